@@ -138,7 +138,7 @@ QByteArray Answer(const QByteArray& request, const QHostAddress& from)
 class Visitor : public Connection
 {
 public:
-    explicit Visitor(QObject* parent) : Connection(parent)
+    explicit Visitor(QObject* port) : Connection(port)
     {
         setReadBufferSize(LongestRequest);
         connect(this, &QSslSocket::readyRead, this, &Visitor::Receive);
@@ -220,6 +220,9 @@ class MapListener : public QTcpServer
 {
 public:
     MapListener(QObject& owner, std::optional<QSslConfiguration> tls) : QTcpServer(&owner), FTls(std::move(tls)) {}
+    // Its visitors end with it.
+    ~MapListener() override { Connection::EndAll(this); }
+    Q_DISABLE_COPY_MOVE(MapListener)
 
 protected:
     void incomingConnection(qintptr descriptor) override

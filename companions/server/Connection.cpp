@@ -36,9 +36,9 @@ quint64 LastOpened = 0;
 // Those let in on trial, of every port and address, that have not left it as far as the list knows: few beside all
 // that are open, so that keeping their places looks at no list of all.
 QList<Connection*> Trials;
-// The same by port, the connection's parent: a newcomer is let in among those of its own port. Of a port, those of
-// each address (as its share counts it), once let in; and those that may not have logged in: each leaves that list as
-// a newcomer finds it logged in.
+// The same by port: a newcomer is let in among those of its own port. Of a port, those of each address (as its share
+// counts it), once let in; and those that may not have logged in: each leaves that list as a newcomer finds it logged
+// in.
 QHash<const QObject*, QList<Connection*>> Ports;
 QHash<std::pair<const QObject*, QString>, QList<Connection*>> Addresses;
 QHash<const QObject*, QList<Connection*>> NotLoggedInOf;
@@ -64,6 +64,10 @@ void Take(QList<Connection*>& list, Connection* connection, qsizetype& place, Pl
 
 // What the program keeps open on a port, and a third for a moment (docs/server.md, Limits).
 constexpr qint64 PlacesOfAProgram = 3;
+// What every address of those who prove no one may hold of the room of all, however many they come from: one
+// connection over TLS while a brief call of it is answered (its message, the room that it is read into, its answer),
+// so that one client that logs in and calls holds no more than its floor for doing so.
+constexpr qint64 AddressFloor = Connection::TlsCost + (64 << 10);
 
 // What the computer's buffers keep for a client that takes nothing, and of what a client sends that the server does
 // not read yet, as while its message waits for its turn: the system doubles each for its own bookkeeping.
@@ -147,14 +151,16 @@ private:
 
 }  // namespace
 
-Connection::Connection(QObject* parent) : QSslSocket(parent), FOpened(++LastOpened), FPort(parent)
+// The port is no parent of its connections: a parent's list of children is searched from its start for each child that
+// leaves it, which among 10,000 costs as much as all the rest of a closing. The port's lists find them instead.
+Connection::Connection(QObject* port) : QSslSocket(nullptr), FOpened(++LastOpened), FPort(port)
 {
     FSince.start();
     FMemory->Change(PlainCost);
     FPlace = Opened.size();
     Opened << this;
-    Enter(Ports[parent], this, FPortPlace);
-    Enter(NotLoggedInOf[parent], this, FNotLoggedInPlace);
+    Enter(Ports[port], this, FPortPlace);
+    Enter(NotLoggedInOf[port], this, FNotLoggedInPlace);
 }
 
 Connection::~Connection()
@@ -229,7 +235,11 @@ void Connection::HangUp()
     // With no descriptor to spare, it is closed here.
     if (kept < 0 && socket >= 0 && !FLastWords.isEmpty())
         ::send(int(socket), FLastWords.constData(), std::size_t(FLastWords.size()), MSG_DONTWAIT | MSG_NOSIGNAL);
-    abort();
+    {
+        // It has closed: that its socket closes and how is told to nobody.
+        const QSignalBlocker quiet(this);
+        abort();
+    }
     if (kept >= 0)
         Closings::Add(kept, std::exchange(FLastWords, {}));
 }
@@ -334,6 +344,15 @@ const QList<Connection*>& Connection::All()
 const QList<Connection*>& Connection::OfPort(const QObject* port)
 {
     return Ports[port];
+}
+
+void Connection::EndAll(const QObject* port)
+{
+    // Each leaves the lists as it goes. Those that have closed have left them, and delete themselves soon.
+    for (const QList<Connection*> ofPort = Ports.value(port); Connection* const connection : ofPort)
+        delete connection;
+    Ports.remove(port);
+    NotLoggedInOf.remove(port);
 }
 
 const QList<Connection*>& Connection::OfItsAddress()
@@ -460,6 +479,12 @@ int StandingOf(Connection::Proof proof)
 
 }  // namespace
 
+const QString& Connection::NamedByItsProof() const
+{
+    static const QString none;
+    return none;
+}
+
 // As Peer::Prove takes it: a token that names nobody, and a digest without a company or user, prove no one.
 Connection::Proof Connection::ProofOf(const QJsonObject& login)
 {
@@ -537,7 +562,7 @@ void Connection::KeepTrialPlaces()
             continue;
         }
         ++at;
-        if (other->Open() && other->parent() == parent() && other->SameAddress(*this) && !other->Leaving() &&
+        if (other->Open() && other->FPort == FPort && other->SameAddress(*this) && !other->Leaving() &&
             !(other->Young() && other->SentNothing()))
             trials << other;
     }
@@ -641,6 +666,10 @@ struct Tally
     QSet<QString> Devices;
     bool Proven = false;
     std::vector<Member> Members;
+    // Of the places of a port: the one of its connections that gives way first (Admit), and its order but for what the
+    // identity holds, which is the same for all of them.
+    Connection* First = nullptr;
+    std::tuple<bool, bool, bool, bool, quint64> FirstsOrder;
 
     qint64 Weight() const { return std::max<qint64>(Devices.size(), 1); }
 };
@@ -749,20 +778,40 @@ bool Connection::Fit(qint64 bytes, const Connection* asker, Allowance::Tier tier
     for (int round = 0; round < 3; ++round) {
         if (MakeRoom(bytes, tier))
             return true;
-        const QString who = asker ? asker->Identity() : QString();
+        // Of one that has not proved who it is, the party that the token which its login shows names while it is
+        // checked (NamedByItsProof) is charged with what it holds while that keeps within his share: the token was
+        // given to him alone, and he may hold no more than his share; else it is judged at its address, as before
+        // its login showed it. Of a proven asker, none that names him is charged to him, so that an old token of his
+        // keeps no call of his out.
+        const auto namedBy = [asker](const Connection* connection) -> const QString& {
+            static const QString none;
+            const QString& named = connection->NamedByItsProof();
+            return asker && asker->Proven() && connection != asker && named == asker->Identity() ? none : named;
+        };
+        QString who = asker ? asker->Identity() : QString();
         const qint64 needed = Allowance::Beyond(bytes, tier);
 
         // Those that hold no lock before any that does; of them, a message in part first; young ones of those who
-        // prove no one last.
+        // prove no one late.
         QElapsedTimer now;
         now.start();
         const qint64 youngSince = now.msecsSinceReference() - YoungFor.count();
+        // Of those who prove no one, one that came less than a second ago gives way late only until its login has
+        // come (without a proof it has shown what it is); one whose login shows a proof that is being checked, or
+        // whose call waits for its turn or answer (a call may prove who it is), after all others.
         const auto tierOf = [youngSince](const Connection* connection) {
-            if (!connection->Proven() && connection->FSince.msecsSinceReference() > youngSince)
-                return 4;
+            if (!connection->Proven()) {
+                if (connection->Awaits() || connection->ProofDue() != Proof::None)
+                    return 4;
+                if (!connection->LoggedIn() && connection->FSince.msecsSinceReference() > youngSince)
+                    return 3;
+            }
             return 2 * int(connection->HoldsLocks()) + int(!connection->HoldsMessageInPart());
         };
         Tallies tallies;
+        QHash<QString, QSet<QString>> provenAt;  // the proven identities connected now from each address
+        std::vector<Member> idle;     // of the asker's address, those that logged in proving no one and hold no lock
+        std::vector<Member> pending;  // those who prove no one whose token is being checked
         qint64 demanded = bytes;
         for (qsizetype at = 0; at < Opened.size(); ++at) {
             Connection* connection = Opened[at];
@@ -773,12 +822,19 @@ bool Connection::Fit(qint64 bytes, const Connection* asker, Allowance::Tier tier
             tally.Held += own;
             tally.Proven = connection->Proven();
             demanded += own;
-            if (tally.Proven) {
+            if (!tally.Proven && !namedBy(connection).isEmpty())
+                pending.push_back({0, own, connection});
+            if (connection->Proven()) {
                 if (const QString device = connection->Device(); !device.isEmpty())
                     tally.Devices.insert(device);
+                if (!connection->Leaving())
+                    provenAt["address " + connection->Address()].insert(its);
             }
             if (connection != asker && own > 0 && its != who)
                 tally.Members.push_back({tierOf(connection), own, connection});
+            else if (connection != asker && own > 0 && its == who && !connection->Proven() && connection->LoggedIn() &&
+                     connection->ProofDue() == Proof::None && !connection->HoldsLocks())
+                idle.push_back({0, own, connection});
         }
         const std::vector<std::shared_ptr<Allowance>> kept = Allowance::AllKept();
         for (const auto& memory : kept) {
@@ -789,37 +845,123 @@ bool Connection::Fit(qint64 bytes, const Connection* asker, Allowance::Tier tier
                 demanded += held;
             }
         }
-        if (asker)
-            tallies[who].Proven = asker->Proven();
-        const Levels levels = LevelsOf(tallies, who, bytes, demanded - needed);
-        // Every address of those who prove no one may hold what one connection costs: while they come from more
-        // addresses than their part holds so, one that holds as much as the asker's would gives way to it.
-        const bool raised = levels.Address < TlsCost;
-        const qint64 addressLevel = std::max(levels.Address, TlsCost);
-        const qint64 askerHolds = tallies[who].Held + bytes;
-        const auto beyond = [&](const Tally& tally) {
-            if (tally.Proven)
-                return tally.Held > Share(levels.Party, tally.Weight());
-            if (!asker || asker->Proven())
-                return tally.Held > levels.Address;
-            return tally.Held > addressLevel || (raised && tally.Held >= askerHolds);
-        };
-        if (asker) {
-            const Tally& own = tallies[who];
-            if (askerHolds > (own.Proven ? Share(levels.Party, own.Weight()) : addressLevel))
-                return false;
+        // Each charged to whom its token names when it fits there; then it gives way before his own.
+        if (!pending.empty()) {
+            const Levels before = LevelsOf(tallies, who, bytes, demanded - needed);
+            for (const Member& charged : pending) {
+                Tally& party = tallies[namedBy(charged.Of)];
+                const qint64 adds = charged.Own + (charged.Of == asker ? bytes : 0);
+                if (party.Held + adds > Share(before.Party, party.Weight()))
+                    continue;
+                Tally& ofAddress = tallies[charged.Of->Identity()];
+                ofAddress.Held -= charged.Own;
+                std::erase_if(ofAddress.Members, [&](const Member& member) { return member.Of == charged.Of; });
+                party.Held += charged.Own;
+                party.Proven = true;
+                if (charged.Of == asker)
+                    who = namedBy(asker);
+                else if (charged.Own > 0)
+                    party.Members.push_back(charged);
+            }
         }
-
-        // First find whom closing makes the room, then close them: or none.
+        const bool askerProven = asker && (asker->Proven() || IsProven(who));
+        if (asker) {
+            tallies[who].Proven = askerProven;
+            // Its own identity gives way to it only as the rule below says.
+            if (IsProven(who))
+                tallies[who].Members.clear();
+        }
+        // The proven identity of an address within whose share what those who prove no one hold there is judged: the
+        // one that holds the least for its weight. Never a proven asker: those who prove no one there give way to it.
+        const auto sponsorOf = [&](const QString& address) -> Tally* {
+            Tally* sponsor = nullptr;
+            for (const QString& identity : provenAt.value(address)) {
+                const auto tally = tallies.find(identity);
+                if (tally != tallies.end() && tally->Proven && !(askerProven && identity == who) &&
+                    (!sponsor || tally->Held * sponsor->Weight() < sponsor->Held * tally->Weight()))
+                    sponsor = &*tally;
+            }
+            return sponsor;
+        };
+        for (auto address = provenAt.cbegin(); address != provenAt.cend(); ++address) {
+            const auto tally = tallies.find(address.key());
+            if (address.key() == who || tally == tallies.end() || tally->Proven || tally->Held == 0 ||
+                tally->Held > PlacesOfAProgram * TlsCost)
+                continue;
+            if (Tally* const sponsor = sponsorOf(address.key())) {
+                sponsor->Held += std::exchange(tally->Held, 0);
+                std::ranges::move(tally->Members, std::back_inserter(sponsor->Members));
+                tally->Members.clear();
+            }
+        }
+        // Of an address where a proven identity is connected now, as an office behind one router, what those who
+        // prove no one hold, up to the cost of one program's places, is judged within that identity's share (the one
+        // that holds the least for its weight), so that its next program finds room while it shows its proof.
+        // Whoever else is behind that address gains only those places.
+        const qint64 askerHolds = tallies[who].Held + bytes;
+        Tally* sponsor = asker && !askerProven && askerHolds <= PlacesOfAProgram * TlsCost ? sponsorOf(who) : nullptr;
+        Levels levels;
+        if (sponsor) {
+            Tally& ofAddress = tallies[who];
+            const qint64 held = std::exchange(ofAddress.Held, 0);
+            sponsor->Held += askerHolds;
+            levels = LevelsOf(tallies, who, 0, demanded - needed);
+            sponsor->Held -= askerHolds;
+            ofAddress.Held = held;
+            if (sponsor->Held + askerHolds > Share(levels.Party, sponsor->Weight()))
+                sponsor = nullptr;
+        }
+        if (!sponsor)
+            levels = LevelsOf(tallies, who, bytes, demanded - needed);
+        // Every address of those who prove no one may hold its floor: while they come from more addresses than their
+        // part holds so, one that holds as much as the asker's would gives way to it, and to a proven asker (or one
+        // judged within a proven share) any that holds a connection may. First find whom closing makes the room, then
+        // close them: or none.
         const auto frees = [](Connection* connection) {
             // All it holds goes back, its calls' and session's as soon as they end; of its locks a digest is kept.
             return connection->FMemory->Releasable() - connection->FMemory->Locks() * CutOffLockBytes;
         };
+        const bool raised = levels.Address < AddressFloor;
+        const qint64 addressLevel = std::max(levels.Address, AddressFloor);
+        const auto beyond = [&](const Tally& tally) {
+            if (&tally == sponsor)
+                return false;
+            if (tally.Proven)
+                return tally.Held > Share(levels.Party, tally.Weight());
+            if (!asker || askerProven || sponsor)
+                return tally.Held > levels.Address || (raised && tally.Held >= TlsCost);
+            return tally.Held > addressLevel || (raised && tally.Held >= askerHolds);
+        };
+        // Of an address where a proven identity is connected now, as an office behind one router, one that may yet
+        // prove who it is takes the room of those of its address that logged in proving no one, the largest first:
+        // the address holds no more for it, and their guesses behind that router never keep its programs out.
+        qint64 freed = 0;
+        QList<Connection*> giving;
+        if (asker && !sponsor) {
+            const Tally& own = tallies[who];
+            if (const qint64 beyondOwn = askerHolds - (own.Proven ? Share(levels.Party, own.Weight()) : addressLevel);
+                beyondOwn > 0) {
+                if (own.Proven || idle.empty() || !provenAt.contains(who))
+                    return false;
+                std::ranges::sort(idle, [](const Member& left, const Member& right) {
+                    return left.Own != right.Own ? left.Own > right.Own : left.Of->Opening() < right.Of->Opening();
+                });
+                qint64 freedOwn = 0;
+                for (const Member& member : idle) {
+                    if (freedOwn >= beyondOwn)
+                        break;
+                    giving << member.Of;
+                    freedOwn += member.Own;
+                    freed += frees(member.Of);
+                }
+                if (freedOwn < beyondOwn)
+                    return false;
+            }
+        }
+
         std::vector<QString> unproven, proven;
         for (const auto& [its, tally] : tallies.asKeyValueRange())
             (tally.Proven ? proven : unproven).push_back(its);
-        qint64 freed = 0;
-        QList<Connection*> giving;
         Pick(tallies, unproven, beyond, frees, needed, freed, giving);
         // What the server keeps for a proven identity beyond its share goes before its connections, as it can be had
         // again.
@@ -928,6 +1070,15 @@ bool Connection::Admit(Connection* newcomer, bool mayEncrypt)
     const QList<Connection*>& ofPort = OfPort(newcomer->FPort);
     if (qsizetype held = ofPort.size() - 1; held >= Limits().Connections) {
         const QString who = "address " + address;
+        QElapsedTimer now;
+        now.start();
+        const qint64 youngSince = now.msecsSinceReference() - YoungFor.count();
+        // Which gives way first: of the identities that hold more than their shares, of the one whose first is first.
+        const auto orderOf = [youngSince](const Connection* connection) {
+            return std::tuple(!connection->Proven(), connection->FSince.msecsSinceReference() <= youngSince,
+                              !connection->LoggedIn(), !connection->HoldsLocks(), ~connection->Opening());
+        };
+        // Each is looked at once: what its identity holds, and whether it is the first of that identity to give way.
         Tallies places;
         for (qsizetype at = 0; at < ofPort.size(); ++at) {
             Connection* const connection = ofPort[at];
@@ -941,12 +1092,13 @@ bool Connection::Admit(Connection* newcomer, bool mayEncrypt)
                 if (const QString device = connection->Device(); !device.isEmpty())
                     tally.Devices.insert(device);
             }
+            if (const auto order = orderOf(connection); !tally.First || tally.FirstsOrder < order) {
+                tally.First = connection;
+                tally.FirstsOrder = order;
+            }
         }
         places[who];  // the newcomer's address, which may hold none yet
-        QElapsedTimer now;
-        now.start();
-        const qint64 youngSince = now.msecsSinceReference() - YoungFor.count();
-        for (; held >= Limits().Connections; --held) {
+        for (bool first = true; held >= Limits().Connections; --held, first = false) {
             const Levels levels = LevelsOf(places, who, 1, Limits().Connections);
             const bool raised = levels.Address < PlacesOfAProgram;
             const qint64 addressLevel = std::max<qint64>(levels.Address, PlacesOfAProgram);
@@ -958,26 +1110,39 @@ bool Connection::Admit(Connection* newcomer, bool mayEncrypt)
                     return tally.Held > Share(levels.Party, tally.Weight());
                 return tally.Held > addressLevel || (raised && tally.Held > 0);
             };
-            // Each is looked at once, with nothing added to the tallies meanwhile, so that the one found stays.
+            // The order puts what the identity holds before the age of its connections, so that the first of the
+            // identity whose first is first is the first of all. With nothing added to the tallies meanwhile, the one
+            // found stays.
             Connection* next = nullptr;
             Tally* nextsTally = nullptr;
             std::tuple<bool, bool, bool, bool, qint64, quint64> nextsOrder;
-            for (qsizetype at = 0; at < ofPort.size(); ++at) {
-                Connection* const connection = ofPort[at];
-                FetchAhead(ofPort, at);
-                if (connection == newcomer)
-                    continue;
-                const QString& its = connection->Identity();
-                const auto tally = places.find(its);
-                if (its == who || tally == places.end() || !mayGiveWay(*tally))
-                    continue;
-                const auto order =
-                    std::tuple(!connection->Proven(), connection->FSince.msecsSinceReference() <= youngSince,
-                               !connection->LoggedIn(), !connection->HoldsLocks(), tally->Held, ~connection->Opening());
-                if (!next || nextsOrder < order) {
+            const auto consider = [&](Connection* connection, Tally& tally, const auto& order) {
+                const auto& [unproven, old, notLoggedIn, noLocks, opening] = order;
+                const auto full = std::tuple(unproven, old, notLoggedIn, noLocks, tally.Held, opening);
+                if (!next || nextsOrder < full) {
                     next = connection;
-                    nextsTally = &*tally;
-                    nextsOrder = order;
+                    nextsTally = &tally;
+                    nextsOrder = full;
+                }
+            };
+            if (first) {
+                for (auto tally = places.begin(); tally != places.end(); ++tally) {
+                    if (tally->First && tally.key() != who && mayGiveWay(*tally))
+                        consider(tally->First, *tally, tally->FirstsOrder);
+                }
+            } else {
+                // Once one has given way, the first of its identity is looked for again among them all: seldom
+                // needed, as a newcomer needs one place.
+                for (qsizetype at = 0; at < ofPort.size(); ++at) {
+                    Connection* const connection = ofPort[at];
+                    FetchAhead(ofPort, at);
+                    if (connection == newcomer)
+                        continue;
+                    const QString& its = connection->Identity();
+                    const auto tally = places.find(its);
+                    if (its == who || tally == places.end() || !mayGiveWay(*tally))
+                        continue;
+                    consider(connection, *tally, orderOf(connection));
                 }
             }
             if (!next)

@@ -19,7 +19,8 @@ public:
     static constexpr qint64 PlainCost = 64 << 10;
     static constexpr qint64 TlsCost = 416 << 10;
 
-    explicit Connection(QObject* parent);
+    // One of `port`, which deletes it at its end if it is still there (EndAll).
+    explicit Connection(QObject* port);
     ~Connection() override;
     Q_DISABLE_COPY_MOVE(Connection)
 
@@ -74,8 +75,14 @@ public:
         Token,  // a token that this server gave, which only whom it was given to has
     };
     virtual Proof ProofDue() const { return Proof::None; }
+    // Of one that has not proved who it is: whom the token that its login shows names, from the moment that login has
+    // come whole until its check ends. The server gave that token to him alone: meanwhile what the connection holds
+    // counts in his share, not its address's (Fit).
+    virtual const QString& NamedByItsProof() const;
     // What the proof of a login is before it is checked.
     static Proof ProofOf(const QJsonObject& login);
+    // Whether a call or the login of its client waits for its turn or for its answer.
+    virtual bool Awaits() const { return false; }
     // Whether it has been told why it closes, and closes soon.
     virtual bool Leaving() const { return false; }
     // Of an address, those on trial at once on a port: a newer one takes the place of the oldest.
@@ -125,7 +132,7 @@ public:
     // closed unless closing them makes the room. Without an asker, every identity beyond its share may give way.
     // Whether `bytes` more fit.
     static bool Fit(qint64 bytes, const Connection* asker, Allowance::Tier tier = Allowance::Tier::Any);
-    // Lets `newcomer` in among the connections of its port (its parent), or closes it: it is one too many of those who
+    // Lets `newcomer` in among the connections of its port, or closes it: it is one too many of those who
     // prove no one from its address (those who have proved who they are count in their users' and accounts' shares) and
     // may not prove anyone, or its address holds its share of the places that are all taken, or its cost finds no room.
     // One that may prove someone is let in on trial beyond the address's places, as it has shown nothing yet: one of
@@ -140,6 +147,8 @@ public:
 
     // Every open connection of every port.
     static const QList<Connection*>& All();
+    // Deletes every connection of `port`, as the port ends. Network thread only.
+    static void EndAll(const QObject* port);
 
 protected:
     // What the computer's buffers hold of what was handed to the network and the client has not taken yet.
@@ -187,7 +196,7 @@ private:
     qsizetype FAddressPlace = -1;      // in OfItsAddress()
     qsizetype FNotLoggedInPlace = -1;  // in NotLoggedIn()
     qsizetype FTrialPlace = -1;        // in the list of those on trial
-    // Those of one port, which is their parent, kept as they open and close: no scan of its children finds them.
+    // Those of one port, kept as they open and close.
     static const QList<Connection*>& OfPort(const QObject* port);
     // Those of its port and address that are open: it is among them from its admission on.
     const QList<Connection*>& OfItsAddress();

@@ -14,6 +14,11 @@ QByteArray Digest(const QString& password)
 
 }  // namespace
 
+Listener::~Listener()
+{
+    Connection::EndAll(this);
+}
+
 QList<ServiceRole> Listener::RolesOf(const QString& user, const QString& password) const
 {
     QList<ServiceRole> roles;

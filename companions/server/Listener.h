@@ -16,6 +16,9 @@ class Listener : public QTcpServer
 public:
     // Without `tls` only this computer is served.
     Listener(const std::optional<QSslConfiguration>& tls, QObject* parent) : QTcpServer(parent), Tls(tls) {}
+    // Its connections end with it.
+    ~Listener() override;
+    Q_DISABLE_COPY_MOVE(Listener)
 
     // The roles that this login opens; none when it is wrong.
     QList<ServiceRole> RolesOf(const QString& user, const QString& password) const;

@@ -1,8 +1,9 @@
 // Record edit locks. A lock belongs to one object of one connection: only that connection releases it, and it ends
 // with that connection. When the server closes a connection for others' need of room, its locks end visibly: for a
 // while others are still told who holds them, and the holder's program may take them again from a new connection,
-// which shows the token of the device that was granted them. Their holder's name proves nobody: anyone who asks for
-// the record is told it.
+// which shows the token of the device that was granted them and proves the same user as the one cut off did. The
+// device's token is the program's, which every user of that computer shows; their holder's name proves nobody: anyone
+// who asks for the record is told it.
 #include "Limits.h"
 #include "Service.h"
 
@@ -52,12 +53,14 @@ constexpr std::chrono::minutes CutOffLockTime{5};
 // oldest end first beyond it.
 struct CutOffHolder
 {
-    CutOffHolder(const QString& holder, const QByteArray& device)
-        : Holder(holder), Device(device), Counted(Allowance::Server(), 2 * holder.size() + device.size() + 64)
+    CutOffHolder(const QString& holder, const QByteArray& device, const QString& who)
+        : Holder(holder), Device(device), Who(who),
+          Counted(Allowance::Server(), 2 * (holder.size() + who.size()) + device.size() + 64)
     {
     }
     const QString Holder;
     const QByteArray Device;  // of the connection that held them; empty when it had no token
+    const QString Who;        // whom that connection had proved: empty for nobody
     Room Counted;
 };
 
@@ -109,13 +112,14 @@ struct Client
     {
         const bool cutOff = Memory && Memory->WasCutOff();
         const auto until = std::chrono::steady_clock::now() + CutOffLockTime;
+        const QString who = Memory ? Memory->Who() : QString();
         QHash<QString, std::shared_ptr<const CutOffHolder>> holders;
         for (const Record& record : std::as_const(Held)) {
             const auto lock = Locks.constFind(record);
             if (cutOff) {
                 auto& holder = holders[lock->Holder];
                 if (!holder)
-                    holder = std::make_shared<const CutOffHolder>(lock->Holder, Device);
+                    holder = std::make_shared<const CutOffHolder>(lock->Holder, Device, who);
                 const QByteArray digest = DigestOf(record);
                 EndCutOff(digest);
                 CutOff.insert(digest, {holder, until});
@@ -169,13 +173,20 @@ QJsonObject AddEntity(Call& call, int company, int type, const QString& id, cons
         return Success();
     }
     EndCutOffsPassed();
-    // The holder whose connection was cut off takes it again from the device that it was granted to; anyone else
-    // learns who has it. Without a token, nobody can show that he is its holder.
+    // The holder whose connection was cut off takes it again from the device that it was granted to, as the user whom
+    // that connection had proved; anyone else learns who has it. Without a token, nobody can show that he is its
+    // holder; another user of the same computer shows the same token but not the same proof. A proof still being
+    // checked is waited for.
     const QByteArray digest = CutOff.isEmpty() ? QByteArray() : DigestOf(record);
-    if (const auto cut = CutOff.constFind(digest);
-        cut != CutOff.cend() &&
-        (cut->Of->Holder != holder || cut->Of->Device.isEmpty() || cut->Of->Device != client.Device))
-        return {{"result", "locked"}, {"value", cut->Of->Holder}};
+    if (const auto cut = CutOff.constFind(digest); cut != CutOff.cend()) {
+        const CutOffHolder& of = *cut->Of;
+        const bool sameDevice = of.Holder == holder && !of.Device.isEmpty() && of.Device == client.Device;
+        const bool sameUser = of.Who.isEmpty() || of.Who == call.Memory->Who();
+        if (sameDevice && !sameUser && call.AgainOnceProved())
+            return {};
+        if (!sameDevice || !sameUser)
+            return {{"result", "locked"}, {"value", of.Holder}};
+    }
     if (client.Held.size() >= Limits().LocksPerConnection)
         throw ERemoteError(QString("A connection may hold at most %1 locks.").arg(Limits().LocksPerConnection));
     call.Memory->Take(BytesOf(record, holder));

@@ -14,6 +14,7 @@
 #include <sys/socket.h>
 
 #include <deque>
+#include <mutex>
 
 namespace {
 
@@ -266,23 +267,64 @@ WaitingCalls& MainThreadCalls()
     return calls;
 }
 
+// The tasks wait in one queue, and the main thread is woken once for all that come before it takes them: each wake is
+// a write to it, which for some hundreds that close at once cost the network thread as much as the rest of their
+// ending. The main thread takes those that wait when it wakes, in the order that they came, and wakes itself again for
+// any that came meanwhile, so that other events come between.
+class MainThreadTasks
+{
+public:
+    static void Add(std::function<void()> task)
+    {
+        static MainThreadTasks tasks;
+        {
+            const std::lock_guard lock(tasks.FLock);
+            tasks.FWaiting.push_back(std::move(task));
+            if (std::exchange(tasks.FWoken, true))
+                return;
+        }
+        QMetaObject::invokeMethod(qApp, [] { tasks.Run(); });
+    }
+
+private:
+    void Run()
+    {
+        // A task that turns the event loop finds the others run after it.
+        if (std::exchange(FRunning, true))
+            return;
+        std::deque<std::function<void()>> batch;
+        {
+            const std::lock_guard lock(FLock);
+            batch.swap(FWaiting);
+        }
+        for (; !batch.empty(); batch.pop_front())
+            batch.front()();
+        FRunning = false;
+        const std::lock_guard lock(FLock);
+        if (FWaiting.empty())
+            FWoken = false;
+        else
+            QMetaObject::invokeMethod(
+                qApp, [this] { Run(); }, Qt::QueuedConnection);
+    }
+
+    std::mutex FLock;
+    std::deque<std::function<void()>> FWaiting;
+    bool FWoken = false;    // a run is on its way to the main thread
+    bool FRunning = false;  // main thread only
+};
+
 void RunOnMainThread(std::function<void()> task)
 {
-    QMetaObject::invokeMethod(qApp, [task = std::move(task)]() mutable {
-        static std::deque<std::function<void()>> tasks;
-        tasks.push_back(std::move(task));
-        if (tasks.size() > 1)
-            return;
-        for (; !tasks.empty(); tasks.pop_front())
-            tasks.front()();
-    });
+    MainThreadTasks::Add(std::move(task));
 }
 
 void Answer(const ServiceMethod& method, const QJsonArray& arguments, const QString& token, const QString& device,
             ConnectionState& state, const QString& account, const QHostAddress& from,
             const std::shared_ptr<Allowance>& memory, const std::function<void(const QJsonObject&)>& send,
             const EventSender& relay, const RoomMaker& makeRoom,
-            const std::function<void(std::function<void()>)>& later)
+            const std::function<void(std::function<void()>)>& later,
+            const std::function<bool(std::function<void()>)>& untilProved = {})
 {
     const auto sender = [&send](const char* key) -> Sender {
         return [send, key](const QJsonValue& value) { send({{key, value.isUndefined() ? QJsonValue() : value}}); };
@@ -292,8 +334,17 @@ void Answer(const ServiceMethod& method, const QJsonArray& arguments, const QStr
         call.ShownToken = token;
         call.Device = device;
         call.Later = later;
+        if (untilProved) {
+            call.KeptUntilProved = [&] {
+                return untilProved([&method, arguments, token, device, state = &state, account, from, memory, send,
+                                    relay, makeRoom, later] {
+                    Answer(method, arguments, token, device, *state, account, from, memory, send, relay, makeRoom,
+                           later);
+                });
+            };
+        }
         const QJsonValue result = method.Run(call, arguments);
-        if (call.AnswersLater())
+        if (call.AnswersLater() || call.RunsAgain())
             return;
         QJsonObject answer{{"result", result.isUndefined() ? QJsonValue() : result}};
         if (!call.GivenToken.isEmpty())
@@ -353,13 +404,22 @@ Peer::Peer(Listener& listener) : Connection(&listener), FListener(listener)
 
 Peer::~Peer()
 {
-    disconnect(this, nullptr, this, nullptr);
     Close();
-    RunOnMainThread([state = FMainState, much = FMostHeld > MuchMemory] {
-        state->clear();
-        if (much)
-            Connection::GiveBackMemory();
-    });
+    // A socket that still speaks TLS (which Close lets go only just after) closes as the rest of it goes, and says so
+    // to this part of it, which has gone by then. One closed already says nothing more.
+    if (state() != UnconnectedState)
+        disconnect(this, nullptr, this, nullptr);
+    // What its calls kept on the main thread ends there; one whose calls never ran there, as an idle one's, has nothing
+    // there to end, and wakes the main thread for nothing, which for some hundreds that close at once cost the network
+    // thread as much as the rest of their ending.
+    const bool much = FMostHeld > MuchMemory;
+    if (FMainStateShared || much) {
+        RunOnMainThread([state = FMainState, much] {
+            state->clear();
+            if (much)
+                Connection::GiveBackMemory();
+        });
+    }
 }
 
 void Peer::Close()
@@ -388,8 +448,10 @@ void Peer::Count(Room* room)
     if (room)
         FBuffered += room->HandOver();
     FDropsWhatComes = FDiscarding > 0 || FDismissed;
-    const qint64 buffered =
-        FReader.Held() + bytesAvailable() + FQueued + bytesToWrite() + encryptedBytesToWrite() + InKernel();
+    // Over TLS, what the socket has taken in from the computer and not decrypted yet waits in a buffer of its own,
+    // within ReadChunk as the one that it decrypts into.
+    const qint64 buffered = FReader.Held() + bytesAvailable() + encryptedBytesAvailable() + FQueued + bytesToWrite() +
+                            encryptedBytesToWrite() + InKernel();
     FMemory->Change(buffered - std::exchange(FBuffered, buffered));
     FMostHeld = std::max(FMostHeld, FMemory->Held());
 }
@@ -491,7 +553,7 @@ public:
         peers.push_back(peer);
         if (!std::exchange(FScheduled, true))
             QMetaObject::invokeMethod(
-                peer->parent(), [this] { Serve(); }, Qt::QueuedConnection);
+                &peer->FListener, [this] { Serve(); }, Qt::QueuedConnection);
     }
 
 private:
@@ -533,7 +595,7 @@ private:
             for (const auto& peers : std::as_const(FWaiting)) {
                 for (const QPointer<Peer>& peer : peers) {
                     if (peer && !context)
-                        context = peer->parent();
+                        context = &peer->FListener;
                 }
             }
             if (context)
@@ -574,7 +636,8 @@ void Peer::Receive()
     }
     if (!FRoles.isEmpty())
         FHeard.start();
-    // What comes meanwhile waits in the socket's own buffer, which holds at most ReadChunk, and counts as read.
+    // What comes meanwhile waits in the socket's own buffer, which holds at most ReadChunk (over TLS, as much again
+    // before it is decrypted), and counts as read.
     if (FWaitsItsTurn) {
         Recount();
         return;
@@ -598,10 +661,8 @@ void Peer::Receive()
         if (Own() > Limits().ConnectionMemory)
             return Close();
         begunAnew = SkipHeartbeats() || begunAnew;
-        if (HasWholeMessage()) {
-            FWaitsItsTurn = true;
-            MessageTurns().Ask(this, Identity());
-        }
+        if (HasWholeMessage())
+            WaitTurn();
     } catch (const ERemoteError& error) {
         return Dismiss(error.Message());
     }
@@ -616,8 +677,26 @@ Connection::Proof Peer::ProofDue() const
     // A login that has come whole and waits its turn shows a proof or none.
     if (LoggedIn() || !FWaitsItsTurn)
         return Proof::None;
-    const auto login = FReader.Whole(Wire::LongestLogin);
-    return login ? ProofOf(QJsonDocument::fromJson(login->toByteArray()).object()) : Proof::None;
+    return FLoginShows;
+}
+
+const QString& Peer::NamedByItsProof() const
+{
+    static const QString none;
+    return Proven() || FDismissed ? none : FNamed;
+}
+
+void Peer::WaitTurn()
+{
+    FWaitsItsTurn = true;
+    // A login is read for its proof once, as it comes whole.
+    if (FRoles.isEmpty()) {
+        const auto login = FReader.Whole(Wire::LongestLogin);
+        const QJsonObject shown = login ? QJsonDocument::fromJson(login->toByteArray()).object() : QJsonObject();
+        FLoginShows = ProofOf(shown);
+        FNamed = FLoginShows == Proof::Token ? ProofNames(shown["proof"].toString()) : QString();
+    }
+    MessageTurns().Ask(this, Identity());
 }
 
 bool Peer::HasWholeMessage() const
@@ -675,10 +754,8 @@ void Peer::TakeTurn()
         if (!Open())
             return;
         SkipHeartbeats();
-        if (HasWholeMessage()) {
-            FWaitsItsTurn = true;
-            MessageTurns().Ask(this, Identity());
-        }
+        if (HasWholeMessage())
+            WaitTurn();
     } catch (const ERemoteError& error) {
         return Dismiss(error.Message());
     }
@@ -731,6 +808,7 @@ void Peer::LogIn(const QJsonObject& message)
 
 void Peer::Prove(const QJsonValue& proof)
 {
+    FNamed.clear();
     UserProofShown shown;
     if (proof.isString()) {
         shown.Token = proof.toString();
@@ -762,8 +840,8 @@ void Peer::Prove(const QJsonValue& proof)
     // The databases are read as a login's are, in the turn of the connection's identity among the logins, or of whom
     // a token that the server gave names, so that digests made up at the same address keep none of his waiting; the
     // check is asked for on the main thread, in the turn of the connection's address.
-    const auto check = [listener = parent(), peer = QPointer(this), memory = FMemory, shown, from = peerAddress(),
-                        turn = shown.Token.isEmpty() ? Identity() : ProofNames(shown.Token)] {
+    const auto check = [listener = static_cast<QObject*>(&FListener), peer = QPointer(this), memory = FMemory, shown,
+                        from = peerAddress(), turn = shown.Token.isEmpty() ? Identity() : ProofNames(shown.Token)] {
         if (memory->Ended())
             return;
         ProveUser(shown, from, memory, turn, [listener, peer](const QString& who, const QString& token) {
@@ -773,17 +851,22 @@ void Peer::Prove(const QJsonValue& proof)
                     if (!peer || !peer->Open())
                         return;
                     peer->FProofDue = Proof::None;
-                    if (who.isEmpty())
-                        return;
-                    peer->FMemory->Identify(who);
-                    if (!token.isEmpty())
-                        peer->Send({{"event", QJsonObject{{"proof", token}}}});
+                    peer->FNamed.clear();
+                    if (!who.isEmpty()) {
+                        peer->FMemory->Identify(who);
+                        if (!token.isEmpty())
+                            peer->Send({{"event", QJsonObject{{"proof", token}}}});
+                    }
+                    for (const auto& again : std::exchange(peer->FAfterProof, {}))
+                        again();
                 },
                 Qt::QueuedConnection);
         });
     };
     // Each connection asks once, at its login: the check is never refused for the calls that wait.
     FProofDue = shown.Token.isEmpty() ? Proof::Claim : Proof::Token;
+    if (FProofDue == Proof::Token)
+        FNamed = ProofNames(shown.Token);
     MainThreadCalls().Add(Identity(), {this, check, {}, Device()}, true);
 }
 
@@ -832,14 +915,24 @@ void Peer::Dispatch(const QJsonObject& message, const std::shared_ptr<Room>& roo
                                device},
                               true);
     };
+    if (!onMain) {
+        // A call that must know whom its connection proves waits, once, for the proof of its login to be checked.
+        return Answer(*method, message["arguments"].toArray(), message["token"].toString(), FDevice, *FNetworkState,
+                      FAccount, peerAddress(), FMemory, Outbox(!answerHasRoom), Relay(), RoomFor(), later,
+                      [peer = QPointer(this), room](std::function<void()> again) {
+                          if (!peer || peer->FProofDue == Proof::None)
+                              return false;
+                          // Its room is held until it has been answered.
+                          peer->FAfterProof.push_back([room, again = std::move(again)] { again(); });
+                          return true;
+                      });
+    }
+    FMainStateShared = true;
     const auto task = [method = method, arguments = message["arguments"].toArray(), token = message["token"].toString(),
-                       device = FDevice, state = onMain ? FMainState : FNetworkState, account = FAccount,
-                       from = peerAddress(), memory = FMemory, send = Outbox(!answerHasRoom), relay = Relay(),
-                       makeRoom = RoomFor(), room, later] {
+                       device = FDevice, state = FMainState, account = FAccount, from = peerAddress(), memory = FMemory,
+                       send = Outbox(!answerHasRoom), relay = Relay(), makeRoom = RoomFor(), room, later] {
         Answer(*method, arguments, token, device, *state, account, from, memory, send, relay, makeRoom, later);
     };
-    if (!onMain)
-        return task();
     const auto refuse = [peer = QPointer(this)] {
         if (peer)
             peer->Send({{"error", Busy}});
@@ -852,7 +945,7 @@ void Peer::Dispatch(const QJsonObject& message, const std::shared_ptr<Room>& roo
 // another it is encoded there, and its bytes wait for the network thread in this connection's room.
 std::function<void(const QJsonObject&)> Peer::Outbox(bool answerFindsRoom)
 {
-    return [listener = parent(), peer = QPointer(this), memory = FMemory,
+    return [listener = static_cast<QObject*>(&FListener), peer = QPointer(this), memory = FMemory,
             makeRoom = answerFindsRoom ? RoomFor() : RoomMaker()](const QJsonObject& message) {
         if (QThread::currentThread() == listener->thread()) {
             if (peer)
@@ -881,7 +974,7 @@ std::function<void(const QJsonObject&)> Peer::Outbox(bool answerFindsRoom)
 // alone closes connections, makes the room.
 RoomMaker Peer::RoomFor()
 {
-    return [listener = parent(), peer = QPointer(this)](qint64 bytes) {
+    return [listener = static_cast<QObject*>(&FListener), peer = QPointer(this)](qint64 bytes) {
         bool made = false;
         const auto make = [&] { made = peer && peer->Open() && peer->NoRoomFor(bytes).isEmpty(); };
         if (QThread::currentThread() == listener->thread())
@@ -896,7 +989,8 @@ RoomMaker Peer::RoomFor()
 // sent later, and it counts as sent; meanwhile it waits in this connection's room.
 EventSender Peer::Relay()
 {
-    return [listener = parent(), peer = QPointer(this), memory = FMemory](const QByteArray& bytes) {
+    return [listener = static_cast<QObject*>(&FListener), peer = QPointer(this),
+            memory = FMemory](const QByteArray& bytes) {
         if (QThread::currentThread() == listener->thread())
             return !peer || peer->Deliver(bytes);
         const auto room = std::make_shared<Room>(memory, bytes.size());

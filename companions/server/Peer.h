@@ -28,7 +28,9 @@ public:
     bool MayProve() const override { return true; }
     bool LoginCame() const override { return LoggedIn() || FWaitsItsTurn; }
     Proof ProofDue() const override;
+    const QString& NamedByItsProof() const override;
     bool Leaving() const override { return FDismissed; }
+    bool Awaits() const override { return FWaitsItsTurn || FAnswerDue; }
 
 private:
     friend class Turns;
@@ -42,6 +44,8 @@ private:
     void Receive();
     // Takes the next whole message, in the turn of its identity (Turns in Peer.cpp), and asks for the next turn.
     void TakeTurn();
+    // With a whole message: waits for the turn of its identity.
+    void WaitTurn();
     bool HasWholeMessage() const;
     // Drops the heartbeats that come first; whether there were any.
     bool SkipHeartbeats();
@@ -108,6 +112,12 @@ private:
     bool FEncryptionChosen = false;
     bool FAnswerDue = false;
     Proof FProofDue = Proof::None;  // of a proof shown at the login that is being checked
+    // Calls of the network thread that wait for that check (Call::AgainOnceProved).
+    std::vector<std::function<void()>> FAfterProof;
+    // Of a login that has come whole, what it shows before it is read; and whom a token that the server gave names,
+    // until its check has ended.
+    Proof FLoginShows = Proof::None;
+    QString FNamed;
     QList<ServiceRole> FRoles;
     QString FAccount;
     QString FDevice;         // the token of the device that it logged in as: shown at its login, or given there
@@ -124,4 +134,5 @@ private:
     qint64 FWrittenWatched = 0;
     std::shared_ptr<ConnectionState> FNetworkState = std::make_shared<ConnectionState>();
     std::shared_ptr<ConnectionState> FMainState = std::make_shared<ConnectionState>();
+    bool FMainStateShared = false;  // with a call that runs on the main thread
 };

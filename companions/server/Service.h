@@ -239,6 +239,15 @@ public:
         return FSendError;
     }
     bool AnswersLater() const { return FAnswersLater; }
+    // For a method of the network thread that must know whom the caller has proved: true while the proof that his
+    // connection showed at its login is being checked. The method's result is then dropped and the call runs again
+    // once that has been checked; false when nothing is being checked, or on the main thread.
+    bool AgainOnceProved()
+    {
+        FRunsAgain = KeptUntilProved && KeptUntilProved();
+        return FRunsAgain;
+    }
+    bool RunsAgain() const { return FRunsAgain; }
 
     // The service account that the caller's connection logged in to, and the caller's address.
     const QString Account;
@@ -261,8 +270,12 @@ public:
     // For a long call of the main thread that answers later: runs `step` there after a call of each other identity
     // that waits, so that one call does not keep the others out for long. Nothing runs once the connection has gone.
     std::function<void(std::function<void()> step)> Later;
+    // Of the network thread's calls, set by the connection for AgainOnceProved: keeps the call to run again once the
+    // proof of its login has been checked, and is true, while that is being checked.
+    std::function<bool()> KeptUntilProved;
 
 private:
+    bool FRunsAgain = false;
     ConnectionState& FState;
     Sender FSendResult;
     Sender FSendError;

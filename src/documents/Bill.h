@@ -521,8 +521,8 @@ private:
     void SettlePoints(Extended total);
     bool PointsActive() const;
     void SetLinesTotal(Extended total);
-    // A return's lines come to what their sales charged for them: each sale's rounding at the cent comes back with its
-    // lines, the last return of them taking what the others left.
+    // A return's lines come to what their sales or purchases charged for them: each one's rounding at the cent comes
+    // back with its lines, the last return of them taking what the others left.
     Extended WithRoundingOfOrigins(Extended linesTotal) const;
     Extended VatWithRoundingOfOrigins(Extended linesVat) const;
     bool TakesRoundingOfOrigins() const;
@@ -607,6 +607,7 @@ private:
     mutable std::map<QString, Returned> FReturnedBefore;
     mutable int FReturnedBeforeOf = -1;             // the bill that they were read for
     mutable int FReturnedBeforeCur = -1;            // and its currency
+    bool FOriginLinesAsTheyWere = false;            // the origins' lines are loaded whole, without their returns
     Extended FLinesDiscountVat = 0;                 // what the lines' own discounts carry of the VAT, as summed
     Extended FLinesAddVat = 0;                      // and their own additions
     std::pair<Extended, Extended> FStoredPercents;  // of the discount and the addition, as the bill was loaded with

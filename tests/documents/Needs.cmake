@@ -1,6 +1,10 @@
-# The random run of bills goes on under two more seeds, side by side with the first.
+# The random run of bills goes on under two more seeds, side by side with the first, and under one of them in books
+# that post each sale's cost as it is made, where a bill saved before others recosts them.
 foreach(seed IN ITEMS 7 1999)
     add_test(NAME BillRandomRunTest.${seed} COMMAND BillRandomRunTest --gtest_brief=1)
     set_tests_properties(BillRandomRunTest.${seed} PROPERTIES LABELS documents TIMEOUT ${TARVO_TEST_TIMEOUT}
                          ENVIRONMENT TARVO_RANDOM_SEED=${seed})
 endforeach()
+add_test(NAME BillRandomRunTest.continuous COMMAND BillRandomRunTest --gtest_brief=1)
+set_tests_properties(BillRandomRunTest.continuous PROPERTIES LABELS documents TIMEOUT ${TARVO_TEST_TIMEOUT}
+                     ENVIRONMENT "TARVO_RANDOM_SEED=7;TARVO_RANDOM_BOOKS=continuous;TARVO_RANDOM_RECALC=1")

@@ -525,19 +525,21 @@ TEST_F(SalesAgreement, EveryReportOfSalesGivesEachUserOneFigure)
     {
         int User;
         Figures Clients;
-        double Net, Cost;
+        double Net, Cost, FifoCost;
     };
-    // 150 + 1,784.825 for Samir, to the even cent; 271 + 1,784.825 + 4 in all, at a cost of 165 + 1,037.996 + 2.
+    // 150 + 1,784.825 for Samir, to the even cent; 271 + 1,784.825 + 4 in all, at a cost of 165 + 1,037.99 + 2: the
+    // lamp takes 1,037.99 off the 2,075.99 that the two came in at, and leaves the other at 1,038.00. Costed first in,
+    // first out as the profit is read, the lamp costs its purchase's 1,037.996, shown 1,038.00.
     const Figures everyone{{"Samir", 1934.82}, {"Huda", 121}, {"Nadia", 4}};
     const Figures restricted{{"Samir", 1934.82}, {"", 125}};
     // In Main only: the 30 of Samir and the 81 of Huda were sold from the van, and 13 oil at 5 went out of it.
     const Figures inMain{{"Samir", 1904.82}, {"Huda", 40}, {"Nadia", 4}};
     // The sums of the bill details' rows, by their kind and by what the user sees.
     std::map<std::pair<bool, double>, double> rowSums;
-    for (const auto& [user, clients, net, cost] :
-         {Seen{1, everyone, 2059.82, 1205}, Seen{byAccounts, restricted, 2059.82, 1205},
-          Seen{byLevel, restricted, 2059.82, 1205}, Seen{byStores, inMain, 1948.82, 1140},
-          Seen{byAccountsOfAll, restricted, 2059.82, 1205}}) {
+    for (const auto& [user, clients, net, booked, fifo] :
+         {Seen{1, everyone, 2059.82, 1204.99, 1205}, Seen{byAccounts, restricted, 2059.82, 1204.99, 1205},
+          Seen{byLevel, restricted, 2059.82, 1204.99, 1205}, Seen{byStores, inMain, 1948.82, 1139.99, 1140},
+          Seen{byAccountsOfAll, restricted, 2059.82, 1204.99, 1205}}) {
         SCOPED_TRACE(user);
         LoginAs(user);
         EXPECT_EQ(Run(Sales, Sold() + ControlValues{{"ch_GroupBy", ""}}).Total("total"), net);
@@ -618,10 +620,12 @@ TEST_F(SalesAgreement, EveryReportOfSalesGivesEachUserOneFigure)
             EXPECT_THAT(shown, UnorderedElementsAreArray(expected));
         }
 
-        // The lamp's 1,784.82 less 1,038.00 is 746.82 as they are shown, though 746.829 is nearer 746.83; so are the
-        // totals: 854.82 for 854.829.
+        // The lamp's 1,784.82 less 1,037.99 is 746.83 as they are shown, and the totals 854.83; first in, first out
+        // 1,784.82 less 1,038.00 is 746.82, though 746.829 is nearer 746.83, and so are the totals: 854.82 for
+        // 854.829. Each profit is its row's net less its cost as shown.
         for (const int kind : {int(PriceKind::Cost), int(PriceKind::Fifo)}) {
             SCOPED_TRACE(kind);
+            const double cost = kind == PriceKind::Fifo ? fifo : booked;
             for (const QString grouping : {"1", "9"}) {
                 const ReportAnswer shown = Profits({{"ch_GroupBy", grouping}, {"CB_PriceType", kind}});
                 EXPECT_EQ(shown.Total("TotalCost"), cost);

@@ -668,11 +668,81 @@ TEST_P(SoldLines, WithoutTheGiftsAndTheGiftsAloneAddUpToTheBookedSales)
 // books read the sales at their new cost.
 TEST_P(SoldLines, AnEarlierPurchaseRecostsTheLaterSalesInEveryReport)
 {
-    // TODO(documents/saving): the recalculation leaves the vouchers that posted the cost of goods sold as they were,
-    // so that in the continuous books the stock account keeps the sales' former costs.
-    if (GetParam() == Keeping::Continuous)
-        GTEST_SKIP() << "the recalculation does not post the new costs";
     SetOption("AutoRetransFer", 1);
     Save(OnDay(3, 2), company.NewPurchase(Supplier, {{Oil, 30, 7.25}}));
+    ExpectTheBooksStockAndProfit();
+}
+
+// Salt, sugar and flour, each bought 3 for 16.01, cost a third of a cent over 5.33 a bag. A bag of each sold, one of
+// them in dollars, books what it took off the stock's value: 16.01 less 10.67, so that the three sales show 5.34 each
+// and add up to the 16.02 that the books hold, and the 32.01 left is the stock account's. At the average's decimals
+// the rows of the profit per item and of the stock valuation each came to a cent beside their totals. The rest of the
+// salt sold then books the rest of its 16.01.
+TEST_P(SoldLines, CostsOfAThirdOfACentOverTheirCentsAreBookedAsTheStocksValueMoves)
+{
+    QList<TestMaterial> bags;
+    for (const char* name : {"Salt", "Sugar", "Flour"})
+        bags << company.AddMaterial({.Name = name, .SellPrice = 8, .BuyPrice = 5});
+    Save(OnDay(3, 12), company.NewPurchase(Supplier, {{bags[0], 3, 5.337}, {bags[1], 3, 5.337}, {bags[2], 3, 5.337}}));
+    const QList<int> sales{Save(OnDay(3, 13), Sale(SalesBill, Client, {{bags[0], 1, 8}})),
+                           Save(OnDay(3, 13), Sale(SalesBill, Other, {{bags[1], 1, 8}})),
+                           Save(OnDay(3, 14), Sale(SalesBill, Other, {{bags[2], 1, 2}}, Dollar))};
+    const auto bookedCost = [&](const IdList& bills) {
+        return Cents(Db.RunSelect(Sql("select sum(bd_bookcost) from bill_detail where Bill_ID in {}", bills), 0.0));
+    };
+    for (const int sale : sales)
+        EXPECT_EQ(bookedCost({sale}), 5.34) << sale;
+
+    // Every line books its cost at the cent, and in the continuous books every cost and stock posting is at the cent.
+    EXPECT_EQ(company.Count("bill_detail", "bd_bookcost <> round(bd_bookcost, 2)"), 0);
+    if (Continuous()) {
+        EXPECT_EQ(company.Count("acc_moneymoves", Sql("MM_Acc_Id in {} and round(MM_Val * Cur_Equal, 2) <> "
+                                                      "round(MM_Val * Cur_Equal, 8)",
+                                                      IdList{CostOfSales, Stock})),
+                  0);
+        EXPECT_EQ(Posted({CostOfSales}), Stored("bd_bookcost"));
+    }
+    const ReportAnswer profit = Run(685, Sold());
+    EXPECT_EQ(profit.Total("TotalCost"), Stored("bd_bookcost"));
+    EXPECT_EQ(profit.Total("TotalCost"), Shown(profit, "TotalCost"));
+    const ReportAnswer valued = Run(10, {{"DFrom", 0}, {"DTo", QVariant::fromValue(OnDay(3, 31))}});
+    EXPECT_EQ(valued.Total("Mat_Amount"), Shown(valued, "Mat_Amount"));
+    ExpectTheBooksStockAndProfit();
+
+    const int rest = Save(OnDay(3, 15), Sale(SalesBill, Client, {{bags[0], 2, 8}}));
+    EXPECT_EQ(bookedCost({sales[0], rest}), 16.01);
+    ExpectTheBooksStockAndProfit();
+}
+
+// Each bill of the ledger opened again and saved as it is books and posts the same costs, though the first save read
+// the stock on hand from the balances and the second reads it from the bills before.
+TEST_P(SoldLines, AnUnchangedSaveOfEachBillMovesNoCost)
+{
+    const auto costs = [&](int bill) {
+        QStringList figures;
+        for (const Row& line :
+             Db.Query(Sql(R"(select Process_Material_ID, bd_bookcost, costBuyprice, continuousinv_price
+                                                from bill_detail where Bill_ID = {} order by Bill_Detail_ID)",
+                          bill)))
+            figures << QString("%1 %2 %3 %4")
+                           .arg(line[0].AsInteger())
+                           .arg(double(line[1].AsFloat()), 0, 'f', 10)
+                           .arg(double(line[2].AsFloat()), 0, 'f', 10)
+                           .arg(double(line[3].AsFloat()), 0, 'f', 10);
+        for (const Row& posting : Db.Query(Sql(R"(select MM_Acc_Id, sum(MM_Val) from acc_moneymoves
+                                                  join bill on bill.Bill_Bonds_ID = MM_Bn_Id
+                                                  where bill.Bill_ID = {} group by MM_Acc_Id order by MM_Acc_Id)",
+                                               bill)))
+            figures << QString("%1:%2").arg(posting[0].AsInteger()).arg(double(posting[1].AsFloat()), 0, 'f', 10);
+        return figures;
+    };
+    for (const int id : Db.SelectIds("select Bill_ID from bill order by Bill_ID")) {
+        SCOPED_TRACE(id);
+        const QStringList before = costs(id);
+        const auto bill = company.LoadBill(id);
+        Answers = {true, true, true};  // a settled sale lets its settlements go and takes them again
+        ASSERT_TRUE(bill->SaveData());
+        EXPECT_EQ(costs(id), before);
+    }
     ExpectTheBooksStockAndProfit();
 }

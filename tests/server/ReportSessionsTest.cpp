@@ -441,7 +441,8 @@ TEST_F(ReportSessions, AUsersTokenProvesHimNoMoreOnceHisPasswordHasChanged)
 }
 
 // Once the digest that a user's database stores was read longer ago than ProofSeconds, his token is checked against it
-// again: it proves him once that has been read, and after his password has changed, never again.
+// again: meanwhile what its connection holds counts in the share of the user that it names, as it will once it has been
+// read, so that the check keeps none of his calls out; after his password has changed, it proves him never again.
 TEST_F(ReportSessions, AUsersTokenIsCheckedAgainstHisDatabaseOnceItsDigestWasReadLongAgo)
 {
     Start({{"MaxMemoryMB", "16"}, {"ProofSeconds", "1"}});
@@ -452,8 +453,7 @@ TEST_F(ReportSessions, AUsersTokenIsCheckedAgainstHisDatabaseOnceItsDigestWasRea
     holders.push_back(FillTheRoom());
     const QString proves = "result | result";
     const QString provesNobody = "result | The server has no room for the call now: try again later.";
-    // A call that proves someone makes room, and the room is filled again after it. While the token is checked
-    // against the database, the connection's call is judged as that of one who proves nobody.
+    // A call that proves someone makes room, and the room is filled again after it.
     const auto answered = [&](const QString& wanted) {
         for (const QDeadlineTimer deadline(8'000); !deadline.hasExpired(); QThread::msleep(100)) {
             const QString answer = CallProving(token);
@@ -464,8 +464,14 @@ TEST_F(ReportSessions, AUsersTokenIsCheckedAgainstHisDatabaseOnceItsDigestWasRea
         }
         return false;
     };
-    ASSERT_TRUE(answered(provesNobody));
-    EXPECT_TRUE(answered(proves));
+    // Each a second apart, so that the token is checked again each time.
+    for (int again = 0; again < 3; ++again) {
+        const QDeadlineTimer digestOld(1'100);
+        while (!digestOld.hasExpired())
+            QThread::msleep(50);
+        EXPECT_EQ(CallProving(token), proves) << again;
+        holders.push_back(FillTheRoom(int(holders.size()) + 1, 8));
+    }
 
     Db.Execute(Sql("update user_permissions set Password = {} where User_Permissions_ID = {}",
                    StrMD5("another password"), session.user->UserID));

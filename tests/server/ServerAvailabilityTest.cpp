@@ -838,27 +838,31 @@ TEST_F(ServerAvailability, WhatTheThreadsWorkWithIsWithinWhatIsSaid)
 
 // What a connection's socket takes in of what its client sends while the call before waits for its turn is counted as
 // its own, as what it has read is: hundreds of clients that each send a short call and at once the beginning of a
-// long one, faster than their turns come, keep the server within its bound.
+// long one, faster than their turns come, keep the server within its bound. Over TLS the socket also keeps what it has
+// not decrypted yet; as many clients as the room holds at the cost of TLS.
 TEST_F(ServerAvailability, WhatASocketTakesInWhileItsCallWaitsForItsTurnIsCounted)
 {
-    Start({{"MaxMemoryMB", "64"},
-           {"MaxMessageMB", "1"},
-           {"MaxConnections", "1000"},
-           {"MaxConnectionsPerAddress", "1000"},
-           {"MaxConnectionsNotLoggedIn", "1000"},
-           {"LoginSeconds", LoginSeconds}});
-    const qint64 process = server->ProcessId();
-    std::vector<std::unique_ptr<QSslSocket>> senders;
-    for (int number = 0; number < 900; ++number)
-        senders.push_back(
-            Open(QString("127.0.8.%1").arg(1 + number % 200), Port(ServiceRole::Locks), Login(ServiceRole::Locks)));
-    const QByteArray sent = CallOf("TMereonEntityMethods.RemoveEntity", {1, 39, "r"}) + InPart(1'000'000, 600'000);
-    for (const auto& sender : senders)
-        sender->write(sent);
-    for (const QDeadlineTimer deadline(3'000); !deadline.hasExpired();) {
+    for (const auto& [tls, clients] : {std::pair(false, 900), std::pair(true, 150)}) {
+        Start({{"MaxMemoryMB", "64"},
+               {"MaxMessageMB", "1"},
+               {"MaxConnections", "1000"},
+               {"MaxConnectionsPerAddress", "1000"},
+               {"MaxConnectionsNotLoggedIn", "1000"},
+               {"LoginSeconds", LoginSeconds}},
+              tls);
+        const qint64 process = server->ProcessId();
+        std::vector<std::unique_ptr<QSslSocket>> senders;
+        for (int number = 0; number < clients; ++number)
+            senders.push_back(Open(QString("127.0.8.%1").arg(1 + number % 200), Port(ServiceRole::Locks),
+                                   Login(ServiceRole::Locks), tls));
+        const QByteArray sent = CallOf("TMereonEntityMethods.RemoveEntity", {1, 39, "r"}) + InPart(1'000'000, 600'000);
         for (const auto& sender : senders)
-            sender->waitForBytesWritten(0);
+            sender->write(sent);
+        for (const QDeadlineTimer deadline(3'000); !deadline.hasExpired();) {
+            for (const auto& sender : senders)
+                sender->waitForBytesWritten(0);
+        }
+        std::cout << (tls ? "TLS: " : "plain: ") << Resident(process, "VmHWM") / MB << " MB at most" << std::endl;
+        ExpectPeakWithin(process, 64, 1 * MB);
     }
-    std::cout << Resident(process, "VmHWM") / MB << " MB at most" << std::endl;
-    ExpectPeakWithin(process, 64, 1 * MB);
 }

@@ -7,6 +7,7 @@
 #include "platform/Files.h"
 #include "platform/Folders.h"
 #include "platform/Processes.h"
+#include "platform/Secrets.h"
 #include "platform/remote/Wire.h"
 #include "server/CallBack.h"
 #include "server/EditingList.h"
@@ -26,6 +27,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QNetworkProxy>
 #include <QTcpSocket>
 #include <QThread>
@@ -195,17 +197,25 @@ TEST_F(ServerChannel, ALockWhoseConnectionWasLostIsTakenAgain)
 
 // The locks of a list whose connection the server closed for newcomers' need of room stay its own: a stranger who
 // names their holder is told that they are locked, and the list takes them again from its new connection, which shows
-// this computer's token.
+// this computer's token and proves its user. Another user of this computer shows the same token, but not his proof.
 TEST_F(ServerChannel, LocksOfAConnectionThatGaveWayAreTakenAgainOnlyByTheirList)
 {
+    const int other = company.AddUser({.Login = "Sami"});
+    LoginAs(other);
+    const QJsonObject othersProof{{"company", CompanyId}, {"user", "Sami"}, {"digest", session.user->Password}};
+    LoginAsAdmin();
+    const QJsonObject holdersProof{
+        {"company", CompanyId}, {"user", session.user->Login_Name}, {"digest", session.user->Password}};
+    QJsonObject claimedProof = holdersProof;
+    claimedProof["digest"] = QString(32, u'0');
     server.Stop();
     SetServiceSetting("MaxMemoryMB", "8");
     SetServiceSetting("LoginSeconds", "60");
     server.Start();
     const RemoteAddress locks = ServiceAddress(ServiceRole::Locks, "127.0.0.1");
-    // Some 2.5 MB of locks: far beyond the share of this address once many others come.
+    // Some 4 MB of locks: beyond the share of this user once another comes.
     QStringList bills;
-    for (int bill = 0; bill < 600; ++bill) {
+    for (int bill = 0; bill < 950; ++bill) {
         bills << QString("bill-%1-").arg(bill).leftJustified(2000, u'x');
         ASSERT_TRUE(MayEdit(mine, bills.back(), &first));
     }
@@ -218,7 +228,6 @@ TEST_F(ServerChannel, LocksOfAConnectionThatGaveWayAreTakenAgainOnlyByTheirList)
         socket->write(bytes);
         return socket;
     };
-    const QByteArray login = Wire::Encode({{"user", locks.User}, {"password", locks.Password}});
     // The answers of a socket until it has given `count` of them.
     const auto answers = [](QTcpSocket& socket, int count) {
         Wire::Reader reader;
@@ -234,30 +243,66 @@ TEST_F(ServerChannel, LocksOfAConnectionThatGaveWayAreTakenAgainOnlyByTheirList)
         }
         return read;
     };
+    // The other user's connections, from many addresses, by the token that proves him.
+    const auto proving =
+        open("127.0.0.3", Wire::Encode({{"user", locks.User}, {"password", locks.Password}, {"proof", othersProof}}));
+    const QString othersToken = answers(*proving, 2).value(1)["event"].toObject()["proof"].toString();
+    ASSERT_FALSE(othersToken.isEmpty());
     {
         std::vector<std::unique_ptr<QTcpSocket>> newcomers;
         for (int number = 0; number < 110; ++number) {
-            newcomers.push_back(open(QString("127.0.15.%1").arg(1 + number), login));
+            newcomers.push_back(
+                open(QString("127.0.15.%1").arg(1 + number),
+                     Wire::Encode({{"user", locks.User}, {"password", locks.Password}, {"proof", othersToken}})));
             EXPECT_EQ(answers(*newcomers.back(), 1).value(0).value("result"), true) << number;
         }
     }
     const QJsonObject locked{{"result", "locked"}, {"value", session.user->Name}};
+    const QString device = UnprotectSecret(ServiceSetting("LocksToken@127.0.0.1")).value_or("");
+    ASSERT_FALSE(device.isEmpty());
     // Its answer, once the server has let the newcomers go and finds room for the stranger.
-    const auto strangerAsks = [&] {
+    const auto strangerAsks = [&](const QJsonObject& shows, const QString& bill) {
+        QJsonObject strangersLogin{{"user", locks.User}, {"password", locks.Password}};
+        for (const QString& key : shows.keys())
+            strangersLogin[key] = shows[key];
         QJsonObject answer;
         for (const QDeadlineTimer deadline(PatienceMs(6'000)); !answer.contains("result") && !deadline.hasExpired();) {
-            const auto stranger =
-                open("127.0.0.2",
-                     login + Wire::Encode({{"method", "TMereonEntityMethods.AddEntity"},
-                                           {"arguments", QJsonArray{CompanyId, 39, bills[0], session.user->Name, 1}}}));
-            answer = answers(*stranger, 2).value(1);
+            const auto stranger = open(
+                "127.0.0.2", Wire::Encode(strangersLogin) +
+                                 Wire::Encode({{"method", "TMereonEntityMethods.AddEntity"},
+                                               {"arguments", QJsonArray{CompanyId, 39, bill, session.user->Name, 1}}}));
+            // Of what it is told, the answer to its call: the login's comes first, and a proof is sent a token once
+            // it proves someone.
+            Wire::Reader reader;
+            for (int results = 0; results < 2;) {
+                if (auto message = reader.Next(Wire::LongestMessage)) {
+                    if (message->contains("result") && ++results == 2)
+                        answer = *message;
+                } else if (stranger->bytesAvailable() > 0 || stranger->waitForReadyRead(PatienceMs(6'000))) {
+                    reader.Append(stranger->readAll());
+                } else {
+                    break;
+                }
+            }
         }
         return answer.value("result").toObject();
     };
-    EXPECT_EQ(strangerAsks(), locked);
+    // Nothing; this computer's token; with it the proof of another user of it; with it a claim to be the holder.
+    const QJsonObject strangers[] = {{},
+                                     {{"token", device}},
+                                     {{"token", device}, {"proof", othersProof}},
+                                     {{"token", device}, {"proof", claimedProof}}};
+    for (const QJsonObject& shows : strangers)
+        EXPECT_EQ(strangerAsks(shows, bills[0]), locked) << QJsonDocument(shows).toJson().toStdString();
+    // The holder from a connection of his own: once its digest has been checked.
+    EXPECT_EQ(strangerAsks({{"token", device}, {"proof", holdersProof}}, bills[1]),
+              (QJsonObject{{"result", "success"}, {"value", ""}}));
+    // Without the token that proves him at once, the list's new connection shows his digest: its calls wait for it
+    // to be checked.
+    SetServiceSetting(QString("Proof.%1.%2@127.0.0.1").arg(CompanyId).arg(session.user->Login_Name.toLower()), {});
     EXPECT_TRUE(Eventually([&] { return MayEdit(mine, bills[0], &first); }));
-    EXPECT_TRUE(MayEdit(mine, bills[599], &first));
-    EXPECT_EQ(strangerAsks(), locked);
+    EXPECT_TRUE(MayEdit(mine, bills[949], &first));
+    EXPECT_EQ(strangerAsks({{"token", device}, {"proof", othersProof}}, bills[0]), locked);
 }
 
 // The channel speaks for another computer. One that is listed under this computer's name but does not hold the lock

@@ -13,16 +13,15 @@
 #include "support/ApplicationServer.h"
 #include "support/core/MemoryMeasured.h"
 #include "support/core/TestCertificate.h"
+#include "support/server/NetworkNamespace.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QNetworkProxy>
-#include <QProcess>
 #include <QScopeGuard>
 #include <QSslSocket>
-#include <QStandardPaths>
 #include <QTcpSocket>
 #include <QThread>
 #include <QtEndian>
@@ -65,12 +64,12 @@ protected:
         server.emplace();
     }
 
-    // The server on 2001:db8:0:1::1 over TLS, in a network namespace (InNetworkNamespace below): a private start gives
+    // The server on 2001:db8:0:1::1 over TLS, in a network namespace (InNetworkNamespace): a private start gives
     // the ports and passwords, then it starts again on the address of the settings.
     void StartOnIPv6(const std::map<QString, QString>& settings)
     {
-        static const TestCertificate certificate("2001:db8:0:1::1");
-        SetServiceSetting("Listen", "2001:db8:0:1::1");
+        static const TestCertificate certificate(ServerOnIPv6);
+        SetServiceSetting("Listen", ServerOnIPv6);
         SetServiceSetting("Certificate", certificate.CertificateFile);
         SetServiceSetting("PrivateKey", certificate.KeyFile);
         Start(settings);
@@ -2309,38 +2308,6 @@ TEST_F(ServerLimits, AProofShownAtTheLoginProvesItsAccountFromTheLoginOn)
     ExpectOnlyTheProofServedWhenFull(forged, proof);
 }
 
-// Runs the current test again in a network namespace of its own, where addresses of two IPv6 hosts (2001:db8:0:1::/64
-// and 2001:db8:0:2::/64) lie on its loopback: true in that run. Outside it, false once that run has ended, or when the
-// test was skipped where the computer allows no such namespace.
-bool InNetworkNamespace()
-{
-    constexpr char Inside[] = "TARVO_TEST_IN_NETWORK_NAMESPACE";
-    if (qEnvironmentVariableIsSet(Inside))
-        return true;
-    if (QStandardPaths::findExecutable("ip").isEmpty() || QProcess::execute("unshare", {"-n", "true"}) != 0) {
-        [] { GTEST_SKIP() << "no network namespace here"; }();
-        return false;
-    }
-    QProcess inside;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(Inside, "1");
-    inside.setProcessEnvironment(environment);
-    inside.setProcessChannelMode(QProcess::ForwardedChannels);
-    const QString setUp = "ip link set lo up && ip -6 addr add 2001:db8:0:1::1/64 dev lo nodad && "
-                          "ip -6 route add local 2001:db8:0:1::/64 dev lo && "
-                          "ip -6 route add local 2001:db8:0:2::/64 dev lo && "
-                          "sysctl -qw net.ipv6.ip_nonlocal_bind=1 && exec \"$0\" \"$1\"";
-    inside.start(
-        "unshare",
-        QStringList{"-n", "sh", "-c", setUp, QCoreApplication::applicationFilePath(),
-                    "--gtest_filter=" +
-                        QString::fromLatin1(testing::UnitTest::GetInstance()->current_test_info()->test_suite_name()) +
-                        '.' + testing::UnitTest::GetInstance()->current_test_info()->name()});
-    EXPECT_TRUE(inside.waitForFinished(PatienceMs(60'000)));
-    EXPECT_EQ(inside.exitCode(), 0) << "the test in its own network namespace failed";
-    return false;
-}
-
 // A connection over TLS from an address of 2001:db8:0:1::/64 or 2001:db8:0:2::/64 to the server at 2001:db8:0:1::1,
 // which is sent `bytes` once it speaks TLS.
 std::unique_ptr<QSslSocket> OpenOverIPv6(const QString& from, const QByteArray& bytes, quint16 port)
@@ -2349,7 +2316,7 @@ std::unique_ptr<QSslSocket> OpenOverIPv6(const QString& from, const QByteArray& 
     socket->setProxy(QNetworkProxy::NoProxy);
     socket->setPeerVerifyMode(QSslSocket::VerifyNone);
     EXPECT_TRUE(socket->bind(QHostAddress(from)));
-    socket->connectToHostEncrypted("2001:db8:0:1::1", port);
+    socket->connectToHostEncrypted(ServerOnIPv6, port);
     if (socket->waitForEncrypted(PatienceMs(5000)))
         socket->write(bytes);
     return socket;
@@ -2441,6 +2408,51 @@ TEST_F(ServerLimits, ProvenConnectionsOfOneIPv6HostCountInTheirAccountsShareNotT
     EXPECT_THAT(NextAnswer(*office[7], readers[7]).toStdString(), HasSubstr("prove no one"));
     for (int number = 0; number < 7; ++number)
         EXPECT_EQ(office[number]->state(), QAbstractSocket::ConnectedState) << number;
+}
+
+// An office behind one router over TLS, beside a crowd from more addresses than the room of all holds at one
+// connection's cost each: while a device of the office is connected, its next program's connections, which prove no one
+// until their logins are read and cost TLS meanwhile, are let in and served, counted in the device's share; and a login
+// that shows a token given before, whose check waits, is counted in the share of whom it names. Run in a network
+// namespace of its own; skipped where the computer does not allow one.
+TEST_F(ServerLimits, AnOfficeBehindOneAddressOverTlsGetsItsProgramsInBesideACrowdFromManyAddresses)
+{
+    if (!InNetworkNamespace())
+        return;
+    SetGpsAccount("van", "pw");
+    StartOnIPv6({{"MaxMemoryMB", "16"}});
+    const quint16 locks = quint16(Address().Port);
+    const auto device =
+        OpenOverIPv6("2001:db8:0:1::7",
+                     Login(ServiceRole::Tracking) +
+                         Wire::Encode({{"method", "TGPSMethods.Authenticate"}, {"arguments", QJsonArray{"van", "pw"}}}),
+                     quint16(Address(ServiceRole::Tracking).Port));
+    Wire::Reader deviceReader;
+    Next(*device, deviceReader);
+    const QString proof = Next(*device, deviceReader).value_or(QJsonObject())["proof"].toString();
+    ASSERT_FALSE(proof.isEmpty());
+
+    std::vector<std::unique_ptr<QSslSocket>> crowd;
+    for (int number = 1; number <= 60; ++number) {
+        crowd.push_back(OpenOverIPv6(QString("2001:db8:1:%1::7").arg(number, 0, 16), Login(), locks));
+        Flush(*crowd.back());
+    }
+    const RemoteAddress account = Address();
+    const QByteArray shown = Wire::Encode({{"user", account.User}, {"password", account.Password}, {"proof", proof}});
+    for (const auto& [name, login] : {std::pair("proving no one", Login()), std::pair("showing a token", shown)}) {
+        SCOPED_TRACE(name);
+        std::vector<std::unique_ptr<QSslSocket>> program;
+        std::vector<Wire::Reader> readers(3);
+        QStringList answers;
+        for (int number = 0; number < 3; ++number)
+            program.push_back(OpenOverIPv6("2001:db8:0:1::8", login, locks));
+        for (int number = 0; number < 3; ++number)
+            answers << NextAnswer(*program[number], readers[number]);
+        EXPECT_EQ(answers, QStringList(3, "result"));
+        for (int number = 0; number < 3; ++number)
+            EXPECT_EQ(program[number]->state(), QAbstractSocket::ConnectedState) << number;
+    }
+    EXPECT_EQ(device->state(), QAbstractSocket::ConnectedState);
 }
 
 }  // namespace

@@ -5,6 +5,11 @@
 // of their calls is answered within a few seconds throughout; and the server must never end, nor its peak resident size
 // pass what docs/server.md states.
 //
+// Each seed runs twice at each size: on this computer's IPv4 loopback, where each 127.0.g.h stands for a computer of
+// its own; and over IPv6 in a network namespace of its own (skipped where the computer allows none), where each
+// computer has a /64 of its own and speaks TLS, as every client off this computer must, and one more hostile crowd
+// comes from many addresses of one /64.
+//
 // Each case runs ShortRun. TARVO_ATTACK_SECONDS=600 runs each for ten minutes, and TARVO_ATTACK_SEEDS=7,8 runs those
 // seeds instead of the table's; a failure names its seed. A seed that has found a fault is kept in Seeds.
 #include "core/GpsAccounts.h"
@@ -21,6 +26,7 @@
 #include "support/SessionTest.h"
 #include "support/core/MemoryMeasured.h"
 #include "support/core/TestCertificate.h"
+#include "support/server/NetworkNamespace.h"
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
@@ -75,6 +81,7 @@ struct Case
 {
     int Seed;
     int MemoryMB;
+    bool IPv6 = false;
 };
 
 std::vector<Case> Cases()
@@ -88,8 +95,12 @@ std::vector<Case> Cases()
     std::vector<Case> cases;
     for (const int memory : {64, 256}) {
         for (const int seed : seeds)
-            cases.push_back({seed, memory});
+            cases.push_back({seed, memory, false});
     }
+    // Over IPv6 every client is off the server's computer and so speaks TLS, at the room of the defaults: at 64 MB
+    // there the report user's share of what is left beside the crowds' proven accounts is below what his session takes.
+    for (const int seed : seeds)
+        cases.push_back({seed, 256, true});
     return cases;
 }
 
@@ -100,13 +111,54 @@ QByteArray Header(qsizetype length)
     return header;
 }
 
+// Where the server listens and whence its clients come: this computer's IPv4 loopback, or IPv6 in a network namespace
+// of the test's own.
+struct Network
+{
+    bool IPv6 = false;
+
+    QString Server() const { return IPv6 ? ServerOnIPv6 : "127.0.0.1"; }
+    // The address of computer `host` of `group` (each below 256): 127.0.0.1 or ServerOnIPv6 is the server's own.
+    QString Computer(int group, int host) const
+    {
+        return IPv6 ? QString("2001:db8:%1:%2::1").arg(group, 0, 16).arg(host, 0, 16)
+                    : QString("127.0.%1.%2").arg(group).arg(host);
+    }
+    // A new connection from `from`, plain or over TLS; none when it could not be opened soon. Over IPv6 a client is
+    // off this computer, and must speak TLS: the server turns a plain one away.
+    std::unique_ptr<QTcpSocket> Open(const QString& from, int port, bool tls, int receiveBuffer = 0,
+                                     int patienceMs = 3000) const
+    {
+        std::unique_ptr<QTcpSocket> socket(tls ? new QSslSocket : new QTcpSocket);
+        socket->setProxy(QNetworkProxy::NoProxy);
+        if (!socket->bind(QHostAddress(from)))
+            return nullptr;
+        if (receiveBuffer > 0) {
+            socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, receiveBuffer);
+            socket->setReadBufferSize(receiveBuffer);
+        }
+        if (tls) {
+            auto& encrypted = static_cast<QSslSocket&>(*socket);
+            encrypted.setPeerVerifyMode(QSslSocket::VerifyNone);
+            encrypted.connectToHostEncrypted(Server(), quint16(port));
+            if (!encrypted.waitForEncrypted(patienceMs))
+                return nullptr;
+        } else {
+            socket->connectToHost(Server(), quint16(port));
+            if (!socket->waitForConnected(patienceMs))
+                return nullptr;
+        }
+        return socket;
+    }
+};
+
 // The server's ports and accounts, read once before the clients' threads start.
 struct Services
 {
-    Services()
+    explicit Services(Network network) : Net(network)
     {
         for (const ServiceRole role : ServiceRoles)
-            Accounts[role] = ServiceAddress(role, "127.0.0.1");
+            Accounts[role] = ServiceAddress(role, Net.Server());
     }
 
     QByteArray Login(ServiceRole role) const
@@ -145,6 +197,7 @@ struct Services
             {{"user", Accounts.at(role).User}, {"password", Accounts.at(role).Password}, {"proof", Proof(role)}});
     }
 
+    const Network Net;
     std::map<ServiceRole, RemoteAddress> Accounts;
     const int MapPort = AgentMapPort();
     // The user whose report sessions are run, as his program logs them in.
@@ -201,6 +254,15 @@ qint64 Peak(qint64 process)
             return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
     }
     return 0;
+}
+
+// A reply as a failure shows it, its "Value" (the reason of a refusal) included, shortened.
+QString Shown(const QJsonValue& reply)
+{
+    return QString::fromUtf8(QJsonDocument(QJsonArray{reply}).toJson(QJsonDocument::Compact))
+        .mid(1)
+        .chopped(1)
+        .left(180);
 }
 
 // One call of a well-behaved client, as it fared.
@@ -363,7 +425,7 @@ private:
 
     int Pick(int least, int most) { return std::uniform_int_distribution(least, most)(FRandom); }
 
-    QString From() { return QString("127.0.%1.%2").arg(FNumber + 1).arg(Pick(1, 8)); }
+    QString From() { return FServices.Net.Computer(FNumber + 1, Pick(1, 8)); }
 
     int PortOf(ServiceRole role) const { return FServices.PortOf(role); }
     QByteArray Login(ServiceRole role) const { return FServices.Login(role); }
@@ -372,25 +434,10 @@ private:
     // computer's own buffers stands for a program that reads nothing.
     QTcpSocket* Open(int port, bool tls = false, int receiveBuffer = 0)
     {
-        std::unique_ptr<QTcpSocket> socket(tls ? new QSslSocket : new QTcpSocket);
-        socket->setProxy(QNetworkProxy::NoProxy);
-        if (!socket->bind(QHostAddress(From())))
+        tls = tls || FServices.Net.IPv6;
+        std::unique_ptr<QTcpSocket> socket = FServices.Net.Open(From(), port, tls, receiveBuffer);
+        if (!socket)
             return nullptr;
-        if (receiveBuffer > 0) {
-            socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, receiveBuffer);
-            socket->setReadBufferSize(receiveBuffer);
-        }
-        if (tls) {
-            auto& encrypted = static_cast<QSslSocket&>(*socket);
-            encrypted.setPeerVerifyMode(QSslSocket::VerifyNone);
-            encrypted.connectToHostEncrypted("127.0.0.1", quint16(port));
-            if (!encrypted.waitForEncrypted(3000))
-                return nullptr;
-        } else {
-            socket->connectToHost("127.0.0.1", quint16(port));
-            if (!socket->waitForConnected(3000))
-                return nullptr;
-        }
         FAttack.Holds(1, tls);
         FHeld.push_back({std::move(socket), tls});
         return FHeld.back().Socket.get();
@@ -703,6 +750,9 @@ class ServerUnderAttack : public SessionTest, public testing::WithParamInterface
 protected:
     ServerUnderAttack()
     {
+        // Over IPv6 the case runs again in a network namespace of its own (InNetworkNamespace), which sets all up.
+        if (GetParam().IPv6 && !InsideNetworkNamespace())
+            return;
         SetGpsAccount("van", "pw");
         SetGpsAccount("flood", "pw");
         SetGpsAccount("fleet", "pw");
@@ -717,7 +767,14 @@ protected:
             setrlimit(RLIMIT_NOFILE, &files);
         }
         server.emplace();
-        services.emplace();
+        if (GetParam().IPv6) {
+            // A private start gives the ports and passwords; then it starts again on the address of the settings.
+            SetServiceSetting("Listen", ServerOnIPv6);
+            SetServiceSetting("TrustedCertificates", certificate.CertificateFile);
+            server->Stop();
+            server->Start({});
+        }
+        services.emplace(Network{GetParam().IPv6});
         report = {session.user->Login_Name, session.user->Password, session.Branch->br_id};
         // Another user of the company, whose password the hostile clients have: his sessions share his share.
         company.AddUser({.Login = "crowd", .Password = "pw", .Branch = session.Branch->br_id});
@@ -855,21 +912,21 @@ protected:
             return {};
         };
         while (!attack.Over()) {
-            QTcpSocket socket;
-            socket.setProxy(QNetworkProxy::NoProxy);
-            socket.bind(QHostAddress("127.0.0.5"));  // a computer of its own
+            std::unique_ptr<QTcpSocket> opened;
             Wire::Reader reader;
             if (!attack.Time("slow link", "log in", [&] {
-                    socket.connectToHost("127.0.0.1", quint16(services->PortOf(ServiceRole::Locks)));
-                    if (!socket.waitForConnected(int(Answered.count())))
-                        throw ERemoteError(socket.errorString());
-                    socket.write(services->ProvingLogin(ServiceRole::Locks));
-                    const auto answer = next(socket, reader);
-                    return answer && answer->contains("result");
+                    // From a computer of its own.
+                    opened = services->Net.Open(services->Net.Computer(0, 5), services->PortOf(ServiceRole::Locks),
+                                                services->Net.IPv6, 0, int(Answered.count()));
+                    if (!opened)
+                        throw ERemoteError("not connected");
+                    opened->write(services->ProvingLogin(ServiceRole::Locks));
+                    return ResultCame(next(*opened, reader));
                 })) {
                 QThread::msleep(200);
                 continue;
             }
+            QTcpSocket& socket = *opened;
             // What it has sent follows the clock, so that a busy machine makes it late but not slower.
             const auto start = Clock::now();
             qint64 sent = 0;
@@ -891,9 +948,19 @@ protected:
                 const auto answer = next(socket, reader);
                 if (sent < call.size())
                     throw ERemoteError(answer ? answer->value("error").toString() : "closed while it came");
-                return answer && answer->contains("result");
+                return ResultCame(answer);
             });
         }
+    }
+
+    // Whether a result came; else what came instead, as a failure shows it.
+    static bool ResultCame(const std::optional<QJsonObject>& answer)
+    {
+        if (!answer)
+            throw ERemoteError("no answer");
+        if (!answer->contains("result"))
+            throw ERemoteError("a wrong answer: " + Shown(*answer));
+        return true;
     }
 
     static void Flush(QTcpSocket& socket)
@@ -904,36 +971,45 @@ protected:
     }
 
     // Idle logins with the logins that every installed program carries, over TLS and plain, each from an address of
-    // its own: far more addresses than a port has places.
+    // its own: far more addresses than a port has places. Over IPv6, the plain ones are turned away at once, as they
+    // are off this computer.
     void Crowd(Attack& attack, int number)
     {
         std::mt19937 random(GetParam().Seed * 7919 + number);
+        const auto pick = [&](int least, int most) { return std::uniform_int_distribution(least, most)(random); };
+        RunCrowd(attack, random, "idle logins from many addresses",
+                 [&] { return services->Net.Computer(100 + 50 * number + pick(0, 49), pick(1, 254)); });
+    }
+
+    // The same from one IPv6 host, which may take any address of its /64: as many addresses as the other crowds.
+    void CrowdOfOneIPv6Host(Attack& attack)
+    {
+        std::mt19937 random(GetParam().Seed * 7919 + 99);
+        const auto pick = [&](int least, int most) { return std::uniform_int_distribution(least, most)(random); };
+        RunCrowd(attack, random, "idle logins from many addresses of one IPv6 host", [&] {
+            return QString("2001:db8:ffff:1:%1:%2:%3:%4")
+                .arg(pick(0, 0xffff), 0, 16)
+                .arg(pick(0, 0xffff), 0, 16)
+                .arg(pick(0, 0xffff), 0, 16)
+                .arg(pick(1, 0xffff), 0, 16);
+        });
+    }
+
+    void RunCrowd(Attack& attack, std::mt19937& random, const char* what, const std::function<QString()>& from)
+    {
         const auto pick = [&](int least, int most) { return std::uniform_int_distribution(least, most)(random); };
         constexpr ServiceRole Roles[] = {ServiceRole::Locks, ServiceRole::Channels, ServiceRole::Tracking};
         std::deque<std::pair<std::unique_ptr<QTcpSocket>, bool>> held;
         while (!attack.Over()) {
             const bool tls = pick(0, 1);
             const ServiceRole role = Roles[pick(0, 2)];
-            std::unique_ptr<QTcpSocket> socket(tls ? new QSslSocket : new QTcpSocket);
-            socket->setProxy(QNetworkProxy::NoProxy);
-            if (!socket->bind(
-                    QHostAddress(QString("127.0.%1.%2").arg(100 + 50 * number + pick(0, 49)).arg(pick(1, 254)))))
+            std::unique_ptr<QTcpSocket> socket = services->Net.Open(from(), services->PortOf(role), tls);
+            if (!socket)
                 continue;
-            if (tls) {
-                auto& encrypted = static_cast<QSslSocket&>(*socket);
-                encrypted.setPeerVerifyMode(QSslSocket::VerifyNone);
-                encrypted.connectToHostEncrypted("127.0.0.1", quint16(services->PortOf(role)));
-                if (!encrypted.waitForEncrypted(3000))
-                    continue;
-            } else {
-                socket->connectToHost("127.0.0.1", quint16(services->PortOf(role)));
-                if (!socket->waitForConnected(3000))
-                    continue;
-            }
             socket->write(services->Login(role));
             socket->waitForBytesWritten(100);
             attack.Holds(1, tls);
-            attack.Did("idle logins from many addresses");
+            attack.Did(what);
             held.emplace_back(std::move(socket), tls);
             if (held.size() > HeldByACrowd) {
                 attack.Holds(-1, held.front().second);
@@ -977,13 +1053,12 @@ protected:
                 Device& device = fleet[number];
                 if ((!device.Socket || device.Socket->state() != QAbstractSocket::ConnectedState) &&
                     !attack.Time("fleet", "log in", [&] {
-                        device.Socket = std::make_unique<QTcpSocket>();
-                        device.Socket->setProxy(QNetworkProxy::NoProxy);
-                        device.Socket->bind(QHostAddress(QString("127.0.250.%1").arg(1 + number)));
                         device.Reader = {};
-                        device.Socket->connectToHost("127.0.0.1", quint16(services->PortOf(ServiceRole::Tracking)));
-                        if (!device.Socket->waitForConnected(int(Answered.count())))
-                            throw ERemoteError(device.Socket->errorString());
+                        device.Socket = services->Net.Open(services->Net.Computer(250, 1 + number),
+                                                           services->PortOf(ServiceRole::Tracking), services->Net.IPv6,
+                                                           0, int(Answered.count()));
+                        if (!device.Socket)
+                            throw ERemoteError("not connected");
                         const RemoteAddress& account = services->Accounts.at(ServiceRole::Tracking);
                         QJsonObject login{{"user", account.User}, {"password", account.Password}};
                         if (!device.Proof.isEmpty())
@@ -1019,15 +1094,22 @@ protected:
                     throw ERemoteError(connection->Failure());
                 reports.emplace(*connection);
                 if (reports->initialize(ReportServerFeature, false).isEmpty())
-                    return false;
+                    throw ERemoteError("a wrong answer: no session");
                 const QJsonValue reply =
                     reports->Authenticate(report.User, report.Digest, CompanyId, report.Branch, {});
-                return reply["Result"] == "Success";
+                // A login refused is answered, with the reason as its value.
+                if (reply["Result"] != "Success")
+                    throw ERemoteError("refused: " + Shown(reply));
+                return true;
             });
             if (in) {
                 for (int count = 0; count < 3 && !attack.Over(); ++count)
-                    attack.Time("report", "ReportExecute",
-                                [&] { return reports->ReportExecute(ClientBalances, "{}", 0, 0).isObject(); });
+                    attack.Time("report", "ReportExecute", [&] {
+                        const QJsonValue reply = reports->ReportExecute(ClientBalances, "{}", 0, 0);
+                        if (!reply.isObject())
+                            throw ERemoteError("a wrong answer: " + Shown(reply));
+                        return true;
+                    });
             }
             QThread::msleep(200);
         }
@@ -1039,7 +1121,7 @@ protected:
         int Branch = 0;
     };
 
-    const TestCertificate certificate;
+    const TestCertificate certificate{GetParam().IPv6 ? ServerOnIPv6 : "127.0.0.1"};
     std::optional<ApplicationServer> server;
     std::optional<Services> services;
     ReportLogin report;
@@ -1082,8 +1164,10 @@ std::string Described(const std::map<QString, Tally>& tallies)
 
 TEST_P(ServerUnderAttack, EveryWellBehavedCallIsAnsweredSoonAndTheServerStaysWithinItsMemory)
 {
-    const auto [seed, memoryMB] = GetParam();
-    const QString name = QString("seed %1 at MaxMemoryMB %2").arg(seed).arg(memoryMB);
+    const auto [seed, memoryMB, ipv6] = GetParam();
+    if (ipv6 && !InNetworkNamespace())
+        return;
+    const QString name = QString("seed %1 at MaxMemoryMB %2%3").arg(seed).arg(memoryMB).arg(ipv6 ? " over IPv6" : "");
     const qint64 process = server->ProcessId();
     const std::vector<int> mix = Attacker::Mix(seed);
     Attack attack(RunTime());
@@ -1092,6 +1176,8 @@ TEST_P(ServerUnderAttack, EveryWellBehavedCallIsAnsweredSoonAndTheServerStaysWit
         threads.emplace_back([&, number] { Attacker(attack, *services, seed, number).Run(mix); });
     for (int number = 0; number < Crowds; ++number)
         threads.emplace_back([&, number] { Crowd(attack, number); });
+    if (ipv6)
+        threads.emplace_back([&] { CrowdOfOneIPv6Host(attack); });
     threads.emplace_back([&] { Delegate(attack); });
     threads.emplace_back([&] { Fleet(attack); });
     threads.emplace_back([&] { Device(attack); });
@@ -1151,7 +1237,7 @@ TEST_P(ServerUnderAttack, EveryWellBehavedCallIsAnsweredSoonAndTheServerStaysWit
 INSTANTIATE_TEST_SUITE_P(Seeds, ServerUnderAttack, testing::ValuesIn(Cases()),
                          [](const testing::TestParamInfo<Case>& info) {
                              return "Seed" + std::to_string(info.param.Seed) + "At" +
-                                    std::to_string(info.param.MemoryMB) + "MB";
+                                    std::to_string(info.param.MemoryMB) + "MB" + (info.param.IPv6 ? "OverIPv6" : "");
                          });
 
 }  // namespace

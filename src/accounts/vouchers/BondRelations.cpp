@@ -112,7 +112,9 @@ Extended OpenValue(const Tu_session& session, int bondId, const SettlementAccoun
                                          0.0L);
 }
 
-// What the postings leave open of a voucher on the account, each taken as it is, in the settlement's currency.
+// What the postings leave open of a voucher on the account, each taken as it is, in the settlement's currency, less
+// what its relations took, each taken as it is too: a voucher in another currency settled in full, each relation
+// coming to a fraction of the account's cent, has nothing left open.
 Extended ExactOpenValue(const Tu_session& session, int bondId, const SettlementAccount& account, const Sql& limit = {})
 {
     const SettlementSql amounts(session, account);
@@ -123,8 +125,21 @@ Extended ExactOpenValue(const Tu_session& session, int bondId, const SettlementA
                {}
                where MM_Bn_Id = {} and MM_Acc_Id = {} {})",
             TDc_AccFunctions::CorrectMMValForCurrency({account.CurId, account.CurEqual}),
-            amounts.Settled(Sql("{}", bondId)), amounts.RateOn("mm_date"), bondId, account.AccId, limit),
+            amounts.Settled(Sql("{}", bondId), {}, true), amounts.RateOn("mm_date"), bondId, account.AccId, limit),
         0.0L);
+}
+
+// What is open of a voucher in its account's own currency, by `open`, brought to the settlement's currency at its rate.
+Extended OpenAtSettlementRate(Tu_session& session, int bondId, const SettlementAccount& account, DateTime date,
+                              Extended (*open)(const Tu_session&, int, const SettlementAccount&, const Sql&),
+                              const Sql& limit)
+{
+    SettlementAccount own = account;
+    own.CurId = session.Connection->RunSelect(Sql("select Cur_Id from acc_account where Acc_Id = {}", account.AccId),
+                                              BasicCurrencyId);
+    if (own.CurId != account.CurId)
+        own.CurEqual = session.AccFunctions->GetCurEqual(own.CurId, date);
+    return open(session, bondId, own, limit) * (own.CurEqual / account.CurEqual);
 }
 
 }  // namespace
@@ -294,14 +309,16 @@ bool TDC_BondReleations::AddPAymentToBond(Tu_session& session, Settlement settle
     if (settlement.Fbn_id == 0 || settlement.Sbn_id == 0 || settlement.Value == 0)
         return false;
     BooksTransaction transaction(*session.Connection);
-    // Each voucher's open value is reckoned posting by posting at the cent, in the account's currency for the one that
-    // is settled; brought to the settlement's currency at a rate, or where a posting holds a fraction of a cent, it may
-    // stand above what the postings leave open. A settlement never takes more than that.
+    // A voucher's open value is what its postings leave, each taken as it is: in the account's currency brought to the
+    // settlement's at its rate, and in the settlement's currency. Reckoned posting by posting and settlement by
+    // settlement at the cent, it may stand above that, or below it where the settlements made before convert to a half
+    // cent: a return of 22.27 dollars at 3.75 then settled 22.2693 of a sale with 22.27 open, and both kept a fraction
+    // open. A settlement never takes more than the smaller.
+    const Sql branch = session.Branch->addbranshConditionToSql("bond_brid");
     const Extended open =
-        std::min({GetRemainValOfbond(session, settlement.Sbn_id, settlement.Account, settlement.SbnDate),
-                  ExactOpenValue(session, settlement.Sbn_id, settlement.Account,
-                                 session.Branch->addbranshConditionToSql("bond_brid")),
-                  settlement.SbnVal});
+        std::min({OpenAtSettlementRate(session, settlement.Sbn_id, settlement.Account, settlement.SbnDate,
+                                       ExactOpenValue, branch),
+                  ExactOpenValue(session, settlement.Sbn_id, settlement.Account, branch), settlement.SbnVal});
     settlement.Value = std::min({settlement.Value, open, OpenValue(session, settlement.Fbn_id, settlement.Account),
                                  ExactOpenValue(session, settlement.Fbn_id, settlement.Account)});
     if (settlement.Value <= 0)
@@ -314,13 +331,8 @@ bool TDC_BondReleations::AddPAymentToBond(Tu_session& session, Settlement settle
 Extended TDC_BondReleations::GetRemainValOfbond(Tu_session& session, int bondId, const SettlementAccount& account,
                                                 DateTime date)
 {
-    SettlementAccount own = account;
-    own.CurId = session.Connection->RunSelect(Sql("select Cur_Id from acc_account where Acc_Id = {}", account.AccId),
-                                              BasicCurrencyId);
-    if (own.CurId != account.CurId)
-        own.CurEqual = session.AccFunctions->GetCurEqual(own.CurId, date);
-    return OpenValue(session, bondId, own, session.Branch->addbranshConditionToSql("bond_brid")) *
-           (own.CurEqual / account.CurEqual);
+    return OpenAtSettlementRate(session, bondId, account, date, OpenValue,
+                                session.Branch->addbranshConditionToSql("bond_brid"));
 }
 
 void TDC_BondReleations::GetBondPayments(int bondId)

@@ -6,12 +6,12 @@
 
 namespace {
 
-Sql ConvertedRelation(const Tu_session& session, const SettlementAccount& account, const RateSource& source)
+Sql ConvertedRelation(const Tu_session& session, const SettlementAccount& account, const RateSource& source,
+                      bool exactly = false)
 {
-    return Sql("round({}, {})",
-               TDc_AccFunctions::CorrectFieldCurrency({"br_value", "br_Cur_id", "br_Cur_equal"},
-                                                      {account.CurId, account.CurEqual}, source),
-               session.Functions->GetRoundPriceDigits());
+    const Sql converted = TDc_AccFunctions::CorrectFieldCurrency({"br_value", "br_Cur_id", "br_Cur_equal"},
+                                                                 {account.CurId, account.CurEqual}, source);
+    return exactly ? converted : Sql("round({}, {})", converted, session.Functions->GetRoundPriceDigits());
 }
 
 }  // namespace
@@ -32,12 +32,13 @@ Sql SettlementSql::RateOn(const Sql& dateColumn) const
     return TDc_AccFunctions::AddCurrBulletinjoin(dateColumn, FAccount.CurId);
 }
 
-Sql SettlementSql::Settled(const Sql& bondId, const Sql& limit) const
+Sql SettlementSql::Settled(const Sql& bondId, const Sql& limit, bool exactly) const
 {
     // One select for each side, so that each has its index.
     const auto side = [&](const Sql& column) {
         return Sql("(select ifnull(sum({}), 0) from bond_relations where {} = {} and br_accid + 0 = {} {})",
-                   ConvertedRelation(FSession, FAccount, WithoutBulletin), column, bondId, FAccount.AccId, limit);
+                   ConvertedRelation(FSession, FAccount, WithoutBulletin, exactly), column, bondId, FAccount.AccId,
+                   limit);
     };
     return Sql("abs({} + {})", side("br_fbn_id"), side("br_sbn_id"));
 }

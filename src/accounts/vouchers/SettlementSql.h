@@ -15,8 +15,8 @@ public:
     Sql RelationValue() const;
     Sql RateOn(const Sql& dateColumn) const;
 
-    // The sum of a voucher's relations on the account; `limit` begins with "and".
-    Sql Settled(const Sql& bondId, const Sql& limit = {}) const;
+    // The sum of a voucher's relations on the account; `limit` begins with "and". Each is rounded, unless `exactly`.
+    Sql Settled(const Sql& bondId, const Sql& limit = {}, bool exactly = false) const;
     // From acc_bonds and bond_relations: the vouchers that this one has met on the account, a row for each relation.
     Sql FromPartnersOf(int bondId) const;
 

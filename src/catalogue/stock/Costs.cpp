@@ -261,6 +261,12 @@ CostAndAmount TBc_StorFunctions::GetMatCostPriceBeforeBill(const StockKey& key, 
     return {cost, before->Amount};
 }
 
+Extended TBc_StorFunctions::AmountBeforeNextLine(const StockKey& key, BillPosition bill) const
+{
+    return Connection().RunSelect(
+        Sql("select totalamount from ({}) history", BuildCostBeforeBillSql(FSession, key, bill, {})), 0.0L);
+}
+
 Extended TBc_StorFunctions::AverageWithReceipt(CostAndAmount before, const PriceBasis& basis, Extended addAmount,
                                                Extended addValue) const
 {

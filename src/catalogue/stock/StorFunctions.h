@@ -64,6 +64,9 @@ public:
     // from its last answer: so the lines of one save build on each other before they are written.
     CostAndAmount GetMatCostPriceBeforeBill(const StockKey& key, const PriceBasis& basis, BillPosition bill,
                                             CostBeforeBillOptions options = {}) const;
+    // The base quantity that the lot of an average held before the bill's next line: the bills before it and the
+    // lines of the bill written so far. Read afresh each time.
+    Extended AmountBeforeNextLine(const StockKey& key, BillPosition bill) const;
     // The running average of `before` (of a base unit in the basic currency, and its base quantity) with a receipt
     // of `addAmount` base units worth `addValue` in the basic currency, as the cost of a unit of the basis. A receipt's
     // first save and its edit work it out alike, from the last cost at the ten decimals that the stock keeps.

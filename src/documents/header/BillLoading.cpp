@@ -159,8 +159,8 @@ bool TBC_bill::LoadBill(int id, const BillLoading& asked)
         RecallOfferOnTheTotal();
     ShowStoredPercents();
     // A return to the supplier follows its purchases as a return of sales follows its sales.
-    if (found && !loading.JustReload && loading.FillBillDetails && bill_id != 0 && !FUsePos_bill &&
-        Bill_Orgin != BillOrigin::PosBill && bill_type->WorkasResturn && BillOriginList->Count() > 0)
+    if (found && !loading.JustReload && loading.FillBillDetails && bill_id != 0 && Bill_Orgin != BillOrigin::PosBill &&
+        bill_type->WorkasResturn && BillOriginList->Count() > 0)
         FStoredLines = StoredLines{.Base = AdjustmentBase(), .Bases = BasesByOrigin()};
     return found;
 }

@@ -3,6 +3,8 @@
 #include "documents/queries/FindReferenceQuery.h"
 #include "server/sync/Ptp.h"
 
+#include <QScopeGuard>
+
 namespace {
 
 void AppendSubBills(QList<SubBill>& bills, const TQuery& rows)
@@ -46,15 +48,25 @@ bool TBC_bill::LoadRef(IntArray references, IntArray& keptBills, const Reference
     if (!hasOrigins)
         return true;
 
-    if (loading.ALoadRefBill)
-        LoadBill(0, {.JustReload = true,
-                     .FillForRefrence = true,
-                     .FillBillDetails = loading.AClearBillDetails,
-                     .AClearBillDetail = loading.AClearBillDetails,
-                     .FillFromPOsBill = loading.ALoadFromPOsBill});
-    if (CorrectExpirDate)
-        CorrectExpdate();
-    OriginAdjustments whole = KeepOriginAdjustments();
+    // The origins' lines loaded whole are the origins' own, which the rounding that their returns before took does not
+    // touch: counted on them, a half cent returned before moved the base of their percents by a cent.
+    OriginAdjustments whole;
+    const bool loadedWhole = loading.ALoadRefBill && loading.AClearBillDetails;
+    {
+        FOriginLinesAsTheyWere = loadedWhole;
+        const auto returned = qScopeGuard([this] { FOriginLinesAsTheyWere = false; });
+        if (loading.ALoadRefBill)
+            LoadBill(0, {.JustReload = true,
+                         .FillForRefrence = true,
+                         .FillBillDetails = loading.AClearBillDetails,
+                         .AClearBillDetail = loading.AClearBillDetails,
+                         .FillFromPOsBill = loading.ALoadFromPOsBill});
+        if (CorrectExpirDate)
+            CorrectExpdate();
+        whole = KeepOriginAdjustments();
+    }
+    if (loadedWhole && TakesRoundingOfOrigins())
+        CalcBill();
     CheckReturnedAmmounts(keptBills, {.JustForCheck = loading.JustCheckRef,
                                       .withmsg = false,
                                       .CheckForRef = true,
@@ -103,7 +115,9 @@ std::optional<TBC_bill::OtherReturns> TBC_bill::CarriedByOtherReturns() const
         const int id = row["billref_subbillid"].As<int>();
         if (row["elsewhere"].AsInteger() != 0)
             return std::nullopt;
-        TBC_bill other(FSession, FSession.StorFunctions->GetBillBillTypeId(id));
+        TBC_bill other(
+            FSession, Connection().RunSelect(Sql("select Bill_Type_ID from {} where Bill_ID = {}", GetBillTb(), id), 0),
+            {.AUsePos_bill = FUsePos_bill});
         if (!other.LoadBill(id))
             return std::nullopt;
         carried.Carried.first += other.FBillDiscount;
@@ -162,14 +176,14 @@ std::vector<TBC_bill::OriginRates> TBC_bill::RatesOfOrigins(const std::vector<Or
 std::map<Extended, Extended> TBC_bill::BookedVatOf(const OriginRates& origin) const
 {
     const Sql bill = origin.Uuid.isEmpty() ? Sql("b.Bill_ID = {}", origin.Bill) : Sql("b.bill_uuid = {}", origin.Uuid);
-    const Extended whole =
-        Connection().RunSelect(Sql("select coalesce(max(b.bill_vatval), 0) from bill b where {}", bill), 0.0L);
+    const Extended whole = Connection().RunSelect(
+        Sql("select coalesce(max(b.bill_vatval), 0) from {} b where {}", GetBillTb(), bill), 0.0L);
     const TQuery lines = Connection().Query(Sql(R"(select d.bd_vatper, sum(d.bd_vatval) as vat
-                                                  from bill_detail d join bill b on b.Bill_ID = d.Bill_ID
+                                                  from {} d join {} b on b.Bill_ID = d.Bill_ID
                                                   where {} and d.Process_Material_ID != 0 and d.Process_Id = 0
                                                         and d.Price != 0
                                                   group by d.bd_vatper order by d.bd_vatper)",
-                                                bill));
+                                                GetBillDetTb(), GetBillTb(), bill));
     std::map<Extended, Extended> raw, booked;
     Extended sum = 0;
     for (const Row& row : lines) {
@@ -191,20 +205,21 @@ void TBC_bill::TakeRatesOfOrigins(std::vector<OriginRates> rates)
 {
     for (OriginRates& origin : rates) {
         origin.Taken.clear();
-        const Sql uuid = origin.Uuid.isEmpty() ? Sql("(select bill_uuid from bill where Bill_ID = {})", origin.Bill)
-                                               : Sql("{}", origin.Uuid);
+        const Sql uuid = origin.Uuid.isEmpty()
+                             ? Sql("(select bill_uuid from {} where Bill_ID = {})", GetBillTb(), origin.Bill)
+                             : Sql("{}", origin.Uuid);
         const TQuery taken = Connection().Query(Sql(
             R"(select d.bd_vatper,
                       sum(d.Price * d.Amount / if(ifnull(u.Ut_Equal, 0) = 0, 1, u.Ut_Equal) - d.MatDiscount + d.MatAdd
                           - {}) as taken
-               from bill_detail d join bill b on b.Bill_ID = d.Bill_ID
+               from {} d join {} b on b.Bill_ID = d.Bill_ID
                     join bill_type t on t.BType_ID = b.Bill_Type_ID
                     left join units u on u.Ut_Id = d.Unit_ID
                where d.bd_Ref_uuid = {} and t.WorkasResturn = 'Y' and d.Process_Material_ID != 0 and d.Process_Id = 0
                      and d.Price != 0 and b.Bill_ID != {} {}
                group by d.bd_vatper)",
-            Sql::Trusted(Options().EnableBillDbDiscount ? "d.MatDiscount2" : "0"), uuid, bill_id,
-            SqlIf(bill_id != 0, Sql("and b.Bill_ID < {}", bill_id))));
+            Sql::Trusted(Options().EnableBillDbDiscount ? "d.MatDiscount2" : "0"), GetBillDetTb(), GetBillTb(), uuid,
+            bill_id, SqlIf(bill_id != 0, Sql("and b.Bill_ID < {}", bill_id))));
         for (const Row& row : taken)
             origin.Taken[row["bd_vatper"].AsFloat()] = row["taken"].AsFloat();
     }
@@ -220,13 +235,17 @@ Extended TBC_bill::VatOfReturnedLine(const TDc_bill_detail& line, Extended vat) 
     if (!bill_type->WorkasResturn || Bill_Orgin == BillOrigin::PosBill || line.bd_Ref_uuid().isEmpty() ||
         line.Material_ID == 0 || line.ProcessParent || line.Amount() <= 0 || vat == 0)
         return vat;
+    // A VAT of a fixed amount a unit has no rate (where the prices include it, a line shows what it comes to of its
+    // price): such a line is its sale's by its item, unit and price, and its parts add up to the sale line's VAT at
+    // the cent.
+    const bool fixed = !line.Mat_VatUsePercent;
     const auto keyOf = [&](const TDc_bill_detail& other) {
         return QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
             .arg(other.bd_Ref_uuid())
             .arg(other.Material_ID)
             .arg(other.Unit_ID())
             .arg(double(other.Price()), 0, 'f', 6)
-            .arg(double(other.bd_vatper()), 0, 'f', 6)
+            .arg(other.Mat_VatUsePercent ? QString::number(double(other.bd_vatper()), 'f', 6) : QStringLiteral("fixed"))
             .arg(bill_id)
             .arg(FCur_Id);
     };
@@ -234,27 +253,30 @@ Extended TBC_bill::VatOfReturnedLine(const TDc_bill_detail& line, Extended vat) 
     auto found = FReturnedLines.find(key);
     if (found == FReturnedLines.end()) {
         const Sql same = Sql(R"(d.Process_Material_ID = {} and d.Process_Id = 0 and d.Unit_ID = {}
-                                and abs(d.Price - {}) < 0.0000005 and abs(d.bd_vatper - {}) < 0.0000005)",
-                             line.Material_ID, line.Unit_ID(), line.Price(), line.bd_vatper());
-        const TQuery sold = Connection().Query(
-            Sql(R"(select sum(d.Amount) as sold, sum(d.bd_vatval) as vat,
+                                and abs(d.Price - {}) < 0.0000005 {})",
+                             line.Material_ID, line.Unit_ID(), line.Price(),
+                             SqlIf(!fixed, Sql("and abs(d.bd_vatper - {}) < 0.0000005", line.bd_vatper())));
+        const TQuery sold =
+            Connection().Query(Sql(R"(select sum(d.Amount) as sold, sum(d.bd_vatval) as vat,
                           sum(d.Price * d.Amount / if(ifnull(u.Ut_Equal, 0) = 0, 1, u.Ut_Equal) - d.MatDiscount
                               + d.MatAdd - {}) as net
-                   from bill_detail d join bill b on b.Bill_ID = d.Bill_ID left join units u on u.Ut_Id = d.Unit_ID
+                   from {} d join {} b on b.Bill_ID = d.Bill_ID left join units u on u.Ut_Id = d.Unit_ID
                    where b.bill_uuid = {} and {})",
-                Sql::Trusted(Options().EnableBillDbDiscount ? "d.MatDiscount2" : "0"), line.bd_Ref_uuid(), same));
+                                   Sql::Trusted(Options().EnableBillDbDiscount ? "d.MatDiscount2" : "0"),
+                                   GetBillDetTb(), GetBillTb(), line.bd_Ref_uuid(), same));
         // All the other returns, those stored after this one too: a return changed after later ones takes what is
         // left of the line's VAT given what they carry.
-        const TQuery taken = Connection().Query(Sql(R"(select sum(d.Amount) as taken, sum(d.bd_vatval) as carried,
+        const TQuery taken =
+            Connection().Query(Sql(R"(select sum(d.Amount) as taken, sum(d.bd_vatval) as carried,
                           ifnull(sum(b.Cur_Id != {}), 0) as elsewhere
-                   from bill_detail d join bill b on b.Bill_ID = d.Bill_ID
+                   from {} d join {} b on b.Bill_ID = d.Bill_ID
                         join bill_type t on t.BType_ID = b.Bill_Type_ID
                    where d.bd_Ref_uuid = {} and t.WorkasResturn = 'Y' and b.Bill_ID != {} and {})",
-                                                    FCur_Id, line.bd_Ref_uuid(), bill_id, same));
+                                   FCur_Id, GetBillDetTb(), GetBillTb(), line.bd_Ref_uuid(), bill_id, same));
         std::optional<ReturnedLine> returned;
         if (!sold.IsEmpty() && sold["sold"].AsFloat() > 0)
             returned = ReturnedLine{.Sold = sold["sold"].AsFloat(),
-                                    .Vat = sold["vat"].AsFloat(),
+                                    .Vat = fixed ? Round(sold["vat"].AsFloat()) : sold["vat"].AsFloat(),
                                     .Taken = taken.IsEmpty() ? Extended(0) : taken["taken"].AsFloat(),
                                     .Net = sold["net"].AsFloat(),
                                     .Carried = taken.IsEmpty() ? Extended(0) : taken["carried"].AsFloat(),
@@ -290,10 +312,10 @@ Extended TBC_bill::VatOfReturnedLine(const TDc_bill_detail& line, Extended vat) 
         auto stored = FStoredReturnedLines.find(line.Bill_Detail_ID);
         if (stored == FStoredReturnedLines.end()) {
             const TQuery row = Connection().Query(
-                Sql("select Amount, Price, bd_vatval from bill_detail where Bill_Detail_ID = {} and {}",
+                Sql("select Amount, Price, bd_vatval from {} where Bill_Detail_ID = {} and {}", GetBillDetTb(),
                     line.Bill_Detail_ID,
-                    Sql(R"(Process_Material_ID = {} and Unit_ID = {} and abs(bd_vatper - {}) < 0.0000005)",
-                        line.Material_ID, line.Unit_ID(), line.bd_vatper())));
+                    Sql(R"(Process_Material_ID = {} and Unit_ID = {} {})", line.Material_ID, line.Unit_ID(),
+                        SqlIf(!fixed, Sql("and abs(bd_vatper - {}) < 0.0000005", line.bd_vatper())))));
             std::optional<StoredReturnedLine> kept;
             if (!row.IsEmpty())
                 kept = StoredReturnedLine{.Amount = row["Amount"].AsFloat(),

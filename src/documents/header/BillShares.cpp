@@ -3,6 +3,7 @@
 
 #include "core/QorvanGlobalProcs.h"
 #include "documents/header/BillParts.h"
+#include "session/Dc_Functions.h"
 
 namespace {
 
@@ -11,17 +12,29 @@ bool TakesPart(const TDc_bill_detail& line)
     return line.Material_ID != 0 && !line.ProcessParent;
 }
 
-// What the units of a line cost, from the costs as the line stores them; a recipe without a continuous price costs what
-// its parts do.
-Extended CostOf(const TDc_bill_detail& line, bool continuous)
+// What the units of a line cost: what they changed the stock's value by as they were written, else from the costs as
+// the line stores them; a recipe costs what its parts booked, or without a continuous price what they cost.
+Extended CostOf(const TDc_bill_detail& line, bool continuous, Extended rate)
 {
+    if (line.BookedCost)
+        return *line.BookedCost / SafeDivisor(rate);
+    if (line.Is_Process) {
+        std::optional<Extended> booked;
+        for (const auto& component : line.ProcessDetails) {
+            booked = component->BookedCost ? std::optional(booked.value_or(0) + *component->BookedCost) : std::nullopt;
+            if (!booked)
+                break;
+        }
+        if (booked)
+            return *booked / SafeDivisor(rate);
+    }
     if (continuous)
         return line.UnitTotalAmount() * AsStored(line.continuousinv_price);
     if (!line.Is_Process)
         return line.UnitTotalAmount() * AsStored(line.costBuyprice);
     Extended cost = 0;
     for (const auto& component : line.ProcessDetails)
-        cost += CostOf(*component, false);
+        cost += CostOf(*component, false, rate);
     return cost;
 }
 
@@ -149,7 +162,8 @@ BillShares ShareOutBill(const TBC_bill& bill, bool continuousCost, bool inCompan
         const size_t index = shares.Lines.size();
         LineShare& share = shares.Lines.emplace_back(LineShare{.Line = line.get()});
         // Goods bought come into the stock at what they were bought for.
-        share.Cost = AsStored((bought ? boughtValues.at(line.get()) : CostOf(*line, continuousCost)) * rate);
+        share.Cost =
+            AsStored((bought ? boughtValues.at(line.get()) : CostOf(*line, continuousCost, bill.Cur_Equal())) * rate);
         shares.Cost += share.Cost;
         // Where the prices include the VAT, a line weighs its own net with its part of the net of the discount and the
         // addition at its own rate, so that its net and its VAT are of one gross at its rate.
@@ -190,4 +204,12 @@ BillShares ShareOutBill(const TBC_bill& bill, bool continuousCost, bool inCompan
     Spread(bill, shares.Lines, nets, &LineShare::Net, shares.Net, netTaker);
     Spread(bill, shares.Lines, vats, &LineShare::Vat, shares.Vat, vatTaker);
     return shares;
+}
+
+Extended StockValueChange(const TBc_Functions& functions, Extended onHand, Extended units, Extended unitCost,
+                          bool leaves)
+{
+    const Extended after = leaves ? onHand - units : onHand + units;
+    const Extended change = functions.RoundVal(after * unitCost) - functions.RoundVal(onHand * unitCost);
+    return functions.RoundVal(leaves ? -change : change);
 }

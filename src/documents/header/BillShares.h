@@ -8,6 +8,7 @@
 #include <vector>
 
 class TBC_bill;
+class TBc_Functions;
 class TDc_bill_detail;
 
 struct LineShare
@@ -36,3 +37,10 @@ BillShares ShareOutBill(const TBC_bill& bill, bool continuousCost, bool inCompan
 // with a cost taking what the rounding leaves of the whole at the cent, so that the stock takes what the purchase
 // booked. Empty for a bill that buys nothing.
 std::map<const TDc_bill_detail*, Extended> BoughtLineValues(const TBC_bill& bill);
+
+// What `units` of a lot of the stock, each costing `unitCost`, take out of its value or bring back into it, in the
+// company's currency: the value of the `onHand` units before less their value after, each at the cent. So the costs of
+// the lines that move a lot at one cost add up to what the lot is worth, which a cost worked out line by line at the
+// cent would miss by a cent for every few lines. Quantities in base units, the cost of a base unit.
+Extended StockValueChange(const TBc_Functions& functions, Extended onHand, Extended units, Extended unitCost,
+                          bool leaves);

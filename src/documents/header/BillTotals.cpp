@@ -537,10 +537,11 @@ void TBC_bill::SettlePoints(Extended total)
         FClientPointsVal = -FClientPoints / options.PointPerOfGift;
 }
 
+// A purchase given back to its supplier as much as a sale taken back from its client.
 bool TBC_bill::TakesRoundingOfOrigins() const
 {
-    return bill_type->WorkasResturn && bill_type->IsInBill() && !FUsePos_bill && Bill_Orgin != BillOrigin::PosBill &&
-           BillOriginList->Count() > 0;
+    return bill_type->WorkasResturn && Bill_Orgin != BillOrigin::PosBill && BillOriginList->Count() > 0 &&
+           !FOriginLinesAsTheyWere;
 }
 
 // What the returns stored before this bill took back of the origin's lines, at their prices, and the VAT of their own
@@ -556,22 +557,23 @@ TBC_bill::Returned TBC_bill::ReturnedBefore(const QString& origin) const
                           as value,
                       ifnull(sum(line.Process_Id = 0 and bill.Cur_Id != {}), 0) as elsewhere,
                       ifnull(sum(if(line.Process_Id = 0, line.bd_vatval, 0)), 0) as vat
-               from bill_detail as line
-               join bill on bill.Bill_ID = line.Bill_ID
+               from {} as line
+               join {} as bill on bill.Bill_ID = line.Bill_ID
                join bill_type on bill_type.BType_ID = bill.Bill_Type_ID
                left join units on units.ut_id = line.Unit_ID
                where line.bd_Ref_uuid = {} and line.Process_Material_ID > 0 and bill_type.WorkasResturn = 'Y'
                      and bill.Bill_ID != {} {})",
-            FCur_Id, origin, bill_id, SqlIf(bill_id != 0, Sql("and bill.Bill_ID < {}", bill_id))));
+            FCur_Id, GetBillDetTb(), GetBillTb(), origin, bill_id,
+            SqlIf(bill_id != 0, Sql("and bill.Bill_ID < {}", bill_id))));
     const Returned before{.Value = row.IsEmpty() ? Extended(0) : row["value"].AsFloat(),
                           .Vat = row.IsEmpty() ? Extended(0) : row["vat"].AsFloat(),
                           .InAnotherCurrency = !row.IsEmpty() && row["elsewhere"].AsInteger() != 0};
     return FReturnedBefore.emplace(origin, before).first->second;
 }
 
-// A sale charges its lines at the cent. Returned, each sale's lines come back at what its rounding gives on all that
-// has been returned of them with these, less what it gave on what the returns before took: the returns of a sale add up
-// to what it charged, and a return of all its lines gives back just that.
+// A sale or a purchase charges its lines at the cent. Returned, each one's lines come back at what its rounding gives
+// on all that has been returned of them with these, less what it gave on what the returns before took: the returns of a
+// bill add up to what it charged, and a return of all its lines gives back just that.
 Extended TBC_bill::WithRoundingOfOrigins(Extended linesTotal) const
 {
     if (!TakesRoundingOfOrigins())
@@ -936,7 +938,7 @@ void TBC_bill::FollowSalesOfStoredReturn(const StoredLines& lines)
     if (OriginsNotTakenTogether(BillOriginList->BillOriginList) != Tag())
         return KeepSharesAsStored();
     // The sales as they stand now, with every return of them, this one too, taken from their lines.
-    TBC_bill sales(FSession, bill_type->BType_ID);
+    TBC_bill sales(FSession, bill_type->BType_ID, {.AUsePos_bill = FUsePos_bill});
     IntArray kept;
     // Sales that can no longer be taken back as one, one of them put in another currency or cover since, leave the
     // return as it was stored.

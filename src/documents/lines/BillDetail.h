@@ -288,6 +288,9 @@ public:
     int per_level = 0;
     QString mat_col;  // the sections as they were stored
     Extended continuousinv_price = 0;
+    // What the line's units changed the stock's value by, at the cent of the company's currency, as it was written;
+    // nothing for a line not written by this save.
+    std::optional<Extended> BookedCost;
     Extended OldAmount = 0;
     Extended Delper = 0;
     int Store_From_ID = 0;

@@ -63,28 +63,31 @@ Extended InBillCurrency(Tu_session& session, const LineMovement& line, Extended 
 
 // A receipt that moves the average is costed from the balances in the basic currency, as its edit costs it from the
 // lines before it: otherwise the average read in the bill's currency parts from the edit's in the tenth decimal.
-Extended CostFromBalances(Tu_session& session, const LineMovement& line, bool movesAverage)
+CostAndAmount CostFromBalances(Tu_session& session, const LineMovement& line, bool movesAverage)
 {
     const TBc_StorFunctions& stock = *session.StorFunctions;
-    if (!movesAverage)
-        return InBillCurrency(session, line, stock.GetMatCostPrice(CostKey(line), InBasicCurrency(line.Basis)).Cost);
+    if (!movesAverage) {
+        const CostAndAmount held =
+            stock.GetMatCostPrice(CostKey(line), InBasicCurrency(line.Basis), {.GetMatAmount = true});
+        return {InBillCurrency(session, line, held.Cost), held.Amount * line.Basis.UnitFactor};
+    }
     const PriceBasis basic{.Unit = line.Basis.Unit, .Currency = 1, .Rate = 1, .UnitFactor = 1};
     const CostAndAmount before = stock.GetMatCostPrice(CostKey(line), basic, {.GetMatAmount = true});
-    return stock.AverageWithReceipt(before, line.Basis, SignedQuantity(line),
-                                    ValueOf(line) * Sign(line) * line.Basis.Rate);
+    return {stock.AverageWithReceipt(before, line.Basis, SignedQuantity(line),
+                                     ValueOf(line) * Sign(line) * line.Basis.Rate),
+            before.Amount};
 }
 
-Extended CostFromHistory(Tu_session& session, const LineMovement& line, bool affectsCost)
+CostAndAmount CostFromHistory(Tu_session& session, const LineMovement& line, bool affectsCost)
 {
     const TBc_StorFunctions& stock = *session.StorFunctions;
     if (!affectsCost)
-        return stock.GetLAstCostBuyPRiceBeforeBill(CostKey(line), line.Basis, line.Bill, false);
+        return {stock.GetLAstCostBuyPRiceBeforeBill(CostKey(line), line.Basis, line.Bill, false),
+                stock.AmountBeforeNextLine(CostKey(line), line.Bill)};
     const Extended moved = line.effect_avg ? SignedQuantity(line) : 0;
     const Extended value = line.effect_avg ? ValueOf(line) * Sign(line) * line.Basis.Rate : 0;
-    return stock
-        .GetMatCostPriceBeforeBill(KeyIn(line, line.Store_To_ID), line.Basis, line.Bill,
-                                   {.AddAmount = moved, .AddAmountPrice = value})
-        .Cost;
+    return stock.GetMatCostPriceBeforeBill(KeyIn(line, line.Store_To_ID), line.Basis, line.Bill,
+                                           {.AddAmount = moved, .AddAmountPrice = value});
 }
 
 // `direction` is 1 into the store and -1 out of it.
@@ -116,22 +119,27 @@ void Post(Tu_session& session, const LineMovement& line, int store, int directio
 
 Extended CalcBillDetailCostPrice(Tu_session& session, LineMovement line)
 {
+    return CalcBillDetailCost(session, std::move(line)).Cost;
+}
+
+CostAndAmount CalcBillDetailCost(Tu_session& session, LineMovement line)
+{
     if (session.Options->DEF_HASManf && line.Process_Id != 0)
-        return 0;
+        return {};
     CompleteBasis(session, line);
     const bool affectsCost = TBC_bill::CheckIFBillEffectCost(session, line.BType_iO, line.WorkasResturn);
     const bool movesAverage = affectsCost && line.effect_avg;
-    const Extended cost =
+    const CostAndAmount cost =
         line.BalanceMode ? CostFromBalances(session, line, movesAverage) : CostFromHistory(session, line, affectsCost);
 
     Post(session, line, line.Store_From_ID, -1);
     Post(session, line, line.Store_To_ID, 1);
     if (line.BalanceMode && (movesAverage || (line.Store_From_ID > 0 && line.Store_To_ID > 0)))
-        session.StorFunctions->UpdateMatLastCost(KeyIn(line, line.Store_To_ID), cost, line.Basis);
+        session.StorFunctions->UpdateMatLastCost(KeyIn(line, line.Store_To_ID), cost.Cost, line.Basis);
     return cost;
 }
 
-std::optional<QList<Extended>> CalcBillDetailCostPrices(Tu_session& session, QList<LineMovement> lines)
+std::optional<QList<CostAndAmount>> CalcBillDetailCostPrices(Tu_session& session, QList<LineMovement> lines)
 {
     QSet<int> materials;
     QList<std::pair<StockKey, PriceBasis>> lots;
@@ -153,8 +161,9 @@ std::optional<QList<Extended>> CalcBillDetailCostPrices(Tu_session& session, QLi
     const QList<CostAndAmount> stock = session.StorFunctions->GetMatCostPrices(lots);
     if (!insup_mat_balancings(session, movements))
         return std::nullopt;
-    QList<Extended> costs;
+    QList<CostAndAmount> costs;
     for (qsizetype i = 0; i < stock.size(); ++i)
-        costs << InBillCurrency(session, lines[i], stock[i].Cost);
+        costs << CostAndAmount{InBillCurrency(session, lines[i], stock[i].Cost),
+                               stock[i].Amount * lines[i].Basis.UnitFactor};
     return costs;
 }

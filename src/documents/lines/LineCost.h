@@ -2,6 +2,7 @@
 #pragma once
 
 #include "catalogue/stock/StockKey.h"
+#include "catalogue/stock/StockTypes.h"
 
 class Tu_session;
 
@@ -30,7 +31,10 @@ struct LineMovement
 // Posts the movement, and answers the cost of one unit of the line in the bill's currency. Under manufacturing a
 // component is not posted, and costs 0.
 Extended CalcBillDetailCostPrice(Tu_session& session, LineMovement line);
+// The same, with the base quantity that the line's lot of the average held before it: from the balances where the
+// cost comes from them, else from the bills before and the lines of this bill written so far.
+CostAndAmount CalcBillDetailCost(Tu_session& session, LineMovement line);
 // The same for lines of different materials, which do not depend on one another, in a few statements in all: answers
-// their costs in turn. Nothing, and nothing written, where one of them must go alone: then each goes through
-// CalcBillDetailCostPrice.
-std::optional<QList<Extended>> CalcBillDetailCostPrices(Tu_session& session, QList<LineMovement> lines);
+// their costs and quantities in turn. Nothing, and nothing written, where one of them must go alone: then each goes
+// through CalcBillDetailCost.
+std::optional<QList<CostAndAmount>> CalcBillDetailCostPrices(Tu_session& session, QList<LineMovement> lines);

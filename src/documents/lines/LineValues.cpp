@@ -266,8 +266,9 @@ void TDc_bill_detail::CalcVat(Extended deduction)
     if (Mat_VatUsePercent)
         return Setbd_vatval(FBill.VatOfReturnedLine(*this, vat));
 
-    // The amount for one unit stays, also while the quantity is 0.
-    Fbd_vatval = vat;
+    // The amount for one unit stays, also while the quantity is 0. A line taken back carries its part of what its
+    // sale's line was charged.
+    vat = Fbd_vatval = FBill.VatOfReturnedLine(*this, vat);
     if (!Type().btype_usevat)
         DoSetbd_vatper(FTotalPrice != 0 ? RoundToDigits(PercentOf(FTotalPrice, RoundToDigits(vat, -2)), -2) : vat);
 }

@@ -376,9 +376,11 @@ void TBillPayments::Generate_PtArrMoneyMoves(const PaymentPosting& bill, TDC_Bon
         }
     }
 
-    sum = FSession.Functions->RoundVal(sum);
-    const Extended difference = FSession.Functions->RoundVal(sum - TotalPaid);
-    if (sum == 0 || difference == 0)
+    // The party is credited with what the bill shows paid, at the cent, and each payment is booked as it was taken: a
+    // payment in another currency comes to a fraction of a cent beside that, which goes here with any difference of the
+    // cent, not into the party's posting or the till's.
+    const Extended difference = FSession.Functions->RoundValExt(sum - TotalPaid);
+    if (FSession.Functions->RoundVal(sum) == 0 || difference == 0)
         return;
     common.FMM_CC = 0;
     common.FMM_Note.clear();

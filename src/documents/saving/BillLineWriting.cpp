@@ -35,6 +35,7 @@ public:
     {
         if (line.Material_ID <= 0)
             return;
+        line.BookedCost.reset();
         FBill.PlaceLineInStores(line, FRun.HasStore);
         ChooseCostCentre(line);
         SumGifts(line);
@@ -72,7 +73,7 @@ public:
             rows << FBill.RowOf(*line, FRun.HasStore);
             movements << MovementOf(*line, rows.back());
         }
-        const std::optional<QList<Extended>> costs = CalcBillDetailCostPrices(FSession, movements);
+        const std::optional<QList<CostAndAmount>> costs = CalcBillDetailCostPrices(FSession, movements);
         if (!costs) {
             FRun.GiftSaleValue = before.GiftSaleValue;
             FRun.GiftCostValue = before.GiftCostValue;
@@ -80,7 +81,9 @@ public:
         }
         for (qsizetype i = 0; i < lines.size(); ++i) {
             TDc_bill_detail& line = *lines[i];
-            line.costBuyprice = (*costs)[i];
+            line.BookedCost.reset();
+            line.costBuyprice = (*costs)[i].Cost;
+            BookCost(line, (*costs)[i].Amount);
             rows[i].Line.costBuyprice = line.costBuyprice;
             rows[i].Line.continuousinv_price = line.continuousinv_price;
         }
@@ -96,8 +99,10 @@ public:
 
     void Written(TDc_bill_detail& line)
     {
-        if (FContinuous)
-            FRun.ContinuousTotal += line.UnitTotalAmount() * line.continuousinv_price;
+        // A recipe's parts post what they cost, each for itself.
+        if (FContinuous && !(line.Is_Process && !FSession.Options->DEF_HASManf))
+            FRun.ContinuousTotal += line.BookedCost ? *line.BookedCost / SafeDivisor(FBill.Cur_Equal())
+                                                    : line.UnitTotalAmount() * line.continuousinv_price;
         FRun.LastLineId = line.Bill_Detail_ID;
         if (FRun.ARetransFerBillPoints)
             FRun.Points += FBill.PointsOf(line);
@@ -188,15 +193,32 @@ private:
     void Insert(TDc_bill_detail& line) const
     {
         BillDetailRow row = FBill.RowOf(line, FRun.HasStore);
-        const Extended cost = CalcBillDetailCostPrice(FSession, MovementOf(line, row));
+        const CostAndAmount cost = CalcBillDetailCost(FSession, MovementOf(line, row));
         if (!line.Is_Process)
-            line.costBuyprice = cost;
+            line.costBuyprice = cost.Cost;
         if (FContinuous && FCostKind == PriceKind::ActualAverage)
             line.continuousinv_price = line.costBuyprice;
+        BookCost(line, cost.Amount);
         row.Line.costBuyprice = line.costBuyprice;
         row.Line.continuousinv_price = line.continuousinv_price;
         line.Bill_Detail_ID = insert_bill_detail(FSession, row);
         FBill.BillDetCustomField->SaveRecord(line.Bill_Detail_ID, line.BdDetailsFieldsVal);
+    }
+
+    // Goods that leave the stock, or come back into it, at a cost book the change in the value of their lot: its value
+    // before the line less its value after it, each at the cent, so that what the lines book adds up to what is left.
+    // Goods bought book what their purchase booked, and a recipe what its parts book.
+    void BookCost(TDc_bill_detail& line, Extended onHand) const
+    {
+        if (line.Is_Process || FBill.bill_type->IsBuy() || (FSession.Options->DEF_HASManf && line.ProcessParent))
+            return;
+        const Extended units = line.Amount() + line.Mat_Gift();
+        const Extended unitCost = (FContinuous ? AsStored(line.continuousinv_price) : AsStored(line.costBuyprice)) *
+                                  FBill.Cur_Equal() / SafeDivisor(line.ut_equal());
+        const bool leaves = line.Store_From_ID > 0;
+        line.BookedCost = leaves == (line.Store_To_ID > 0)
+                              ? FBill.Round(units * unitCost)
+                              : StockValueChange(*FSession.Functions, onHand, units, unitCost, leaves);
     }
 
     // A component is part of a line that has already earned its commission.

@@ -86,9 +86,10 @@ public:
         AddAdditionVat();
         AddRounding();
         AddProcessAccounts();
-        if (!FOptions.MakeBond4mat && FRun.GiftCostValue != 0)
+        // The gifts' cost is posted at the cent, as every other figure of the bill.
+        if (!FOptions.MakeBond4mat && FBill.Round(FRun.GiftCostValue) != 0)
             AddGifts({StoredAccount("DEF_Gif"), GoodsCentre()}, {StoredAccount("DEF_AGif"), ClientCentre()},
-                     FRun.GiftCostValue, 3010_tag);
+                     FBill.Round(FRun.GiftCostValue), 3010_tag);
         if (FBill.Round(FVat) != 0 && FType.BType_vat_Acc != 0)
             AddOfBill(
                 {FType.BType_vat_Acc, FBill.RoundExt(FVat) * FDirection, FCashSide, GoodsCentre(), PostingLink::Vat});
@@ -480,19 +481,21 @@ private:
         }
     }
 
-    // Goods that are given away leave the stock at their cost too. The cost is posted at the extended digits, as
-    // every posting keeps the value it is given; the voucher's balance is mended within a tolerance below the cent.
+    // Goods that are given away leave the stock at their cost too. A line posts what it booked, the change in its
+    // lot's value at the cent; one not written by this save its units at their price.
     void AddLineCosts(const TDc_bill_detail& line, const Tmat_accs& accounts)
     {
         const int goodsCentre = FBill.GoodsCostCentre(line.cc_id());
         const int partyCentre = FBill.ClientCostCentre(line.cc_id());
-        if (const Extended cost = FBill.RoundExt(line.UnitTotalAmount() * line.continuousinv_price); cost != 0)
+        const Extended cost = line.BookedCost ? *line.BookedCost / SafeDivisor(FBill.Cur_Equal())
+                                              : FBill.RoundExt(line.UnitTotalAmount() * line.continuousinv_price);
+        if (cost != 0)
             AddStockCost({Or(accounts.m_acccost, FType.BType_CostAcc), goodsCentre},
                          {Or(accounts.m_accstor, FType.BType_StroageAcc), partyCentre}, cost, line.Material_AName);
         if (FRun.GenerateBond && line.Mat_Gift() != 0)
             AddGifts({accounts.m_gift == -1 ? FOptions.GiftAccId : accounts.m_gift, goodsCentre},
                      {accounts.m_addgift == -1 ? FOptions.AGiftAccId : accounts.m_addgift, partyCentre},
-                     line.UnitGift() * FBill.GiftCostPrice(line), 4708_tag);
+                     FBill.Round(line.UnitGift() * FBill.GiftCostPrice(line)), 4708_tag);
     }
 
     TBC_bill& FBill;

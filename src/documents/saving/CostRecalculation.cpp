@@ -1,4 +1,5 @@
 // A bill with an earlier date changes the moving average, and so the stored cost, of every later line of its materials.
+#include "accounts/vouchers/Undo.h"
 #include "catalogue/stock/StockSqlText.h"
 #include "catalogue/stock/StorFunctions.h"
 #include "core/QorvanGlobalProcs.h"
@@ -73,6 +74,8 @@ public:
                 break;
         }
         Flush();
+        BookRecipes();
+        Repost();
     }
 
 private:
@@ -148,25 +151,129 @@ private:
             held.Cost = Kept(*averaged, line.Basis);
         }
         CostAndAmount& held = FGroups[group];
+        const Extended onHand = held.Amount;
         held.Amount = Round(held.Amount + quantity);
 
         const Extended cost = averaged.value_or(Round(held.Cost * line.Basis.UnitFactor / line.Basis.Rate));
         if (FByStore && line.IsTransfer && !line.ArrivesByTransfer)
             FTransferCosts[line.LineId] = cost;
         const bool posted = TBC_bill::CheckIfBillMustCalcContinuousinv_Price(FSession, type);
+        const Extended price = posted ? InventoryPrice(line, type, cost) : cost;
         if (posted)
-            Store(row, "continuousinv_price", InventoryPrice(line, type, cost));
+            Store(row, "continuousinv_price", price);
         Store(row, "costBuyprice", cost);
-        // A line of goods not bought books the cost of its units, as its save shares it out, which the reports of
-        // profit and of stock read; where its voucher posted the cost, the line keeps what was posted.
-        if (!posted && !(type.Inpout == 1 && !type.WorkAsRetrunBill) && row["Process_Id"].AsInteger() == 0)
-            Store(row, "bd_bookcost", AsStored(UnitsOf(row) * AsStored(cost) * line.Basis.Rate));
+        // A line of goods not bought books the change in its lot's value, as its save works it out, which the reports
+        // of profit and of stock read, and which its voucher posts where it posts the cost; a recipe books what its
+        // parts book.
+        if (!(type.Inpout == 1 && !type.WorkAsRetrunBill)) {
+            const Extended stored = row[posted ? "continuousinv_price" : "costBuyprice"].AsFloat();
+            const auto ofBaseUnit = [&](Extended unitPrice) {
+                return AsStored(unitPrice) * line.Basis.Rate / line.Basis.UnitFactor;
+            };
+            Book(row, line, onHand, {ofBaseUnit(stored), ofBaseUnit(price)},
+                 posted && TBC_bill::CheckIfBillhaveContinuousinv(type));
+        }
         return true;
     }
 
-    static Extended UnitsOf(const Row& row)
+    struct UnitCosts
     {
-        return (row["Amount"].AsFloat() + row["Mat_Gift"].AsFloat()) / SafeDivisor(row["Ut_Equal"].AsFloat());
+        Extended Before = 0;
+        Extended Now = 0;
+    };
+
+    void Book(const Row& row, const Movement& line, Extended onHand, UnitCosts costs, bool postsCost)
+    {
+        // A line that moves no stock, or moves it between stores, books its units at their cost, as its save does.
+        const Extended units = row["Amount"].AsFloat() + row["Mat_Gift"].AsFloat();
+        const auto booked = [&](Extended unitCost) {
+            return line.IsTransfer || line.Quantity == 0
+                       ? FSession.Functions->RoundVal(units * unitCost)
+                       : StockValueChange(*FSession.Functions, onHand, units, unitCost, line.Sign() < 0);
+        };
+        // The parts of a recipe are not booked on their own lines: the recipe's line moves by what their costs moved.
+        if (const int recipe = row["Process_Id"].AsInteger(); recipe != 0) {
+            if (const Extended moved = booked(costs.Now) - booked(costs.Before); moved != 0) {
+                FRecipes[recipe] += moved;
+                if (postsCost)
+                    FRecosted.Add(line.Bill.Bill);
+            }
+            return;
+        }
+        if (Store(row, "bd_bookcost", booked(costs.Now)) && postsCost)
+            FRecosted.Add(line.Bill.Bill);
+    }
+
+    void BookRecipes()
+    {
+        for (auto recipe = FRecipes.cbegin(); recipe != FRecipes.cend(); ++recipe)
+            FStatements << Sql("update bill_detail set bd_bookcost = bd_bookcost + {} where Bill_Detail_ID = {}",
+                               recipe.value(), recipe.key());
+        FRecipes.clear();
+        Flush();
+    }
+
+    // The vouchers of the bills whose lines now book other costs post them: their cost of goods and their stock move
+    // by what the lines moved, as the bills' saves post the sum of what their lines book.
+    void Repost()
+    {
+        if (FRecosted.isEmpty())
+            return;
+        // TODO(documents/saving): with vouchers by material, each material's own cost and stock accounts follow too.
+        if (FOptions.MakeBond4mat)
+            return;
+        BooksTransaction transaction(*FSession.Connection);
+        const TQuery bills = FSession.Connection->Query(Sql(R"(
+            select bill.Bill_ID, bill.Bill_Bonds_ID, bill.Cur_Equal, BType_iO, BType_CostAcc, BType_StroageAcc,
+                   bn_isposted = 'Y' as posted,
+                   (select sum(bd_bookcost) from bill_detail where bill_detail.Bill_ID = bill.Bill_ID
+                                                            and bill_detail.Process_Id = 0) as cost
+            from bill join bill_type on BType_ID = Bill_Type_ID join acc_bonds on Bn_Id = bill.Bill_Bonds_ID
+            where bill.Bill_ID in {} and bill.Bill_Bonds_ID > 0)",
+                                                            FRecosted));
+        for (const Row& bill : bills) {
+            const int voucher = bill["Bill_Bonds_ID"].AsInteger();
+            const int costAccount = bill["BType_CostAcc"].AsInteger();
+            const int stockAccount = bill["BType_StroageAcc"].AsInteger();
+            const Extended value =
+                -bill["BType_iO"].AsInteger() * bill["cost"].AsFloat() / SafeDivisor(bill["Cur_Equal"].AsFloat());
+            const Sql pair(
+                "MM_Bn_Id = {} and ((MM_Acc_Id = {} and MM_RAcc_Id = {}) or (MM_Acc_Id = {} and MM_RAcc_Id = {}))",
+                voucher, costAccount, stockAccount, stockAccount, costAccount);
+            Tconnection& connection = *FSession.Connection;
+            connection.Execute(Sql("call acc_UncountVoucher({})", voucher));
+            if (connection.RunSelect(Sql("select count(*) from acc_moneymoves where {}", pair), 0) == 0) {
+                if (value != 0)
+                    InsertStockCost(bill["Bill_ID"].AsInteger(), costAccount, stockAccount, value);
+            } else {
+                connection.Execute(Sql(R"(update acc_moneymoves set MM_Val = if(MM_Acc_Id = {}, {}, {}) where {})",
+                                       costAccount, value, -value, pair));
+            }
+            if (bill["posted"].AsBoolean())
+                for (const int posting :
+                     connection.SelectIds(Sql("select MM_Id from acc_moneymoves where MM_Bn_Id = {}", voucher)))
+                    connection.Execute(Sql("call acc_CountPosting({})", posting));
+        }
+        transaction.Commit();
+    }
+
+    // A voucher that posted no cost of goods, its lines having cost nothing, gets the pair as its save would post it,
+    // the cost on the goods' cost centre and the stock on the client's.
+    void InsertStockCost(int billId, int costAccount, int stockAccount, Extended value) const
+    {
+        const Sql goods("if(CC_const4goods = 'Y' or (BType_iO <> -1 and CC_const4client <> 'Y'), bill.cc_id, 0)");
+        const Sql client("if(CC_const4client = 'Y', bill.cc_id, 0)");
+        const auto posting = [&](int account, int against, Extended signedValue, const Sql& centre) {
+            return Sql(R"(select Bill_Bonds_ID, {}, {}, {}, Movement_Date, {}, bill.per_level, -2, Cur_Id, Cur_Equal,
+                                 R_ID, 'Y'
+                          from bill join bill_type on BType_ID = Bill_Type_ID where Bill_ID = {})",
+                       account, against, signedValue, centre, billId);
+        };
+        FSession.Connection->Execute(
+            Sql(R"(insert into acc_moneymoves (MM_Bn_Id, MM_Acc_Id, MM_RAcc_Id, MM_Val, mm_date, mm_cc, per_level,
+                                               MM_BD_ID, Cur_Id, Cur_Equal, mm_r_id, mm_racc_autoset)
+                   {} union all {})",
+                posting(costAccount, stockAccount, value, goods), posting(stockAccount, costAccount, -value, client)));
     }
 
     // The average of a base unit in the basic currency with the line, and the quantity without it.
@@ -208,17 +315,19 @@ private:
         return Round(price / line.Basis.Rate);
     }
 
-    void Store(const Row& row, const char* column, Extended value)
+    // True where the stored value changes.
+    bool Store(const Row& row, const char* column, Extended value)
     {
         const int lineId = row["Bill_Detail_ID"].AsInteger();
         // Both sides of a transfer share one stored line, and the later one holds.
         if (Round(row[column].AsFloat() - value) == 0 && lineId != FLastChangedLine)
-            return;
+            return false;
         FLastChangedLine = FByStore ? lineId : 0;
         FStatements << Sql("update bill_detail set {} = {} where Bill_Detail_ID = {}", Identifier(column), value,
                            lineId);
         if (FStatements.size() >= StatementsPerScript)
             Flush();
+        return true;
     }
 
     void Flush()
@@ -238,6 +347,8 @@ private:
     const bool FByStore;
     QHash<QString, CostAndAmount> FGroups;
     QHash<int, Extended> FTransferCosts;
+    QHash<int, Extended> FRecipes;  // what the parts of each recipe line walked book
+    IdList FRecosted;               // the bills whose voucher posted costs that their lines now book otherwise
     QList<Sql> FStatements;
     int FLastChangedLine = 0;
 };

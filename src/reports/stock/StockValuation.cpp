@@ -501,22 +501,24 @@ private:
         return StockPriceList(FSession, FKind->Kind, filter, FRequest.Dates.To);
     }
 
-    // The value of the rows summed, by the source of the price.
+    // The value of the rows summed, by the source of the price. The one figure of a valuation adds up its rows at the
+    // cent, as the report of its rows shows them, so that the stock that the final accounts take is that report's.
     Sql ValueSum() const
     {
         if (!FKind)
             return "0";
+        const int digits = FRequest.OneResult ? FSession.Functions->GetRoundPriceDigits() : FDigits;
         switch (FKind->Source) {
         case PriceSource::LastCost:
-            return Sql("sum(round(Real_Mat_Amount * ifnull(MP2, 0), {}))", FDigits);
+            return Sql("sum(round(Real_Mat_Amount * ifnull(MP2, 0), {}))", digits);
         case PriceSource::LineCosts:
             return FOptions.UseContinousInvCost
-                       ? Sql("sum(round(ifnull(MP2, 0), {}))", FDigits)
-                       : Sql("sum(round(if(Real_Mat_Amount = 0, 0, ifnull(MP2, 0)), {}))", FDigits);
+                       ? Sql("sum(round(ifnull(MP2, 0), {}))", digits)
+                       : Sql("sum(round(if(Real_Mat_Amount = 0, 0, ifnull(MP2, 0)), {}))", digits);
         case PriceSource::UnitCard:
-            return Sql("sum(round(Real_Mat_Amount * ifnull(MP, 0) / Ut_Equal, {}))", FDigits);
+            return Sql("sum(round(Real_Mat_Amount * ifnull(MP, 0) / Ut_Equal, {}))", digits);
         default:
-            return Sql("sum(round(Real_Mat_Amount * ifnull(MP, 0), {}))", FDigits);
+            return Sql("sum(round(Real_Mat_Amount * ifnull(MP, 0), {}))", digits);
         }
     }
 

@@ -1253,10 +1253,12 @@ TEST_P(ReturnsOfVatIncludedSales, TakeBackWhatTheSalesBooked)
         Extended Addition;
         bool AdditionAsPercent;
     };
-    const std::array<Sale, 5> typed{Sale{{{tea, 3, 35.5}, {oil, 2, 10.25}, {cake, 1, 7.35}}, 10, false, 5, true},
+    const std::array<Sale, 7> typed{Sale{{{tea, 3, 35.5}, {oil, 2, 10.25}, {cake, 1, 7.35}}, 10, false, 5, true},
                                     Sale{{{tea, 2, 12.35}, {cake, 3, 4.15}}, 7.5, true, 3.33, false},
                                     Sale{{{rice, 4, 6.6}, {cake, 5, 1.99}, {tea, 1, 99.99, 5}}, 12.5, true, 2.5, true},
                                     Sale{{{cake, 3, 4.15}}, 0, false, 0, false},
+                                    Sale{{{tea, 3, 22.265}, {cake, 3, 1.005}}, 0, false, 10, true},
+                                    Sale{{{tea, 3, 22.265}, {cake, 3, 1.005}, {rice, 1, 0}}, 0.01, false, 10000, true},
                                     Sale{{{tea, 1, 20.02, 5}, {cake, 3, 4.15}, {oil, 2, 10.25}}, 0, false, 0, false}};
     std::vector<Bill> sales;
     for (const Sale& sale : typed)
@@ -1387,10 +1389,22 @@ INSTANTIATE_TEST_SUITE_P(
         IncludedReturnsCase{"ASaleOfCakesOverThreeReturns", {{{3, 0, 1}}, {{3, 0, 1}}, {{3, 0}}}},
         IncludedReturnsCase{"ASaleOfCakesOverTwoReturnsVatOnTop", {{{3, 0, 2}}, {{3, 0}}}, true},
         IncludedReturnsCase{"ASaleOfCakesOverThreeReturnsVatOnTop", {{{3, 0, 1}}, {{3, 0, 1}}, {{3, 0}}}, true},
+        // Lines of 66.795 and 3.015 charged 69.81, 10 % added, 6.98; a tea, then a tea and a cake, then the rest: the
+        // second return's lines come back at 23.28 with the sale's rounding, and its share of the addition is what 10 %
+        // gives on 45.54 less on the first's 22.26, 2.32. It took 2.33, as though the sale's lines came to 69.82 with
+        // the first return's half cent, and the three gave back 6.99. So with an addition of a hundred times the lines
+        // beside a line at no price.
+        IncludedReturnsCase{"AHalfCentSaleWithAnAdditionInParts",
+                            {{{4, 0, 1}}, {{4, 0, 1}, {4, 1, 1}}, {{4, 0}, {4, 1}}}},
+        IncludedReturnsCase{"AHalfCentSaleWithAnAdditionInPartsVatOnTop",
+                            {{{4, 0, 1}}, {{4, 0, 1}, {4, 1, 1}}, {{4, 0}, {4, 1}}},
+                            true},
+        IncludedReturnsCase{"AHalfCentSaleWithAHundredTimesItsLinesAdded",
+                            {{{5, 0, 1}}, {{5, 0, 1}, {5, 1, 1}}, {{5, 0}, {5, 1}, {5, 2}}}},
         // A whole line with its own discount beside the bill's: the tea at 99.99 less 5 % of the third sale, alone
-        // and then with the rest of its sale; of the fifth sale, which has no discount of the bill's, line by line.
+        // and then with the rest of its sale; of the seventh sale, which has no discount of the bill's, line by line.
         IncludedReturnsCase{"AWholeLineWithItsOwnDiscountVatOnTop", {{{2, 2}}, {{2, 0}, {2, 1}}}, true},
-        IncludedReturnsCase{"ASaleWithoutABillDiscountLineByLineVatOnTop", {{{4, 0}}, {{4, 1}}, {{4, 2}}}, true},
+        IncludedReturnsCase{"ASaleWithoutABillDiscountLineByLineVatOnTop", {{{6, 0}}, {{6, 1}}, {{6, 2}}}, true},
         // Three cakes taken back one by one; the first return then given a second cake: it takes what is left of the
         // cakes' VAT given the second return, 0.41 (on top 0.42) beside its 0.20 (0.21), not what two of three give.
         IncludedReturnsCase{
@@ -1402,7 +1416,7 @@ INSTANTIATE_TEST_SUITE_P(
                             true,
                             {{0, {1, 1, 2}}}},
         IncludedReturnsCase{"FiveReturnsOfTwoSalesVatOnTop",
-                            {{{2, 2}, {4, 0}}, {{2, 1, 2}}, {{4, 1}}, {{2, 1}, {4, 2, 1}}, {{2, 0}, {4, 2}}},
+                            {{{2, 2}, {6, 0}}, {{2, 1, 2}}, {{6, 1}}, {{2, 1}, {6, 2, 1}}, {{2, 0}, {6, 2}}},
                             true}),
     [](const testing::TestParamInfo<IncludedReturnsCase>& info) { return info.param.Name; });
 // A discount typed on a return is not its sale's: opened again with a line given up, the return keeps it as typed,
@@ -2142,8 +2156,16 @@ TEST_P(PaidInAnotherCurrency, LeavesTheClientOwingWhatTheBillShows)
         Db.RunSelect(Sql("select sum(MM_Val) from acc_moneymoves where MM_Bn_Id = {} and MM_Acc_Id = {}",
                          moved->Bill_Bonds_ID, client.Account),
                      0.0L);
-    EXPECT_THAT(moved->Round(charged), IsAmount(double(owed)))
+    // To the last place that a posting keeps: his statement and the books hold what the bill shows.
+    EXPECT_NEAR(double(charged), double(owed), 1e-9)
         << "paid " << double(moved->Payment_Val()) << " of " << double(moved->BillTotal());
+    // The till holds what was taken, in the currency it was taken in.
+    for (const TPaymentType& taken : *moved->banklpayinfo)
+        EXPECT_NEAR(double(Db.RunSelect(Sql(R"(select sum(MM_Val) from acc_moneymoves
+                                               where MM_Bn_Id = {} and MM_BD_ID = {} and Cur_Id = {})",
+                                            moved->Bill_Bonds_ID, PaymentLink::Payment, taken.Curid),
+                                        0.0L)),
+                    double(taken.PayVal), 1e-9);
     ExpectSoundBooks(Db);
 
     auto back = company.NewReturn(SalesReturnBill, sale->bill_id);
@@ -2187,3 +2209,251 @@ INSTANTIATE_TEST_SUITE_P(
                     PaidCase{"AllAt3_7523Back", 3.7523L, 0, false}, PaidCase{"AllCashAt0_2667", 0.2667L, 0, true, true},
                     PaidCase{"AllCashAt3_75Back", 3.75L, 0, false, true}),
     [](const testing::TestParamInfo<PaidCase>& info) { return info.param.Name; });
+
+// A credit sale in dollars of 7.59 and 28.99 is 137.175 riyals. The oil comes back first; then the rice with a second
+// sale, which leaves the return more than the first sale has open: the return settles the sale's 28.99 dollars, and
+// the sale is settled in full, 28.4625 and 108.7125 riyals. Its open value took each relation at the cent (28.46 and
+// 108.71) and found half a cent still open, which the return, saved again, settled beyond the sale (137.18 of
+// 137.175).
+TEST_F(BillLineShares, ASaleInAnotherCurrencySettledInFullByItsReturnsLeavesNothingOpen)
+{
+    const int dollar = company.AddCurrency({.Rate = 3.75L});
+    std::array<Bill, 2> sales;
+    for (Bill& sale : sales) {
+        sale = company.NewBill(SalesBill, client.Id);
+        sale->Setcur_id(dollar);
+        if (&sale == &sales[0]) {
+            company.AddLine(*sale, {oil, 1, 7.59});
+            company.AddLine(*sale, {rice, 1, 28.99});
+        } else
+            company.AddLine(*sale, {tea, 1, 10});
+        ASSERT_TRUE(sale->SaveData());
+    }
+    auto oilBack = company.NewReturn(SalesReturnBill, sales[0]->bill_id);
+    oilBack->bill_detailsList->Delete(&Line(*oilBack, 1), true);
+    Answers = {true, true};
+    ASSERT_TRUE(oilBack->SaveData());
+    auto rest = company.NewBill(SalesReturnBill, 0);
+    IntArray kept;
+    ASSERT_TRUE(rest->LoadRef({sales[0]->bill_id, sales[1]->bill_id}, kept));
+    Answers = {true, true};
+    ASSERT_TRUE(rest->SaveData());
+    ExpectSoundBooks(Db);
+    for (int round = 0; round < 2; ++round)
+        for (const Bill* back : {&oilBack, &rest}) {
+            Answers = {true, true};
+            auto again = Load(**back);
+            again->SetNotes(QString("again %1").arg(round));
+            ASSERT_TRUE(again->SaveData());
+            ExpectSoundBooks(Db);
+        }
+    const Extended settled =
+        Db.RunSelect(Sql("select sum(br_value * br_Cur_equal) from bond_relations where {} in (br_fbn_id, br_sbn_id)",
+                         sales[0]->Bill_Bonds_ID),
+                     0.0L);
+    EXPECT_NEAR(double(settled), 137.175, 1e-9);
+    EXPECT_NEAR(double(company.Balance(client.Account)), 0, 1e-9);
+}
+
+namespace {
+
+struct PosReturnsCase
+{
+    const char* Name;
+    const char* TypeFlags;            // of the sale's and the return's types
+    QList<QList<TakenBack>> Returns;  // of the one sale, one after the other
+};
+
+void PrintTo(const PosReturnsCase& which, std::ostream* out)
+{
+    *out << which.Name;
+}
+
+class ReturnsAtThePointOfSale : public BillLineShares, public testing::WithParamInterface<PosReturnsCase>
+{
+};
+
+}  // namespace
+
+// A sale at the point of sale, with a discount and an addition, taken back there in one return or in several, a line
+// whole or in parts: its returns carry back, together, the discount, the addition, the VAT and the total that it
+// charged, at the cent, never more, as the returns of any sale do. Each return, opened again and saved unchanged, keeps
+// its figures.
+TEST_P(ReturnsAtThePointOfSale, TakeBackWhatTheSaleCharged)
+{
+    const PosReturnsCase& which = GetParam();
+    const int saleType = company.AddBillType({.Like = SalesBill, .Set = Sql::Trusted(which.TypeFlags)});
+    const int returnType = company.AddBillType({.Like = SalesReturnBill, .Set = Sql::Trusted(which.TypeFlags)});
+    TBC_bill sale(session, saleType, {.AUsePos_bill = true});
+    sale.SetClient(client.Id, 0, {.CheckCLientValidation = false});
+    for (const LineSpec& line : QList<LineSpec>{{tea, 3, 35.5}, {oil, 2, 10.25}, {cake, 3, 4.15}, {rice, 3, 22.265}})
+        company.AddLine(sale, line);
+    sale.SetBillDiscountPercent(10);
+    sale.SetBillAdd(3.33);
+    ASSERT_TRUE(sale.SaveData({.GenerateNewRid = true}));
+    struct Figures
+    {
+        Extended Discount = 0, Addition = 0, Vat = 0, Total = 0;
+    } charged{sale.BillDiscount(), sale.BillAdd(), sale.BillVat(), sale.BillTotal()}, back;
+
+    for (const QList<TakenBack>& lines : which.Returns) {
+        SCOPED_TRACE(int(back.Total * 100));
+        auto made = std::make_unique<TBC_bill>(session, returnType, BillSetup{.AUsePos_bill = true});
+        IntArray kept;
+        ASSERT_TRUE(made->LoadRef({sale.bill_id}, kept));
+        for (TDc_bill_detail* line : made->bill_detailsList->Items()) {
+            const auto taken = std::ranges::find_if(lines, [&](const TakenBack& wanted) {
+                return line->Material_ID == Line(sale, wanted.Line).Material_ID;
+            });
+            if (taken == lines.end())
+                made->bill_detailsList->Delete(line, true);
+            else if (taken->Quantity != 0)
+                line->SetAmount(taken->Quantity);
+        }
+        ASSERT_EQ(made->bill_detailsList->Count(), lines.size());
+        ASSERT_TRUE(made->SaveData({.GenerateNewRid = true}));
+        const Figures figures{made->BillDiscount(), made->BillAdd(), made->BillVat(), made->BillTotal()};
+        TBC_bill opened(session, returnType, {.AUsePos_bill = true});
+        ASSERT_TRUE(opened.LoadBill(made->bill_id));
+        Answers = {true, true};
+        ASSERT_TRUE(opened.SaveData());
+        for (const auto& [stored, again] :
+             {std::pair{figures.Discount, opened.BillDiscount()}, std::pair{figures.Addition, opened.BillAdd()},
+              std::pair{figures.Vat, opened.BillVat()}, std::pair{figures.Total, opened.BillTotal()}})
+            EXPECT_AMOUNT(again, double(stored)) << "return " << made->bill_id << " saved again";
+        back.Discount += figures.Discount;
+        back.Addition += figures.Addition;
+        back.Vat += figures.Vat;
+        back.Total += figures.Total;
+    }
+    EXPECT_NEAR(double(back.Discount), double(charged.Discount), 1e-9) << "the discount";
+    EXPECT_NEAR(double(back.Addition), double(charged.Addition), 1e-9) << "the addition";
+    EXPECT_NEAR(double(back.Vat), double(charged.Vat), 1e-9) << "the VAT";
+    EXPECT_NEAR(double(back.Total), double(charged.Total), 1e-9) << "the total";
+    // What the lines booked comes back too.
+    const auto booked = [&](const char* sign) {
+        return Db.RunSelect(Sql(R"(select ifnull(sum(d.bd_booknet), 0) + ifnull(sum(d.bd_bookvat), 0)
+                                   from pos_bill_detail d join pos_bill b on b.Bill_ID = d.Bill_ID
+                                   where b.Bill_Type_ID {} {})",
+                                Sql::Trusted(sign), saleType),
+                            0.0L);
+    };
+    EXPECT_GT(double(booked("=")), 100);
+    EXPECT_NEAR(double(booked("!=")), double(booked("=")), 1e-9) << "the lines' shares";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReturnsAtThePointOfSale,
+    testing::Values(
+        PosReturnsCase{"WholeNoVat", "btype_usettc = 0, btype_usevat = 0", {{{0, 0}, {0, 1}, {0, 2}, {0, 3}}}},
+        PosReturnsCase{"LineByLineNoVat", "btype_usettc = 0, btype_usevat = 0", {{{0, 0}}, {{0, 1}}, {{0, 2}, {0, 3}}}},
+        PosReturnsCase{"InPartsNoVat",
+                       "btype_usettc = 0, btype_usevat = 0",
+                       {{{0, 0, 1}, {0, 2, 1}, {0, 3, 1}}, {{0, 0, 1}, {0, 1}, {0, 3, 1}}, {{0, 0}, {0, 2}, {0, 3}}}},
+        PosReturnsCase{"WholeVatIncluded", "btype_usettc = 1, btype_usevat = 0", {{{0, 0}, {0, 1}, {0, 2}, {0, 3}}}},
+        PosReturnsCase{
+            "LineByLineVatIncluded", "btype_usettc = 1, btype_usevat = 0", {{{0, 0}}, {{0, 1}}, {{0, 2}, {0, 3}}}},
+        PosReturnsCase{"InPartsVatIncluded",
+                       "btype_usettc = 1, btype_usevat = 0",
+                       {{{0, 0, 1}, {0, 2, 1}, {0, 3, 1}}, {{0, 0, 1}, {0, 1}, {0, 3, 1}}, {{0, 0}, {0, 2}, {0, 3}}}},
+        PosReturnsCase{"WholeVatOnTop", "btype_usettc = 0, btype_usevat = 1", {{{0, 0}, {0, 1}, {0, 2}, {0, 3}}}},
+        PosReturnsCase{
+            "LineByLineVatOnTop", "btype_usettc = 0, btype_usevat = 1", {{{0, 0}}, {{0, 1}}, {{0, 2}, {0, 3}}}},
+        PosReturnsCase{"InPartsVatOnTop",
+                       "btype_usettc = 0, btype_usevat = 1",
+                       {{{0, 0, 1}, {0, 2, 1}, {0, 3, 1}}, {{0, 0, 1}, {0, 1}, {0, 3, 1}}, {{0, 0}, {0, 2}, {0, 3}}}}),
+    [](const testing::TestParamInfo<PosReturnsCase>& info) { return info.param.Name; });
+
+namespace {
+
+struct RecipeReturnsCase
+{
+    const char* Name;
+    const char* TypeFlags;     // of the sale's and the return's types
+    QList<Extended> Returned;  // of each of the sale's lines, return by return; 0 for what is left
+    bool Deposits = false;     // bottles whose VAT is a fixed amount a unit, alone, instead of meals and cakes
+};
+
+void PrintTo(const RecipeReturnsCase& which, std::ostream* out)
+{
+    *out << which.Name;
+}
+
+class ReturnsOfMeals : public BillLineShares, public testing::WithParamInterface<RecipeReturnsCase>
+{
+protected:
+    ReturnsOfMeals()
+    {
+        SetOption("DEF_HASManf", 1);
+        company.Insert("process_details", Sql("Process_ID = {}, Material_Id = {}, Material_Unit_ID = {}, "
+                                              "Material_Ammount = 0.5",
+                                              meal.Id, rice.Id, rice.Unit()));
+    }
+
+    // A meal at 15 %, made of rice; it is sold beside cakes at 5 %. A bottle's deposit carries a fixed 0.335 of VAT.
+    const TestMaterial meal =
+        company.AddMaterial({.Name = "Meal", .SellPrice = 20, .VatPercent = 15, .Set = "is_pr = 'Y'"});
+    const TestMaterial bottle = company.AddMaterial(
+        {.Name = "Bottle", .SellPrice = 4.15, .Set = "mat_usevat = 1, mat_usevatper = 0, mat_vatper = 0.335"});
+};
+
+}  // namespace
+
+// Meals made of their parts, sold beside cakes with a discount and an addition and taken back a part at a time: the
+// returns carry back, together, the VAT that the sale booked, at the cent, never more, and the client, the VAT and
+// the goods end where they began. Each return saved again unchanged moves nothing.
+TEST_P(ReturnsOfMeals, TakeBackTheVatThatTheyWereSoldWith)
+{
+    const RecipeReturnsCase& which = GetParam();
+    const int saleType = company.AddBillType({.Like = SalesBill, .Set = Sql::Trusted(which.TypeFlags)});
+    const int returnType = company.AddBillType({.Like = SalesReturnBill, .Set = Sql::Trusted(which.TypeFlags)});
+    auto sale = which.Deposits ? company.NewBill(saleType, client, {{bottle, 3, 4.15}})
+                               : company.NewBill(saleType, client, {{meal, 3, 21.35}, {cake, 3, 4.15}});
+    if (!which.Deposits) {
+        sale->SetBillDiscountPercent(10);
+        sale->SetBillAdd(3.33);
+    }
+    const int vatAccount = sale->bill_type->BType_vat_Acc;
+    const Extended clientBefore = company.Balance(client.Account), vatBefore = company.Balance(vatAccount),
+                   riceBefore = company.Stock(rice, MainStore);
+    ASSERT_TRUE(sale->SaveData());
+    // The meals took their rice out of the stock.
+    EXPECT_NEAR(double(company.Stock(rice, MainStore)), double(riceBefore) - (which.Deposits ? 0 : 1.5), 1e-9);
+    Extended vatBack = 0;
+    for (const Extended quantity : which.Returned) {
+        SCOPED_TRACE(double(vatBack));
+        auto made = company.NewReturn(returnType, sale->bill_id);
+        if (quantity != 0)
+            for (const auto& line : *made->bill_detailsList)
+                line->SetAmount(quantity);
+        Answers = {true, true};
+        ASSERT_TRUE(made->SaveData());
+        vatBack += made->BillVat();
+        const QStringList snapshot = Snapshot();
+        Answers = {true, true};
+        ASSERT_TRUE(Load(*made)->SaveData());
+        EXPECT_EQ(ChangesSince(snapshot), "") << "return " << made->bill_id << " saved again";
+    }
+    EXPECT_NEAR(double(vatBack), double(sale->BillVat()), 1e-9) << "the VAT";
+    EXPECT_THAT(company.Balance(client.Account), IsAmount(double(clientBefore)));
+    EXPECT_THAT(company.Balance(vatAccount), IsAmount(double(vatBefore)));
+    EXPECT_NEAR(double(company.Stock(rice, MainStore)), double(riceBefore), 1e-9);
+    ExpectSoundBooks(Db);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReturnsOfMeals,
+    testing::Values(
+        RecipeReturnsCase{"WholeVatIncluded", "btype_usettc = 1, btype_usevat = 0", {0}},
+        RecipeReturnsCase{"OneAtATimeVatIncluded", "btype_usettc = 1, btype_usevat = 0", {1, 1, 0}},
+        RecipeReturnsCase{"TwoThenOneVatIncluded", "btype_usettc = 1, btype_usevat = 0", {2, 0}},
+        RecipeReturnsCase{"WholeVatOnTop", "btype_usettc = 0, btype_usevat = 1", {0}},
+        RecipeReturnsCase{"OneAtATimeVatOnTop", "btype_usettc = 0, btype_usevat = 1", {1, 1, 0}},
+        RecipeReturnsCase{"TwoThenOneVatOnTop", "btype_usettc = 0, btype_usevat = 1", {2, 0}},
+        // Three bottles carry 1.005 of VAT, charged 1.00; taken back one at a time they gave back 0.34
+        // each where it was added on top, and 0.33 each where the prices include it.
+        RecipeReturnsCase{"BottlesOneAtATimeVatOnTop", "btype_usettc = 0, btype_usevat = 1", {1, 1, 0}, true},
+        RecipeReturnsCase{"BottlesTwoThenOneVatOnTop", "btype_usettc = 0, btype_usevat = 1", {2, 0}, true},
+        RecipeReturnsCase{"BottlesOneAtATimeVatIncluded", "btype_usettc = 1, btype_usevat = 0", {1, 1, 0}, true},
+        RecipeReturnsCase{"BottlesTwoThenOneVatIncluded", "btype_usettc = 1, btype_usevat = 0", {2, 0}, true}),
+    [](const testing::TestParamInfo<RecipeReturnsCase>& info) { return info.param.Name; });

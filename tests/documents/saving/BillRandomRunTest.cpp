@@ -3,6 +3,7 @@
 #include "core/QorvanGlobalProcs.h"
 #include "documents/parts/BillOrigins.h"
 #include "support/SavedBillTest.h"
+#include "support/YearBooks.h"
 
 #include <QFile>
 #include <random>
@@ -16,6 +17,11 @@ namespace {
 const unsigned Seed =
     qEnvironmentVariableIsSet("TARVO_RANDOM_SEED") ? qEnvironmentVariableIntValue("TARVO_RANDOM_SEED") : 20261228;
 constexpr int Steps = 800;
+
+// With TARVO_RANDOM_BOOKS=continuous the sales and their returns post their cost as they are made.
+const bool ContinuousBooks = qEnvironmentVariable("TARVO_RANDOM_BOOKS") == "continuous";
+// With TARVO_RANDOM_RECALC=1 a bill saved before later ones recosts them as it is saved.
+const bool Recalculates = qEnvironmentVariable("TARVO_RANDOM_RECALC") == "1";
 
 // Where TARVO_RANDOM_TRACE names a file, each step writes there the figures and the postings of the bill that it
 // wrote, so that two builds can be compared on the same sequence.
@@ -262,12 +268,14 @@ protected:
                 double(RoundToDigits(bill.BillAdd(), -2)), double(RoundToDigits(bill.BillAddPercent(), -2))};
     }
 
-    // The sum of the voucher's rows on an account, a debit positive.
+    // The sum of the voucher's rows on an account, a debit positive, but for what a payment taken in another currency
+    // comes to beside what the bill shows paid, which goes to the company's discount account as a difference of its
+    // own.
     Extended Booked(const QList<TestPosting>& postings, int account) const
     {
         Extended sum = 0;
         for (const TestPosting& posting : postings)
-            if (posting.Account == account)
+            if (posting.Account == account && posting.Link != PaymentLink::Difference)
                 sum += posting.Value;
         return sum;
     }
@@ -285,6 +293,12 @@ protected:
         if (direction == 0)
             return;
         const QList<TestPosting> postings = company.Postings(bill.Bill_Bonds_ID);
+        // That difference is what the payments' conversions leave below the cent.
+        for (const TestPosting& posting : postings)
+            if (posting.Link == PaymentLink::Difference) {
+                EXPECT_LT(double(std::abs(posting.Value)), 0.005 * (bill.banklpayinfo->Count() + 1))
+                    << "bill " << id << ": the payments' difference";
+            }
         EXPECT_GE(double(direction * Booked(postings, bill.PackageAcc())), -1e-9) << "bill " << id << ": the goods";
         EXPECT_GE(double(direction * Booked(postings, bill.bill_type->BType_vat_Acc)), -1e-9) << "bill " << id;
         // The lines' own discounts and additions go to the same accounts; where the prices include the VAT, the
@@ -437,6 +451,24 @@ protected:
                     << "material " << material.Id << " in store " << store << " after step " << step << " (" << what
                     << ")";
         ASSERT_EQ(company.Count("bill"), FBills.size()) << "after step " << step << " (" << what << ")";
+        // In continuous books the cost of sales holds what the lines of the sales and their returns book.
+        if (ContinuousBooks) {
+            const Extended booked = Db.RunSelect(Sql(R"(select ifnull(sum(-BType_iO * bd_bookcost), 0) from bill_detail
+                                                        join bill on bill.Bill_ID = bill_detail.Bill_ID
+                                                        join bill_type on BType_ID = Bill_Type_ID
+                                                        where BType_continuousinv = 'Y' and Process_Id = 0)"),
+                                                 Extended(0));
+            ASSERT_NEAR(double(company.Balance(CostOfSales)), double(booked), 1e-6)
+                << "the cost of sales after step " << step << " (" << what << ")";
+            // And each line books its units at its cost, but for the cent that the stock's value at the cent moves.
+            EXPECT_EQ(company.Count("bill_detail join bill on bill.Bill_ID = bill_detail.Bill_ID "
+                                    "join bill_type on BType_ID = Bill_Type_ID join units on Ut_Id = Unit_ID",
+                                    "BType_continuousinv = 'Y' and Process_Id = 0 and Is_Process = 'N' and "
+                                    "abs(bd_bookcost - (Amount + Mat_Gift) / Ut_Equal * continuousinv_price * "
+                                    "bill.Cur_Equal) > 0.0100001"),
+                      0)
+                << "lines off their cost after step " << step << " (" << what << ")";
+        }
     }
 
     SaleKind AddSaleKind(const char* flags)
@@ -477,6 +509,10 @@ TEST_F(BillRandomRun, BooksStayRightThroughSavesEditsAndDeletes)
                    Sql("ic_ID = {}, mat_type = 1, mat_id = {}, icd_discountval = 20", FCover, oil.Id));
     company.Insert("insurance_class_det",
                    Sql("ic_ID = {}, mat_type = 1, mat_id = {}, icd_discountval = 33.3", FCover, FMaterials[2].Id));
+    if (ContinuousBooks)
+        KeepStockContinuously(Db);
+    if (Recalculates)
+        SetOption("AutoRetransFer", 1);
     QFile::remove(TracePath);
     BuyStock();
     for (const int id : Db.SelectIds("select Bill_ID from bill")) {

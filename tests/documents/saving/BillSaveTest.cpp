@@ -1,5 +1,6 @@
 #include "accounts/papers/PaperNote.h"
 #include "support/SavedBillTest.h"
+#include "support/YearBooks.h"
 
 using namespace Template;
 using testing::UnorderedElementsAre;
@@ -487,6 +488,42 @@ TEST_F(BillSave, EarlierPurchaseRecostsLaterSalesAfterTheCommit)
     ASSERT_TRUE(between->DelBill());
     EXPECT_THAT(Cost(*late, oil), IsAmount(10));
     EXPECT_THAT(booked(*late), IsAmount(50));
+}
+
+// In continuous books a purchase saved before a sale of a recipe recosts the recipe's parts: the recipe's line books
+// what they now cost, and the sale's voucher posts it from the stock to the cost of goods sold. Two meals of half a
+// rice each, the rice at 2 and then at an average of 2.5.
+TEST_F(BillSave, AnEarlierPurchaseRecostsARecipeAndWhatItsVoucherPosts)
+{
+    KeepStockContinuously(Db);
+    SetOption("AutoRetransFer", 1);
+    SetOption("DEF_HASManf", 1);  // turns manufacturing off
+    const auto meal = company.AddMaterial({.Set = "is_pr = 'Y'"});
+    company.Insert("process_details", Sql("Process_ID = {}, Material_Id = {}, Material_Unit_ID = {}, "
+                                          "Material_Ammount = 0.5",
+                                          meal.Id, rice.Id, rice.Unit()));
+    const auto saveOn = [&](int daysAgo, int type, const LineSpec& line) {
+        auto bill = company.NewBill(type, type == SalesBill ? client.Id : NoClient, {line});
+        bill->SetMovement_Date(Now().Date().AddDays(-daysAgo));
+        EXPECT_TRUE(bill->SaveData());
+        return bill;
+    };
+    saveOn(9, PurchaseBill, {rice, 20, 2});
+    const auto sale = saveOn(8, SalesBill, {meal, 2, 20});
+    const auto booked = [&] {
+        return Db.RunSelect(
+            Sql("select bd_bookcost from bill_detail where Bill_ID = {} and Is_Process = 'Y'", sale->bill_id), 0.0L);
+    };
+    EXPECT_THAT(booked(), IsAmount(2));
+    EXPECT_THAT(Postings(*sale),
+                UnorderedElementsAre(Debit(client, 40), Credit(Sales, 40), Debit(CostOfSales, 2), Credit(Stock, 2)));
+
+    saveOn(10, PurchaseBill, {rice, 20, 3});
+    EXPECT_THAT(booked(), IsAmount(2.5));
+    EXPECT_THAT(Postings(*sale), UnorderedElementsAre(Debit(client, 40), Credit(Sales, 40), Debit(CostOfSales, 2.5),
+                                                      Credit(Stock, 2.5)));
+    EXPECT_THAT(company.Balance(CostOfSales), IsAmount(2.5));
+    EXPECT_THAT(company.Balance(Stock), IsAmount(97.5));
 }
 
 TEST_F(BillSave, TransferCarriesItsStoresCostIntoTheOther)

@@ -1,0 +1,143 @@
+// Returns of bills whose lines come to a half cent: taken back in parts, together or one at a time, they give back
+// what their bills charged, whatever the kind of bill, its unit or its currency, and settle each bill to nothing.
+#include "support/SavedBillTest.h"
+
+using namespace Template;
+
+namespace {
+
+struct HalfCentCase
+{
+    const char* Name;
+    int Origin, Return;
+    const char* TypeFlags = nullptr;  // of both types
+    int Origins = 1;
+    QList<Extended> Units = {1, 1, 0};  // each return's units of every line, 0 for all that is left
+    Extended Discount = 0;              // as a percent of the lines
+    bool Dollars = false;
+    bool InBoxes = false;
+    double LineDiscount = 0;  // a percent of the line's own
+    double Gift = 0;
+    const char* Left = nullptr;  // why the case does not pass yet
+};
+
+void PrintTo(const HalfCentCase& which, std::ostream* out)
+{
+    *out << which.Name;
+}
+
+class HalfCentReturns : public SavedBillTest, public testing::WithParamInterface<HalfCentCase>
+{
+protected:
+    HalfCentReturns()
+    {
+        SetOption("EnableVat", 1);
+        LoginAsAdmin();
+        BuyStock();
+    }
+
+    const FixedClock Clock{DateTime::FromDate(2026, 6, 15).At(DateTime::FromTime(9, 0))};
+    const TestMaterial tea = company.AddMaterial({.Name = "Tea", .Units = {{"Box", 12}}, .VatPercent = 15});
+    const int dollar = company.AddCurrency({.Rate = 3.75L});
+};
+
+}  // namespace
+
+// 3 x 22.265 = 66.795 is charged 66.80, and comes back a unit at a time as 22.26, 22.27 and 22.27. Given back to the
+// supplier, a purchase came back as its returns' own lines rounded, 22.26 three times: the supplier was left 0.02. In
+// dollars at 3.75, the second return saved again unchanged after the third settled 22.2693 of the sale instead of the
+// 22.27 that both had open (the settlements before it, in riyals at the cent, 83.48 and 83.51 for 83.475 and 83.5125),
+// and both vouchers kept a fraction open. Each return, saved again unchanged, moves nothing.
+TEST_P(HalfCentReturns, GiveBackWhatTheirBillsCharged)
+{
+    const HalfCentCase& which = GetParam();
+    if (which.Left)
+        GTEST_SKIP() << which.Left;
+    const auto typeOf = [&](int like) {
+        return which.TypeFlags ? company.AddBillType({.Like = like, .Set = Sql::Trusted(which.TypeFlags)}) : like;
+    };
+    const int originType = typeOf(which.Origin), returnType = typeOf(which.Return);
+    const bool bought = which.Origin == PurchaseBill;
+    const TestClient party = company.AddClient({.IsSupplier = bought});
+    IntArray origins;
+    for (int count = 0; count < which.Origins; ++count) {
+        auto origin = company.NewBill(originType, party.Id,
+                                      {{.Material = tea,
+                                        .Quantity = 3,
+                                        .Price = 22.265,
+                                        .DiscountPercent = which.LineDiscount,
+                                        .Gift = which.Gift,
+                                        .Unit = which.InBoxes ? 1 : 0}});
+        if (which.Dollars)
+            origin->Setcur_id(dollar);
+        if (which.Discount != 0)
+            origin->SetBillDiscountPercent(which.Discount);
+        ASSERT_TRUE(origin->SaveData());
+        origins << origin->bill_id;
+    }
+    const Extended owed = company.Balance(party.Account);
+    ASSERT_NE(owed, 0);
+    std::vector<Bill> stored;
+    for (const Extended units : which.Units) {
+        SCOPED_TRACE(stored.size());
+        auto back = company.NewBill(returnType, 0);
+        IntArray kept;
+        ASSERT_TRUE(back->LoadRef(origins, kept));
+        if (back->bill_detailsList->Count() == 0)
+            break;
+        if (units != 0)
+            for (const auto& line : *back->bill_detailsList)
+                line->SetUnitAmount(units);
+        const Extended total = back->BillTotal();
+        Answers = {true, true};
+        ASSERT_TRUE(back->SaveData());
+        EXPECT_AMOUNT(Load(*back)->BillTotal(), double(total));
+        stored.push_back(std::move(back));
+    }
+    EXPECT_THAT(company.Balance(party.Account), IsAmount(0)) << "owed " << double(owed);
+    for (const Bill& back : stored) {
+        const QStringList before = Snapshot();
+        Answers = {true, true};
+        ASSERT_TRUE(Load(*back)->SaveData());
+        EXPECT_EQ(ChangesSince(before), "")
+            << "return of voucher " << back->Bill_Bonds_ID << " worth " << double(back->BillTotal());
+    }
+    ExpectSoundBooks(Db);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HalfCentReturns,
+    testing::Values(
+        HalfCentCase{"Sales", SalesBill, SalesReturnBill},
+        HalfCentCase{"SalesInBoxes", SalesBill, SalesReturnBill, nullptr, 1, {1, 1, 0}, 0, false, true},
+        HalfCentCase{"SalesInDollars", SalesBill, SalesReturnBill, nullptr, 1, {1, 1, 0}, 0, true},
+        HalfCentCase{"SalesWithADiscount", SalesBill, SalesReturnBill, nullptr, 1, {1, 1, 0}, 10},
+        HalfCentCase{"SalesVatOnTopWithADiscount", SalesBill, SalesReturnBill, "btype_usevat = 1", 2, {1, 1, 0}, 10},
+        HalfCentCase{"SalesVatIncludedWithADiscount", SalesBill, SalesReturnBill, "btype_usettc = 1", 2, {1, 1, 0}, 10},
+        // TODO(documents): the line's own discount of 6.6795, charged 6.68, comes back as 2.23 three times, and the
+        // client is left owing 0.01; it should come back as its sale's rounding gives, as the lines' total does.
+        HalfCentCase{"SalesWithALineDiscount",
+                     SalesBill,
+                     SalesReturnBill,
+                     nullptr,
+                     1,
+                     {1, 1, 0},
+                     0,
+                     false,
+                     false,
+                     10,
+                     0,
+                     "a line's own discount is rounded on each return"},
+        HalfCentCase{"SalesWithAGift", SalesBill, SalesReturnBill, nullptr, 1, {1, 1, 0}, 0, false, false, 0, 1},
+        HalfCentCase{"Purchases", PurchaseBill, PurchaseReturnBill},
+        HalfCentCase{"TwoPurchasesTogether", PurchaseBill, PurchaseReturnBill, nullptr, 2, {0}},
+        HalfCentCase{"PurchasesVatOnTop", PurchaseBill, PurchaseReturnBill, "btype_usevat = 1", 2},
+        HalfCentCase{"PurchasesVatIncludedWithADiscount",
+                     PurchaseBill,
+                     PurchaseReturnBill,
+                     "btype_usettc = 1",
+                     2,
+                     {1, 1, 0},
+                     10},
+        HalfCentCase{"PurchasesInDollars", PurchaseBill, PurchaseReturnBill, nullptr, 1, {1, 1, 0}, 0, true}),
+    [](const testing::TestParamInfo<HalfCentCase>& info) { return info.param.Name; });
