@@ -89,6 +89,8 @@ void TBC_bill::Clear(const BillClearing& clearing)
     FOriginsTaken = 0;
     FOriginParts.clear();
     FOriginRates.clear();
+    FAdjustmentVatOfOrigins.clear();
+    FSharesAsStored.clear();
     FReturnedShares.clear();
     FReturnedDrift = 0;
     FReturnedLines.clear();

@@ -160,6 +160,21 @@ public:
     Extended LinesVat() const { return FBillVat - FAdditionVat + FDiscountVat; }
     Extended DiscountVat() const { return FDiscountVat; }
     const std::vector<RateVat>& DiscountVatByRate() const { return FDiscountVatByRate; }
+    // Of a return of several sales whose prices include the VAT, what of the parts above each sale's own lines carry:
+    // its addition positive and its discount negative, at each rate of its lines.
+    struct OriginRateVat
+    {
+        QString Uuid;
+        RateVat Part;
+    };
+    const std::vector<OriginRateVat>& AdjustmentVatOfOrigins() const { return FAdjustmentVatOfOrigins; }
+    // A stored return whose sales can no longer be taken together keeps what it was stored with: its lines, while they
+    // keep their quantities and prices, keep the shares that they booked.
+    struct KeptShare
+    {
+        Extended Amount = 0, Price = 0, Net = 0, Vat = 0;
+    };
+    const std::map<const TDc_bill_detail*, KeptShare>& SharesAsStored() const { return FSharesAsStored; }
     // What the percents of the bill's discount and addition are of: the lines without their VAT, or as the client
     // pays for them where the prices include it.
     Extended AdjustmentBase() const;
@@ -287,6 +302,8 @@ public:
     Tag OriginsNotTakenTogether(const IntArray& references, bool fromPointOfSale = false) const;
     void LoadReturn(int billId);
     bool FindMaterialRefList();
+    // The items of a bill that finds its origins by them were found open only in bills in another currency.
+    bool OriginsOnlyInAnotherCurrency() const { return FOriginsInAnotherCurrency; }
     bool MatchWithOrgin() const;
     SubBills GetSubBillsList() const;
     // The stored bills that hold this bill's stock, which its own stock checks leave out.
@@ -507,8 +524,14 @@ private:
     // A return's lines come to what their sales or purchases charged for them: each one's rounding at the cent comes
     // back with its lines, the last return of them taking what the others left.
     Extended WithRoundingOfOrigins(Extended linesTotal) const;
+    Extended VatWithRoundingOfOrigins(Extended linesVat) const;
     bool TakesRoundingOfOrigins() const;
-    Extended ReturnedBefore(const QString& origin) const;
+    struct Returned
+    {
+        Extended Value = 0, Vat = 0;
+        bool InAnotherCurrency = false;  // some of them are in another currency than this bill
+    };
+    Returned ReturnedBefore(const QString& origin) const;
     void SetAdjustment(const Adjustment& which, Extended value);
     void SetAdjustmentPercent(const Adjustment& which, Extended percent);
     void StoreAdjustment(const Adjustment& which, Extended value);
@@ -580,9 +603,10 @@ private:
     Undo FUndo;
     KeptLineFigures FLineFigures;
     Extended FLinesSum = 0;  // what the lines came to when they were last summed
-    // Of each origin, what the returns stored before this bill took of its lines, at their prices.
-    mutable std::map<QString, Extended> FReturnedBefore;
+    // Of each origin, what the returns stored before this bill took of its lines, at their prices, and their VAT.
+    mutable std::map<QString, Returned> FReturnedBefore;
     mutable int FReturnedBeforeOf = -1;             // the bill that they were read for
+    mutable int FReturnedBeforeCur = -1;            // and its currency
     bool FOriginLinesAsTheyWere = false;            // the origins' lines are loaded whole, without their returns
     Extended FLinesDiscountVat = 0;                 // what the lines' own discounts carry of the VAT, as summed
     Extended FLinesAddVat = 0;                      // and their own additions
@@ -618,6 +642,10 @@ private:
         std::map<Extended, Extended> Vat;    // where the VAT is added on top, what its lines booked at each rate
     };
     std::vector<OriginRates> FOriginRates;
+    std::vector<OriginRateVat> FAdjustmentVatOfOrigins;
+    bool FOriginsInAnotherCurrency = false;
+    std::map<const TDc_bill_detail*, KeptShare> FSharesAsStored;
+    void KeepSharesAsStored();
     // What an origin's part at a rate gives on all that the returns took of its lines at that rate with these, and on
     // what those before took.
     std::pair<Extended, Extended> TakenOfPart(const OriginRates& origin, Extended rate, Extended atRate,
@@ -636,10 +664,13 @@ private:
     std::vector<ReturnedShare> FReturnedShares;
     Extended FReturnedDrift = 0;  // of the value that follows the origins, what their shares at the rates leave
     // A sale's line as the returns take it back: how many of it it sold, the VAT of its own that it booked on them, and
-    // how many of it the returns before this one took.
+    // how many of it the other returns took.
     struct ReturnedLine
     {
         Extended Sold = 0, Vat = 0, Taken = 0;
+        Extended Net = 0;          // what it sold for, after its own discount and addition
+        Extended Carried = 0;      // of its VAT, what the other returns of it carry
+        bool CarriedKnown = true;  // false where some of them are in another currency than this bill
     };
     mutable std::map<QString, std::optional<ReturnedLine>> FReturnedLines;
     // Of the lines of a stored return, the quantity, the price and the VAT of its own that each was stored with.
@@ -676,7 +707,14 @@ private:
     std::optional<StoredLines> FStoredLines;
     std::map<QString, Extended> BasesByOrigin() const;
     void FollowSalesOfStoredReturn(const StoredLines& stored);
-    std::optional<std::pair<Extended, Extended>> CarriedByOtherReturns() const;
+    struct OtherReturns
+    {
+        std::pair<Extended, Extended> Carried;  // their discounts and additions together
+        int Count = 0;
+    };
+    std::optional<OtherReturns> CarriedByOtherReturns() const;
+    Extended BaseReturnedBefore(const QString& origin) const;
+    QString OriginUuid() const;  // of the only origin
     Extended ShareOfOrigins(const Adjustment& which, Extended base) const;
     Extended ShareOfOrigins(const Adjustment& which, Extended base, const std::map<QString, Extended>& bases) const;
     OriginAdjustments KeepOriginAdjustments() const;

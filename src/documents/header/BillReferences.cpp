@@ -100,7 +100,7 @@ void TBC_bill::LoadReturn(int billId)
 
 // The discount and the addition that the other returns of this bill's origins carry, as each of them shows them; not
 // known where one of them was made of another bill as well.
-std::optional<std::pair<Extended, Extended>> TBC_bill::CarriedByOtherReturns() const
+std::optional<TBC_bill::OtherReturns> TBC_bill::CarriedByOtherReturns() const
 {
     const IdList origins(BillOriginList->BillOriginList);
     const TQuery others = Connection().Query(
@@ -110,7 +110,7 @@ std::optional<std::pair<Extended, Extended>> TBC_bill::CarriedByOtherReturns() c
                  and billref_subbillid <> {}
                group by billref_subbillid)",
             origins, BillOriginList->GetRefTableName(), BillOriginList->GetRefTableName(), origins, bill_id));
-    std::pair<Extended, Extended> carried;
+    OtherReturns carried;
     for (const Row& row : others) {
         const int id = row["billref_subbillid"].As<int>();
         if (row["elsewhere"].AsInteger() != 0)
@@ -120,8 +120,9 @@ std::optional<std::pair<Extended, Extended>> TBC_bill::CarriedByOtherReturns() c
             {.AUsePos_bill = FUsePos_bill});
         if (!other.LoadBill(id))
             return std::nullopt;
-        carried.first += other.FBillDiscount;
-        carried.second += other.FBillAdd;
+        carried.Carried.first += other.FBillDiscount;
+        carried.Carried.second += other.FBillAdd;
+        ++carried.Count;
     }
     return carried;
 }
@@ -239,13 +240,14 @@ Extended TBC_bill::VatOfReturnedLine(const TDc_bill_detail& line, Extended vat) 
     // the cent.
     const bool fixed = !line.Mat_VatUsePercent;
     const auto keyOf = [&](const TDc_bill_detail& other) {
-        return QStringLiteral("%1|%2|%3|%4|%5|%6")
+        return QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
             .arg(other.bd_Ref_uuid())
             .arg(other.Material_ID)
             .arg(other.Unit_ID())
             .arg(double(other.Price()), 0, 'f', 6)
             .arg(other.Mat_VatUsePercent ? QString::number(double(other.bd_vatper()), 'f', 6) : QStringLiteral("fixed"))
-            .arg(bill_id);
+            .arg(bill_id)
+            .arg(FCur_Id);
     };
     const QString key = keyOf(line);
     auto found = FReturnedLines.find(key);
@@ -254,21 +256,31 @@ Extended TBC_bill::VatOfReturnedLine(const TDc_bill_detail& line, Extended vat) 
                                 and abs(d.Price - {}) < 0.0000005 {})",
                              line.Material_ID, line.Unit_ID(), line.Price(),
                              SqlIf(!fixed, Sql("and abs(d.bd_vatper - {}) < 0.0000005", line.bd_vatper())));
-        const TQuery sold = Connection().Query(Sql(R"(select sum(d.Amount) as sold, sum(d.bd_vatval) as vat
-                                                      from {} d join {} b on b.Bill_ID = d.Bill_ID
-                                                      where b.bill_uuid = {} and {})",
-                                                   GetBillDetTb(), GetBillTb(), line.bd_Ref_uuid(), same));
-        const TQuery taken = Connection().Query(Sql(R"(select sum(d.Amount) as taken
+        const TQuery sold =
+            Connection().Query(Sql(R"(select sum(d.Amount) as sold, sum(d.bd_vatval) as vat,
+                          sum(d.Price * d.Amount / if(ifnull(u.Ut_Equal, 0) = 0, 1, u.Ut_Equal) - d.MatDiscount
+                              + d.MatAdd - {}) as net
+                   from {} d join {} b on b.Bill_ID = d.Bill_ID left join units u on u.Ut_Id = d.Unit_ID
+                   where b.bill_uuid = {} and {})",
+                                   Sql::Trusted(Options().EnableBillDbDiscount ? "d.MatDiscount2" : "0"),
+                                   GetBillDetTb(), GetBillTb(), line.bd_Ref_uuid(), same));
+        // All the other returns, those stored after this one too: a return changed after later ones takes what is
+        // left of the line's VAT given what they carry.
+        const TQuery taken =
+            Connection().Query(Sql(R"(select sum(d.Amount) as taken, sum(d.bd_vatval) as carried,
+                          ifnull(sum(b.Cur_Id != {}), 0) as elsewhere
                    from {} d join {} b on b.Bill_ID = d.Bill_ID
                         join bill_type t on t.BType_ID = b.Bill_Type_ID
-                   where d.bd_Ref_uuid = {} and t.WorkasResturn = 'Y' and b.Bill_ID != {} {} and {})",
-                                                    GetBillDetTb(), GetBillTb(), line.bd_Ref_uuid(), bill_id,
-                                                    SqlIf(bill_id != 0, Sql("and b.Bill_ID < {}", bill_id)), same));
+                   where d.bd_Ref_uuid = {} and t.WorkasResturn = 'Y' and b.Bill_ID != {} and {})",
+                                   FCur_Id, GetBillDetTb(), GetBillTb(), line.bd_Ref_uuid(), bill_id, same));
         std::optional<ReturnedLine> returned;
         if (!sold.IsEmpty() && sold["sold"].AsFloat() > 0)
             returned = ReturnedLine{.Sold = sold["sold"].AsFloat(),
                                     .Vat = fixed ? Round(sold["vat"].AsFloat()) : sold["vat"].AsFloat(),
-                                    .Taken = taken.IsEmpty() ? Extended(0) : taken["taken"].AsFloat()};
+                                    .Taken = taken.IsEmpty() ? Extended(0) : taken["taken"].AsFloat(),
+                                    .Net = sold["net"].AsFloat(),
+                                    .Carried = taken.IsEmpty() ? Extended(0) : taken["carried"].AsFloat(),
+                                    .CarriedKnown = taken.IsEmpty() || taken["elsewhere"].AsInteger() == 0};
         found = FReturnedLines.emplace(key, returned).first;
     }
     if (!found->second)
@@ -285,7 +297,15 @@ Extended TBC_bill::VatOfReturnedLine(const TDc_bill_detail& line, Extended vat) 
     }
     const Extended mine = line.Amount();
     constexpr Extended leeway = 1e-9L;
-    if ((before < leeway && mine >= sale.Sold - leeway) || before + mine > sale.Sold + leeway)
+    if (before + mine > sale.Sold + leeway)
+        return vat;
+    const bool whole = before < leeway && mine >= sale.Sold - leeway;
+    // Taken back whole, the line carries the VAT that it was sold with where it comes back at what it was sold for, its
+    // own discount and addition too, and with its sale's share of the bill's: worked out again, the share at the cent
+    // would move its VAT by a fraction of a cent.
+    const Extended halfCent = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits()) / 2;
+    if (whole && (std::abs(line.NetPrice() - sale.Net) >= halfCent ||
+                  !(FAdjustmentsFollowOrigins || (FBillDiscount == 0 && FBillAdd == 0))))
         return vat;
     // A stored line that keeps its quantity and its price keeps what it was stored with, as its postings do.
     if (line.Bill_Detail_ID != 0) {
@@ -307,12 +327,17 @@ Extended TBC_bill::VatOfReturnedLine(const TDc_bill_detail& line, Extended vat) 
             std::abs(stored->second->Price - line.Price()) < 0.0000005L && stored->second->Vat != 0)
             return stored->second->Vat;
     }
+    if (whole)
+        return sale.Vat;
     const auto upTo = [&](Extended taken) {
         if (taken < leeway)
             return Extended(0);
         return taken >= sale.Sold - leeway ? sale.Vat : Round(sale.Vat * taken / sale.Sold);
     };
-    return RoundExt(upTo(before + mine) - upTo(before));
+    // The first of its lines here also takes what the others leave of the VAT that the sale's share gives on all that
+    // they took: nothing where each took its part after those before it.
+    const Extended left = before == sale.Taken && sale.CarriedKnown ? RoundExt(upTo(sale.Taken) - sale.Carried) : 0;
+    return RoundExt(upTo(before + mine) - upTo(before) + left);
 }
 
 // What a line gives the base of the bill's percents: its price, and where the prices include the VAT, less its own
@@ -339,6 +364,7 @@ Extended TBC_bill::LinesBaseOf(const QString& origin) const
 
 bool TBC_bill::FindMaterialRefList()
 {
+    FOriginsInAnotherCurrency = false;
     if (BillOriginList->Count() > 0)
         return false;
     QList<WantedLine> wanted;
@@ -373,6 +399,7 @@ bool TBC_bill::FindMaterialRefList()
     for (const Row& row : found.Main)
         holding.Add(row["Bill_ID"].As<int>());
     IdList candidates = alike(holding, false);
+    FOriginsInAnotherCurrency = !holding.isEmpty() && candidates.isEmpty();
     if (!bill_type->BType_refmultiref && candidates.size() > 1)
         candidates = IdList{candidates.first()};
     if (OriginsNotTakenTogether(candidates) != Tag())

@@ -66,16 +66,50 @@ struct RateAdjustment
     Extended Net = 0;
 };
 
-std::map<Extended, RateAdjustment> AdjustmentsByRate(const TBC_bill& bill)
+// Of a return of several sales, what falls on each sale's own lines at a rate is kept apart (by the sale's uuid); the
+// rest of each rate, under no uuid, falls on all the lines of that rate.
+std::map<std::pair<QString, Extended>, RateAdjustment> AdjustmentsByRate(const TBC_bill& bill)
 {
-    std::map<Extended, RateAdjustment> byRate;
+    std::map<std::pair<QString, Extended>, RateAdjustment> byRate;
     for (const auto& [parts, sign] :
          {std::pair{&bill.AdditionVatByRate(), 1}, std::pair{&bill.DiscountVatByRate(), -1}})
         for (const RateVat& part : *parts) {
-            byRate[part.Rate].Vat += sign * part.Vat;
-            byRate[part.Rate].Net += sign * (part.Gross - part.Vat);
+            byRate[{QString(), part.Rate}].Vat += sign * part.Vat;
+            byRate[{QString(), part.Rate}].Net += sign * (part.Gross - part.Vat);
         }
+    for (const TBC_bill::OriginRateVat& origin : bill.AdjustmentVatOfOrigins()) {
+        const RateAdjustment part{origin.Part.Vat, origin.Part.Gross - origin.Part.Vat};
+        byRate[{origin.Uuid, origin.Part.Rate}].Vat += part.Vat;
+        byRate[{origin.Uuid, origin.Part.Rate}].Net += part.Net;
+        byRate[{QString(), origin.Part.Rate}].Vat -= part.Vat;
+        byRate[{QString(), origin.Part.Rate}].Net -= part.Net;
+    }
     return byRate;
+}
+
+// The lines of a stored return that keeps what it was stored with take the shares that they were stored with, where
+// every one of them keeps its quantity and its price and the shares still add up to the bill's net and VAT.
+bool KeepsStoredShares(const TBC_bill& bill, BillShares& shares)
+{
+    const auto& kept = bill.SharesAsStored();
+    if (kept.empty())
+        return false;
+    Extended net = 0, vat = 0;
+    for (const LineShare& share : shares.Lines) {
+        const auto found = kept.find(share.Line);
+        if (found == kept.end() || std::abs(found->second.Amount - share.Line->Amount()) > 1e-9L ||
+            std::abs(found->second.Price - share.Line->Price()) > 1e-9L)
+            return false;
+        net += found->second.Net;
+        vat += found->second.Vat;
+    }
+    if (std::abs(net - shares.Net) > 1e-6L || std::abs(vat - shares.Vat) > 1e-6L)
+        return false;
+    for (LineShare& share : shares.Lines) {
+        share.Net = kept.at(share.Line).Net;
+        share.Vat = kept.at(share.Line).Vat;
+    }
+    return true;
 }
 
 }  // namespace
@@ -110,13 +144,16 @@ BillShares ShareOutBill(const TBC_bill& bill, bool continuousCost, bool inCompan
     BillShares shares;
     const Extended rate = inCompanyCurrency ? bill.Cur_Equal() : 1;
     const bool bought = bill.bill_type->IsBuy();
-    const std::map<Extended, RateAdjustment> adjustments = AdjustmentsByRate(bill);
+    const std::map<std::pair<QString, Extended>, RateAdjustment> adjustments = AdjustmentsByRate(bill);
     const std::map<const TDc_bill_detail*, Extended> boughtValues = BoughtLineValues(bill);
     const bool included = bill.bill_type->btype_usettc;
-    std::map<Extended, Extended> pricesByRate;
+    std::map<std::pair<QString, Extended>, Extended> pricesByRate;
     for (const auto& line : *bill.bill_detailsList)
-        if (TakesPart(*line))
-            pricesByRate[line->bd_vatper()] += line->NetPrice();
+        if (TakesPart(*line)) {
+            pricesByRate[{QString(), line->bd_vatper()}] += line->NetPrice();
+            if (!bill.AdjustmentVatOfOrigins().empty())
+                pricesByRate[{line->bd_Ref_uuid(), line->bd_vatper()}] += line->NetPrice();
+        }
     std::vector<Extended> nets, vats;
     size_t netTaker = SIZE_MAX, vatTaker = SIZE_MAX, lastLine = SIZE_MAX;
     for (const auto& line : *bill.bill_detailsList) {
@@ -132,11 +169,16 @@ BillShares ShareOutBill(const TBC_bill& bill, bool continuousCost, bool inCompan
         // addition at its own rate, so that its net and its VAT are of one gross at its rate.
         Extended net = included ? line->NetPrice() - line->bd_vatval() : line->costprice() * line->UnitTotalAmount();
         Extended vat = line->bd_vatval();
-        if (const auto found = adjustments.find(line->bd_vatper()); found != adjustments.end()) {
-            const Extended prices = pricesByRate[line->bd_vatper()];
+        for (const QString& of : {QString(), line->bd_Ref_uuid()}) {
+            const auto found = adjustments.find({of, line->bd_vatper()});
+            if (found == adjustments.end() || (!of.isEmpty() && bill.AdjustmentVatOfOrigins().empty()))
+                continue;
+            const Extended prices = pricesByRate[{of, line->bd_vatper()}];
             const Extended part = prices == 0 ? 0 : line->NetPrice() / prices;
             vat += found->second.Vat * part;
             net += included ? found->second.Net * part : 0;
+            if (of.isEmpty() && line->bd_Ref_uuid().isEmpty())
+                break;
         }
         nets.push_back(net);
         vats.push_back(vat);
@@ -157,6 +199,8 @@ BillShares ShareOutBill(const TBC_bill& bill, bool continuousCost, bool inCompan
     // The whole sale, the insurer's part of it too, as the sales account holds it.
     shares.Net = bill.RoundExt((bill.TotalWithInsur() - bill.BillVat()) * rate);
     shares.Vat = bill.RoundExt(bill.BillVat() * rate);
+    if (inCompanyCurrency && KeepsStoredShares(bill, shares))
+        return shares;
     Spread(bill, shares.Lines, nets, &LineShare::Net, shares.Net, netTaker);
     Spread(bill, shares.Lines, vats, &LineShare::Vat, shares.Vat, vatTaker);
     return shares;

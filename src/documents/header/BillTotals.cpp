@@ -123,6 +123,7 @@ std::optional<Extended> TBC_bill::CalcLinesAndPostings()
         FDiscountVat = FAdditionVat = 0;
         FDiscountVatByRate.clear();
         FAdditionVatByRate.clear();
+        FAdjustmentVatOfOrigins.clear();
         SetLinesTotal(charged);
     } else
         SetLinesGross(Round(Round(charged) - FLinesDiscount + FLinesAdd));
@@ -135,7 +136,7 @@ std::optional<Extended> TBC_bill::CalcLinesAndPostings()
     ShareReturnOverOrigins();
     const bool hasTableData = AddTbInfo.Addtb_id != 0 || AddTbInfo.havetax;
     const Extended linesVat = DistributeCostAndVat(linesTotal) + (hasTableData ? AddTbInfo.bill_taxvatval : 0);
-    FBillVat = Round(linesVat);
+    FBillVat = Round(VatWithRoundingOfOrigins(linesVat));
     SumInsurance();
     return std::nullopt;
 }
@@ -295,6 +296,7 @@ void TBC_bill::SplitAdjustmentVat()
     FDiscountVat = FAdditionVat = 0;
     FDiscountVatByRate.clear();
     FAdditionVatByRate.clear();
+    FAdjustmentVatOfOrigins.clear();
     if (!Options().EnableVat || Fbill_vatstat != 0)
         return;
     // The lines' prices weigh the rates; lines of nothing, their quantities.
@@ -321,17 +323,23 @@ void TBC_bill::SplitAdjustmentVat()
     const auto vatOf = [&](Extended amount, Extended rate) {
         return onTop ? Round(amount * rate / 100) : RoundExt(amount - Round(amount / (1 + rate / 100)));
     };
-    const auto share = [&](Extended value, const Weights& weights, std::vector<RateVat>& parts) {
+    // What falls on one origin's lines is kept beside, so that its lines carry it as the sale's lines did.
+    const auto add = [&](std::vector<RateVat>& parts, const RateVat& part, const QString* origin) {
+        const auto found = std::ranges::find(parts, part.Rate, &RateVat::Rate);
+        if (found == parts.end())
+            parts.push_back(part);
+        else
+            *found = {part.Rate, RoundExt(found->Vat + part.Vat), RoundExt(found->Gross + part.Gross)};
+        if (origin) {
+            const int sign = &parts == &FDiscountVatByRate ? -1 : 1;
+            FAdjustmentVatOfOrigins.push_back({*origin, {part.Rate, sign * part.Vat, sign * part.Gross}});
+        }
+    };
+    const auto share = [&](Extended value, const Weights& weights, std::vector<RateVat>& parts, const QString* origin) {
         const bool byPrice = weights.Gross != 0;
         for (const auto& [rate, part] : ShareOverRates(*this, value, byPrice ? weights.Prices : weights.Quantities,
-                                                       byPrice ? weights.Gross : weights.Units)) {
-            const Extended vat = rate != 0 ? vatOf(part, rate) : 0;
-            const auto found = std::ranges::find(parts, rate, &RateVat::Rate);
-            if (found == parts.end())
-                parts.push_back({rate, vat, part});
-            else
-                *found = {rate, RoundExt(found->Vat + vat), RoundExt(found->Gross + part)};
-        }
+                                                       byPrice ? weights.Gross : weights.Units))
+            add(parts, {rate, rate != 0 ? vatOf(part, rate) : 0, part}, origin);
     };
     // Of a return, each sale's share at a rate as the sale shared it, on all that the returns took of its lines at
     // that rate up to this one, less on what those before took: its VAT so too, so that the returns of the sale carry
@@ -350,11 +358,7 @@ void TBC_bill::SplitAdjustmentVat()
             const auto [after, earlier] = TakenOfPart(origin, rate, atRate, took);
             const Extended gross = RoundExt(after - earlier);
             const Extended vat = rate != 0 ? RoundExt(vatOf(after, rate) - vatOf(earlier, rate)) : 0;
-            const auto found = std::ranges::find(parts, rate, &RateVat::Rate);
-            if (found == parts.end())
-                parts.push_back({rate, vat, gross});
-            else
-                *found = {rate, RoundExt(found->Vat + vat), RoundExt(found->Gross + gross)};
+            add(parts, {rate, vat, gross}, origin.Uuid.isEmpty() ? nullptr : &origin.Uuid);
             given += gross;
         }
         return RoundExt(given);
@@ -382,10 +386,10 @@ void TBC_bill::SplitAdjustmentVat()
                 const Extended percent = which->IsDiscount ? part.Percents.first : part.Percents.second;
                 const Extended own =
                     Round(percent * (part.Taken + Round(found->second)) / 100) - Round(percent * part.Taken / 100);
-                share(own, weigh(&part.Uuid), *parts);
+                share(own, weigh(&part.Uuid), *parts, &part.Uuid);
                 rest = RoundExt(rest - own);
             }
-        share(rest, all, *parts);
+        share(rest, all, *parts, nullptr);
     }
     FDiscountVat = Round(SumOf(FDiscountVatByRate));
     FAdditionVat = Round(SumOf(FAdditionVatByRate));
@@ -540,19 +544,31 @@ bool TBC_bill::TakesRoundingOfOrigins() const
            !FOriginLinesAsTheyWere;
 }
 
-// What the returns stored before this bill took back of the origin's lines, at their prices.
-Extended TBC_bill::ReturnedBefore(const QString& origin) const
+// What the returns stored before this bill took back of the origin's lines, at their prices, and the VAT of their own
+// that those lines carry.
+TBC_bill::Returned TBC_bill::ReturnedBefore(const QString& origin) const
 {
-    return Connection().RunSelect(
+    if (std::exchange(FReturnedBeforeOf, bill_id) != bill_id || std::exchange(FReturnedBeforeCur, FCur_Id) != FCur_Id)
+        FReturnedBefore.clear();
+    if (const auto found = FReturnedBefore.find(origin); found != FReturnedBefore.end())
+        return found->second;
+    const TQuery row = Connection().Query(
         Sql(R"(select ifnull(sum(line.Price * line.Amount / if(ifnull(units.ut_equal, 0) = 0, 1, units.ut_equal)), 0)
+                          as value,
+                      ifnull(sum(line.Process_Id = 0 and bill.Cur_Id != {}), 0) as elsewhere,
+                      ifnull(sum(if(line.Process_Id = 0, line.bd_vatval, 0)), 0) as vat
                from {} as line
                join {} as bill on bill.Bill_ID = line.Bill_ID
                join bill_type on bill_type.BType_ID = bill.Bill_Type_ID
                left join units on units.ut_id = line.Unit_ID
                where line.bd_Ref_uuid = {} and line.Process_Material_ID > 0 and bill_type.WorkasResturn = 'Y'
                      and bill.Bill_ID != {} {})",
-            GetBillDetTb(), GetBillTb(), origin, bill_id, SqlIf(bill_id != 0, Sql("and bill.Bill_ID < {}", bill_id))),
-        0.0L);
+            FCur_Id, GetBillDetTb(), GetBillTb(), origin, bill_id,
+            SqlIf(bill_id != 0, Sql("and bill.Bill_ID < {}", bill_id))));
+    const Returned before{.Value = row.IsEmpty() ? Extended(0) : row["value"].AsFloat(),
+                          .Vat = row.IsEmpty() ? Extended(0) : row["vat"].AsFloat(),
+                          .InAnotherCurrency = !row.IsEmpty() && row["elsewhere"].AsInteger() != 0};
+    return FReturnedBefore.emplace(origin, before).first->second;
 }
 
 // A sale or a purchase charges its lines at the cent. Returned, each one's lines come back at what its rounding gives
@@ -566,14 +582,33 @@ Extended TBC_bill::WithRoundingOfOrigins(Extended linesTotal) const
     for (const auto& line : *bill_detailsList)
         if (line->Material_ID > 0 && !line->bd_Ref_uuid().isEmpty())
             returned[line->bd_Ref_uuid()] += line->TotalPrice();
-    if (std::exchange(FReturnedBeforeOf, bill_id) != bill_id)
-        FReturnedBefore.clear();
     Extended total = linesTotal;
     for (const auto& [origin, value] : returned) {
-        auto before = FReturnedBefore.find(origin);
-        if (before == FReturnedBefore.end())
-            before = FReturnedBefore.emplace(origin, ReturnedBefore(origin)).first;
-        total += Round(before->second + value) - Round(before->second) - value;
+        const Extended before = ReturnedBefore(origin).Value;
+        total += Round(before + value) - Round(before) - value;
+    }
+    return RoundExt(total);
+}
+
+// A sale books the VAT of its lines at the cent, where it is added on top. Returned, each sale's lines carry back the
+// VAT that they were sold with, and the bill what the sale's rounding gives on all of it that the returns carry back
+// with these, less what it gave on what those before carried: the returns of a sale add up to its VAT, whatever each
+// return's own rounding would give.
+Extended TBC_bill::VatWithRoundingOfOrigins(Extended linesVat) const
+{
+    if (!bill_type->WorkasResturn || bill_type->btype_usettc || FUsePos_bill || Bill_Orgin == BillOrigin::PosBill ||
+        BillOriginList->Count() == 0 || !Options().EnableVat || Fbill_vatstat != 0)
+        return linesVat;
+    std::map<QString, Extended> returned;
+    for (const auto& line : *bill_detailsList)
+        if (line->Material_ID > 0 && !line->ProcessParent && !line->bd_Ref_uuid().isEmpty())
+            returned[line->bd_Ref_uuid()] += line->bd_vatval();
+    Extended total = linesVat;
+    for (const auto& [origin, vat] : returned) {
+        // A sale put in another currency since some of it was returned has no one VAT that its returns add up to.
+        const Returned before = ReturnedBefore(origin);
+        if (!before.InAnotherCurrency)
+            total += Round(before.Vat + vat) - Round(before.Vat) - vat;
     }
     return RoundExt(total);
 }
@@ -901,7 +936,7 @@ void TBC_bill::FollowSalesOfStoredReturn(const StoredLines& lines)
     // A return stored of sales that are no longer taken together, in two currencies or of two covers, keeps what it was
     // stored with.
     if (OriginsNotTakenTogether(BillOriginList->BillOriginList) != Tag())
-        return;
+        return KeepSharesAsStored();
     // The sales as they stand now, with every return of them, this one too, taken from their lines.
     TBC_bill sales(FSession, bill_type->BType_ID, {.AUsePos_bill = FUsePos_bill});
     IntArray kept;
@@ -913,6 +948,7 @@ void TBC_bill::FollowSalesOfStoredReturn(const StoredLines& lines)
     } catch (const EAccountException& refusal) {
         if (refusal.ErrorCode != 1389 && refusal.ErrorCode != 1390)
             throw;
+        return KeepSharesAsStored();
     }
     if (!loaded || !sales.FAdjustmentsFollowOrigins)
         return;
@@ -939,25 +975,43 @@ void TBC_bill::FollowSalesOfStoredReturn(const StoredLines& lines)
     const auto othersTook = std::ranges::count_if(FOriginParts, [](const OriginPart& part) { return part.Taken != 0; });
     const Extended drifting = FOriginParts.empty() ? Extended(FOriginsTaken != 0) : Extended(othersTook);
     const Extended leeway = cent * drifting + cent / 2;
-    // Such a cent is left only where the others do not carry just what the sales' percents give on all that they took:
-    // where they do, a value a cent off this one's share was typed.
-    std::optional<std::optional<std::pair<Extended, Extended>>> carried;
+    // Such a cent is the sales' rounding where the return carries what their percents gave it as it was made, beside
+    // the returns stored before it; or where it is just what the others leave of the percents on all that they took,
+    // as they carry it. Otherwise a value a cent off this one's share was typed, also where another return carries a
+    // figure of its own.
+    std::optional<std::optional<OtherReturns>> carried;
     const auto follows = [&](const Adjustment& which, Extended offset) {
         if (std::abs(offset) < cent / 2 || std::abs(offset) >= leeway)
             return std::abs(offset) < leeway;
+        const auto percentOf = [&](const std::pair<Extended, Extended>& percents) {
+            return which.IsDiscount ? percents.first : percents.second;
+        };
+        const auto gives = [&](Extended percent, Extended before, Extended base) {
+            return Round(percent * (before + base) / 100) - Round(percent * before / 100);
+        };
+        Extended made = 0;
+        if (FOriginParts.empty())
+            made = gives(percentOf(FOriginPercents), BaseReturnedBefore(OriginUuid()), base);
+        else
+            for (const OriginPart& part : FOriginParts)
+                made += gives(percentOf(part.Percents), BaseReturnedBefore(part.Uuid), storedBaseOf(part.Uuid));
+        if (std::abs(made - percentOf(stored.Values)) < cent / 2)
+            return true;
         if (!carried)
             carried = CarriedByOtherReturns();
         if (!*carried)
             return true;
-        Extended given =
-            Round((which.IsDiscount ? FOriginPercents.first : FOriginPercents.second) * FOriginsTaken / 100);
+        Extended given = Round(percentOf(FOriginPercents) * FOriginsTaken / 100);
         if (!FOriginParts.empty())
-            given = std::accumulate(
-                FOriginParts.begin(), FOriginParts.end(), Extended(0), [&](Extended sum, const OriginPart& part) {
-                    return sum +
-                           Round((which.IsDiscount ? part.Percents.first : part.Percents.second) * part.Taken / 100);
-                });
-        return std::abs(given - (which.IsDiscount ? (*carried)->first : (*carried)->second)) >= cent / 2;
+            given = std::accumulate(FOriginParts.begin(), FOriginParts.end(), Extended(0),
+                                    [&](Extended sum, const OriginPart& part) {
+                                        return sum + Round(percentOf(part.Percents) * part.Taken / 100);
+                                    });
+        const Extended left = RoundExt(given - percentOf((*carried)->Carried));
+        // With no other return, what its sales' lines are taken at beside its own lines' prices leaves the cent.
+        if ((*carried)->Count == 0)
+            return std::abs(left) >= cent / 2;
+        return std::abs(left - offset) < cent / 2;
     };
     stored.Follows = {follows(Adjustment::Discount, stored.Offsets.first),
                       follows(Adjustment::Addition, stored.Offsets.second)};
@@ -976,6 +1030,49 @@ void TBC_bill::FollowSalesOfStoredReturn(const StoredLines& lines)
         FDiscountPercentHeld = false;
     if (stored.Follows.second)
         FAddPercentHeld = false;
+}
+
+// What the returns stored before this bill took of the origin's lines, as the base of its percents.
+Extended TBC_bill::BaseReturnedBefore(const QString& origin) const
+{
+    if (origin.isEmpty())
+        return 0;
+    const Sql own = bill_type->btype_usettc ? Sql("- d.MatDiscount + d.MatAdd - {}",
+                                                  Sql::Trusted(Options().EnableBillDbDiscount ? "d.MatDiscount2" : "0"))
+                                            : Sql("");
+    return Connection().RunSelect(Sql(R"(select coalesce(sum(if(d.Price = 0, 0,
+                                      d.Price * d.Amount / if(ifnull(u.Ut_Equal, 0) = 0, 1, u.Ut_Equal) {})), 0)
+               from bill_detail d join bill b on b.Bill_ID = d.Bill_ID
+                    join bill_type t on t.BType_ID = b.Bill_Type_ID
+                    left join units u on u.Ut_Id = d.Unit_ID
+               where d.bd_Ref_uuid = {} and t.WorkasResturn = 'Y' and d.Process_Material_ID != 0 and d.Process_Id = 0
+                     and b.Bill_ID != {} {})",
+                                      own, origin, bill_id, SqlIf(bill_id != 0, Sql("and b.Bill_ID < {}", bill_id))),
+                                  0.0L);
+}
+
+QString TBC_bill::OriginUuid() const
+{
+    if (BillOriginList->Count() != 1)
+        return QString();
+    return Connection().RunSelect(
+        Sql("select bill_uuid from {} where Bill_ID = {}", GetBillTb(), BillOriginList->GetBillorigin(0)), QString());
+}
+
+void TBC_bill::KeepSharesAsStored()
+{
+    FSharesAsStored.clear();
+    std::map<int, KeptShare> stored;
+    for (const Row& row : Connection().Query(
+             Sql("select Bill_Detail_ID, Amount, Price, bd_booknet, bd_bookvat from {} where Bill_ID = {}",
+                 GetBillDetTb(), bill_id)))
+        stored[row["Bill_Detail_ID"].As<int>()] = {.Amount = row["Amount"].AsFloat(),
+                                                   .Price = row["Price"].AsFloat(),
+                                                   .Net = row["bd_booknet"].AsFloat(),
+                                                   .Vat = row["bd_bookvat"].AsFloat()};
+    for (const auto& line : *bill_detailsList)
+        if (const auto found = stored.find(line->Bill_Detail_ID); line->Bill_Detail_ID != 0 && found != stored.end())
+            FSharesAsStored[line.get()] = found->second;
 }
 
 // The offer on the total comes beside the bill's own discount, and a percent typed for that stands.

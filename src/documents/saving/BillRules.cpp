@@ -148,6 +148,10 @@ private:
         const TBc_AccFunctions& accounts = *FSession.AccFunctions;
         RefuseIf(IsCredit() && !accounts.CheckClientCurrencyValidation(FBill.CashAcc(), FBill.cur_id()), 1325,
                  4664_tag);
+        // Found by its items only in bills in another currency, the bill is told so, not merely that it lacks one.
+        RefuseIf(FType.BType_enforce_ref_use && FBill.BillOriginList->Count() == 0 &&
+                     FBill.OriginsOnlyInAnotherCurrency(),
+                 1329, 10000_tag);
         RefuseIf(FType.BType_enforce_ref_use && FBill.BillOriginList->Count() == 0, 1329, 2880_tag, 354_tag);
         if (FIsEdit && accounts.CheckIfThereIsPaymentOverBn(FBill.Bill_Bonds_ID) && !Ask(4663_tag))
             return false;

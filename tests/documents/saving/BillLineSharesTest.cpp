@@ -1208,11 +1208,19 @@ struct TakenBack
     Extended Quantity = 0;  // nothing: all that is still open of it
 };
 
+// A return opened again once all were made, and its line of a sale set to a quantity.
+struct ReturnChange
+{
+    int Return;
+    TakenBack Line;
+};
+
 struct IncludedReturnsCase
 {
     const char* Name;
     QList<QList<TakenBack>> Returns;  // made one after the other, each of the sales that its lines are of
     bool VatOnTop = false;            // the VAT is added to the prices instead of being in them
+    QList<ReturnChange> Changes = {};
 };
 
 void PrintTo(const IncludedReturnsCase& which, std::ostream* out)
@@ -1245,12 +1253,13 @@ TEST_P(ReturnsOfVatIncludedSales, TakeBackWhatTheSalesBooked)
         Extended Addition;
         bool AdditionAsPercent;
     };
-    const std::array<Sale, 6> typed{Sale{{{tea, 3, 35.5}, {oil, 2, 10.25}, {cake, 1, 7.35}}, 10, false, 5, true},
+    const std::array<Sale, 7> typed{Sale{{{tea, 3, 35.5}, {oil, 2, 10.25}, {cake, 1, 7.35}}, 10, false, 5, true},
                                     Sale{{{tea, 2, 12.35}, {cake, 3, 4.15}}, 7.5, true, 3.33, false},
                                     Sale{{{rice, 4, 6.6}, {cake, 5, 1.99}, {tea, 1, 99.99, 5}}, 12.5, true, 2.5, true},
                                     Sale{{{cake, 3, 4.15}}, 0, false, 0, false},
                                     Sale{{{tea, 3, 22.265}, {cake, 3, 1.005}}, 0, false, 10, true},
-                                    Sale{{{tea, 3, 22.265}, {cake, 3, 1.005}, {rice, 1, 0}}, 0.01, false, 10000, true}};
+                                    Sale{{{tea, 3, 22.265}, {cake, 3, 1.005}, {rice, 1, 0}}, 0.01, false, 10000, true},
+                                    Sale{{{tea, 1, 20.02, 5}, {cake, 3, 4.15}, {oil, 2, 10.25}}, 0, false, 0, false}};
     std::vector<Bill> sales;
     for (const Sale& sale : typed)
         sales.push_back(company.NewBill(SalesBill, client, sale.Lines));
@@ -1318,8 +1327,31 @@ TEST_P(ReturnsOfVatIncludedSales, TakeBackWhatTheSalesBooked)
         returns << back->bill_id;
         savedUnchanged(back->bill_id);
     }
+    // An earlier return changed after the later ones takes what is left given them.
+    for (const ReturnChange& change : which.Changes) {
+        auto back = company.LoadBill(returns[change.Return]);
+        const TBC_bill& sale = *sales[size_t(change.Line.Sale)];
+        for (TDc_bill_detail* line : back->bill_detailsList->Items())
+            if (line->bd_Ref_uuid() == sale.bill_uuid && line->Material_ID == Line(sale, change.Line.Line).Material_ID)
+                line->SetAmount(change.Line.Quantity);
+        Answers = {true, true};
+        ASSERT_TRUE(back->SaveData());
+        savedUnchanged(back->bill_id);
+    }
     for (const auto& account : accounts)
         EXPECT_THAT(balance(account), IsAmount(double(before[account.first]))) << "account " << account.first;
+    // Each sale's returns together carry back the VAT that its lines booked, at the cent, whatever each return's own
+    // rounding of its VAT.
+    for (const Bill& sale : sales) {
+        if (sale->bill_id == 0)
+            continue;
+        const auto booked = [&](const Sql& lines) {
+            return Db.RunSelect(Sql("select coalesce(sum(bd_bookvat), 0) from bill_detail where {}", lines), 0.0L);
+        };
+        EXPECT_THAT(booked(Sql("bd_Ref_uuid = {} and Bill_ID in {}", sale->bill_uuid, IdList(returns))),
+                    IsAmount(double(booked(Sql("Bill_ID = {}", sale->bill_id)))))
+            << "sale " << sale->bill_id;
+    }
     for (const int id : returns)
         savedUnchanged(id);
 }
@@ -1368,7 +1400,24 @@ INSTANTIATE_TEST_SUITE_P(
                             {{{4, 0, 1}}, {{4, 0, 1}, {4, 1, 1}}, {{4, 0}, {4, 1}}},
                             true},
         IncludedReturnsCase{"AHalfCentSaleWithAHundredTimesItsLinesAdded",
-                            {{{5, 0, 1}}, {{5, 0, 1}, {5, 1, 1}}, {{5, 0}, {5, 1}, {5, 2}}}}),
+                            {{{5, 0, 1}}, {{5, 0, 1}, {5, 1, 1}}, {{5, 0}, {5, 1}, {5, 2}}}},
+        // A whole line with its own discount beside the bill's: the tea at 99.99 less 5 % of the third sale, alone
+        // and then with the rest of its sale; of the seventh sale, which has no discount of the bill's, line by line.
+        IncludedReturnsCase{"AWholeLineWithItsOwnDiscountVatOnTop", {{{2, 2}}, {{2, 0}, {2, 1}}}, true},
+        IncludedReturnsCase{"ASaleWithoutABillDiscountLineByLineVatOnTop", {{{6, 0}}, {{6, 1}}, {{6, 2}}}, true},
+        // Three cakes taken back one by one; the first return then given a second cake: it takes what is left of the
+        // cakes' VAT given the second return, 0.41 (on top 0.42) beside its 0.20 (0.21), not what two of three give.
+        IncludedReturnsCase{
+            "AnEarlierReturnChangedAfterALaterOne", {{{3, 0, 1}}, {{3, 0, 1}}}, false, {{0, {3, 0, 2}}}},
+        IncludedReturnsCase{
+            "AnEarlierReturnChangedAfterALaterOneVatOnTop", {{{3, 0, 1}}, {{3, 0, 1}}}, true, {{0, {3, 0, 2}}}},
+        IncludedReturnsCase{"AnEarlierReturnOfASaleWithADiscountChangedAfterALaterOneVatOnTop",
+                            {{{1, 1, 1}}, {{1, 1, 1}}, {{1, 0}}},
+                            true,
+                            {{0, {1, 1, 2}}}},
+        IncludedReturnsCase{"FiveReturnsOfTwoSalesVatOnTop",
+                            {{{2, 2}, {6, 0}}, {{2, 1, 2}}, {{6, 1}}, {{2, 1}, {6, 2, 1}}, {{2, 0}, {6, 2}}},
+                            true}),
     [](const testing::TestParamInfo<IncludedReturnsCase>& info) { return info.param.Name; });
 // A discount typed on a return is not its sale's: opened again with a line given up, the return keeps it as typed,
 // as any bill keeps a typed value, while the addition that the sale gave follows, 4.69 % of 71.
@@ -1487,6 +1536,51 @@ TEST_F(BillLineShares, AReturnLinkedByItsItemsTakesNoSaleInAnotherCurrency)
         EXPECT_AMOUNT(stored->BillTotal(), 24.5);
         EXPECT_THAT(company.Balance(client.Account), IsAmount(before - 24.5));
     }
+}
+
+// On a type that must have an origin, a return whose items are open only in a sale in dollars is refused with a message
+// that says so, and nothing of it is stored or lost: in dollars it is saved with that sale as its origin.
+TEST_F(BillLineShares, AReturnWhoseItemsAreOpenOnlyInAnotherCurrencyIsToldSo)
+{
+    auto inDollars = company.NewBill(SalesBill, client);
+    inDollars->Setcur_id(dollar);
+    company.AddLine(*inDollars, {oil, 2, 3});
+    ASSERT_TRUE(inDollars->SaveData());
+    Db.Execute(Sql(R"(update bill_type set BType_RefAutoLink = 'Y', BType_enforce_ref_use = 'Y', btype_refbills = {}
+                      where BType_ID = {})",
+                   IdList{SalesBill}.ToQuotedText(), SalesReturnBill));
+    const double owed = double(company.Balance(client.Account));
+    auto back = company.NewBill(SalesReturnBill, client, {{oil, 1, 3}});
+    const QStringList before = Snapshot();
+    QString refusal;
+    try {
+        back->SaveData();
+    } catch (const EAccountException& refused) {
+        EXPECT_EQ(refused.ErrorCode, 1329);
+        refusal = refused.ExceptionMsg;
+    }
+    EXPECT_EQ(refusal, session.Text(10000_tag));
+    EXPECT_EQ(ChangesSince(before), "");
+    EXPECT_EQ(back->bill_id, 0);
+    ASSERT_EQ(back->bill_detailsList->Count(), 1);
+    EXPECT_AMOUNT(Line(*back, 0).Amount(), 1);
+    EXPECT_AMOUNT(Line(*back, 0).Price(), 3);
+    EXPECT_EQ(back->BillOriginList->Count(), 0);
+
+    // Without any sale of its items open, it is told that it lacks its origin, as before.
+    auto other = company.NewBill(SalesReturnBill, client, {{tea, 1, 5}});
+    try {
+        other->SaveData();
+        ADD_FAILURE() << "a return without an origin was saved";
+    } catch (const EAccountException& refused) {
+        EXPECT_EQ(refused.ErrorCode, 1329);
+        EXPECT_NE(refused.ExceptionMsg, session.Text(10000_tag));
+    }
+
+    back->Setcur_id(dollar);
+    ASSERT_TRUE(back->SaveData());
+    EXPECT_THAT(Load(*back)->BillOriginList->BillOriginList, testing::ElementsAre(inDollars->bill_id));
+    EXPECT_THAT(company.Balance(client.Account), IsAmount(owed - 3 * 3.75));
 }
 
 // A return of two sales whose prices include the VAT, one of them put in dollars after: the sales can no longer be
@@ -1614,7 +1708,8 @@ struct CentOffCase
         Before,
         After
     } RiceReturned;
-    bool Bought = false;  // a purchase given back to the supplier
+    bool Bought = false;        // a purchase given back to the supplier
+    Extended RiceDiscount = 0;  // typed on the rice's return instead of its share, 3.55
 };
 
 void PrintTo(const CentOffCase& which, std::ostream* out)
@@ -1644,6 +1739,8 @@ TEST_P(CentOffTheShare, ADiscountTypedACentOffTheShareStaysWhenItsLinesChange)
             if (rice->bill_detailsList->Count() > 1)
                 rice->bill_detailsList->Delete(&Line(*rice, line), true);
         EXPECT_AMOUNT(rice->BillDiscount(), 3.55);
+        if (which.RiceDiscount != 0)
+            rice->SetBillDiscount(which.RiceDiscount);
         EXPECT_TRUE(rice->SaveData());
     };
     if (which.RiceReturned == CentOffCase::Before)
@@ -1667,12 +1764,17 @@ TEST_P(CentOffTheShare, ADiscountTypedACentOffTheShareStaysWhenItsLinesChange)
     EXPECT_AMOUNT(Load(*back)->BillDiscount(), 7.11);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CentOffTheShare,
-                         testing::Values(CentOffCase{"NoOtherReturn", CentOffCase::Never},
-                                         CentOffCase{"AnotherReturnBefore", CentOffCase::Before},
-                                         CentOffCase{"AnotherReturnAfter", CentOffCase::After},
-                                         CentOffCase{"AnotherReturnToTheSupplierBefore", CentOffCase::Before, true}),
-                         [](const testing::TestParamInfo<CentOffCase>& info) { return info.param.Name; });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CentOffTheShare,
+    testing::Values(CentOffCase{"NoOtherReturn", CentOffCase::Never},
+                    CentOffCase{"AnotherReturnBefore", CentOffCase::Before},
+                    CentOffCase{"AnotherReturnAfter", CentOffCase::After},
+                    CentOffCase{"AnotherReturnToTheSupplierBefore", CentOffCase::Before, true},
+                    // The rice's return carries a discount of its own: the cent is still typed.
+                    CentOffCase{"AnotherReturnWithItsOwnFigureBefore", CentOffCase::Before, false, 4},
+                    CentOffCase{"AnotherReturnWithItsOwnFigureAfter", CentOffCase::After, false, 4},
+                    CentOffCase{"AnotherReturnWithAFigureACentOffBefore", CentOffCase::Before, false, 3.56}),
+    [](const testing::TestParamInfo<CentOffCase>& info) { return info.param.Name; });
 
 // A figure typed on a return opened again before its lines change stops it following its sales, as it stops a new
 // one: with 2 typed off, the rice given up leaves the 5 added as it stands.
