@@ -70,7 +70,8 @@ constexpr qint64 PlacesOfAProgram = 3;
 constexpr qint64 AddressFloor = Connection::TlsCost + (64 << 10);
 // What every proven identity may hold of the room of all, however many shares others weigh: the places of two programs
 // over TLS (as a delegate's and the one he runs his reports in), a report session and a brief call, so that a user who
-// proved his password can always work in full beside an account whose devices come from many addresses.
+// proved his password can always work in full beside an account whose devices come from many addresses. Where the room
+// is small, an even part of it instead (LevelsOf).
 constexpr qint64 ProvenFloor = 2 * PlacesOfAProgram * Connection::TlsCost + (2 << 20) + (64 << 10);
 
 // What the computer's buffers keep for a client that takes nothing, and of what a client sends that the server does
@@ -696,7 +697,8 @@ struct Levels
 {
     qint64 Party = 0;
     qint64 Address = 0;
-    qint64 Part = 0;  // what the addresses share
+    qint64 Part = 0;   // what the addresses share
+    qint64 Floor = 0;  // what each proven identity may hold at least
 };
 
 // The level for a weight of one at which each party holds its demand or its share, at least `floor` of it: the
@@ -747,8 +749,14 @@ Levels LevelsOf(const Tallies& tallies, const QString& asker, qint64 needs, qint
         parties.emplace_back(unproven, 1);
         floors.push_back(0);
     }
+    // A floor is never more than an even part of the room for each proven identity and those who prove no one, so
+    // that all floors are held at once.
     Levels levels;
-    levels.Party = floor > 0 ? FloorShare(parties, floors, room) : Connection::FairShare(std::move(parties), room);
+    levels.Floor = parties.empty() ? 0 : std::min(floor, std::max<qint64>(room, 0) / qint64(parties.size()));
+    for (qint64& each : floors)
+        each = std::min(each, levels.Floor);
+    levels.Party =
+        levels.Floor > 0 ? FloorShare(parties, floors, room) : Connection::FairShare(std::move(parties), room);
     levels.Part = std::min(unproven, levels.Party);
     levels.Address = Connection::FairShare(std::move(addresses), levels.Part);
     return levels;
@@ -757,7 +765,7 @@ Levels LevelsOf(const Tallies& tallies, const QString& asker, qint64 needs, qint
 // What a proven identity may hold of the room of all at these levels: its share, and at least its floor.
 qint64 ShareOf(const Levels& levels, const Tally& tally)
 {
-    return std::max(ProvenFloor, Connection::Share(levels.Party, tally.Weight()));
+    return std::max(levels.Floor, Connection::Share(levels.Party, tally.Weight()));
 }
 
 // Picks those who give way: of the identities given, in the order of tiers (the lowest first), the identity that holds
