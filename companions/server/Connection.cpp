@@ -68,6 +68,11 @@ constexpr qint64 PlacesOfAProgram = 3;
 // connection over TLS while a brief call of it is answered (its message, the room that it is read into, its answer),
 // so that one client that logs in and calls holds no more than its floor for doing so.
 constexpr qint64 AddressFloor = Connection::TlsCost + (64 << 10);
+// What every proven identity may hold of the room of all, however many shares others weigh: the places of two programs
+// over TLS (as a delegate's and the one he runs his reports in), a report session and a brief call, so that a user who
+// proved his password can always work in full beside an account whose devices come from many addresses. Where the room
+// is small, an even part of it instead (LevelsOf).
+constexpr qint64 ProvenFloor = 2 * PlacesOfAProgram * Connection::TlsCost + (2 << 20) + (64 << 10);
 
 // What the computer's buffers keep for a client that takes nothing, and of what a client sends that the server does
 // not read yet, as while its message waits for its turn: the system doubles each for its own bookkeeping.
@@ -692,12 +697,40 @@ struct Levels
 {
     qint64 Party = 0;
     qint64 Address = 0;
-    qint64 Part = 0;  // what the addresses share
+    qint64 Part = 0;   // what the addresses share
+    qint64 Floor = 0;  // what each proven identity may hold at least
 };
 
-Levels LevelsOf(const Tallies& tallies, const QString& asker, qint64 needs, qint64 room)
+// The level for a weight of one at which each party holds its demand or its share, at least `floor` of it: the
+// highest level at which what they hold so keeps within `room`. Without a bound when all fit.
+qint64 FloorShare(const std::vector<std::pair<qint64, qint64>>& parties, const std::vector<qint64>& floors, qint64 room)
+{
+    const auto holds = [&](qint64 level) {
+        qint64 held = 0;
+        for (std::size_t at = 0; at < parties.size(); ++at) {
+            const auto& [demand, weight] = parties[at];
+            held += std::min(demand, std::max(floors[at], Connection::Share(level, weight)));
+            if (held > room)
+                break;
+        }
+        return held;
+    };
+    if (holds(std::numeric_limits<qint64>::max()) <= room)
+        return std::numeric_limits<qint64>::max();
+    qint64 low = 0, high = std::max<qint64>(room, 0) + 1;  // holds(low) within room, holds(high) beyond it
+    if (holds(low) > room)
+        return 0;
+    while (high - low > 1) {
+        const qint64 middle = low + (high - low) / 2;
+        (holds(middle) <= room ? low : high) = middle;
+    }
+    return low;
+}
+
+Levels LevelsOf(const Tallies& tallies, const QString& asker, qint64 needs, qint64 room, qint64 floor = 0)
 {
     std::vector<std::pair<qint64, qint64>> parties;
+    std::vector<qint64> floors;
     std::vector<qint64> addresses;
     qint64 unproven = 0;
     bool anyUnproven = false;
@@ -705,19 +738,34 @@ Levels LevelsOf(const Tallies& tallies, const QString& asker, qint64 needs, qint
         const qint64 demand = tally.Held + (who == asker ? needs : 0);
         if (tally.Proven) {
             parties.emplace_back(demand, tally.Weight());
+            floors.push_back(floor);
         } else {
             addresses.push_back(demand);
             unproven += demand;
             anyUnproven = true;
         }
     }
-    if (anyUnproven)
+    if (anyUnproven) {
         parties.emplace_back(unproven, 1);
+        floors.push_back(0);
+    }
+    // A floor is never more than an even part of the room for each proven identity and those who prove no one, so
+    // that all floors are held at once.
     Levels levels;
-    levels.Party = Connection::FairShare(std::move(parties), room);
+    levels.Floor = parties.empty() ? 0 : std::min(floor, std::max<qint64>(room, 0) / qint64(parties.size()));
+    for (qint64& each : floors)
+        each = std::min(each, levels.Floor);
+    levels.Party =
+        levels.Floor > 0 ? FloorShare(parties, floors, room) : Connection::FairShare(std::move(parties), room);
     levels.Part = std::min(unproven, levels.Party);
     levels.Address = Connection::FairShare(std::move(addresses), levels.Part);
     return levels;
+}
+
+// What a proven identity may hold of the room of all at these levels: its share, and at least its floor.
+qint64 ShareOf(const Levels& levels, const Tally& tally)
+{
+    return std::max(levels.Floor, Connection::Share(levels.Party, tally.Weight()));
 }
 
 // Picks those who give way: of the identities given, in the order of tiers (the lowest first), the identity that holds
@@ -847,11 +895,11 @@ bool Connection::Fit(qint64 bytes, const Connection* asker, Allowance::Tier tier
         }
         // Each charged to whom its token names when it fits there; then it gives way before his own.
         if (!pending.empty()) {
-            const Levels before = LevelsOf(tallies, who, bytes, demanded - needed);
+            const Levels before = LevelsOf(tallies, who, bytes, demanded - needed, ProvenFloor);
             for (const Member& charged : pending) {
                 Tally& party = tallies[namedBy(charged.Of)];
                 const qint64 adds = charged.Own + (charged.Of == asker ? bytes : 0);
-                if (party.Held + adds > Share(before.Party, party.Weight()))
+                if (party.Held + adds > ShareOf(before, party))
                     continue;
                 Tally& ofAddress = tallies[charged.Of->Identity()];
                 ofAddress.Held -= charged.Own;
@@ -905,14 +953,14 @@ bool Connection::Fit(qint64 bytes, const Connection* asker, Allowance::Tier tier
             Tally& ofAddress = tallies[who];
             const qint64 held = std::exchange(ofAddress.Held, 0);
             sponsor->Held += askerHolds;
-            levels = LevelsOf(tallies, who, 0, demanded - needed);
+            levels = LevelsOf(tallies, who, 0, demanded - needed, ProvenFloor);
             sponsor->Held -= askerHolds;
             ofAddress.Held = held;
-            if (sponsor->Held + askerHolds > Share(levels.Party, sponsor->Weight()))
+            if (sponsor->Held + askerHolds > ShareOf(levels, *sponsor))
                 sponsor = nullptr;
         }
         if (!sponsor)
-            levels = LevelsOf(tallies, who, bytes, demanded - needed);
+            levels = LevelsOf(tallies, who, bytes, demanded - needed, ProvenFloor);
         // Every address of those who prove no one may hold its floor: while they come from more addresses than their
         // part holds so, one that holds as much as the asker's would gives way to it, and to a proven asker (or one
         // judged within a proven share) any that holds a connection may. First find whom closing makes the room, then
@@ -927,7 +975,7 @@ bool Connection::Fit(qint64 bytes, const Connection* asker, Allowance::Tier tier
             if (&tally == sponsor)
                 return false;
             if (tally.Proven)
-                return tally.Held > Share(levels.Party, tally.Weight());
+                return tally.Held > ShareOf(levels, tally);
             if (!asker || askerProven || sponsor)
                 return tally.Held > levels.Address || (raised && tally.Held >= TlsCost);
             return tally.Held > addressLevel || (raised && tally.Held >= askerHolds);
@@ -939,7 +987,7 @@ bool Connection::Fit(qint64 bytes, const Connection* asker, Allowance::Tier tier
         QList<Connection*> giving;
         if (asker && !sponsor) {
             const Tally& own = tallies[who];
-            if (const qint64 beyondOwn = askerHolds - (own.Proven ? Share(levels.Party, own.Weight()) : addressLevel);
+            if (const qint64 beyondOwn = askerHolds - (own.Proven ? ShareOf(levels, own) : addressLevel);
                 beyondOwn > 0) {
                 if (own.Proven || idle.empty() || !provenAt.contains(who))
                     return false;

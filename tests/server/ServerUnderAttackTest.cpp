@@ -93,14 +93,12 @@ std::vector<Case> Cases()
             seeds.push_back(seed.toInt());
     }
     std::vector<Case> cases;
-    for (const int memory : {64, 256}) {
-        for (const int seed : seeds)
-            cases.push_back({seed, memory, false});
+    for (const bool ipv6 : {false, true}) {
+        for (const int memory : {64, 256}) {
+            for (const int seed : seeds)
+                cases.push_back({seed, memory, ipv6});
+        }
     }
-    // Over IPv6 every client is off the server's computer and so speaks TLS, at the room of the defaults: at 64 MB
-    // there the report user's share of what is left beside the crowds' proven accounts is below what his session takes.
-    for (const int seed : seeds)
-        cases.push_back({seed, 256, true});
     return cases;
 }
 
