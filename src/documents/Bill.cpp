@@ -89,6 +89,7 @@ void TBC_bill::Clear(const BillClearing& clearing)
     FOriginsTaken = 0;
     FOriginParts.clear();
     FOriginRates.clear();
+    FOriginTaxes.clear();
     FReturnedShares.clear();
     FReturnedDrift = 0;
     FReturnedLines.clear();

@@ -459,6 +459,14 @@ public:
     bool FInternalCommand = false;  // a line's formula is writing back
     bool FPauseGroupOffer = false;
 
+    // What a return of a restaurant's taxed bill carries back of its tax; see FOriginTaxes.
+    struct OriginTax
+    {
+        QString Uuid;
+        Extended Tax = 0, Vat = 0;      // what the bill charged, at the cent
+        Extended Whole = 0, Taken = 0;  // its lines' prices, and what the returns before this one took of them
+    };
+
 private:
     class LineCosting;
     class LineWriter;
@@ -684,6 +692,13 @@ private:
     Extended LinesBaseOf(const QString& origin) const;
     Extended LineBase(const TDc_bill_detail& line) const;
     Extended ShareOfOriginParts(const Adjustment& which, const std::map<QString, Extended>& bases) const;
+    // A return of a restaurant's taxed bills carries back, of each one's tax and the tax's VAT, what they give on all
+    // that the returns took of its lines up to this one, less what they gave on what those before took: so the returns
+    // of a bill give its tax back at the cent, on its tax account, and the last of them takes the rest.
+    std::vector<OriginTax> FOriginTaxes;
+    void TakeTableTaxOfOrigin(const Row& header, bool fromPointOfSale);
+    void LoadTableTaxesOfOrigins();
+    std::pair<Extended, Extended> ReturnedTableTax() const;  // the tax and its VAT that the lines here carry back
 };
 
 using TDc_bill = TBC_bill;

@@ -122,8 +122,11 @@ Extended TBC_bill::TakenOfOrigin(const OriginAdjustments& whole) const
 
 TBC_bill::OriginAdjustments TBC_bill::KeepOriginAdjustments() const
 {
-    OriginAdjustments whole{
-        .Base = AdjustmentBase(), .Discount = FBillDiscount, .Addition = FBillAdd, .StoredPercents = FStoredPercents};
+    // The tax of a taxed origin comes back on its own, beside the addition.
+    OriginAdjustments whole{.Base = AdjustmentBase(),
+                            .Discount = FBillDiscount,
+                            .Addition = RoundExt(FBillAdd - (FOriginTaxes.empty() ? 0 : AddTbInfo.TaxValue)),
+                            .StoredPercents = FStoredPercents};
     whole.Parts = FLoadedOrigins;
     for (OriginPart& part : whole.Parts)
         part.Base = LinesBaseOf(part.Uuid);
@@ -143,7 +146,14 @@ std::vector<TBC_bill::OriginRates> TBC_bill::RatesOfOrigins(const std::vector<Or
         for (const OriginPart& part : parts)
             rates.push_back({.Uuid = part.Uuid, .Discount = part.Discount, .Addition = part.Addition});
     else if (BillOriginList->Count() == 1)
-        rates.push_back({.Bill = BillOriginList->GetBillorigin(0), .Discount = FBillDiscount, .Addition = FBillAdd});
+        rates.push_back({.Bill = BillOriginList->GetBillorigin(0),
+                         .Discount = FBillDiscount,
+                         .Addition = RoundExt(FBillAdd - (FOriginTaxes.empty() ? 0 : AddTbInfo.TaxValue))});
+    // A taxed origin shared its tax over its rates with its addition, as its whole.
+    for (OriginRates& origin : rates)
+        for (const OriginTax& tax : FOriginTaxes)
+            if (origin.Uuid == tax.Uuid || (origin.Uuid.isEmpty() && FOriginTaxes.size() == 1))
+                origin.Addition = RoundExt(origin.Addition + tax.Tax);
     for (OriginRates& origin : rates)
         for (const auto& line : *bill_detailsList) {
             if (line->Material_ID == 0 || line->ProcessParent || line->TotalPrice() == 0 ||
@@ -163,8 +173,17 @@ std::vector<TBC_bill::OriginRates> TBC_bill::RatesOfOrigins(const std::vector<Or
 std::map<Extended, Extended> TBC_bill::BookedVatOf(const OriginRates& origin) const
 {
     const Sql bill = origin.Uuid.isEmpty() ? Sql("b.Bill_ID = {}", origin.Bill) : Sql("b.bill_uuid = {}", origin.Uuid);
-    const Extended whole = Connection().RunSelect(
-        Sql("select coalesce(max(b.bill_vatval), 0) from {} b where {}", GetBillTb(), bill), 0.0L);
+    // The VAT of a restaurant's tax comes back with the tax, not with the lines.
+    const TQuery charged = Connection().Query(
+        Sql(R"(select coalesce(max(b.bill_vatval), 0) as vat, coalesce(max(if(t.havetax = 'Y', t.bill_taxvatval, 0)), 0)
+                      as tax
+               from {} b left join {} t on t.Bill_id = b.Bill_ID
+               where {})",
+            GetBillTb(), GetAddTbTb(), bill));
+    const Extended whole =
+        charged.IsEmpty()
+            ? Extended(0)
+            : RoundExt(charged["vat"].AsFloat() - (FOriginTaxes.empty() ? 0 : Round(charged["tax"].AsFloat())));
     const TQuery lines = Connection().Query(Sql(R"(select d.bd_vatper, sum(d.bd_vatval) as vat
                                                   from {} d join {} b on b.Bill_ID = d.Bill_ID
                                                   where {} and d.Process_Material_ID != 0 and d.Process_Id = 0

@@ -593,7 +593,8 @@ void TBC_bill::SetLinesTotal(Extended total)
 // The value that a percent gives on these lines; an offer on the total comes beside the bill's own discount.
 Extended TBC_bill::Following(const Adjustment& which, Extended percent, Extended base) const
 {
-    return percent * base / 100 + (which.IsDiscount ? FGroupOfferTotalDisacount : 0);
+    // The tax that a return of taxed bills gives back stands on the addition's side beside it.
+    return percent * base / 100 + (which.IsDiscount ? FGroupOfferTotalDisacount : ReturnedTableTax().first);
 }
 
 // The value that follows a percent on these lines. Where the bill follows its origins after others took part of their
@@ -621,7 +622,7 @@ void TBC_bill::FollowPercent(const Adjustment& which, Extended base)
         }
     }
     StoreAdjustment(which, value);
-    const Extended own = this->*which.Value - (which.IsDiscount ? FGroupOfferTotalDisacount : 0);
+    const Extended own = this->*which.Value - (which.IsDiscount ? FGroupOfferTotalDisacount : ReturnedTableTax().first);
     Change(this->*which.Percent, base == 0 ? percent : PercentOf(base, own), which.PercentEvent);
 }
 
@@ -635,10 +636,11 @@ Extended TBC_bill::ShareOfOrigins(const Adjustment& which, Extended base) const
 Extended TBC_bill::ShareOfOrigins(const Adjustment& which, Extended base,
                                   const std::map<QString, Extended>& bases) const
 {
+    const Extended tax = which.IsDiscount ? 0 : ReturnedTableTax().first;
     if (!FOriginParts.empty())
-        return ShareOfOriginParts(which, bases);
+        return ShareOfOriginParts(which, bases) + tax;
     const Extended percent = which.IsDiscount ? FOriginPercents.first : FOriginPercents.second;
-    return Round(percent * (FOriginsTaken + base) / 100) - Round(percent * FOriginsTaken / 100);
+    return Round(percent * (FOriginsTaken + base) / 100) - Round(percent * FOriginsTaken / 100) + tax;
 }
 
 // What the lines taken from each bill give the base of the percents.

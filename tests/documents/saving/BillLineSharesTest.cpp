@@ -2341,3 +2341,99 @@ INSTANTIATE_TEST_SUITE_P(
         RecipeReturnsCase{"BottlesOneAtATimeVatIncluded", "btype_usettc = 1, btype_usevat = 0", {1, 1, 0}, true},
         RecipeReturnsCase{"BottlesTwoThenOneVatIncluded", "btype_usettc = 1, btype_usevat = 0", {2, 0}, true}),
     [](const testing::TestParamInfo<RecipeReturnsCase>& info) { return info.param.Name; });
+
+namespace {
+
+struct TaxedTableCase
+{
+    const char* Name;
+    const char* TypeFlags;           // of the sale's and the return's types
+    QList<QList<Extended>> Returns;  // of the tea and the oil, return by return; 0 for what is left, -1 for none
+};
+
+void PrintTo(const TaxedTableCase& which, std::ostream* out)
+{
+    *out << which.Name;
+}
+
+class ReturnsOfATaxedTable : public BillLineShares, public testing::WithParamInterface<TaxedTableCase>
+{
+protected:
+    ReturnsOfATaxedTable()
+    {
+        TBC_Options& options = *session.Options;
+        options.TaxAccId = TaxAccount;
+        options.UseVatForTax = true;
+        options.VatTaxPer = 15;
+    }
+
+    const int TaxAccount = company.AddAccount();
+};
+
+}  // namespace
+
+// A restaurant's bill taxed 10 %, the tax bearing 15 % of VAT where the VAT is added on top: tea 3 x 35.55 at 15 %
+// and oil 3 x 10.25. Its returns, in one or in several, give back together what it charged, goods, tax and the tax's
+// VAT, at the cent and never more; each posts the tax to the tax account, as the sale did, and nothing to the addition
+// account, which the sale never touched. Each return saved again unchanged moves nothing.
+TEST_P(ReturnsOfATaxedTable, GiveBackWhatTheSaleCharged)
+{
+    const TaxedTableCase& which = GetParam();
+    const int saleType = company.AddBillType({.Like = SalesBill, .Set = Sql::Trusted(which.TypeFlags)});
+    const int returnType = company.AddBillType({.Like = SalesReturnBill, .Set = Sql::Trusted(which.TypeFlags)});
+    auto sale = company.NewBill(saleType, client, {{tea, 3, 35.55}, {oil, 3, 10.25}});
+    sale->AddTbInfo = {.TaxPer = 10, .havetax = true};
+    sale->CalcBill();
+    const int vatAccount = sale->bill_type->BType_vat_Acc, additionAccount = sale->Bill_AddAcc_Acc();
+    std::map<int, Extended> before;
+    for (const int account : {client.Account, TaxAccount, vatAccount, additionAccount})
+        before[account] = company.Balance(account);
+    ASSERT_TRUE(sale->SaveData());
+    EXPECT_THAT(company.Balance(TaxAccount) - before[TaxAccount], IsAmount(-13.74));
+    const Extended charged = sale->BillTotal(), vatCharged = sale->BillVat();
+    // Where the prices include the VAT, the tax's VAT at the lines' rates comes out of the addition account.
+    const Extended saleAddition = Booked(*sale, additionAccount);
+
+    Extended given = 0, vatBack = 0;
+    for (const QList<Extended>& quantities : which.Returns) {
+        SCOPED_TRACE(double(given));
+        auto made = company.NewBill(returnType, 0);
+        IntArray kept;
+        ASSERT_TRUE(made->LoadRef({sale->bill_id}, kept));
+        for (TDc_bill_detail* line : made->bill_detailsList->Items()) {
+            const Extended quantity = quantities[line->Material_ID == tea.Id ? 0 : 1];
+            if (quantity < 0)
+                made->bill_detailsList->Delete(line, true);
+            else if (quantity != 0)
+                line->SetAmount(quantity);
+        }
+        Answers = {true, true};
+        ASSERT_TRUE(made->SaveData());
+        given += made->BillTotal();
+        vatBack += made->BillVat();
+        if (saleAddition == 0) {
+            EXPECT_THAT(Booked(*made, additionAccount), IsAmount(0)) << "return " << made->bill_id;
+        }
+        const QStringList snapshot = Snapshot();
+        Answers = {true, true};
+        ASSERT_TRUE(Load(*made)->SaveData());
+        EXPECT_EQ(ChangesSince(snapshot), "") << "return " << made->bill_id << " saved again";
+    }
+    EXPECT_NEAR(double(given), double(charged), 1e-9) << "the total";
+    EXPECT_NEAR(double(vatBack), double(vatCharged), 1e-9) << "the VAT";
+    for (const int account : {client.Account, TaxAccount, vatAccount, additionAccount})
+        EXPECT_THAT(company.Balance(account), IsAmount(double(before[account]))) << "account " << account;
+    ExpectSoundBooks(Db);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReturnsOfATaxedTable,
+    testing::Values(
+        TaxedTableCase{"WholeVatOnTop", "btype_usettc = 0, btype_usevat = 1", {{0, 0}}},
+        TaxedTableCase{"OneOfEachAtATimeVatOnTop", "btype_usettc = 0, btype_usevat = 1", {{1, 1}, {1, 1}, {0, 0}}},
+        TaxedTableCase{"TeaThenOilVatOnTop", "btype_usettc = 0, btype_usevat = 1", {{0, -1}, {-1, 0}}},
+        TaxedTableCase{"WholeVatIncluded", "btype_usettc = 1, btype_usevat = 0", {{0, 0}}},
+        TaxedTableCase{"OneOfEachAtATimeVatIncluded", "btype_usettc = 1, btype_usevat = 0", {{1, 1}, {1, 1}, {0, 0}}},
+        TaxedTableCase{"TeaThenOilVatIncluded", "btype_usettc = 1, btype_usevat = 0", {{0, -1}, {-1, 0}}},
+        TaxedTableCase{"OneOfEachAtATimeNoVat", "btype_usettc = 0, btype_usevat = 0", {{1, 1}, {1, 1}, {0, 0}}}),
+    [](const testing::TestParamInfo<TaxedTableCase>& info) { return info.param.Name; });
