@@ -149,10 +149,12 @@ std::vector<TBC_bill::OriginRates> TBC_bill::RatesOfOrigins(const std::vector<Or
         rates.push_back({.Bill = BillOriginList->GetBillorigin(0),
                          .Discount = FBillDiscount,
                          .Addition = RoundExt(FBillAdd - (FOriginTaxes.empty() ? 0 : AddTbInfo.TaxValue))});
-    // A taxed origin shared its tax over its rates with its addition, as its whole.
+    // Where the prices include the VAT, a taxed origin shared its tax over its rates with its addition, as its whole;
+    // where the VAT is added on top, the tax came beside the lines, and bore its own VAT.
     for (OriginRates& origin : rates)
         for (const OriginTax& tax : FOriginTaxes)
-            if (origin.Uuid == tax.Uuid || (origin.Uuid.isEmpty() && FOriginTaxes.size() == 1))
+            if (bill_type->btype_usettc &&
+                (origin.Uuid == tax.Uuid || (origin.Uuid.isEmpty() && FOriginTaxes.size() == 1)))
                 origin.Addition = RoundExt(origin.Addition + tax.Tax);
     for (OriginRates& origin : rates)
         for (const auto& line : *bill_detailsList) {

@@ -117,6 +117,9 @@ std::optional<Extended> TBC_bill::CalcLinesAndPostings()
                 FUseBriefAccAddPercent = FAddPercentHeld = false;
         }
     }
+    // A return of taxed bills posts its share of their tax first: the addition that follows its sales stands beside it.
+    if (!FOriginTaxes.empty())
+        CalcTableTaxes(linesTotal);
     // What the lines are charged at: a return's, what its sales charged for them.
     const Extended charged = WithRoundingOfOrigins(linesTotal);
     if (!bill_type->btype_usettc) {
@@ -828,7 +831,8 @@ void TBC_bill::DerivePercent(const Adjustment& which)
     const Extended stored = which.IsDiscount ? FStoredPercents.first : FStoredPercents.second;
     const Extended base = AdjustmentBase();
     // The bill's own part of its discount, beside what an offer on the total gave.
-    const Extended own = RoundExt(this->*which.Value - (which.IsDiscount ? FGroupOfferTotalDisacount : 0));
+    const Extended own =
+        RoundExt(this->*which.Value - (which.IsDiscount ? FGroupOfferTotalDisacount : ReturnedTableTax().first));
     Extended percent = base == 0 ? 0 : PercentOf(base, own);
     if (stored != 0 && Round(stored * base / 100) == own)
         percent = stored;
@@ -855,7 +859,8 @@ void TBC_bill::ShowStoredPercents()
 // keeps their values as they are.
 void TBC_bill::TakeShareOfOrigins(const OriginAdjustments& whole)
 {
-    if (whole.Base == 0 || (whole.Discount == 0 && whole.Addition == 0))
+    // A taxed origin's tax follows it as its addition does.
+    if (whole.Base == 0 || (whole.Discount == 0 && whole.Addition == 0 && FOriginTaxes.empty()))
         return;
     const CalcBracket bracket(*this);
     for (const Adjustment* which : {&Adjustment::Discount, &Adjustment::Addition}) {
@@ -885,7 +890,8 @@ void TBC_bill::TakeShareOfOrigins(const OriginAdjustments& whole)
     }
     for (const Adjustment* which : {&Adjustment::Discount, &Adjustment::Addition}) {
         if (FOriginsTaken == 0 && FOriginParts.empty())
-            StoreAdjustment(*which, this->*which->Percent * AdjustmentBase() / 100);
+            StoreAdjustment(*which, this->*which->Percent * AdjustmentBase() / 100 +
+                                        (which->IsDiscount ? 0 : ReturnedTableTax().first));
         else
             FollowPercent(*which, AdjustmentBase());
     }
