@@ -2347,8 +2347,10 @@ namespace {
 struct TaxedTableCase
 {
     const char* Name;
-    const char* TypeFlags;           // of the sale's and the return's types
-    QList<QList<Extended>> Returns;  // of the tea and the oil, return by return; 0 for what is left, -1 for none
+    const char* TypeFlags;                // of the sale's and the return's types
+    QList<QList<Extended>> Returns;       // of the tea and the oil, return by return; 0 for what is left, -1 for none
+    Extended Discount = 0, Addition = 0;  // the sale's own, as percents
+    int Sales = 1;                        // alike, each return taking from all of them
 };
 
 void PrintTo(const TaxedTableCase& which, std::ostream* out)
@@ -2381,25 +2383,42 @@ TEST_P(ReturnsOfATaxedTable, GiveBackWhatTheSaleCharged)
     const TaxedTableCase& which = GetParam();
     const int saleType = company.AddBillType({.Like = SalesBill, .Set = Sql::Trusted(which.TypeFlags)});
     const int returnType = company.AddBillType({.Like = SalesReturnBill, .Set = Sql::Trusted(which.TypeFlags)});
-    auto sale = company.NewBill(saleType, client, {{tea, 3, 35.55}, {oil, 3, 10.25}});
-    sale->AddTbInfo = {.TaxPer = 10, .havetax = true};
-    sale->CalcBill();
-    const int vatAccount = sale->bill_type->BType_vat_Acc, additionAccount = sale->Bill_AddAcc_Acc();
+    std::vector<Bill> sales;
+    IntArray origins;
+    for (int count = 0; count < which.Sales; ++count)
+        sales.push_back(company.NewBill(saleType, client, {{tea, 3, 35.55}, {oil, 3, 10.25}}));
+    const TBC_bill& any = *sales.front();
+    const int vatAccount = any.bill_type->BType_vat_Acc, additionAccount = any.Bill_AddAcc_Acc(),
+              discountAccount = any.Bill_DisAcc_Acc();
+    const std::array accounts{client.Account, TaxAccount, vatAccount, additionAccount, discountAccount};
     std::map<int, Extended> before;
-    for (const int account : {client.Account, TaxAccount, vatAccount, additionAccount})
+    for (const int account : accounts)
         before[account] = company.Balance(account);
-    ASSERT_TRUE(sale->SaveData());
-    EXPECT_THAT(company.Balance(TaxAccount) - before[TaxAccount], IsAmount(-13.74));
-    const Extended charged = sale->BillTotal(), vatCharged = sale->BillVat();
-    // Where the prices include the VAT, the tax's VAT at the lines' rates comes out of the addition account.
-    const Extended saleAddition = Booked(*sale, additionAccount);
+    Extended charged = 0, vatCharged = 0, saleAddition = 0;
+    for (Bill& sale : sales) {
+        sale->AddTbInfo = {.TaxPer = 10, .havetax = true};
+        if (which.Discount != 0)
+            sale->SetBillDiscountPercent(which.Discount);
+        if (which.Addition != 0)
+            sale->SetBillAddPercent(which.Addition);
+        sale->CalcBill();
+        ASSERT_TRUE(sale->SaveData());
+        charged += sale->BillTotal();
+        vatCharged += sale->BillVat();
+        // Where the prices include the VAT, the tax's VAT at the lines' rates comes out of the addition account.
+        saleAddition += Booked(*sale, additionAccount);
+        origins << sale->bill_id;
+    }
+    if (which.Discount == 0) {
+        EXPECT_THAT(company.Balance(TaxAccount) - before[TaxAccount], IsAmount(-13.74 * which.Sales));
+    }
 
     Extended given = 0, vatBack = 0;
     for (const QList<Extended>& quantities : which.Returns) {
         SCOPED_TRACE(double(given));
         auto made = company.NewBill(returnType, 0);
         IntArray kept;
-        ASSERT_TRUE(made->LoadRef({sale->bill_id}, kept));
+        ASSERT_TRUE(made->LoadRef(origins, kept));
         for (TDc_bill_detail* line : made->bill_detailsList->Items()) {
             const Extended quantity = quantities[line->Material_ID == tea.Id ? 0 : 1];
             if (quantity < 0)
@@ -2421,7 +2440,7 @@ TEST_P(ReturnsOfATaxedTable, GiveBackWhatTheSaleCharged)
     }
     EXPECT_NEAR(double(given), double(charged), 1e-9) << "the total";
     EXPECT_NEAR(double(vatBack), double(vatCharged), 1e-9) << "the VAT";
-    for (const int account : {client.Account, TaxAccount, vatAccount, additionAccount})
+    for (const int account : accounts)
         EXPECT_THAT(company.Balance(account), IsAmount(double(before[account]))) << "account " << account;
     ExpectSoundBooks(Db);
 }
@@ -2435,5 +2454,19 @@ INSTANTIATE_TEST_SUITE_P(
         TaxedTableCase{"WholeVatIncluded", "btype_usettc = 1, btype_usevat = 0", {{0, 0}}},
         TaxedTableCase{"OneOfEachAtATimeVatIncluded", "btype_usettc = 1, btype_usevat = 0", {{1, 1}, {1, 1}, {0, 0}}},
         TaxedTableCase{"TeaThenOilVatIncluded", "btype_usettc = 1, btype_usevat = 0", {{0, -1}, {-1, 0}}},
-        TaxedTableCase{"OneOfEachAtATimeNoVat", "btype_usettc = 0, btype_usevat = 0", {{1, 1}, {1, 1}, {0, 0}}}),
+        TaxedTableCase{"OneOfEachAtATimeNoVat", "btype_usettc = 0, btype_usevat = 0", {{1, 1}, {1, 1}, {0, 0}}},
+        // The tax of the lines after the sale's discount, beside its addition.
+        TaxedTableCase{
+            "WithDiscountAndAdditionVatOnTop", "btype_usettc = 0, btype_usevat = 1", {{1, 1}, {1, -1}, {0, 0}}, 10, 5},
+        TaxedTableCase{"WithDiscountAndAdditionVatIncluded",
+                       "btype_usettc = 1, btype_usevat = 0",
+                       {{1, 1}, {1, -1}, {0, 0}},
+                       10,
+                       5},
+        TaxedTableCase{
+            "WithDiscountAndAdditionNoVat", "btype_usettc = 0, btype_usevat = 0", {{1, 1}, {1, -1}, {0, 0}}, 10, 5},
+        // Two taxed sales taken back together, each return of both.
+        TaxedTableCase{"TwoSalesVatOnTop", "btype_usettc = 0, btype_usevat = 1", {{1, 1}, {1, 1}, {0, 0}}, 0, 0, 2},
+        TaxedTableCase{"TwoSalesVatIncluded", "btype_usettc = 1, btype_usevat = 0", {{1, 1}, {0, 0}}, 0, 0, 2},
+        TaxedTableCase{"TwoSalesNoVat", "btype_usettc = 0, btype_usevat = 0", {{2, -1}, {0, 0}}, 10, 0, 2}),
     [](const testing::TestParamInfo<TaxedTableCase>& info) { return info.param.Name; });
