@@ -208,7 +208,8 @@ public:
     static Extended GetVatValForTTCMat(Tu_session& session, const IncludedVat& item);
     // Of a line of a return taken back in parts, the VAT of its own that it carries back of what its sale's line
     // booked; the VAT worked out on its own price otherwise.
-    Extended VatOfReturnedLine(const TDc_bill_detail& line, Extended vat) const;
+    // Where its sale's line is found, the rate that that was sold at goes to saleRate.
+    Extended VatOfReturnedLine(const TDc_bill_detail& line, Extended vat, Extended* saleRate = nullptr) const;
     // The share of a discount that is neither VAT, nor table tax.
     static Extended GetBillDiscount4Vat(const BillVatShare& bill, Extended discount);
     static Extended CorrectDiscountVal4Tax(Tu_session& session, Extended discount, const AddTbInfoRec& table);
@@ -647,6 +648,7 @@ private:
     struct ReturnedLine
     {
         Extended Sold = 0, Vat = 0, Taken = 0;
+        std::optional<Extended> Rate;  // that its lines were sold at, where they were at one
     };
     mutable std::map<QString, std::optional<ReturnedLine>> FReturnedLines;
     // Of the lines of a stored return, the quantity, the price and the VAT of its own that each was stored with.

@@ -238,7 +238,7 @@ void TBC_bill::TakeRatesOfOrigins(std::vector<OriginRates> rates)
 // returns took of it up to this line, less what it gave on what they took before: so a line taken back in parts
 // carries back, one return after the other, the VAT that it was sold with, and the last of them takes the rest. A line
 // taken back whole carries its own.
-Extended TBC_bill::VatOfReturnedLine(const TDc_bill_detail& line, Extended vat) const
+Extended TBC_bill::VatOfReturnedLine(const TDc_bill_detail& line, Extended vat, Extended* saleRate) const
 {
     if (!bill_type->WorkasResturn || Bill_Orgin == BillOrigin::PosBill || line.bd_Ref_uuid().isEmpty() ||
         line.Material_ID == 0 || line.ProcessParent || line.Amount() <= 0 || vat == 0)
@@ -263,10 +263,16 @@ Extended TBC_bill::VatOfReturnedLine(const TDc_bill_detail& line, Extended vat) 
                                 and abs(d.Price - {}) < 0.0000005 {})",
                              line.Material_ID, line.Unit_ID(), line.Price(),
                              SqlIf(!fixed, Sql("and abs(d.bd_vatper - {}) < 0.0000005", line.bd_vatper())));
-        const TQuery sold = Connection().Query(Sql(R"(select sum(d.Amount) as sold, sum(d.bd_vatval) as vat
-                                                      from {} d join {} b on b.Bill_ID = d.Bill_ID
-                                                      where b.bill_uuid = {} and {})",
-                                                   GetBillDetTb(), GetBillTb(), line.bd_Ref_uuid(), same));
+        // Where the VAT is added on top, a fixed amount was charged at what the sale booked of its VAT, the bill's
+        // rounding with it; where the prices include it, what the sale booked holds the discount's and the addition's
+        // VAT too, which come back with them.
+        const TQuery sold =
+            Connection().Query(Sql(R"(select sum(d.Amount) as sold, sum(d.bd_vatval) as vat, min(d.bd_vatper) as low,
+                          max(d.bd_vatper) as high,
+                          sum(d.bd_bookvat / if(b.Cur_Equal = 0, 1, b.Cur_Equal)) as booked
+                   from {} d join {} b on b.Bill_ID = d.Bill_ID
+                   where b.bill_uuid = {} and {})",
+                                   GetBillDetTb(), GetBillTb(), line.bd_Ref_uuid(), same));
         const TQuery taken = Connection().Query(Sql(R"(select sum(d.Amount) as taken
                    from {} d join {} b on b.Bill_ID = d.Bill_ID
                         join bill_type t on t.BType_ID = b.Bill_Type_ID
@@ -274,15 +280,22 @@ Extended TBC_bill::VatOfReturnedLine(const TDc_bill_detail& line, Extended vat) 
                                                     GetBillDetTb(), GetBillTb(), line.bd_Ref_uuid(), bill_id,
                                                     SqlIf(bill_id != 0, Sql("and b.Bill_ID < {}", bill_id)), same));
         std::optional<ReturnedLine> returned;
-        if (!sold.IsEmpty() && sold["sold"].AsFloat() > 0)
+        if (!sold.IsEmpty() && sold["sold"].AsFloat() > 0) {
             returned = ReturnedLine{.Sold = sold["sold"].AsFloat(),
-                                    .Vat = fixed ? Round(sold["vat"].AsFloat()) : sold["vat"].AsFloat(),
+                                    .Vat = !fixed                    ? sold["vat"].AsFloat()
+                                           : bill_type->btype_usettc ? Round(sold["vat"].AsFloat())
+                                                                     : Round(sold["booked"].AsFloat()),
                                     .Taken = taken.IsEmpty() ? Extended(0) : taken["taken"].AsFloat()};
+            if (sold["low"].AsFloat() == sold["high"].AsFloat())
+                returned->Rate = sold["low"].AsFloat();
+        }
         found = FReturnedLines.emplace(key, returned).first;
     }
     if (!found->second)
         return vat;
     const ReturnedLine& sale = *found->second;
+    if (saleRate && sale.Rate)
+        *saleRate = *sale.Rate;
     // What the lines of this return before this one took of it.
     Extended before = sale.Taken;
     for (const auto& other : *bill_detailsList) {

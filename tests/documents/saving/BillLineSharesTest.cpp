@@ -2256,6 +2256,7 @@ struct RecipeReturnsCase
     const char* TypeFlags;     // of the sale's and the return's types
     QList<Extended> Returned;  // of each of the sale's lines, return by return; 0 for what is left
     bool Deposits = false;     // bottles whose VAT is a fixed amount a unit, alone, instead of meals and cakes
+    bool BesideCakes = false;  // the bottles beside cakes, with the discount and the addition
 };
 
 void PrintTo(const RecipeReturnsCase& which, std::ostream* out)
@@ -2291,9 +2292,10 @@ TEST_P(ReturnsOfMeals, TakeBackTheVatThatTheyWereSoldWith)
     const RecipeReturnsCase& which = GetParam();
     const int saleType = company.AddBillType({.Like = SalesBill, .Set = Sql::Trusted(which.TypeFlags)});
     const int returnType = company.AddBillType({.Like = SalesReturnBill, .Set = Sql::Trusted(which.TypeFlags)});
-    auto sale = which.Deposits ? company.NewBill(saleType, client, {{bottle, 3, 4.15}})
-                               : company.NewBill(saleType, client, {{meal, 3, 21.35}, {cake, 3, 4.15}});
-    if (!which.Deposits) {
+    auto sale = which.BesideCakes ? company.NewBill(saleType, client, {{bottle, 3, 4.15}, {cake, 3, 4.15}})
+                : which.Deposits  ? company.NewBill(saleType, client, {{bottle, 3, 4.15}})
+                                  : company.NewBill(saleType, client, {{meal, 3, 21.35}, {cake, 3, 4.15}});
+    if (!which.Deposits || which.BesideCakes) {
         sale->SetBillDiscountPercent(10);
         sale->SetBillAdd(3.33);
     }
@@ -2339,7 +2341,17 @@ INSTANTIATE_TEST_SUITE_P(
         RecipeReturnsCase{"BottlesOneAtATimeVatOnTop", "btype_usettc = 0, btype_usevat = 1", {1, 1, 0}, true},
         RecipeReturnsCase{"BottlesTwoThenOneVatOnTop", "btype_usettc = 0, btype_usevat = 1", {2, 0}, true},
         RecipeReturnsCase{"BottlesOneAtATimeVatIncluded", "btype_usettc = 1, btype_usevat = 0", {1, 1, 0}, true},
-        RecipeReturnsCase{"BottlesTwoThenOneVatIncluded", "btype_usettc = 1, btype_usevat = 0", {2, 0}, true}),
+        RecipeReturnsCase{"BottlesTwoThenOneVatIncluded", "btype_usettc = 1, btype_usevat = 0", {2, 0}, true},
+        // Beside cakes at 5 %, with the discount and the addition: one at a time the bottles and cakes gave back 1.64
+        // of the 1.65 of VAT charged where it was added on top, and 1.61 of 1.64 where the prices include it.
+        RecipeReturnsCase{
+            "BottlesBesideCakesOneAtATimeVatOnTop", "btype_usettc = 0, btype_usevat = 1", {1, 1, 0}, true, true},
+        RecipeReturnsCase{
+            "BottlesBesideCakesTwoThenOneVatOnTop", "btype_usettc = 0, btype_usevat = 1", {2, 0}, true, true},
+        RecipeReturnsCase{
+            "BottlesBesideCakesOneAtATimeVatIncluded", "btype_usettc = 1, btype_usevat = 0", {1, 1, 0}, true, true},
+        RecipeReturnsCase{
+            "BottlesBesideCakesTwoThenOneVatIncluded", "btype_usettc = 1, btype_usevat = 0", {2, 0}, true, true}),
     [](const testing::TestParamInfo<RecipeReturnsCase>& info) { return info.param.Name; });
 
 namespace {
