@@ -109,7 +109,8 @@ std::optional<std::pair<Extended, Extended>> TBC_bill::CarriedByOtherReturns() c
         if (!other.LoadBill(id))
             return std::nullopt;
         carried.first += other.FBillDiscount;
-        carried.second += other.FBillAdd;
+        // The tax that a return of taxed sales gives back stands beside its addition.
+        carried.second += other.FBillAdd - (other.FOriginTaxes.empty() ? 0 : other.AddTbInfo.TaxValue);
     }
     return carried;
 }

@@ -262,8 +262,10 @@ void TBC_bill::ShareReturnOverOrigins()
     }
     // What the sales' percents give on these lines beside their shares at the rates: the returns of the sales give it
     // back among them, and it carries none of their VAT.
+    // The tax that a return of taxed sales gives back is no share of theirs on the lines.
     if (!FReturnedShares.empty())
-        FReturnedDrift = RoundExt((discount ? FBillDiscount : 0) - (addition ? FBillAdd : 0) - shared);
+        FReturnedDrift =
+            RoundExt((discount ? FBillDiscount : 0) - (addition ? FBillAdd - ReturnedTableTax().first : 0) - shared);
 }
 
 Extended TBC_bill::IncludedVatOf(const TDc_bill_detail& line, Extended part) const

@@ -2363,6 +2363,7 @@ struct TaxedTableCase
     QList<QList<Extended>> Returns;       // of the tea and the oil, return by return; 0 for what is left, -1 for none
     Extended Discount = 0, Addition = 0;  // the sale's own, as percents
     int Sales = 1;                        // alike, each return taking from all of them
+    bool TeaTakenOffTheFirst = false;     // the first return opened again and saved without its tea
 };
 
 void PrintTo(const TaxedTableCase& which, std::ostream* out)
@@ -2387,9 +2388,11 @@ protected:
 }  // namespace
 
 // A restaurant's bill taxed 10 %, the tax bearing 15 % of VAT where the VAT is added on top: tea 3 x 35.55 at 15 %
-// and oil 3 x 10.25. Its returns, in one or in several, give back together what it charged, goods, tax and the tax's
-// VAT, at the cent and never more; each posts the tax to the tax account, as the sale did, and nothing to the addition
-// account, which the sale never touched. Each return saved again unchanged moves nothing.
+// and oil 3 x 10.25, alone or with its own discount and addition, one such bill or two. Its returns, in one or in
+// several, one of them changed after it was stored, give back together what it charged, goods, tax and the tax's VAT,
+// at the cent and never more; each posts the tax to the tax account, as the sale did, and nothing to the addition
+// account where the sale did not touch it. Each return saved again unchanged moves nothing, right after it was written
+// and once all came back.
 TEST_P(ReturnsOfATaxedTable, GiveBackWhatTheSaleCharged)
 {
     const TaxedTableCase& which = GetParam();
@@ -2425,9 +2428,9 @@ TEST_P(ReturnsOfATaxedTable, GiveBackWhatTheSaleCharged)
         EXPECT_THAT(company.Balance(TaxAccount) - before[TaxAccount], IsAmount(-13.74 * which.Sales));
     }
 
-    Extended given = 0, vatBack = 0;
+    QList<int> returns;
     for (const QList<Extended>& quantities : which.Returns) {
-        SCOPED_TRACE(double(given));
+        SCOPED_TRACE(returns.size());
         auto made = company.NewBill(returnType, 0);
         IntArray kept;
         ASSERT_TRUE(made->LoadRef(origins, kept));
@@ -2440,8 +2443,16 @@ TEST_P(ReturnsOfATaxedTable, GiveBackWhatTheSaleCharged)
         }
         Answers = {true, true};
         ASSERT_TRUE(made->SaveData());
-        given += made->BillTotal();
-        vatBack += made->BillVat();
+        returns << made->bill_id;
+        if (which.TeaTakenOffTheFirst && returns.size() == 1) {
+            auto opened = Load(*made);
+            for (TDc_bill_detail* line : opened->bill_detailsList->Items())
+                if (line->Material_ID == tea.Id)
+                    opened->bill_detailsList->Delete(line, true);
+            Answers = {true, true};
+            ASSERT_TRUE(opened->SaveData());
+            made = std::move(opened);
+        }
         if (saleAddition == 0) {
             EXPECT_THAT(Booked(*made, additionAccount), IsAmount(0)) << "return " << made->bill_id;
         }
@@ -2450,10 +2461,23 @@ TEST_P(ReturnsOfATaxedTable, GiveBackWhatTheSaleCharged)
         ASSERT_TRUE(Load(*made)->SaveData());
         EXPECT_EQ(ChangesSince(snapshot), "") << "return " << made->bill_id << " saved again";
     }
+    // What the returns booked.
+    const auto sum = [&](const char* column) {
+        return Db.RunSelect(Sql("select sum({}) from bill where Bill_ID in {}", Sql::Trusted(column), IdList(returns)),
+                            0.0L);
+    };
+    const Extended given = sum("total"), vatBack = sum("bill_vatval");
     EXPECT_NEAR(double(given), double(charged), 1e-9) << "the total";
     EXPECT_NEAR(double(vatBack), double(vatCharged), 1e-9) << "the VAT";
     for (const int account : accounts)
         EXPECT_THAT(company.Balance(account), IsAmount(double(before[account]))) << "account " << account;
+    // Once all came back, each return opened again and saved unchanged moves nothing.
+    for (const int id : returns) {
+        const QStringList snapshot = Snapshot();
+        Answers = {true, true};
+        ASSERT_TRUE(company.LoadBill(id)->SaveData());
+        EXPECT_EQ(ChangesSince(snapshot), "") << "return " << id << " saved again at the end";
+    }
     ExpectSoundBooks(Db);
 }
 
@@ -2480,5 +2504,17 @@ INSTANTIATE_TEST_SUITE_P(
         // Two taxed sales taken back together, each return of both.
         TaxedTableCase{"TwoSalesVatOnTop", "btype_usettc = 0, btype_usevat = 1", {{1, 1}, {1, 1}, {0, 0}}, 0, 0, 2},
         TaxedTableCase{"TwoSalesVatIncluded", "btype_usettc = 1, btype_usevat = 0", {{1, 1}, {0, 0}}, 0, 0, 2},
-        TaxedTableCase{"TwoSalesNoVat", "btype_usettc = 0, btype_usevat = 0", {{2, -1}, {0, 0}}, 10, 0, 2}),
+        TaxedTableCase{"TwoSalesNoVat", "btype_usettc = 0, btype_usevat = 0", {{2, -1}, {0, 0}}, 10, 0, 2},
+        // A stored return opened again and saved without its tea gives it up to the next.
+        TaxedTableCase{
+            "TeaTakenOffAStoredReturnVatOnTop", "btype_usettc = 0, btype_usevat = 1", {{1, 1}, {0, 0}}, 10, 5, 1, true},
+        TaxedTableCase{"TeaTakenOffAStoredReturnVatIncluded",
+                       "btype_usettc = 1, btype_usevat = 0",
+                       {{1, 1}, {0, 0}},
+                       10,
+                       5,
+                       1,
+                       true},
+        TaxedTableCase{
+            "TeaTakenOffAStoredReturnNoVat", "btype_usettc = 0, btype_usevat = 0", {{1, 1}, {0, 0}}, 0, 0, 1, true}),
     [](const testing::TestParamInfo<TaxedTableCase>& info) { return info.param.Name; });
