@@ -91,6 +91,7 @@ void TBC_bill::Clear(const BillClearing& clearing)
     FOriginRates.clear();
     FAdjustmentVatOfOrigins.clear();
     FSharesAsStored.clear();
+    FOriginTaxes.clear();
     FReturnedShares.clear();
     FReturnedDrift = 0;
     FReturnedLines.clear();

@@ -223,7 +223,8 @@ public:
     static Extended GetVatValForTTCMat(Tu_session& session, const IncludedVat& item);
     // Of a line of a return taken back in parts, the VAT of its own that it carries back of what its sale's line
     // booked; the VAT worked out on its own price otherwise.
-    Extended VatOfReturnedLine(const TDc_bill_detail& line, Extended vat) const;
+    // Where its sale's line is found, the rate that that was sold at goes to saleRate.
+    Extended VatOfReturnedLine(const TDc_bill_detail& line, Extended vat, Extended* saleRate = nullptr) const;
     // The share of a discount that is neither VAT, nor table tax.
     static Extended GetBillDiscount4Vat(const BillVatShare& bill, Extended discount);
     static Extended CorrectDiscountVal4Tax(Tu_session& session, Extended discount, const AddTbInfoRec& table);
@@ -476,6 +477,14 @@ public:
     bool FInternalCommand = false;  // a line's formula is writing back
     bool FPauseGroupOffer = false;
 
+    // What a return of a restaurant's taxed bill carries back of its tax; see FOriginTaxes.
+    struct OriginTax
+    {
+        QString Uuid;
+        Extended Tax = 0, Vat = 0;      // what the bill charged, at the cent
+        Extended Whole = 0, Taken = 0;  // its lines' prices, and what the returns before this one took of them
+    };
+
 private:
     class LineCosting;
     class LineWriter;
@@ -668,9 +677,10 @@ private:
     struct ReturnedLine
     {
         Extended Sold = 0, Vat = 0, Taken = 0;
-        Extended Net = 0;          // what it sold for, after its own discount and addition
-        Extended Carried = 0;      // of its VAT, what the other returns of it carry
-        bool CarriedKnown = true;  // false where some of them are in another currency than this bill
+        Extended Net = 0;              // what it sold for, after its own discount and addition
+        Extended Carried = 0;          // of its VAT, what the other returns of it carry
+        bool CarriedKnown = true;      // false where some of them are in another currency than this bill
+        std::optional<Extended> Rate;  // that its lines were sold at, where they were at one
     };
     mutable std::map<QString, std::optional<ReturnedLine>> FReturnedLines;
     // Of the lines of a stored return, the quantity, the price and the VAT of its own that each was stored with.
@@ -723,6 +733,13 @@ private:
     Extended LinesBaseOf(const QString& origin) const;
     Extended LineBase(const TDc_bill_detail& line) const;
     Extended ShareOfOriginParts(const Adjustment& which, const std::map<QString, Extended>& bases) const;
+    // A return of a restaurant's taxed bills carries back, of each one's tax and the tax's VAT, what they give on all
+    // that the returns took of its lines up to this one, less what they gave on what those before took: so the returns
+    // of a bill give its tax back at the cent, on its tax account, and the last of them takes the rest.
+    std::vector<OriginTax> FOriginTaxes;
+    void TakeTableTaxOfOrigin(const Row& header, bool fromPointOfSale);
+    void LoadTableTaxesOfOrigins();
+    std::pair<Extended, Extended> ReturnedTableTax() const;  // the tax and its VAT that the lines here carry back
 };
 
 using TDc_bill = TBC_bill;

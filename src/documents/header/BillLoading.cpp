@@ -147,6 +147,9 @@ bool TBC_bill::LoadBill(int id, const BillLoading& asked)
         // The values of several bills add up; their percents do not.
         if (sources.size() > 1)
             FStoredPercents = {};
+        if (found && !loading.JustReload && AddTbInfo.havetax && bill_type->WorkasResturn &&
+            BillOriginList->Count() > 0)
+            LoadTableTaxesOfOrigins();
         if (found && !loading.JustReload)
             banklpayinfo->LoadBillPayments(bill_id,
                                            {FCur_Id, FCur_Equal, FSession.AccFunctions->GetCurrencyName(FCur_Id)},
@@ -216,7 +219,78 @@ bool TBC_bill::LoadOneBill(int id, const BillLoading& loading)
                                          {.FillBillOtherAccs = loading.FillBillOtherAccs && !atNetPrice,
                                           .JustReload = loading.JustReload,
                                           .FillFromPOsBill = loading.FillFromPOsBill});
+    if (loading.FillForRefrence && bill_type->WorkasResturn)
+        TakeTableTaxOfOrigin(row, loading.FillFromPOsBill);
     return true;
+}
+
+namespace {
+
+// What a restaurant's taxed bill charged of its tax and the tax's VAT, and what its lines come to; nothing where it was
+// not taxed.
+std::optional<std::pair<TBC_bill::OriginTax, AddTbInfoRec>> TaxOfOrigin(const TBC_bill& bill, int id,
+                                                                        const QString& uuid, bool fromPointOfSale)
+{
+    if (bill.Options().TaxAccId == 0)
+        return std::nullopt;
+    AddTbInfoRec table;
+    const TQuery row = bill.Connection().Query(Sql("select {} from {} where Bill_id = {} limit 1",
+                                                   FieldColumns(TableFields), bill.GetAddTbTb(fromPointOfSale), id));
+    if (row.IsEmpty())
+        return std::nullopt;
+    LoadFields(table, *row.begin(), TableFields);
+    if (!table.havetax || table.TaxValue == 0)
+        return std::nullopt;
+    // The lines at their prices after their own discounts and additions, as the returns' shares of the sales' values
+    // are weighed.
+    const auto linesOf = [&](const Sql& details, const Sql& bills, const Sql& which) {
+        return bill.Connection().RunSelect(
+            Sql(R"(select coalesce(sum(d.Price * d.Amount / if(ifnull(u.Ut_Equal, 0) = 0, 1, u.Ut_Equal) - d.MatDiscount
+                                       + d.MatAdd - {}), 0)
+                   from {} d join {} b on b.Bill_ID = d.Bill_ID
+                        join bill_type t on t.BType_ID = b.Bill_Type_ID
+                        left join units u on u.Ut_Id = d.Unit_ID
+                   where {} and d.Process_Material_ID != 0 and d.Process_Id = 0 and d.Price != 0)",
+                Sql::Trusted(bill.Options().EnableBillDbDiscount ? "d.MatDiscount2" : "0"), details, bills, which),
+            0.0L);
+    };
+    TBC_bill::OriginTax tax{.Uuid = uuid, .Tax = table.TaxValue, .Vat = bill.Round(table.bill_taxvatval)};
+    tax.Whole = linesOf(bill.GetBillDetTb(fromPointOfSale), bill.GetBillTb(fromPointOfSale), Sql("b.Bill_ID = {}", id));
+    tax.Taken = linesOf(bill.GetBillDetTb(), bill.GetBillTb(),
+                        Sql("d.bd_Ref_uuid = {} and t.WorkasResturn = 'Y' and b.Bill_ID != {} {}", uuid, bill.bill_id,
+                            SqlIf(bill.bill_id != 0, Sql("and b.Bill_ID < {}", bill.bill_id))));
+    return std::pair{tax, table};
+}
+
+}  // namespace
+
+// A return of a taxed bill takes its tax apart from its addition: the tax's posting that came with the bill goes, and
+// the return posts its own share of the tax on the tax account as its lines come to it.
+void TBC_bill::TakeTableTaxOfOrigin(const Row& header, bool fromPointOfSale)
+{
+    const auto taxed =
+        TaxOfOrigin(*this, header["Bill_ID"].As<int>(), header["bill_uuid"].As<QString>(), fromPointOfSale);
+    if (!taxed)
+        return;
+    const auto& [tax, table] = *taxed;
+    if (TDC_OtherAccounts* posting = OtherAccountsList->FindOtherAcc(Options().TaxAccId, tax.Tax, PostingSide::Any))
+        OtherAccountsList->Delete(*posting);
+    AddTbInfo.havetax = true;
+    AddTbInfo.TaxPer = table.TaxPer;
+    AddTbInfo.bill_taxvatper = table.bill_taxvatper;
+    FOriginTaxes.push_back(tax);
+}
+
+// A stored return of taxed bills opened again carries its share of their tax beside what the returns before it took.
+void TBC_bill::LoadTableTaxesOfOrigins()
+{
+    const bool fromPointOfSale = Bill_Orgin == BillOrigin::PosBill;
+    for (const int id : BillOriginList->BillOriginList) {
+        const QString uuid = Connection().RunSelect(
+            Sql("select bill_uuid from {} where Bill_ID = {}", GetBillTb(fromPointOfSale), id), QString());
+        if (const auto taxed = TaxOfOrigin(*this, id, uuid, fromPointOfSale))
+            FOriginTaxes.push_back(taxed->first);
+    }
 }
 
 void TBC_bill::LoadIdentity(const Row& row, const BillLoading& loading)

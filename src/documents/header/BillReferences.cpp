@@ -121,7 +121,8 @@ std::optional<TBC_bill::OtherReturns> TBC_bill::CarriedByOtherReturns() const
         if (!other.LoadBill(id))
             return std::nullopt;
         carried.Carried.first += other.FBillDiscount;
-        carried.Carried.second += other.FBillAdd;
+        // The tax that a return of taxed sales gives back stands beside its addition.
+        carried.Carried.second += other.FBillAdd - (other.FOriginTaxes.empty() ? 0 : other.AddTbInfo.TaxValue);
         ++carried.Count;
     }
     return carried;
@@ -135,8 +136,11 @@ Extended TBC_bill::TakenOfOrigin(const OriginAdjustments& whole) const
 
 TBC_bill::OriginAdjustments TBC_bill::KeepOriginAdjustments() const
 {
-    OriginAdjustments whole{
-        .Base = AdjustmentBase(), .Discount = FBillDiscount, .Addition = FBillAdd, .StoredPercents = FStoredPercents};
+    // The tax of a taxed origin comes back on its own, beside the addition.
+    OriginAdjustments whole{.Base = AdjustmentBase(),
+                            .Discount = FBillDiscount,
+                            .Addition = RoundExt(FBillAdd - (FOriginTaxes.empty() ? 0 : AddTbInfo.TaxValue)),
+                            .StoredPercents = FStoredPercents};
     whole.Parts = FLoadedOrigins;
     for (OriginPart& part : whole.Parts)
         part.Base = LinesBaseOf(part.Uuid);
@@ -156,7 +160,16 @@ std::vector<TBC_bill::OriginRates> TBC_bill::RatesOfOrigins(const std::vector<Or
         for (const OriginPart& part : parts)
             rates.push_back({.Uuid = part.Uuid, .Discount = part.Discount, .Addition = part.Addition});
     else if (BillOriginList->Count() == 1)
-        rates.push_back({.Bill = BillOriginList->GetBillorigin(0), .Discount = FBillDiscount, .Addition = FBillAdd});
+        rates.push_back({.Bill = BillOriginList->GetBillorigin(0),
+                         .Discount = FBillDiscount,
+                         .Addition = RoundExt(FBillAdd - (FOriginTaxes.empty() ? 0 : AddTbInfo.TaxValue))});
+    // Where the prices include the VAT, a taxed origin shared its tax over its rates with its addition, as its whole;
+    // where the VAT is added on top, the tax came beside the lines, and bore its own VAT.
+    for (OriginRates& origin : rates)
+        for (const OriginTax& tax : FOriginTaxes)
+            if (bill_type->btype_usettc &&
+                (origin.Uuid == tax.Uuid || (origin.Uuid.isEmpty() && FOriginTaxes.size() == 1)))
+                origin.Addition = RoundExt(origin.Addition + tax.Tax);
     for (OriginRates& origin : rates)
         for (const auto& line : *bill_detailsList) {
             if (line->Material_ID == 0 || line->ProcessParent || line->TotalPrice() == 0 ||
@@ -176,8 +189,17 @@ std::vector<TBC_bill::OriginRates> TBC_bill::RatesOfOrigins(const std::vector<Or
 std::map<Extended, Extended> TBC_bill::BookedVatOf(const OriginRates& origin) const
 {
     const Sql bill = origin.Uuid.isEmpty() ? Sql("b.Bill_ID = {}", origin.Bill) : Sql("b.bill_uuid = {}", origin.Uuid);
-    const Extended whole = Connection().RunSelect(
-        Sql("select coalesce(max(b.bill_vatval), 0) from {} b where {}", GetBillTb(), bill), 0.0L);
+    // The VAT of a restaurant's tax comes back with the tax, not with the lines.
+    const TQuery charged = Connection().Query(
+        Sql(R"(select coalesce(max(b.bill_vatval), 0) as vat, coalesce(max(if(t.havetax = 'Y', t.bill_taxvatval, 0)), 0)
+                      as tax
+               from {} b left join {} t on t.Bill_id = b.Bill_ID
+               where {})",
+            GetBillTb(), GetAddTbTb(), bill));
+    const Extended whole =
+        charged.IsEmpty()
+            ? Extended(0)
+            : RoundExt(charged["vat"].AsFloat() - (FOriginTaxes.empty() ? 0 : Round(charged["tax"].AsFloat())));
     const TQuery lines = Connection().Query(Sql(R"(select d.bd_vatper, sum(d.bd_vatval) as vat
                                                   from {} d join {} b on b.Bill_ID = d.Bill_ID
                                                   where {} and d.Process_Material_ID != 0 and d.Process_Id = 0
@@ -230,7 +252,7 @@ void TBC_bill::TakeRatesOfOrigins(std::vector<OriginRates> rates)
 // returns took of it up to this line, less what it gave on what they took before: so a line taken back in parts
 // carries back, one return after the other, the VAT that it was sold with, and the last of them takes the rest. A line
 // taken back whole carries its own.
-Extended TBC_bill::VatOfReturnedLine(const TDc_bill_detail& line, Extended vat) const
+Extended TBC_bill::VatOfReturnedLine(const TDc_bill_detail& line, Extended vat, Extended* saleRate) const
 {
     if (!bill_type->WorkasResturn || Bill_Orgin == BillOrigin::PosBill || line.bd_Ref_uuid().isEmpty() ||
         line.Material_ID == 0 || line.ProcessParent || line.Amount() <= 0 || vat == 0)
@@ -256,8 +278,13 @@ Extended TBC_bill::VatOfReturnedLine(const TDc_bill_detail& line, Extended vat) 
                                 and abs(d.Price - {}) < 0.0000005 {})",
                              line.Material_ID, line.Unit_ID(), line.Price(),
                              SqlIf(!fixed, Sql("and abs(d.bd_vatper - {}) < 0.0000005", line.bd_vatper())));
+        // Where the VAT is added on top, a fixed amount was charged at what the sale booked of its VAT, the bill's
+        // rounding with it; where the prices include it, what the sale booked holds the discount's and the addition's
+        // VAT too, which come back with them.
         const TQuery sold =
-            Connection().Query(Sql(R"(select sum(d.Amount) as sold, sum(d.bd_vatval) as vat,
+            Connection().Query(Sql(R"(select sum(d.Amount) as sold, sum(d.bd_vatval) as vat, min(d.bd_vatper) as low,
+                          max(d.bd_vatper) as high,
+                          sum(d.bd_bookvat / if(b.Cur_Equal = 0, 1, b.Cur_Equal)) as booked,
                           sum(d.Price * d.Amount / if(ifnull(u.Ut_Equal, 0) = 0, 1, u.Ut_Equal) - d.MatDiscount
                               + d.MatAdd - {}) as net
                    from {} d join {} b on b.Bill_ID = d.Bill_ID left join units u on u.Ut_Id = d.Unit_ID
@@ -274,18 +301,25 @@ Extended TBC_bill::VatOfReturnedLine(const TDc_bill_detail& line, Extended vat) 
                    where d.bd_Ref_uuid = {} and t.WorkasResturn = 'Y' and b.Bill_ID != {} and {})",
                                    FCur_Id, GetBillDetTb(), GetBillTb(), line.bd_Ref_uuid(), bill_id, same));
         std::optional<ReturnedLine> returned;
-        if (!sold.IsEmpty() && sold["sold"].AsFloat() > 0)
+        if (!sold.IsEmpty() && sold["sold"].AsFloat() > 0) {
             returned = ReturnedLine{.Sold = sold["sold"].AsFloat(),
-                                    .Vat = fixed ? Round(sold["vat"].AsFloat()) : sold["vat"].AsFloat(),
+                                    .Vat = !fixed                    ? sold["vat"].AsFloat()
+                                           : bill_type->btype_usettc ? Round(sold["vat"].AsFloat())
+                                                                     : Round(sold["booked"].AsFloat()),
                                     .Taken = taken.IsEmpty() ? Extended(0) : taken["taken"].AsFloat(),
                                     .Net = sold["net"].AsFloat(),
                                     .Carried = taken.IsEmpty() ? Extended(0) : taken["carried"].AsFloat(),
                                     .CarriedKnown = taken.IsEmpty() || taken["elsewhere"].AsInteger() == 0};
+            if (sold["low"].AsFloat() == sold["high"].AsFloat())
+                returned->Rate = sold["low"].AsFloat();
+        }
         found = FReturnedLines.emplace(key, returned).first;
     }
     if (!found->second)
         return vat;
     const ReturnedLine& sale = *found->second;
+    if (saleRate && sale.Rate)
+        *saleRate = *sale.Rate;
     // What the lines of this return before this one took of it.
     Extended before = sale.Taken;
     for (const auto& other : *bill_detailsList) {

@@ -89,12 +89,44 @@ Extended OverCharge(const TBC_bill& bill)
 
 }  // namespace
 
+std::pair<Extended, Extended> TBC_bill::ReturnedTableTax() const
+{
+    std::pair<Extended, Extended> back;
+    if (FOriginTaxes.empty())
+        return back;
+    const Extended halfCent = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits()) / 2;
+    for (const OriginTax& origin : FOriginTaxes) {
+        Extended mine = 0;
+        for (const auto& line : *bill_detailsList)
+            if (line->Material_ID != 0 && !line->ProcessParent && line->TotalPrice() != 0 &&
+                (line->bd_Ref_uuid() == origin.Uuid || (FOriginTaxes.size() == 1 && line->bd_Ref_uuid().isEmpty())))
+                mine += line->NetPrice();
+        const auto upTo = [&](Extended taken, Extended charged) {
+            if (taken <= halfCent)
+                return Extended(0);
+            return origin.Whole <= 0 || taken >= origin.Whole - halfCent ? charged
+                                                                         : Round(charged * taken / origin.Whole);
+        };
+        back.first += upTo(origin.Taken + mine, origin.Tax) - upTo(origin.Taken, origin.Tax);
+        back.second += upTo(origin.Taken + mine, origin.Vat) - upTo(origin.Taken, origin.Vat);
+    }
+    return {RoundExt(back.first), RoundExt(back.second)};
+}
+
 void TBC_bill::CalcTableTaxes(Extended linesTotal)
 {
     if (!AddTbInfo.havetax)
         return;
     const TBC_Options& options = Options();
     TablePostings postings(*this);
+    // A return of taxed bills gives back its share of what they charged, not the tax worked out again on its lines.
+    if (!FOriginTaxes.empty()) {
+        const auto [tax, vat] = ReturnedTableTax();
+        AddTbInfo.TaxValue = tax;
+        postings.Put(postings.Tax, tax);
+        AddTbInfo.bill_taxvatval = bill_type->btype_usevat && Fbill_vatstat == 0 ? vat : 0;
+        return;
+    }
 
     Extended base = linesTotal - FLinesDiscount;
     if (!options.gettaxb4discount) {

@@ -117,6 +117,9 @@ std::optional<Extended> TBC_bill::CalcLinesAndPostings()
                 FUseBriefAccAddPercent = FAddPercentHeld = false;
         }
     }
+    // A return of taxed bills posts its share of their tax first: the addition that follows its sales stands beside it.
+    if (!FOriginTaxes.empty())
+        CalcTableTaxes(linesTotal);
     // What the lines are charged at: a return's, what its sales charged for them.
     const Extended charged = WithRoundingOfOrigins(linesTotal);
     if (!bill_type->btype_usettc) {
@@ -260,8 +263,10 @@ void TBC_bill::ShareReturnOverOrigins()
     }
     // What the sales' percents give on these lines beside their shares at the rates: the returns of the sales give it
     // back among them, and it carries none of their VAT.
+    // The tax that a return of taxed sales gives back is no share of theirs on the lines.
     if (!FReturnedShares.empty())
-        FReturnedDrift = RoundExt((discount ? FBillDiscount : 0) - (addition ? FBillAdd : 0) - shared);
+        FReturnedDrift =
+            RoundExt((discount ? FBillDiscount : 0) - (addition ? FBillAdd - ReturnedTableTax().first : 0) - shared);
 }
 
 Extended TBC_bill::IncludedVatOf(const TDc_bill_detail& line, Extended part) const
@@ -629,7 +634,8 @@ void TBC_bill::SetLinesTotal(Extended total)
 // The value that a percent gives on these lines; an offer on the total comes beside the bill's own discount.
 Extended TBC_bill::Following(const Adjustment& which, Extended percent, Extended base) const
 {
-    return percent * base / 100 + (which.IsDiscount ? FGroupOfferTotalDisacount : 0);
+    // The tax that a return of taxed bills gives back stands on the addition's side beside it.
+    return percent * base / 100 + (which.IsDiscount ? FGroupOfferTotalDisacount : ReturnedTableTax().first);
 }
 
 // The value that follows a percent on these lines. Where the bill follows its origins after others took part of their
@@ -657,7 +663,7 @@ void TBC_bill::FollowPercent(const Adjustment& which, Extended base)
         }
     }
     StoreAdjustment(which, value);
-    const Extended own = this->*which.Value - (which.IsDiscount ? FGroupOfferTotalDisacount : 0);
+    const Extended own = this->*which.Value - (which.IsDiscount ? FGroupOfferTotalDisacount : ReturnedTableTax().first);
     Change(this->*which.Percent, base == 0 ? percent : PercentOf(base, own), which.PercentEvent);
 }
 
@@ -671,10 +677,11 @@ Extended TBC_bill::ShareOfOrigins(const Adjustment& which, Extended base) const
 Extended TBC_bill::ShareOfOrigins(const Adjustment& which, Extended base,
                                   const std::map<QString, Extended>& bases) const
 {
+    const Extended tax = which.IsDiscount ? 0 : ReturnedTableTax().first;
     if (!FOriginParts.empty())
-        return ShareOfOriginParts(which, bases);
+        return ShareOfOriginParts(which, bases) + tax;
     const Extended percent = which.IsDiscount ? FOriginPercents.first : FOriginPercents.second;
-    return Round(percent * (FOriginsTaken + base) / 100) - Round(percent * FOriginsTaken / 100);
+    return Round(percent * (FOriginsTaken + base) / 100) - Round(percent * FOriginsTaken / 100) + tax;
 }
 
 // What the lines taken from each bill give the base of the percents.
@@ -862,7 +869,8 @@ void TBC_bill::DerivePercent(const Adjustment& which)
     const Extended stored = which.IsDiscount ? FStoredPercents.first : FStoredPercents.second;
     const Extended base = AdjustmentBase();
     // The bill's own part of its discount, beside what an offer on the total gave.
-    const Extended own = RoundExt(this->*which.Value - (which.IsDiscount ? FGroupOfferTotalDisacount : 0));
+    const Extended own =
+        RoundExt(this->*which.Value - (which.IsDiscount ? FGroupOfferTotalDisacount : ReturnedTableTax().first));
     Extended percent = base == 0 ? 0 : PercentOf(base, own);
     if (stored != 0 && Round(stored * base / 100) == own)
         percent = stored;
@@ -889,7 +897,8 @@ void TBC_bill::ShowStoredPercents()
 // keeps their values as they are.
 void TBC_bill::TakeShareOfOrigins(const OriginAdjustments& whole)
 {
-    if (whole.Base == 0 || (whole.Discount == 0 && whole.Addition == 0))
+    // A taxed origin's tax follows it as its addition does.
+    if (whole.Base == 0 || (whole.Discount == 0 && whole.Addition == 0 && FOriginTaxes.empty()))
         return;
     const CalcBracket bracket(*this);
     for (const Adjustment* which : {&Adjustment::Discount, &Adjustment::Addition}) {
@@ -919,7 +928,8 @@ void TBC_bill::TakeShareOfOrigins(const OriginAdjustments& whole)
     }
     for (const Adjustment* which : {&Adjustment::Discount, &Adjustment::Addition}) {
         if (FOriginsTaken == 0 && FOriginParts.empty())
-            StoreAdjustment(*which, this->*which->Percent * AdjustmentBase() / 100);
+            StoreAdjustment(*which, this->*which->Percent * AdjustmentBase() / 100 +
+                                        (which->IsDiscount ? 0 : ReturnedTableTax().first));
         else
             FollowPercent(*which, AdjustmentBase());
     }

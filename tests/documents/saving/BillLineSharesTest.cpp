@@ -2372,6 +2372,7 @@ struct RecipeReturnsCase
     const char* TypeFlags;     // of the sale's and the return's types
     QList<Extended> Returned;  // of each of the sale's lines, return by return; 0 for what is left
     bool Deposits = false;     // bottles whose VAT is a fixed amount a unit, alone, instead of meals and cakes
+    bool BesideCakes = false;  // the bottles beside cakes, with the discount and the addition
 };
 
 void PrintTo(const RecipeReturnsCase& which, std::ostream* out)
@@ -2407,9 +2408,10 @@ TEST_P(ReturnsOfMeals, TakeBackTheVatThatTheyWereSoldWith)
     const RecipeReturnsCase& which = GetParam();
     const int saleType = company.AddBillType({.Like = SalesBill, .Set = Sql::Trusted(which.TypeFlags)});
     const int returnType = company.AddBillType({.Like = SalesReturnBill, .Set = Sql::Trusted(which.TypeFlags)});
-    auto sale = which.Deposits ? company.NewBill(saleType, client, {{bottle, 3, 4.15}})
-                               : company.NewBill(saleType, client, {{meal, 3, 21.35}, {cake, 3, 4.15}});
-    if (!which.Deposits) {
+    auto sale = which.BesideCakes ? company.NewBill(saleType, client, {{bottle, 3, 4.15}, {cake, 3, 4.15}})
+                : which.Deposits  ? company.NewBill(saleType, client, {{bottle, 3, 4.15}})
+                                  : company.NewBill(saleType, client, {{meal, 3, 21.35}, {cake, 3, 4.15}});
+    if (!which.Deposits || which.BesideCakes) {
         sale->SetBillDiscountPercent(10);
         sale->SetBillAdd(3.33);
     }
@@ -2455,5 +2457,180 @@ INSTANTIATE_TEST_SUITE_P(
         RecipeReturnsCase{"BottlesOneAtATimeVatOnTop", "btype_usettc = 0, btype_usevat = 1", {1, 1, 0}, true},
         RecipeReturnsCase{"BottlesTwoThenOneVatOnTop", "btype_usettc = 0, btype_usevat = 1", {2, 0}, true},
         RecipeReturnsCase{"BottlesOneAtATimeVatIncluded", "btype_usettc = 1, btype_usevat = 0", {1, 1, 0}, true},
-        RecipeReturnsCase{"BottlesTwoThenOneVatIncluded", "btype_usettc = 1, btype_usevat = 0", {2, 0}, true}),
+        RecipeReturnsCase{"BottlesTwoThenOneVatIncluded", "btype_usettc = 1, btype_usevat = 0", {2, 0}, true},
+        // Beside cakes at 5 %, with the discount and the addition: one at a time the bottles and cakes gave back 1.64
+        // of the 1.65 of VAT charged where it was added on top, and 1.61 of 1.64 where the prices include it.
+        RecipeReturnsCase{
+            "BottlesBesideCakesOneAtATimeVatOnTop", "btype_usettc = 0, btype_usevat = 1", {1, 1, 0}, true, true},
+        RecipeReturnsCase{
+            "BottlesBesideCakesTwoThenOneVatOnTop", "btype_usettc = 0, btype_usevat = 1", {2, 0}, true, true},
+        RecipeReturnsCase{
+            "BottlesBesideCakesOneAtATimeVatIncluded", "btype_usettc = 1, btype_usevat = 0", {1, 1, 0}, true, true},
+        RecipeReturnsCase{
+            "BottlesBesideCakesTwoThenOneVatIncluded", "btype_usettc = 1, btype_usevat = 0", {2, 0}, true, true}),
     [](const testing::TestParamInfo<RecipeReturnsCase>& info) { return info.param.Name; });
+
+namespace {
+
+struct TaxedTableCase
+{
+    const char* Name;
+    const char* TypeFlags;                // of the sale's and the return's types
+    QList<QList<Extended>> Returns;       // of the tea and the oil, return by return; 0 for what is left, -1 for none
+    Extended Discount = 0, Addition = 0;  // the sale's own, as percents
+    int Sales = 1;                        // alike, each return taking from all of them
+    bool TeaTakenOffTheFirst = false;     // the first return opened again and saved without its tea
+};
+
+void PrintTo(const TaxedTableCase& which, std::ostream* out)
+{
+    *out << which.Name;
+}
+
+class ReturnsOfATaxedTable : public BillLineShares, public testing::WithParamInterface<TaxedTableCase>
+{
+protected:
+    ReturnsOfATaxedTable()
+    {
+        TBC_Options& options = *session.Options;
+        options.TaxAccId = TaxAccount;
+        options.UseVatForTax = true;
+        options.VatTaxPer = 15;
+    }
+
+    const int TaxAccount = company.AddAccount();
+};
+
+}  // namespace
+
+// A restaurant's bill taxed 10 %, the tax bearing 15 % of VAT where the VAT is added on top: tea 3 x 35.55 at 15 %
+// and oil 3 x 10.25, alone or with its own discount and addition, one such bill or two. Its returns, in one or in
+// several, one of them changed after it was stored, give back together what it charged, goods, tax and the tax's VAT,
+// at the cent and never more; each posts the tax to the tax account, as the sale did, and nothing to the addition
+// account where the sale did not touch it. Each return saved again unchanged moves nothing, right after it was written
+// and once all came back.
+TEST_P(ReturnsOfATaxedTable, GiveBackWhatTheSaleCharged)
+{
+    const TaxedTableCase& which = GetParam();
+    const int saleType = company.AddBillType({.Like = SalesBill, .Set = Sql::Trusted(which.TypeFlags)});
+    const int returnType = company.AddBillType({.Like = SalesReturnBill, .Set = Sql::Trusted(which.TypeFlags)});
+    std::vector<Bill> sales;
+    IntArray origins;
+    for (int count = 0; count < which.Sales; ++count)
+        sales.push_back(company.NewBill(saleType, client, {{tea, 3, 35.55}, {oil, 3, 10.25}}));
+    const TBC_bill& any = *sales.front();
+    const int vatAccount = any.bill_type->BType_vat_Acc, additionAccount = any.Bill_AddAcc_Acc(),
+              discountAccount = any.Bill_DisAcc_Acc();
+    const std::array accounts{client.Account, TaxAccount, vatAccount, additionAccount, discountAccount};
+    std::map<int, Extended> before;
+    for (const int account : accounts)
+        before[account] = company.Balance(account);
+    Extended charged = 0, vatCharged = 0, saleAddition = 0;
+    for (Bill& sale : sales) {
+        sale->AddTbInfo = {.TaxPer = 10, .havetax = true};
+        if (which.Discount != 0)
+            sale->SetBillDiscountPercent(which.Discount);
+        if (which.Addition != 0)
+            sale->SetBillAddPercent(which.Addition);
+        sale->CalcBill();
+        ASSERT_TRUE(sale->SaveData());
+        charged += sale->BillTotal();
+        vatCharged += sale->BillVat();
+        // Where the prices include the VAT, the tax's VAT at the lines' rates comes out of the addition account.
+        saleAddition += Booked(*sale, additionAccount);
+        origins << sale->bill_id;
+    }
+    if (which.Discount == 0) {
+        EXPECT_THAT(company.Balance(TaxAccount) - before[TaxAccount], IsAmount(-13.74 * which.Sales));
+    }
+
+    QList<int> returns;
+    for (const QList<Extended>& quantities : which.Returns) {
+        SCOPED_TRACE(returns.size());
+        auto made = company.NewBill(returnType, 0);
+        IntArray kept;
+        ASSERT_TRUE(made->LoadRef(origins, kept));
+        for (TDc_bill_detail* line : made->bill_detailsList->Items()) {
+            const Extended quantity = quantities[line->Material_ID == tea.Id ? 0 : 1];
+            if (quantity < 0)
+                made->bill_detailsList->Delete(line, true);
+            else if (quantity != 0)
+                line->SetAmount(quantity);
+        }
+        Answers = {true, true};
+        ASSERT_TRUE(made->SaveData());
+        returns << made->bill_id;
+        if (which.TeaTakenOffTheFirst && returns.size() == 1) {
+            auto opened = Load(*made);
+            for (TDc_bill_detail* line : opened->bill_detailsList->Items())
+                if (line->Material_ID == tea.Id)
+                    opened->bill_detailsList->Delete(line, true);
+            Answers = {true, true};
+            ASSERT_TRUE(opened->SaveData());
+            made = std::move(opened);
+        }
+        if (saleAddition == 0) {
+            EXPECT_THAT(Booked(*made, additionAccount), IsAmount(0)) << "return " << made->bill_id;
+        }
+        const QStringList snapshot = Snapshot();
+        Answers = {true, true};
+        ASSERT_TRUE(Load(*made)->SaveData());
+        EXPECT_EQ(ChangesSince(snapshot), "") << "return " << made->bill_id << " saved again";
+    }
+    // What the returns booked.
+    const auto sum = [&](const char* column) {
+        return Db.RunSelect(Sql("select sum({}) from bill where Bill_ID in {}", Sql::Trusted(column), IdList(returns)),
+                            0.0L);
+    };
+    const Extended given = sum("total"), vatBack = sum("bill_vatval");
+    EXPECT_NEAR(double(given), double(charged), 1e-9) << "the total";
+    EXPECT_NEAR(double(vatBack), double(vatCharged), 1e-9) << "the VAT";
+    for (const int account : accounts)
+        EXPECT_THAT(company.Balance(account), IsAmount(double(before[account]))) << "account " << account;
+    // Once all came back, each return opened again and saved unchanged moves nothing.
+    for (const int id : returns) {
+        const QStringList snapshot = Snapshot();
+        Answers = {true, true};
+        ASSERT_TRUE(company.LoadBill(id)->SaveData());
+        EXPECT_EQ(ChangesSince(snapshot), "") << "return " << id << " saved again at the end";
+    }
+    ExpectSoundBooks(Db);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReturnsOfATaxedTable,
+    testing::Values(
+        TaxedTableCase{"WholeVatOnTop", "btype_usettc = 0, btype_usevat = 1", {{0, 0}}},
+        TaxedTableCase{"OneOfEachAtATimeVatOnTop", "btype_usettc = 0, btype_usevat = 1", {{1, 1}, {1, 1}, {0, 0}}},
+        TaxedTableCase{"TeaThenOilVatOnTop", "btype_usettc = 0, btype_usevat = 1", {{0, -1}, {-1, 0}}},
+        TaxedTableCase{"WholeVatIncluded", "btype_usettc = 1, btype_usevat = 0", {{0, 0}}},
+        TaxedTableCase{"OneOfEachAtATimeVatIncluded", "btype_usettc = 1, btype_usevat = 0", {{1, 1}, {1, 1}, {0, 0}}},
+        TaxedTableCase{"TeaThenOilVatIncluded", "btype_usettc = 1, btype_usevat = 0", {{0, -1}, {-1, 0}}},
+        TaxedTableCase{"OneOfEachAtATimeNoVat", "btype_usettc = 0, btype_usevat = 0", {{1, 1}, {1, 1}, {0, 0}}},
+        // The tax of the lines after the sale's discount, beside its addition.
+        TaxedTableCase{
+            "WithDiscountAndAdditionVatOnTop", "btype_usettc = 0, btype_usevat = 1", {{1, 1}, {1, -1}, {0, 0}}, 10, 5},
+        TaxedTableCase{"WithDiscountAndAdditionVatIncluded",
+                       "btype_usettc = 1, btype_usevat = 0",
+                       {{1, 1}, {1, -1}, {0, 0}},
+                       10,
+                       5},
+        TaxedTableCase{
+            "WithDiscountAndAdditionNoVat", "btype_usettc = 0, btype_usevat = 0", {{1, 1}, {1, -1}, {0, 0}}, 10, 5},
+        // Two taxed sales taken back together, each return of both.
+        TaxedTableCase{"TwoSalesVatOnTop", "btype_usettc = 0, btype_usevat = 1", {{1, 1}, {1, 1}, {0, 0}}, 0, 0, 2},
+        TaxedTableCase{"TwoSalesVatIncluded", "btype_usettc = 1, btype_usevat = 0", {{1, 1}, {0, 0}}, 0, 0, 2},
+        TaxedTableCase{"TwoSalesNoVat", "btype_usettc = 0, btype_usevat = 0", {{2, -1}, {0, 0}}, 10, 0, 2},
+        // A stored return opened again and saved without its tea gives it up to the next.
+        TaxedTableCase{
+            "TeaTakenOffAStoredReturnVatOnTop", "btype_usettc = 0, btype_usevat = 1", {{1, 1}, {0, 0}}, 10, 5, 1, true},
+        TaxedTableCase{"TeaTakenOffAStoredReturnVatIncluded",
+                       "btype_usettc = 1, btype_usevat = 0",
+                       {{1, 1}, {0, 0}},
+                       10,
+                       5,
+                       1,
+                       true},
+        TaxedTableCase{
+            "TeaTakenOffAStoredReturnNoVat", "btype_usettc = 0, btype_usevat = 0", {{1, 1}, {0, 0}}, 0, 0, 1, true}),
+    [](const testing::TestParamInfo<TaxedTableCase>& info) { return info.param.Name; });
