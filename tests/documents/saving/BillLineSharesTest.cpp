@@ -2480,6 +2480,8 @@ struct TaxedTableCase
     Extended Discount = 0, Addition = 0;  // the sale's own, as percents
     int Sales = 1;                        // alike, each return taking from all of them
     bool TeaTakenOffTheFirst = false;     // the first return opened again and saved without its tea
+    bool OilTakenOffTheFirstAtTheEnd = false;  // the first return, once the others were stored, saved without its oil,
+                                               // and one more return taking it back
 };
 
 void PrintTo(const TaxedTableCase& which, std::ostream* out)
@@ -2577,6 +2579,20 @@ TEST_P(ReturnsOfATaxedTable, GiveBackWhatTheSaleCharged)
         ASSERT_TRUE(Load(*made)->SaveData());
         EXPECT_EQ(ChangesSince(snapshot), "") << "return " << made->bill_id << " saved again";
     }
+    if (which.OilTakenOffTheFirstAtTheEnd) {
+        auto opened = company.LoadBill(returns.front());
+        for (TDc_bill_detail* line : opened->bill_detailsList->Items())
+            if (line->Material_ID == oil.Id)
+                opened->bill_detailsList->Delete(line, true);
+        Answers = {true, true};
+        ASSERT_TRUE(opened->SaveData());
+        auto last = company.NewBill(returnType, 0);
+        IntArray kept;
+        ASSERT_TRUE(last->LoadRef(origins, kept));
+        Answers = {true, true};
+        ASSERT_TRUE(last->SaveData());
+        returns << last->bill_id;
+    }
     // What the returns booked.
     const auto sum = [&](const char* column) {
         return Db.RunSelect(Sql("select sum({}) from bill where Bill_ID in {}", Sql::Trusted(column), IdList(returns)),
@@ -2632,5 +2648,23 @@ INSTANTIATE_TEST_SUITE_P(
                        1,
                        true},
         TaxedTableCase{
-            "TeaTakenOffAStoredReturnNoVat", "btype_usettc = 0, btype_usevat = 0", {{1, 1}, {0, 0}}, 0, 0, 1, true}),
+            "TeaTakenOffAStoredReturnNoVat", "btype_usettc = 0, btype_usevat = 0", {{1, 1}, {0, 0}}, 0, 0, 1, true},
+        // The first of two returns opened again after the second and saved without its oil: the tax that the second
+        // stored on top of the first's old share still adds up, with the return of the oil, to what the sale charged.
+        TaxedTableCase{"OilTakenOffTheFirstReturnAtTheEndNoVat",
+                       "btype_usettc = 0, btype_usevat = 0",
+                       {{1, 1}, {1, 1}},
+                       10,
+                       5,
+                       1,
+                       false,
+                       true},
+        TaxedTableCase{"OilTakenOffTheFirstReturnAtTheEndVatOnTop",
+                       "btype_usettc = 0, btype_usevat = 1",
+                       {{1, 1}, {1, 1}},
+                       10,
+                       5,
+                       1,
+                       false,
+                       true}),
     [](const testing::TestParamInfo<TaxedTableCase>& info) { return info.param.Name; });
