@@ -2482,6 +2482,7 @@ struct TaxedTableCase
     bool TeaTakenOffTheFirst = false;     // the first return opened again and saved without its tea
     bool OilTakenOffTheFirstAtTheEnd = false;  // the first return, once the others were stored, saved without its oil,
                                                // and one more return taking it back
+    bool InDollars = false;                    // the sales and so their returns, at 3.75
 };
 
 void PrintTo(const TaxedTableCase& which, std::ostream* out)
@@ -2518,8 +2519,17 @@ TEST_P(ReturnsOfATaxedTable, GiveBackWhatTheSaleCharged)
     const int returnType = company.AddBillType({.Like = SalesReturnBill, .Set = Sql::Trusted(which.TypeFlags)});
     std::vector<Bill> sales;
     IntArray origins;
-    for (int count = 0; count < which.Sales; ++count)
-        sales.push_back(company.NewBill(saleType, client, {{tea, 3, 35.55}, {oil, 3, 10.25}}));
+    const int dollar = which.InDollars ? company.AddCurrency({.Rate = 3.75L}) : 0;
+    for (int count = 0; count < which.Sales; ++count) {
+        if (!which.InDollars) {
+            sales.push_back(company.NewBill(saleType, client, {{tea, 3, 35.55}, {oil, 3, 10.25}}));
+            continue;
+        }
+        sales.push_back(company.NewBill(saleType, client));
+        sales.back()->Setcur_id(dollar);
+        company.AddLine(*sales.back(), {tea, 3, 35.55});
+        company.AddLine(*sales.back(), {oil, 3, 10.25});
+    }
     const TBC_bill& any = *sales.front();
     const int vatAccount = any.bill_type->BType_vat_Acc, additionAccount = any.Bill_AddAcc_Acc(),
               discountAccount = any.Bill_DisAcc_Acc();
@@ -2665,6 +2675,25 @@ INSTANTIATE_TEST_SUITE_P(
                        10,
                        5,
                        1,
+                       false,
+                       true},
+        // In dollars, taken back in parts.
+        TaxedTableCase{"InDollarsVatOnTop",
+                       "btype_usettc = 0, btype_usevat = 1",
+                       {{1, 1}, {1, -1}, {0, 0}},
+                       10,
+                       5,
+                       1,
+                       false,
+                       false,
+                       true},
+        TaxedTableCase{"InDollarsVatIncluded",
+                       "btype_usettc = 1, btype_usevat = 0",
+                       {{1, 1}, {1, -1}, {0, 0}},
+                       10,
+                       5,
+                       1,
+                       false,
                        false,
                        true}),
     [](const testing::TestParamInfo<TaxedTableCase>& info) { return info.param.Name; });
