@@ -777,7 +777,8 @@ template <class BeyondItsShare, class Frees>
 void Pick(Tallies& tallies, const std::vector<QString>& identities, const BeyondItsShare& beyond, const Frees& frees,
           qint64 needed, qint64& freed, QList<Connection*>& giving)
 {
-    constexpr int Tiers = 5;
+    // The lowest is of those who prove no one charged to a proven identity's share (Fit).
+    constexpr int Tiers = 6;
     std::vector<Tally*> of;
     for (const QString& who : identities) {
         Tally& tally = tallies[who];
@@ -854,7 +855,7 @@ bool Connection::Fit(qint64 bytes, const Connection* asker, Allowance::Tier tier
                 if (!connection->LoggedIn() && connection->FSince.msecsSinceReference() > youngSince)
                     return 3;
             }
-            return 2 * int(connection->HoldsLocks()) + int(!connection->HoldsMessageInPart());
+            return 1 + 2 * int(connection->HoldsLocks()) + int(!connection->HoldsMessageInPart());
         };
         Tallies tallies;
         QHash<QString, QSet<QString>> provenAt;  // the proven identities connected now from each address
@@ -938,6 +939,9 @@ bool Connection::Fit(qint64 bytes, const Connection* asker, Allowance::Tier tier
                 continue;
             if (Tally* const sponsor = sponsorOf(address.key())) {
                 sponsor->Held += std::exchange(tally->Held, 0);
+                // Of what its share is charged with, those who prove no one give way before any of its own.
+                for (Member& member : tally->Members)
+                    member.Tier = 0;
                 std::ranges::move(tally->Members, std::back_inserter(sponsor->Members));
                 tally->Members.clear();
             }

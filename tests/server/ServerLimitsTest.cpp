@@ -2288,6 +2288,49 @@ TEST_F(ServerLimits, AFleetWeighsAsTheAddressesOfItsDevicesHoweverManyProofsItsH
     EXPECT_EQ(Answers(*client, 2).join(" | "), QString("result | result"));
 }
 
+// Of an address where a proven account is connected, as an office behind one router, what a stranger there who proves
+// no one holds counts in that account's share: when another account's message then needs room beyond it, the stranger's
+// connections give way before any of the account's own, large as they are.
+TEST_F(ServerLimits, WhatAStrangerBehindTheSameAddressHoldsGivesWayBeforeTheProvenAccountThere)
+{
+    SetGpsAccount("van", "pw");
+    SetGpsAccount("bus", "pw");
+    Start({{"MaxMemoryMB", "16"}});
+    const auto proofOf = [](const QString& from, const QString& account) {
+        const auto device =
+            Open(from,
+                 Login(ServiceRole::Tracking) +
+                     Wire::Encode({{"method", "TGPSMethods.Authenticate"}, {"arguments", QJsonArray{account, "pw"}}}),
+                 ServiceRole::Tracking);
+        Wire::Reader reader;
+        Next(*device, reader);
+        return Next(*device, reader).value_or(QJsonObject())["proof"].toString();
+    };
+    const RemoteAddress locks = Address();
+    const auto shown = [&](const QString& proof) {
+        return Wire::Encode({{"user", locks.User}, {"password", locks.Password}, {"proof", proof}});
+    };
+    const QString van = proofOf("127.0.0.2", "van");
+    const QString bus = proofOf("127.0.0.3", "bus");
+    ASSERT_FALSE(van.isEmpty());
+    ASSERT_FALSE(bus.isEmpty());
+    // More than half the room, with what the stranger holds beside it; and another account's call that needs a little
+    // of what they hold together.
+    const auto own = Open("127.0.0.2", shown(van) + Header(12 << 20) + QByteArray(11 << 20, ' '));
+    Flush(*own);
+    std::vector<std::unique_ptr<QTcpSocket>> stranger;
+    for (int number = 0; number < 15; ++number) {
+        stranger.push_back(Open("127.0.0.2", Login()));
+        ASSERT_EQ(Answer(*stranger.back()), "result") << number;
+    }
+    const auto other = Open("127.0.0.3", shown(bus) + Padded({{"method", "TMereonEntityMethods.RemoveEntity"},
+                                                              {"arguments", QJsonArray{1, 39, "r"}}},
+                                                             2 << 20));
+    EXPECT_EQ(Answers(*other, 2).join(" | "), "result | result");
+    EXPECT_FALSE(Closed(*own, 0));
+    EXPECT_GT(std::ranges::count_if(stranger, [](const auto& socket) { return Closed(*socket, 0); }), 0);
+}
+
 // A proof that the server gave with a right login of a GPS account, shown at a later login on any port, makes that
 // connection the account's from its login on; the same proof changed by a letter proves no one.
 TEST_F(ServerLimits, AProofShownAtTheLoginProvesItsAccountFromTheLoginOn)
