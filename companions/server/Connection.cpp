@@ -668,7 +668,8 @@ bool GivesWayAfter(const Member& left, const Member& right)
 struct Tally
 {
     qint64 Held = 0;
-    QSet<QString> Devices;
+    // Of a fleet, the devices that proved themselves by their tokens, and the addresses that they come from.
+    QSet<QString> Devices, DeviceAddresses;
     bool Proven = false;
     std::vector<Member> Members;
     // Of the places of a port: the one of its connections that gives way first (Admit), and its order but for what the
@@ -676,7 +677,16 @@ struct Tally
     Connection* First = nullptr;
     std::tuple<bool, bool, bool, bool, quint64> FirstsOrder;
 
-    qint64 Weight() const { return std::max<qint64>(Devices.size(), 1); }
+    // A device weighs as one while it shows its token; whoever holds the account's password may get as many tokens as
+    // he likes, so it weighs no more than the addresses that its devices come from either.
+    qint64 Weight() const { return std::max<qint64>(std::min(Devices.size(), DeviceAddresses.size()), 1); }
+    void CountDevice(const Connection& connection)
+    {
+        if (const QString device = connection.Device(); !device.isEmpty()) {
+            Devices.insert(device);
+            DeviceAddresses.insert(connection.Address());
+        }
+    }
 };
 
 using Tallies = QHash<QString, Tally>;
@@ -874,8 +884,7 @@ bool Connection::Fit(qint64 bytes, const Connection* asker, Allowance::Tier tier
             if (!tally.Proven && !namedBy(connection).isEmpty())
                 pending.push_back({0, own, connection});
             if (connection->Proven()) {
-                if (const QString device = connection->Device(); !device.isEmpty())
-                    tally.Devices.insert(device);
+                tally.CountDevice(*connection);
                 if (!connection->Leaving())
                     provenAt["address " + connection->Address()].insert(its);
             }
@@ -1140,10 +1149,8 @@ bool Connection::Admit(Connection* newcomer, bool mayEncrypt)
             Tally& tally = places[connection->Identity()];
             ++tally.Held;
             tally.Proven = connection->Proven();
-            if (tally.Proven) {
-                if (const QString device = connection->Device(); !device.isEmpty())
-                    tally.Devices.insert(device);
-            }
+            if (tally.Proven)
+                tally.CountDevice(*connection);
             if (const auto order = orderOf(connection); !tally.First || tally.FirstsOrder < order) {
                 tally.First = connection;
                 tally.FirstsOrder = order;
