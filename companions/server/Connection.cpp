@@ -644,6 +644,11 @@ bool Connection::IsProven(const QString& identity)
 
 namespace {
 
+// The tiers of those who give way (Fit): the lowest is of those who prove no one charged to a proven identity's share;
+// the highest of those who prove no one behind the address of a proven asker who is the only proven identity there.
+constexpr int SponsoredTier = 0;
+constexpr int AskersAddressTier = 5;
+
 // A connection that may give way for a need, with its tier (the lowest gives way first) and what it holds.
 struct Member
 {
@@ -787,8 +792,7 @@ template <class BeyondItsShare, class Frees>
 void Pick(Tallies& tallies, const std::vector<QString>& identities, const BeyondItsShare& beyond, const Frees& frees,
           qint64 needed, qint64& freed, QList<Connection*>& giving)
 {
-    // The lowest is of those who prove no one charged to a proven identity's share (Fit).
-    constexpr int Tiers = 6;
+    constexpr int Tiers = AskersAddressTier + 1;
     std::vector<Tally*> of;
     for (const QString& who : identities) {
         Tally& tally = tallies[who];
@@ -930,7 +934,8 @@ bool Connection::Fit(qint64 bytes, const Connection* asker, Allowance::Tier tier
                 tallies[who].Members.clear();
         }
         // The proven identity of an address within whose share what those who prove no one hold there is judged: the
-        // one that holds the least for its weight. Never a proven asker: those who prove no one there give way to it.
+        // one that holds the least for its weight. Never a proven asker: those who prove no one there give way to it,
+        // but after all others who prove no one, as they may be its office's next programs that show their proofs.
         const auto sponsorOf = [&](const QString& address) -> Tally* {
             Tally* sponsor = nullptr;
             for (const QString& identity : provenAt.value(address)) {
@@ -950,9 +955,12 @@ bool Connection::Fit(qint64 bytes, const Connection* asker, Allowance::Tier tier
                 sponsor->Held += std::exchange(tally->Held, 0);
                 // Of what its share is charged with, those who prove no one give way before any of its own.
                 for (Member& member : tally->Members)
-                    member.Tier = 0;
+                    member.Tier = SponsoredTier;
                 std::ranges::move(tally->Members, std::back_inserter(sponsor->Members));
                 tally->Members.clear();
+            } else {
+                for (Member& member : tally->Members)
+                    member.Tier = AskersAddressTier;
             }
         }
         // Of an address where a proven identity is connected now, as an office behind one router, what those who

@@ -2408,6 +2408,37 @@ TEST_F(ServerLimits, WhatAStrangerBehindTheSameAddressHoldsGivesWayBeforeTheProv
     EXPECT_GT(std::ranges::count_if(stranger, [](const auto& socket) { return Closed(*socket, 0); }), 0);
 }
 
+// Behind the address of a proven account that is the only proven identity there, as its office's router, those who
+// prove no one give way to its need, but after those of other addresses: they may be its office's next programs, not
+// yet proven. The account's call needs the room of some 40 of a crowd of one login an address; beside it, a login of
+// its own address has begun a message, which would give way first of all.
+TEST_F(ServerLimits, ThoseBehindAProvenAskersOwnAddressGiveWayToItAfterThoseOfOtherAddresses)
+{
+    SetGpsAccount("van", "pw");
+    Start({{"MaxMemoryMB", "8"}});
+    const QString van = GpsLogin("127.0.0.2", "van")["proof"].toString();
+    ASSERT_FALSE(van.isEmpty());
+    const RemoteAddress locks = Address();
+    const QByteArray shown = Wire::Encode({{"user", locks.User}, {"password", locks.Password}, {"proof", van}});
+    const auto office = Open("127.0.0.2", Login());
+    ASSERT_EQ(Answer(*office), "result");
+    office->write(Header(1 << 20) + QByteArray(10 << 10, ' '));
+    Flush(*office);
+    std::vector<std::unique_ptr<QTcpSocket>> crowd;
+    for (int number = 0; number < 100; ++number) {
+        crowd.push_back(Open(QString("127.0.1.%1").arg(1 + number), Login()));
+        ASSERT_EQ(Answer(*crowd.back()), "result") << number;
+    }
+    const auto own =
+        Open("127.0.0.2",
+             shown + Padded({{"method", "TMereonEntityMethods.RemoveEntity"}, {"arguments", QJsonArray{1, 39, "r"}}},
+                            3 << 20));
+    Flush(*own);
+    EXPECT_EQ(Answers(*own, 2).join(" | "), "result | result");
+    EXPECT_GT(std::ranges::count_if(crowd, [](const auto& socket) { return Closed(*socket, 0); }), 10);
+    EXPECT_FALSE(Closed(*office, 0));
+}
+
 // A proof that the server gave with a right login of a GPS account, shown at a later login on any port, makes that
 // connection the account's from its login on; the same proof changed by a letter proves no one.
 TEST_F(ServerLimits, AProofShownAtTheLoginProvesItsAccountFromTheLoginOn)
