@@ -93,17 +93,10 @@ std::vector<Case> Cases()
             seeds.push_back(seed.toInt());
     }
     std::vector<Case> cases;
-    for (const int memory : {64, 256}) {
-        for (const int seed : seeds)
-            cases.push_back({seed, memory, false});
-    }
-    // Over IPv6 every client is off the server's computer and so speaks TLS. At 64 MB there a delegate's or a device's
-    // first connection, not yet proven while the crowds rush in, is now and then closed to make room; the cases run at
-    // the room of the defaults, and TARVO_ATTACK_SMALL_IPV6 adds the 64 MB ones.
-    for (const int memory : {64, 256}) {
-        if (memory == 256 || qEnvironmentVariableIsSet("TARVO_ATTACK_SMALL_IPV6")) {
+    for (const bool ipv6 : {false, true}) {
+        for (const int memory : {64, 256}) {
             for (const int seed : seeds)
-                cases.push_back({seed, memory, true});
+                cases.push_back({seed, memory, ipv6});
         }
     }
     return cases;
