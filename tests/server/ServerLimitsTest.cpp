@@ -2262,10 +2262,11 @@ TEST_F(ServerLimits, AGpsProofProvesItsAccountNoMoreOnceItsPasswordHasChanged)
     ExpectOnlyTheProofServedWhenFull(before, after);
 }
 
-// A GPS account's devices weigh in its share as the addresses that they come from: its password's holder, who may log
-// in as often as he likes and so hold as many proofs as he likes, weighs as one from one address. His connections of
-// one address, each showing a proof of its own, give way to another account's call that is within its share of two.
-TEST_F(ServerLimits, AFleetWeighsAsTheAddressesOfItsDevicesHoweverManyProofsItsHolderShows)
+// A GPS account's devices weigh in its share as no more than the addresses that they come from: its password's holder,
+// who may log in as often as he likes and so hold as many proofs as he likes, weighs as one from one address. His
+// connections of one address, each showing a proof of its own, give way to another account's call that is within its
+// share of two.
+TEST_F(ServerLimits, AFleetWeighsNoMoreThanTheAddressesOfItsDevicesHoweverManyProofsItsHolderShows)
 {
     SetGpsAccount("van", "pw");
     SetGpsAccount("bus", "pw");
