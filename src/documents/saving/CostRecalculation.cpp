@@ -479,8 +479,8 @@ Sql LaterMaterialsSql(const TBC_bill& bill, int billId, const IdList& materials,
             day);
     if (issues || !bill.Options().FixCostDurSameDay)
         sql += Sql("and (Movement_Date > {} or bill.Bill_ID > {})", day, billId);
-    // An issue changes no average until goods come in after it.
-    sql += SqlIf(issues, Clause("and", GetInBillTypesCondition()));
+    // An issue changes no average, but it changes the quantity on hand, and so what the lines after it book of the
+    // stock's value, and first in, first out what they take from which purchase.
     sql += SqlIf(
         !bills.isEmpty(),
         Sql("and Process_Material_ID in (select Process_Material_ID from bill_detail where Bill_ID in {})", bills));
