@@ -716,6 +716,9 @@ private:
     };
     std::optional<StoredLines> FStoredLines;
     std::map<QString, Extended> BasesByOrigin() const;
+    // A stored return with VAT and a discount or an addition follows its sales as soon as it is worked out: its sales'
+    // discount and addition carry their VAT back at their rates beside what the returns before took.
+    bool FollowsSalesAtOnce() const;
     void FollowSalesOfStoredReturn(const StoredLines& stored);
     struct OtherReturns
     {

@@ -53,6 +53,7 @@ enum class Keeping
     Continuous,            // the stock account follows every bill at the actual average cost
     ContinuousAtLineCost,  // and the reports take the cost that the continuous inventory gave each line
     Fifo,                  // periodic, with the bills costed first in, first out
+    ContinuousByMaterial,  // continuous, with vouchers by material and the oil on its own cost and stock accounts
 };
 
 std::string PrintToString(Keeping keeping)
@@ -66,6 +67,8 @@ std::string PrintToString(Keeping keeping)
         return "ContinuousAtLineCost";
     case Keeping::Fifo:
         return "Fifo";
+    case Keeping::ContinuousByMaterial:
+        return "ContinuousByMaterial";
     }
     return {};
 }
@@ -100,6 +103,8 @@ protected:
         Db.Execute(Sql("update bill_type set btype_refbills = {} where BType_ID = {}", IdList{SalesBill}.ToQuotedText(),
                        SalesReturnBill));
         VatIncluded = company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 0, btype_usettc = 1"});
+        if (GetParam() == Keeping::ContinuousByMaterial)
+            PostByMaterial();
         LoginAsAdmin();
         Clerk = company.AddUser({});
         WriteSales();
@@ -107,7 +112,34 @@ protected:
 
     ~SoldLines() override { ExpectSoundBooks(Db); }
 
-    bool Continuous() const { return GetParam() == Keeping::Continuous || GetParam() == Keeping::ContinuousAtLineCost; }
+    bool Continuous() const { return GetParam() != Keeping::Periodic && GetParam() != Keeping::Fifo; }
+
+    // The cost of sales and the stock each become a group of two accounts: the oil's own, which its sales, returns
+    // and purchases name for it, and that of the other goods, which their bill types name.
+    void PostByMaterial()
+    {
+        SetOption("MakeBond4mat", 1);
+        CostAccount = company.AddAccount({.Name = "Cost of goods sold", .Father = 80});
+        StockAccount = company.AddAccount({.Name = "Goods in stock", .Father = 12});
+        const int otherCost = company.AddAccount({.Name = "Cost of other goods", .Father = CostAccount});
+        const int oilCost = company.AddAccount({.Name = "Cost of oil", .Father = CostAccount});
+        const int otherStock = company.AddAccount({.Name = "Other goods", .Father = StockAccount});
+        const int oilStock = company.AddAccount({.Name = "Oil in stock", .Father = StockAccount});
+        CostAccounts = {otherCost, oilCost};
+        StockAccounts = {otherStock, oilStock};
+        Db.Execute(Sql(R"(update bill_type set BType_CostAcc = {}, BType_StroageAcc = {} where BType_ID in {};
+                          update bill_type set BType_Madeen_Acc = {} where BType_ID = {};
+                          update bill_type set BType_Daen_Acc = {} where BType_ID = {})",
+                       otherCost, otherStock, IdList{SalesBill, SalesReturnBill, VatIncluded}, otherStock, PurchaseBill,
+                       otherStock, PurchaseReturnBill));
+        for (const int type : IdList{SalesBill, SalesReturnBill, VatIncluded})
+            company.Insert("mat_account", Sql("mat_bill_type_id = {}, recordtype = 0, mat_id = {}, mat_acc_Cost = {}, "
+                                              "mat_acc_Storage = {}",
+                                              type, Oil.Id, oilCost, oilStock));
+        for (const int type : IdList{PurchaseBill, PurchaseReturnBill})
+            company.Insert("mat_account", Sql("mat_bill_type_id = {}, recordtype = 0, mat_id = {}, mat_acc_mat = {}",
+                                              type, Oil.Id, oilStock));
+    }
 
     static DateTime OnDay(int month, int day) { return DateTime::FromDate(2025, month, day); }
 
@@ -239,7 +271,7 @@ protected:
         EXPECT_EQ(balance.Total("All_Pricess"), valued);
         // The cost of sales is posted at the average's decimals: the account comes to the stock's value at the cent.
         if (Continuous()) {
-            EXPECT_EQ(balance.Total("All_Pricess"), Cents(double(company.Balance(Stock))));
+            EXPECT_EQ(balance.Total("All_Pricess"), Cents(double(company.Balance(StockAccount))));
         }
 
         const double profit = Cents(Stored("bd_booknet") - Stored("bd_bookcost"));
@@ -255,7 +287,7 @@ protected:
         // continuous books over the cost of goods sold, with the purchases as its cost expenses: there a gift's cost
         // goes to the gifts, among the sales, from the purchases, beside the cost of sales that the stock gave it.
         const ControlValues sections{{"frm_SellAcc", 50},
-                                     {"Frm_BuyAcc", Continuous() ? int(CostOfSales) : 40},
+                                     {"Frm_BuyAcc", Continuous() ? CostAccount : 40},
                                      {"frm_costexps", Continuous() ? 40 : 0},
                                      {"frm_FirstPeriodAcc", 81},
                                      {"frm_otherIncome", 70},
@@ -284,11 +316,15 @@ protected:
     const TestClient Supplier = company.AddClient({.Name = "Supplier", .IsSupplier = true});
     int VatIncluded = 0;
     int Clerk = 0;
+    // Where the stock and its cost are posted: an account, or a group of the accounts that take the postings.
+    int CostAccount = CostOfSales, StockAccount = Stock;
+    IdList CostAccounts{CostOfSales}, StockAccounts{Stock};
     int Mixed = 0, InDollars = 0;
 };
 
 INSTANTIATE_TEST_SUITE_P(, SoldLines,
-                         Values(Keeping::Periodic, Keeping::Continuous, Keeping::ContinuousAtLineCost, Keeping::Fifo),
+                         Values(Keeping::Periodic, Keeping::Continuous, Keeping::ContinuousAtLineCost, Keeping::Fifo,
+                                Keeping::ContinuousByMaterial),
                          [](const TestParamInfo<Keeping>& info) { return PrintToString(info.param); });
 
 // Each bill's lines hold what its voucher posted: their nets the sales accounts, their VAT the VAT account and, in
@@ -299,7 +335,7 @@ TEST_P(SoldLines, EachLineHoldsWhatItsBillPosted)
     EXPECT_DOUBLE_EQ(Stored("bd_booknet"), -Posted(sales));
     EXPECT_DOUBLE_EQ(Stored("bd_bookvat"), -Posted({VatOnSales}));
     if (Continuous()) {
-        EXPECT_DOUBLE_EQ(Stored("bd_bookcost"), Posted({CostOfSales}));
+        EXPECT_DOUBLE_EQ(Stored("bd_bookcost"), Posted(CostAccounts));
     }
     for (const Row& bill : Db.Query(Sql(R"(select bill.Bill_ID, bill.Bill_Bonds_ID, bill.total * bill.Cur_Equal,
                                                   sum(bill_detail.bd_booknet + bill_detail.bd_bookvat)
@@ -698,9 +734,9 @@ TEST_P(SoldLines, CostsOfAThirdOfACentOverTheirCentsAreBookedAsTheStocksValueMov
     if (Continuous()) {
         EXPECT_EQ(company.Count("acc_moneymoves", Sql("MM_Acc_Id in {} and round(MM_Val * Cur_Equal, 2) <> "
                                                       "round(MM_Val * Cur_Equal, 8)",
-                                                      IdList{CostOfSales, Stock})),
+                                                      IdList(CostAccounts + StockAccounts))),
                   0);
-        EXPECT_EQ(Posted({CostOfSales}), Stored("bd_bookcost"));
+        EXPECT_EQ(Posted(CostAccounts), Stored("bd_bookcost"));
     }
     const ReportAnswer profit = Run(685, Sold());
     EXPECT_EQ(profit.Total("TotalCost"), Stored("bd_bookcost"));

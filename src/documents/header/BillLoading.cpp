@@ -163,8 +163,12 @@ bool TBC_bill::LoadBill(int id, const BillLoading& asked)
     ShowStoredPercents();
     // A return to the supplier follows its purchases as a return of sales follows its sales.
     if (found && !loading.JustReload && loading.FillBillDetails && bill_id != 0 && Bill_Orgin != BillOrigin::PosBill &&
-        bill_type->WorkasResturn && BillOriginList->Count() > 0)
+        bill_type->WorkasResturn && BillOriginList->Count() > 0) {
         FStoredLines = StoredLines{.Base = AdjustmentBase(), .Bases = BasesByOrigin()};
+        // Opened, it shows what it was stored with, which its sales give it.
+        if (FollowsSalesAtOnce())
+            CalcBill();
+    }
     return found;
 }
 

@@ -100,9 +100,7 @@ std::optional<Extended> TBC_bill::CalcLinesAndPostings()
     const Extended linesTotal = SumLines();
     // A stored return follows its sales from the first change of its lines; where it has VAT, at once, since its
     // sales' discount and addition carry back their VAT at their rates beside what the returns before took.
-    if (FStoredLines &&
-        (FStoredLines->Bases != BasesByOrigin() ||
-         ((bill_type->btype_usettc || bill_type->btype_usevat) && (FBillDiscount != 0 || FBillAdd != 0))))
+    if (FStoredLines && (FStoredLines->Bases != BasesByOrigin() || FollowsSalesAtOnce()))
         FollowSalesOfStoredReturn(*std::exchange(FStoredLines, std::nullopt));
     // A bill that is not brief keeps its values when its lines change, as its postings and the bill opened again do: a
     // percentage that was typed while the totals were held back follows the value from then on.
@@ -941,6 +939,11 @@ void TBC_bill::TakeShareOfOrigins(const OriginAdjustments& whole)
 // again. Its lines as stored keep what it was stored with; the cent by which that may differ from its share, where
 // returns after it took their part, stays with it, so that the returns of a sale go on adding up to its discount and
 // addition.
+bool TBC_bill::FollowsSalesAtOnce() const
+{
+    return (bill_type->btype_usettc || bill_type->btype_usevat) && (FBillDiscount != 0 || FBillAdd != 0);
+}
+
 void TBC_bill::FollowSalesOfStoredReturn(const StoredLines& lines)
 {
     // A return stored of sales that are no longer taken together, in two currencies or of two covers, keeps what it was

@@ -129,8 +129,10 @@ CostAndAmount CalcBillDetailCost(Tu_session& session, LineMovement line)
     CompleteBasis(session, line);
     const bool affectsCost = TBC_bill::CheckIFBillEffectCost(session, line.BType_iO, line.WorkasResturn);
     const bool movesAverage = affectsCost && line.effect_avg;
-    const CostAndAmount cost =
+    CostAndAmount cost =
         line.BalanceMode ? CostFromBalances(session, line, movesAverage) : CostFromHistory(session, line, affectsCost);
+    if (line.BalanceMode && line.QuantityFromBills)
+        cost.Amount = CostFromHistory(session, line, affectsCost).Amount;
 
     Post(session, line, line.Store_From_ID, -1);
     Post(session, line, line.Store_To_ID, 1);
@@ -145,7 +147,7 @@ std::optional<QList<CostAndAmount>> CalcBillDetailCostPrices(Tu_session& session
     QList<std::pair<StockKey, PriceBasis>> lots;
     QList<BalanceMovement> movements;
     for (LineMovement& line : lines) {
-        if (!line.BalanceMode || (session.Options->DEF_HASManf && line.Process_Id != 0) ||
+        if (!line.BalanceMode || line.QuantityFromBills || (session.Options->DEF_HASManf && line.Process_Id != 0) ||
             (line.Store_From_ID > 0 && line.Store_To_ID > 0) || materials.contains(line.Key.Material))
             return std::nullopt;
         materials.insert(line.Key.Material);

@@ -10,6 +10,9 @@ struct LineMovement
 {
     // Costs come from the balances, whose last cost is kept up; else from the bills before this one.
     bool BalanceMode = true;
+    // And the quantity on hand before it from the bills before, as an edit reads it: the balances also hold the bills
+    // dated after it.
+    bool QuantityFromBills = false;
     BillPosition Bill = {};
     StockKey Key = {};  // its store is not looked at
     int Process_Id = 0;

@@ -166,7 +166,12 @@ private:
         const TDC_bill_type& type = *FBill.bill_type;
         StockKey key = line.Key();
         key.CostCentre = row.CostCentre();
+        // Goods costed first in, first out are costed as of the bill's day, and so is the quantity that their value is
+        // taken from; all of a day's sales at one cost read it otherwise (the day's issues left out), which keeps them
+        // to the balances.
+        const bool asOfItsDay = FContinuous && FCostKind == PriceKind::Fifo && !FSession.Options->FixCostDurSameDay;
         return {.BalanceMode = !FRun.IsEdit,
+                .QuantityFromBills = asOfItsDay,
                 .Bill = {FBill.bill_id, FBill.Movement_Date().Date()},
                 .Key = key,
                 .Process_Id = row.Line.Process_Id,

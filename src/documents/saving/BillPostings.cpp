@@ -50,6 +50,19 @@ struct Counterpart
     int CostCentre = 0;
 };
 
+// Parts of a sum at the cent, each what the running sum's cents gain with it, so that the parts add up to the sum.
+struct RunningCents
+{
+    Extended Sum = 0, Given = 0;
+    Extended Next(const TBC_bill& bill, Extended value)
+    {
+        Sum += value;
+        const Extended part = bill.Round(bill.Round(Sum) - Given);
+        Given += part;
+        return part;
+    }
+};
+
 // A material's own account, where it has one.
 int Or(int materialAccount, int fallback)
 {
@@ -333,14 +346,18 @@ private:
     void AddGoodsByMaterial()
     {
         ShareOwnAdjustments();
+        // Each line's goods at the cent, as the running sum over the lines rounds: the goods and the stock accounts
+        // take no fraction of a cent that the voucher would then have to spread over other postings.
+        RunningCents goods;
         Extended booked = 0;
         for (const auto& line : *FBill.bill_detailsList) {
             if (line->Material_ID <= 0)
                 continue;
             const Tmat_accs accounts = AccountsOf(*line, line->Stor_Id());
             if (line->TotalPrice() != 0) {
-                booked += LineValue(*line);
-                AddLineGoods(*line, accounts);
+                const Extended value = goods.Next(FBill, LineValue(*line));
+                booked += value;
+                AddLineGoods(*line, accounts, value);
                 AddLineAdjustments(*line, accounts);
             }
             AddLineCosts(*line, accounts);
@@ -396,17 +413,7 @@ private:
     // VAT, each carries it at the line's rate, rounded the same way, and is booked without it.
     void ShareOwnAdjustments()
     {
-        struct Running
-        {
-            Extended Sum = 0, Given = 0;
-            Extended Next(const TBC_bill& bill, Extended value)
-            {
-                Sum += value;
-                const Extended part = bill.Round(bill.Round(Sum) - Given);
-                Given += part;
-                return part;
-            }
-        } discounts, additions, discountsVat, additionsVat;
+        RunningCents discounts, additions, discountsVat, additionsVat;
         for (const auto& line : *FBill.bill_detailsList) {
             if (line->Material_ID <= 0 || line->TotalPrice() == 0)
                 continue;
@@ -429,7 +436,7 @@ private:
         }
     }
 
-    void AddLineGoods(const TDc_bill_detail& line, const Tmat_accs& accounts)
+    void AddLineGoods(const TDc_bill_detail& line, const Tmat_accs& accounts, Extended value)
     {
         int goods = accounts.m_acc;
         int ownParty = accounts.m_sup_acc;
@@ -443,7 +450,6 @@ private:
         goods = Or(goods, FBill.PackageAcc());
         const int party = Or(ownParty, FMain ? Or(FMain->FMM_Acc_Id, FCashSide) : FCashSide);
 
-        Extended value = LineValue(line);
         if (FType.BType_tranmatnet && !FRun.BriefNet) {
             const OwnAdjustments own = OwnOf(line);
             value += own.Addition - own.Discount - own.SecondDiscount;

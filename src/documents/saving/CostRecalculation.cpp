@@ -11,9 +11,12 @@
 #include "session/Dc_Functions.h"
 #include "session/options/Options.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int StatementsPerScript = 10000;
+constexpr int StockCostLink = -2;  // the MM_BD_ID of a bill's stock cost postings, as of its other own postings
 
 // One line, or with separate costs for each store one side of a transfer.
 struct Movement
@@ -214,41 +217,30 @@ private:
     }
 
     // The vouchers of the bills whose lines now book other costs post them: their cost of goods and their stock move
-    // by what the lines moved, as the bills' saves post the sum of what their lines book.
+    // by what the lines moved, as the bills' saves post the sum of what their lines book; with vouchers by material,
+    // each line's on its material's own accounts.
     void Repost()
     {
         if (FRecosted.isEmpty())
             return;
-        // TODO(documents/saving): with vouchers by material, each material's own cost and stock accounts follow too.
-        if (FOptions.MakeBond4mat)
-            return;
         BooksTransaction transaction(*FSession.Connection);
         const TQuery bills = FSession.Connection->Query(Sql(R"(
-            select bill.Bill_ID, bill.Bill_Bonds_ID, bill.Cur_Equal, BType_iO, BType_CostAcc, BType_StroageAcc,
+            select bill.Bill_ID, bill.Bill_Bonds_ID, bill.Bill_Type_ID, bill.Cur_Equal, BType_iO, BType_CostAcc,
+                   BType_StroageAcc, CC_const4goods = 'Y' as goods_centre, CC_const4client = 'Y' as client_centre,
                    bn_isposted = 'Y' as posted,
                    (select sum(bd_bookcost) from bill_detail where bill_detail.Bill_ID = bill.Bill_ID
                                                             and bill_detail.Process_Id = 0) as cost
             from bill join bill_type on BType_ID = Bill_Type_ID join acc_bonds on Bn_Id = bill.Bill_Bonds_ID
             where bill.Bill_ID in {} and bill.Bill_Bonds_ID > 0)",
                                                             FRecosted));
+        Tconnection& connection = *FSession.Connection;
         for (const Row& bill : bills) {
             const int voucher = bill["Bill_Bonds_ID"].AsInteger();
-            const int costAccount = bill["BType_CostAcc"].AsInteger();
-            const int stockAccount = bill["BType_StroageAcc"].AsInteger();
-            const Extended value =
-                -bill["BType_iO"].AsInteger() * bill["cost"].AsFloat() / SafeDivisor(bill["Cur_Equal"].AsFloat());
-            const Sql pair(
-                "MM_Bn_Id = {} and ((MM_Acc_Id = {} and MM_RAcc_Id = {}) or (MM_Acc_Id = {} and MM_RAcc_Id = {}))",
-                voucher, costAccount, stockAccount, stockAccount, costAccount);
-            Tconnection& connection = *FSession.Connection;
             connection.Execute(Sql("call acc_UncountVoucher({})", voucher));
-            if (connection.RunSelect(Sql("select count(*) from acc_moneymoves where {}", pair), 0) == 0) {
-                if (value != 0)
-                    InsertStockCost(bill["Bill_ID"].AsInteger(), costAccount, stockAccount, value);
-            } else {
-                connection.Execute(Sql(R"(update acc_moneymoves set MM_Val = if(MM_Acc_Id = {}, {}, {}) where {})",
-                                       costAccount, value, -value, pair));
-            }
+            if (FOptions.MakeBond4mat)
+                RepostByMaterial(bill);
+            else
+                RepostOfBill(bill);
             if (bill["posted"].AsBoolean())
                 for (const int posting :
                      connection.SelectIds(Sql("select MM_Id from acc_moneymoves where MM_Bn_Id = {}", voucher)))
@@ -257,23 +249,145 @@ private:
         transaction.Commit();
     }
 
-    // A voucher that posted no cost of goods, its lines having cost nothing, gets the pair as its save would post it,
-    // the cost on the goods' cost centre and the stock on the client's.
-    void InsertStockCost(int billId, int costAccount, int stockAccount, Extended value) const
+    // What the cost account of a bill's stock cost takes, in the bill's currency; the stock account takes its opposite.
+    static Extended CostSide(const Row& bill, Extended cost)
     {
-        const Sql goods("if(CC_const4goods = 'Y' or (BType_iO <> -1 and CC_const4client <> 'Y'), bill.cc_id, 0)");
-        const Sql client("if(CC_const4client = 'Y', bill.cc_id, 0)");
+        return -bill["BType_iO"].AsInteger() * cost / SafeDivisor(bill["Cur_Equal"].AsFloat());
+    }
+
+    // One pair of the cost and the stock account for the whole bill.
+    void RepostOfBill(const Row& bill) const
+    {
+        const int voucher = bill["Bill_Bonds_ID"].AsInteger();
+        const int costAccount = bill["BType_CostAcc"].AsInteger();
+        const int stockAccount = bill["BType_StroageAcc"].AsInteger();
+        const Extended value = CostSide(bill, bill["cost"].AsFloat());
+        const Sql pair(
+            "MM_Bn_Id = {} and ((MM_Acc_Id = {} and MM_RAcc_Id = {}) or (MM_Acc_Id = {} and MM_RAcc_Id = {}))", voucher,
+            costAccount, stockAccount, stockAccount, costAccount);
+        Tconnection& connection = *FSession.Connection;
+        if (connection.RunSelect(Sql("select count(*) from acc_moneymoves where {}", pair), 0) == 0) {
+            if (value != 0) {
+                const Sql centre("bill.cc_id");
+                InsertStockCost(bill, {costAccount, stockAccount}, value, centre, QString(""));
+            }
+        } else {
+            connection.Execute(Sql(R"(update acc_moneymoves set MM_Val = if(MM_Acc_Id = {}, {}, {}) where {})",
+                                   costAccount, value, -value, pair));
+        }
+    }
+
+    // The cost and stock accounts of a line, with the centres that its postings go on.
+    struct CostPair
+    {
+        int Cost = 0;
+        int Stock = 0;
+        int CostCentre = 0;
+        int StockCentre = 0;
+        bool operator==(const CostPair&) const = default;
+    };
+
+    // As the save posts them: a pair for each line that costs something, on its material's accounts (else its
+    // type's) and its own cost centre, and where the vouchers are pressed one pair for each of the accounts and
+    // centres. Each such pair of the voucher, taken in the order written, takes the next of those values; what is
+    // over is inserted, and what is short deleted.
+    void RepostByMaterial(const Row& bill) const
+    {
+        const int voucher = bill["Bill_Bonds_ID"].AsInteger();
+        const bool goodsCentre = bill["goods_centre"].AsBoolean() ||
+                                 (bill["BType_iO"].AsInteger() != -1 && !bill["client_centre"].AsBoolean());
+        const bool clientCentre = bill["client_centre"].AsBoolean();
+        QList<std::pair<CostPair, QList<std::pair<Extended, QString>>>> pairs;
+        for (const Row& line : FSession.Connection->Query(
+                 Sql(R"(select Process_Material_ID, if(Store_From_ID <> 0, Store_From_ID, Store_To_ID) as store,
+                               {} as line_cc, bd_bookcost, {} as name
+                        from bill_detail join bill on bill.Bill_ID = bill_detail.Bill_ID
+                        join material on Material_id = Process_Material_ID
+                        where bill.Bill_ID = {} and Process_Id = 0 and Process_Material_ID > 0
+                        order by Bill_Detail_ID)",
+                     LineCostCentreSql(), FSession.NameColumn("Material_aname", "Material_ename"),
+                     bill["Bill_ID"].AsInteger()))) {
+            const Tmat_accs own = FStock.Get_Mat_Allaccount(
+                line["Process_Material_ID"].AsInteger(), line["store"].AsInteger(), bill["Bill_Type_ID"].AsInteger());
+            const int centre = line["line_cc"].AsInteger();
+            const CostPair pair{own.m_acccost > 0 ? own.m_acccost : bill["BType_CostAcc"].AsInteger(),
+                                own.m_accstor > 0 ? own.m_accstor : bill["BType_StroageAcc"].AsInteger(),
+                                goodsCentre ? centre : 0, clientCentre ? centre : 0};
+            auto found = std::ranges::find(pairs, pair, &decltype(pairs)::value_type::first);
+            if (found == pairs.end()) {
+                pairs.append({pair, {}});
+                found = std::prev(pairs.end());
+            }
+            const Extended value = CostSide(bill, line["bd_bookcost"].AsFloat());
+            if (FOptions.BillPreifBond && !found->second.isEmpty())
+                found->second.first().first += value;
+            else
+                found->second.append({value, line["name"].AsString()});
+        }
+        Tconnection& connection = *FSession.Connection;
+        for (const auto& [pair, lines] : pairs) {
+            const auto written = [&, pair = pair](int account, int against, int centre) {
+                return connection.SelectIds(Sql(R"(select MM_Id from acc_moneymoves
+                                                   where MM_Bn_Id = {} and MM_BD_ID = {} and MM_Acc_Id = {}
+                                                     and MM_RAcc_Id = {} and mm_cc = {} order by MM_Id)",
+                                                voucher, StockCostLink, account, against, centre));
+            };
+            const IdList costs = written(pair.Cost, pair.Stock, pair.CostCentre);
+            const IdList stocks = written(pair.Stock, pair.Cost, pair.StockCentre);
+            qsizetype next = 0;
+            for (const auto& [value, name] : lines) {
+                if (value == 0)
+                    continue;
+                if (next < costs.size() && next < stocks.size()) {
+                    connection.Execute(
+                        Sql("update acc_moneymoves set MM_Val = {} where MM_Id = {}", value, costs[next]));
+                    connection.Execute(
+                        Sql("update acc_moneymoves set MM_Val = {} where MM_Id = {}", -value, stocks[next]));
+                } else {
+                    InsertStockCost(bill, {pair.Cost, pair.Stock}, value,
+                                    {Sql("{}", pair.CostCentre), Sql("{}", pair.StockCentre)}, name);
+                }
+                ++next;
+            }
+            for (const IdList* side : {&costs, &stocks})
+                for (qsizetype surplus = next; surplus < side->size(); ++surplus)
+                    connection.Execute(Sql("delete from acc_moneymoves where MM_Id = {}", side->at(surplus)));
+        }
+    }
+
+    struct Centres
+    {
+        Sql Cost;
+        Sql Stock;
+    };
+
+    // A voucher that posted no cost of goods, its lines having cost nothing, gets the pair as its save would post it;
+    // for the whole bill the cost on the goods' cost centre and the stock on the client's.
+    void InsertStockCost(const Row& bill, std::pair<int, int> accounts, Extended value, const Sql& billCentre,
+                         const QString& note) const
+    {
+        InsertStockCost(
+            bill, accounts, value,
+            {Sql("if(CC_const4goods = 'Y' or (BType_iO <> -1 and CC_const4client <> 'Y'), {}, 0)", billCentre),
+             Sql("if(CC_const4client = 'Y', {}, 0)", billCentre)},
+            note);
+    }
+
+    void InsertStockCost(const Row& bill, std::pair<int, int> accounts, Extended value, const Centres& centres,
+                         const QString& note) const
+    {
         const auto posting = [&](int account, int against, Extended signedValue, const Sql& centre) {
-            return Sql(R"(select Bill_Bonds_ID, {}, {}, {}, Movement_Date, {}, bill.per_level, -2, Cur_Id, Cur_Equal,
-                                 R_ID, 'Y'
+            return Sql(R"(select Bill_Bonds_ID, {}, {}, {}, Movement_Date, {}, bill.per_level, {}, Cur_Id, Cur_Equal,
+                                 R_ID, 'Y', {}
                           from bill join bill_type on BType_ID = Bill_Type_ID where Bill_ID = {})",
-                       account, against, signedValue, centre, billId);
+                       account, against, signedValue, centre, StockCostLink, note, bill["Bill_ID"].AsInteger());
         };
         FSession.Connection->Execute(
             Sql(R"(insert into acc_moneymoves (MM_Bn_Id, MM_Acc_Id, MM_RAcc_Id, MM_Val, mm_date, mm_cc, per_level,
-                                               MM_BD_ID, Cur_Id, Cur_Equal, mm_r_id, mm_racc_autoset)
+                                               MM_BD_ID, Cur_Id, Cur_Equal, mm_r_id, mm_racc_autoset, MM_Note)
                    {} union all {})",
-                posting(costAccount, stockAccount, value, goods), posting(stockAccount, costAccount, -value, client)));
+                posting(accounts.first, accounts.second, value, centres.Cost),
+                posting(accounts.second, accounts.first, -value, centres.Stock)));
     }
 
     // The average of a base unit in the basic currency with the line, and the quantity without it.
@@ -365,8 +479,8 @@ Sql LaterMaterialsSql(const TBC_bill& bill, int billId, const IdList& materials,
             day);
     if (issues || !bill.Options().FixCostDurSameDay)
         sql += Sql("and (Movement_Date > {} or bill.Bill_ID > {})", day, billId);
-    // An issue changes no average until goods come in after it.
-    sql += SqlIf(issues, Clause("and", GetInBillTypesCondition()));
+    // An issue changes no average, but it changes the quantity on hand, and so what the lines after it book of the
+    // stock's value, and first in, first out what they take from which purchase.
     sql += SqlIf(
         !bills.isEmpty(),
         Sql("and Process_Material_ID in (select Process_Material_ID from bill_detail where Bill_ID in {})", bills));

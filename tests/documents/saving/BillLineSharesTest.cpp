@@ -2501,6 +2501,15 @@ protected:
         options.VatTaxPer = 15;
     }
 
+    // A stored return opened shows the VAT and the total that it stored.
+    void ExpectShownAsStored(const TBC_bill& bill)
+    {
+        SCOPED_TRACE(testing::Message() << "return " << bill.bill_id << " opened");
+        const TQuery stored = Db.Query(Sql("select bill_vatval, total from bill where Bill_ID = {}", bill.bill_id));
+        EXPECT_NEAR(double(bill.BillVat()), double(stored[0].AsFloat()), 1e-9) << "the VAT";
+        EXPECT_NEAR(double(bill.BillTotal()), double(stored[1].AsFloat()), 1e-9) << "the total";
+    }
+
     const int TaxAccount = company.AddAccount();
 };
 
@@ -2591,7 +2600,9 @@ TEST_P(ReturnsOfATaxedTable, GiveBackWhatTheSaleCharged)
         }
         const QStringList snapshot = Snapshot();
         Answers = {true, true};
-        ASSERT_TRUE(Load(*made)->SaveData());
+        const auto reopened = Load(*made);
+        ExpectShownAsStored(*reopened);
+        ASSERT_TRUE(reopened->SaveData());
         EXPECT_EQ(ChangesSince(snapshot), "") << "return " << made->bill_id << " saved again";
     }
     if (which.OilTakenOffTheFirstAtTheEnd) {
@@ -2618,11 +2629,13 @@ TEST_P(ReturnsOfATaxedTable, GiveBackWhatTheSaleCharged)
     EXPECT_NEAR(double(vatBack), double(vatCharged), 1e-9) << "the VAT";
     for (const int account : accounts)
         EXPECT_THAT(company.Balance(account), IsAmount(double(before[account]))) << "account " << account;
-    // Once all came back, each return opened again and saved unchanged moves nothing.
+    // Once all came back, each return opened again shows what it stored, and saved unchanged moves nothing.
     for (const int id : returns) {
         const QStringList snapshot = Snapshot();
         Answers = {true, true};
-        ASSERT_TRUE(company.LoadBill(id)->SaveData());
+        const auto reopened = company.LoadBill(id);
+        ExpectShownAsStored(*reopened);
+        ASSERT_TRUE(reopened->SaveData());
         EXPECT_EQ(ChangesSince(snapshot), "") << "return " << id << " saved again at the end";
     }
     ExpectSoundBooks(Db);

@@ -980,3 +980,38 @@ TEST_F(BillSave, AStoredFigureIsWrittenBackAsItWasRead)
               "1234567.0050000005");
     EXPECT_THAT(company.Balance(client.Account), IsAmount(1234567.01));
 }
+
+// Salt bought 3 for 16.01 is costed first in, first out. A sale of a bag, then one dated before it: the earlier books
+// what the stock's value lost with it on its own day, 16.01 less 10.67, and saved again unchanged does not move; on its
+// first save it read the quantity on hand from the balances, which held the later sale, and booked 5.33. Where a bill
+// saved before later ones recosts them, the later sale then books 10.67 less 5.34, and the two add up to what left the
+// stock.
+TEST_F(BillSave, AnEarlierSaleCostedFirstInFirstOutBooksTheStocksValueOnItsOwnDay)
+{
+    SetOption("BillcostPrIndex", int(PriceKind::Fifo));
+    const auto saveOn = [&](int daysAgo, int type, const LineSpec& line) {
+        auto bill = company.NewBill(type, type == SalesBill ? client.Id : NoClient, {line});
+        bill->SetMovement_Date(Now().Date().AddDays(-daysAgo));
+        EXPECT_TRUE(bill->SaveData());
+        return bill;
+    };
+    const auto booked = [&](const TBC_bill& bill) {
+        return Db.RunSelect(Sql("select bd_bookcost from bill_detail where Bill_ID = {}", bill.bill_id), 0.0L);
+    };
+    for (const bool recosts : {false, true}) {
+        SCOPED_TRACE(recosts ? "recosting the later bills" : "alone");
+        SetOption("AutoRetransFer", int(recosts));
+        const auto salt = company.AddMaterial({.Name = "Salt", .SellPrice = 8, .BuyPrice = 5});
+        saveOn(9, PurchaseBill, {salt, 3, 5.337});
+        const auto later = saveOn(2, SalesBill, {salt, 1, 8});
+        EXPECT_THAT(booked(*later), IsAmount(5.34));
+        const auto earlier = saveOn(5, SalesBill, {salt, 1, 8});
+        EXPECT_THAT(booked(*earlier), IsAmount(5.34));
+        ExpectUnchangedByLoadAndSave(*earlier);
+        if (!recosts)
+            continue;
+        EXPECT_THAT(booked(*later), IsAmount(5.33));
+        ExpectUnchangedByLoadAndSave(*later);
+        ExpectUnchangedByLoadAndSave(*earlier);
+    }
+}
