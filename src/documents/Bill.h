@@ -534,11 +534,13 @@ private:
     // back with its lines, the last return of them taking what the others left.
     Extended WithRoundingOfOrigins(Extended linesTotal) const;
     Extended VatWithRoundingOfOrigins(Extended linesVat) const;
+    void TakeLinesAdjustmentsRoundingOfOrigins();
     bool TakesRoundingOfOrigins() const;
     struct Returned
     {
         Extended Value = 0, Vat = 0;
-        bool InAnotherCurrency = false;  // some of them are in another currency than this bill
+        Extended Discount = 0, Addition = 0;  // the lines' own, as they were priced
+        bool InAnotherCurrency = false;       // some of them are in another currency than this bill
     };
     Returned ReturnedBefore(const QString& origin) const;
     void SetAdjustment(const Adjustment& which, Extended value);
