@@ -751,6 +751,7 @@ private:
     // What the lines here carry back of the tables' charges, which stand beside the addition, and of the tax's VAT.
     std::pair<Extended, Extended> ReturnedTableTax() const;
     Extended TableChargesBackHere() const;  // what the table's charges of this return came to in the last run
+    Extended ChargesBesideAddition() const;
 };
 
 using TDc_bill = TBC_bill;

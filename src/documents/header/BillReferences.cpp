@@ -163,13 +163,6 @@ std::vector<TBC_bill::OriginRates> TBC_bill::RatesOfOrigins(const std::vector<Or
         rates.push_back({.Bill = BillOriginList->GetBillorigin(0),
                          .Discount = FBillDiscount,
                          .Addition = RoundExt(FBillAdd - TableChargesBackHere())});
-    // Where the prices include the VAT, a taxed origin shared its table's charges over its rates with its addition, as
-    // its whole; where the VAT is added on top, they came beside the lines, and the tax bore its own VAT.
-    for (OriginRates& origin : rates)
-        for (const OriginTax& tax : FOriginTaxes)
-            if (bill_type->btype_usettc &&
-                (origin.Uuid == tax.Uuid || (origin.Uuid.isEmpty() && FOriginTaxes.size() == 1)))
-                origin.Addition = RoundExt(origin.Addition + tax.Tax + tax.ClassTax + tax.OverCharge);
     for (OriginRates& origin : rates)
         for (const auto& line : *bill_detailsList) {
             if (line->Material_ID == 0 || line->ProcessParent || line->TotalPrice() == 0 ||

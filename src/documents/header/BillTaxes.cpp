@@ -126,6 +126,20 @@ std::pair<Extended, Extended> TBC_bill::ReturnedTableTax() const
     return {RoundExt(back.Tax + back.ClassTax + back.OverCharge), back.Vat};
 }
 
+// The table's charges are posted on the addition's side, but they are no addition, and carry none of its VAT: a return
+// gives back its share of its bills' charges, any other bill charges its own.
+Extended TBC_bill::ChargesBesideAddition() const
+{
+    if (!FOriginTaxes.empty())
+        return ReturnedTableTax().first;
+    if (!AddTbInfo.havetax)
+        return 0;
+    const TBC_Options& options = Options();
+    return RoundExt((options.TaxAccId != 0 ? std::abs(AddTbInfo.TaxValue) : 0) +
+                    (options.ClassTax != 0 ? AddTbInfo.SectionTaxVal : 0) +
+                    (options.ResOverAcc != 0 ? AddTbInfo.orcst_tb : 0));
+}
+
 Extended TBC_bill::TableChargesBackHere() const
 {
     return FOriginTaxes.empty() ? 0 : RoundExt(AddTbInfo.TaxValue + AddTbInfo.SectionTaxVal + AddTbInfo.orcst_tb);

@@ -373,7 +373,7 @@ void TBC_bill::SplitAdjustmentVat()
     const std::map<QString, Extended> bases = FOriginParts.empty() ? std::map<QString, Extended>() : BasesByOrigin();
     for (const auto& [which, parts] : {std::pair{&Adjustment::Discount, &FDiscountVatByRate},
                                        std::pair{&Adjustment::Addition, &FAdditionVatByRate}}) {
-        Extended rest = this->*which->Value;
+        Extended rest = this->*which->Value - (which->IsDiscount ? 0 : ChargesBesideAddition());
         const bool follows =
             FAdjustmentsFollowOrigins &&
             (!FStoredReturn || (which->IsDiscount ? FStoredReturn->Follows.first : FStoredReturn->Follows.second));

@@ -2582,8 +2582,21 @@ TEST_P(ReturnsOfATaxedTable, GiveBackWhatTheSaleCharged)
         ASSERT_TRUE(sale->SaveData());
         charged += sale->BillTotal();
         vatCharged += sale->BillVat();
-        // Where the prices include the VAT, the tax's VAT at the lines' rates comes out of the addition account.
         saleAddition += Booked(*sale, additionAccount);
+        // The table's charges are no addition: a sale without one of its own books nothing on its account. Where the
+        // prices include the VAT, the tax's VAT at the lines' rates came out of the addition account (1.39 beside the
+        // tax's 13.74).
+        if (which.Addition == 0) {
+            EXPECT_THAT(Booked(*sale, additionAccount), IsAmount(0)) << "sale " << sale->bill_id;
+        }
+        // The sale's VAT is its lines', its discount's and its addition's, and the tax's own where it is added on top.
+        if (which.Discount == 0 && which.Addition == 0 && !which.InDollars) {
+            const Extended ofLines =
+                Db.RunSelect(Sql("select sum(bd_vatval) from bill_detail where Bill_ID = {}", sale->bill_id), 0.0L);
+            const Extended ofTax = Db.RunSelect(
+                Sql("select coalesce(sum(bill_taxvatval), 0) from add_tb where Bill_id = {}", sale->bill_id), 0.0L);
+            EXPECT_THAT(-Booked(*sale, vatAccount), IsAmount(double(sale->Round(ofLines + ofTax))));
+        }
         origins << sale->bill_id;
     }
     if (which.Discount == 0 && (which.Charges & TaxCharge)) {
