@@ -193,8 +193,8 @@ Extended TBC_bill::CalcIncludedVat(Extended linesTotal, Extended charged)
     FBillVat = Round(linesVat + FAdditionVat - FDiscountVat);
     SumInsurance();
     const Extended discountVat = Round(FLinesDiscountVat), additionVat = Round(FLinesAddVat);
-    FBillDetialsDiscount = RoundExt(Round(FLinesDiscount) - discountVat);
-    FBillDetialsAdd = RoundExt(Round(FLinesAdd) - additionVat);
+    FBillDetialsDiscount = RoundExt(LinesDiscountAsPriced() - discountVat);
+    FBillDetialsAdd = RoundExt(LinesAddAsPriced() - additionVat);
     return Round(Round(charged) - linesVat - discountVat + additionVat);
 }
 
@@ -286,12 +286,12 @@ Extended TBC_bill::LinesTotalAsPriced() const
 
 Extended TBC_bill::LinesDiscountAsPriced() const
 {
-    return bill_type->btype_usettc ? Round(FLinesDiscount) : FBillDetialsDiscount;
+    return bill_type->btype_usettc ? Round(FLinesDiscount + FLinesDiscountRounding) : FBillDetialsDiscount;
 }
 
 Extended TBC_bill::LinesAddAsPriced() const
 {
-    return bill_type->btype_usettc ? Round(FLinesAdd) : FBillDetialsAdd;
+    return bill_type->btype_usettc ? Round(FLinesAdd + FLinesAddRounding) : FBillDetialsAdd;
 }
 
 // Each part's net is its price over one and the rate, at the cent, and its VAT what that leaves of its price. A return
@@ -606,6 +606,12 @@ Extended TBC_bill::WithRoundingOfOrigins(Extended linesTotal) const
 // charged, not 2.23 three times.
 void TBC_bill::TakeLinesAdjustmentsRoundingOfOrigins()
 {
+    // TODO(documents): a return changed after later ones takes its share beside those before it only, as the lines'
+    // prices do: 3 x 22.265 at 10 % off, returned one and one, the first then given a second unit, carried back 6.67 of
+    // the 6.68 of discount, and the client got 0.01 more than he paid, until the later return was saved again (which
+    // then moved by the cent). It should take what is left given what all the other returns carry, which a return does
+    // not store by its sales.
+    FLinesDiscountRounding = FLinesAddRounding = 0;
     if (!TakesRoundingOfOrigins())
         return;
     const TBC_Options& options = Options();
@@ -616,7 +622,7 @@ void TBC_bill::TakeLinesAdjustmentsRoundingOfOrigins()
             own.first += line->MatDiscount() + (options.EnableBillDbDiscount ? line->MatDiscount2() : 0);
             own.second += line->MatAdd();
         }
-    Extended discount = FLinesDiscount, addition = FLinesAdd;
+    Extended discount = 0, addition = 0;
     for (const auto& [origin, mine] : returned) {
         if (mine.first == 0 && mine.second == 0)
             continue;
@@ -624,8 +630,11 @@ void TBC_bill::TakeLinesAdjustmentsRoundingOfOrigins()
         discount += Round(before.Discount + mine.first) - Round(before.Discount) - mine.first;
         addition += Round(before.Addition + mine.second) - Round(before.Addition) - mine.second;
     }
-    FBillDetialsDiscount = FLinesDiscount = RoundExt(discount);
-    FBillDetialsAdd = FLinesAdd = RoundExt(addition);
+    // The base of the bill's percents stays the lines' own, as their origins' was.
+    FLinesDiscountRounding = RoundExt(discount);
+    FLinesAddRounding = RoundExt(addition);
+    FBillDetialsDiscount = RoundExt(FLinesDiscount + FLinesDiscountRounding);
+    FBillDetialsAdd = RoundExt(FLinesAdd + FLinesAddRounding);
 }
 
 // A sale books the VAT of its lines at the cent, where it is added on top. Returned, each sale's lines carry back the
