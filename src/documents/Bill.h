@@ -481,8 +481,14 @@ public:
     struct OriginTax
     {
         QString Uuid;
-        Extended Tax = 0, Vat = 0;      // what the bill charged, at the cent
-        Extended Whole = 0, Taken = 0;  // its lines' prices, and what the returns before this one took of them
+        Extended Tax = 0, Vat = 0;              // what the bill charged, at the cent
+        Extended ClassTax = 0, OverCharge = 0;  // and of its class tax and its late-evening charge
+        Extended Whole = 0, Taken = 0;          // its lines' prices, and what the returns before this one took of them
+    };
+    // What the lines of a return of taxed bills carry back of their table's charges.
+    struct TableChargesBack
+    {
+        Extended Tax = 0, Vat = 0, ClassTax = 0, OverCharge = 0;
     };
 
 private:
@@ -534,11 +540,13 @@ private:
     // back with its lines, the last return of them taking what the others left.
     Extended WithRoundingOfOrigins(Extended linesTotal) const;
     Extended VatWithRoundingOfOrigins(Extended linesVat) const;
+    void TakeLinesAdjustmentsRoundingOfOrigins();
     bool TakesRoundingOfOrigins() const;
     struct Returned
     {
         Extended Value = 0, Vat = 0;
-        bool InAnotherCurrency = false;  // some of them are in another currency than this bill
+        Extended Discount = 0, Addition = 0;  // the lines' own, as they were priced
+        bool InAnotherCurrency = false;       // some of them are in another currency than this bill
     };
     Returned ReturnedBefore(const QString& origin) const;
     void SetAdjustment(const Adjustment& which, Extended value);
@@ -742,7 +750,11 @@ private:
     std::vector<OriginTax> FOriginTaxes;
     void TakeTableTaxOfOrigin(const Row& header, bool fromPointOfSale);
     void LoadTableTaxesOfOrigins();
-    std::pair<Extended, Extended> ReturnedTableTax() const;  // the tax and its VAT that the lines here carry back
+    TableChargesBack ReturnedTableCharges() const;
+    // What the lines here carry back of the tables' charges, which stand beside the addition, and of the tax's VAT.
+    std::pair<Extended, Extended> ReturnedTableTax() const;
+    Extended TableChargesBackHere() const;  // what the table's charges of this return came to in the last run
+    Extended ChargesBesideAddition() const;
 };
 
 using TDc_bill = TBC_bill;

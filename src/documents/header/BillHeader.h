@@ -184,6 +184,9 @@ struct BillHeaderValues
     Extended FBillDetialsAdd = 0;
     Extended FLinesDiscount = 0;
     Extended FLinesAdd = 0;
+    // What a return charges of its lines' own discounts and additions beside them, as its origins' rounding gives.
+    Extended FLinesDiscountRounding = 0;
+    Extended FLinesAddRounding = 0;
     Extended FBillDetialsTotalAmt = 0;
     Extended FBillDetialsTotalGift = 0;
     Extended FBillDetialsTotalPoints = 0;

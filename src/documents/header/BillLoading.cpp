@@ -235,7 +235,8 @@ namespace {
 std::optional<std::pair<TBC_bill::OriginTax, AddTbInfoRec>> TaxOfOrigin(const TBC_bill& bill, int id,
                                                                         const QString& uuid, bool fromPointOfSale)
 {
-    if (bill.Options().TaxAccId == 0)
+    const TBC_Options& options = bill.Options();
+    if (options.TaxAccId == 0 && options.ClassTax == 0 && options.ResOverAcc == 0)
         return std::nullopt;
     AddTbInfoRec table;
     const TQuery row = bill.Connection().Query(Sql("select {} from {} where Bill_id = {} limit 1",
@@ -243,7 +244,11 @@ std::optional<std::pair<TBC_bill::OriginTax, AddTbInfoRec>> TaxOfOrigin(const TB
     if (row.IsEmpty())
         return std::nullopt;
     LoadFields(table, *row.begin(), TableFields);
-    if (!table.havetax || table.TaxValue == 0)
+    // Each charge is booked on its account, and only with one.
+    const Extended charged = options.TaxAccId != 0 ? table.TaxValue : 0;
+    const Extended classTax = options.ClassTax != 0 ? table.SectionTaxVal : 0;
+    const Extended overCharge = options.ResOverAcc != 0 ? table.orcst_tb : 0;
+    if (!table.havetax || (charged == 0 && classTax == 0 && overCharge == 0))
         return std::nullopt;
     // The lines at their prices after their own discounts and additions, as the returns' shares of the sales' values
     // are weighed.
@@ -258,7 +263,11 @@ std::optional<std::pair<TBC_bill::OriginTax, AddTbInfoRec>> TaxOfOrigin(const TB
                 Sql::Trusted(bill.Options().EnableBillDbDiscount ? "d.MatDiscount2" : "0"), details, bills, which),
             0.0L);
     };
-    TBC_bill::OriginTax tax{.Uuid = uuid, .Tax = table.TaxValue, .Vat = bill.Round(table.bill_taxvatval)};
+    TBC_bill::OriginTax tax{.Uuid = uuid,
+                            .Tax = charged,
+                            .Vat = charged != 0 ? bill.Round(table.bill_taxvatval) : 0,
+                            .ClassTax = classTax,
+                            .OverCharge = overCharge};
     tax.Whole = linesOf(bill.GetBillDetTb(fromPointOfSale), bill.GetBillTb(fromPointOfSale), Sql("b.Bill_ID = {}", id));
     tax.Taken = linesOf(bill.GetBillDetTb(), bill.GetBillTb(),
                         Sql("d.bd_Ref_uuid = {} and t.WorkasResturn = 'Y' and b.Bill_ID != {} {}", uuid, bill.bill_id,
@@ -268,8 +277,9 @@ std::optional<std::pair<TBC_bill::OriginTax, AddTbInfoRec>> TaxOfOrigin(const TB
 
 }  // namespace
 
-// A return of a taxed bill takes its tax apart from its addition: the tax's posting that came with the bill goes, and
-// the return posts its own share of the tax on the tax account as its lines come to it.
+// A return of a taxed bill takes its tax, its class tax and its late-evening charge apart from its addition: their
+// postings that came with the bill go, and the return posts its own share of each on its account as its lines come
+// to it.
 void TBC_bill::TakeTableTaxOfOrigin(const Row& header, bool fromPointOfSale)
 {
     const auto taxed =
@@ -277,10 +287,16 @@ void TBC_bill::TakeTableTaxOfOrigin(const Row& header, bool fromPointOfSale)
     if (!taxed)
         return;
     const auto& [tax, table] = *taxed;
-    if (TDC_OtherAccounts* posting = OtherAccountsList->FindOtherAcc(Options().TaxAccId, tax.Tax, PostingSide::Any))
-        OtherAccountsList->Delete(*posting);
+    const TBC_Options& options = Options();
+    for (const auto& [account, value] :
+         {std::pair{options.TaxAccId, tax.Tax}, std::pair{options.ClassTax, tax.ClassTax},
+          std::pair{options.ResOverAcc, tax.OverCharge}})
+        if (TDC_OtherAccounts* posting =
+                value != 0 ? OtherAccountsList->FindOtherAcc(account, value, PostingSide::Any) : nullptr)
+            OtherAccountsList->Delete(*posting);
     AddTbInfo.havetax = true;
     AddTbInfo.TaxPer = table.TaxPer;
+    AddTbInfo.SectionTaxPer = table.SectionTaxPer;
     AddTbInfo.bill_taxvatper = table.bill_taxvatper;
     FOriginTaxes.push_back(tax);
 }

@@ -121,8 +121,8 @@ std::optional<TBC_bill::OtherReturns> TBC_bill::CarriedByOtherReturns() const
         if (!other.LoadBill(id))
             return std::nullopt;
         carried.Carried.first += other.FBillDiscount;
-        // The tax that a return of taxed sales gives back stands beside its addition.
-        carried.Carried.second += other.FBillAdd - (other.FOriginTaxes.empty() ? 0 : other.AddTbInfo.TaxValue);
+        // The table's charges that a return of taxed sales gives back stand beside its addition.
+        carried.Carried.second += other.FBillAdd - other.TableChargesBackHere();
         ++carried.Count;
     }
     return carried;
@@ -136,10 +136,10 @@ Extended TBC_bill::TakenOfOrigin(const OriginAdjustments& whole) const
 
 TBC_bill::OriginAdjustments TBC_bill::KeepOriginAdjustments() const
 {
-    // The tax of a taxed origin comes back on its own, beside the addition.
+    // The table's charges of a taxed origin come back on their own, beside the addition.
     OriginAdjustments whole{.Base = AdjustmentBase(),
                             .Discount = FBillDiscount,
-                            .Addition = RoundExt(FBillAdd - (FOriginTaxes.empty() ? 0 : AddTbInfo.TaxValue)),
+                            .Addition = RoundExt(FBillAdd - TableChargesBackHere()),
                             .StoredPercents = FStoredPercents};
     whole.Parts = FLoadedOrigins;
     for (OriginPart& part : whole.Parts)
@@ -162,14 +162,7 @@ std::vector<TBC_bill::OriginRates> TBC_bill::RatesOfOrigins(const std::vector<Or
     else if (BillOriginList->Count() == 1)
         rates.push_back({.Bill = BillOriginList->GetBillorigin(0),
                          .Discount = FBillDiscount,
-                         .Addition = RoundExt(FBillAdd - (FOriginTaxes.empty() ? 0 : AddTbInfo.TaxValue))});
-    // Where the prices include the VAT, a taxed origin shared its tax over its rates with its addition, as its whole;
-    // where the VAT is added on top, the tax came beside the lines, and bore its own VAT.
-    for (OriginRates& origin : rates)
-        for (const OriginTax& tax : FOriginTaxes)
-            if (bill_type->btype_usettc &&
-                (origin.Uuid == tax.Uuid || (origin.Uuid.isEmpty() && FOriginTaxes.size() == 1)))
-                origin.Addition = RoundExt(origin.Addition + tax.Tax);
+                         .Addition = RoundExt(FBillAdd - TableChargesBackHere())});
     for (OriginRates& origin : rates)
         for (const auto& line : *bill_detailsList) {
             if (line->Material_ID == 0 || line->ProcessParent || line->TotalPrice() == 0 ||

@@ -89,9 +89,11 @@ Extended OverCharge(const TBC_bill& bill)
 
 }  // namespace
 
-std::pair<Extended, Extended> TBC_bill::ReturnedTableTax() const
+// The tax, the class tax and the late-evening charge that a taxed bill charged come back as its lines do: what each
+// gives on all that the returns took of them up to this one, less what it gave on what those before took.
+TBC_bill::TableChargesBack TBC_bill::ReturnedTableCharges() const
 {
-    std::pair<Extended, Extended> back;
+    TableChargesBack back;
     if (FOriginTaxes.empty())
         return back;
     const Extended halfCent = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits()) / 2;
@@ -107,10 +109,40 @@ std::pair<Extended, Extended> TBC_bill::ReturnedTableTax() const
             return origin.Whole <= 0 || taken >= origin.Whole - halfCent ? charged
                                                                          : Round(charged * taken / origin.Whole);
         };
-        back.first += upTo(origin.Taken + mine, origin.Tax) - upTo(origin.Taken, origin.Tax);
-        back.second += upTo(origin.Taken + mine, origin.Vat) - upTo(origin.Taken, origin.Vat);
+        const auto share = [&](Extended charged) {
+            return upTo(origin.Taken + mine, charged) - upTo(origin.Taken, charged);
+        };
+        back.Tax += share(origin.Tax);
+        back.Vat += share(origin.Vat);
+        back.ClassTax += share(origin.ClassTax);
+        back.OverCharge += share(origin.OverCharge);
     }
-    return {RoundExt(back.first), RoundExt(back.second)};
+    return {RoundExt(back.Tax), RoundExt(back.Vat), RoundExt(back.ClassTax), RoundExt(back.OverCharge)};
+}
+
+std::pair<Extended, Extended> TBC_bill::ReturnedTableTax() const
+{
+    const TableChargesBack back = ReturnedTableCharges();
+    return {RoundExt(back.Tax + back.ClassTax + back.OverCharge), back.Vat};
+}
+
+// The table's charges are posted on the addition's side, but they are no addition, and carry none of its VAT: a return
+// gives back its share of its bills' charges, any other bill charges its own.
+Extended TBC_bill::ChargesBesideAddition() const
+{
+    if (!FOriginTaxes.empty())
+        return ReturnedTableTax().first;
+    if (!AddTbInfo.havetax)
+        return 0;
+    const TBC_Options& options = Options();
+    return RoundExt((options.TaxAccId != 0 ? std::abs(AddTbInfo.TaxValue) : 0) +
+                    (options.ClassTax != 0 ? AddTbInfo.SectionTaxVal : 0) +
+                    (options.ResOverAcc != 0 ? AddTbInfo.orcst_tb : 0));
+}
+
+Extended TBC_bill::TableChargesBackHere() const
+{
+    return FOriginTaxes.empty() ? 0 : RoundExt(AddTbInfo.TaxValue + AddTbInfo.SectionTaxVal + AddTbInfo.orcst_tb);
 }
 
 void TBC_bill::CalcTableTaxes(Extended linesTotal)
@@ -121,10 +153,16 @@ void TBC_bill::CalcTableTaxes(Extended linesTotal)
     TablePostings postings(*this);
     // A return of taxed bills gives back its share of what they charged, not the tax worked out again on its lines.
     if (!FOriginTaxes.empty()) {
-        const auto [tax, vat] = ReturnedTableTax();
-        AddTbInfo.TaxValue = tax;
-        postings.Put(postings.Tax, tax);
-        AddTbInfo.bill_taxvatval = bill_type->btype_usevat && Fbill_vatstat == 0 ? vat : 0;
+        const TableChargesBack back = ReturnedTableCharges();
+        AddTbInfo.TaxValue = back.Tax;
+        AddTbInfo.SectionTaxVal = back.ClassTax;
+        AddTbInfo.orcst_tb = back.OverCharge;
+        for (const auto& [charge, value] :
+             {std::pair{&postings.Tax, back.Tax}, std::pair{&postings.ClassTax, back.ClassTax},
+              std::pair{&postings.OverCharge, back.OverCharge}})
+            if (charge->Account != 0)
+                postings.Put(*charge, value);
+        AddTbInfo.bill_taxvatval = bill_type->btype_usevat && Fbill_vatstat == 0 ? back.Vat : 0;
         return;
     }
 

@@ -98,6 +98,7 @@ void TBC_bill::SettleLinesAndPostings()
 std::optional<Extended> TBC_bill::CalcLinesAndPostings()
 {
     const Extended linesTotal = SumLines();
+    TakeLinesAdjustmentsRoundingOfOrigins();
     // A stored return follows its sales from the first change of its lines; where it has VAT, at once, since its
     // sales' discount and addition carry back their VAT at their rates beside what the returns before took.
     if (FStoredLines && (FStoredLines->Bases != BasesByOrigin() || FollowsSalesAtOnce()))
@@ -190,8 +191,8 @@ Extended TBC_bill::CalcIncludedVat(Extended linesTotal, Extended charged)
     FBillVat = Round(linesVat + FAdditionVat - FDiscountVat);
     SumInsurance();
     const Extended discountVat = Round(FLinesDiscountVat), additionVat = Round(FLinesAddVat);
-    FBillDetialsDiscount = RoundExt(Round(FLinesDiscount) - discountVat);
-    FBillDetialsAdd = RoundExt(Round(FLinesAdd) - additionVat);
+    FBillDetialsDiscount = RoundExt(LinesDiscountAsPriced() - discountVat);
+    FBillDetialsAdd = RoundExt(LinesAddAsPriced() - additionVat);
     return Round(Round(charged) - linesVat - discountVat + additionVat);
 }
 
@@ -283,12 +284,12 @@ Extended TBC_bill::LinesTotalAsPriced() const
 
 Extended TBC_bill::LinesDiscountAsPriced() const
 {
-    return bill_type->btype_usettc ? Round(FLinesDiscount) : FBillDetialsDiscount;
+    return bill_type->btype_usettc ? Round(FLinesDiscount + FLinesDiscountRounding) : FBillDetialsDiscount;
 }
 
 Extended TBC_bill::LinesAddAsPriced() const
 {
-    return bill_type->btype_usettc ? Round(FLinesAdd) : FBillDetialsAdd;
+    return bill_type->btype_usettc ? Round(FLinesAdd + FLinesAddRounding) : FBillDetialsAdd;
 }
 
 // Each part's net is its price over one and the rate, at the cent, and its VAT what that leaves of its price. A return
@@ -370,7 +371,7 @@ void TBC_bill::SplitAdjustmentVat()
     const std::map<QString, Extended> bases = FOriginParts.empty() ? std::map<QString, Extended>() : BasesByOrigin();
     for (const auto& [which, parts] : {std::pair{&Adjustment::Discount, &FDiscountVatByRate},
                                        std::pair{&Adjustment::Addition, &FAdditionVatByRate}}) {
-        Extended rest = this->*which->Value;
+        Extended rest = this->*which->Value - (which->IsDiscount ? 0 : ChargesBesideAddition());
         const bool follows =
             FAdjustmentsFollowOrigins &&
             (!FStoredReturn || (which->IsDiscount ? FStoredReturn->Follows.first : FStoredReturn->Follows.second));
@@ -559,17 +560,21 @@ TBC_bill::Returned TBC_bill::ReturnedBefore(const QString& origin) const
         Sql(R"(select ifnull(sum(line.Price * line.Amount / if(ifnull(units.ut_equal, 0) = 0, 1, units.ut_equal)), 0)
                           as value,
                       ifnull(sum(line.Process_Id = 0 and bill.Cur_Id != {}), 0) as elsewhere,
-                      ifnull(sum(if(line.Process_Id = 0, line.bd_vatval, 0)), 0) as vat
+                      ifnull(sum(if(line.Process_Id = 0, line.bd_vatval, 0)), 0) as vat,
+                      ifnull(sum(if(line.Price * line.Amount = 0, 0, line.MatDiscount + {})), 0) as discount,
+                      ifnull(sum(if(line.Price * line.Amount = 0, 0, line.MatAdd)), 0) as addition
                from {} as line
                join {} as bill on bill.Bill_ID = line.Bill_ID
                join bill_type on bill_type.BType_ID = bill.Bill_Type_ID
                left join units on units.ut_id = line.Unit_ID
                where line.bd_Ref_uuid = {} and line.Process_Material_ID > 0 and bill_type.WorkasResturn = 'Y'
                      and bill.Bill_ID != {} {})",
-            FCur_Id, GetBillDetTb(), GetBillTb(), origin, bill_id,
-            SqlIf(bill_id != 0, Sql("and bill.Bill_ID < {}", bill_id))));
+            FCur_Id, Sql::Trusted(Options().EnableBillDbDiscount ? "line.MatDiscount2" : "0"), GetBillDetTb(),
+            GetBillTb(), origin, bill_id, SqlIf(bill_id != 0, Sql("and bill.Bill_ID < {}", bill_id))));
     const Returned before{.Value = row.IsEmpty() ? Extended(0) : row["value"].AsFloat(),
                           .Vat = row.IsEmpty() ? Extended(0) : row["vat"].AsFloat(),
+                          .Discount = row.IsEmpty() ? Extended(0) : row["discount"].AsFloat(),
+                          .Addition = row.IsEmpty() ? Extended(0) : row["addition"].AsFloat(),
                           .InAnotherCurrency = !row.IsEmpty() && row["elsewhere"].AsInteger() != 0};
     return FReturnedBefore.emplace(origin, before).first->second;
 }
@@ -591,6 +596,43 @@ Extended TBC_bill::WithRoundingOfOrigins(Extended linesTotal) const
         total += Round(before + value) - Round(before) - value;
     }
     return RoundExt(total);
+}
+
+// A sale charges its lines' own discounts and additions together at the cent. Returned, each one's lines carry back
+// what that rounding gives on all of them that has been returned with these, less what it gave on what the returns
+// before took, as their prices do: the returns of a line sold at 10 % off 66.795 give back the 6.68 that it was
+// charged, not 2.23 three times.
+void TBC_bill::TakeLinesAdjustmentsRoundingOfOrigins()
+{
+    // TODO(documents): a return changed after later ones takes its share beside those before it only, as the lines'
+    // prices do: 3 x 22.265 at 10 % off, returned one and one, the first then given a second unit, carried back 6.67 of
+    // the 6.68 of discount, and the client got 0.01 more than he paid, until the later return was saved again (which
+    // then moved by the cent). It should take what is left given what all the other returns carry, which a return does
+    // not store by its sales.
+    FLinesDiscountRounding = FLinesAddRounding = 0;
+    if (!TakesRoundingOfOrigins())
+        return;
+    const TBC_Options& options = Options();
+    std::map<QString, std::pair<Extended, Extended>> returned;
+    for (const auto& line : *bill_detailsList)
+        if (line->Material_ID > 0 && !line->bd_Ref_uuid().isEmpty() && line->TotalPrice() != 0) {
+            std::pair<Extended, Extended>& own = returned[line->bd_Ref_uuid()];
+            own.first += line->MatDiscount() + (options.EnableBillDbDiscount ? line->MatDiscount2() : 0);
+            own.second += line->MatAdd();
+        }
+    Extended discount = 0, addition = 0;
+    for (const auto& [origin, mine] : returned) {
+        if (mine.first == 0 && mine.second == 0)
+            continue;
+        const Returned before = ReturnedBefore(origin);
+        discount += Round(before.Discount + mine.first) - Round(before.Discount) - mine.first;
+        addition += Round(before.Addition + mine.second) - Round(before.Addition) - mine.second;
+    }
+    // The base of the bill's percents stays the lines' own, as their origins' was.
+    FLinesDiscountRounding = RoundExt(discount);
+    FLinesAddRounding = RoundExt(addition);
+    FBillDetialsDiscount = RoundExt(FLinesDiscount + FLinesDiscountRounding);
+    FBillDetialsAdd = RoundExt(FLinesAdd + FLinesAddRounding);
 }
 
 // A sale books the VAT of its lines at the cent, where it is added on top. Returned, each sale's lines carry back the

@@ -28,7 +28,9 @@ void TBC_bill::WriteTableRow(const BillSaveRun& run)
         return update_add_tb(FSession, TableRow());
     if (run.IsEdit)
         Connection().Execute(Sql("delete from add_tb where Bill_id = {}", bill_id));
-    if (AddTbInfo.TaxValue != 0 || AddTbInfo.garcon_id != 0 || TB_ID != 0)
+    // A bill charged a class tax or a late-evening charge alone keeps them too, for its returns to give back.
+    if (AddTbInfo.TaxValue != 0 || AddTbInfo.SectionTaxVal != 0 || AddTbInfo.orcst_tb != 0 ||
+        AddTbInfo.garcon_id != 0 || TB_ID != 0)
         AddTbInfo.Addtb_id = insert_add_tb(FSession, bill_id, TableRow(), Connection().NowServer());
 }
 

@@ -2472,6 +2472,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
+// The charges of a restaurant's table: its tax, the class tax of its band (2 %) and the late-evening charge (5.00).
+enum TableCharge
+{
+    TaxCharge = 1,
+    ClassTaxCharge = 2,
+    LateCharge = 4,
+};
+
 struct TaxedTableCase
 {
     const char* Name;
@@ -2483,6 +2491,7 @@ struct TaxedTableCase
     bool OilTakenOffTheFirstAtTheEnd = false;  // the first return, once the others were stored, saved without its oil,
                                                // and one more return taking it back
     bool InDollars = false;                    // the sales and so their returns, at 3.75
+    int Charges = TaxCharge;                   // the table's charges, each on its own account
 };
 
 void PrintTo(const TaxedTableCase& which, std::ostream* out)
@@ -2493,12 +2502,26 @@ void PrintTo(const TaxedTableCase& which, std::ostream* out)
 class ReturnsOfATaxedTable : public BillLineShares, public testing::WithParamInterface<TaxedTableCase>
 {
 protected:
-    ReturnsOfATaxedTable()
+    // The charges that the sale's table bears, the tax bearing 15 % of VAT where it is added on top; the late-evening
+    // charge on every day of the week from a minute past midnight, so at whatever hour the test runs.
+    void ChargeFor(int charges)
     {
+        if (charges & LateCharge) {
+            SetOption("DEF_Days", "1111111");
+            SetOption("DEF_SOH", "00:01");
+            SetOption("DEF_Over", "5");
+        }
         TBC_Options& options = *session.Options;
-        options.TaxAccId = TaxAccount;
+        options.TaxAccId = charges & TaxCharge ? TaxAccount : 0;
         options.UseVatForTax = true;
         options.VatTaxPer = 15;
+        if (charges & ClassTaxCharge) {
+            options.ClassTax = ClassTaxAccount;
+            options.UseClassTaxAsPersent = true;
+            company.Insert("taxes", "Present = 2, Money_From = 0, Money_To = 100000");
+        }
+        if (charges & LateCharge)
+            options.ResOverAcc = LateChargeAccount;
     }
 
     // A stored return opened shows the VAT and the total that it stored.
@@ -2510,7 +2533,8 @@ protected:
         EXPECT_NEAR(double(bill.BillTotal()), double(stored[1].AsFloat()), 1e-9) << "the total";
     }
 
-    const int TaxAccount = company.AddAccount();
+    const int TaxAccount = company.AddAccount(), ClassTaxAccount = company.AddAccount(),
+              LateChargeAccount = company.AddAccount();
 };
 
 }  // namespace
@@ -2518,9 +2542,9 @@ protected:
 // A restaurant's bill taxed 10 %, the tax bearing 15 % of VAT where the VAT is added on top: tea 3 x 35.55 at 15 %
 // and oil 3 x 10.25, alone or with its own discount and addition, one such bill or two. Its returns, in one or in
 // several, one of them changed after it was stored, give back together what it charged, goods, tax and the tax's VAT,
-// at the cent and never more; each posts the tax to the tax account, as the sale did, and nothing to the addition
-// account where the sale did not touch it. Each return saved again unchanged moves nothing, right after it was written
-// and once all came back.
+// at the cent and never more; each posts the tax to the tax account, as the sale did, its class tax and late-evening
+// charge to theirs, and nothing to the addition account where the sale did not touch it. Each return saved again
+// unchanged moves nothing, right after it was written and once all came back.
 TEST_P(ReturnsOfATaxedTable, GiveBackWhatTheSaleCharged)
 {
     const TaxedTableCase& which = GetParam();
@@ -2529,6 +2553,7 @@ TEST_P(ReturnsOfATaxedTable, GiveBackWhatTheSaleCharged)
     // unchanged moves by that cent. Its share should be what is left given what all the other returns carry.
     if (which.OilTakenOffTheFirstAtTheEnd)
         GTEST_SKIP() << "an earlier return changed after later ones leaves the tax a cent off";
+    ChargeFor(which.Charges);
     const int saleType = company.AddBillType({.Like = SalesBill, .Set = Sql::Trusted(which.TypeFlags)});
     const int returnType = company.AddBillType({.Like = SalesReturnBill, .Set = Sql::Trusted(which.TypeFlags)});
     std::vector<Bill> sales;
@@ -2547,13 +2572,17 @@ TEST_P(ReturnsOfATaxedTable, GiveBackWhatTheSaleCharged)
     const TBC_bill& any = *sales.front();
     const int vatAccount = any.bill_type->BType_vat_Acc, additionAccount = any.Bill_AddAcc_Acc(),
               discountAccount = any.Bill_DisAcc_Acc();
-    const std::array accounts{client.Account, TaxAccount, vatAccount, additionAccount, discountAccount};
+    const std::array accounts{client.Account,  TaxAccount,      vatAccount,       additionAccount,
+                              discountAccount, ClassTaxAccount, LateChargeAccount};
     std::map<int, Extended> before;
     for (const int account : accounts)
         before[account] = company.Balance(account);
     Extended charged = 0, vatCharged = 0, saleAddition = 0;
     for (Bill& sale : sales) {
         sale->AddTbInfo = {.TaxPer = 10, .havetax = true};
+        // The charge of a late evening falls on a table's bill.
+        if (which.Charges & LateCharge)
+            sale->TB_ID = 1;
         if (which.Discount != 0)
             sale->SetBillDiscountPercent(which.Discount);
         if (which.Addition != 0)
@@ -2562,12 +2591,32 @@ TEST_P(ReturnsOfATaxedTable, GiveBackWhatTheSaleCharged)
         ASSERT_TRUE(sale->SaveData());
         charged += sale->BillTotal();
         vatCharged += sale->BillVat();
-        // Where the prices include the VAT, the tax's VAT at the lines' rates comes out of the addition account.
         saleAddition += Booked(*sale, additionAccount);
+        // The table's charges are no addition: a sale without one of its own books nothing on its account. Where the
+        // prices include the VAT, the tax's VAT at the lines' rates came out of the addition account (1.39 beside the
+        // tax's 13.74).
+        if (which.Addition == 0) {
+            EXPECT_THAT(Booked(*sale, additionAccount), IsAmount(0)) << "sale " << sale->bill_id;
+        }
+        // The sale's VAT is its lines', its discount's and its addition's, and the tax's own where it is added on top.
+        if (which.Discount == 0 && which.Addition == 0 && !which.InDollars) {
+            const Extended ofLines =
+                Db.RunSelect(Sql("select sum(bd_vatval) from bill_detail where Bill_ID = {}", sale->bill_id), 0.0L);
+            const Extended ofTax = Db.RunSelect(
+                Sql("select coalesce(sum(bill_taxvatval), 0) from add_tb where Bill_id = {}", sale->bill_id), 0.0L);
+            EXPECT_THAT(-Booked(*sale, vatAccount), IsAmount(double(sale->Round(ofLines + ofTax))));
+        }
         origins << sale->bill_id;
     }
-    if (which.Discount == 0) {
+    if (which.Discount == 0 && (which.Charges & TaxCharge)) {
         EXPECT_THAT(company.Balance(TaxAccount) - before[TaxAccount], IsAmount(-13.74 * which.Sales));
+    }
+    if (which.Discount == 0 && (which.Charges & ClassTaxCharge)) {
+        EXPECT_THAT(company.Balance(ClassTaxAccount) - before[ClassTaxAccount], IsAmount(-2.75 * which.Sales));
+    }
+    if (which.Charges & LateCharge) {
+        EXPECT_THAT(company.Balance(LateChargeAccount) - before[LateChargeAccount],
+                    IsAmount(-5.0 * which.Sales * (which.InDollars ? 3.75 : 1)));
     }
 
     QList<int> returns;
@@ -2713,5 +2762,108 @@ INSTANTIATE_TEST_SUITE_P(
                        1,
                        false,
                        false,
-                       true}),
+                       true},
+        // The class tax and the late-evening charge: the first return gave both back whole, and the addition account
+        // moved by what the returns took of them as an addition: 160.05 given back of 158.89 charged.
+        TaxedTableCase{"AllChargesOneOfEachAtATimeNoVat",
+                       "btype_usettc = 0, btype_usevat = 0",
+                       {{1, 1}, {1, 1}, {0, 0}},
+                       0,
+                       0,
+                       1,
+                       false,
+                       false,
+                       false,
+                       TaxCharge | ClassTaxCharge | LateCharge},
+        TaxedTableCase{"AllChargesOneOfEachAtATimeVatOnTop",
+                       "btype_usettc = 0, btype_usevat = 1",
+                       {{1, 1}, {1, 1}, {0, 0}},
+                       0,
+                       0,
+                       1,
+                       false,
+                       false,
+                       false,
+                       TaxCharge | ClassTaxCharge | LateCharge},
+        TaxedTableCase{"AllChargesOneOfEachAtATimeVatIncluded",
+                       "btype_usettc = 1, btype_usevat = 0",
+                       {{1, 1}, {1, 1}, {0, 0}},
+                       0,
+                       0,
+                       1,
+                       false,
+                       false,
+                       false,
+                       TaxCharge | ClassTaxCharge | LateCharge},
+        TaxedTableCase{"AllChargesWithDiscountAndAdditionVatOnTop",
+                       "btype_usettc = 0, btype_usevat = 1",
+                       {{1, 1}, {1, -1}, {0, 0}},
+                       10,
+                       5,
+                       1,
+                       false,
+                       false,
+                       false,
+                       TaxCharge | ClassTaxCharge | LateCharge},
+        TaxedTableCase{"AllChargesWithDiscountAndAdditionVatIncluded",
+                       "btype_usettc = 1, btype_usevat = 0",
+                       {{1, 1}, {1, -1}, {0, 0}},
+                       10,
+                       5,
+                       1,
+                       false,
+                       false,
+                       false,
+                       TaxCharge | ClassTaxCharge | LateCharge},
+        TaxedTableCase{"AllChargesTwoSalesVatOnTop",
+                       "btype_usettc = 0, btype_usevat = 1",
+                       {{1, 1}, {0, 0}},
+                       0,
+                       0,
+                       2,
+                       false,
+                       false,
+                       false,
+                       TaxCharge | ClassTaxCharge | LateCharge},
+        TaxedTableCase{"AllChargesTeaTakenOffAStoredReturnNoVat",
+                       "btype_usettc = 0, btype_usevat = 0",
+                       {{1, 1}, {0, 0}},
+                       10,
+                       5,
+                       1,
+                       true,
+                       false,
+                       false,
+                       TaxCharge | ClassTaxCharge | LateCharge},
+        TaxedTableCase{"AllChargesInDollarsVatOnTop",
+                       "btype_usettc = 0, btype_usevat = 1",
+                       {{1, 1}, {1, -1}, {0, 0}},
+                       10,
+                       5,
+                       1,
+                       false,
+                       false,
+                       true,
+                       TaxCharge | ClassTaxCharge | LateCharge},
+        // Without a tax account the bill kept no row of its charges, and each return gave back the charge whole.
+        TaxedTableCase{"ClassTaxAloneOneOfEachAtATimeVatOnTop",
+                       "btype_usettc = 0, btype_usevat = 1",
+                       {{1, 1}, {1, 1}, {0, 0}},
+                       0,
+                       0,
+                       1,
+                       false,
+                       false,
+                       false,
+                       ClassTaxCharge},
+        TaxedTableCase{"LateChargeAloneOneOfEachAtATimeNoVat",
+                       "btype_usettc = 0, btype_usevat = 0",
+                       {{1, 1}, {1, 1}, {0, 0}},
+                       0,
+                       0,
+                       1,
+                       false,
+                       false,
+                       false,
+                       LateCharge}),
     [](const testing::TestParamInfo<TaxedTableCase>& info) { return info.param.Name; });

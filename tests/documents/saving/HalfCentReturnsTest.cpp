@@ -47,7 +47,8 @@ protected:
 // supplier, a purchase came back as its returns' own lines rounded, 22.26 three times: the supplier was left 0.02. In
 // dollars at 3.75, the second return saved again unchanged after the third settled 22.2693 of the sale instead of the
 // 22.27 that both had open (the settlements before it, in riyals at the cent, 83.48 and 83.51 for 83.475 and 83.5125),
-// and both vouchers kept a fraction open. Each return, saved again unchanged, moves nothing.
+// and both vouchers kept a fraction open. The VAT comes back as it was charged. Each return, saved again unchanged,
+// moves nothing.
 TEST_P(HalfCentReturns, GiveBackWhatTheirBillsCharged)
 {
     const HalfCentCase& which = GetParam();
@@ -59,6 +60,8 @@ TEST_P(HalfCentReturns, GiveBackWhatTheirBillsCharged)
     const int originType = typeOf(which.Origin), returnType = typeOf(which.Return);
     const bool bought = which.Origin == PurchaseBill;
     const TestClient party = company.AddClient({.IsSupplier = bought});
+    const int vatAccount = company.NewBill(originType, party.Id)->bill_type->BType_vat_Acc;
+    const Extended vatBefore = vatAccount != 0 ? company.Balance(vatAccount) : Extended(0);
     IntArray origins;
     for (int count = 0; count < which.Origins; ++count) {
         auto origin = company.NewBill(originType, party.Id,
@@ -95,6 +98,9 @@ TEST_P(HalfCentReturns, GiveBackWhatTheirBillsCharged)
         stored.push_back(std::move(back));
     }
     EXPECT_THAT(company.Balance(party.Account), IsAmount(0)) << "owed " << double(owed);
+    if (vatAccount != 0) {
+        EXPECT_THAT(company.Balance(vatAccount), IsAmount(double(vatBefore))) << "the VAT";
+    }
     for (const Bill& back : stored) {
         const QStringList before = Snapshot();
         Answers = {true, true};
@@ -114,20 +120,43 @@ INSTANTIATE_TEST_SUITE_P(
         HalfCentCase{"SalesWithADiscount", SalesBill, SalesReturnBill, nullptr, 1, {1, 1, 0}, 10},
         HalfCentCase{"SalesVatOnTopWithADiscount", SalesBill, SalesReturnBill, "btype_usevat = 1", 2, {1, 1, 0}, 10},
         HalfCentCase{"SalesVatIncludedWithADiscount", SalesBill, SalesReturnBill, "btype_usettc = 1", 2, {1, 1, 0}, 10},
-        // TODO(documents): the line's own discount of 6.6795, charged 6.68, comes back as 2.23 three times, and the
-        // client is left owing 0.01; it should come back as its sale's rounding gives, as the lines' total does.
-        HalfCentCase{"SalesWithALineDiscount",
+        // The line's own discount of 6.6795, charged 6.68, came back as 2.23 three times: the client was left owing
+        // 0.01.
+        HalfCentCase{"SalesWithALineDiscount", SalesBill, SalesReturnBill, nullptr, 1, {1, 1, 0}, 0, false, false, 10},
+        HalfCentCase{
+            "SalesWithALineDiscountTwoThenOne", SalesBill, SalesReturnBill, nullptr, 1, {2, 0}, 0, false, false, 10},
+        HalfCentCase{"SalesWithALineDiscountAndADiscount",
                      SalesBill,
                      SalesReturnBill,
                      nullptr,
                      1,
                      {1, 1, 0},
-                     0,
-                     false,
-                     false,
                      10,
+                     false,
+                     false,
+                     10},
+        HalfCentCase{
+            "SalesWithALineDiscountInDollars", SalesBill, SalesReturnBill, nullptr, 1, {1, 1, 0}, 0, true, false, 10},
+        HalfCentCase{"SalesWithALineDiscountVatOnTop",
+                     SalesBill,
+                     SalesReturnBill,
+                     "btype_usevat = 1",
+                     2,
+                     {1, 1, 0},
                      0,
-                     "a line's own discount is rounded on each return"},
+                     false,
+                     false,
+                     10},
+        HalfCentCase{"SalesWithALineDiscountVatIncluded",
+                     SalesBill,
+                     SalesReturnBill,
+                     "btype_usettc = 1",
+                     2,
+                     {1, 1, 0},
+                     0,
+                     false,
+                     false,
+                     10},
         HalfCentCase{"SalesWithAGift", SalesBill, SalesReturnBill, nullptr, 1, {1, 1, 0}, 0, false, false, 0, 1},
         HalfCentCase{"Purchases", PurchaseBill, PurchaseReturnBill},
         HalfCentCase{"TwoPurchasesTogether", PurchaseBill, PurchaseReturnBill, nullptr, 2, {0}},
@@ -138,6 +167,18 @@ INSTANTIATE_TEST_SUITE_P(
                      "btype_usettc = 1",
                      2,
                      {1, 1, 0},
+                     10},
+        HalfCentCase{
+            "PurchasesWithALineDiscount", PurchaseBill, PurchaseReturnBill, nullptr, 1, {1, 1, 0}, 0, false, false, 10},
+        HalfCentCase{"PurchasesWithALineDiscountVatIncluded",
+                     PurchaseBill,
+                     PurchaseReturnBill,
+                     "btype_usettc = 1",
+                     2,
+                     {1, 1, 0},
+                     0,
+                     false,
+                     false,
                      10},
         HalfCentCase{"PurchasesInDollars", PurchaseBill, PurchaseReturnBill, nullptr, 1, {1, 1, 0}, 0, true}),
     [](const testing::TestParamInfo<HalfCentCase>& info) { return info.param.Name; });
