@@ -483,6 +483,10 @@ public:
         QString Uuid;
         Extended Tax = 0, Vat = 0;      // what the bill charged, at the cent
         Extended Whole = 0, Taken = 0;  // its lines' prices, and what the returns before this one took of them
+        // What all its other returns took of its lines, those stored after this one too, and the tax and VAT that
+        // they carry; not known where one of them is in another currency or takes from another taxed bill as well.
+        Extended TakenByOthers = 0, CarriedTax = 0, CarriedVat = 0;
+        bool CarriedKnown = false;
     };
 
 private:

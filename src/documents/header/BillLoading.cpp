@@ -259,6 +259,30 @@ std::optional<std::pair<TBC_bill::OriginTax, AddTbInfoRec>> TaxOfOrigin(const TB
     tax.Taken = linesOf(bill.GetBillDetTb(), bill.GetBillTb(),
                         Sql("d.bd_Ref_uuid = {} and t.WorkasResturn = 'Y' and b.Bill_ID != {} {}", uuid, bill.bill_id,
                             SqlIf(bill.bill_id != 0, Sql("and b.Bill_ID < {}", bill.bill_id))));
+    // All the other returns, those stored after this one too, with the tax and its VAT that each of them carries: a
+    // return changed after later ones takes what is left given them. Each must be in this one's currency, carry its
+    // own table row and take back of no other bill, else its tax is not this bill's alone.
+    tax.TakenByOthers =
+        linesOf(bill.GetBillDetTb(), bill.GetBillTb(),
+                Sql("d.bd_Ref_uuid = {} and t.WorkasResturn = 'Y' and b.Bill_ID != {}", uuid, bill.bill_id));
+    const TQuery others = bill.Connection().Query(Sql(
+        R"(select coalesce(sum(a.bill_taxVal), 0) as tax,
+                  coalesce(sum(a.bill_taxvatval), 0) as vat,
+                  coalesce(sum(b.Cur_Id != {} or a.Bill_id is null or a.havetax != 'Y'
+                               or exists(select 1 from {} o where o.Bill_ID = b.Bill_ID and o.bd_Ref_uuid != {}
+                                                                  and ifnull(o.bd_Ref_uuid, '') != '')), 0)
+                      as elsewhere
+           from {} b join bill_type t on t.BType_ID = b.Bill_Type_ID
+                left join {} a on a.Bill_id = b.Bill_ID
+           where t.WorkasResturn = 'Y' and b.Bill_ID != {}
+             and b.Bill_ID in (select d.Bill_ID from {} d where d.bd_Ref_uuid = {}))",
+        bill.cur_id(), bill.GetBillDetTb(), uuid, bill.GetBillTb(), bill.GetAddTbTb(), bill.bill_id,
+        bill.GetBillDetTb(), uuid));
+    if (!others.IsEmpty() && others["elsewhere"].AsInteger() == 0) {
+        tax.CarriedKnown = true;
+        tax.CarriedTax = bill.Round(others["tax"].AsFloat());
+        tax.CarriedVat = bill.Round(others["vat"].AsFloat());
+    }
     return std::pair{tax, table};
 }
 

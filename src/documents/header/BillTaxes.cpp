@@ -107,6 +107,14 @@ std::pair<Extended, Extended> TBC_bill::ReturnedTableTax() const
             return origin.Whole <= 0 || taken >= origin.Whole - halfCent ? charged
                                                                          : Round(charged * taken / origin.Whole);
         };
+        // What the tax gives on all that the returns took, this one's lines with them, less what the others carry:
+        // a return changed after later ones so leaves the sale's tax whole; else less what it gives on what those
+        // before took.
+        if (origin.CarriedKnown) {
+            back.first += upTo(origin.TakenByOthers + mine, origin.Tax) - origin.CarriedTax;
+            back.second += upTo(origin.TakenByOthers + mine, origin.Vat) - origin.CarriedVat;
+            continue;
+        }
         back.first += upTo(origin.Taken + mine, origin.Tax) - upTo(origin.Taken, origin.Tax);
         back.second += upTo(origin.Taken + mine, origin.Vat) - upTo(origin.Taken, origin.Vat);
     }

@@ -5,6 +5,7 @@
 #include "migration/Steps.h"
 #include "support/PointOfSale.h"
 #include "support/SavedBillTest.h"
+#include <string_view>
 
 using namespace Template;
 
@@ -2515,11 +2516,6 @@ protected:
 TEST_P(ReturnsOfATaxedTable, GiveBackWhatTheSaleCharged)
 {
     const TaxedTableCase& which = GetParam();
-    // TODO(documents): an earlier return opened and changed after later ones keeps their shares of the tax as they
-    // were worked out beside it before: the tax given back comes to 12.38 of 12.37, and a later return saved again
-    // unchanged moves by that cent. Its share should be what is left given what all the other returns carry.
-    if (which.OilTakenOffTheFirstAtTheEnd)
-        GTEST_SKIP() << "an earlier return changed after later ones leaves the tax a cent off";
     const int saleType = company.AddBillType({.Like = SalesBill, .Set = Sql::Trusted(which.TypeFlags)});
     const int returnType = company.AddBillType({.Like = SalesReturnBill, .Set = Sql::Trusted(which.TypeFlags)});
     std::vector<Bill> sales;
@@ -2618,6 +2614,13 @@ TEST_P(ReturnsOfATaxedTable, GiveBackWhatTheSaleCharged)
     EXPECT_NEAR(double(vatBack), double(vatCharged), 1e-9) << "the VAT";
     for (const int account : accounts)
         EXPECT_THAT(company.Balance(account), IsAmount(double(before[account]))) << "account " << account;
+    // TODO(documents): with VAT, the return stored between the first and the last still shares the sale's discount and
+    // addition at each rate beside the returns before it only: once the first gave up its oil, saved again unchanged
+    // it moves how its lines share them (where the prices include the VAT, their nets 30.62 and 10.16 to 30.64 and
+    // 10.14; on top, their net prices), though not its totals, its VAT or its postings. Its shares at the rates should
+    // be what is left given all the other returns.
+    if (which.OilTakenOffTheFirstAtTheEnd && std::string_view(which.TypeFlags) != "btype_usettc = 0, btype_usevat = 0")
+        GTEST_SKIP() << "the lines' split at the rates of a return between moves once an earlier one changed";
     // Once all came back, each return opened again and saved unchanged moves nothing.
     for (const int id : returns) {
         const QStringList snapshot = Snapshot();
@@ -2676,6 +2679,14 @@ INSTANTIATE_TEST_SUITE_P(
                        true},
         TaxedTableCase{"OilTakenOffTheFirstReturnAtTheEndVatOnTop",
                        "btype_usettc = 0, btype_usevat = 1",
+                       {{1, 1}, {1, 1}},
+                       10,
+                       5,
+                       1,
+                       false,
+                       true},
+        TaxedTableCase{"OilTakenOffTheFirstReturnAtTheEndVatIncluded",
+                       "btype_usettc = 1, btype_usevat = 0",
                        {{1, 1}, {1, 1}},
                        10,
                        5,
