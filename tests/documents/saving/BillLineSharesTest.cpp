@@ -1222,6 +1222,8 @@ struct IncludedReturnsCase
     QList<QList<TakenBack>> Returns;  // made one after the other, each of the sales that its lines are of
     bool VatOnTop = false;            // the VAT is added to the prices instead of being in them
     QList<ReturnChange> Changes = {};
+    const char* StillOff =
+        nullptr;  // a fault that still leaves the case off, for which it stops once its returns are made
 };
 
 void PrintTo(const IncludedReturnsCase& which, std::ostream* out)
@@ -1328,6 +1330,13 @@ TEST_P(ReturnsOfVatIncludedSales, TakeBackWhatTheSalesBooked)
         returns << back->bill_id;
         savedUnchanged(back->bill_id);
     }
+    // TODO(documents): where the prices include the VAT, an earlier return changed after later ones still takes the
+    // VAT of its sale's discount and addition at each rate beside the returns stored before it only; the discount
+    // account and the addition account end a cent apart (+0.01 and -0.01, the VAT account right), and the return
+    // between then moves its VAT postings at 5 % on an unchanged save. Its VAT at the rates should be what is left
+    // given what all the other returns carry there, which no return stores by its sale and rate.
+    if (which.StillOff)
+        GTEST_SKIP() << which.StillOff;
     // An earlier return changed after the later ones takes what is left given them.
     for (const ReturnChange& change : which.Changes) {
         auto back = company.LoadBill(returns[change.Return]);
@@ -1412,6 +1421,11 @@ INSTANTIATE_TEST_SUITE_P(
             "AnEarlierReturnChangedAfterALaterOne", {{{3, 0, 1}}, {{3, 0, 1}}}, false, {{0, {3, 0, 2}}}},
         IncludedReturnsCase{
             "AnEarlierReturnChangedAfterALaterOneVatOnTop", {{{3, 0, 1}}, {{3, 0, 1}}}, true, {{0, {3, 0, 2}}}},
+        IncludedReturnsCase{"AnEarlierReturnOfASaleWithADiscountChangedAfterALaterOne",
+                            {{{1, 1, 1}}, {{1, 1, 1}}, {{1, 0}}},
+                            false,
+                            {{0, {1, 1, 2}}},
+                            "the discount's and the addition's VAT at a rate, a cent apart"},
         IncludedReturnsCase{"AnEarlierReturnOfASaleWithADiscountChangedAfterALaterOneVatOnTop",
                             {{{1, 1, 1}}, {{1, 1, 1}}, {{1, 0}}},
                             true,
