@@ -109,10 +109,12 @@ std::pair<Extended, Extended> TBC_bill::ReturnedTableTax() const
         };
         // What the tax gives on all that the returns took, this one's lines with them, less what the others carry:
         // a return changed after later ones so leaves the sale's tax whole; else less what it gives on what those
-        // before took.
+        // before took. A return gives back, never charges: where the others carry more, as after the bill was
+        // lowered, it gives nothing.
         if (origin.CarriedKnown) {
-            back.first += upTo(origin.TakenByOthers + mine, origin.Tax) - origin.CarriedTax;
-            back.second += upTo(origin.TakenByOthers + mine, origin.Vat) - origin.CarriedVat;
+            const Extended taken = origin.TakenByOthers + mine;
+            back.first += std::max(RoundExt(upTo(taken, origin.Tax) - origin.CarriedTax), Extended(0));
+            back.second += std::max(RoundExt(upTo(taken, origin.Vat) - origin.CarriedVat), Extended(0));
             continue;
         }
         back.first += upTo(origin.Taken + mine, origin.Tax) - upTo(origin.Taken, origin.Tax);
