@@ -260,12 +260,14 @@ std::optional<std::pair<TBC_bill::OriginTax, AddTbInfoRec>> TaxOfOrigin(const TB
                         Sql("d.bd_Ref_uuid = {} and t.WorkasResturn = 'Y' and b.Bill_ID != {} {}", uuid, bill.bill_id,
                             SqlIf(bill.bill_id != 0, Sql("and b.Bill_ID < {}", bill.bill_id))));
     // All the other returns, those stored after this one too, with the tax and its VAT that each of them carries: a
-    // return changed after later ones takes what is left given them. The bill and each of them must be in this one's
-    // currency, and each carry its own table row and take back of no other bill, else its tax is not this bill's
-    // alone.
+    // return changed after later ones takes what is left given them. Each of them, and a stored return itself, must be
+    // in the bill's currency, and each carry its own table row and take back of no other bill, else its tax is not
+    // this bill's alone.
     tax.TakenByOthers =
         linesOf(bill.GetBillDetTb(), bill.GetBillTb(),
                 Sql("d.bd_Ref_uuid = {} and t.WorkasResturn = 'Y' and b.Bill_ID != {}", uuid, bill.bill_id));
+    const int currency = bill.Connection().RunSelect(
+        Sql("select Cur_Id from {} where Bill_ID = {}", bill.GetBillTb(fromPointOfSale), id), 0);
     const TQuery others = bill.Connection().Query(Sql(
         R"(select coalesce(sum(a.bill_taxVal), 0) as tax,
                   coalesce(sum(a.bill_taxvatval), 0) as vat,
@@ -277,11 +279,9 @@ std::optional<std::pair<TBC_bill::OriginTax, AddTbInfoRec>> TaxOfOrigin(const TB
                 left join {} a on a.Bill_id = b.Bill_ID
            where t.WorkasResturn = 'Y' and b.Bill_ID != {}
              and b.Bill_ID in (select d.Bill_ID from {} d where d.bd_Ref_uuid = {}))",
-        bill.cur_id(), bill.GetBillDetTb(), uuid, bill.GetBillTb(), bill.GetAddTbTb(), bill.bill_id,
-        bill.GetBillDetTb(), uuid));
-    const int currency = bill.Connection().RunSelect(
-        Sql("select Cur_Id from {} where Bill_ID = {}", bill.GetBillTb(fromPointOfSale), id), 0);
-    if (currency == bill.cur_id() && !others.IsEmpty() && others["elsewhere"].AsInteger() == 0) {
+        currency, bill.GetBillDetTb(), uuid, bill.GetBillTb(), bill.GetAddTbTb(), bill.bill_id, bill.GetBillDetTb(),
+        uuid));
+    if ((bill.bill_id == 0 || currency == bill.cur_id()) && !others.IsEmpty() && others["elsewhere"].AsInteger() == 0) {
         tax.CarriedKnown = true;
         tax.CarriedTax = bill.Round(others["tax"].AsFloat());
         tax.CarriedVat = bill.Round(others["vat"].AsFloat());

@@ -2727,3 +2727,59 @@ INSTANTIATE_TEST_SUITE_P(
                        false,
                        true}),
     [](const testing::TestParamInfo<TaxedTableCase>& info) { return info.param.Name; });
+
+namespace {
+
+class TaxedTableLowered : public BillLineShares
+{
+protected:
+    TaxedTableLowered()
+    {
+        session.Options->TaxAccId = TaxAccount;
+        session.Options->UseVatForTax = true;
+        session.Options->VatTaxPer = 15;
+    }
+
+    const int TaxAccount = company.AddAccount();
+};
+
+}  // namespace
+
+// A taxed sale lowered to half once two thirds of it came back: the returns before carry more of its tax than it now
+// charges. A return of the rest gives back nothing of the tax rather than charge it, and saved again moves nothing;
+// it posted a negative tax before, that its next save did not find again.
+TEST_F(TaxedTableLowered, AReturnAfterTheSaleWasLoweredChargesNoTax)
+{
+    auto sale = company.NewBill(SalesBill, client, {{tea, 3, 35.55}, {oil, 3, 10.25}});
+    sale->AddTbInfo = {.TaxPer = 10, .havetax = true};
+    sale->CalcBill();
+    ASSERT_TRUE(sale->SaveData());
+    const auto returnOf = [&] {
+        auto made = company.NewBill(SalesReturnBill, 0);
+        IntArray kept;
+        EXPECT_TRUE(made->LoadRef({sale->bill_id}, kept));
+        return made;
+    };
+    auto first = returnOf();
+    for (const auto& line : *first->bill_detailsList)
+        line->SetAmount(2);
+    Answers = {true, true};
+    ASSERT_TRUE(first->SaveData());
+
+    sale = Load(*sale);
+    sale->SetBillDiscountPercent(50);
+    Answers = {true, true, true, true};
+    ASSERT_TRUE(sale->SaveData());
+    EXPECT_GT(double(first->AddTbInfo.TaxValue), double(Load(*sale)->AddTbInfo.TaxValue) + 0.01);
+
+    auto rest = returnOf();
+    Answers = {true, true};
+    ASSERT_TRUE(rest->SaveData());
+    EXPECT_AMOUNT(rest->AddTbInfo.TaxValue, 0);
+    EXPECT_THAT(Booked(*rest, TaxAccount), IsAmount(0));
+    const QStringList snapshot = Snapshot();
+    Answers = {true, true};
+    ASSERT_TRUE(Load(*rest)->SaveData());
+    EXPECT_EQ(ChangesSince(snapshot), "") << "the rest saved again";
+    ExpectSoundBooks(Db);
+}
