@@ -484,6 +484,10 @@ public:
         Extended Tax = 0, Vat = 0;              // what the bill charged, at the cent
         Extended ClassTax = 0, OverCharge = 0;  // and of its class tax and its late-evening charge
         Extended Whole = 0, Taken = 0;          // its lines' prices, and what the returns before this one took of them
+        // What all its other returns took of its lines, those stored after this one too, and the charges that they
+        // carry; not known where one of them is in another currency or takes from another taxed bill as well.
+        Extended TakenByOthers = 0, CarriedTax = 0, CarriedVat = 0, CarriedClassTax = 0, CarriedOverCharge = 0;
+        bool CarriedKnown = false;
     };
     // What the lines of a return of taxed bills carry back of their table's charges.
     struct TableChargesBack

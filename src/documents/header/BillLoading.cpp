@@ -272,6 +272,37 @@ std::optional<std::pair<TBC_bill::OriginTax, AddTbInfoRec>> TaxOfOrigin(const TB
     tax.Taken = linesOf(bill.GetBillDetTb(), bill.GetBillTb(),
                         Sql("d.bd_Ref_uuid = {} and t.WorkasResturn = 'Y' and b.Bill_ID != {} {}", uuid, bill.bill_id,
                             SqlIf(bill.bill_id != 0, Sql("and b.Bill_ID < {}", bill.bill_id))));
+    // All the other returns, those stored after this one too, with the charges that each of them carries: a
+    // return changed after later ones takes what is left given them. Each of them, and a stored return itself, must be
+    // in the bill's currency, and each carry its own table row and take back of no other bill, else its tax is not
+    // this bill's alone.
+    tax.TakenByOthers =
+        linesOf(bill.GetBillDetTb(), bill.GetBillTb(),
+                Sql("d.bd_Ref_uuid = {} and t.WorkasResturn = 'Y' and b.Bill_ID != {}", uuid, bill.bill_id));
+    const int currency = bill.Connection().RunSelect(
+        Sql("select Cur_Id from {} where Bill_ID = {}", bill.GetBillTb(fromPointOfSale), id), 0);
+    const TQuery others = bill.Connection().Query(Sql(
+        R"(select coalesce(sum(a.bill_taxVal), 0) as tax,
+                  coalesce(sum(a.bill_taxvatval), 0) as vat,
+                  coalesce(sum(a.section_taxval), 0) as class_tax,
+                  coalesce(sum(a.orcst_tb), 0) as over_charge,
+                  coalesce(sum(b.Cur_Id != {} or a.Bill_id is null or a.havetax != 'Y'
+                               or exists(select 1 from {} o where o.Bill_ID = b.Bill_ID and o.bd_Ref_uuid != {}
+                                                                  and ifnull(o.bd_Ref_uuid, '') != '')), 0)
+                      as elsewhere
+           from {} b join bill_type t on t.BType_ID = b.Bill_Type_ID
+                left join {} a on a.Bill_id = b.Bill_ID
+           where t.WorkasResturn = 'Y' and b.Bill_ID != {}
+             and b.Bill_ID in (select d.Bill_ID from {} d where d.bd_Ref_uuid = {}))",
+        currency, bill.GetBillDetTb(), uuid, bill.GetBillTb(), bill.GetAddTbTb(), bill.bill_id, bill.GetBillDetTb(),
+        uuid));
+    if ((bill.bill_id == 0 || currency == bill.cur_id()) && !others.IsEmpty() && others["elsewhere"].AsInteger() == 0) {
+        tax.CarriedKnown = true;
+        tax.CarriedTax = bill.Round(others["tax"].AsFloat());
+        tax.CarriedVat = bill.Round(others["vat"].AsFloat());
+        tax.CarriedClassTax = bill.Round(others["class_tax"].AsFloat());
+        tax.CarriedOverCharge = bill.Round(others["over_charge"].AsFloat());
+    }
     return std::pair{tax, table};
 }
 

@@ -109,6 +109,21 @@ TBC_bill::TableChargesBack TBC_bill::ReturnedTableCharges() const
             return origin.Whole <= 0 || taken >= origin.Whole - halfCent ? charged
                                                                          : Round(charged * taken / origin.Whole);
         };
+        // What each charge gives on all that the returns took, this one's lines with them, less what the others
+        // carry: a return changed after later ones so leaves the sale's charges whole; else less what it gives on
+        // what those before took. A return gives back, never charges: where the others carry more, as after the bill
+        // was lowered, it gives nothing.
+        if (origin.CarriedKnown) {
+            const Extended taken = origin.TakenByOthers + mine;
+            const auto left = [&](Extended charged, Extended carried) {
+                return std::max(RoundExt(upTo(taken, charged) - carried), Extended(0));
+            };
+            back.Tax += left(origin.Tax, origin.CarriedTax);
+            back.Vat += left(origin.Vat, origin.CarriedVat);
+            back.ClassTax += left(origin.ClassTax, origin.CarriedClassTax);
+            back.OverCharge += left(origin.OverCharge, origin.CarriedOverCharge);
+            continue;
+        }
         const auto share = [&](Extended charged) {
             return upTo(origin.Taken + mine, charged) - upTo(origin.Taken, charged);
         };

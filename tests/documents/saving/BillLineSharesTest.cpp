@@ -5,6 +5,7 @@
 #include "migration/Steps.h"
 #include "support/PointOfSale.h"
 #include "support/SavedBillTest.h"
+#include <string_view>
 
 using namespace Template;
 
@@ -1221,6 +1222,8 @@ struct IncludedReturnsCase
     QList<QList<TakenBack>> Returns;  // made one after the other, each of the sales that its lines are of
     bool VatOnTop = false;            // the VAT is added to the prices instead of being in them
     QList<ReturnChange> Changes = {};
+    const char* StillOff =
+        nullptr;  // a fault that still leaves the case off, for which it stops once its returns are made
 };
 
 void PrintTo(const IncludedReturnsCase& which, std::ostream* out)
@@ -1327,6 +1330,13 @@ TEST_P(ReturnsOfVatIncludedSales, TakeBackWhatTheSalesBooked)
         returns << back->bill_id;
         savedUnchanged(back->bill_id);
     }
+    // TODO(documents): where the prices include the VAT, an earlier return changed after later ones still takes the
+    // VAT of its sale's discount and addition at each rate beside the returns stored before it only; the discount
+    // account and the addition account end a cent apart (+0.01 and -0.01, the VAT account right), and the return
+    // between then moves its VAT postings at 5 % on an unchanged save. Its VAT at the rates should be what is left
+    // given what all the other returns carry there, which no return stores by its sale and rate.
+    if (which.StillOff)
+        GTEST_SKIP() << which.StillOff;
     // An earlier return changed after the later ones takes what is left given them.
     for (const ReturnChange& change : which.Changes) {
         auto back = company.LoadBill(returns[change.Return]);
@@ -1411,6 +1421,11 @@ INSTANTIATE_TEST_SUITE_P(
             "AnEarlierReturnChangedAfterALaterOne", {{{3, 0, 1}}, {{3, 0, 1}}}, false, {{0, {3, 0, 2}}}},
         IncludedReturnsCase{
             "AnEarlierReturnChangedAfterALaterOneVatOnTop", {{{3, 0, 1}}, {{3, 0, 1}}}, true, {{0, {3, 0, 2}}}},
+        IncludedReturnsCase{"AnEarlierReturnOfASaleWithADiscountChangedAfterALaterOne",
+                            {{{1, 1, 1}}, {{1, 1, 1}}, {{1, 0}}},
+                            false,
+                            {{0, {1, 1, 2}}},
+                            "the discount's and the addition's VAT at a rate, a cent apart"},
         IncludedReturnsCase{"AnEarlierReturnOfASaleWithADiscountChangedAfterALaterOneVatOnTop",
                             {{{1, 1, 1}}, {{1, 1, 1}}, {{1, 0}}},
                             true,
@@ -2548,11 +2563,6 @@ protected:
 TEST_P(ReturnsOfATaxedTable, GiveBackWhatTheSaleCharged)
 {
     const TaxedTableCase& which = GetParam();
-    // TODO(documents): an earlier return opened and changed after later ones keeps their shares of the tax as they
-    // were worked out beside it before: the tax given back comes to 12.38 of 12.37, and a later return saved again
-    // unchanged moves by that cent. Its share should be what is left given what all the other returns carry.
-    if (which.OilTakenOffTheFirstAtTheEnd)
-        GTEST_SKIP() << "an earlier return changed after later ones leaves the tax a cent off";
     ChargeFor(which.Charges);
     const int saleType = company.AddBillType({.Like = SalesBill, .Set = Sql::Trusted(which.TypeFlags)});
     const int returnType = company.AddBillType({.Like = SalesReturnBill, .Set = Sql::Trusted(which.TypeFlags)});
@@ -2678,6 +2688,13 @@ TEST_P(ReturnsOfATaxedTable, GiveBackWhatTheSaleCharged)
     EXPECT_NEAR(double(vatBack), double(vatCharged), 1e-9) << "the VAT";
     for (const int account : accounts)
         EXPECT_THAT(company.Balance(account), IsAmount(double(before[account]))) << "account " << account;
+    // TODO(documents): with VAT, the return stored between the first and the last still shares the sale's discount and
+    // addition at each rate beside the returns before it only: once the first gave up its oil, saved again unchanged
+    // it moves how its lines share them (where the prices include the VAT, their nets 30.62 and 10.16 to 30.64 and
+    // 10.14; on top, their net prices), though not its totals, its VAT or its postings. Its shares at the rates should
+    // be what is left given all the other returns.
+    if (which.OilTakenOffTheFirstAtTheEnd && std::string_view(which.TypeFlags) != "btype_usettc = 0, btype_usevat = 0")
+        GTEST_SKIP() << "the lines' split at the rates of a return between moves once an earlier one changed";
     // Once all came back, each return opened again shows what it stored, and saved unchanged moves nothing.
     for (const int id : returns) {
         const QStringList snapshot = Snapshot();
@@ -2738,6 +2755,14 @@ INSTANTIATE_TEST_SUITE_P(
                        true},
         TaxedTableCase{"OilTakenOffTheFirstReturnAtTheEndVatOnTop",
                        "btype_usettc = 0, btype_usevat = 1",
+                       {{1, 1}, {1, 1}},
+                       10,
+                       5,
+                       1,
+                       false,
+                       true},
+        TaxedTableCase{"OilTakenOffTheFirstReturnAtTheEndVatIncluded",
+                       "btype_usettc = 1, btype_usevat = 0",
                        {{1, 1}, {1, 1}},
                        10,
                        5,
@@ -2867,3 +2892,59 @@ INSTANTIATE_TEST_SUITE_P(
                        false,
                        LateCharge}),
     [](const testing::TestParamInfo<TaxedTableCase>& info) { return info.param.Name; });
+
+namespace {
+
+class TaxedTableLowered : public BillLineShares
+{
+protected:
+    TaxedTableLowered()
+    {
+        session.Options->TaxAccId = TaxAccount;
+        session.Options->UseVatForTax = true;
+        session.Options->VatTaxPer = 15;
+    }
+
+    const int TaxAccount = company.AddAccount();
+};
+
+}  // namespace
+
+// A taxed sale lowered to half once two thirds of it came back: the returns before carry more of its tax than it now
+// charges. A return of the rest gives back nothing of the tax rather than charge it, and saved again moves nothing;
+// it posted a negative tax before, that its next save did not find again.
+TEST_F(TaxedTableLowered, AReturnAfterTheSaleWasLoweredChargesNoTax)
+{
+    auto sale = company.NewBill(SalesBill, client, {{tea, 3, 35.55}, {oil, 3, 10.25}});
+    sale->AddTbInfo = {.TaxPer = 10, .havetax = true};
+    sale->CalcBill();
+    ASSERT_TRUE(sale->SaveData());
+    const auto returnOf = [&] {
+        auto made = company.NewBill(SalesReturnBill, 0);
+        IntArray kept;
+        EXPECT_TRUE(made->LoadRef({sale->bill_id}, kept));
+        return made;
+    };
+    auto first = returnOf();
+    for (const auto& line : *first->bill_detailsList)
+        line->SetAmount(2);
+    Answers = {true, true};
+    ASSERT_TRUE(first->SaveData());
+
+    sale = Load(*sale);
+    sale->SetBillDiscountPercent(50);
+    Answers = {true, true, true, true};
+    ASSERT_TRUE(sale->SaveData());
+    EXPECT_GT(double(first->AddTbInfo.TaxValue), double(Load(*sale)->AddTbInfo.TaxValue) + 0.01);
+
+    auto rest = returnOf();
+    Answers = {true, true};
+    ASSERT_TRUE(rest->SaveData());
+    EXPECT_AMOUNT(rest->AddTbInfo.TaxValue, 0);
+    EXPECT_THAT(Booked(*rest, TaxAccount), IsAmount(0));
+    const QStringList snapshot = Snapshot();
+    Answers = {true, true};
+    ASSERT_TRUE(Load(*rest)->SaveData());
+    EXPECT_EQ(ChangesSince(snapshot), "") << "the rest saved again";
+    ExpectSoundBooks(Db);
+}

@@ -22,6 +22,13 @@ constexpr int Steps = 800;
 const bool ContinuousBooks = qEnvironmentVariable("TARVO_RANDOM_BOOKS") == "continuous";
 // With TARVO_RANDOM_RECALC=1 a bill saved before later ones recosts them as it is saved.
 const bool Recalculates = qEnvironmentVariable("TARVO_RANDOM_RECALC") == "1";
+// With TARVO_RANDOM_TABLETAX=1 half the sales are a restaurant's taxed bills, 10 % of tax bearing 15 % of VAT, so that
+// two builds can be compared on their returns' shares of the tax.
+// TODO(documents): the run's checks still fail on taxed bills, on main too. A taxed sale whose discount comes to more
+// than its lines (its lines edited to no price) gets a negative tax, whose posting is not found again by its value:
+// each save adds one more on the tax account, and the bill opened again shows another discount (seed 1, bill 13). An
+// addition typed on a taxed bill holds the tax, and opened again shows another percent (seed 6, bills 20, 161, 179).
+const bool TaxedTables = qEnvironmentVariable("TARVO_RANDOM_TABLETAX") == "1";
 
 // Where TARVO_RANDOM_TRACE names a file, each step writes there the figures and the postings of the bill that it
 // wrote, so that two builds can be compared on the same sequence.
@@ -134,6 +141,10 @@ protected:
                 Line(*bill, 0).Setbd_dicountper(5 * (1 + Pick(3)));
             if (Chance(10))
                 Line(*bill, Pick(bill->bill_detailsList->Count())).SetMatAddPer(1 + Pick(10));
+            if (TaxedTables && Chance(50)) {
+                bill->AddTbInfo = {.TaxPer = 10, .havetax = true};
+                bill->CalcBill();
+            }
             TypeOwnFigures(*bill);
             ExpectValuesAndPercentsAgree(*bill, "written");
             Write(*bill, MainStore, 0);
@@ -306,8 +317,10 @@ protected:
         EXPECT_AMOUNT(-direction * Booked(postings, bill.Bill_DisAcc_Acc()),
                       double(bill.BillDiscount() - bill.DiscountVat() + bill.BillDetialsDiscount()))
             << "bill " << id << ": the discount";
+        // A restaurant's tax stands in the addition and goes to its own account.
+        const Extended tax = FTaxAccount != 0 && bill.AddTbInfo.havetax ? bill.AddTbInfo.TaxValue : 0;
         EXPECT_AMOUNT(direction * Booked(postings, bill.Bill_AddAcc_Acc()),
-                      double(bill.BillAdd() - bill.AdditionVat() + bill.BillDetialsAdd()))
+                      double(bill.BillAdd() - tax - bill.AdditionVat() + bill.BillDetialsAdd()))
             << "bill " << id << ": the addition";
         if (!bill.bill_type->btype_usettc)
             return;
@@ -386,7 +399,12 @@ protected:
 
     // A value of the bill's own discount or addition is its percent of the lines, whatever came before, but for a
     // percent that was typed and stands.
-    void ExpectValuesAndPercentsAgree(const TBC_bill& bill, const char* when) const { FTyped.ExpectAgree(bill, when); }
+    // A taxed sale's addition holds its tax, which no percent typed gives.
+    void ExpectValuesAndPercentsAgree(const TBC_bill& bill, const char* when) const
+    {
+        if (FTaxAccount == 0 || !bill.AddTbInfo.havetax)
+            FTyped.ExpectAgree(bill, when);
+    }
 
     void Delete(int id)
     {
@@ -497,6 +515,7 @@ protected:
                                      AddSaleKind("btype_usevat = 1")};
     int FRefused = 0;
     int FStep = 0;
+    int FTaxAccount = 0;
 };
 
 }  // namespace
@@ -513,6 +532,12 @@ TEST_F(BillRandomRun, BooksStayRightThroughSavesEditsAndDeletes)
         KeepStockContinuously(Db);
     if (Recalculates)
         SetOption("AutoRetransFer", 1);
+    if (TaxedTables) {
+        FTaxAccount = company.AddAccount();
+        session.Options->TaxAccId = FTaxAccount;
+        session.Options->UseVatForTax = true;
+        session.Options->VatTaxPer = 15;
+    }
     QFile::remove(TracePath);
     BuyStock();
     for (const int id : Db.SelectIds("select Bill_ID from bill")) {
