@@ -4,12 +4,47 @@
 
 #include "Connection.h"
 
-#include <QTimer>
+#include <QBasicTimer>
 
+#include <chrono>
 #include <deque>
 
 class Listener;
 class Turns;
+
+// A timer of a connection that comes to it as its own timer event: no object of its own, nor a connection of signals,
+// each of which closing some hundreds of connections at once would delete with them. It fires once, unless it repeats,
+// and a start without an interval takes the last one again.
+class ConnectionTimer
+{
+public:
+    explicit ConnectionTimer(QObject* owner, bool repeats = false) : FOwner(owner), FRepeats(repeats) {}
+
+    void start(std::chrono::milliseconds interval)
+    {
+        FInterval = interval;
+        start();
+    }
+    void start() { FTimer.start(int(FInterval.count()), FOwner); }
+    void stop() { FTimer.stop(); }
+    bool isActive() const { return FTimer.isActive(); }
+    std::chrono::milliseconds remainingTimeAsDuration() const;
+    // Whether the owner's timer event `id` is this one's: one that fires once has stopped.
+    bool Fires(int id)
+    {
+        if (id == 0 || id != FTimer.timerId())
+            return false;
+        if (!FRepeats)
+            FTimer.stop();
+        return true;
+    }
+
+private:
+    QObject* const FOwner;
+    const bool FRepeats;
+    std::chrono::milliseconds FInterval{0};
+    QBasicTimer FTimer;
+};
 
 class Peer : public Connection
 {
@@ -89,21 +124,27 @@ private:
     bool Recount();
     void Discard();
     void Refresh() override { Recount(); }
+    // Its timers' events, and what each does.
+    void timerEvent(QTimerEvent* event) override;
+    void Silent();
+    void Stalled();
+    void TookNothing();
+    void MessageOverdue();
 
     Listener& FListener;
     Wire::Reader FReader;
-    QTimer FSilence;
+    ConnectionTimer FSilence{this, true};
     // Since the last that came from a client that has logged in.
     QElapsedTimer FHeard;
     // Runs from a message of another that found no room while others were waiting to be sent, and runs again for as
     // long as it takes some of what waits without catching up: a connection that takes none of it within one run
     // reads no more.
-    QTimer FStall;
+    ConnectionTimer FStall{this};
     // Runs while a message of another's has begun to go out to it, from the last time it took some: a connection that
     // takes nothing of it meanwhile is closed, so that it does not hold the rest's room for ever.
-    QTimer FTakesNothing;
+    ConnectionTimer FTakesNothing{this};
     // Runs from the first byte of a message of a client that has logged in until it has come whole.
-    QTimer FMessageDue;
+    ConnectionTimer FMessageDue{this};
     qint64 FReceived = 0;  // bytes read since it opened
     qint64 FReceivedWhenDue = 0;
     // Closed for a reason that it has been sent: what comes is dropped until the client has read it.
