@@ -611,6 +611,9 @@ QList<Connection*> Connection::Lowest(const QList<Connection*>& trials, qsizetyp
         const Connection* ahead = connections[at + 16];
         __builtin_prefetch(&ahead->FMemory);
         __builtin_prefetch(&ahead->FIdentity);
+        // What a kind of connection keeps of its own for the look comes just after the connection's part.
+        __builtin_prefetch(reinterpret_cast<const char*>(ahead) + sizeof(Connection));
+        __builtin_prefetch(reinterpret_cast<const char*>(ahead) + sizeof(Connection) + 64);
     }
     if (at + 8 < connections.size()) {
         const Connection* ahead = connections[at + 8];

@@ -131,8 +131,24 @@ private:
     void TookNothing();
     void MessageOverdue();
 
-    Listener& FListener;
+    // What a look at every connection reads of it (Connection::Fit, Admit) comes first, where the look fetches it ahead
+    // of reading it: whether it has logged in, its message in part, what of its own waits, how far it has come
+    // towards a proof.
+    QList<ServiceRole> FRoles;
     Wire::Reader FReader;
+    qint64 FRelayed = 0;  // of FQueued, what others sent
+    // Closed for a reason that it has been sent: what comes is dropped until the client has read it.
+    bool FDismissed = false;
+    bool FWaitsItsTurn = false;  // with a whole message, for the turn of its identity
+    bool FEncryptionChosen = false;
+    bool FAnswerDue = false;
+    Proof FProofDue = Proof::None;  // of a proof shown at the login that is being checked
+    // Of a login that has come whole, what it shows before it is read; and whom a token that the server gave names,
+    // until its check has ended.
+    Proof FLoginShows = Proof::None;
+    QString FNamed;
+
+    Listener& FListener;
     ConnectionTimer FSilence{this, true};
     // Since the last that came from a client that has logged in.
     QElapsedTimer FHeard;
@@ -147,19 +163,8 @@ private:
     ConnectionTimer FMessageDue{this};
     qint64 FReceived = 0;  // bytes read since it opened
     qint64 FReceivedWhenDue = 0;
-    // Closed for a reason that it has been sent: what comes is dropped until the client has read it.
-    bool FDismissed = false;
-    bool FWaitsItsTurn = false;  // with a whole message, for the turn of its identity
-    bool FEncryptionChosen = false;
-    bool FAnswerDue = false;
-    Proof FProofDue = Proof::None;  // of a proof shown at the login that is being checked
     // Calls of the network thread that wait for that check (Call::AgainOnceProved).
     std::vector<std::function<void()>> FAfterProof;
-    // Of a login that has come whole, what it shows before it is read; and whom a token that the server gave names,
-    // until its check has ended.
-    Proof FLoginShows = Proof::None;
-    QString FNamed;
-    QList<ServiceRole> FRoles;
     QString FAccount;
     QString FDevice;         // the token of the device that it logged in as: shown at its login, or given there
     qint64 FBuffered = 0;    // of FMemory: what has come in part, and what waits to be sent
@@ -168,7 +173,6 @@ private:
     std::deque<Waiting> FWaiting;
     qsizetype FFed = 0;   // of the first of FWaiting
     qint64 FQueued = 0;   // of FWaiting, not yet handed to the network
-    qint64 FRelayed = 0;  // of FQueued, what others sent
     qint64 FMissed = 0;   // messages of others that found no room, since it was last told
     qint64 FWritten = 0;  // bytes handed to the network since it opened
     qint64 FWrittenAtStall = 0;
