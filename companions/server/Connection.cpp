@@ -647,6 +647,11 @@ bool Connection::IsProven(const QString& identity)
 
 namespace {
 
+// The tiers of those who give way (Fit): the lowest is of those who prove no one charged to a proven identity's share;
+// the highest of those who prove no one behind the address of a proven asker who is the only proven identity there.
+constexpr int SponsoredTier = 0;
+constexpr int AskersAddressTier = 5;
+
 // A connection that may give way for a need, with its tier (the lowest gives way first) and what it holds.
 struct Member
 {
@@ -676,7 +681,8 @@ bool GivesWayAfter(const Member& left, const Member& right)
 struct Tally
 {
     qint64 Held = 0;
-    QSet<QString> Devices;
+    // Of a fleet, the devices that proved themselves by their tokens, and the addresses that they come from.
+    QSet<QString> Devices, DeviceAddresses;
     bool Proven = false;
     std::vector<Member> Members;
     // Of the places of a port: the one of its connections that gives way first (Admit), and its order but for what the
@@ -684,7 +690,16 @@ struct Tally
     Connection* First = nullptr;
     std::tuple<bool, bool, bool, bool, quint64> FirstsOrder;
 
-    qint64 Weight() const { return std::max<qint64>(Devices.size(), 1); }
+    // A device weighs as one while it shows its token; whoever holds the account's password may get as many tokens as
+    // he likes, so it weighs no more than the addresses that its devices come from either.
+    qint64 Weight() const { return std::max<qint64>(std::min(Devices.size(), DeviceAddresses.size()), 1); }
+    void CountDevice(const Connection& connection)
+    {
+        if (const QString device = connection.Device(); !device.isEmpty()) {
+            Devices.insert(device);
+            DeviceAddresses.insert(connection.Address());
+        }
+    }
 };
 
 using Tallies = QHash<QString, Tally>;
@@ -785,8 +800,7 @@ template <class BeyondItsShare, class Frees>
 void Pick(Tallies& tallies, const std::vector<QString>& identities, const BeyondItsShare& beyond, const Frees& frees,
           qint64 needed, qint64& freed, QList<Connection*>& giving)
 {
-    // The lowest is of those who prove no one charged to a proven identity's share (Fit).
-    constexpr int Tiers = 6;
+    constexpr int Tiers = AskersAddressTier + 1;
     std::vector<Tally*> of;
     for (const QString& who : identities) {
         Tally& tally = tallies[who];
@@ -882,8 +896,7 @@ bool Connection::Fit(qint64 bytes, const Connection* asker, Allowance::Tier tier
             if (!tally.Proven && !namedBy(connection).isEmpty())
                 pending.push_back({0, own, connection});
             if (connection->Proven()) {
-                if (const QString device = connection->Device(); !device.isEmpty())
-                    tally.Devices.insert(device);
+                tally.CountDevice(*connection);
                 if (!connection->Leaving())
                     provenAt["address " + connection->Address()].insert(its);
             }
@@ -929,7 +942,8 @@ bool Connection::Fit(qint64 bytes, const Connection* asker, Allowance::Tier tier
                 tallies[who].Members.clear();
         }
         // The proven identity of an address within whose share what those who prove no one hold there is judged: the
-        // one that holds the least for its weight. Never a proven asker: those who prove no one there give way to it.
+        // one that holds the least for its weight. Never a proven asker: those who prove no one there give way to it,
+        // but after all others who prove no one, as they may be its office's next programs that show their proofs.
         const auto sponsorOf = [&](const QString& address) -> Tally* {
             Tally* sponsor = nullptr;
             for (const QString& identity : provenAt.value(address)) {
@@ -949,9 +963,12 @@ bool Connection::Fit(qint64 bytes, const Connection* asker, Allowance::Tier tier
                 sponsor->Held += std::exchange(tally->Held, 0);
                 // Of what its share is charged with, those who prove no one give way before any of its own.
                 for (Member& member : tally->Members)
-                    member.Tier = 0;
+                    member.Tier = SponsoredTier;
                 std::ranges::move(tally->Members, std::back_inserter(sponsor->Members));
                 tally->Members.clear();
+            } else {
+                for (Member& member : tally->Members)
+                    member.Tier = AskersAddressTier;
             }
         }
         // Of an address where a proven identity is connected now, as an office behind one router, what those who
@@ -1148,10 +1165,8 @@ bool Connection::Admit(Connection* newcomer, bool mayEncrypt)
             Tally& tally = places[connection->Identity()];
             ++tally.Held;
             tally.Proven = connection->Proven();
-            if (tally.Proven) {
-                if (const QString device = connection->Device(); !device.isEmpty())
-                    tally.Devices.insert(device);
-            }
+            if (tally.Proven)
+                tally.CountDevice(*connection);
             if (const auto order = orderOf(connection); !tally.First || tally.FirstsOrder < order) {
                 tally.First = connection;
                 tally.FirstsOrder = order;

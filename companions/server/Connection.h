@@ -31,7 +31,8 @@ public:
     // else its address, an IPv6 address's /64 as a whole. Each has a share of the places, of the memory, of the main
     // thread's queue and of the network thread's turns.
     const QString& Identity() const;
-    // Of a proven connection, the device that counts as one in its account's share; empty for any other.
+    // Of a proven connection, the device that counts as one in its account's share (a fleet's device by the token that
+    // it showed); empty for any other.
     QString Device() const;
     // Whether it has proved who it is. Those that prove no one share each resource as one party beside the proven
     // identities, whose part their addresses share: a proven identity within its share is never closed, refused or

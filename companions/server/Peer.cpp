@@ -89,9 +89,10 @@ public:
         std::function<void()> Call;
         // Answers the call that gives way, on the network thread.
         std::function<void()> Refuse;
-        // Of a proven connection, the device that weighs as one in its account's share (Connection::Device), taken
-        // when the call was made, on the network thread.
+        // Of a proven connection, the device that weighs as one in its account's share (Connection::Device), and the
+        // address that it comes from, taken when the call was made, on the network thread.
         QString Device;
+        QString Address;
     };
 
     // False, taking nothing, when as many wait as may and the caller's identity has its share of them. A call that
@@ -103,7 +104,7 @@ public:
         {
             const std::lock_guard lock(FLock);
             if (!goesOn && FCount >= std::size_t(Limits().WaitingCalls)) {
-                const auto most = GivingWay(who, call.Device);
+                const auto most = GivingWay(who, call);
                 if (most == FQueues.end())
                     return false;
                 evicted = std::move(most->second.back());
@@ -152,9 +153,10 @@ public:
 private:
     using Queues = std::map<QString, std::deque<Waiting>>;
 
-    // The queue whose latest call gives way to one more of `who`, from `device`; none when `who` would pass its share.
-    // The shares are the room's (Connection::FairShare): a fleet weighs as the devices of its calls that wait.
-    Queues::iterator GivingWay(const QString& who, const QString& device)
+    // The queue whose latest call gives way to `call` of `who`; none when `who` would pass its share. The shares are
+    // the room's (Connection::FairShare): a fleet weighs as the devices of its calls that wait, and no more than the
+    // addresses that those come from.
+    Queues::iterator GivingWay(const QString& who, const Waiting& call)
     {
         std::vector<std::pair<qint64, qint64>> parties;
         std::vector<qint64> addresses;
@@ -163,16 +165,18 @@ private:
         const auto count = [&](const QString& of, const std::deque<Waiting>* calls) {
             const qint64 waiting = (calls ? qint64(calls->size()) : 0) + (of == who);
             if (Connection::IsProven(of)) {
-                QSet<QString> devices;
-                if (calls) {
-                    for (const Waiting& call : *calls) {
-                        if (!call.Device.isEmpty())
-                            devices.insert(call.Device);
+                QSet<QString> devices, addresses;
+                const auto countDevice = [&](const Waiting& waiting) {
+                    if (!waiting.Device.isEmpty()) {
+                        devices.insert(waiting.Device);
+                        addresses.insert(waiting.Address);
                     }
-                }
-                if (of == who && !device.isEmpty())
-                    devices.insert(device);
-                const qint64 weight = std::max<qint64>(devices.size(), 1);
+                };
+                if (calls)
+                    std::ranges::for_each(*calls, countDevice);
+                if (of == who)
+                    countDevice(call);
+                const qint64 weight = std::max<qint64>(std::min(devices.size(), addresses.size()), 1);
                 weights[of] = weight;
                 parties.emplace_back(waiting, weight);
             } else {
@@ -843,12 +847,12 @@ void Peer::Prove(const QJsonValue& proof)
         shown.Token = proof.toString();
         const QString who = ProofNames(shown.Token);
         FMemory->Claim(who);
-        // A GPS account's password is at hand: its token proves it at once while it was given by that password. Each
-        // address of a fleet's devices counts as one device.
+        // A GPS account's password is at hand: its token proves it at once while it was given by that password. It
+        // proves no device of the account's fleet: a device proves itself by its own token at the account's login.
         if (who.startsWith(u"gps ")) {
             const QString password = GpsAccountPassword(who.mid(4));
             if (!password.isEmpty() && ProofHolds(shown.Token, SecretFingerprint(who, password)))
-                FMemory->Identify(who, Address());
+                FMemory->Identify(who);
             return;
         }
         if (!who.startsWith(u"user "))
@@ -898,7 +902,7 @@ void Peer::Prove(const QJsonValue& proof)
     FProofDue = shown.Token.isEmpty() ? Proof::Claim : Proof::Token;
     if (FProofDue == Proof::Token)
         FNamed = ProofNames(shown.Token);
-    MainThreadCalls().Add(Identity(), {this, check, {}, Device()}, true);
+    MainThreadCalls().Add(Identity(), {this, check, {}, Device(), Address()}, true);
 }
 
 void Peer::Refuse(const QString& reason)
@@ -933,7 +937,7 @@ void Peer::Dispatch(const QJsonObject& message, const std::shared_ptr<Room>& roo
     }
     // A step of a long call waits its turn behind a call of each other identity, and goes once the connection has.
     const auto later = [from = static_cast<const Peer*>(this), who = Identity(), device = Device(), memory = FMemory,
-                        room](std::function<void()> step) {
+                        address = Address(), room](std::function<void()> step) {
         if (memory->Ended())
             return;
         MainThreadCalls().Add(who,
@@ -943,7 +947,8 @@ void Peer::Dispatch(const QJsonObject& message, const std::shared_ptr<Room>& roo
                                        step();
                                },
                                {},
-                               device},
+                               device,
+                               address},
                               true);
     };
     if (!onMain) {
@@ -968,7 +973,7 @@ void Peer::Dispatch(const QJsonObject& message, const std::shared_ptr<Room>& roo
         if (peer)
             peer->Send({{"error", Busy}});
     };
-    if (!MainThreadCalls().Add(Identity(), {this, task, refuse, Device()}))
+    if (!MainThreadCalls().Add(Identity(), {this, task, refuse, Device(), Address()}))
         Send({{"error", Busy}});
 }
 

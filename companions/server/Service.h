@@ -82,9 +82,9 @@ public:
     // network thread may take, as the network thread then makes room for it.
     static qint64 FreeRoom(Tier tier = Tier::Any) { return AllThatGivesWay() - Beyond(0, tier); }
     // Whom the connection has shown itself to be beyond its address: a user who proved his own password, or a GPS
-    // account, and of an account's fleet the device, which counts as one in the account's share: its AddressShare,
-    // as nothing else of a device is more than its account's holder says. Empty while it proves no one; it then shares
-    // what those who prove no one may hold, by its address (docs/server.md, Shares).
+    // account, and of an account's fleet the device, which counts as one in the account's share: the token that the
+    // server gave it for that account, which it showed at the account's login; none when it showed none. Empty while it
+    // proves no one; it then shares what those who prove no one may hold, by its address (docs/server.md, Shares).
     void Identify(const QString& who, const QString& device = {})
     {
         const std::lock_guard lock(FWhoLock);

@@ -787,10 +787,12 @@ QString Authenticate(Call& call, Text user, Text password)
     const std::optional<QString> token = GpsLogIn(call, user, password);
     const bool known = token.has_value();
     call.State<GpsLogin>().Account = known ? GpsAccountName(user) : QString();
-    // The account's password proves it: its devices share its share, each address that they come from counting as
-    // one device, so that the password's holder weighs no more than the addresses that he holds.
+    // The account's password proves it: its devices share its share, each that shows the token the server gave it for
+    // the account counting as one device (Connection's weight bounds them by their addresses too), so that the
+    // password's holder weighs no more than the devices that he proves.
     const QString who = known ? IdentityOf(call.State<GpsLogin>().Account) : QString();
-    call.Memory->Identify(who, AddressShare(call.From));
+    const bool device = known && !call.ShownToken.isEmpty() && *token == call.ShownToken;
+    call.Memory->Identify(who, device ? call.ShownToken : QString());
     if (known)
         call.GivenProof = NewProofToken(who, password);
     return Reply(known);

@@ -169,6 +169,19 @@ protected:
         return socket.state() == QAbstractSocket::UnconnectedState || socket.waitForDisconnected(withinMs);
     }
 
+    // The answer to a device's first login to a GPS account: the token that it shows at its next ones, and the proof.
+    static QJsonObject GpsLogin(const QString& from, const QString& account)
+    {
+        const auto device =
+            Open(from,
+                 Login(ServiceRole::Tracking) +
+                     Wire::Encode({{"method", "TGPSMethods.Authenticate"}, {"arguments", QJsonArray{account, "pw"}}}),
+                 ServiceRole::Tracking);
+        Wire::Reader reader;
+        Next(*device, reader);
+        return Next(*device, reader).value_or(QJsonObject());
+    }
+
     // A device of the GPS account "van", logged in to the tracking service of a server started with `settings`.
     const TGPSMethodsClient& Device(const std::map<QString, QString>& settings)
     {
@@ -2004,26 +2017,28 @@ TEST_F(ServerLimits, OneAddressThatFillsTheMainThreadsQueueKeepsNoDeviceOut)
     EXPECT_EQ(answers.count("result"), 3);
 }
 
-// In the main thread's queue a fleet weighs as the addresses of its devices, as it does in the room of all: of four
-// places, three devices of one account keep three against another account's many calls from one device, in whichever
-// order they come.
+// In the main thread's queue a fleet weighs as its devices, as it does in the room of all: of four places, three
+// devices of one account, each showing its token from an address of its own, keep three against another account's
+// many calls from one device, in whichever order they come.
 TEST_F(ServerLimits, AFleetKeepsItsWeightsShareOfTheMainThreadsQueue)
 {
     QDir(GetProgramDataDir("server/tracking")).removeRecursively();
     for (const char* account : {"van", "bus", "lorry"})
         SetGpsAccount(account, "pw");
     Start({{"MaxWaitingCalls", "4"}});
-    const auto logIn = [](const QString& from, const QString& account) {
-        auto socket = Open(from,
-                           Login(ServiceRole::Tracking) + Wire::Encode({{"method", "TGPSMethods.Authenticate"},
-                                                                        {"arguments", QJsonArray{account, "pw"}}}),
-                           ServiceRole::Tracking);
+    const auto logIn = [](const QString& from, const QString& account, const QString& token = {}) {
+        QJsonObject call{{"method", "TGPSMethods.Authenticate"}, {"arguments", QJsonArray{account, "pw"}}};
+        if (!token.isEmpty())
+            call["token"] = token;
+        auto socket = Open(from, Login(ServiceRole::Tracking) + Wire::Encode(call), ServiceRole::Tracking);
         EXPECT_EQ(Answers(*socket, 2), QStringList({"result", "result"}));
         return socket;
     };
     std::vector<std::unique_ptr<QTcpSocket>> fleet, single;
-    for (int number = 5; number <= 7; ++number)
-        fleet.push_back(logIn(QString("127.0.0.%1").arg(number), "van"));
+    for (int number = 5; number <= 7; ++number) {
+        const QString from = QString("127.0.0.%1").arg(number);
+        fleet.push_back(logIn(from, "van", GpsLogin(from, "van")["token"].toString()));
+    }
     for (int count = 0; count < 4; ++count)
         single.push_back(logIn("127.0.0.8", "bus"));
     // Another account's position whose day's file stalls keeps the main thread busy.
@@ -2247,10 +2262,11 @@ TEST_F(ServerLimits, AGpsProofProvesItsAccountNoMoreOnceItsPasswordHasChanged)
     ExpectOnlyTheProofServedWhenFull(before, after);
 }
 
-// A GPS account's devices weigh in its share as the addresses that they come from: its password's holder, who may log
-// in as often as he likes and so hold as many proofs as he likes, weighs as one from one address. His connections of
-// one address, each showing a proof of its own, give way to another account's call that is within its share of two.
-TEST_F(ServerLimits, AFleetWeighsAsTheAddressesOfItsDevicesHoweverManyProofsItsHolderShows)
+// A GPS account's devices weigh in its share as no more than the addresses that they come from: its password's holder,
+// who may log in as often as he likes and so hold as many proofs as he likes, weighs as one from one address. His
+// connections of one address, each showing a proof of its own, give way to another account's call that is within its
+// share of two.
+TEST_F(ServerLimits, AFleetWeighsNoMoreThanTheAddressesOfItsDevicesHoweverManyProofsItsHolderShows)
 {
     SetGpsAccount("van", "pw");
     SetGpsAccount("bus", "pw");
@@ -2286,6 +2302,68 @@ TEST_F(ServerLimits, AFleetWeighsAsTheAddressesOfItsDevicesHoweverManyProofsItsH
             Padded({{"method", "TMereonEntityMethods.RemoveEntity"}, {"arguments", QJsonArray{1, 39, "r"}}}, 4 << 20));
     Flush(*client);
     EXPECT_EQ(Answers(*client, 2).join(" | "), QString("result | result"));
+}
+
+// A GPS account's fleet weighs as its devices, each proved by the token that the server gave it for the account, and as
+// no more than the addresses that they come from. Whoever holds its password and comes from 40 addresses with a handful
+// of tokens weighs that handful: another account beside him, whose call needs more than its floor, is served as his
+// connections give way. A fleet of 40 devices on 40 addresses keeps its weight, and the other has its floor.
+TEST_F(ServerLimits, AFleetWeighsAsItsDevicesNotAsTheAddressesThatItsPasswordsHolderComesFrom)
+{
+    SetGpsAccount("van", "pw");
+    SetGpsAccount("bus", "pw");
+    constexpr int Addresses = 40;
+    const struct
+    {
+        int Tokens;
+        const char* Answered;
+    } cases[] = {{3, "result"}, {Addresses, "The server has no room for the call now: try again later."}};
+    for (const auto& each : cases) {
+        server.reset();
+        Start({{"MaxMemoryMB", "64"}});
+        QStringList tokens;
+        QString van;
+        {
+            const auto device = Open("127.0.0.2", Login(ServiceRole::Tracking), ServiceRole::Tracking);
+            Wire::Reader reader;
+            Next(*device, reader);
+            for (int number = 0; number < each.Tokens; ++number) {
+                device->write(
+                    Wire::Encode({{"method", "TGPSMethods.Authenticate"}, {"arguments", QJsonArray{"van", "pw"}}}));
+                const QJsonObject answer = Next(*device, reader).value_or(QJsonObject());
+                tokens << answer["token"].toString();
+                van = answer["proof"].toString();
+            }
+        }
+        ASSERT_EQ(QSet<QString>(tokens.begin(), tokens.end()).size(), each.Tokens);
+        ASSERT_FALSE(van.isEmpty());
+        const RemoteAddress locks = Address();
+        const auto shown = [&](const QString& proof) {
+            return Wire::Encode({{"user", locks.User}, {"password", locks.Password}, {"proof", proof}});
+        };
+        // From each address a device showing one of the tokens, and a connection of the account's proof that holds
+        // most of its share of the room in a message begun.
+        std::vector<std::unique_ptr<QTcpSocket>> held;
+        for (int number = 0; number < Addresses; ++number) {
+            const QString from = QString("127.0.1.%1").arg(1 + number);
+            held.push_back(Open(from,
+                                Login(ServiceRole::Tracking) + Wire::Encode({{"method", "TGPSMethods.Authenticate"},
+                                                                             {"arguments", QJsonArray{"van", "pw"}},
+                                                                             {"token", tokens[number % each.Tokens]}}),
+                                ServiceRole::Tracking));
+            ASSERT_EQ(Answers(*held.back(), 2), QStringList({"result", "result"})) << number;
+            held.push_back(Open(from, shown(van) + Header(8 << 20) + QByteArray(1400 << 10, ' ')));
+            Flush(*held.back());
+        }
+        const QString bus = GpsLogin("127.0.0.3", "bus")["proof"].toString();
+        ASSERT_FALSE(bus.isEmpty());
+        const auto client = Open("127.0.0.3", shown(bus) + Padded({{"method", "TMereonEntityMethods.RemoveEntity"},
+                                                                   {"arguments", QJsonArray{1, 39, "r"}}},
+                                                                  8 << 20));
+        Flush(*client);
+        EXPECT_EQ(Answers(*client, 2).join(" | ").toStdString(), std::string("result | ") + each.Answered)
+            << each.Tokens;
+    }
 }
 
 // Of an address where a proven account is connected, as an office behind one router, what a stranger there who proves
@@ -2329,6 +2407,37 @@ TEST_F(ServerLimits, WhatAStrangerBehindTheSameAddressHoldsGivesWayBeforeTheProv
     EXPECT_EQ(Answers(*other, 2).join(" | "), "result | result");
     EXPECT_FALSE(Closed(*own, 0));
     EXPECT_GT(std::ranges::count_if(stranger, [](const auto& socket) { return Closed(*socket, 0); }), 0);
+}
+
+// Behind the address of a proven account that is the only proven identity there, as its office's router, those who
+// prove no one give way to its need, but after those of other addresses: they may be its office's next programs, not
+// yet proven. The account's call needs the room of some 40 of a crowd of one login an address; beside it, a login of
+// its own address has begun a message, which would give way first of all.
+TEST_F(ServerLimits, ThoseBehindAProvenAskersOwnAddressGiveWayToItAfterThoseOfOtherAddresses)
+{
+    SetGpsAccount("van", "pw");
+    Start({{"MaxMemoryMB", "8"}});
+    const QString van = GpsLogin("127.0.0.2", "van")["proof"].toString();
+    ASSERT_FALSE(van.isEmpty());
+    const RemoteAddress locks = Address();
+    const QByteArray shown = Wire::Encode({{"user", locks.User}, {"password", locks.Password}, {"proof", van}});
+    const auto office = Open("127.0.0.2", Login());
+    ASSERT_EQ(Answer(*office), "result");
+    office->write(Header(1 << 20) + QByteArray(10 << 10, ' '));
+    Flush(*office);
+    std::vector<std::unique_ptr<QTcpSocket>> crowd;
+    for (int number = 0; number < 100; ++number) {
+        crowd.push_back(Open(QString("127.0.1.%1").arg(1 + number), Login()));
+        ASSERT_EQ(Answer(*crowd.back()), "result") << number;
+    }
+    const auto own =
+        Open("127.0.0.2",
+             shown + Padded({{"method", "TMereonEntityMethods.RemoveEntity"}, {"arguments", QJsonArray{1, 39, "r"}}},
+                            3 << 20));
+    Flush(*own);
+    EXPECT_EQ(Answers(*own, 2).join(" | "), "result | result");
+    EXPECT_GT(std::ranges::count_if(crowd, [](const auto& socket) { return Closed(*socket, 0); }), 10);
+    EXPECT_FALSE(Closed(*office, 0));
 }
 
 // A proof that the server gave with a right login of a GPS account, shown at a later login on any port, makes that

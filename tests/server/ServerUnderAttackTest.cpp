@@ -93,17 +93,10 @@ std::vector<Case> Cases()
             seeds.push_back(seed.toInt());
     }
     std::vector<Case> cases;
-    for (const int memory : {64, 256}) {
-        for (const int seed : seeds)
-            cases.push_back({seed, memory, false});
-    }
-    // Over IPv6 every client is off the server's computer and so speaks TLS. At 64 MB there a delegate's or a device's
-    // first connection, not yet proven while the crowds rush in, is now and then closed to make room; the cases run at
-    // the room of the defaults, and TARVO_ATTACK_SMALL_IPV6 adds the 64 MB ones.
-    for (const int memory : {64, 256}) {
-        if (memory == 256 || qEnvironmentVariableIsSet("TARVO_ATTACK_SMALL_IPV6")) {
+    for (const bool ipv6 : {false, true}) {
+        for (const int memory : {64, 256}) {
             for (const int seed : seeds)
-                cases.push_back({seed, memory, true});
+                cases.push_back({seed, memory, ipv6});
         }
     }
     return cases;
@@ -1038,17 +1031,49 @@ protected:
             attack.Holds(-1, encrypted);
     }
 
+    // The tokens of the fleet's devices, which they were given at their first logins, before the attack.
+    std::vector<QString> FleetTokens() const
+    {
+        std::vector<QString> tokens;
+        for (int number = 0; number < FleetDevices; ++number) {
+            const auto socket = services->Net.Open(services->Net.Computer(250, 1 + number),
+                                                   services->PortOf(ServiceRole::Tracking), services->Net.IPv6);
+            Wire::Reader reader;
+            QJsonObject answer;
+            if (socket) {
+                socket->write(services->Login(ServiceRole::Tracking) +
+                              CallOf("TGPSMethods.Authenticate", {"fleet", "pw"}));
+                for (int messages = 0;
+                     messages < 2 && (socket->bytesAvailable() > 0 || socket->waitForReadyRead(5000));) {
+                    reader.Append(socket->readAll());
+                    while (messages < 2) {
+                        const auto message = reader.Next();
+                        if (!message)
+                            break;
+                        answer = *message;
+                        ++messages;
+                    }
+                }
+            }
+            tokens.push_back(answer["token"].toString());
+        }
+        return tokens;
+    }
+
     // A fleet of devices of one GPS account, each from an address of its own, that send their positions in turn. Each
-    // shows at its next login the token of proof that its account's login gave it.
-    void Fleet(Attack& attack)
+    // shows at its next login the token of proof that its account's login gave it, and at the account's login its
+    // device's token, as the program does: the fleet has logged in before.
+    void Fleet(Attack& attack, const std::vector<QString>& tokens)
     {
         struct Device
         {
             std::unique_ptr<QTcpSocket> Socket;
             Wire::Reader Reader;
-            QString Proof;
+            QString Proof, Token;
         };
         std::vector<Device> fleet(FleetDevices);
+        for (std::size_t number = 0; number < fleet.size() && number < tokens.size(); ++number)
+            fleet[number].Token = tokens[number];
         const auto next = [](Device& device) -> QJsonObject {
             for (const QDeadlineTimer deadline(Answered); !deadline.hasExpired();) {
                 if (auto message = device.Reader.Next())
@@ -1081,10 +1106,15 @@ protected:
                         QJsonObject login{{"user", account.User}, {"password", account.Password}};
                         if (!device.Proof.isEmpty())
                             login["proof"] = device.Proof;
-                        device.Socket->write(Wire::Encode(login) + CallOf("TGPSMethods.Authenticate", {"fleet", "pw"}));
+                        QJsonObject authenticate{{"method", "TGPSMethods.Authenticate"},
+                                                 {"arguments", QJsonArray{"fleet", "pw"}}};
+                        if (!device.Token.isEmpty())
+                            authenticate["token"] = device.Token;
+                        device.Socket->write(Wire::Encode(login) + Wire::Encode(authenticate));
                         result(device);
                         const QJsonObject answer = result(device);
                         device.Proof = answer["proof"].toString(device.Proof);
+                        device.Token = answer["token"].toString(device.Token);
                         return answer["result"].toString().contains("success");
                     })) {
                     device.Socket.reset();
@@ -1188,6 +1218,8 @@ TEST_P(ServerUnderAttack, EveryWellBehavedCallIsAnsweredSoonAndTheServerStaysWit
     const QString name = QString("seed %1 at MaxMemoryMB %2%3").arg(seed).arg(memoryMB).arg(ipv6 ? " over IPv6" : "");
     const qint64 process = server->ProcessId();
     const std::vector<int> mix = Attacker::Mix(seed);
+    const std::vector<QString> fleetTokens = FleetTokens();
+    ASSERT_EQ(std::ranges::count(fleetTokens, QString()), 0) << name.toStdString();
     Attack attack(RunTime());
     std::vector<std::thread> threads;
     for (int number = 0; number < Attackers; ++number)
@@ -1197,7 +1229,7 @@ TEST_P(ServerUnderAttack, EveryWellBehavedCallIsAnsweredSoonAndTheServerStaysWit
     if (ipv6)
         threads.emplace_back([&] { CrowdOfOneIPv6Host(attack); });
     threads.emplace_back([&] { Delegate(attack); });
-    threads.emplace_back([&] { Fleet(attack); });
+    threads.emplace_back([&] { Fleet(attack, fleetTokens); });
     threads.emplace_back([&] { Device(attack); });
     threads.emplace_back([&] { Report(attack); });
     threads.emplace_back([&] { SlowLink(attack); });
