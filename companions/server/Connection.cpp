@@ -611,6 +611,9 @@ QList<Connection*> Connection::Lowest(const QList<Connection*>& trials, qsizetyp
         const Connection* ahead = connections[at + 16];
         __builtin_prefetch(&ahead->FMemory);
         __builtin_prefetch(&ahead->FIdentity);
+        // What a kind of connection keeps of its own for the look comes just after the connection's part.
+        __builtin_prefetch(reinterpret_cast<const char*>(ahead) + sizeof(Connection));
+        __builtin_prefetch(reinterpret_cast<const char*>(ahead) + sizeof(Connection) + 64);
     }
     if (at + 8 < connections.size()) {
         const Connection* ahead = connections[at + 8];
@@ -652,9 +655,14 @@ constexpr int AskersAddressTier = 5;
 // A connection that may give way for a need, with its tier (the lowest gives way first) and what it holds.
 struct Member
 {
+    Member(int tier, qint64 own, Connection* of) : Tier(tier), Own(own), Of(of), Opening(of->Opening()) {}
+
     int Tier;
     qint64 Own;
     Connection* Of;
+    // Its connection's Opening(), read as it is counted: the order of giving way is then found without going back to
+    // each connection.
+    quint64 Opening;
 };
 
 // Whether `left` gives way after `right`: the lower tier first, in a tier the largest first, of equal ones the oldest.
@@ -665,7 +673,7 @@ bool GivesWayAfter(const Member& left, const Member& right)
         return left.Tier > right.Tier;
     if (left.Own != right.Own)
         return left.Own < right.Own;
-    return left.Of->Opening() > right.Of->Opening();
+    return left.Opening > right.Opening;
 }
 
 // What each identity holds of the connections given, with the weight of its share (the devices of a fleet; one for
@@ -1013,7 +1021,7 @@ bool Connection::Fit(qint64 bytes, const Connection* asker, Allowance::Tier tier
                 if (own.Proven || idle.empty() || !provenAt.contains(who))
                     return false;
                 std::ranges::sort(idle, [](const Member& left, const Member& right) {
-                    return left.Own != right.Own ? left.Own > right.Own : left.Of->Opening() < right.Of->Opening();
+                    return left.Own != right.Own ? left.Own > right.Own : left.Opening < right.Opening;
                 });
                 qint64 freedOwn = 0;
                 for (const Member& member : idle) {

@@ -183,7 +183,8 @@ private:
     void KeepTrialPlaces();
     // The `count` of `trials` of the lowest Standing, the lowest first.
     static QList<Connection*> Lowest(const QList<Connection*>& trials, qsizetype count);
-    // Of a look at every one of `connections`, at `at`: fetches what is read of those a little further on.
+    // Of a look at every one of `connections`, at `at`: fetches what is read of those a little further on, of a kind of
+    // connection the first 128 bytes of its own part too, where it keeps what the look reads of it.
     static void FetchAhead(const QList<Connection*>& connections, qsizetype at);
     // Whether its client has sent nothing at all yet.
     bool SentNothing() const;

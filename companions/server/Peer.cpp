@@ -5,11 +5,13 @@
 
 #include "core/GpsAccounts.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QJsonDocument>
 #include <QPointer>
 #include <QSet>
 #include <QThread>
+#include <QTimerEvent>
 
 #include <sys/socket.h>
 
@@ -369,41 +371,68 @@ Peer::Peer(Listener& listener) : Connection(&listener), FListener(listener)
     connect(this, &QSslSocket::disconnected, this, &Peer::Close);
     connect(this, &QSslSocket::bytesWritten, this, &Peer::Written);
     connect(this, &QSslSocket::encryptedBytesWritten, this, &Peer::Written);
-    FSilence.callOnTimeout(this, [this] {
-        // One let in on trial has had its time to prove who it is.
-        if (!FDismissed && LoggedIn() && OnTrial())
-            return Dismiss(NotProven);
-        // Of one that has logged in, the silence counts from the last that came, which left the timer as it was.
-        if (FHeard.isValid() && !FDismissed) {
-            if (const std::chrono::milliseconds heard(FHeard.elapsed()); heard < LongestSilence)
-                return FSilence.start(LongestSilence - heard);
-        }
-        Close();
-    });
     FSilence.start(Limits().TimeToLogIn);
-    FStall.setSingleShot(true);
-    FStall.callOnTimeout(this, [this] {
-        if (FQueued + bytesToWrite() + encryptedBytesToWrite() == 0)
-            return;  // it has caught up
-        if (FWritten == FWrittenAtStall)
-            return Close();
-        // What it took may have been the last that the computer's buffers had room for: it is watched until it has
-        // caught up, and not only for the first stretch after it missed a message.
-        FWrittenAtStall = FWritten;
-        FStall.start();
-    });
-    FTakesNothing.setSingleShot(true);
-    FTakesNothing.callOnTimeout(this, [this] {
-        if (FWritten == FWrittenWatched && Begun())
-            Close();
-    });
-    FMessageDue.setSingleShot(true);
-    FMessageDue.callOnTimeout(this, [this] {
-        if (FReceived - std::exchange(FReceivedWhenDue, FReceived) < MessageFloor)
-            return Dismiss("The message did not come whole in time.");
-        FMessageDue.start();
-    });
     setReadBufferSize(ReadChunk);
+}
+
+void Peer::Silent()
+{
+    // One let in on trial has had its time to prove who it is.
+    if (!FDismissed && LoggedIn() && OnTrial())
+        return Dismiss(NotProven);
+    // Of one that has logged in, the silence counts from the last that came, which left the timer as it was.
+    if (FHeard.isValid() && !FDismissed) {
+        if (const std::chrono::milliseconds heard(FHeard.elapsed()); heard < LongestSilence)
+            return FSilence.start(LongestSilence - heard);
+    }
+    Close();
+}
+
+void Peer::Stalled()
+{
+    if (FQueued + bytesToWrite() + encryptedBytesToWrite() == 0)
+        return;  // it has caught up
+    if (FWritten == FWrittenAtStall)
+        return Close();
+    // What it took may have been the last that the computer's buffers had room for: it is watched until it has
+    // caught up, and not only for the first stretch after it missed a message.
+    FWrittenAtStall = FWritten;
+    FStall.start();
+}
+
+void Peer::TookNothing()
+{
+    if (FWritten == FWrittenWatched && Begun())
+        Close();
+}
+
+void Peer::MessageOverdue()
+{
+    if (FReceived - std::exchange(FReceivedWhenDue, FReceived) < MessageFloor)
+        return Dismiss("The message did not come whole in time.");
+    FMessageDue.start();
+}
+
+void Peer::timerEvent(QTimerEvent* event)
+{
+    const int id = event->timerId();
+    if (FSilence.Fires(id))
+        Silent();
+    else if (FStall.Fires(id))
+        Stalled();
+    else if (FTakesNothing.Fires(id))
+        TookNothing();
+    else if (FMessageDue.Fires(id))
+        MessageOverdue();
+    else
+        Connection::timerEvent(event);
+}
+
+std::chrono::milliseconds ConnectionTimer::remainingTimeAsDuration() const
+{
+    if (!FTimer.isActive())
+        return std::chrono::milliseconds(-1);
+    return std::chrono::milliseconds(QAbstractEventDispatcher::instance()->remainingTime(FTimer.timerId()));
 }
 
 Peer::~Peer()

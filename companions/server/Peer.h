@@ -4,12 +4,47 @@
 
 #include "Connection.h"
 
-#include <QTimer>
+#include <QBasicTimer>
 
+#include <chrono>
 #include <deque>
 
 class Listener;
 class Turns;
+
+// A timer of a connection that comes to it as its own timer event: no object of its own, nor a connection of signals,
+// each of which closing some hundreds of connections at once would delete with them. It fires once, unless it repeats,
+// and a start without an interval takes the last one again.
+class ConnectionTimer
+{
+public:
+    explicit ConnectionTimer(QObject* owner, bool repeats = false) : FOwner(owner), FRepeats(repeats) {}
+
+    void start(std::chrono::milliseconds interval)
+    {
+        FInterval = interval;
+        start();
+    }
+    void start() { FTimer.start(int(FInterval.count()), FOwner); }
+    void stop() { FTimer.stop(); }
+    bool isActive() const { return FTimer.isActive(); }
+    std::chrono::milliseconds remainingTimeAsDuration() const;
+    // Whether the owner's timer event `id` is this one's: one that fires once has stopped.
+    bool Fires(int id)
+    {
+        if (id == 0 || id != FTimer.timerId())
+            return false;
+        if (!FRepeats)
+            FTimer.stop();
+        return true;
+    }
+
+private:
+    QObject* const FOwner;
+    const bool FRepeats;
+    std::chrono::milliseconds FInterval{0};
+    QBasicTimer FTimer;
+};
 
 class Peer : public Connection
 {
@@ -89,36 +124,47 @@ private:
     bool Recount();
     void Discard();
     void Refresh() override { Recount(); }
+    // Its timers' events, and what each does.
+    void timerEvent(QTimerEvent* event) override;
+    void Silent();
+    void Stalled();
+    void TookNothing();
+    void MessageOverdue();
 
-    Listener& FListener;
+    // What a look at every connection reads of it (Connection::Fit, Admit) comes first, where the look fetches it ahead
+    // of reading it: whether it has logged in, its message in part, what of its own waits, how far it has come
+    // towards a proof.
+    QList<ServiceRole> FRoles;
     Wire::Reader FReader;
-    QTimer FSilence;
-    // Since the last that came from a client that has logged in.
-    QElapsedTimer FHeard;
-    // Runs from a message of another that found no room while others were waiting to be sent, and runs again for as
-    // long as it takes some of what waits without catching up: a connection that takes none of it within one run
-    // reads no more.
-    QTimer FStall;
-    // Runs while a message of another's has begun to go out to it, from the last time it took some: a connection that
-    // takes nothing of it meanwhile is closed, so that it does not hold the rest's room for ever.
-    QTimer FTakesNothing;
-    // Runs from the first byte of a message of a client that has logged in until it has come whole.
-    QTimer FMessageDue;
-    qint64 FReceived = 0;  // bytes read since it opened
-    qint64 FReceivedWhenDue = 0;
+    qint64 FRelayed = 0;  // of FQueued, what others sent
     // Closed for a reason that it has been sent: what comes is dropped until the client has read it.
     bool FDismissed = false;
     bool FWaitsItsTurn = false;  // with a whole message, for the turn of its identity
     bool FEncryptionChosen = false;
     bool FAnswerDue = false;
     Proof FProofDue = Proof::None;  // of a proof shown at the login that is being checked
-    // Calls of the network thread that wait for that check (Call::AgainOnceProved).
-    std::vector<std::function<void()>> FAfterProof;
     // Of a login that has come whole, what it shows before it is read; and whom a token that the server gave names,
     // until its check has ended.
     Proof FLoginShows = Proof::None;
     QString FNamed;
-    QList<ServiceRole> FRoles;
+
+    Listener& FListener;
+    ConnectionTimer FSilence{this, true};
+    // Since the last that came from a client that has logged in.
+    QElapsedTimer FHeard;
+    // Runs from a message of another that found no room while others were waiting to be sent, and runs again for as
+    // long as it takes some of what waits without catching up: a connection that takes none of it within one run
+    // reads no more.
+    ConnectionTimer FStall{this};
+    // Runs while a message of another's has begun to go out to it, from the last time it took some: a connection that
+    // takes nothing of it meanwhile is closed, so that it does not hold the rest's room for ever.
+    ConnectionTimer FTakesNothing{this};
+    // Runs from the first byte of a message of a client that has logged in until it has come whole.
+    ConnectionTimer FMessageDue{this};
+    qint64 FReceived = 0;  // bytes read since it opened
+    qint64 FReceivedWhenDue = 0;
+    // Calls of the network thread that wait for that check (Call::AgainOnceProved).
+    std::vector<std::function<void()>> FAfterProof;
     QString FAccount;
     QString FDevice;         // the token of the device that it logged in as: shown at its login, or given there
     qint64 FBuffered = 0;    // of FMemory: what has come in part, and what waits to be sent
@@ -127,7 +173,6 @@ private:
     std::deque<Waiting> FWaiting;
     qsizetype FFed = 0;   // of the first of FWaiting
     qint64 FQueued = 0;   // of FWaiting, not yet handed to the network
-    qint64 FRelayed = 0;  // of FQueued, what others sent
     qint64 FMissed = 0;   // messages of others that found no room, since it was last told
     qint64 FWritten = 0;  // bytes handed to the network since it opened
     qint64 FWrittenAtStall = 0;
