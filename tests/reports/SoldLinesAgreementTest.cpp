@@ -555,6 +555,31 @@ TEST_P(SoldLines, WithoutTheRightToSeeCostsNoProfitShows)
     }
 }
 
+// A clerk who may not see costs sells and saves again what another sold: each line books what the stock's value moved,
+// as it would for anyone. Costed first in, first out, the receipts' prices were read as he may see them, none, and his
+// sales of salt bought 3 for 16.01 booked no cost at all: the profit was the whole sale, the stock kept its value.
+TEST_P(SoldLines, AClerkWhoMayNotSeeCostsBooksTheCostsOfTheStock)
+{
+    const TestMaterial salt = company.AddMaterial({.Name = "Salt", .SellPrice = 8, .BuyPrice = 5});
+    Save(OnDay(3, 12), company.NewPurchase(Supplier, {{salt, 3, 5.337}}));
+    const int first = Save(OnDay(3, 13), Sale(SalesBill, Client, {{salt, 1, 8}}));
+    LoginAs(company.AddUser({.Denied = {Privilege::ShowCostPrices}}));
+    const int second = Save(OnDay(3, 14), Sale(SalesBill, Other, {{salt, 1, 8}, {Oil, 2, 10}}));
+    Answers = {true, true, true};
+    ASSERT_TRUE(company.LoadBill(first)->SaveData());
+    const auto booked = [&](int bill, const TestMaterial& material) {
+        return Cents(
+            Db.RunSelect(Sql("select bd_bookcost from bill_detail where Bill_ID = {} and Process_Material_ID = {}",
+                             bill, material.Id),
+                         0.0));
+    };
+    EXPECT_EQ(booked(first, salt), 5.34);
+    EXPECT_EQ(booked(second, salt), 5.33);
+    EXPECT_GE(booked(second, Oil), 10.0);
+    LoginAsAdmin();
+    ExpectTheBooksStockAndProfit();
+}
+
 // Under each bill of the statement its lines, its discounts, its additions and its VAT, each a row of its own, add up
 // to what the bill charged the client.
 TEST_P(SoldLines, TheStatementRowsOfABillAddUpToItsDebit)
