@@ -698,6 +698,32 @@ TEST_P(SoldLines, AnEarlierPurchaseRecostsTheLaterSalesInEveryReport)
     ExpectTheBooksStockAndProfit();
 }
 
+// Salt bought 7 for 37.36 and sold a bag a day, each sale booking what it took off the stock's value (5.34, 5.33,
+// 5.34, 5.34, 5.34). The second sale deleted and then the third changed to two bags, the later sales are recosted
+// from the quantity now on hand before them: the 16.01 left is still what the books hold. Only sales came after the
+// deleted one, so nothing was recosted, and the stock account and the trading account held 16.00 beside a stock valued
+// at 16.01.
+TEST_P(SoldLines, AnEarlierSaleDeletedOrChangedRecostsTheSalesAfterIt)
+{
+    SetOption("AutoRetransFer", 1);
+    const TestMaterial salt = company.AddMaterial({.Name = "Salt", .SellPrice = 8, .BuyPrice = 5});
+    Save(OnDay(3, 12), company.NewPurchase(Supplier, {{salt, 7, 5.337}}));
+    QList<int> sales;
+    for (int day = 13; day < 18; ++day)
+        sales << Save(OnDay(3, day), Sale(SalesBill, Client, {{salt, 1, 8}}));
+    ASSERT_TRUE(company.LoadBill(sales[1])->DelBill());
+    {
+        SCOPED_TRACE("the second sale deleted");
+        ExpectTheBooksStockAndProfit();
+    }
+    auto changed = company.LoadBill(sales[2]);
+    changed->bill_detailsList->GetItem(0).SetAmount(2);
+    Answers = {true, true, true};
+    ASSERT_TRUE(changed->SaveData());
+    SCOPED_TRACE("the third changed");
+    ExpectTheBooksStockAndProfit();
+}
+
 // Salt, sugar and flour, each bought 3 for 16.01, cost a third of a cent over 5.33 a bag. A bag of each sold, one of
 // them in dollars, books what it took off the stock's value: 16.01 less 10.67, so that the three sales show 5.34 each
 // and add up to the 16.02 that the books hold, and the 32.01 left is the stock account's. At the average's decimals

@@ -353,6 +353,8 @@ private:
     int FLastChangedLine = 0;
 };
 
+// An issue changes no average, but each later line of its materials books the change in its lot's value from the
+// quantity on hand before it, which the issue moved: so every later line is walked, not only those after goods came in.
 Sql LaterMaterialsSql(const TBC_bill& bill, int billId, const IdList& materials, const IdList& bills)
 {
     const bool issues = bill.bill_type->IsOutBill();
@@ -365,8 +367,6 @@ Sql LaterMaterialsSql(const TBC_bill& bill, int billId, const IdList& materials,
             day);
     if (issues || !bill.Options().FixCostDurSameDay)
         sql += Sql("and (Movement_Date > {} or bill.Bill_ID > {})", day, billId);
-    // An issue changes no average until goods come in after it.
-    sql += SqlIf(issues, Clause("and", GetInBillTypesCondition()));
     sql += SqlIf(
         !bills.isEmpty(),
         Sql("and Process_Material_ID in (select Process_Material_ID from bill_detail where Bill_ID in {})", bills));
