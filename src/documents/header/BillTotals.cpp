@@ -601,7 +601,7 @@ Extended TBC_bill::WithRoundingOfOrigins(Extended linesTotal) const
 // return's own rounding would give.
 Extended TBC_bill::VatWithRoundingOfOrigins(Extended linesVat) const
 {
-    if (!bill_type->WorkasResturn || bill_type->btype_usettc || FUsePos_bill || Bill_Orgin == BillOrigin::PosBill ||
+    if (!bill_type->WorkasResturn || bill_type->btype_usettc || Bill_Orgin == BillOrigin::PosBill ||
         BillOriginList->Count() == 0 || !Options().EnableVat || Fbill_vatstat != 0)
         return linesVat;
     std::map<QString, Extended> returned;
