@@ -567,6 +567,7 @@ TEST_P(SoldLines, AClerkWhoMayNotSeeCostsBooksTheCostsOfTheStock)
     const int second = Save(OnDay(3, 14), Sale(SalesBill, Other, {{salt, 1, 8}, {Oil, 2, 10}}));
     Answers = {true, true, true};
     ASSERT_TRUE(company.LoadBill(first)->SaveData());
+    const int last = Save(OnDay(3, 15), Sale(SalesBill, Client, {{salt, 1, 8}}));
     const auto booked = [&](int bill, const TestMaterial& material) {
         return Cents(
             Db.RunSelect(Sql("select bd_bookcost from bill_detail where Bill_ID = {} and Process_Material_ID = {}",
@@ -576,6 +577,7 @@ TEST_P(SoldLines, AClerkWhoMayNotSeeCostsBooksTheCostsOfTheStock)
     EXPECT_EQ(booked(first, salt), 5.34);
     EXPECT_EQ(booked(second, salt), 5.33);
     EXPECT_GE(booked(second, Oil), 10.0);
+    EXPECT_EQ(booked(last, salt), 5.34);
     LoginAsAdmin();
     ExpectTheBooksStockAndProfit();
 }
