@@ -591,6 +591,33 @@ TEST_P(SoldLines, WithoutTheRightToSeeCostsNoProfitShows)
     }
 }
 
+// A clerk who may not see costs sells and saves again what another sold: each line books what the stock's value moved,
+// as it would for anyone. Costed first in, first out, the receipts' prices were read as he may see them, none, and his
+// sales of salt bought 3 for 16.01 booked no cost at all: the profit was the whole sale, the stock kept its value.
+TEST_P(SoldLines, AClerkWhoMayNotSeeCostsBooksTheCostsOfTheStock)
+{
+    const TestMaterial salt = company.AddMaterial({.Name = "Salt", .SellPrice = 8, .BuyPrice = 5});
+    Save(OnDay(3, 12), company.NewPurchase(Supplier, {{salt, 3, 5.337}}));
+    const int first = Save(OnDay(3, 13), Sale(SalesBill, Client, {{salt, 1, 8}}));
+    LoginAs(company.AddUser({.Denied = {Privilege::ShowCostPrices}}));
+    const int second = Save(OnDay(3, 14), Sale(SalesBill, Other, {{salt, 1, 8}, {Oil, 2, 10}}));
+    Answers = {true, true, true};
+    ASSERT_TRUE(company.LoadBill(first)->SaveData());
+    const int last = Save(OnDay(3, 15), Sale(SalesBill, Client, {{salt, 1, 8}}));
+    const auto booked = [&](int bill, const TestMaterial& material) {
+        return Cents(
+            Db.RunSelect(Sql("select bd_bookcost from bill_detail where Bill_ID = {} and Process_Material_ID = {}",
+                             bill, material.Id),
+                         0.0));
+    };
+    EXPECT_EQ(booked(first, salt), 5.34);
+    EXPECT_EQ(booked(second, salt), 5.33);
+    EXPECT_GE(booked(second, Oil), 10.0);
+    EXPECT_EQ(booked(last, salt), 5.34);
+    LoginAsAdmin();
+    ExpectTheBooksStockAndProfit();
+}
+
 // Under each bill of the statement its lines, its discounts, its additions and its VAT, each a row of its own, add up
 // to what the bill charged the client.
 TEST_P(SoldLines, TheStatementRowsOfABillAddUpToItsDebit)
@@ -706,6 +733,32 @@ TEST_P(SoldLines, AnEarlierPurchaseRecostsTheLaterSalesInEveryReport)
 {
     SetOption("AutoRetransFer", 1);
     Save(OnDay(3, 2), company.NewPurchase(Supplier, {{Oil, 30, 7.25}}));
+    ExpectTheBooksStockAndProfit();
+}
+
+// Salt bought 7 for 37.36 and sold a bag a day, each sale booking what it took off the stock's value (5.34, 5.33,
+// 5.34, 5.34, 5.34). The second sale deleted and then the third changed to two bags, the later sales are recosted
+// from the quantity now on hand before them: the 16.01 left is still what the books hold. Only sales came after the
+// deleted one, so nothing was recosted, and the stock account and the trading account held 16.00 beside a stock valued
+// at 16.01.
+TEST_P(SoldLines, AnEarlierSaleDeletedOrChangedRecostsTheSalesAfterIt)
+{
+    SetOption("AutoRetransFer", 1);
+    const TestMaterial salt = company.AddMaterial({.Name = "Salt", .SellPrice = 8, .BuyPrice = 5});
+    Save(OnDay(3, 12), company.NewPurchase(Supplier, {{salt, 7, 5.337}}));
+    QList<int> sales;
+    for (int day = 13; day < 18; ++day)
+        sales << Save(OnDay(3, day), Sale(SalesBill, Client, {{salt, 1, 8}}));
+    ASSERT_TRUE(company.LoadBill(sales[1])->DelBill());
+    {
+        SCOPED_TRACE("the second sale deleted");
+        ExpectTheBooksStockAndProfit();
+    }
+    auto changed = company.LoadBill(sales[2]);
+    changed->bill_detailsList->GetItem(0).SetAmount(2);
+    Answers = {true, true, true};
+    ASSERT_TRUE(changed->SaveData());
+    SCOPED_TRACE("the third changed");
     ExpectTheBooksStockAndProfit();
 }
 

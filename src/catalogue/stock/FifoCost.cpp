@@ -24,7 +24,7 @@ QList<Receipt> ReadReceipts(const Tu_session& session, const StockKey& key, cons
     const TBc_StorFunctions& stock = *session.StorFunctions;
     // Returns and transfers carry their recorded cost, purchases their net price.
     const Sql value("if(WorkasResturn = 'Y' or BType_iO = 0, {}, {})", stock.GetcostbuypriceField(),
-                    session.user->CorrectCostPricePrivilage());
+                    session.user->CorrectCostPricePrivilage({.IgnorPricePrivilage = request.IgnorPricePrivilage}));
     Sql sql(R"(select round({} / (select Ut_Equal from units where Ut_Id = bill_detail.Unit_ID) * {}, {}),
                       sum({}) as St_Amount
                from storage, {}
@@ -44,10 +44,11 @@ QList<Receipt> ReadReceipts(const Tu_session& session, const StockKey& key, cons
     return receipts;
 }
 
-Extended LastBuyPrice(const Tu_session& session, StockKey key, const PriceBasis& basis)
+Extended LastBuyPrice(const Tu_session& session, StockKey key, const PriceBasis& basis, bool ignorPricePrivilage)
 {
     key.CostCentre = 0;
-    return session.StorFunctions->GetMatPriceWithPS(PriceKind::LastBuy, key, basis);
+    return session.StorFunctions->GetMatPriceWithPS(PriceKind::LastBuy, key, basis,
+                                                    {.IgnorPricePrivilage = ignorPricePrivilage});
 }
 
 Extended Less(Extended quantity, Extended taken)
@@ -57,10 +58,11 @@ Extended Less(Extended quantity, Extended taken)
 
 // The cost of one unit of an issue of `requested` base units out of `onHand`.
 Extended CostOfIssue(const Tu_session& session, const StockKey& key, const PriceBasis& basis,
-                     const QList<Receipt>& receipts, Extended onHand, Extended requested, TFiFoList* batches)
+                     const QList<Receipt>& receipts, Extended onHand, Extended requested, const FifoRequest& request)
 {
+    TFiFoList* batches = request.FiFoList;
     if (receipts.isEmpty() || onHand <= 0)
-        return requested > 0 ? LastBuyPrice(session, key, basis) : 0;
+        return requested > 0 ? LastBuyPrice(session, key, basis, request.IgnorPricePrivilage) : 0;
 
     qsizetype oldest = 0;
     Extended unplaced = Less(onHand, receipts[0].Amount);
@@ -111,7 +113,7 @@ Extended TBc_StorFunctions::Get_Mat_FifoPriceBeforBill(const StockKey& key, cons
     const Sql limits =
         BeforeBillCondition(window.Position) + SqlIf(key.Branch != 0, Sql("and bill.bill_brid = {}", key.Branch));
     return CostOfIssue(FSession, key, unit, ReadReceipts(FSession, key, unit, base, amount, limits), window.CurAmt,
-                       requested, base.FiFoList);
+                       requested, base);
 }
 
 Extended TBc_StorFunctions::Get_Mat_FifoPrice(const StockKey& key, const PriceBasis& basis,
@@ -132,7 +134,7 @@ Extended TBc_StorFunctions::Get_Mat_FifoPrice(const StockKey& key, const PriceBa
     const Sql limits = Functions().AddGeneralStorCondtions() + BranchBillsCondition(FSession, key.Branch) +
                        SqlIf(Options().SepeatecostByBr, Sql("and bill.bill_brid = {}", key.Branch));
     return CostOfIssue(FSession, key, unit, ReadReceipts(FSession, key, unit, base, amount, limits),
-                       onHand + base.ReturnAmt, requested, base.FiFoList);
+                       onHand + base.ReturnAmt, requested, base);
 }
 
 void TBc_StorFunctions::AddFiFoToList(CodedChoices& list) const

@@ -173,6 +173,8 @@ struct FifoRequest
     bool EffectAVG = false;            // only receipts of types that feed the average
     int BeforeBDId = 0;
     TFiFoList* FiFoList = nullptr;
+    // The cost that a save books, which is the stock's whatever the user may see.
+    bool IgnorPricePrivilage = false;
 };
 
 // The columns of a conversion into another currency. The query must join that currency's bulletin.

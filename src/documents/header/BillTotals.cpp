@@ -641,7 +641,7 @@ void TBC_bill::TakeLinesAdjustmentsRoundingOfOrigins()
 // return's own rounding would give.
 Extended TBC_bill::VatWithRoundingOfOrigins(Extended linesVat) const
 {
-    if (!bill_type->WorkasResturn || bill_type->btype_usettc || FUsePos_bill || Bill_Orgin == BillOrigin::PosBill ||
+    if (!bill_type->WorkasResturn || bill_type->btype_usettc || Bill_Orgin == BillOrigin::PosBill ||
         BillOriginList->Count() == 0 || !Options().EnableVat || Fbill_vatstat != 0)
         return linesVat;
     std::map<QString, Extended> returned;

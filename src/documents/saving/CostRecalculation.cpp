@@ -467,6 +467,9 @@ private:
     int FLastChangedLine = 0;
 };
 
+// An issue changes no average, but each later line of its materials books the change in its lot's value from the
+// quantity on hand before it, which the issue moved (and first in, first out, which purchase it takes from): so every
+// later line is walked, not only those after goods came in.
 Sql LaterMaterialsSql(const TBC_bill& bill, int billId, const IdList& materials, const IdList& bills)
 {
     const bool issues = bill.bill_type->IsOutBill();
@@ -479,8 +482,6 @@ Sql LaterMaterialsSql(const TBC_bill& bill, int billId, const IdList& materials,
             day);
     if (issues || !bill.Options().FixCostDurSameDay)
         sql += Sql("and (Movement_Date > {} or bill.Bill_ID > {})", day, billId);
-    // An issue changes no average, but it changes the quantity on hand, and so what the lines after it book of the
-    // stock's value, and first in, first out what they take from which purchase.
     sql += SqlIf(
         !bills.isEmpty(),
         Sql("and Process_Material_ID in (select Process_Material_ID from bill_detail where Bill_ID in {})", bills));

@@ -2958,3 +2958,50 @@ TEST_F(TaxedTableLowered, AReturnAfterTheSaleWasLoweredChargesNoTax)
     EXPECT_EQ(ChangesSince(snapshot), "") << "the rest saved again";
     ExpectSoundBooks(Db);
 }
+
+// Tea at 11.10 and 13.10 and a cake at 10.10, the VAT added on top: 1.665 + 1.965 at 15 % and 0.505 at 5 % are
+// charged 4.14 together. Taken back a line at a time, the returns give back 4.14 of VAT and the 38.44 charged, as the
+// sale's rounding gives on what each took with those before, and saved again unchanged keep it. At the point of sale
+// each return's lines were rounded on their own, 4.12 in all, and the client was left owing 0.02.
+TEST_F(BillLineShares, ASaleTakenBackLineByLineGivesBackItsVatAtThePointOfSaleToo)
+{
+    for (const bool pointOfSale : {false, true}) {
+        SCOPED_TRACE(pointOfSale ? "at the point of sale" : "a bill");
+        const int saleType = company.AddBillType({.Like = SalesBill, .Set = "btype_usettc = 0, btype_usevat = 1"});
+        const int returnType =
+            company.AddBillType({.Like = SalesReturnBill, .Set = "btype_usettc = 0, btype_usevat = 1"});
+        TBC_bill sale(session, saleType, {.AUsePos_bill = pointOfSale});
+        sale.SetClient(client.Id, 0, {.CheckCLientValidation = false});
+        for (const LineSpec& line : QList<LineSpec>{{tea, 1, 11.1}, {cake, 1, 10.1}, {tea, 1, 13.1}})
+            company.AddLine(sale, line);
+        ASSERT_TRUE(sale.SaveData({.GenerateNewRid = true}));
+        ASSERT_NEAR(double(sale.BillVat()), 4.14, 1e-9);
+        Extended vat = 0, total = 0;
+        for (int back = 0; back < 3; ++back) {
+            int id = 0;
+            Extended stored = 0;
+            {
+                TBC_bill made(session, returnType, {.AUsePos_bill = pointOfSale});
+                IntArray kept;
+                ASSERT_TRUE(made.LoadRef({sale.bill_id}, kept));
+                while (made.bill_detailsList->Count() > 1)
+                    made.bill_detailsList->Delete(made.bill_detailsList->Items().back(), true);
+                ASSERT_TRUE(made.SaveData({.GenerateNewRid = true}));
+                id = made.bill_id;
+                stored = made.BillVat();
+                vat += made.BillVat();
+                total += made.BillTotal();
+            }
+            auto opened = pointOfSale ? std::make_unique<TBC_bill>(session, returnType, BillSetup{.AUsePos_bill = true})
+                                      : company.LoadBill(id);
+            if (pointOfSale) {
+                ASSERT_TRUE(opened->LoadBill(id));
+            }
+            Answers = {true, true};
+            ASSERT_TRUE(opened->SaveData());
+            EXPECT_AMOUNT(opened->BillVat(), double(stored)) << "return " << back << " saved again";
+        }
+        EXPECT_NEAR(double(vat), double(sale.BillVat()), 1e-9);
+        EXPECT_NEAR(double(total), double(sale.BillTotal()), 1e-9);
+    }
+}

@@ -135,7 +135,8 @@ Extended UnroundedPrice(const Tu_session& session, int kind, const StockKey& key
                                                  .ReturnAmt = options.IgnorBillId != 0 ? 0 : options.ReturnAmt,
                                                  .ReversedAmount = options.ReversedAmount,
                                                  .BeforeBDId = options.BeforeBDId,
-                                                 .FiFoList = options.FiFoList});
+                                                 .FiFoList = options.FiFoList,
+                                                 .IgnorPricePrivilage = options.IgnorPricePrivilage});
     case ActualAverage:
         return allowed() ? stock.getActualMatMedAvg(key, basis,
                                                     {.beforebill = options.BeforBillId,
