@@ -25,10 +25,17 @@ int Setting(const char* key, int fallback)
     return value;
 }
 
+// The least room in which the server can serve anyone over TLS: a proven user's floor (two programs' places, a report
+// session and a brief call, some 4.5 MB) beside the part kept for the brief calls (at least 1 MB).
+constexpr int LeastMemoryMB = 6;
+
 ServerLimits Read()
 {
     const ServerLimits defaults;
     constexpr qint64 MB = 1 << 20;
+    const int memory = Setting("MaxMemoryMB", int(defaults.AllMemory / MB));
+    if (memory < LeastMemoryMB)
+        throw Exception(QString("The setting MaxMemoryMB must be at least %1: %2").arg(LeastMemoryMB).arg(memory));
     const int connections = Setting("MaxConnections", defaults.Connections);
     const qsizetype longestMessage = qsizetype(std::min(Setting("MaxMessageMB", int(defaults.LongestMessage / MB)),
                                                         int(Wire::LongestMessage / MB))) *
@@ -44,7 +51,7 @@ ServerLimits Read()
             .LocksPerConnection = Setting("MaxLocksPerConnection", defaults.LocksPerConnection),
             .LongestId = Setting("MaxIdLength", int(defaults.LongestId)),
             .ConnectionMemory = Setting("MaxConnectionMB", int(connectionMemory / MB)) * MB,
-            .AllMemory = Setting("MaxMemoryMB", int(defaults.AllMemory / MB)) * MB,
+            .AllMemory = memory * MB,
             .WaitingCalls = Setting("MaxWaitingCalls", defaults.WaitingCalls),
             .LongestReceiverStall =
                 std::chrono::seconds(Setting("MaxStallSeconds", int(defaults.LongestReceiverStall.count()))),

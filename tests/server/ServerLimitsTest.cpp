@@ -13,6 +13,7 @@
 #include "support/ApplicationServer.h"
 #include "support/core/MemoryMeasured.h"
 #include "support/core/TestCertificate.h"
+#include "support/core/TestProcess.h"
 #include "support/server/NetworkNamespace.h"
 
 #include <QCoreApplication>
@@ -230,6 +231,26 @@ std::unique_ptr<QTcpSocket> Stalled(const QString& from, const QByteArray& bytes
     socket->write(bytes);
     socket->flush();
     return socket;
+}
+
+// A setting the server cannot work with stops its start with the reason, rather than leave a server that serves no one:
+// below 6 MB of room not one program over TLS fits beside its report session.
+TEST_F(ServerLimits, ASettingItCannotWorkWithStopsTheStartWithItsReason)
+{
+    for (const auto& [key, value, reason] :
+         {std::tuple{"MaxMemoryMB", "5", "The setting MaxMemoryMB must be at least 6: 5"},
+          std::tuple{"MaxMemoryMB", "0", "The setting MaxMemoryMB must be a positive whole number: 0"},
+          std::tuple{"MaxConnections", "many", "The setting MaxConnections must be a positive whole number: many"}}) {
+        SCOPED_TRACE(key);
+        SetServiceSetting(key, value);
+        QProcess server;
+        server.setProcessChannelMode(QProcess::MergedChannels);
+        server.start(ProgramFolder() + "tarvo-server", {"--private"});
+        ASSERT_TRUE(server.waitForFinished(PatienceMs(30000)));
+        EXPECT_NE(server.exitCode(), 0);
+        EXPECT_THAT(server.readAll().toStdString(), testing::HasSubstr(reason));
+        SetServiceSetting(key, "");
+    }
 }
 
 TEST_F(ServerLimits, OneAddressCannotTakeEveryConnection)
