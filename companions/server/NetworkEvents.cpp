@@ -148,15 +148,17 @@ void NetworkEvents::interrupt()
 
 bool NetworkEvents::FireTimers()
 {
-    // Those due now, and not those that they start again: a timer of no interval fires once a round.
+    // Those due now, and not those that they start again: a timer of no interval fires once a round. An event before
+    // one may have stopped it, or started it again, or stopped it and started another that took its number: only one
+    // still due now fires.
     const auto now = Clock::now();
     std::vector<int> due;
     for (auto next = FDue.begin(); next != FDue.end() && next->first <= now; ++next)
         due.push_back(next->second);
     for (const int id : due) {
         const auto timer = FTimers.find(id);
-        if (timer == FTimers.end())
-            continue;  // an event before this one stopped it
+        if (timer == FTimers.end() || timer->second.Due->first > now)
+            continue;
         FDue.erase(timer->second.Due);
         timer->second.Due = FDue.emplace(now + timer->second.Interval, id);
         QTimerEvent event(id);

@@ -12,3 +12,6 @@ target_include_directories(LoginThrottleTest PRIVATE ${CMAKE_SOURCE_DIR}/compani
 add_dependencies(ServerAvailabilityTest tarvo-server)
 add_dependencies(TrackingSharesTest tarvo-server)
 add_dependencies(ReportSessionsTest tarvo-server)
+# The network thread's event loop, tested on its own.
+target_sources(NetworkEventsTest PRIVATE ${CMAKE_SOURCE_DIR}/companions/server/NetworkEvents.cpp)
+target_include_directories(NetworkEventsTest PRIVATE ${CMAKE_SOURCE_DIR}/companions/server)

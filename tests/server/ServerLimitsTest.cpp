@@ -2327,18 +2327,23 @@ TEST_F(ServerLimits, AFleetWeighsNoMoreThanTheAddressesOfItsDevicesHoweverManyPr
 
 // A GPS account's fleet weighs as its devices, each proved by the token that the server gave it for the account, and as
 // no more than the addresses that they come from. Whoever holds its password and comes from 40 addresses with a handful
-// of tokens weighs that handful: another account beside him, whose call needs more than its floor, is served as his
-// connections give way. A fleet of 40 devices on 40 addresses keeps its weight, and the other has its floor.
+// of tokens weighs that handful, and as one with tokens that another account's logins gave: another account beside him,
+// whose call needs more than its floor, is served as his connections give way. A fleet of 40 devices on 40 addresses
+// keeps its weight, and the other has its floor.
 TEST_F(ServerLimits, AFleetWeighsAsItsDevicesNotAsTheAddressesThatItsPasswordsHolderComesFrom)
 {
     SetGpsAccount("van", "pw");
     SetGpsAccount("bus", "pw");
+    SetGpsAccount("lorry", "pw");
     constexpr int Addresses = 40;
     const struct
     {
         int Tokens;
+        const char* GivenBy;  // the account whose logins gave the tokens
         const char* Answered;
-    } cases[] = {{3, "result"}, {Addresses, "The server has no room for the call now: try again later."}};
+    } cases[] = {{3, "van", "result"},
+                 {Addresses, "lorry", "result"},
+                 {Addresses, "van", "The server has no room for the call now: try again later."}};
     for (const auto& each : cases) {
         server.reset();
         Start({{"MaxMemoryMB", "64"}});
@@ -2349,13 +2354,12 @@ TEST_F(ServerLimits, AFleetWeighsAsItsDevicesNotAsTheAddressesThatItsPasswordsHo
             Wire::Reader reader;
             Next(*device, reader);
             for (int number = 0; number < each.Tokens; ++number) {
-                device->write(
-                    Wire::Encode({{"method", "TGPSMethods.Authenticate"}, {"arguments", QJsonArray{"van", "pw"}}}));
-                const QJsonObject answer = Next(*device, reader).value_or(QJsonObject());
-                tokens << answer["token"].toString();
-                van = answer["proof"].toString();
+                device->write(Wire::Encode(
+                    {{"method", "TGPSMethods.Authenticate"}, {"arguments", QJsonArray{each.GivenBy, "pw"}}}));
+                tokens << Next(*device, reader).value_or(QJsonObject())["token"].toString();
             }
         }
+        van = GpsLogin("127.0.0.2", "van")["proof"].toString();
         ASSERT_EQ(QSet<QString>(tokens.begin(), tokens.end()).size(), each.Tokens);
         ASSERT_FALSE(van.isEmpty());
         const RemoteAddress locks = Address();
@@ -2383,7 +2387,7 @@ TEST_F(ServerLimits, AFleetWeighsAsItsDevicesNotAsTheAddressesThatItsPasswordsHo
                                                                   8 << 20));
         Flush(*client);
         EXPECT_EQ(Answers(*client, 2).join(" | ").toStdString(), std::string("result | ") + each.Answered)
-            << each.Tokens;
+            << each.Tokens << " of " << each.GivenBy;
     }
 }
 
