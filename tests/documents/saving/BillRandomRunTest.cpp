@@ -22,6 +22,9 @@ constexpr int Steps = 800;
 const bool ContinuousBooks = qEnvironmentVariable("TARVO_RANDOM_BOOKS") == "continuous";
 // With TARVO_RANDOM_RECALC=1 a bill saved before later ones recosts them as it is saved.
 const bool Recalculates = qEnvironmentVariable("TARVO_RANDOM_RECALC") == "1";
+// With TARVO_RANDOM_VOUCHERS=material the vouchers post each line on its material's accounts, and with =pressed they
+// are pressed as well.
+const QString Vouchers = qEnvironmentVariable("TARVO_RANDOM_VOUCHERS");
 // With TARVO_RANDOM_TABLETAX=1 half the sales are a restaurant's taxed bills, 10 % of tax bearing 15 % of VAT, so that
 // two builds can be compared on their returns' shares of the tax.
 // TODO(documents): the run's checks still fail on taxed bills, on main too. A taxed sale whose discount comes to more
@@ -532,6 +535,10 @@ TEST_F(BillRandomRun, BooksStayRightThroughSavesEditsAndDeletes)
         KeepStockContinuously(Db);
     if (Recalculates)
         SetOption("AutoRetransFer", 1);
+    if (Vouchers == "material" || Vouchers == "pressed")
+        SetOption("MakeBond4mat", 1);
+    if (Vouchers == "pressed")
+        SetOption("BillPreifBond", 1);
     if (TaxedTables) {
         FTaxAccount = company.AddAccount();
         session.Options->TaxAccId = FTaxAccount;
