@@ -2958,3 +2958,61 @@ TEST_F(TaxedTableLowered, AReturnAfterTheSaleWasLoweredChargesNoTax)
     EXPECT_EQ(ChangesSince(snapshot), "") << "the rest saved again";
     ExpectSoundBooks(Db);
 }
+
+// A taxed sale whose discount comes to more than its lines is charged no tax. Its tax fell below nothing before, stood
+// on the discount's side, and was not found again by its value: each save added one more posting on the tax account,
+// and the bill opened again showed another discount. A return made before the sale was lowered gives back nothing of
+// the tax once saved again, rather than charge one of its own on its lines. Raised again, the sale charges its tax on
+// one posting. Saved again unchanged, neither moves anything.
+TEST_F(TaxedTableLowered, ASaleDiscountedBelowNothingChargesNoTax)
+{
+    // Lines of 137.40 and an addition that keeps the total above nothing.
+    auto sale = company.NewBill(SalesBill, client, {{tea, 3, 35.55}, {oil, 3, 10.25}});
+    sale->AddTbInfo = {.TaxPer = 10, .havetax = true};
+    sale->CalcBill();
+    sale->SetBillAdd(300);
+    ASSERT_TRUE(sale->SaveData());
+    auto back = company.NewBill(SalesReturnBill, 0);
+    IntArray kept;
+    ASSERT_TRUE(back->LoadRef({sale->bill_id}, kept));
+    for (const auto& line : *back->bill_detailsList)
+        line->SetAmount(1);
+    Answers = {true, true};
+    ASSERT_TRUE(back->SaveData());
+    EXPECT_THAT(Booked(*back, TaxAccount), IsAmount(4.58));
+
+    const auto taxPostings = [&](const TBC_bill& bill) {
+        return company.Count("acc_moneymoves", Sql("MM_Bn_Id = {} and MM_Acc_Id = {}", bill.Bill_Bonds_ID, TaxAccount));
+    };
+    const auto savedAgainMovesNothing = [&](const TBC_bill& bill, const char* what) {
+        for (int again = 0; again < 3; ++again) {
+            const QStringList snapshot = Snapshot();
+            const auto opened = Load(bill);
+            EXPECT_AMOUNT(opened->BillDiscount(), double(bill.BillDiscount())) << what << " opened again";
+            Answers = {true, true, true, true};
+            ASSERT_TRUE(opened->SaveData());
+            EXPECT_EQ(ChangesSince(snapshot), "") << what << " saved again";
+        }
+    };
+    for (const auto& [discount, tax] : {std::pair{200.0, 0.0}, std::pair{100.0, 3.74}}) {
+        SCOPED_TRACE(discount);
+        sale = Load(*sale);
+        sale->SetBillDiscount(discount);
+        Answers = {true, true, true, true};
+        ASSERT_TRUE(sale->SaveData());
+        EXPECT_AMOUNT(sale->AddTbInfo.TaxValue, tax);
+        EXPECT_THAT(Booked(*sale, TaxAccount), IsAmount(-tax));
+        savedAgainMovesNothing(*sale, "the sale");
+        EXPECT_EQ(taxPostings(*sale), tax != 0 ? 1 : 0);
+        EXPECT_AMOUNT(Load(*sale)->BillDiscount(), discount);
+        if (tax != 0)
+            continue;
+        back = Load(*back);
+        Answers = {true, true};
+        ASSERT_TRUE(back->SaveData());
+        EXPECT_AMOUNT(back->AddTbInfo.TaxValue, 0);
+        EXPECT_THAT(Booked(*back, TaxAccount), IsAmount(0));
+        savedAgainMovesNothing(*back, "the return");
+    }
+    ExpectSoundBooks(Db);
+}
