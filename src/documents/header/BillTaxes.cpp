@@ -157,6 +157,14 @@ Extended TBC_bill::ChargesBesideAddition() const
                     (options.ResOverAcc != 0 ? AddTbInfo.orcst_tb : 0));
 }
 
+// A taxed bill's own addition is what its addition's side holds beyond the table's charges: a percent typed is of that,
+// and shown as typed when the bill is opened again, whatever the tax. A return carries back its share of its sales'
+// charges as it follows them.
+Extended TBC_bill::ChargesInAddition() const
+{
+    return bill_type->WorkasResturn ? ReturnedTableTax().first : ChargesBesideAddition();
+}
+
 Extended TBC_bill::TableChargesBackHere() const
 {
     return FOriginTaxes.empty() ? 0 : RoundExt(AddTbInfo.TaxValue + AddTbInfo.SectionTaxVal + AddTbInfo.orcst_tb);
