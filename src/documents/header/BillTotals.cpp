@@ -674,8 +674,10 @@ void TBC_bill::SetLinesTotal(Extended total)
 // The value that a percent gives on these lines; an offer on the total comes beside the bill's own discount.
 Extended TBC_bill::Following(const Adjustment& which, Extended percent, Extended base) const
 {
-    // The tax that a return of taxed bills gives back stands on the addition's side beside it.
-    return percent * base / 100 + (which.IsDiscount ? FGroupOfferTotalDisacount : ChargesInAddition());
+    // The table's charges stand on the addition's side beside it. The percent's part is rounded on its own, as it is
+    // found again from the value: at a half cent, rounded with what stands beside it, it would show another percent.
+    const Extended beside = which.IsDiscount ? FGroupOfferTotalDisacount : ChargesInAddition();
+    return beside == 0 ? percent * base / 100 : Round(percent * base / 100) + beside;
 }
 
 // The value that follows a percent on these lines. Where the bill follows its origins after others took part of their

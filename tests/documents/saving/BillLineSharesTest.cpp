@@ -3019,39 +3019,49 @@ TEST_F(TaxedTableLowered, ASaleDiscountedBelowNothingChargesNoTax)
 
 // A percent of the addition typed on a taxed sale is of the sale's own addition, which stands beside the table's tax:
 // it is kept whole, stored as typed and shown so when the bill is opened again, whatever the tax does as the discount
-// changes. The tax took it in before, or refused it where it came to less than the tax.
+// changes, also where the percent gives a half cent. The tax took it in before, or refused it where it came to less
+// than the tax; and 1 % of 61.50 beside a tax of 6.15 was shown as 0.99 %.
 TEST_F(TaxedTableLowered, AnAdditionTypedOnATaxedSaleStandsBesideTheTax)
 {
+    struct Case
+    {
+        QList<LineSpec> Lines;
+        Extended Percent;
+    };
+    const Case cases[] = {{{{tea, 3, 35.55}, {oil, 3, 10.25}}, 5}, {{{oil, 3, 20.50}}, 1}};
     for (const char* flags : {"btype_usettc = 0, btype_usevat = 0", "btype_usettc = 0, btype_usevat = 1",
-                              "btype_usettc = 1, btype_usevat = 0"}) {
-        SCOPED_TRACE(flags);
-        const int type = company.AddBillType({.Like = SalesBill, .Set = Sql::Trusted(flags)});
-        auto sale = company.NewBill(type, client, {{tea, 3, 35.55}, {oil, 3, 10.25}});
-        sale->AddTbInfo = {.TaxPer = 10, .havetax = true};
-        sale->CalcBill();
-        ASSERT_GT(double(sale->AddTbInfo.TaxValue), 1);
-        sale->SetBillAddPercent(5);
-        const Extended own = sale->Round(5 * sale->AdjustmentBase() / 100);
-        for (const Extended discount : {0, 10}) {
-            SCOPED_TRACE(discount);
-            if (discount != 0) {
-                sale = Load(*sale);
-                sale->SetBillDiscountPercent(discount);
+                              "btype_usettc = 1, btype_usevat = 0"})
+        for (const Case& which : cases) {
+            SCOPED_TRACE(testing::Message() << flags << ", " << double(which.Percent) << " %");
+            const int type = company.AddBillType({.Like = SalesBill, .Set = Sql::Trusted(flags)});
+            auto sale = company.NewBill(type, client, which.Lines);
+            sale->AddTbInfo = {.TaxPer = 10, .havetax = true};
+            sale->CalcBill();
+            ASSERT_GT(double(sale->AddTbInfo.TaxValue), 1);
+            sale->SetBillAddPercent(which.Percent);
+            const Extended own = sale->RoundExt(sale->BillAdd() - sale->AddTbInfo.TaxValue);
+            EXPECT_NEAR(double(own), double(which.Percent * sale->AdjustmentBase() / 100), 0.005 + 1e-9);
+            for (const Extended discount : {0, 10}) {
+                SCOPED_TRACE(discount);
+                if (discount != 0) {
+                    sale = Load(*sale);
+                    sale->SetBillDiscountPercent(discount);
+                }
+                EXPECT_AMOUNT(sale->BillAddPercent(), double(which.Percent));
+                EXPECT_AMOUNT(sale->BillAdd(), double(own + sale->AddTbInfo.TaxValue));
+                Answers = {true, true};
+                ASSERT_TRUE(sale->SaveData());
+                EXPECT_THAT(-Booked(*sale, TaxAccount), IsAmount(double(sale->AddTbInfo.TaxValue)));
+                EXPECT_AMOUNT(Db.RunSelect(Sql("select bill_addper from bill where Bill_ID = {}", sale->bill_id), 0.0L),
+                              double(which.Percent));
+                const QStringList snapshot = Snapshot();
+                const auto opened = Load(*sale);
+                EXPECT_AMOUNT(opened->BillAddPercent(), double(which.Percent));
+                EXPECT_AMOUNT(opened->BillAdd(), double(sale->BillAdd()));
+                Answers = {true, true};
+                ASSERT_TRUE(opened->SaveData());
+                EXPECT_EQ(ChangesSince(snapshot), "") << "saved again";
             }
-            EXPECT_AMOUNT(sale->BillAddPercent(), 5);
-            EXPECT_AMOUNT(sale->BillAdd(), double(own + sale->AddTbInfo.TaxValue));
-            Answers = {true, true};
-            ASSERT_TRUE(sale->SaveData());
-            EXPECT_THAT(-Booked(*sale, TaxAccount), IsAmount(double(sale->AddTbInfo.TaxValue)));
-            EXPECT_AMOUNT(Db.RunSelect(Sql("select bill_addper from bill where Bill_ID = {}", sale->bill_id), 0.0L), 5);
-            const QStringList snapshot = Snapshot();
-            const auto opened = Load(*sale);
-            EXPECT_AMOUNT(opened->BillAddPercent(), 5);
-            EXPECT_AMOUNT(opened->BillAdd(), double(sale->BillAdd()));
-            Answers = {true, true};
-            ASSERT_TRUE(opened->SaveData());
-            EXPECT_EQ(ChangesSince(snapshot), "") << "saved again";
         }
-    }
     ExpectSoundBooks(Db);
 }

@@ -24,8 +24,6 @@ const bool ContinuousBooks = qEnvironmentVariable("TARVO_RANDOM_BOOKS") == "cont
 const bool Recalculates = qEnvironmentVariable("TARVO_RANDOM_RECALC") == "1";
 // With TARVO_RANDOM_TABLETAX=1 half the sales are a restaurant's taxed bills, 10 % of tax bearing 15 % of VAT, so that
 // two builds can be compared on their returns' shares of the tax.
-// TODO(documents): a percent of the addition typed on a return of a taxed sale, where the prices include the VAT, shows
-// another percent when the return is opened again (seed 6, bill 20: 1 % typed, 0.99 % shown).
 const bool TaxedTables = qEnvironmentVariable("TARVO_RANDOM_TABLETAX") == "1";
 
 // Where TARVO_RANDOM_TRACE names a file, each step writes there the figures and the postings of the bill that it
