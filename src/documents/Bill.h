@@ -759,6 +759,8 @@ private:
     std::pair<Extended, Extended> ReturnedTableTax() const;
     Extended TableChargesBackHere() const;  // what the table's charges of this return came to in the last run
     Extended ChargesBesideAddition() const;
+    // What of the addition's side the table's charges hold, which no percent of the addition gives.
+    Extended ChargesInAddition() const;
 };
 
 using TDc_bill = TBC_bill;

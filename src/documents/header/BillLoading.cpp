@@ -231,9 +231,9 @@ bool TBC_bill::LoadOneBill(int id, const BillLoading& loading)
 namespace {
 
 // What a restaurant's taxed bill charged of its tax and the tax's VAT, and what its lines come to; nothing where it was
-// not taxed.
-std::optional<std::pair<TBC_bill::OriginTax, AddTbInfoRec>> TaxOfOrigin(const TBC_bill& bill, int id,
-                                                                        const QString& uuid, bool fromPointOfSale)
+// not taxed, or, unless asked for a bill that charges nothing now, where it charged nothing.
+std::optional<std::pair<TBC_bill::OriginTax, AddTbInfoRec>>
+TaxOfOrigin(const TBC_bill& bill, int id, const QString& uuid, bool fromPointOfSale, bool evenUncharged = false)
 {
     const TBC_Options& options = bill.Options();
     if (options.TaxAccId == 0 && options.ClassTax == 0 && options.ResOverAcc == 0)
@@ -248,7 +248,7 @@ std::optional<std::pair<TBC_bill::OriginTax, AddTbInfoRec>> TaxOfOrigin(const TB
     const Extended charged = options.TaxAccId != 0 ? table.TaxValue : 0;
     const Extended classTax = options.ClassTax != 0 ? table.SectionTaxVal : 0;
     const Extended overCharge = options.ResOverAcc != 0 ? table.orcst_tb : 0;
-    if (!table.havetax || (charged == 0 && classTax == 0 && overCharge == 0))
+    if (!table.havetax || (!evenUncharged && charged == 0 && classTax == 0 && overCharge == 0))
         return std::nullopt;
     // The lines at their prices after their own discounts and additions, as the returns' shares of the sales' values
     // are weighed.
@@ -333,13 +333,15 @@ void TBC_bill::TakeTableTaxOfOrigin(const Row& header, bool fromPointOfSale)
 }
 
 // A stored return of taxed bills opened again carries its share of their tax beside what the returns before it took.
+// A bill of them that was since lowered to charge nothing is still one of them: the return gives back nothing of it,
+// rather than charge a tax of its own on its lines.
 void TBC_bill::LoadTableTaxesOfOrigins()
 {
     const bool fromPointOfSale = Bill_Orgin == BillOrigin::PosBill;
     for (const int id : BillOriginList->BillOriginList) {
         const QString uuid = Connection().RunSelect(
             Sql("select bill_uuid from {} where Bill_ID = {}", GetBillTb(fromPointOfSale), id), QString());
-        if (const auto taxed = TaxOfOrigin(*this, id, uuid, fromPointOfSale))
+        if (const auto taxed = TaxOfOrigin(*this, id, uuid, fromPointOfSale, true))
             FOriginTaxes.push_back(taxed->first);
     }
 }

@@ -16,7 +16,8 @@ public:
         TDC_OtherAccounts* Posting = nullptr;
     };
 
-    // Finds the postings by the values that the last run gave them.
+    // Finds the postings by the values that the last run gave them; a tax that a bill stored below nothing, as it once
+    // could, by its own value too, so that it is put right rather than left beside.
     explicit TablePostings(TBC_bill& bill)
         : Tax{bill.Options().TaxAccId, std::abs(bill.AddTbInfo.TaxValue), true}, ClassTax{bill.Options().ClassTax,
                                                                                           bill.AddTbInfo.SectionTaxVal,
@@ -27,7 +28,8 @@ public:
             Extended onAccount = 0;
             for (const Charge* other : {&Tax, &ClassTax, &OverCharge})
                 onAccount += other->Account == charge->Account ? other->Value : 0;
-            for (Extended value : {charge->Value, onAccount})
+            const Extended own = charge == &Tax ? bill.AddTbInfo.TaxValue : charge->Value;
+            for (Extended value : {charge->Value, onAccount, own})
                 if (!charge->Posting && charge->Account != 0)
                     charge->Posting = bill.OtherAccountsList->FindOtherAcc(charge->Account, value, PostingSide::Any);
         }
@@ -155,6 +157,14 @@ Extended TBC_bill::ChargesBesideAddition() const
                     (options.ResOverAcc != 0 ? AddTbInfo.orcst_tb : 0));
 }
 
+// A taxed bill's own addition is what its addition's side holds beyond the table's charges: a percent typed is of that,
+// and shown as typed when the bill is opened again, whatever the tax. A return carries back its share of its sales'
+// charges as it follows them.
+Extended TBC_bill::ChargesInAddition() const
+{
+    return bill_type->WorkasResturn ? ReturnedTableTax().first : ChargesBesideAddition();
+}
+
 Extended TBC_bill::TableChargesBackHere() const
 {
     return FOriginTaxes.empty() ? 0 : RoundExt(AddTbInfo.TaxValue + AddTbInfo.SectionTaxVal + AddTbInfo.orcst_tb);
@@ -186,6 +196,9 @@ void TBC_bill::CalcTableTaxes(Extended linesTotal)
         OtherAccountsList->CalcOtherAccounts();
         base -= FBillDiscount;
     }
+    // A table is charged on what it sold: where the discount comes to more than the lines, on nothing. A tax below
+    // nothing would stand on the discount's side of the postings, and be taken for a discount.
+    base = std::max(base, Extended(0));
     if (options.TaxAccId != 0) {
         AddTbInfo.TaxValue = Round(base * AddTbInfo.TaxPer / 100);
         postings.Put(postings.Tax, AddTbInfo.TaxValue);

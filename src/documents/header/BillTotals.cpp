@@ -674,8 +674,10 @@ void TBC_bill::SetLinesTotal(Extended total)
 // The value that a percent gives on these lines; an offer on the total comes beside the bill's own discount.
 Extended TBC_bill::Following(const Adjustment& which, Extended percent, Extended base) const
 {
-    // The tax that a return of taxed bills gives back stands on the addition's side beside it.
-    return percent * base / 100 + (which.IsDiscount ? FGroupOfferTotalDisacount : ReturnedTableTax().first);
+    // The table's charges stand on the addition's side beside it. The percent's part is rounded on its own, as it is
+    // found again from the value: at a half cent, rounded with what stands beside it, it would show another percent.
+    const Extended beside = which.IsDiscount ? FGroupOfferTotalDisacount : ChargesInAddition();
+    return beside == 0 ? percent * base / 100 : Round(percent * base / 100) + beside;
 }
 
 // The value that follows a percent on these lines. Where the bill follows its origins after others took part of their
@@ -703,7 +705,7 @@ void TBC_bill::FollowPercent(const Adjustment& which, Extended base)
         }
     }
     StoreAdjustment(which, value);
-    const Extended own = this->*which.Value - (which.IsDiscount ? FGroupOfferTotalDisacount : ReturnedTableTax().first);
+    const Extended own = this->*which.Value - (which.IsDiscount ? FGroupOfferTotalDisacount : ChargesInAddition());
     Change(this->*which.Percent, base == 0 ? percent : PercentOf(base, own), which.PercentEvent);
 }
 
@@ -910,7 +912,7 @@ void TBC_bill::DerivePercent(const Adjustment& which)
     const Extended base = AdjustmentBase();
     // The bill's own part of its discount, beside what an offer on the total gave.
     const Extended own =
-        RoundExt(this->*which.Value - (which.IsDiscount ? FGroupOfferTotalDisacount : ReturnedTableTax().first));
+        RoundExt(this->*which.Value - (which.IsDiscount ? FGroupOfferTotalDisacount : ChargesInAddition()));
     Extended percent = base == 0 ? 0 : PercentOf(base, own);
     if (stored != 0 && Round(stored * base / 100) == own)
         percent = stored;
@@ -1021,8 +1023,10 @@ void TBC_bill::FollowSalesOfStoredReturn(const StoredLines& lines)
     TakeRatesOfOrigins(sales.FOriginRates);
     StoredReturn stored{
         .Base = base, .Values = {FBillDiscount, FBillAdd}, .Percents = {FBillDiscountPercent, FBillAddPercent}};
+    // The table's charges that the return was stored with stand beside its addition, not those of its lines now.
     stored.Offsets = {RoundExt(FBillDiscount - ShareOfOrigins(Adjustment::Discount, base, lines.Bases)),
-                      RoundExt(FBillAdd - ShareOfOrigins(Adjustment::Addition, base, lines.Bases))};
+                      RoundExt(FBillAdd - TableChargesBackHere() -
+                               (ShareOfOrigins(Adjustment::Addition, base, lines.Bases) - ReturnedTableTax().first))};
     // A value that is not the return's share but for the cent that each sale's rounding may leave, since the returns
     // after it took their part, was typed or given otherwise, and stays as it stands, as on any other bill. A sale that
     // no other return took from leaves no such cent: there the share is exact.

@@ -3005,3 +3005,110 @@ TEST_F(BillLineShares, ASaleTakenBackLineByLineGivesBackItsVatAtThePointOfSaleTo
         EXPECT_NEAR(double(total), double(sale.BillTotal()), 1e-9);
     }
 }
+
+// A taxed sale whose discount comes to more than its lines is charged no tax. Its tax fell below nothing before, stood
+// on the discount's side, and was not found again by its value: each save added one more posting on the tax account,
+// and the bill opened again showed another discount. A return made before the sale was lowered gives back nothing of
+// the tax once saved again, rather than charge one of its own on its lines. Raised again, the sale charges its tax on
+// one posting. Saved again unchanged, neither moves anything.
+TEST_F(TaxedTableLowered, ASaleDiscountedBelowNothingChargesNoTax)
+{
+    // Lines of 137.40 and an addition that keeps the total above nothing.
+    auto sale = company.NewBill(SalesBill, client, {{tea, 3, 35.55}, {oil, 3, 10.25}});
+    sale->AddTbInfo = {.TaxPer = 10, .havetax = true};
+    sale->CalcBill();
+    sale->SetBillAdd(300);
+    ASSERT_TRUE(sale->SaveData());
+    auto back = company.NewBill(SalesReturnBill, 0);
+    IntArray kept;
+    ASSERT_TRUE(back->LoadRef({sale->bill_id}, kept));
+    for (const auto& line : *back->bill_detailsList)
+        line->SetAmount(1);
+    Answers = {true, true};
+    ASSERT_TRUE(back->SaveData());
+    EXPECT_THAT(Booked(*back, TaxAccount), IsAmount(4.58));
+
+    const auto taxPostings = [&](const TBC_bill& bill) {
+        return company.Count("acc_moneymoves", Sql("MM_Bn_Id = {} and MM_Acc_Id = {}", bill.Bill_Bonds_ID, TaxAccount));
+    };
+    const auto savedAgainMovesNothing = [&](const TBC_bill& bill, const char* what) {
+        for (int again = 0; again < 3; ++again) {
+            const QStringList snapshot = Snapshot();
+            const auto opened = Load(bill);
+            EXPECT_AMOUNT(opened->BillDiscount(), double(bill.BillDiscount())) << what << " opened again";
+            Answers = {true, true, true, true};
+            ASSERT_TRUE(opened->SaveData());
+            EXPECT_EQ(ChangesSince(snapshot), "") << what << " saved again";
+        }
+    };
+    for (const auto& [discount, tax] : {std::pair{200.0, 0.0}, std::pair{100.0, 3.74}}) {
+        SCOPED_TRACE(discount);
+        sale = Load(*sale);
+        sale->SetBillDiscount(discount);
+        Answers = {true, true, true, true};
+        ASSERT_TRUE(sale->SaveData());
+        EXPECT_AMOUNT(sale->AddTbInfo.TaxValue, tax);
+        EXPECT_THAT(Booked(*sale, TaxAccount), IsAmount(-tax));
+        savedAgainMovesNothing(*sale, "the sale");
+        EXPECT_EQ(taxPostings(*sale), tax != 0 ? 1 : 0);
+        EXPECT_AMOUNT(Load(*sale)->BillDiscount(), discount);
+        if (tax != 0)
+            continue;
+        back = Load(*back);
+        Answers = {true, true};
+        ASSERT_TRUE(back->SaveData());
+        EXPECT_AMOUNT(back->AddTbInfo.TaxValue, 0);
+        EXPECT_THAT(Booked(*back, TaxAccount), IsAmount(0));
+        savedAgainMovesNothing(*back, "the return");
+    }
+    ExpectSoundBooks(Db);
+}
+
+// A percent of the addition typed on a taxed sale is of the sale's own addition, which stands beside the table's tax:
+// it is kept whole, stored as typed and shown so when the bill is opened again, whatever the tax does as the discount
+// changes, also where the percent gives a half cent. The tax took it in before, or refused it where it came to less
+// than the tax; and 1 % of 61.50 beside a tax of 6.15 was shown as 0.99 %.
+TEST_F(TaxedTableLowered, AnAdditionTypedOnATaxedSaleStandsBesideTheTax)
+{
+    struct Case
+    {
+        QList<LineSpec> Lines;
+        Extended Percent;
+    };
+    const Case cases[] = {{{{tea, 3, 35.55}, {oil, 3, 10.25}}, 5}, {{{oil, 3, 20.50}}, 1}};
+    for (const char* flags : {"btype_usettc = 0, btype_usevat = 0", "btype_usettc = 0, btype_usevat = 1",
+                              "btype_usettc = 1, btype_usevat = 0"})
+        for (const Case& which : cases) {
+            SCOPED_TRACE(testing::Message() << flags << ", " << double(which.Percent) << " %");
+            const int type = company.AddBillType({.Like = SalesBill, .Set = Sql::Trusted(flags)});
+            auto sale = company.NewBill(type, client, which.Lines);
+            sale->AddTbInfo = {.TaxPer = 10, .havetax = true};
+            sale->CalcBill();
+            ASSERT_GT(double(sale->AddTbInfo.TaxValue), 1);
+            sale->SetBillAddPercent(which.Percent);
+            const Extended own = sale->RoundExt(sale->BillAdd() - sale->AddTbInfo.TaxValue);
+            EXPECT_NEAR(double(own), double(which.Percent * sale->AdjustmentBase() / 100), 0.005 + 1e-9);
+            for (const Extended discount : {0, 10}) {
+                SCOPED_TRACE(discount);
+                if (discount != 0) {
+                    sale = Load(*sale);
+                    sale->SetBillDiscountPercent(discount);
+                }
+                EXPECT_AMOUNT(sale->BillAddPercent(), double(which.Percent));
+                EXPECT_AMOUNT(sale->BillAdd(), double(own + sale->AddTbInfo.TaxValue));
+                Answers = {true, true};
+                ASSERT_TRUE(sale->SaveData());
+                EXPECT_THAT(-Booked(*sale, TaxAccount), IsAmount(double(sale->AddTbInfo.TaxValue)));
+                EXPECT_AMOUNT(Db.RunSelect(Sql("select bill_addper from bill where Bill_ID = {}", sale->bill_id), 0.0L),
+                              double(which.Percent));
+                const QStringList snapshot = Snapshot();
+                const auto opened = Load(*sale);
+                EXPECT_AMOUNT(opened->BillAddPercent(), double(which.Percent));
+                EXPECT_AMOUNT(opened->BillAdd(), double(sale->BillAdd()));
+                Answers = {true, true};
+                ASSERT_TRUE(opened->SaveData());
+                EXPECT_EQ(ChangesSince(snapshot), "") << "saved again";
+            }
+        }
+    ExpectSoundBooks(Db);
+}

@@ -27,10 +27,6 @@ const bool Recalculates = qEnvironmentVariable("TARVO_RANDOM_RECALC") == "1";
 const QString Vouchers = qEnvironmentVariable("TARVO_RANDOM_VOUCHERS");
 // With TARVO_RANDOM_TABLETAX=1 half the sales are a restaurant's taxed bills, 10 % of tax bearing 15 % of VAT, so that
 // two builds can be compared on their returns' shares of the tax.
-// TODO(documents): the run's checks still fail on taxed bills, on main too. A taxed sale whose discount comes to more
-// than its lines (its lines edited to no price) gets a negative tax, whose posting is not found again by its value:
-// each save adds one more on the tax account, and the bill opened again shows another discount (seed 1, bill 13). An
-// addition typed on a taxed bill holds the tax, and opened again shows another percent (seed 6, bills 20, 161, 179).
 const bool TaxedTables = qEnvironmentVariable("TARVO_RANDOM_TABLETAX") == "1";
 
 // Where TARVO_RANDOM_TRACE names a file, each step writes there the figures and the postings of the bill that it
