@@ -2435,9 +2435,11 @@ TEST_F(ServerLimits, WhatAStrangerBehindTheSameAddressHoldsGivesWayBeforeTheProv
 }
 
 // Behind the address of a proven account that is the only proven identity there, as its office's router, those who
-// prove no one give way to its need, but after those of other addresses: they may be its office's next programs, not
-// yet proven. The account's call needs the room of some 40 of a crowd of one login an address; beside it, a login of
-// its own address has begun a message, which would give way first of all.
+// prove no one give way to its need, but after those of other addresses that hold as much: they may be its office's
+// next programs, not yet proven. The account's call needs the room of some 35 of a crowd of one login an address; a
+// login of its own address has begun a message as each of the crowd has, which would give way first of all. (Had the
+// crowd begun none, the office would be the one address beyond its share as soon as the room falls short by a few
+// bytes, and gives way then as any other would.)
 TEST_F(ServerLimits, ThoseBehindAProvenAskersOwnAddressGiveWayToItAfterThoseOfOtherAddresses)
 {
     SetGpsAccount("van", "pw");
@@ -2446,14 +2448,17 @@ TEST_F(ServerLimits, ThoseBehindAProvenAskersOwnAddressGiveWayToItAfterThoseOfOt
     ASSERT_FALSE(van.isEmpty());
     const RemoteAddress locks = Address();
     const QByteArray shown = Wire::Encode({{"user", locks.User}, {"password", locks.Password}, {"proof", van}});
+    const QByteArray begun = Header(1 << 20) + QByteArray(10 << 10, ' ');
     const auto office = Open("127.0.0.2", Login());
     ASSERT_EQ(Answer(*office), "result");
-    office->write(Header(1 << 20) + QByteArray(10 << 10, ' '));
+    office->write(begun);
     Flush(*office);
     std::vector<std::unique_ptr<QTcpSocket>> crowd;
-    for (int number = 0; number < 100; ++number) {
+    for (int number = 0; number < 90; ++number) {
         crowd.push_back(Open(QString("127.0.1.%1").arg(1 + number), Login()));
         ASSERT_EQ(Answer(*crowd.back()), "result") << number;
+        crowd.back()->write(begun);
+        Flush(*crowd.back());
     }
     const auto own =
         Open("127.0.0.2",
