@@ -6,6 +6,10 @@
 #include "documents/Bill.h"
 #include "documents/BillType.h"
 #include "documents/header/BillShares.h"
+#include "documents/lines/BillDetail.h"
+#include "documents/lines/BillDetailsList.h"
+#include "documents/saving/BillSaveRun.h"
+#include "documents/saving/BillVoucher.h"
 #include "session/BC_Usersession.h"
 #include "session/Branch.h"
 #include "session/Dc_Functions.h"
@@ -246,7 +250,37 @@ private:
                      connection.SelectIds(Sql("select MM_Id from acc_moneymoves where MM_Bn_Id = {}", voucher)))
                     connection.Execute(Sql("call acc_CountPosting({})", posting));
         }
+        // A bill of continuous books that booked no cost when it was saved had nothing to post, and so no voucher:
+        // now that its lines book a cost, it gets the voucher that its save would write with them.
+        for (const Row& bill : connection.Query(Sql(R"(select Bill_ID, Bill_Type_ID from bill
+                                                      join bill_type on BType_ID = Bill_Type_ID
+                                                      where Bill_ID in {} and Bill_Bonds_ID = 0
+                                                        and BType_continuousinv = 'Y')",
+                                                    FRecosted)))
+            WriteCostVoucher(bill["Bill_ID"].AsInteger(), bill["Bill_Type_ID"].AsInteger());
         transaction.Commit();
+    }
+
+    // Everything else such a bill posts came to nothing, or it would have a voucher; its stock cost is the sum of what
+    // its lines book, as at its save.
+    void WriteCostVoucher(int billId, int typeId) const
+    {
+        TBC_bill bill(FSession, typeId);
+        if (!bill.LoadBill(billId))
+            return;
+        Tconnection& connection = *FSession.Connection;
+        QHash<int, Extended> booked;
+        for (const Row& line : connection.Query(Sql(
+                 "select Bill_Detail_ID, bd_bookcost from bill_detail where Bill_ID = {} and Process_Id = 0", billId)))
+            booked[line["Bill_Detail_ID"].AsInteger()] = line["bd_bookcost"].AsFloat();
+        BillSaveRun run{.IsEdit = true};
+        for (TDc_bill_detail* line : bill.bill_detailsList->Items())
+            if (booked.contains(line->Bill_Detail_ID)) {
+                line->BookedCost = booked.value(line->Bill_Detail_ID);
+                run.ContinuousTotal += *line->BookedCost / SafeDivisor(bill.Cur_Equal());
+            }
+        if (const int voucher = WriteBillVoucher(bill, run, false); voucher != 0)
+            connection.Execute(Sql("update bill set Bill_Bonds_ID = {} where Bill_ID = {}", voucher, billId));
     }
 
     // What the cost account of a bill's stock cost takes, in the bill's currency; the stock account takes its opposite.
