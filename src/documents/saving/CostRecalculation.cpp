@@ -501,10 +501,10 @@ private:
     int FLastChangedLine = 0;
 };
 
-Sql LaterMaterialsSql(const TBC_bill& bill, int billId, const IdList& materials, const IdList& bills)
+Sql LaterMaterialsSql(const TBC_bill& bill, DateTime from, int billId, const IdList& materials, const IdList& bills)
 {
     const bool issues = bill.bill_type->IsOutBill();
-    const Sql day = DateToSql(bill.Movement_Date());
+    const Sql day = DateToSql(from);
     Sql sql(R"(select distinct Process_Material_ID
                from bill_detail
                join bill on bill.Bill_ID = bill_detail.Bill_ID
@@ -515,10 +515,13 @@ Sql LaterMaterialsSql(const TBC_bill& bill, int billId, const IdList& materials,
         sql += Sql("and (Movement_Date > {} or bill.Bill_ID > {})", day, billId);
     // An issue changes no average, but it changes the quantity on hand, and so what the lines after it book of the
     // stock's value, and first in, first out what they take from which purchase.
-    sql += SqlIf(
-        !bills.isEmpty(),
-        Sql("and Process_Material_ID in (select Process_Material_ID from bill_detail where Bill_ID in {})", bills));
-    return sql + SqlIf(!materials.isEmpty(), Sql("and Process_Material_ID in {}", materials));
+    // The materials of the bills as they are now, and those that they had.
+    const Sql ofBills("Process_Material_ID in (select Process_Material_ID from bill_detail where Bill_ID in {})",
+                      bills);
+    const Sql given("Process_Material_ID in {}", materials);
+    if (!bills.isEmpty() && !materials.isEmpty())
+        return sql + Sql("and ({} or {})", ofBills, given);
+    return sql + SqlIf(!bills.isEmpty(), Sql("and {}", ofBills)) + SqlIf(!materials.isEmpty(), Sql("and {}", given));
 }
 
 void RecalculateMaterials(Tu_session& session, const IdList& materials, DateTime from, const BillCallbacks& screen)
@@ -547,9 +550,11 @@ void TBC_bill::CheckCostRecalcing(int billId, const IdList& materials, IdList bi
         bills.Add(billId);
     if (!(Options().AutoRetransFer || FroceRecalcCost) || FUsePos_bill || (bills.isEmpty() && materials.isEmpty()))
         return;
+    // An edit that moves the bill to a later day changes the costs from the day that it had.
+    const DateTime from = AMovement_Date.IsZero() ? Movement_Date() : std::min(Movement_Date(), AMovement_Date);
     // This object may be gone by then.
-    Connection().AfterCommit([&session = FSession, later = LaterMaterialsSql(*this, billId, materials, bills),
-                              from = Movement_Date(), screen = FCallbacks] {
+    Connection().AfterCommit([&session = FSession, later = LaterMaterialsSql(*this, from, billId, materials, bills),
+                              from, screen = FCallbacks] {
         try {
             RecalculateMaterials(session, session.Connection->SelectIds(later), from, screen);
         } catch (const Exception& failure) {
