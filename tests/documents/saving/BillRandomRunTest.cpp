@@ -489,6 +489,25 @@ protected:
         }
     }
 
+    // Where each save recosts the bills after it, a walk over all the lines from the start finds nothing to change.
+    void ExpectCostsAsAWalkFindsThem(int step)
+    {
+        const auto costs = [&] {
+            QStringList lines;
+            for (const Row& row : Db.Query(R"(select Bill_Detail_ID, Bill_ID, Process_Material_ID, costBuyprice,
+                                                     continuousinv_price, bd_bookcost
+                                              from bill_detail order by Bill_Detail_ID)"))
+                lines << QString("line %1 of bill %2, material %3: cost %4, posted at %5, booked %6")
+                             .arg(row[0].AsString(), row[1].AsString(), row[2].AsString(), row[3].AsString(),
+                                  row[4].AsString(), row[5].AsString());
+            return lines;
+        };
+        const QStringList before = costs();
+        for (const TestMaterial& material : FMaterials)
+            TBC_bill::RecalcMatCost(session, {.MatId = material.Id});
+        EXPECT_EQ(costs(), before) << "after step " << step;
+    }
+
     SaleKind AddSaleKind(const char* flags)
     {
         return {company.AddBillType({.Like = SalesBill, .Set = Sql::Trusted(flags)}),
@@ -566,23 +585,9 @@ TEST_F(BillRandomRun, BooksStayRightThroughSavesEditsAndDeletes)
         ++counts[action < 5 ? 0 : action < 8 ? 1 : 2];
         Answers.clear();
         ASSERT_NO_FATAL_FAILURE(ExpectBooksRight(step, what));
-    }
-    // Where each save recosts the bills after it, a walk over all the lines from the start finds nothing to change.
-    if (Recalculates) {
-        const auto costs = [&] {
-            QStringList lines;
-            for (const Row& row : Db.Query(R"(select Bill_Detail_ID, Bill_ID, Process_Material_ID, costBuyprice,
-                                                     continuousinv_price, bd_bookcost
-                                              from bill_detail order by Bill_Detail_ID)"))
-                lines << QString("line %1 of bill %2, material %3: cost %4, posted at %5, booked %6")
-                             .arg(row[0].AsString(), row[1].AsString(), row[2].AsString(), row[3].AsString(),
-                                  row[4].AsString(), row[5].AsString());
-            return lines;
-        };
-        const QStringList before = costs();
-        for (const TestMaterial& material : FMaterials)
-            TBC_bill::RecalcMatCost(session, {.MatId = material.Id});
-        EXPECT_EQ(costs(), before);
+        // Now and then, and at the end.
+        if (Recalculates && ((step + 1) % 10 == 0 || step + 1 == Steps))
+            ExpectCostsAsAWalkFindsThem(step);
     }
     // The run must have gone through all three, and refused only a few.
     EXPECT_GT(counts[1], Steps / 5);
