@@ -219,6 +219,12 @@ void TBC_bill::Saver::Save()
     } else
         ShiftToBusinessDay(FBill);
     RemoveWhatWasAgreed();
+    // The materials that an edit takes off the bill cost otherwise after it as well.
+    const IdList stored =
+        FRun.IsEdit && !FBill.UsePos_bill()
+            ? FConnection.SelectIds(
+                  Sql("select distinct Process_Material_ID from bill_detail where Bill_ID = {}", FBill.bill_id))
+            : IdList{};
     {
         const PosOriginInHeader origin(FBill);
         Plan();
@@ -230,7 +236,8 @@ void TBC_bill::Saver::Save()
             WriteOrdinaryBill();
         FBill.EndOfBillInsertUpdateDelete({.Mode = FRun.IsEdit ? Myedit : MyInsert,
                                            .ReCalcCost = !FBill.ReftransFer,
-                                           .AddToPtpLog = FWriting.AddToPtpLog});
+                                           .AddToPtpLog = FWriting.AddToPtpLog,
+                                           .BillMatList = stored});
         FBill.BillOriginList->CopyOriginListtoOldOriginList();
     }
     FBill.AMovement_Date = FBill.Movement_Date();

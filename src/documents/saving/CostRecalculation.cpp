@@ -6,6 +6,10 @@
 #include "documents/Bill.h"
 #include "documents/BillType.h"
 #include "documents/header/BillShares.h"
+#include "documents/lines/BillDetail.h"
+#include "documents/lines/BillDetailsList.h"
+#include "documents/saving/BillSaveRun.h"
+#include "documents/saving/BillVoucher.h"
 #include "session/BC_Usersession.h"
 #include "session/Branch.h"
 #include "session/Dc_Functions.h"
@@ -246,7 +250,37 @@ private:
                      connection.SelectIds(Sql("select MM_Id from acc_moneymoves where MM_Bn_Id = {}", voucher)))
                     connection.Execute(Sql("call acc_CountPosting({})", posting));
         }
+        // A bill of continuous books that booked no cost when it was saved had nothing to post, and so no voucher:
+        // now that its lines book a cost, it gets the voucher that its save would write with them.
+        for (const Row& bill : connection.Query(Sql(R"(select Bill_ID, Bill_Type_ID from bill
+                                                      join bill_type on BType_ID = Bill_Type_ID
+                                                      where Bill_ID in {} and Bill_Bonds_ID = 0
+                                                        and BType_continuousinv = 'Y')",
+                                                    FRecosted)))
+            WriteCostVoucher(bill["Bill_ID"].AsInteger(), bill["Bill_Type_ID"].AsInteger());
         transaction.Commit();
+    }
+
+    // Everything else such a bill posts came to nothing, or it would have a voucher; its stock cost is the sum of what
+    // its lines book, as at its save.
+    void WriteCostVoucher(int billId, int typeId) const
+    {
+        TBC_bill bill(FSession, typeId);
+        if (!bill.LoadBill(billId))
+            return;
+        Tconnection& connection = *FSession.Connection;
+        QHash<int, Extended> booked;
+        for (const Row& line : connection.Query(Sql(
+                 "select Bill_Detail_ID, bd_bookcost from bill_detail where Bill_ID = {} and Process_Id = 0", billId)))
+            booked[line["Bill_Detail_ID"].AsInteger()] = line["bd_bookcost"].AsFloat();
+        BillSaveRun run{.IsEdit = true};
+        for (TDc_bill_detail* line : bill.bill_detailsList->Items())
+            if (booked.contains(line->Bill_Detail_ID)) {
+                line->BookedCost = booked.value(line->Bill_Detail_ID);
+                run.ContinuousTotal += *line->BookedCost / SafeDivisor(bill.Cur_Equal());
+            }
+        if (const int voucher = WriteBillVoucher(bill, run, false); voucher != 0)
+            connection.Execute(Sql("update bill set Bill_Bonds_ID = {} where Bill_ID = {}", voucher, billId));
     }
 
     // What the cost account of a bill's stock cost takes, in the bill's currency; the stock account takes its opposite.
@@ -470,10 +504,10 @@ private:
 // An issue changes no average, but each later line of its materials books the change in its lot's value from the
 // quantity on hand before it, which the issue moved (and first in, first out, which purchase it takes from): so every
 // later line is walked, not only those after goods came in.
-Sql LaterMaterialsSql(const TBC_bill& bill, int billId, const IdList& materials, const IdList& bills)
+Sql LaterMaterialsSql(const TBC_bill& bill, DateTime from, int billId, const IdList& materials, const IdList& bills)
 {
     const bool issues = bill.bill_type->IsOutBill();
-    const Sql day = DateToSql(bill.Movement_Date());
+    const Sql day = DateToSql(from);
     Sql sql(R"(select distinct Process_Material_ID
                from bill_detail
                join bill on bill.Bill_ID = bill_detail.Bill_ID
@@ -482,10 +516,13 @@ Sql LaterMaterialsSql(const TBC_bill& bill, int billId, const IdList& materials,
             day);
     if (issues || !bill.Options().FixCostDurSameDay)
         sql += Sql("and (Movement_Date > {} or bill.Bill_ID > {})", day, billId);
-    sql += SqlIf(
-        !bills.isEmpty(),
-        Sql("and Process_Material_ID in (select Process_Material_ID from bill_detail where Bill_ID in {})", bills));
-    return sql + SqlIf(!materials.isEmpty(), Sql("and Process_Material_ID in {}", materials));
+    // The materials of the bills as they are now, and those that they had.
+    const Sql ofBills("Process_Material_ID in (select Process_Material_ID from bill_detail where Bill_ID in {})",
+                      bills);
+    const Sql given("Process_Material_ID in {}", materials);
+    if (!bills.isEmpty() && !materials.isEmpty())
+        return sql + Sql("and ({} or {})", ofBills, given);
+    return sql + SqlIf(!bills.isEmpty(), Sql("and {}", ofBills)) + SqlIf(!materials.isEmpty(), Sql("and {}", given));
 }
 
 void RecalculateMaterials(Tu_session& session, const IdList& materials, DateTime from, const BillCallbacks& screen)
@@ -514,9 +551,11 @@ void TBC_bill::CheckCostRecalcing(int billId, const IdList& materials, IdList bi
         bills.Add(billId);
     if (!(Options().AutoRetransFer || FroceRecalcCost) || FUsePos_bill || (bills.isEmpty() && materials.isEmpty()))
         return;
+    // An edit that moves the bill to a later day changes the costs from the day that it had.
+    const DateTime from = AMovement_Date.IsZero() ? Movement_Date() : std::min(Movement_Date(), AMovement_Date);
     // This object may be gone by then.
-    Connection().AfterCommit([&session = FSession, later = LaterMaterialsSql(*this, billId, materials, bills),
-                              from = Movement_Date(), screen = FCallbacks] {
+    Connection().AfterCommit([&session = FSession, later = LaterMaterialsSql(*this, from, billId, materials, bills),
+                              from, screen = FCallbacks] {
         try {
             RecalculateMaterials(session, session.Connection->SelectIds(later), from, screen);
         } catch (const Exception& failure) {

@@ -104,7 +104,7 @@ struct BillChange
     bool ReCalcCost = true;
     bool AddToPtpLog = true;
     QString TransActionLogUuid = {};
-    IdList BillMatList = {};  // the materials of a deleted bill
+    IdList BillMatList = {};  // the materials that the bill had as stored: of a deleted bill, or of an edited one
     QString AExchangeUUid = {};
 };
 

@@ -29,6 +29,13 @@ const QString Vouchers = qEnvironmentVariable("TARVO_RANDOM_VOUCHERS");
 // two builds can be compared on their returns' shares of the tax.
 const bool TaxedTables = qEnvironmentVariable("TARVO_RANDOM_TABLETAX") == "1";
 
+// With recosting saves, a walk over the whole history finds nothing to change at the end of the run, and with
+// TARVO_RANDOM_WALK_EVERY=n after every n steps as well.
+// TODO(documents): every 10 steps it still finds other costs on most seeds, on main too. Seed 1 after step 9: the
+// first sale of soap, before any was bought, keeps 33, the cost of the purchase saved after it on the same day, where
+// the walk from the start gives it none. Later saves of the day recost over such lines, so that the end agrees.
+const int WalkEvery = qEnvironmentVariableIntValue("TARVO_RANDOM_WALK_EVERY");
+
 // Where TARVO_RANDOM_TRACE names a file, each step writes there the figures and the postings of the bill that it
 // wrote, so that two builds can be compared on the same sequence.
 const QString TracePath = qEnvironmentVariable("TARVO_RANDOM_TRACE");
@@ -488,6 +495,25 @@ protected:
         }
     }
 
+    // Where each save recosts the bills after it, a walk over all the lines from the start finds nothing to change.
+    void ExpectCostsAsAWalkFindsThem(int step)
+    {
+        const auto costs = [&] {
+            QStringList lines;
+            for (const Row& row : Db.Query(R"(select Bill_Detail_ID, Bill_ID, Process_Material_ID, costBuyprice,
+                                                     continuousinv_price, bd_bookcost
+                                              from bill_detail order by Bill_Detail_ID)"))
+                lines << QString("line %1 of bill %2, material %3: cost %4, posted at %5, booked %6")
+                             .arg(row[0].AsString(), row[1].AsString(), row[2].AsString(), row[3].AsString(),
+                                  row[4].AsString(), row[5].AsString());
+            return lines;
+        };
+        const QStringList before = costs();
+        for (const TestMaterial& material : FMaterials)
+            TBC_bill::RecalcMatCost(session, {.MatId = material.Id});
+        EXPECT_EQ(costs(), before) << "after step " << step;
+    }
+
     SaleKind AddSaleKind(const char* flags)
     {
         return {company.AddBillType({.Like = SalesBill, .Set = Sql::Trusted(flags)}),
@@ -569,6 +595,8 @@ TEST_F(BillRandomRun, BooksStayRightThroughSavesEditsAndDeletes)
         ++counts[action < 5 ? 0 : action < 8 ? 1 : 2];
         Answers.clear();
         ASSERT_NO_FATAL_FAILURE(ExpectBooksRight(step, what));
+        if (Recalculates && ((WalkEvery > 0 && (step + 1) % WalkEvery == 0) || step + 1 == Steps))
+            ExpectCostsAsAWalkFindsThem(step);
     }
     // The run must have gone through all three, and refused only a few.
     EXPECT_GT(counts[1], Steps / 5);

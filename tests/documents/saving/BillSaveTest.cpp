@@ -526,6 +526,96 @@ TEST_F(BillSave, AnEarlierPurchaseRecostsARecipeAndWhatItsVoucherPosts)
     EXPECT_THAT(company.Balance(Stock), IsAmount(97.5));
 }
 
+// A sale at no price of goods that cost nothing when it was saved posts nothing, and has no voucher. When an earlier
+// bill saved, edited or deleted gives its goods a cost, the recalculation books it on the sale's lines, and a voucher
+// of its own posts it: two oils at 5.
+TEST_F(BillSave, ASaleThatPostedNothingGetsAVoucherWhenAnEarlierBillGivesItsGoodsACost)
+{
+    KeepStockContinuously(Db);
+    SetOption("AutoRetransFer", 1);
+    enum class Earlier
+    {
+        Saved,
+        Edited,
+        Deleted
+    };
+    Extended costOfSales = 0;
+    for (const Earlier earlier : {Earlier::Saved, Earlier::Edited, Earlier::Deleted}) {
+        SCOPED_TRACE(int(earlier));
+        const TestMaterial goods = company.AddMaterial();
+        const auto saveOn = [&](int daysAgo, int type, const LineSpec& line) {
+            auto bill = company.NewBill(type, type == SalesBill ? client.Id : NoClient, {line});
+            bill->SetMovement_Date(Now().Date().AddDays(-daysAgo));
+            EXPECT_TRUE(bill->SaveData());
+            return bill;
+        };
+        // A hundred thousand bought at no price leave a cost below the cent to the sale.
+        const auto first = saveOn(10, PurchaseBill, {goods, 10, earlier == Earlier::Deleted ? 5.0 : 0.0});
+        const auto free = earlier == Earlier::Deleted ? saveOn(9, PurchaseBill, {goods, 100000, 0}) : nullptr;
+        const auto sale = saveOn(8, SalesBill, {goods, 2, 0});
+        ASSERT_EQ(company.LoadBill(sale->bill_id)->Bill_Bonds_ID, 0);
+
+        if (earlier == Earlier::Saved) {
+            saveOn(11, PurchaseBill, {goods, 10, 10});
+        } else if (earlier == Earlier::Edited) {
+            const auto edited = company.LoadBill(first->bill_id);
+            Line(*edited, 0).SetPrice(5);
+            ASSERT_TRUE(edited->SaveData());
+        } else {
+            ASSERT_TRUE(company.LoadBill(free->bill_id)->DelBill());
+        }
+        EXPECT_THAT(Db.RunSelect(Sql("select bd_bookcost from bill_detail where Bill_ID = {}", sale->bill_id), 0.0L),
+                    IsAmount(10));
+        EXPECT_THAT(Postings(*company.LoadBill(sale->bill_id)),
+                    UnorderedElementsAre(Debit(CostOfSales, 10), Credit(Stock, 10)));
+        costOfSales += 10;
+        EXPECT_THAT(company.Balance(CostOfSales), IsAmount(costOfSales));
+    }
+}
+
+// Ten at 10 and ten at 20 make a sale's cost 15. An edit that takes the first purchase's line off it, or moves it past
+// the sale, leaves the sale the ten at 20 alone, as a walk over the whole history says, and its voucher posts that.
+TEST_F(BillSave, AnEditRecostsWhatItTakesOffTheBillFromTheDayThatTheBillHad)
+{
+    KeepStockContinuously(Db);
+    SetOption("AutoRetransFer", 1);
+    enum class Edit
+    {
+        LineDeleted,
+        MovedPastTheSale
+    };
+    Extended costOfSales = 0;
+    for (const Edit edit : {Edit::LineDeleted, Edit::MovedPastTheSale}) {
+        SCOPED_TRACE(int(edit));
+        const TestMaterial goods = company.AddMaterial();
+        const TestMaterial other = company.AddMaterial();
+        const auto saveOn = [&](int daysAgo, int type, const QList<LineSpec>& lines) {
+            auto bill = company.NewBill(type, type == SalesBill ? client.Id : NoClient, lines);
+            bill->SetMovement_Date(Now().Date().AddDays(-daysAgo));
+            EXPECT_TRUE(bill->SaveData());
+            return bill;
+        };
+        const auto first = saveOn(10, PurchaseBill, {{goods, 10, 10}, {other, 1, 3}});
+        saveOn(9, PurchaseBill, {{goods, 10, 20}});
+        const auto sale = saveOn(8, SalesBill, {{goods, 2, 50}});
+        const auto booked = [&] {
+            return Db.RunSelect(Sql("select bd_bookcost from bill_detail where Bill_ID = {}", sale->bill_id), 0.0L);
+        };
+        ASSERT_THAT(booked(), IsAmount(30));
+
+        const auto edited = company.LoadBill(first->bill_id);
+        if (edit == Edit::LineDeleted)
+            edited->Delete(Line(*edited, 0));
+        else
+            edited->SetMovement_Date(Now().Date().AddDays(-7));
+        ASSERT_TRUE(edited->SaveData());
+        EXPECT_THAT(Cost(*sale, goods), IsAmount(20));
+        EXPECT_THAT(booked(), IsAmount(40));
+        costOfSales += 40;
+        EXPECT_THAT(company.Balance(CostOfSales), IsAmount(costOfSales));
+    }
+}
+
 TEST_F(BillSave, TransferCarriesItsStoresCostIntoTheOther)
 {
     SetOption("SeperateMatCostForStor", 1);
