@@ -2400,14 +2400,7 @@ TEST_F(ServerLimits, WhatAStrangerBehindTheSameAddressHoldsGivesWayBeforeTheProv
     SetGpsAccount("bus", "pw");
     Start({{"MaxMemoryMB", "16"}});
     const auto proofOf = [](const QString& from, const QString& account) {
-        const auto device =
-            Open(from,
-                 Login(ServiceRole::Tracking) +
-                     Wire::Encode({{"method", "TGPSMethods.Authenticate"}, {"arguments", QJsonArray{account, "pw"}}}),
-                 ServiceRole::Tracking);
-        Wire::Reader reader;
-        Next(*device, reader);
-        return Next(*device, reader).value_or(QJsonObject())["proof"].toString();
+        return GpsLogin(from, account)["proof"].toString();
     };
     const RemoteAddress locks = Address();
     const auto shown = [&](const QString& proof) {
