@@ -18,7 +18,6 @@ struct HalfCentCase
     bool InBoxes = false;
     double LineDiscount = 0;  // a percent of the line's own
     double Gift = 0;
-    const char* Left = nullptr;  // why the case does not pass yet
 };
 
 void PrintTo(const HalfCentCase& which, std::ostream* out)
@@ -52,8 +51,6 @@ protected:
 TEST_P(HalfCentReturns, GiveBackWhatTheirBillsCharged)
 {
     const HalfCentCase& which = GetParam();
-    if (which.Left)
-        GTEST_SKIP() << which.Left;
     const auto typeOf = [&](int like) {
         return which.TypeFlags ? company.AddBillType({.Like = like, .Set = Sql::Trusted(which.TypeFlags)}) : like;
     };
