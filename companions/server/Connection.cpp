@@ -792,10 +792,10 @@ qint64 ShareOf(const Levels& levels, const Tally& tally)
 }
 
 // Picks those who give way: of the identities given, in the order of tiers (the lowest first), the identity that holds
-// the most first (as it gives way, what it holds goes down and the next that holds the most follows), of it the
-// largest first, the oldest on a tie; none of an identity once it is no longer `beyond` its share. Adds what each frees
-// to `freed`, until it reaches `needed`. Each identity's members are a heap, so that picking a few of many costs little
-// more than looking at them once.
+// the most first (as it gives way, what it holds goes down and the next that holds the most follows; of those that hold
+// as much, the one whose next is the older), of it the largest first, the oldest on a tie; none of an identity once it
+// is no longer `beyond` its share. Adds what each frees to `freed`, until it reaches `needed`. Each identity's members
+// are a heap, so that picking a few of many costs little more than looking at them once.
 template <class BeyondItsShare, class Frees>
 void Pick(Tallies& tallies, const std::vector<QString>& identities, const BeyondItsShare& beyond, const Frees& frees,
           qint64 needed, qint64& freed, QList<Connection*>& giving)
@@ -815,7 +815,16 @@ void Pick(Tallies& tallies, const std::vector<QString>& identities, const Beyond
             if (!of[index]->Members.empty() && of[index]->Members.front().Tier == current)
                 heap.push_back(index);
         }
-        const auto less = [&](std::size_t left, std::size_t right) { return of[left]->Held < of[right]->Held; };
+        // Of identities that hold as much, the one whose next is the older first, so that a newer connection is
+        // never picked before older ones of addresses that hold as much or more.
+        const auto less = [&](std::size_t left, std::size_t right) {
+            const auto next = [](const Tally& tally) {
+                return tally.Members.empty() ? std::numeric_limits<quint64>::max() : tally.Members.front().Opening;
+            };
+            const Tally& l = *of[left];
+            const Tally& r = *of[right];
+            return l.Held != r.Held ? l.Held < r.Held : next(l) > next(r);
+        };
         std::ranges::make_heap(heap, less);
         while (freed < needed && !heap.empty()) {
             std::ranges::pop_heap(heap, less);
@@ -866,15 +875,17 @@ bool Connection::Fit(qint64 bytes, const Connection* asker, Allowance::Tier tier
         // prove no one late.
         QElapsedTimer now;
         now.start();
-        const qint64 youngSince = now.msecsSinceReference() - YoungFor.count();
-        // Of those who prove no one, one that came less than a second ago gives way late only until its login has
-        // come (without a proof it has shown what it is); one whose login shows a proof that is being checked, or
-        // whose call waits for its turn or answer (a call may prove who it is), after all others.
-        const auto tierOf = [youngSince](const Connection* connection) {
+        const qint64 loggingInSince = now.msecsSinceReference() - Limits().TimeToLogIn.count();
+        // Of those who prove no one, one that has not logged in yet gives way late for the time that it is given to
+        // log in (over TLS on a slow link its handshake alone may take a second or more), and only until its login
+        // has come (without a proof it has shown what it is; a login is short): a crowd that comes back gains nothing
+        // by it, as each of its connections logs in or is closed. One whose login shows a proof that is being checked,
+        // or whose call waits for its turn or answer (a call may prove who it is), gives way after all others.
+        const auto tierOf = [loggingInSince](const Connection* connection) {
             if (!connection->Proven()) {
                 if (connection->Awaits() || connection->ProofDue() != Proof::None)
                     return 4;
-                if (!connection->LoggedIn() && connection->FSince.msecsSinceReference() > youngSince)
+                if (!connection->LoggedIn() && connection->FSince.msecsSinceReference() > loggingInSince)
                     return 3;
             }
             return 1 + 2 * int(connection->HoldsLocks()) + int(!connection->HoldsMessageInPart());
