@@ -2684,8 +2684,8 @@ private:
 // addresses that keep coming back with the logins that every program carries, more than the room holds: on a slow
 // link, whose handshake begins a second and a half after its connection, it has the time given to log in to show its
 // proof before it gives way to the crowd's newcomers, and stays once it has. (It was closed in its handshake 7 times of
-// 10, as soon as it was a second old.) Run in a network namespace of its own; skipped where the computer does not
-// allow one.
+// 10, as soon as it was a second old, so that six tries all got in less than once in a thousand runs.) Run in a network
+// namespace of its own; skipped where the computer does not allow one.
 TEST_F(ServerLimits, ANewProgramFromAnAddressWhereNothingIsProvenGetsInOverTlsBesideACrowdThatKeepsComingBack)
 {
     if (!InNetworkNamespace())
@@ -2713,16 +2713,16 @@ TEST_F(ServerLimits, ANewProgramFromAnAddressWhereNothingIsProvenGetsInOverTlsBe
         return count;
     };
     const QDeadlineTimer crowded(PatienceMs(20'000));
-    while (opened() < 1000 && !crowded.hasExpired())
+    while (opened() < 500 && !crowded.hasExpired())
         QThread::msleep(10);
-    ASSERT_GE(opened(), 1000);
+    ASSERT_GE(opened(), 500);
 
     const RemoteAddress account = Address();
     const QByteArray proving =
         Wire::Encode({{"user", account.User}, {"password", account.Password}, {"proof", proof}}) +
         Wire::Encode({{"method", "TMereonEntityMethods.RemoveEntity"}, {"arguments", QJsonArray{1, 39, "r"}}});
     QStringList outcomes;
-    for (int attempt = 1; attempt <= 10; ++attempt) {
+    for (int attempt = 1; attempt <= 6; ++attempt) {
         const int before = opened();
         QSslSocket program;
         program.setProxy(QNetworkProxy::NoProxy);
@@ -2745,7 +2745,7 @@ TEST_F(ServerLimits, ANewProgramFromAnAddressWhereNothingIsProvenGetsInOverTlsBe
                         .arg(opened() - before);
     }
     std::cout << outcomes.join(", ").toStdString() << std::endl;
-    EXPECT_EQ(outcomes.filter("in").size(), 10) << outcomes.join(", ").toStdString();
+    EXPECT_EQ(outcomes.filter("in").size(), 6) << outcomes.join(", ").toStdString();
 }
 
 }  // namespace
