@@ -875,17 +875,21 @@ bool Connection::Fit(qint64 bytes, const Connection* asker, Allowance::Tier tier
         // prove no one late.
         QElapsedTimer now;
         now.start();
+        const qint64 youngSince = now.msecsSinceReference() - YoungFor.count();
         const qint64 loggingInSince = now.msecsSinceReference() - Limits().TimeToLogIn.count();
-        // Of those who prove no one, one that has not logged in yet gives way late for the time that it is given to
-        // log in (over TLS on a slow link its handshake alone may take a second or more), and only until its login
-        // has come (without a proof it has shown what it is; a login is short): a crowd that comes back gains nothing
-        // by it, as each of its connections logs in or is closed. One whose login shows a proof that is being checked,
-        // or whose call waits for its turn or answer (a call may prove who it is), gives way after all others.
-        const auto tierOf = [loggingInSince](const Connection* connection) {
+        // Of those who prove no one, one that came less than a second ago gives way late only until its login has
+        // come (without a proof it has shown what it is), and one that may prove who it is at its login so for all the
+        // time that it is given to log in, as over TLS on a slow link its handshake alone may take a second or more: a
+        // login is short, and a crowd that comes back gains nothing by it, as each of its connections logs in or is
+        // closed. One whose login shows a proof that is being checked, or whose call waits for its turn or answer (a
+        // call may prove who it is), gives way after all others.
+        const auto tierOf = [youngSince, loggingInSince](const Connection* connection) {
             if (!connection->Proven()) {
                 if (connection->Awaits() || connection->ProofDue() != Proof::None)
                     return 4;
-                if (!connection->LoggedIn() && connection->FSince.msecsSinceReference() > loggingInSince)
+                if (const qint64 since = connection->FSince.msecsSinceReference();
+                    !connection->LoggedIn() &&
+                    (since > youngSince || (since > loggingInSince && connection->MayProve())))
                     return 3;
             }
             return 1 + 2 * int(connection->HoldsLocks()) + int(!connection->HoldsMessageInPart());
