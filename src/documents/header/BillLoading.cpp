@@ -147,6 +147,8 @@ bool TBC_bill::LoadBill(int id, const BillLoading& asked)
         // The values of several bills add up; their percents do not.
         if (sources.size() > 1)
             FStoredPercents = {};
+        if (found && !loading.JustReload && sources.size() == 1)
+            KeepLateCharge();
         if (found && !loading.JustReload && AddTbInfo.havetax && bill_type->WorkasResturn &&
             BillOriginList->Count() > 0)
             LoadTableTaxesOfOrigins();
