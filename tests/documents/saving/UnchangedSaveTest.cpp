@@ -279,3 +279,38 @@ TEST_F(UnchangedSave, ATablesLateChargeStaysWhatItsBillStored)
         EXPECT_EQ(double(company.Balance(lateCharges)), posted);
     }
 }
+
+// A table's bill of a type that makes a discount bill of itself at each save, charged nothing at half past nine, saved
+// again unchanged after the late-evening charge's hour: the discount bill is made again from the bill as it stored,
+// its charge too.
+TEST_F(UnchangedSave, ATablesDiscountBillTakesTheLateChargeThatItsBillStored)
+{
+    SetOption("DEF_Days", "1111111");
+    SetOption("DEF_SOH", "22:00");
+    SetOption("DEF_Over", "5");
+    session.Options->ResOverAcc = company.AddAccount();
+    const int discounts = company.AddBillType({.Like = SalesReturnBill, .Set = "BType_Has_Store = 0"});
+    const int type =
+        company.AddBillType({.Set = Sql("BType_workasdiscountbill = 'Y', BType_discountbilltypeid = {}", discounts)});
+    const DateTime day = DateTime::FromDate(2026, 6, 15);
+    FixedClock clock(day.At(DateTime::FromTime(21, 30)));
+    auto bill = company.NewBill(type, client, {{tea, 2, 35.5}});
+    bill->SetMovement_Date(day);
+    bill->TB_ID = 1;
+    bill->AddTbInfo = {.havetax = true};
+    bill->CalcBill();
+    ASSERT_TRUE(bill->SaveData());
+    // The discount bill is made anew at each save, under a number of its own: its total and its late charge.
+    const auto discountBill = [&] {
+        const TQuery stored =
+            Db.Query(Sql(R"(select b.total, t.orcst_tb from bill b join add_tb t on t.Bill_id = b.Bill_ID
+                                              where b.Bill_Type_ID = {})",
+                         discounts));
+        return std::pair{double(stored[0].AsFloat()), double(stored[1].AsFloat())};
+    };
+    EXPECT_EQ(discountBill(), std::pair(71.0, 0.0));
+
+    clock.Set(day.At(DateTime::FromTime(23, 30)));
+    ASSERT_TRUE(Load(*bill)->SaveData());
+    EXPECT_EQ(discountBill(), std::pair(71.0, 0.0));
+}
