@@ -99,6 +99,7 @@ void TBC_bill::Clear(const BillClearing& clearing)
     FOriginPercents = {};
     FStoredReturn.reset();
     FStoredLines.reset();
+    FKeptLateCharge.reset();
     banklpayinfo->Clear();
     if (wholeHeader)
         ClearHeader(clearing.SetDefaults);

@@ -533,6 +533,7 @@ private:
     void SetLinesGross(Extended gross);
     Extended SumLines();  // answers their total, with any VAT that their prices include
     void CalcTableTaxes(Extended linesTotal);
+    void KeepLateCharge();  // as the bill stands now: stored, or opened from where it was stored
     Extended DistributeCostAndVat(Extended linesTotal);  // answers the lines' VAT
     void SumInsurance();
     void CalcGrandTotal();
@@ -632,6 +633,16 @@ private:
     Extended FLinesDiscountVat = 0;                 // what the lines' own discounts carry of the VAT, as summed
     Extended FLinesAddVat = 0;                      // and their own additions
     std::pair<Extended, Extended> FStoredPercents;  // of the discount and the addition, as the bill was loaded with
+    // A table's late-evening charge, worked out from the clock as the table is served. A stored bill keeps what it
+    // charged, opened again at any hour, while it stands on the same table and day; moved to another, it is worked
+    // out anew, and moved back it charges what it stored.
+    struct KeptLateCharge
+    {
+        int Table = 0;
+        DateTime Day;
+        Extended Charge = 0;
+    };
+    std::optional<KeptLateCharge> FKeptLateCharge;
     // A bill made from part of its origins keeps the share of their discount and addition that its lines are of
     // theirs, while its lines change, until either is typed.
     bool FAdjustmentsFollowOrigins = false;

@@ -28,6 +28,7 @@
 #include "catalogue/stock/prices/PriceTypes.h"
 #include "documents/Bill.h"
 #include "documents/lines/BillDetail.h"
+#include "reports/BC_Report.h"
 #include "reports/accounts/FinalAccountsQuery.h"
 #include "reports/sales/SalesReport.h"
 #include "session/DC_user_Unit.h"
@@ -266,7 +267,9 @@ protected:
     void ExpectTheBooksStockAndProfit()
     {
         const ReportAnswer balance = Run(540, {{"ch_GroupBy", ""}});
-        const auto valued = Run(10, {{"DFrom", 0}, {"DTo", QVariant::fromValue(OnDay(3, 31))}}).Total("Mat_Amount");
+        // The stock valuation lists the rows below nothing too, as the group balance does.
+        const auto valued = Run(10, {{"DFrom", 0}, {"DTo", QVariant::fromValue(OnDay(3, 31))}, {"ch_jumpNegMat", 0}})
+                                .Total("Mat_Amount");
         ASSERT_TRUE(valued.has_value());
         EXPECT_EQ(balance.Total("All_Pricess"), valued);
         // The cost of sales is posted at the average's decimals: the account comes to the stock's value at the cent.
@@ -863,4 +866,49 @@ TEST_P(SoldLines, AnUnchangedSaveOfEachBillMovesNoCost)
         EXPECT_EQ(costs(id), before);
     }
     ExpectTheBooksStockAndProfit();
+}
+
+// Bread sold beyond what is left, 50 of its 43: the stock below nothing is one figure, its lines' value, in the group
+// balance, in the stock valuation listing the rows below nothing and, in the continuous books, on the stock account.
+// The stock valuation as it first opens leaves out the rows below nothing, as its switch says (in the continuous books
+// at the lines' cost it lists them): it shows the bread's value less, and nothing else apart. The dashboard's tile of
+// the stock's value lists them. A clerk reads the same.
+TEST_P(SoldLines, StockBelowNothingIsOneFigureInEveryReport)
+{
+    Answers = {true, true, true};  // the sale beyond the stock is let through
+    Save(OnDay(3, 12), Sale(SalesBill, Client, {{Bread, 50, 3}}));
+    ExpectTheBooksStockAndProfit();
+
+    const auto bread = [](const ReportAnswer& answer, const char* quantity, const char* value) {
+        std::optional<std::pair<double, double>> found;
+        for (const QJsonValue& row : answer.Rows()) {
+            if (row["Mat_NAme"].toString() == "Bread")
+                found = {row[quantity].toDouble(), row[value].toDouble()};
+        }
+        return found;
+    };
+    for (const int user : {1, Clerk}) {
+        SCOPED_TRACE(user);
+        LoginAs(user);
+        const auto balance = bread(Run(540, {{"ch_GroupBy", "0"}}), "All_Amount", "All_Pricess");
+        ASSERT_TRUE(balance.has_value());
+        EXPECT_EQ(balance->first, -7);
+        // At the average the seven beyond the stock are worth its cost, 1 each; first in, first out, what they are
+        // worth is the costing's own, and only its agreement is asked here.
+        if (GetParam() != Keeping::Fifo) {
+            EXPECT_EQ(balance->second, -7);
+        }
+        const ControlValues untilNow{{"DFrom", 0}, {"DTo", QVariant::fromValue(OnDay(3, 31))}};
+        const ReportAnswer listed = Run(10, untilNow + ControlValues{{"ch_jumpNegMat", 0}});
+        EXPECT_EQ(bread(listed, "St_TotAmount", "Mat_Amount"), balance);
+        const ReportAnswer opened = Run(10, untilNow);
+        const bool leftOut = GetParam() != Keeping::ContinuousAtLineCost;
+        EXPECT_EQ(bread(opened, "St_TotAmount", "Mat_Amount").has_value(), !leftOut);
+        ASSERT_TRUE(listed.Total("Mat_Amount").has_value());
+        EXPECT_EQ(opened.Total("Mat_Amount"), Cents(*listed.Total("Mat_Amount") - (leftOut ? balance->second : 0)));
+        // The dashboard's tile of the stock's value lists them.
+        TBC_Report tile(session, 10);
+        tile.get_param_search({.onevaluecontrols = true});
+        EXPECT_EQ(tile.DoSearchOneResult().remove(u',').toDouble(), *listed.Total("Mat_Amount"));
+    }
 }

@@ -147,6 +147,9 @@ bool TBC_bill::LoadBill(int id, const BillLoading& asked)
         // The values of several bills add up; their percents do not.
         if (sources.size() > 1)
             FStoredPercents = {};
+        // A bill made from another, as a discount bill from its sale, takes the charge that the other stored.
+        if (found && !loading.FillForRefrence && sources.size() == 1)
+            KeepLateCharge();
         if (found && !loading.JustReload && AddTbInfo.havetax && bill_type->WorkasResturn &&
             BillOriginList->Count() > 0)
             LoadTableTaxesOfOrigins();

@@ -213,9 +213,17 @@ void TBC_bill::CalcTableTaxes(Extended linesTotal)
         postings.Put(postings.ClassTax, AddTbInfo.SectionTaxVal);
     }
     if (TB_ID != 0 && AddTbInfo.tb_Closedt.IsZero() && options.ResOverAcc != 0) {
-        AddTbInfo.orcst_tb = Round(OverCharge(*this));
+        const bool kept =
+            FKeptLateCharge && FKeptLateCharge->Table == TB_ID && FKeptLateCharge->Day == FMovement_Date.Date();
+        AddTbInfo.orcst_tb = kept ? FKeptLateCharge->Charge : Round(OverCharge(*this));
         postings.Put(postings.OverCharge, AddTbInfo.orcst_tb);
     }
+}
+
+void TBC_bill::KeepLateCharge()
+{
+    if (TB_ID != 0)
+        FKeptLateCharge = KeptLateCharge{TB_ID, FMovement_Date.Date(), AddTbInfo.orcst_tb};
 }
 
 Extended TBC_bill::RoundBillVal(Tu_session& session, Extended billVal, const CashRounding& rounding)

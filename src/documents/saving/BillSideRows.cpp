@@ -24,6 +24,7 @@ void TBC_bill::WriteTableRow(const BillSaveRun& run)
 {
     if (TB_ID == 0 && AddTbInfo.Addtb_id == 0 && !AddTbInfo.havetax)
         return;
+    KeepLateCharge();
     if (run.IsEdit && AddTbInfo.Addtb_id != 0)
         return update_add_tb(FSession, TableRow());
     if (run.IsEdit)

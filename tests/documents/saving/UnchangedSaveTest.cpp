@@ -220,3 +220,97 @@ TEST_F(UnchangedSave, AReceiptAfterASaleInAThirdCurrencyKeepsItsCost)
     const auto bill = inCurrency(PurchaseBill, supplier, 0.2713L, {{tea, 2, 5.123}, {tea, 1, 7.777}});
     ExpectBillResavesChangeNothing(*bill);
 }
+
+// A table's late-evening charge of 5.00 falls from 22:00 on every day, and in the small hours on the evening before.
+// Worked out from the clock as the table is served, it stays what its bill stored when the bill is opened again at
+// another hour and saved unchanged: before the charge's hour as after it, and in the small hours. Moved to another
+// day, the bill is charged anew by the clock; moved back, it charges what it stored.
+TEST_F(UnchangedSave, ATablesLateChargeStaysWhatItsBillStored)
+{
+    SetOption("DEF_Days", "1111111");
+    SetOption("DEF_SOH", "22:00");
+    SetOption("DEF_Over", "5");
+    const int lateCharges = company.AddAccount();
+    session.Options->ResOverAcc = lateCharges;
+    const DateTime day = DateTime::FromDate(2026, 6, 15);
+    const auto at = [&](int hour) { return day.AddDays(hour / 24).At(DateTime::FromTime(hour % 24, 30)); };
+    struct Case
+    {
+        const char* Name;
+        int SavedAt, OpenedAt;  // hours from the bill's day, 25 being half past one of the next
+        double Charged, ChargedOnAnotherDay;
+    };
+    for (const Case& which : {Case{"saved before the hour, opened after it", 21, 23, 0, 5},
+                              Case{"saved after the hour, opened the next morning", 23, 33, 5, 0},
+                              Case{"saved after the hour, opened in the small hours", 23, 25, 5, 5},
+                              Case{"saved in the morning, opened the next small hours", 10, 25, 0, 5}}) {
+        SCOPED_TRACE(which.Name);
+        FixedClock clock(at(which.SavedAt));
+        auto bill = company.NewBill(SalesBill, client, {{tea, 2, 35.5}});
+        bill->SetMovement_Date(day);
+        bill->TB_ID = 1;
+        bill->AddTbInfo = {.havetax = true};
+        bill->CalcBill();
+        const double unposted = double(company.Balance(lateCharges));
+        ASSERT_TRUE(bill->SaveData());
+        const auto stored = [&] {
+            return double(Db.RunSelect(Sql("select orcst_tb from add_tb where Bill_id = {}", bill->bill_id), 0.0L));
+        };
+        EXPECT_EQ(stored(), which.Charged);
+        const double posted = double(company.Balance(lateCharges));
+        EXPECT_EQ(posted - unposted, -which.Charged);
+
+        clock.Set(at(which.OpenedAt));
+        const QStringList before = WholeDatabase();
+        auto opened = Load(*bill);
+        EXPECT_EQ(double(opened->AddTbInfo.orcst_tb), which.Charged) << "shown as opened";
+        ASSERT_TRUE(opened->SaveData());
+        EXPECT_EQ(Difference(before, WholeDatabase()), "") << "an unchanged save";
+
+        opened = Load(*bill);
+        opened->SetMovement_Date(day.AddDays(-1));
+        opened->CalcBill();
+        EXPECT_EQ(double(opened->AddTbInfo.orcst_tb), which.ChargedOnAnotherDay) << "on the day before";
+        opened->SetMovement_Date(day);
+        opened->CalcBill();
+        EXPECT_EQ(double(opened->AddTbInfo.orcst_tb), which.Charged) << "back on its day";
+        ASSERT_TRUE(opened->SaveData());
+        EXPECT_EQ(Difference(before, WholeDatabase()), "") << "moved and moved back";
+        EXPECT_EQ(double(company.Balance(lateCharges)), posted);
+    }
+}
+
+// A table's bill of a type that makes a discount bill of itself at each save, charged nothing at half past nine, saved
+// again unchanged after the late-evening charge's hour: the discount bill is made again from the bill as it stored,
+// its charge too.
+TEST_F(UnchangedSave, ATablesDiscountBillTakesTheLateChargeThatItsBillStored)
+{
+    SetOption("DEF_Days", "1111111");
+    SetOption("DEF_SOH", "22:00");
+    SetOption("DEF_Over", "5");
+    session.Options->ResOverAcc = company.AddAccount();
+    const int discounts = company.AddBillType({.Like = SalesReturnBill, .Set = "BType_Has_Store = 0"});
+    const int type =
+        company.AddBillType({.Set = Sql("BType_workasdiscountbill = 'Y', BType_discountbilltypeid = {}", discounts)});
+    const DateTime day = DateTime::FromDate(2026, 6, 15);
+    FixedClock clock(day.At(DateTime::FromTime(21, 30)));
+    auto bill = company.NewBill(type, client, {{tea, 2, 35.5}});
+    bill->SetMovement_Date(day);
+    bill->TB_ID = 1;
+    bill->AddTbInfo = {.havetax = true};
+    bill->CalcBill();
+    ASSERT_TRUE(bill->SaveData());
+    // The discount bill is made anew at each save, under a number of its own: its total and its late charge.
+    const auto discountBill = [&] {
+        const TQuery stored =
+            Db.Query(Sql(R"(select b.total, t.orcst_tb from bill b join add_tb t on t.Bill_id = b.Bill_ID
+                                              where b.Bill_Type_ID = {})",
+                         discounts));
+        return std::pair{double(stored[0].AsFloat()), double(stored[1].AsFloat())};
+    };
+    EXPECT_EQ(discountBill(), std::pair(71.0, 0.0));
+
+    clock.Set(day.At(DateTime::FromTime(23, 30)));
+    ASSERT_TRUE(Load(*bill)->SaveData());
+    EXPECT_EQ(discountBill(), std::pair(71.0, 0.0));
+}
