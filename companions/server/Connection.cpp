@@ -992,8 +992,10 @@ bool Connection::Fit(qint64 bytes, const Connection* asker, Allowance::Tier tier
             levels = LevelsOf(tallies, who, bytes, demanded - needed, ProvenFloor);
         // Every address of those who prove no one may hold its floor: while they come from more addresses than their
         // part holds so, one that holds as much as the asker's would gives way to it, and to a proven asker (or one
-        // judged within a proven share) any that holds a connection may. First find whom closing makes the room, then
-        // close them: or none.
+        // judged within a proven share) one that holds what a connection over TLS costs may, even within its share.
+        // A plain connection costs less: an address of a few of them gives way only beyond its share, so that those
+        // that hold more than theirs give way before it. First find whom closing makes the room, then close them: or
+        // none.
         const auto frees = [](Connection* connection) {
             // All it holds goes back, its calls' and session's as soon as they end; of its locks a digest is kept.
             return connection->FMemory->Releasable() - connection->FMemory->Locks() * CutOffLockBytes;
