@@ -111,7 +111,10 @@ std::optional<QByteArray> ReadKey(bool made)
 
 QByteArray Key()
 {
-    return *ReadKey(true);
+    std::optional<QByteArray> key = ReadKey(true);
+    if (!key)
+        throw Exception(QString("The key file \"%1\" cannot be made.").arg(KeyFileName()));
+    return *std::move(key);
 }
 
 }  // namespace
