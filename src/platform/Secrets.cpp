@@ -58,7 +58,9 @@ std::optional<KeyFileStamp> StampOf(const QString& fileName)
 }
 
 // The key as it was last read, kept in memory only, so that a login that is given a token reads no file: read again
-// when the key file is another or has changed since, as when it was made anew. Any thread may ask for it.
+// when the key file is another or has changed since, as when it was made anew or copied over. (A file written again in
+// place at the same size within one tick of the system's file times would go unseen until it changes again: nothing
+// writes the key so, as it is made once.) Any thread may ask for it.
 struct KeptKey
 {
     std::mutex Lock;
