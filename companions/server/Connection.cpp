@@ -451,6 +451,18 @@ const QString& Connection::Address() const
     return FAddress;
 }
 
+const QString& Connection::AddressIdentity() const
+{
+    if (FAddressIdentity.isEmpty()) {
+        // Until its address is known, as before it connects, it is named without one, and the name is not kept.
+        static const QString none("address ");
+        if (Address().isEmpty())
+            return none;
+        FAddressIdentity = "address " + Address();
+    }
+    return FAddressIdentity;
+}
+
 namespace {
 
 // Of a plain login that has come whole and that the server has not read yet, the proof that it shows; nothing when
@@ -627,7 +639,7 @@ const QString& Connection::Identity() const
 {
     if (const int identified = FMemory->Identified(); identified != FIdentifiedAs) {
         const QString who = FMemory->Who();
-        FIdentity = who.isEmpty() ? "address " + Address() : who;
+        FIdentity = who.isEmpty() ? AddressIdentity() : who;
         FDevice = FMemory->Device();
         FIdentifiedAs = identified;
     }
@@ -913,7 +925,7 @@ bool Connection::Fit(qint64 bytes, const Connection* asker, Allowance::Tier tier
             if (connection->Proven()) {
                 tally.CountDevice(*connection);
                 if (!connection->Leaving())
-                    provenAt["address " + connection->Address()].insert(its);
+                    provenAt[connection->AddressIdentity()].insert(its);
             }
             if (connection != asker && own > 0 && its != who)
                 tally.Members.push_back({tierOf(connection), own, connection});
@@ -1007,8 +1019,10 @@ bool Connection::Fit(qint64 bytes, const Connection* asker, Allowance::Tier tier
             levels = LevelsOf(tallies, who, bytes, demanded - needed, ProvenFloor);
         // Every address of those who prove no one may hold its floor: while they come from more addresses than their
         // part holds so, one that holds as much as the asker's would gives way to it, and to a proven asker (or one
-        // judged within a proven share) any that holds a connection may. First find whom closing makes the room, then
-        // close them: or none.
+        // judged within a proven share) one that holds what a connection over TLS costs may, even within its share.
+        // A plain connection costs less: an address of a few of them gives way only beyond its share, so that those
+        // that hold more than theirs give way before it. First find whom closing makes the room, then close them: or
+        // none.
         const auto frees = [](Connection* connection) {
             // All it holds goes back, its calls' and session's as soon as they end; of its locks a digest is kept.
             return connection->FMemory->Releasable() - connection->FMemory->Locks() * CutOffLockBytes;
@@ -1091,7 +1105,6 @@ bool Connection::Admit(Connection* newcomer, bool mayEncrypt)
     // Of an address, only those who prove no one count: one that has proved who it is counts in the share of its
     // user or account, however many share its address.
     // Nor do those that close soon.
-    const QString& address = newcomer->Address();
     const QList<Connection*>& ofAddress = newcomer->OfItsAddress();
     const auto fromThere = std::ranges::count_if(ofAddress, [&](const Connection* other) {
         return other != newcomer && !other->Proven() && !other->OnTrial() && !other->Leaving();
@@ -1161,7 +1174,7 @@ bool Connection::Admit(Connection* newcomer, bool mayEncrypt)
     // Those that gave way have left the port's list, of which all but the newcomer hold places.
     const QList<Connection*>& ofPort = OfPort(newcomer->FPort);
     if (qsizetype held = ofPort.size() - 1; held >= Limits().Connections) {
-        const QString who = "address " + address;
+        const QString who = newcomer->AddressIdentity();
         QElapsedTimer now;
         now.start();
         const qint64 youngSince = now.msecsSinceReference() - YoungFor.count();

@@ -41,6 +41,8 @@ public:
     static bool IsProven(const QString& identity);
     // The address as its share counts it: an IPv6 address's /64 is one.
     const QString& Address() const;
+    // The identity of that address, as of one there who proves no one: made once, and shared with Identity().
+    const QString& AddressIdentity() const;
     // Whether the other's address is the same, as its share counts it: compared as a number.
     bool SameAddress(const Connection& other) const
     {
@@ -210,6 +212,7 @@ private:
     mutable bool FOnTrial = false;
     QElapsedTimer FSince;
     mutable QString FAddress;  // as its share counts it
+    mutable QString FAddressIdentity;
     enum class AddressKind
     {
         None,

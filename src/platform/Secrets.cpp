@@ -7,7 +7,10 @@
 #include <QFile>
 #include <QTemporaryFile>
 
+#include <mutex>
+#include <optional>
 #include <sodium.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -31,21 +34,89 @@ void CreateKeyFile()
         file.setAutoRemove(false);
 }
 
-QByteArray ReadKey()
+// What the system tells of a key file that changes as it is made anew or written again.
+struct KeyFileStamp
+{
+    dev_t Device = 0;
+    ino_t Node = 0;
+    off_t Size = 0;
+    std::pair<time_t, long> Modified, Changed;
+
+    bool operator==(const KeyFileStamp&) const = default;
+};
+
+std::optional<KeyFileStamp> StampOf(const QString& fileName)
+{
+    struct stat status = {};
+    if (stat(QFile::encodeName(fileName).constData(), &status) != 0)
+        return std::nullopt;
+    return KeyFileStamp{status.st_dev,
+                        status.st_ino,
+                        status.st_size,
+                        {status.st_mtim.tv_sec, status.st_mtim.tv_nsec},
+                        {status.st_ctim.tv_sec, status.st_ctim.tv_nsec}};
+}
+
+// The key as it was last read, kept in memory only, so that a login that is given a token reads no file: read again
+// when the key file is another or has changed since, as when it was made anew or copied over. (A file written again in
+// place at the same size within one tick of the system's file times would go unseen until it changes again: nothing
+// writes the key so, as it is made once.) Any thread may ask for it.
+struct KeptKey
+{
+    std::mutex Lock;
+    QString FileName;
+    KeyFileStamp Stamp;
+    QByteArray Key;
+
+    ~KeptKey() { Forget(); }
+    void Forget()
+    {
+        if (!Key.isEmpty() && Key.isDetached())
+            sodium_memzero(Key.data(), std::size_t(Key.size()));
+        Key.clear();
+    }
+};
+
+KeptKey& Kept()
+{
+    static KeptKey kept;
+    return kept;
+}
+
+// Made at the first use when `made` and there is none; otherwise nothing without a key file. Raises when it cannot be
+// made, or is damaged.
+std::optional<QByteArray> ReadKey(bool made)
 {
     InitCryptography();
-    QByteArray key = ReadWholeFile(KeyFileName());
+    const QString fileName = KeyFileName();
+    KeptKey& kept = Kept();
+    const std::lock_guard lock(kept.Lock);
+    std::optional<KeyFileStamp> stamp = StampOf(fileName);
+    if (!stamp && made) {
+        CreateKeyFile();
+        stamp = StampOf(fileName);
+    }
+    if (!stamp)
+        return std::nullopt;
+    if (!kept.Key.isEmpty() && kept.FileName == fileName && kept.Stamp == *stamp)
+        return kept.Key;
+    kept.Forget();
+    // Stamped before it is read: one changed meanwhile is read again at the next use.
+    QByteArray key = ReadWholeFile(fileName);
     if (key.size() != crypto_secretbox_KEYBYTES)
-        throw Exception(QString("The key file \"%1\" is damaged.").arg(KeyFileName()));
+        throw Exception(QString("The key file \"%1\" is damaged.").arg(fileName));
+    kept.FileName = fileName;
+    kept.Stamp = *stamp;
+    kept.Key = key;
     return key;
 }
 
-// Made at the first use.
 QByteArray Key()
 {
-    if (!QFile::exists(KeyFileName()))
-        CreateKeyFile();
-    return ReadKey();
+    std::optional<QByteArray> key = ReadKey(true);
+    if (!key)
+        throw Exception(QString("The key file \"%1\" cannot be made.").arg(KeyFileName()));
+    return *std::move(key);
 }
 
 }  // namespace
@@ -65,9 +136,12 @@ std::optional<QString> UnprotectSecret(const QString& stored)
     if (!stored.startsWith(ProtectedMark))
         return stored;
     QByteArray box = QByteArray::fromBase64(stored.mid(ProtectedMark.size()).toLatin1());
-    if (box.size() < NonceSize + SealSize || !QFile::exists(KeyFileName()))
+    if (box.size() < NonceSize + SealSize)
         return std::nullopt;
-    QByteArray key = ReadKey();
+    const std::optional<QByteArray> read = ReadKey(false);
+    if (!read)
+        return std::nullopt;
+    QByteArray key = *read;
     QByteArray plain(box.size() - NonceSize - SealSize, '\0');
     const uchar* nonce = Bytes(box);
     if (crypto_secretbox_open_easy(Bytes(plain), nonce + NonceSize, box.size() - NonceSize, nonce, Bytes(key)) != 0)

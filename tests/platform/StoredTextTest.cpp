@@ -69,6 +69,36 @@ TEST(Secrets, OpenOnlyUnalteredAndWithTheOwnersKey)
     EXPECT_FALSE(UnprotectSecret(stored));
 }
 
+// The key is read once and kept, but a key file written anew in its place, or another one put there, is the key from
+// then on: what it sealed opens and its digests are its own, and a damaged one is refused.
+TEST(Secrets, TheKeyIsTheOneThatItsFileHoldsNow)
+{
+    const QByteArray digest = SecretDigest("token");
+    const QString stored = ProtectSecret("كلمة سر");
+    const QString keyFile = GetProgramDataDir("keys") + "secret.key";
+    const QByteArray key = ReadWholeFile(keyFile);
+    const auto writeInPlace = [&](const QByteArray& bytes) {
+        QFile file(keyFile);
+        OpenFile(file, QIODevice::WriteOnly);
+        WriteAll(file, bytes);
+    };
+    EXPECT_EQ(SecretDigest("token"), digest);
+    writeInPlace(QByteArray(key.size(), 'k'));
+    EXPECT_NE(SecretDigest("token"), digest);
+    EXPECT_FALSE(UnprotectSecret(stored));
+    writeInPlace("damaged");
+    EXPECT_THROW(SecretDigest("token"), Exception);
+    EXPECT_THROW(UnprotectSecret(stored), Exception);
+    writeInPlace(key);
+    EXPECT_EQ(SecretDigest("token"), digest);
+    EXPECT_EQ(UnprotectSecret(stored), "كلمة سر");
+    ReplaceFile(keyFile, QByteArray(key.size(), 'o'));
+    EXPECT_NE(SecretDigest("token"), digest);
+    ReplaceFile(keyFile, key);
+    EXPECT_EQ(SecretDigest("token"), digest);
+    EXPECT_FALSE(QFile::permissions(keyFile) & (QFile::ReadGroup | QFile::ReadOther));
+}
+
 }  // namespace
 
 // At the limit of a file's size the system cuts a write short and refuses the rest, as it does on a full disk. The

@@ -2463,6 +2463,38 @@ TEST_F(ServerLimits, ThoseBehindAProvenAskersOwnAddressGiveWayToItAfterThoseOfOt
     EXPECT_FALSE(Closed(*office, 0));
 }
 
+// Of a crowd that proves no one and speaks plain, to a proven asker only the addresses that hold more than their
+// shares give way, however little the others hold: each of the addresses of one login has begun a message (which gives
+// way first of those beyond their shares), and the addresses of six idle logins each are those beyond theirs.
+TEST_F(ServerLimits, OfAPlainCrowdOnlyAddressesBeyondTheirSharesGiveWayToAProvenAsker)
+{
+    SetGpsAccount("van", "pw");
+    Start({{"MaxMemoryMB", "8"}});
+    const auto device = Open("127.0.0.2",
+                             Login(ServiceRole::Tracking) + Wire::Encode({{"method", "TGPSMethods.Authenticate"},
+                                                                          {"arguments", QJsonArray{"van", "pw"}}}),
+                             ServiceRole::Tracking);
+    EXPECT_EQ(Answers(*device, 2).join(" | "), "result | result");
+    std::vector<std::unique_ptr<QTcpSocket>> singles, several;
+    for (int number = 0; number < 40; ++number) {
+        singles.push_back(Open(QString("127.0.1.%1").arg(1 + number), Login()));
+        ASSERT_EQ(Answer(*singles.back()), "result") << number;
+        singles.back()->write(Header(1 << 20) + QByteArray(10 << 10, ' '));
+        Flush(*singles.back());
+    }
+    for (int number = 0; number < 48; ++number) {
+        several.push_back(Open(QString("127.0.2.%1").arg(1 + number % 8), Login()));
+        ASSERT_EQ(Answer(*several.back()), "result") << number;
+    }
+    device->write(Wire::Encode({{"method", "TGPSMethods.Logout"}, {"arguments", QJsonArray{QString(1 << 20, u'x')}}}));
+    EXPECT_EQ(Answer(*device), "The remote call has a wrong number of arguments.");
+    const auto closed = [](const auto& sockets) {
+        return std::ranges::count_if(sockets, [](const auto& socket) { return Closed(*socket, 0); });
+    };
+    EXPECT_EQ(closed(singles), 0);
+    EXPECT_GT(closed(several), 0);
+}
+
 // A proof that the server gave with a right login of a GPS account, shown at a later login on any port, makes that
 // connection the account's from its login on; the same proof changed by a letter proves no one.
 TEST_F(ServerLimits, AProofShownAtTheLoginProvesItsAccountFromTheLoginOn)
