@@ -51,9 +51,12 @@ namespace {
 class ServerLimits : public testing::Test
 {
 protected:
+    // Each test starts with nothing that an earlier one left: neither settings nor what the server keeps, such as the
+    // tracking log's day files, which a later server reads and holds in its room.
     ServerLimits()
     {
         QFile::remove(TIni_option().GetInitFilePath());
+        QDir(GetProgramDataDir("server")).removeRecursively();
         TIni_option().SetServer("127.0.0.1");
     }
 
