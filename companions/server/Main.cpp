@@ -153,6 +153,9 @@ int Serve(bool isPrivate)
     const int status = QCoreApplication::exec();
     network.quit();
     network.wait();
+    // What the connections kept on the main thread, their report sessions among it, ends there too, before the
+    // process's own objects go.
+    QCoreApplication::sendPostedEvents();
     return status;
 }
 

@@ -25,6 +25,7 @@
 #include <QThread>
 #include <QtEndian>
 
+#include <csignal>
 #include <poll.h>
 #include <sys/socket.h>
 #include <thread>
@@ -282,6 +283,21 @@ TEST_F(ReportSessions, ASessionOfTheServerLeavesTheComputersSettingsAsTheProgram
     EXPECT_EQ(client.Session->ChangeLang(other), QString::number(other));
     EXPECT_EQ(Run(client), (std::variant<qsizetype, QString>(localRows)));
     EXPECT_EQ(IniFile(settings).ReadString("Account", "LangId"), programs);
+}
+
+// Asked to end while sessions are logged in, one of them running a report, the server ends them and exits in order.
+TEST_F(ReportSessions, AskedToEndWithSessionsLoggedInTheServerEndsInOrder)
+{
+    Start();
+    Client idle = Open(), running = Open();
+    ASSERT_EQ(LogIn(idle), "Success");
+    ASSERT_EQ(LogIn(running), "Success");
+    std::thread report([&] { Run(running); });
+    QThread::msleep(20);
+    ASSERT_EQ(::kill(pid_t(server->ProcessId()), SIGTERM), 0);
+    EXPECT_EQ(server->EndedWithin(PatienceMs(10'000)), std::optional<QString>("ended with status 0"));
+    report.join();
+    ExpectHeldByTheServer(0);
 }
 
 // A login that waits for a slow database keeps no other call waiting: a new report connection is answered meanwhile,
