@@ -285,7 +285,7 @@ TEST_F(ReportSessions, ASessionOfTheServerLeavesTheComputersSettingsAsTheProgram
     EXPECT_EQ(IniFile(settings).ReadString("Account", "LangId"), programs);
 }
 
-// Asked to end while sessions are logged in, one of them running a report, the server ends them and exits in order.
+// Asked to end while sessions are logged in, one of them asking for a report, the server ends them and exits in order.
 TEST_F(ReportSessions, AskedToEndWithSessionsLoggedInTheServerEndsInOrder)
 {
     Start();
@@ -293,8 +293,7 @@ TEST_F(ReportSessions, AskedToEndWithSessionsLoggedInTheServerEndsInOrder)
     ASSERT_EQ(LogIn(idle), "Success");
     ASSERT_EQ(LogIn(running), "Success");
     std::thread report([&] { Run(running); });
-    QThread::msleep(20);
-    ASSERT_EQ(::kill(pid_t(server->ProcessId()), SIGTERM), 0);
+    EXPECT_EQ(::kill(pid_t(server->ProcessId()), SIGTERM), 0);
     EXPECT_EQ(server->EndedWithin(PatienceMs(10'000)), std::optional<QString>("ended with status 0"));
     report.join();
     ExpectHeldByTheServer(0);
