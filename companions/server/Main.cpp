@@ -14,10 +14,15 @@
 #include "platform/Secrets.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
+#include <QSocketNotifier>
 #include <QSslKey>
 #include <QThread>
 
+#include <csignal>
 #include <iostream>
+#include <sys/signalfd.h>
+#include <unistd.h>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -91,6 +96,18 @@ void Listen(QObject& owner, bool isPrivate)
         ServeAgentMap(owner, address, AgentMapPort(), address.isLoopback() ? std::nullopt : tls);
 }
 
+// Those by which the server is asked to end: SIGTERM, as a service manager and the end of the process that started a
+// private server send it, and SIGINT from a terminal. They are blocked in every thread and read from a descriptor by
+// the main thread.
+sigset_t EndingSignals()
+{
+    sigset_t ending;
+    sigemptyset(&ending);
+    sigaddset(&ending, SIGTERM);
+    sigaddset(&ending, SIGINT);
+    return ending;
+}
+
 // Clients look for the application server on the database's computer.
 bool DatabaseIsElsewhere()
 {
@@ -109,17 +126,37 @@ int Serve(bool isPrivate)
     if (isPrivate)
         EndWithParentProcess();
 
-    QObject listeners;
-    Listen(listeners, isPrivate);
+    // Asked to end, it stops taking calls and then ends in order. It holds nothing unsaved, so any other signal may
+    // end it too.
+    const sigset_t ending = EndingSignals();
+    const int asked = signalfd(-1, &ending, SFD_NONBLOCK | SFD_CLOEXEC);
+    if (asked < 0)
+        throw Exception("The server cannot wait for the signals that end it.");
+    const auto closeAsked = qScopeGuard([asked] { close(asked); });
+    const QSocketNotifier toEnd(asked, QSocketNotifier::Read);
+    QObject::connect(&toEnd, &QSocketNotifier::activated, qApp, &QCoreApplication::quit);
+
+    auto listeners = std::make_unique<QObject>();
+    Listen(*listeners, isPrivate);
     OpenTrackingLog();
     QThread network;
     network.setObjectName("network");  // as the system names the thread
     network.setEventDispatcher(new NetworkEvents);
-    listeners.moveToThread(&network);
+    listeners->moveToThread(&network);
+    // The ports end with their connections on the network thread, once its loop has stopped and before the thread
+    // ends: nothing else touches them meanwhile.
+    QObject::connect(
+        &network, &QThread::finished, &network, [ports = listeners.release()] { delete ports; }, Qt::DirectConnection);
+
     network.start();
     std::cout << "The server is ready." << std::endl;
-    // It holds nothing unsaved, so any signal may end it.
-    return QCoreApplication::exec();
+    const int status = QCoreApplication::exec();
+    network.quit();
+    network.wait();
+    // What the connections kept on the main thread, their report sessions among it, ends there too, before the
+    // process's own objects go.
+    QCoreApplication::sendPostedEvents();
+    return status;
 }
 
 }  // namespace
@@ -130,6 +167,9 @@ int main(int argc, char** argv)
     // Long messages get memory of their own, which goes back to the system as soon as they have been read or sent.
     mallopt(M_MMAP_THRESHOLD, 256 << 10);
 #endif
+    // Before any thread starts, so that each inherits the mask.
+    const sigset_t ending = EndingSignals();
+    pthread_sigmask(SIG_BLOCK, &ending, nullptr);
     const QCoreApplication application(argc, argv);
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     try {

@@ -336,7 +336,9 @@ QString ChangeLang(Call& call, int position)
 Tu_session& NewSession(const std::shared_ptr<Allowance>& memory, Caller& caller)
 {
     caller.Of = memory;
-    caller.Session = std::make_unique<Tu_session>(SessionSetup{.FeatureId = caller.FeatureId, .LoadDlls = false});
+    // The settings file is that of the programs of this computer: a client's language is its session's alone.
+    caller.Session = std::make_unique<Tu_session>(
+        SessionSetup{.FeatureId = caller.FeatureId, .LoadDlls = false, .WritesSettings = false});
     caller.Session->SetLang_id(caller.Language);
     return *caller.Session;
 }

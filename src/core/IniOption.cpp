@@ -147,6 +147,8 @@ void TIni_option::LoadDbSettings(const QString& dbName)
 
 void TIni_option::SaveDbSettings(const QString& dbName)
 {
+    if (!WritesFile)
+        return;
     MakeWritable(FPath);
     if (dbName.isEmpty())
         return;
@@ -158,7 +160,8 @@ void TIni_option::SaveDbSettings(const QString& dbName)
 
 void TIni_option::WriteIniValue(const QString& section, const QString& key, const QString& value)
 {
-    IniFile(FPath).WriteString(section, key, value);
+    if (WritesFile)
+        IniFile(FPath).WriteString(section, key, value);
 }
 
 void TIni_option::SetText(const char* key, const QString& value)

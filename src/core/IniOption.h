@@ -33,6 +33,9 @@ public:
 
     // The folder of the installed program files, ending with "/".
     QString ApplicationFilesDir;
+    // False for a session that the application server runs for a client: what it sets stays in memory. The file is
+    // that of the programs of the server's computer, which write their own keys into it meanwhile.
+    bool WritesFile = true;
 
     // This computer.
     QString Server() const { return Text("Server"); }

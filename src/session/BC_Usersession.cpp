@@ -62,6 +62,7 @@ Tu_session::Tu_session(SessionSetup setup) : FSetup(std::move(setup))
     ini_option = std::make_shared<TIni_option>([this] { return company ? company->Comp_DataBase : QString(); });
     const QString folder = FSetup.AppDir.isEmpty() ? GetProgramDir() : FSetup.AppDir;
     ini_option->ApplicationFilesDir = folder.endsWith(u'/') ? folder : folder + u'/';
+    ini_option->WritesFile = FSetup.WritesSettings;
     ComputerInfo = std::make_shared<TComputerInfo>();
 
     LanguagesList = std::make_shared<TBC_LanguagesList>(ApplicationFilesDir());

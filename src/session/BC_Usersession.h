@@ -45,7 +45,8 @@ struct SessionSetup
     TSessionPro OnDestroyPro = {};
     QString AppDir = {};  // empty: the folder of the executable
     int HostProgramId = 0;
-    bool LoadDlls = true;  // the follow-up module and the report engine, at every login
+    bool LoadDlls = true;        // the follow-up module and the report engine, at every login
+    bool WritesSettings = true;  // false: what it sets of config.ini stays in memory (TIni_option::WritesFile)
 };
 
 // How business code reaches a person. Any of them may be left out.

@@ -2,8 +2,10 @@
 // logged in, within the server's own bound and the reserve that the database keeps for the program's logins, and what
 // a session keeps is counted in the server's memory.
 #include "core/GpsAccounts.h"
+#include "core/IniOption.h"
 #include "core/QorvanGlobalProcs.h"
 #include "core/ServiceSettings.h"
+#include "platform/IniFile.h"
 #include "platform/Secrets.h"
 #include "platform/remote/Wire.h"
 #include "reports/BC_Report.h"
@@ -23,6 +25,7 @@
 #include <QThread>
 #include <QtEndian>
 
+#include <csignal>
 #include <poll.h>
 #include <sys/socket.h>
 #include <thread>
@@ -261,6 +264,39 @@ TEST_F(ReportSessions, OnlyALoginOpensConnectionsOfTheDatabaseAndAnIdleSessionGi
     ExpectHeldByTheServer(0);
     EXPECT_EQ(LogIn(initialized.front()), "Success");
     EXPECT_EQ(Run(initialized.front()), (std::variant<qsizetype, QString>(localRows)));
+}
+
+// The settings file is that of the programs of the server's computer, which write their keys into it while the server
+// runs: a session of the server writes nothing there, so that neither the program's language nor, by a write made
+// from what the file held a moment before, a token that the program has just kept is undone. The session still speaks
+// the language that its client chose.
+TEST_F(ReportSessions, ASessionOfTheServerLeavesTheComputersSettingsAsTheProgramsWroteThem)
+{
+    UseEnglish();
+    const QString settings = TIni_option().GetInitFilePath();
+    const QString programs = IniFile(settings).ReadString("Account", "LangId");
+    const int other = session.lang_id() == 0 ? 1 : 0;
+    Start();
+    Proved();
+    Client client = Open();
+    ASSERT_EQ(LogIn(client), "Success");
+    EXPECT_EQ(client.Session->ChangeLang(other), QString::number(other));
+    EXPECT_EQ(Run(client), (std::variant<qsizetype, QString>(localRows)));
+    EXPECT_EQ(IniFile(settings).ReadString("Account", "LangId"), programs);
+}
+
+// Asked to end while sessions are logged in, one of them asking for a report, the server ends them and exits in order.
+TEST_F(ReportSessions, AskedToEndWithSessionsLoggedInTheServerEndsInOrder)
+{
+    Start();
+    Client idle = Open(), running = Open();
+    ASSERT_EQ(LogIn(idle), "Success");
+    ASSERT_EQ(LogIn(running), "Success");
+    std::thread report([&] { Run(running); });
+    EXPECT_EQ(::kill(pid_t(server->ProcessId()), SIGTERM), 0);
+    EXPECT_EQ(server->EndedWithin(PatienceMs(10'000)), std::optional<QString>("ended with status 0"));
+    report.join();
+    ExpectHeldByTheServer(0);
 }
 
 // A login that waits for a slow database keeps no other call waiting: a new report connection is answered meanwhile,

@@ -27,6 +27,7 @@
 #include <QThread>
 #include <QtEndian>
 #include <atomic>
+#include <csignal>
 #include <deque>
 #include <fcntl.h>
 #include <iostream>
@@ -51,9 +52,12 @@ namespace {
 class ServerLimits : public testing::Test
 {
 protected:
+    // Each test starts with nothing that an earlier one left: neither settings nor what the server keeps, such as the
+    // tracking log's day files, which a later server reads and holds in its room.
     ServerLimits()
     {
         QFile::remove(TIni_option().GetInitFilePath());
+        QDir(GetProgramDataDir("server")).removeRecursively();
         TIni_option().SetServer("127.0.0.1");
     }
 
@@ -251,6 +255,34 @@ TEST_F(ServerLimits, ASettingItCannotWorkWithStopsTheStartWithItsReason)
         EXPECT_THAT(server.readAll().toStdString(), testing::HasSubstr(reason));
         SetServiceSetting(key, "");
     }
+}
+
+// Asked to end, as a service manager asks with SIGTERM, the server ends in order while its connections are live and
+// busy: the network thread stops before what it owns goes, and the process ends with status 0.
+TEST_F(ServerLimits, AskedToEndTheServerEndsInOrderWhileItsConnectionsAreLive)
+{
+    const TGPSMethodsClient& gps = Device({});
+    const auto holder = OpenRemoteConnection(Address());
+    ASSERT_EQ(TMereonEntityMethodsClient(*holder).AddEntity(1, 39, "r", "Ann", 1)["result"], "success");
+    const auto channel = ConnectToService(ServiceRole::Channels, "127.0.0.1");
+    TDSAdminClient(*channel).RegisterChannel("Tests", "id-of-a-client", "");
+    std::vector<std::unique_ptr<QTcpSocket>> sockets;
+    sockets.push_back(Open("127.0.0.2"));
+    sockets.push_back(Open("127.0.0.3", Login() + Padded({{"method", "TMereonEntityMethods.RemoveEntity"},
+                                                          {"arguments", QJsonArray{1, 39, "r"}}},
+                                                         1 << 20)
+                                                      .left(300'000)));
+    sockets.push_back(Open("127.0.0.4",
+                           Login(ServiceRole::Tracking) + Wire::Encode({{"method", "TGPSMethods.Authenticate"},
+                                                                        {"arguments", QJsonArray{"van", "pw"}}}),
+                           ServiceRole::Tracking));
+    for (int position = 0; position < 20; ++position)
+        gps.record_location("1", "2", "d", "", "d1", "");
+
+    ASSERT_EQ(::kill(pid_t(server->ProcessId()), SIGTERM), 0);
+    EXPECT_EQ(server->EndedWithin(PatienceMs(10'000)), std::optional<QString>("ended with status 0"));
+    for (const auto& socket : sockets)
+        EXPECT_TRUE(Closed(*socket, PatienceMs(3'000)));
 }
 
 TEST_F(ServerLimits, OneAddressCannotTakeEveryConnection)
