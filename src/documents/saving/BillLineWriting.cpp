@@ -157,7 +157,8 @@ private:
              .GetLastCostIfNoAmount = true,
              .CurrentBillId = FBill.bill_id,
              .CurrentBillMOvementDAta = FBill.Movement_Date(),
-             .BeforeBDId = FRun.IsEdit ? FRun.LastLineId + 1 : 0});
+             .BeforeBDId = FRun.IsEdit ? FRun.LastLineId + 1 : 0,
+             .CompanyCost = true});
         return FBill.RoundExt(price / SafeDivisor(FBill.Cur_Equal()));
     }
 
@@ -331,7 +332,8 @@ Extended TBC_bill::GiftCostPrice(const TDc_bill_detail& line) const
                                                       .IgnorBillId = bill_id,
                                                       .GetLastCostIfNoAmount = true,
                                                       .CurrentBillId = bill_id,
-                                                      .CurrentBillMOvementDAta = FMovement_Date});
+                                                      .CurrentBillMOvementDAta = FMovement_Date,
+                                                      .CompanyCost = true});
 }
 
 BillDetailRow TBC_bill::RowOf(const TDc_bill_detail& line, bool hasStore) const

@@ -459,7 +459,8 @@ private:
                                       .GetLastCostIfNoAmount = true,
                                       .CurrentBillId = line.Bill.Bill,
                                       .CurrentBillMOvementDAta = line.Bill.Date,
-                                      .BeforeBDId = line.LineId});
+                                      .BeforeBDId = line.LineId,
+                                      .CompanyCost = true});
         return Round(price / line.Basis.Rate);
     }
 

@@ -1105,3 +1105,39 @@ TEST_F(BillSave, AnEarlierSaleCostedFirstInFirstOutBooksTheStocksValueOnItsOwnDa
         ExpectUnchangedByLoadAndSave(*earlier);
     }
 }
+
+// Salt costed first in, first out as it leaves the stock: 3 bought at 5.337 and sold, then 2 more sold beyond the
+// stock, which book what the last purchase gives them, 10.67, whoever saves them. A clerk who may not use purchases
+// read the last purchase among the bills that he may use, found none and booked nothing; so did a walk over the costs
+// that he started.
+TEST_F(BillSave, ASaleBeyondTheStockCostedFirstInFirstOutBooksTheLastPurchaseWhoeverSavesIt)
+{
+    KeepStockContinuously(Db);
+    Db.Execute(Sql("update bill_type set BType_CostPrType = {} where BType_ID = {}", int(PriceKind::Fifo), SalesBill));
+    const int mayNotBuy = company.AddUser({.Login = "Nabil"});
+    company.DenyDocumentRights(mayNotBuy, 1, PurchaseBill, {DocumentRight::Use});
+    const int mayNotSeeCosts = company.AddUser({.Login = "Hala", .Denied = {Privilege::ShowCostPrices}});
+    const auto saveOn = [&](int daysAgo, int type, const LineSpec& line) {
+        auto bill = company.NewBill(type, type == SalesBill ? client.Id : NoClient, {line});
+        bill->SetMovement_Date(Now().Date().AddDays(-daysAgo));
+        EXPECT_TRUE(bill->SaveData());
+        return bill;
+    };
+    const auto booked = [&](const TBC_bill& bill) {
+        return Db.RunSelect(Sql("select bd_bookcost from bill_detail where Bill_ID = {}", bill.bill_id), 0.0L);
+    };
+    for (const int user : {1, mayNotBuy, mayNotSeeCosts}) {
+        SCOPED_TRACE(user);
+        LoginAsAdmin();
+        const auto salt = company.AddMaterial({.Name = "Salt", .SellPrice = 8, .BuyPrice = 5});
+        saveOn(9, PurchaseBill, {salt, 3, 5.337});
+        saveOn(8, SalesBill, {salt, 3, 8});
+        LoginAs(user);
+        const auto beyond = saveOn(7, SalesBill, {salt, 2, 8});
+        EXPECT_THAT(booked(*beyond), IsAmount(10.67));
+        ExpectUnchangedByLoadAndSave(*beyond);
+        TBC_bill::RecalcMatCost(session, {.MatId = salt.Id});
+        EXPECT_THAT(booked(*beyond), IsAmount(10.67));
+    }
+    LoginAsAdmin();
+}
