@@ -168,9 +168,9 @@ private:
         StockKey key = line.Key();
         key.CostCentre = row.CostCentre();
         // Goods costed first in, first out are costed as of the bill's day, and so is the quantity that their value is
-        // taken from; all of a day's sales at one cost read it otherwise (the day's issues left out), which keeps them
-        // to the balances.
-        const bool asOfItsDay = FContinuous && FCostKind == PriceKind::Fifo && !FSession.Options->FixCostDurSameDay;
+        // taken from, on the first save as on an edit: the balances also hold the bills dated after it. Where all of a
+        // day's sales share one cost, both leave the day's issues out.
+        const bool asOfItsDay = FContinuous && FCostKind == PriceKind::Fifo;
         return {.BalanceMode = !FRun.IsEdit,
                 .QuantityFromBills = asOfItsDay,
                 .Bill = {FBill.bill_id, FBill.Movement_Date().Date()},

@@ -1106,6 +1106,34 @@ TEST_F(BillSave, AnEarlierSaleCostedFirstInFirstOutBooksTheStocksValueOnItsOwnDa
     }
 }
 
+// The same where all of a day's sales share one cost: the earlier sale read the quantity on hand from the balances on
+// its first save (2, the later sale taken off, so 10.67 less 5.34) and from the bills before it on an edit (3, so 16.01
+// less 10.67): saved again unchanged, it moved from 5.33 to 5.34.
+TEST_F(BillSave, AnEarlierSaleCostedFirstInFirstOutWhereADaysSalesShareOneCostReadsOneQuantity)
+{
+    KeepStockContinuously(Db);
+    Db.Execute(Sql("update bill_type set BType_CostPrType = {} where BType_ID = {}", int(PriceKind::Fifo), SalesBill));
+    const auto saveOn = [&](int daysAgo, int type, const LineSpec& line) {
+        auto bill = company.NewBill(type, type == SalesBill ? client.Id : NoClient, {line});
+        bill->SetMovement_Date(Now().Date().AddDays(-daysAgo));
+        EXPECT_TRUE(bill->SaveData());
+        return bill;
+    };
+    const auto booked = [&](const TBC_bill& bill) {
+        return Db.RunSelect(Sql("select bd_bookcost from bill_detail where Bill_ID = {}", bill.bill_id), 0.0L);
+    };
+    for (const bool oneCostADay : {false, true}) {
+        SCOPED_TRACE(oneCostADay ? "one cost a day" : "each sale its own");
+        session.Options->FixCostDurSameDay = oneCostADay;
+        const auto salt = company.AddMaterial({.Name = "Salt", .SellPrice = 8, .BuyPrice = 5});
+        saveOn(9, PurchaseBill, {salt, 3, 5.337});
+        saveOn(2, SalesBill, {salt, 1, 8});
+        const auto earlier = saveOn(5, SalesBill, {salt, 1, 8});
+        EXPECT_THAT(booked(*earlier), IsAmount(5.34));
+        ExpectUnchangedByLoadAndSave(*earlier);
+    }
+}
+
 // Salt costed first in, first out as it leaves the stock: 3 bought at 5.337 and sold, then 2 more sold beyond the
 // stock, which book what the last purchase gives them, 10.67, whoever saves them. A clerk who may not use purchases
 // read the last purchase among the bills that he may use, found none and booked nothing; so did a walk over the costs
