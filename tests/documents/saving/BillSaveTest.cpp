@@ -1169,3 +1169,47 @@ TEST_F(BillSave, ASaleBeyondTheStockCostedFirstInFirstOutBooksTheLastPurchaseWho
     }
     LoginAsAdmin();
 }
+
+// Soap sold before any was bought costs what the first purchase of it cost, as an edit of the sale and a walk over the
+// whole history find it. A purchase saved after it, dated after it, recosts it; saved before the purchase, it kept 0
+// until it was saved again. Deleting the purchase takes the cost off again, as the walk finds it.
+TEST_F(BillSave, ASaleBeforeAnyPurchaseCostsWhatTheFirstPurchaseCost)
+{
+    SetOption("AutoRetransFer", 1);
+    const auto saveOn = [&](int daysAgo, int type, const LineSpec& line) {
+        auto bill = company.NewBill(type, type == SalesBill ? client.Id : NoClient, {line});
+        bill->SetMovement_Date(Now().Date().AddDays(-daysAgo));
+        EXPECT_TRUE(bill->SaveData());
+        return bill;
+    };
+    const auto costs = [&](const TestMaterial& material) {
+        QStringList lines;
+        for (const Row& row : Db.Query(Sql(R"(select Bill_Detail_ID, costBuyprice, bd_bookcost from bill_detail
+                                             where Process_Material_ID = {} order by Bill_Detail_ID)",
+                                           material.Id)))
+            lines << QString("%1: %2, %3").arg(row[0].AsString(), row[1].AsString(), row[2].AsString());
+        return lines;
+    };
+    const auto costOf = [&](const TBC_bill& bill) {
+        return Db.RunSelect(Sql("select costBuyprice from bill_detail where Bill_ID = {}", bill.bill_id), 0.0L);
+    };
+    for (const bool continuous : {false, true}) {
+        SCOPED_TRACE(continuous ? "continuous" : "periodic");
+        if (continuous)
+            KeepStockContinuously(Db);
+        const auto soap = company.AddMaterial({.Name = "Soap", .SellPrice = 8, .BuyPrice = 5});
+        const auto sale = saveOn(5, SalesBill, {soap, 2, 8});
+        EXPECT_THAT(costOf(*sale), IsAmount(0));
+        const auto purchase = saveOn(3, PurchaseBill, {soap, 4, 5.5});
+        EXPECT_THAT(costOf(*sale), IsAmount(5.5));
+        const QStringList saved = costs(soap);
+        TBC_bill::RecalcMatCost(session, {.MatId = soap.Id});
+        EXPECT_EQ(costs(soap), saved);
+        ExpectUnchangedByLoadAndSave(*sale);
+        ASSERT_TRUE(company.LoadBill(purchase->bill_id)->DelBill());
+        EXPECT_THAT(costOf(*sale), IsAmount(0));
+        const QStringList left = costs(soap);
+        TBC_bill::RecalcMatCost(session, {.MatId = soap.Id});
+        EXPECT_EQ(costs(soap), left);
+    }
+}
