@@ -533,23 +533,26 @@ Sql LaterMaterialsSql(const TBC_bill& bill, DateTime from, int billId, const IdL
 
 // An issue that stands before any goods of its material came in costs what the first of them cost, as an edit of it
 // and a walk over the whole history find it: a bill that adds, changes or takes away that first receipt changes the
-// cost of such issues before its day. Their materials are walked from their first line. A receipt counts here only
-// where it surely sets a cost, so that no such material is missed.
-Sql MaterialsBeforeAnyReceiptSql(DateTime from, const IdList& materials, const IdList& bills)
+// cost of such issues before it. Their materials are walked from their first line. A receipt counts here only where it
+// surely sets a cost, so that no such material is missed.
+Sql MaterialsBeforeAnyReceiptSql(DateTime from, int billId, const IdList& materials, const IdList& bills)
 {
     const Sql day = DateToSql(from);
+    const auto before = [&](const Sql& bill) {
+        return Sql("({}.Movement_Date < {} or ({}.Movement_Date = {} and {}.Bill_ID < {}))", bill, day, bill, day, bill,
+                   billId);
+    };
     return Sql(R"(select distinct Process_Material_ID
                   from bill_detail
                   join bill on bill.Bill_ID = bill_detail.Bill_ID
-                  where Movement_Date < {} and not exists (
+                  where {} and not exists (
                       select 1
                       from bill_detail receipt
                       join bill receipt_bill on receipt_bill.Bill_ID = receipt.Bill_ID
                       join bill_type on BType_ID = receipt_bill.Bill_Type_ID
-                      where receipt.Process_Material_ID = bill_detail.Process_Material_ID
-                        and receipt_bill.Movement_Date < {} and receipt.Store_To_ID != 0
-                        and WorkasResturn = 'N' and effect_avg = 'Y'))",
-               day, day) +
+                      where receipt.Process_Material_ID = bill_detail.Process_Material_ID and {}
+                        and receipt.Store_To_ID != 0 and WorkasResturn = 'N' and effect_avg = 'Y'))",
+               before("bill"), before("receipt_bill")) +
            MaterialsCondition(materials, bills);
 }
 
@@ -584,24 +587,25 @@ void TBC_bill::CheckCostRecalcing(int billId, const IdList& materials, IdList bi
     // An edit that moves the bill to a later day changes the costs from the day that it had.
     const DateTime from = AMovement_Date.IsZero() ? Movement_Date() : std::min(Movement_Date(), AMovement_Date);
     // This object may be gone by then.
-    Connection().AfterCommit([&session = FSession, later = LaterMaterialsSql(*this, from, billId, materials, bills),
-                              beforeAnyReceipt = MaterialsBeforeAnyReceiptSql(from, materials, bills), from,
-                              screen = FCallbacks] {
-        try {
-            QList<std::pair<int, DateTime>> walks;
-            const IdList fromTheirStart = session.Connection->SelectIds(beforeAnyReceipt);
-            for (const int material : fromTheirStart)
-                walks.append({material, DateTime()});
-            for (const int material : session.Connection->SelectIds(later))
-                if (!fromTheirStart.contains(material))
-                    walks.append({material, from});
-            RecalculateMaterials(session, walks, screen);
-        } catch (const Exception& failure) {
-            // The bill is stored, and must not be taken for lost.
-            const QString message = session.Text(1937_tag) + ": " + failure.Message();
-            screen.ErrorMsg ? screen.ErrorMsg(message) : session.ErrorMsg(message);
-        }
-    });
+    Connection().AfterCommit(
+        [&session = FSession, later = LaterMaterialsSql(*this, from, billId, materials, bills),
+         beforeAnyReceipt = MaterialsBeforeAnyReceiptSql(from, billId != 0 ? billId : bill_id, materials, bills), from,
+         screen = FCallbacks] {
+            try {
+                QList<std::pair<int, DateTime>> walks;
+                const IdList fromTheirStart = session.Connection->SelectIds(beforeAnyReceipt);
+                for (const int material : fromTheirStart)
+                    walks.append({material, DateTime()});
+                for (const int material : session.Connection->SelectIds(later))
+                    if (!fromTheirStart.contains(material))
+                        walks.append({material, from});
+                RecalculateMaterials(session, walks, screen);
+            } catch (const Exception& failure) {
+                // The bill is stored, and must not be taken for lost.
+                const QString message = session.Text(1937_tag) + ": " + failure.Message();
+                screen.ErrorMsg ? screen.ErrorMsg(message) : session.ErrorMsg(message);
+            }
+        });
 }
 
 void TBC_bill::RecalcMatCost(Tu_session& session, const CostScope& scope)

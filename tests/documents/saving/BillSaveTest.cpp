@@ -1171,8 +1171,8 @@ TEST_F(BillSave, ASaleBeyondTheStockCostedFirstInFirstOutBooksTheLastPurchaseWho
 }
 
 // Soap sold before any was bought costs what the first purchase of it cost, as an edit of the sale and a walk over the
-// whole history find it. A purchase saved after it, dated after it, recosts it; saved before the purchase, it kept 0
-// until it was saved again. Deleting the purchase takes the cost off again, as the walk finds it.
+// whole history find it. A purchase saved after it, dated after it or on its day, recosts it; saved before the
+// purchase, it kept 0 until it was saved again. Deleting the purchase takes the cost off again, as the walk finds it.
 TEST_F(BillSave, ASaleBeforeAnyPurchaseCostsWhatTheFirstPurchaseCost)
 {
     SetOption("AutoRetransFer", 1);
@@ -1193,14 +1193,14 @@ TEST_F(BillSave, ASaleBeforeAnyPurchaseCostsWhatTheFirstPurchaseCost)
     const auto costOf = [&](const TBC_bill& bill) {
         return Db.RunSelect(Sql("select costBuyprice from bill_detail where Bill_ID = {}", bill.bill_id), 0.0L);
     };
-    for (const bool continuous : {false, true}) {
-        SCOPED_TRACE(continuous ? "continuous" : "periodic");
+    for (const auto& [continuous, purchaseDay] : {std::pair(false, 3), {false, 5}, {true, 3}, {true, 5}}) {
+        SCOPED_TRACE(testing::Message() << (continuous ? "continuous" : "periodic") << ", bought " << purchaseDay);
         if (continuous)
             KeepStockContinuously(Db);
         const auto soap = company.AddMaterial({.Name = "Soap", .SellPrice = 8, .BuyPrice = 5});
         const auto sale = saveOn(5, SalesBill, {soap, 2, 8});
         EXPECT_THAT(costOf(*sale), IsAmount(0));
-        const auto purchase = saveOn(3, PurchaseBill, {soap, 4, 5.5});
+        const auto purchase = saveOn(purchaseDay, PurchaseBill, {soap, 4, 5.5});
         EXPECT_THAT(costOf(*sale), IsAmount(5.5));
         const QStringList saved = costs(soap);
         TBC_bill::RecalcMatCost(session, {.MatId = soap.Id});
