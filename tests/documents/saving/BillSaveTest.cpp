@@ -984,8 +984,8 @@ TEST_F(BillSave, SaleBeforeTheFirstReceiptOfItsDay)
     SetOption("AutoRetransFer", 1);
     const auto sale = Save(SalesBill, NoClient, {{oil, 2, 15}});
     Save(PurchaseBill, NoClient, {{oil, 5, 10}});
-    // The later receipt moves nothing before it; a walk over everything gives the sale the first cost there is.
-    EXPECT_THAT(Cost(*sale, oil), IsAmount(0));
+    // The first receipt gives the sale before it the first cost there is, as a walk over everything does.
+    EXPECT_THAT(Cost(*sale, oil), IsAmount(10));
     TBC_bill::RecalcMatCost(session, {.MatId = oil});
     EXPECT_THAT(Cost(*sale, oil), IsAmount(10));
 }
