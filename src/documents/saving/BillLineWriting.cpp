@@ -169,7 +169,7 @@ private:
         key.CostCentre = row.CostCentre();
         // Goods costed first in, first out are costed as of the bill's day, and so is the quantity that their value is
         // taken from, on the first save as on an edit: the balances also hold the bills dated after it. Where all of a
-        // day's sales share one cost, both leave the day's issues out.
+        // day's sales share one cost, both take the day's bills in the order of the walk over the costs.
         const bool asOfItsDay = FContinuous && FCostKind == PriceKind::Fifo;
         return {.BalanceMode = !FRun.IsEdit,
                 .QuantityFromBills = asOfItsDay,

@@ -1108,7 +1108,8 @@ TEST_F(BillSave, AnEarlierSaleCostedFirstInFirstOutBooksTheStocksValueOnItsOwnDa
 
 // The same where all of a day's sales share one cost: the earlier sale read the quantity on hand from the balances on
 // its first save (2, the later sale taken off, so 10.67 less 5.34) and from the bills before it on an edit (3, so 16.01
-// less 10.67): saved again unchanged, it moved from 5.33 to 5.34.
+// less 10.67): saved again unchanged, it moved from 5.33 to 5.34. The edit left the day's other sales out as well, so
+// that a second sale of the day moved from 5.33 to 5.34, which the walk over the costs gave back.
 TEST_F(BillSave, AnEarlierSaleCostedFirstInFirstOutWhereADaysSalesShareOneCostReadsOneQuantity)
 {
     KeepStockContinuously(Db);
@@ -1122,6 +1123,15 @@ TEST_F(BillSave, AnEarlierSaleCostedFirstInFirstOutWhereADaysSalesShareOneCostRe
     const auto booked = [&](const TBC_bill& bill) {
         return Db.RunSelect(Sql("select bd_bookcost from bill_detail where Bill_ID = {}", bill.bill_id), 0.0L);
     };
+    const auto costs = [&](const TestMaterial& material) {
+        QStringList lines;
+        for (const Row& row : Db.Query(Sql(R"(select Bill_Detail_ID, costBuyprice, continuousinv_price, bd_bookcost
+                                             from bill_detail where Process_Material_ID = {} order by Bill_Detail_ID)",
+                                           material.Id)))
+            lines << QString("%1: %2, %3, %4")
+                         .arg(row[0].AsString(), row[1].AsString(), row[2].AsString(), row[3].AsString());
+        return lines;
+    };
     for (const bool oneCostADay : {false, true}) {
         SCOPED_TRACE(oneCostADay ? "one cost a day" : "each sale its own");
         session.Options->FixCostDurSameDay = oneCostADay;
@@ -1131,6 +1141,13 @@ TEST_F(BillSave, AnEarlierSaleCostedFirstInFirstOutWhereADaysSalesShareOneCostRe
         const auto earlier = saveOn(5, SalesBill, {salt, 1, 8});
         EXPECT_THAT(booked(*earlier), IsAmount(5.34));
         ExpectUnchangedByLoadAndSave(*earlier);
+        // Another sale that day books the rest of the two bags' value, as the walk over the costs finds it.
+        const auto another = saveOn(5, SalesBill, {salt, 1, 8});
+        EXPECT_THAT(booked(*another), IsAmount(5.33));
+        ExpectUnchangedByLoadAndSave(*another);
+        const QStringList saved = costs(salt);
+        TBC_bill::RecalcMatCost(session, {.MatId = salt.Id});
+        EXPECT_EQ(costs(salt), saved);
     }
 }
 
