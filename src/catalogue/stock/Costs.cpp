@@ -54,8 +54,23 @@ Sql HistoryCondition(const TBC_Options& options, int store, BillPosition bill, b
            SqlIf(exceptBill, Sql("and bill.Bill_ID != {}", bill.Bill));
 }
 
+// The lines before the bill in the order in which the walk over the costs takes them: where all of a day's sales share
+// one cost, the bills of the day by their direction, then by their number, so that an issue counts the day's receipts
+// whatever their number, and the day's issues before it.
+Sql InWalkOrderCondition(BillPosition bill)
+{
+    const Sql day = DateToSql(bill.Date);
+    const Sql rank = GetBillDirectionRankSql();
+    const Sql billRank(
+        "(select {} from bill ranked join bill_type on BType_ID = ranked.Bill_Type_ID where ranked.Bill_ID = {})", rank,
+        bill.Bill);
+    return Sql(
+        "and (bill.Movement_Date < {} or (bill.Movement_Date = {} and ({} > {} or ({} = {} and bill.Bill_ID <= {}))))",
+        day, day, rank, billRank, rank, billRank, bill.Bill);
+}
+
 Sql BuildCostBeforeBillSql(const Tu_session& session, const StockKey& key, BillPosition bill,
-                           const CostBeforeBillOptions& limits)
+                           const CostBeforeBillOptions& limits, bool inWalkOrder = false)
 {
     const TBC_Options& options = *session.Options;
     const int store = CostStore(options, key);
@@ -71,7 +86,9 @@ Sql BuildCostBeforeBillSql(const Tu_session& session, const StockKey& key, BillP
     sql += TouchesStoreCondition(store) + SeparatedLineConditions(session, key);
     sql += SqlIf(options.SepeatecostByBr, Sql("and bill_brid = {}", key.Branch));
     sql += session.StorFunctions->addmatcolcondition(key.Sections);
-    sql += HistoryCondition(options, store, bill, limits.ExceptBillItems);
+    // The quantity on hand before an issue is what the walk holds there, as it books the change in the stock's value.
+    sql += inWalkOrder && options.FixCostDurSameDay ? InWalkOrderCondition(bill)
+                                                    : HistoryCondition(options, store, bill, limits.ExceptBillItems);
     sql += SqlIf(limits.uptoBillId != 0 && limits.uptobilldetailid != 0,
                  Sql("and (Bill_Detail_ID < {} or bill.Bill_ID != {})", limits.uptobilldetailid, limits.uptoBillId));
     return sql;
@@ -264,7 +281,7 @@ CostAndAmount TBc_StorFunctions::GetMatCostPriceBeforeBill(const StockKey& key, 
 Extended TBc_StorFunctions::AmountBeforeNextLine(const StockKey& key, BillPosition bill) const
 {
     return Connection().RunSelect(
-        Sql("select totalamount from ({}) history", BuildCostBeforeBillSql(FSession, key, bill, {})), 0.0L);
+        Sql("select totalamount from ({}) history", BuildCostBeforeBillSql(FSession, key, bill, {}, true)), 0.0L);
 }
 
 Extended TBc_StorFunctions::AverageWithReceipt(CostAndAmount before, const PriceBasis& basis, Extended addAmount,

@@ -44,11 +44,12 @@ QList<Receipt> ReadReceipts(const Tu_session& session, const StockKey& key, cons
     return receipts;
 }
 
-Extended LastBuyPrice(const Tu_session& session, StockKey key, const PriceBasis& basis, bool ignorPricePrivilage)
+Extended LastBuyPrice(const Tu_session& session, StockKey key, const PriceBasis& basis, const FifoRequest& request)
 {
     key.CostCentre = 0;
-    return session.StorFunctions->GetMatPriceWithPS(PriceKind::LastBuy, key, basis,
-                                                    {.IgnorPricePrivilage = ignorPricePrivilage});
+    return session.StorFunctions->GetMatPriceWithPS(
+        PriceKind::LastBuy, key, basis,
+        {.IgnorPricePrivilage = request.IgnorPricePrivilage, .CompanyCost = request.CompanyCost});
 }
 
 Extended Less(Extended quantity, Extended taken)
@@ -62,7 +63,7 @@ Extended CostOfIssue(const Tu_session& session, const StockKey& key, const Price
 {
     TFiFoList* batches = request.FiFoList;
     if (receipts.isEmpty() || onHand <= 0)
-        return requested > 0 ? LastBuyPrice(session, key, basis, request.IgnorPricePrivilage) : 0;
+        return requested > 0 ? LastBuyPrice(session, key, basis, request) : 0;
 
     qsizetype oldest = 0;
     Extended unplaced = Less(onHand, receipts[0].Amount);

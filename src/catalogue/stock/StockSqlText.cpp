@@ -59,9 +59,10 @@ Sql LineCostCentreSql()
     return "if(bill_detail.bd_ccid = 0, bill.cc_id, bill_detail.bd_ccid)";
 }
 
-Sql GetBillDirectionOrderSql(DirectionOrder order)
+namespace {
+
+QList<Sql> DirectionTerms(const Sql& direction, bool withSales)
 {
-    const Sql direction = order.WithTypePrefix ? Sql("bill_type.BType_iO") : Sql("BType_iO");
     const Sql purchase("{} = 1 and WorkasResturn = 'N'", direction);
     QList<Sql> terms{
         Sql("(({}) or ({} = -1 and WorkasResturn = 'Y')) and effect_avg = 'Y'", purchase, direction),
@@ -69,8 +70,25 @@ Sql GetBillDirectionOrderSql(DirectionOrder order)
         purchase,
         Sql("{} = 0", direction),
     };
-    if (!order.WithoutSales)
+    if (withSales)
         terms << Sql("{} = -1 and WorkasResturn = 'N'", direction);
+    return terms;
+}
+
+}  // namespace
+
+Sql GetBillDirectionRankSql()
+{
+    Sql rank = "0";
+    for (const Sql& term : DirectionTerms("BType_iO", true))
+        rank = Sql("{} * 2 + ({})", rank, term);
+    return Sql("({})", rank);
+}
+
+Sql GetBillDirectionOrderSql(DirectionOrder order)
+{
+    const Sql direction = order.WithTypePrefix ? Sql("bill_type.BType_iO") : Sql("BType_iO");
+    QList<Sql> terms = DirectionTerms(direction, !order.WithoutSales);
     for (Sql& term : terms)
         term = Sql("({}){}", term, SqlIf(!order.Ascending, " desc"));
     return Sql::Join(terms);

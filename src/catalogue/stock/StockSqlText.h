@@ -31,6 +31,8 @@ struct DirectionOrder
 };
 // Sort terms for the lines of one day.
 Sql GetBillDirectionOrderSql(DirectionOrder order);
+// The same terms, all five, as one number of the bill type's columns: the higher, the earlier in the day.
+Sql GetBillDirectionRankSql();
 
 // Section 1 to 6 of a packed column.
 Sql SectionValueSql(int section, const Sql& column = "mat_col");

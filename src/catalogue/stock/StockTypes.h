@@ -175,6 +175,8 @@ struct FifoRequest
     TFiFoList* FiFoList = nullptr;
     // The cost that a save books, which is the stock's whatever the user may see.
     bool IgnorPricePrivilage = false;
+    // And read from every bill of the branch, whatever types the user may use (PriceOptions::CompanyCost).
+    bool CompanyCost = false;
 };
 
 // The columns of a conversion into another currency. The query must join that currency's bulletin.

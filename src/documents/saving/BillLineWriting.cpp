@@ -157,7 +157,8 @@ private:
              .GetLastCostIfNoAmount = true,
              .CurrentBillId = FBill.bill_id,
              .CurrentBillMOvementDAta = FBill.Movement_Date(),
-             .BeforeBDId = FRun.IsEdit ? FRun.LastLineId + 1 : 0});
+             .BeforeBDId = FRun.IsEdit ? FRun.LastLineId + 1 : 0,
+             .CompanyCost = true});
         return FBill.RoundExt(price / SafeDivisor(FBill.Cur_Equal()));
     }
 
@@ -167,9 +168,9 @@ private:
         StockKey key = line.Key();
         key.CostCentre = row.CostCentre();
         // Goods costed first in, first out are costed as of the bill's day, and so is the quantity that their value is
-        // taken from; all of a day's sales at one cost read it otherwise (the day's issues left out), which keeps them
-        // to the balances.
-        const bool asOfItsDay = FContinuous && FCostKind == PriceKind::Fifo && !FSession.Options->FixCostDurSameDay;
+        // taken from, on the first save as on an edit: the balances also hold the bills dated after it. Where all of a
+        // day's sales share one cost, both take the day's bills in the order of the walk over the costs.
+        const bool asOfItsDay = FContinuous && FCostKind == PriceKind::Fifo;
         return {.BalanceMode = !FRun.IsEdit,
                 .QuantityFromBills = asOfItsDay,
                 .Bill = {FBill.bill_id, FBill.Movement_Date().Date()},
@@ -331,7 +332,8 @@ Extended TBC_bill::GiftCostPrice(const TDc_bill_detail& line) const
                                                       .IgnorBillId = bill_id,
                                                       .GetLastCostIfNoAmount = true,
                                                       .CurrentBillId = bill_id,
-                                                      .CurrentBillMOvementDAta = FMovement_Date});
+                                                      .CurrentBillMOvementDAta = FMovement_Date,
+                                                      .CompanyCost = true});
 }
 
 BillDetailRow TBC_bill::RowOf(const TDc_bill_detail& line, bool hasStore) const

@@ -459,7 +459,8 @@ private:
                                       .GetLastCostIfNoAmount = true,
                                       .CurrentBillId = line.Bill.Bill,
                                       .CurrentBillMOvementDAta = line.Bill.Date,
-                                      .BeforeBDId = line.LineId});
+                                      .BeforeBDId = line.LineId,
+                                      .CompanyCost = true});
         return Round(price / line.Basis.Rate);
     }
 
@@ -504,6 +505,17 @@ private:
 // An issue changes no average, but each later line of its materials books the change in its lot's value from the
 // quantity on hand before it, which the issue moved (and first in, first out, which purchase it takes from): so every
 // later line is walked, not only those after goods came in.
+// The materials of the bills as they are now, and those that they had.
+Sql MaterialsCondition(const IdList& materials, const IdList& bills)
+{
+    const Sql ofBills("Process_Material_ID in (select Process_Material_ID from bill_detail where Bill_ID in {})",
+                      bills);
+    const Sql given("Process_Material_ID in {}", materials);
+    if (!bills.isEmpty() && !materials.isEmpty())
+        return Sql("and ({} or {})", ofBills, given);
+    return SqlIf(!bills.isEmpty(), Sql("and {}", ofBills)) + SqlIf(!materials.isEmpty(), Sql("and {}", given));
+}
+
 Sql LaterMaterialsSql(const TBC_bill& bill, DateTime from, int billId, const IdList& materials, const IdList& bills)
 {
     const bool issues = bill.bill_type->IsOutBill();
@@ -516,16 +528,37 @@ Sql LaterMaterialsSql(const TBC_bill& bill, DateTime from, int billId, const IdL
             day);
     if (issues || !bill.Options().FixCostDurSameDay)
         sql += Sql("and (Movement_Date > {} or bill.Bill_ID > {})", day, billId);
-    // The materials of the bills as they are now, and those that they had.
-    const Sql ofBills("Process_Material_ID in (select Process_Material_ID from bill_detail where Bill_ID in {})",
-                      bills);
-    const Sql given("Process_Material_ID in {}", materials);
-    if (!bills.isEmpty() && !materials.isEmpty())
-        return sql + Sql("and ({} or {})", ofBills, given);
-    return sql + SqlIf(!bills.isEmpty(), Sql("and {}", ofBills)) + SqlIf(!materials.isEmpty(), Sql("and {}", given));
+    return sql + MaterialsCondition(materials, bills);
 }
 
-void RecalculateMaterials(Tu_session& session, const IdList& materials, DateTime from, const BillCallbacks& screen)
+// An issue that stands before any goods of its material came in costs what the first of them cost, as an edit of it
+// and a walk over the whole history find it: a bill that adds, changes or takes away that first receipt changes the
+// cost of such issues before it. Their materials are walked from their first line. A receipt counts here only where it
+// surely sets a cost, so that no such material is missed.
+Sql MaterialsBeforeAnyReceiptSql(DateTime from, int billId, const IdList& materials, const IdList& bills)
+{
+    const Sql day = DateToSql(from);
+    const auto before = [&](const Sql& bill) {
+        return Sql("({}.Movement_Date < {} or ({}.Movement_Date = {} and {}.Bill_ID < {}))", bill, day, bill, day, bill,
+                   billId);
+    };
+    return Sql(R"(select distinct Process_Material_ID
+                  from bill_detail
+                  join bill on bill.Bill_ID = bill_detail.Bill_ID
+                  where {} and not exists (
+                      select 1
+                      from bill_detail receipt
+                      join bill receipt_bill on receipt_bill.Bill_ID = receipt.Bill_ID
+                      join bill_type on BType_ID = receipt_bill.Bill_Type_ID
+                      where receipt.Process_Material_ID = bill_detail.Process_Material_ID and {}
+                        and receipt.Store_To_ID != 0 and WorkasResturn = 'N' and effect_avg = 'Y'))",
+               before("bill"), before("receipt_bill")) +
+           MaterialsCondition(materials, bills);
+}
+
+// Each material from the day on which its walk begins.
+void RecalculateMaterials(Tu_session& session, const QList<std::pair<int, DateTime>>& materials,
+                          const BillCallbacks& screen)
 {
     if (materials.isEmpty() ||
         (session.Options->AskForCostReCalc && screen.DialogMsg && !screen.DialogMsg(session.Text(4861_tag), true)))
@@ -536,7 +569,7 @@ void RecalculateMaterials(Tu_session& session, const IdList& materials, DateTime
         if (screen.CloseProgress)
             screen.CloseProgress();
     });
-    for (const int material : materials) {
+    for (const auto& [material, from] : materials) {
         if (screen.IncProgress)
             screen.IncProgress(false);
         TBC_bill::RecalcMatCost(session, {.Frmdate = from, .MatId = material});
@@ -554,16 +587,25 @@ void TBC_bill::CheckCostRecalcing(int billId, const IdList& materials, IdList bi
     // An edit that moves the bill to a later day changes the costs from the day that it had.
     const DateTime from = AMovement_Date.IsZero() ? Movement_Date() : std::min(Movement_Date(), AMovement_Date);
     // This object may be gone by then.
-    Connection().AfterCommit([&session = FSession, later = LaterMaterialsSql(*this, from, billId, materials, bills),
-                              from, screen = FCallbacks] {
-        try {
-            RecalculateMaterials(session, session.Connection->SelectIds(later), from, screen);
-        } catch (const Exception& failure) {
-            // The bill is stored, and must not be taken for lost.
-            const QString message = session.Text(1937_tag) + ": " + failure.Message();
-            screen.ErrorMsg ? screen.ErrorMsg(message) : session.ErrorMsg(message);
-        }
-    });
+    Connection().AfterCommit(
+        [&session = FSession, later = LaterMaterialsSql(*this, from, billId, materials, bills),
+         beforeAnyReceipt = MaterialsBeforeAnyReceiptSql(from, billId != 0 ? billId : bill_id, materials, bills), from,
+         screen = FCallbacks] {
+            try {
+                QList<std::pair<int, DateTime>> walks;
+                const IdList fromTheirStart = session.Connection->SelectIds(beforeAnyReceipt);
+                for (const int material : fromTheirStart)
+                    walks.append({material, DateTime()});
+                for (const int material : session.Connection->SelectIds(later))
+                    if (!fromTheirStart.contains(material))
+                        walks.append({material, from});
+                RecalculateMaterials(session, walks, screen);
+            } catch (const Exception& failure) {
+                // The bill is stored, and must not be taken for lost.
+                const QString message = session.Text(1937_tag) + ": " + failure.Message();
+                screen.ErrorMsg ? screen.ErrorMsg(message) : session.ErrorMsg(message);
+            }
+        });
 }
 
 void TBC_bill::RecalcMatCost(Tu_session& session, const CostScope& scope)

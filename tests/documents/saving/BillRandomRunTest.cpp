@@ -31,9 +31,6 @@ const bool TaxedTables = qEnvironmentVariable("TARVO_RANDOM_TABLETAX") == "1";
 
 // With recosting saves, a walk over the whole history finds nothing to change at the end of the run, and with
 // TARVO_RANDOM_WALK_EVERY=n after every n steps as well.
-// TODO(documents): every 10 steps it still finds other costs on most seeds, on main too. Seed 1 after step 9: the
-// first sale of soap, before any was bought, keeps 33, the cost of the purchase saved after it on the same day, where
-// the walk from the start gives it none. Later saves of the day recost over such lines, so that the end agrees.
 const int WalkEvery = qEnvironmentVariableIntValue("TARVO_RANDOM_WALK_EVERY");
 
 // Where TARVO_RANDOM_TRACE names a file, each step writes there the figures and the postings of the bill that it

@@ -984,8 +984,8 @@ TEST_F(BillSave, SaleBeforeTheFirstReceiptOfItsDay)
     SetOption("AutoRetransFer", 1);
     const auto sale = Save(SalesBill, NoClient, {{oil, 2, 15}});
     Save(PurchaseBill, NoClient, {{oil, 5, 10}});
-    // The later receipt moves nothing before it; a walk over everything gives the sale the first cost there is.
-    EXPECT_THAT(Cost(*sale, oil), IsAmount(0));
+    // The first receipt gives the sale before it the first cost there is, as a walk over everything does.
+    EXPECT_THAT(Cost(*sale, oil), IsAmount(10));
     TBC_bill::RecalcMatCost(session, {.MatId = oil});
     EXPECT_THAT(Cost(*sale, oil), IsAmount(10));
 }
@@ -1103,5 +1103,130 @@ TEST_F(BillSave, AnEarlierSaleCostedFirstInFirstOutBooksTheStocksValueOnItsOwnDa
         EXPECT_THAT(booked(*later), IsAmount(5.33));
         ExpectUnchangedByLoadAndSave(*later);
         ExpectUnchangedByLoadAndSave(*earlier);
+    }
+}
+
+// The same where all of a day's sales share one cost: the earlier sale read the quantity on hand from the balances on
+// its first save (2, the later sale taken off, so 10.67 less 5.34) and from the bills before it on an edit (3, so 16.01
+// less 10.67): saved again unchanged, it moved from 5.33 to 5.34. The edit left the day's other sales out as well, so
+// that a second sale of the day moved from 5.33 to 5.34, which the walk over the costs gave back.
+TEST_F(BillSave, AnEarlierSaleCostedFirstInFirstOutWhereADaysSalesShareOneCostReadsOneQuantity)
+{
+    KeepStockContinuously(Db);
+    Db.Execute(Sql("update bill_type set BType_CostPrType = {} where BType_ID = {}", int(PriceKind::Fifo), SalesBill));
+    const auto saveOn = [&](int daysAgo, int type, const LineSpec& line) {
+        auto bill = company.NewBill(type, type == SalesBill ? client.Id : NoClient, {line});
+        bill->SetMovement_Date(Now().Date().AddDays(-daysAgo));
+        EXPECT_TRUE(bill->SaveData());
+        return bill;
+    };
+    const auto booked = [&](const TBC_bill& bill) {
+        return Db.RunSelect(Sql("select bd_bookcost from bill_detail where Bill_ID = {}", bill.bill_id), 0.0L);
+    };
+    const auto costs = [&](const TestMaterial& material) {
+        QStringList lines;
+        for (const Row& row : Db.Query(Sql(R"(select Bill_Detail_ID, costBuyprice, continuousinv_price, bd_bookcost
+                                             from bill_detail where Process_Material_ID = {} order by Bill_Detail_ID)",
+                                           material.Id)))
+            lines << QString("%1: %2, %3, %4")
+                         .arg(row[0].AsString(), row[1].AsString(), row[2].AsString(), row[3].AsString());
+        return lines;
+    };
+    for (const bool oneCostADay : {false, true}) {
+        SCOPED_TRACE(oneCostADay ? "one cost a day" : "each sale its own");
+        session.Options->FixCostDurSameDay = oneCostADay;
+        const auto salt = company.AddMaterial({.Name = "Salt", .SellPrice = 8, .BuyPrice = 5});
+        saveOn(9, PurchaseBill, {salt, 3, 5.337});
+        saveOn(2, SalesBill, {salt, 1, 8});
+        const auto earlier = saveOn(5, SalesBill, {salt, 1, 8});
+        EXPECT_THAT(booked(*earlier), IsAmount(5.34));
+        ExpectUnchangedByLoadAndSave(*earlier);
+        // Another sale that day books the rest of the two bags' value, as the walk over the costs finds it.
+        const auto another = saveOn(5, SalesBill, {salt, 1, 8});
+        EXPECT_THAT(booked(*another), IsAmount(5.33));
+        ExpectUnchangedByLoadAndSave(*another);
+        const QStringList saved = costs(salt);
+        TBC_bill::RecalcMatCost(session, {.MatId = salt.Id});
+        EXPECT_EQ(costs(salt), saved);
+    }
+}
+
+// Salt costed first in, first out as it leaves the stock: 3 bought at 5.337 and sold, then 2 more sold beyond the
+// stock, which book what the last purchase gives them, 10.67, whoever saves them. A clerk who may not use purchases
+// read the last purchase among the bills that he may use, found none and booked nothing; so did a walk over the costs
+// that he started.
+TEST_F(BillSave, ASaleBeyondTheStockCostedFirstInFirstOutBooksTheLastPurchaseWhoeverSavesIt)
+{
+    KeepStockContinuously(Db);
+    Db.Execute(Sql("update bill_type set BType_CostPrType = {} where BType_ID = {}", int(PriceKind::Fifo), SalesBill));
+    const int mayNotBuy = company.AddUser({.Login = "Nabil"});
+    company.DenyDocumentRights(mayNotBuy, 1, PurchaseBill, {DocumentRight::Use});
+    const int mayNotSeeCosts = company.AddUser({.Login = "Hala", .Denied = {Privilege::ShowCostPrices}});
+    const auto saveOn = [&](int daysAgo, int type, const LineSpec& line) {
+        auto bill = company.NewBill(type, type == SalesBill ? client.Id : NoClient, {line});
+        bill->SetMovement_Date(Now().Date().AddDays(-daysAgo));
+        EXPECT_TRUE(bill->SaveData());
+        return bill;
+    };
+    const auto booked = [&](const TBC_bill& bill) {
+        return Db.RunSelect(Sql("select bd_bookcost from bill_detail where Bill_ID = {}", bill.bill_id), 0.0L);
+    };
+    for (const int user : {1, mayNotBuy, mayNotSeeCosts}) {
+        SCOPED_TRACE(user);
+        LoginAsAdmin();
+        const auto salt = company.AddMaterial({.Name = "Salt", .SellPrice = 8, .BuyPrice = 5});
+        saveOn(9, PurchaseBill, {salt, 3, 5.337});
+        saveOn(8, SalesBill, {salt, 3, 8});
+        LoginAs(user);
+        const auto beyond = saveOn(7, SalesBill, {salt, 2, 8});
+        EXPECT_THAT(booked(*beyond), IsAmount(10.67));
+        ExpectUnchangedByLoadAndSave(*beyond);
+        TBC_bill::RecalcMatCost(session, {.MatId = salt.Id});
+        EXPECT_THAT(booked(*beyond), IsAmount(10.67));
+    }
+    LoginAsAdmin();
+}
+
+// Soap sold before any was bought costs what the first purchase of it cost, as an edit of the sale and a walk over the
+// whole history find it. A purchase saved after it, dated after it or on its day, recosts it; saved before the
+// purchase, it kept 0 until it was saved again. Deleting the purchase takes the cost off again, as the walk finds it.
+TEST_F(BillSave, ASaleBeforeAnyPurchaseCostsWhatTheFirstPurchaseCost)
+{
+    SetOption("AutoRetransFer", 1);
+    const auto saveOn = [&](int daysAgo, int type, const LineSpec& line) {
+        auto bill = company.NewBill(type, type == SalesBill ? client.Id : NoClient, {line});
+        bill->SetMovement_Date(Now().Date().AddDays(-daysAgo));
+        EXPECT_TRUE(bill->SaveData());
+        return bill;
+    };
+    const auto costs = [&](const TestMaterial& material) {
+        QStringList lines;
+        for (const Row& row : Db.Query(Sql(R"(select Bill_Detail_ID, costBuyprice, bd_bookcost from bill_detail
+                                             where Process_Material_ID = {} order by Bill_Detail_ID)",
+                                           material.Id)))
+            lines << QString("%1: %2, %3").arg(row[0].AsString(), row[1].AsString(), row[2].AsString());
+        return lines;
+    };
+    const auto costOf = [&](const TBC_bill& bill) {
+        return Db.RunSelect(Sql("select costBuyprice from bill_detail where Bill_ID = {}", bill.bill_id), 0.0L);
+    };
+    for (const auto& [continuous, purchaseDay] : {std::pair(false, 3), {false, 5}, {true, 3}, {true, 5}}) {
+        SCOPED_TRACE(testing::Message() << (continuous ? "continuous" : "periodic") << ", bought " << purchaseDay);
+        if (continuous)
+            KeepStockContinuously(Db);
+        const auto soap = company.AddMaterial({.Name = "Soap", .SellPrice = 8, .BuyPrice = 5});
+        const auto sale = saveOn(5, SalesBill, {soap, 2, 8});
+        EXPECT_THAT(costOf(*sale), IsAmount(0));
+        const auto purchase = saveOn(purchaseDay, PurchaseBill, {soap, 4, 5.5});
+        EXPECT_THAT(costOf(*sale), IsAmount(5.5));
+        const QStringList saved = costs(soap);
+        TBC_bill::RecalcMatCost(session, {.MatId = soap.Id});
+        EXPECT_EQ(costs(soap), saved);
+        ExpectUnchangedByLoadAndSave(*sale);
+        ASSERT_TRUE(company.LoadBill(purchase->bill_id)->DelBill());
+        EXPECT_THAT(costOf(*sale), IsAmount(0));
+        const QStringList left = costs(soap);
+        TBC_bill::RecalcMatCost(session, {.MatId = soap.Id});
+        EXPECT_EQ(costs(soap), left);
     }
 }

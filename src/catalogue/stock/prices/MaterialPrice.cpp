@@ -14,12 +14,12 @@ using namespace PriceKind;
 namespace {
 
 // Begins with "where".
-Sql LinesOfKey(const Tu_session& session, int kind, const StockKey& key, int ignorBillId)
+Sql LinesOfKey(const Tu_session& session, int kind, const StockKey& key, int ignorBillId, bool companyCost = false)
 {
     const TBc_StorFunctions& stock = *session.StorFunctions;
     return Sql("where bill_detail.Process_Material_ID = {}", key.Material) + PriceSettingLines(kind) +
            stock.addmatcolcondition(key.Sections) + stock.AddMatSpecificationConditionSql(key.Spec) +
-           VisibleBillsCondition(session, key.Branch) +
+           (companyCost ? BranchBillsCondition(session, key.Branch) : VisibleBillsCondition(session, key.Branch)) +
            SqlIf(session.Options->SepeatecostByCC, Sql("and {} = {}", LineCostCentreSql(), key.CostCentre)) +
            SqlIf(ignorBillId != 0, Sql("and bill.Bill_ID <> {}", ignorBillId));
 }
@@ -83,7 +83,8 @@ Extended LastPriceOrFallback(const Tu_session& session, int kind, const StockKey
                                                   .IgnorBillId = options.IgnorBillId,
                                                   .GetCostPrice = kind != LastSellGrossToClient,
                                                   .IgnorPricePrivilage = options.IgnorPricePrivilage,
-                                                  .SpecificField = LastLinePrice(session, kind)});
+                                                  .SpecificField = LastLinePrice(session, kind),
+                                                  .CompanyCost = options.CompanyCost});
     if (price != 0 || kind == LastBuyGross || options.SecondaryPrtype == None || options.SecondaryPrtype == kind)
         return price;
 
@@ -95,7 +96,8 @@ Extended LastPriceOrFallback(const Tu_session& session, int kind, const StockKey
          .ClientId = client,
          .ReturnAmt = options.ReturnAmt,
          .IgnorPricePrivilage = options.IgnorPricePrivilage,
-         .IgnorBillId = options.IgnorBillId});
+         .IgnorBillId = options.IgnorBillId,
+         .CompanyCost = options.CompanyCost});
 }
 
 Extended UnroundedPrice(const Tu_session& session, int kind, const StockKey& key, const PriceBasis& basis,
@@ -136,7 +138,8 @@ Extended UnroundedPrice(const Tu_session& session, int kind, const StockKey& key
                                                  .ReversedAmount = options.ReversedAmount,
                                                  .BeforeBDId = options.BeforeBDId,
                                                  .FiFoList = options.FiFoList,
-                                                 .IgnorPricePrivilage = options.IgnorPricePrivilage});
+                                                 .IgnorPricePrivilage = options.IgnorPricePrivilage,
+                                                 .CompanyCost = options.CompanyCost});
     case ActualAverage:
         return allowed() ? stock.getActualMatMedAvg(key, basis,
                                                     {.beforebill = options.BeforBillId,
@@ -166,10 +169,13 @@ Extended TBc_StorFunctions::GetMatLastPrice(int kind, const StockKey& key, const
 
     Sql value = options.SpecificField;
     if (value.IsEmpty())
-        value = options.GetCostPrice ? FSession.user->CorrectCostPricePrivilage({.AddMatVat4ttc = !buySide})
-                                     : FSession.user->CorrectPricePrivilage();
+        value = options.GetCostPrice
+                    ? FSession.user->CorrectCostPricePrivilage(
+                          {.IgnorPricePrivilage = options.CompanyCost, .AddMatVat4ttc = !buySide})
+                    : FSession.user->CorrectPricePrivilage({.IgnorPricePrivilage = options.CompanyCost});
     const Sql lines =
-        LinesOfKey(FSession, kind, key, options.IgnorBillId) + "and bill_detail.Amount + bill_detail.Mat_Gift <> 0" +
+        LinesOfKey(FSession, kind, key, options.IgnorBillId, options.CompanyCost) +
+        "and bill_detail.Amount + bill_detail.Mat_Gift <> 0" +
         SqlIf(!key.Serial.isEmpty(), Sql("and bill_detail.m_sn = {}", QuotedSqlStr(key.Serial))) +
         SqlIf(!options.Uptodate.IsZero(), Sql("and bill.Movement_Date <= {}", DateToSql(options.Uptodate))) +
         SqlIf(options.ClientId != 0, Sql("and bill.Client_ID = {}", options.ClientId));

@@ -59,6 +59,9 @@ struct PriceOptions
     int BeforeBDId = 0;           // FIFO
     int BeforBillId = 0;          // the actual average
     Extended ReversedAmount = 0;  // FIFO
+    // A cost that the company books (FIFO and the last purchase): read from every bill of the branch, whatever types
+    // the user may use. Only what the user may see is shown to him, so no caller shows it.
+    bool CompanyCost = false;
 };
 
 struct LastPriceOptions
@@ -70,6 +73,7 @@ struct LastPriceOptions
     bool IgnorPricePrivilage = false;
     Sql SpecificField = {};  // the value of the line, in place of either
     bool TryLastYear = true;
+    bool CompanyCost = false;  // read from every bill of the branch, whatever the user may use or see
 };
 
 struct StandardPriceField
