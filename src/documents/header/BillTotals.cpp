@@ -266,6 +266,9 @@ void TBC_bill::ShareReturnOverOrigins()
                     vat = 0;
             } else if (withVat)
                 vat = taken(origin.Vat);
+            // TODO(documents): the discount and the addition at the rate are still shared beside the returns before
+            // this one only: changed after later ones, a return moves how its lines share them on an unchanged save
+            // (its totals and postings stay). What is left given all the others needs what each carries there.
             FReturnedShares.push_back({.Uuid = origin.Uuid,
                                        .Rate = rate,
                                        .Deduction = RoundExt(taken(discounts) - taken(additions)),
@@ -361,6 +364,9 @@ void TBC_bill::SplitAdjustmentVat()
     // Of a return, each sale's share at a rate as the sale shared it, on all that the returns took of its lines at
     // that rate up to this one, less on what those before took: its VAT so too, so that the returns of the sale carry
     // back its VAT at the cent. Answers what that gives, or nothing where the sale's lines had no price.
+    // TODO(documents): a return changed after later ones takes its share and its VAT here beside those before it
+    // only, and the discount and addition accounts can end a cent apart; it should take what is left given what all
+    // the other returns carry at the rate, which no return stores by its sale and rate.
     const auto shareAtRates = [&](const OriginRates& origin, bool discount,
                                   std::vector<RateVat>& parts) -> std::optional<Extended> {
         if (origin.Gross == 0)
