@@ -96,6 +96,9 @@ void TBC_bill::Clear(const BillClearing& clearing)
     FReturnedDrift = 0;
     FReturnedLines.clear();
     FStoredReturnedLines.clear();
+    FReturnedBefore.clear();
+    FReturnedBeforeOf = -1;
+    FRoundingOfOrigins.clear();
     FOriginPercents = {};
     FStoredReturn.reset();
     FStoredLines.reset();

@@ -552,7 +552,23 @@ private:
         Extended Value = 0, Vat = 0;
         Extended Discount = 0, Addition = 0;  // the lines' own, as they were priced
         bool InAnotherCurrency = false;       // some of them are in another currency than this bill
+        // What all the other returns of the origin, those stored after this bill too, took at the lines' prices, and
+        // what they carry of each, after the origin's rounding that they took; unknown where one of them is in
+        // another currency than this bill or was stored without its part of the rounding.
+        struct Others
+        {
+            Extended Value = 0, Vat = 0, Discount = 0, Addition = 0;
+            Extended ValueCarried = 0, VatCarried = 0, DiscountCarried = 0, AdditionCarried = 0;
+        };
+        std::optional<Others> ByOthers;
     };
+    // What a return takes of each origin's rounding, as its lines store it.
+    struct OriginRounding
+    {
+        Extended Value = 0, Discount = 0, Addition = 0, Vat = 0;
+    };
+    mutable std::map<QString, OriginRounding> FRoundingOfOrigins;
+    void WriteRoundingsOfOrigins() const;
     Returned ReturnedBefore(const QString& origin) const;
     void SetAdjustment(const Adjustment& which, Extended value);
     void SetAdjustmentPercent(const Adjustment& which, Extended percent);
@@ -672,6 +688,10 @@ private:
         Extended Gross = 0;
         std::map<Extended, Extended> Taken;  // of those, what the returns before this one took
         std::map<Extended, Extended> Vat;    // where the VAT is added on top, what its lines booked at each rate
+        // What all the other returns, those stored after this one too, took of its lines at each rate, and the VAT
+        // that their lines carry there; unknown where one of them is in another currency than this bill.
+        std::map<Extended, Extended> TakenByOthers, VatCarried;
+        bool CarriedKnown = false;
     };
     std::vector<OriginRates> FOriginRates;
     std::vector<OriginRateVat> FAdjustmentVatOfOrigins;

@@ -102,6 +102,13 @@ void TBC_bill::LoadReturn(int billId)
 // known where one of them was made of another bill as well.
 std::optional<TBC_bill::OtherReturns> TBC_bill::CarriedByOtherReturns() const
 {
+    // Each other return is opened to read what it carries, and may ask the same of this one: opened so, a return
+    // takes what it stored as its share, else two returns each a cent off would open each other without end.
+    static thread_local bool reading = false;
+    if (reading)
+        return std::nullopt;
+    reading = true;
+    const auto done = qScopeGuard([] { reading = false; });
     const IdList origins(BillOriginList->BillOriginList);
     const TQuery others = Connection().Query(
         Sql(R"(select billref_subbillid, max(billref_orginbillid not in {}) as elsewhere
@@ -237,6 +244,28 @@ void TBC_bill::TakeRatesOfOrigins(std::vector<OriginRates> rates)
             bill_id, SqlIf(bill_id != 0, Sql("and b.Bill_ID < {}", bill_id))));
         for (const Row& row : taken)
             origin.Taken[row["bd_vatper"].AsFloat()] = row["taken"].AsFloat();
+        origin.TakenByOthers.clear();
+        origin.VatCarried.clear();
+        const TQuery others = Connection().Query(Sql(
+            R"(select d.bd_vatper,
+                      sum(d.Price * d.Amount / if(ifnull(u.Ut_Equal, 0) = 0, 1, u.Ut_Equal) - d.MatDiscount + d.MatAdd
+                          - {}) as taken,
+                      sum(d.bd_vatval) as vat, sum(b.Cur_Id != {}) as elsewhere
+               from {} d join {} b on b.Bill_ID = d.Bill_ID
+                    join bill_type t on t.BType_ID = b.Bill_Type_ID
+                    left join units u on u.Ut_Id = d.Unit_ID
+               where d.bd_Ref_uuid = {} and t.WorkasResturn = 'Y' and d.Process_Material_ID != 0 and d.Process_Id = 0
+                     and d.Price != 0 and b.Bill_ID != {}
+               group by d.bd_vatper)",
+            Sql::Trusted(Options().EnableBillDbDiscount ? "d.MatDiscount2" : "0"), FCur_Id, GetBillDetTb(), GetBillTb(),
+            uuid, bill_id));
+        origin.CarriedKnown = true;
+        for (const Row& row : others) {
+            origin.TakenByOthers[row["bd_vatper"].AsFloat()] = row["taken"].AsFloat();
+            origin.VatCarried[row["bd_vatper"].AsFloat()] = row["vat"].AsFloat();
+            if (row["elsewhere"].AsInteger() != 0)
+                origin.CarriedKnown = false;
+        }
     }
     FOriginRates = std::move(rates);
 }

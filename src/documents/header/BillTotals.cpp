@@ -253,10 +253,26 @@ void TBC_bill::ShareReturnOverOrigins()
                 const auto [after, earlier] = TakenOfPart(origin, rate, ValueAt(parts, rate), took);
                 return RoundExt(after - earlier);
             };
+            // The VAT that the lines carry is what the sale booked there on all that the returns took of them, less
+            // what all the other returns carry: a return changed after later ones takes what is left given them. A
+            // return gives back, never charges: where they carry more, it takes nothing.
+            Extended vat = 0;
+            if (withVat && origin.CarriedKnown) {
+                OriginRates others = origin;
+                others.Taken = origin.TakenByOthers;
+                const Extended carried = RoundExt(ValueAt(origin.VatCarried, rate));
+                vat = RoundExt(TakenOfPart(others, rate, ValueAt(origin.Vat, rate), took).first - carried);
+                if (took >= 0 ? vat < 0 : vat > 0)
+                    vat = 0;
+            } else if (withVat)
+                vat = taken(origin.Vat);
+            // TODO(documents): the discount and the addition at the rate are still shared beside the returns before
+            // this one only: changed after later ones, a return moves how its lines share them on an unchanged save
+            // (its totals and postings stay). What is left given all the others needs what each carries there.
             FReturnedShares.push_back({.Uuid = origin.Uuid,
                                        .Rate = rate,
                                        .Deduction = RoundExt(taken(discounts) - taken(additions)),
-                                       .Vat = withVat ? taken(origin.Vat) : 0});
+                                       .Vat = vat});
             shared += FReturnedShares.back().Deduction;
         }
     }
@@ -348,6 +364,9 @@ void TBC_bill::SplitAdjustmentVat()
     // Of a return, each sale's share at a rate as the sale shared it, on all that the returns took of its lines at
     // that rate up to this one, less on what those before took: its VAT so too, so that the returns of the sale carry
     // back its VAT at the cent. Answers what that gives, or nothing where the sale's lines had no price.
+    // TODO(documents): a return changed after later ones takes its share and its VAT here beside those before it
+    // only, and the discount and addition accounts can end a cent apart; it should take what is left given what all
+    // the other returns carry at the rate, which no return stores by its sale and rate.
     const auto shareAtRates = [&](const OriginRates& origin, bool discount,
                                   std::vector<RateVat>& parts) -> std::optional<Extended> {
         if (origin.Gross == 0)
@@ -549,67 +568,120 @@ bool TBC_bill::TakesRoundingOfOrigins() const
 }
 
 // What the returns stored before this bill took back of the origin's lines, at their prices, and the VAT of their own
-// that those lines carry.
+// that those lines carry; and what all the other returns of it took and carry.
 TBC_bill::Returned TBC_bill::ReturnedBefore(const QString& origin) const
 {
     if (std::exchange(FReturnedBeforeOf, bill_id) != bill_id || std::exchange(FReturnedBeforeCur, FCur_Id) != FCur_Id)
         FReturnedBefore.clear();
     if (const auto found = FReturnedBefore.find(origin); found != FReturnedBefore.end())
         return found->second;
-    const TQuery row = Connection().Query(
-        Sql(R"(select ifnull(sum(line.Price * line.Amount / if(ifnull(units.ut_equal, 0) = 0, 1, units.ut_equal)), 0)
-                          as value,
-                      ifnull(sum(line.Process_Id = 0 and bill.Cur_Id != {}), 0) as elsewhere,
-                      ifnull(sum(if(line.Process_Id = 0, line.bd_vatval, 0)), 0) as vat,
-                      ifnull(sum(if(line.Price * line.Amount = 0, 0, line.MatDiscount + {})), 0) as discount,
-                      ifnull(sum(if(line.Price * line.Amount = 0, 0, line.MatAdd)), 0) as addition
+    const Sql before = bill_id != 0 ? Sql("bill.Bill_ID < {}", bill_id) : Sql("true");
+    const Sql discount = Sql("if(line.Price * line.Amount = 0, 0, line.MatDiscount + {})",
+                             Sql::Trusted(Options().EnableBillDbDiscount ? "line.MatDiscount2" : "0"));
+    const Sql addition = Sql("if(line.Price * line.Amount = 0, 0, line.MatAdd)");
+    const Sql value = Sql("line.Price * line.Amount / if(ifnull(units.ut_equal, 0) = 0, 1, units.ut_equal)");
+    const Sql vat = Sql("if(line.Process_Id = 0, line.bd_vatval, 0)");
+    const Sql elsewhere = Sql("line.Process_Id = 0 and bill.Cur_Id != {}", FCur_Id);
+    const TQuery row =
+        Connection().Query(Sql(R"(select ifnull(sum(if({}, {}, 0)), 0) as value, ifnull(sum({}), 0) as all_value,
+                      ifnull(sum({} and {}), 0) as elsewhere, ifnull(sum({}), 0) as all_elsewhere,
+                      ifnull(sum(line.Process_Id = 0 and (line.bd_backround is null or line.bd_backrounddisc is null
+                                                          or line.bd_backroundadd is null
+                                                          or line.bd_backroundvat is null)), 0) as unknown,
+                      ifnull(sum(if({}, {}, 0)), 0) as vat, ifnull(sum({}), 0) as all_vat,
+                      ifnull(sum(if({}, {}, 0)), 0) as discount, ifnull(sum({}), 0) as all_discount,
+                      ifnull(sum(if({}, {}, 0)), 0) as addition, ifnull(sum({}), 0) as all_addition,
+                      ifnull(sum(if(line.Process_Id = 0, line.bd_backround, 0)), 0) as value_rounding,
+                      ifnull(sum(if(line.Process_Id = 0, line.bd_backroundvat, 0)), 0) as vat_rounding,
+                      ifnull(sum(if(line.Process_Id = 0, line.bd_backrounddisc, 0)), 0) as discount_rounding,
+                      ifnull(sum(if(line.Process_Id = 0, line.bd_backroundadd, 0)), 0) as addition_rounding
                from {} as line
                join {} as bill on bill.Bill_ID = line.Bill_ID
                join bill_type on bill_type.BType_ID = bill.Bill_Type_ID
                left join units on units.ut_id = line.Unit_ID
                where line.bd_Ref_uuid = {} and line.Process_Material_ID > 0 and bill_type.WorkasResturn = 'Y'
-                     and bill.Bill_ID != {} {})",
-            FCur_Id, Sql::Trusted(Options().EnableBillDbDiscount ? "line.MatDiscount2" : "0"), GetBillDetTb(),
-            GetBillTb(), origin, bill_id, SqlIf(bill_id != 0, Sql("and bill.Bill_ID < {}", bill_id))));
-    const Returned before{.Value = row.IsEmpty() ? Extended(0) : row["value"].AsFloat(),
-                          .Vat = row.IsEmpty() ? Extended(0) : row["vat"].AsFloat(),
-                          .Discount = row.IsEmpty() ? Extended(0) : row["discount"].AsFloat(),
-                          .Addition = row.IsEmpty() ? Extended(0) : row["addition"].AsFloat(),
-                          .InAnotherCurrency = !row.IsEmpty() && row["elsewhere"].AsInteger() != 0};
-    return FReturnedBefore.emplace(origin, before).first->second;
+                     and bill.Bill_ID != {})",
+                               before, value, value, elsewhere, before, elsewhere, before, vat, vat, before, discount,
+                               discount, before, addition, addition, GetBillDetTb(), GetBillTb(), origin, bill_id));
+    Returned returned;
+    if (!row.IsEmpty()) {
+        returned = {.Value = row["value"].AsFloat(),
+                    .Vat = row["vat"].AsFloat(),
+                    .Discount = row["discount"].AsFloat(),
+                    .Addition = row["addition"].AsFloat(),
+                    .InAnotherCurrency = row["elsewhere"].AsInteger() != 0};
+        if (row["all_elsewhere"].AsInteger() == 0 && row["unknown"].AsInteger() == 0) {
+            const Extended value = row["all_value"].AsFloat(), vat = row["all_vat"].AsFloat();
+            const Extended discounts = row["all_discount"].AsFloat(), additions = row["all_addition"].AsFloat();
+            returned.ByOthers =
+                Returned::Others{.Value = value,
+                                 .Vat = vat,
+                                 .Discount = discounts,
+                                 .Addition = additions,
+                                 .ValueCarried = RoundExt(value + row["value_rounding"].AsFloat()),
+                                 .VatCarried = RoundExt(vat + row["vat_rounding"].AsFloat()),
+                                 .DiscountCarried = RoundExt(discounts + row["discount_rounding"].AsFloat()),
+                                 .AdditionCarried = RoundExt(additions + row["addition_rounding"].AsFloat())};
+        }
+    }
+    return FReturnedBefore.emplace(origin, returned).first->second;
 }
 
+namespace {
+
+// Of a figure that the origin's rounding gives on all that its returns took, what these lines take: where what all the
+// other returns carry is known, what is left given them (a return gives back, never charges: where they carry more, it
+// takes nothing); else what the rounding gives with what the returns before took, less what it gave on those alone.
+template <typename Rounding>
+Extended RoundingTaken(Extended mine, Extended before, const std::optional<std::pair<Extended, Extended>>& others,
+                       Rounding round)
+{
+    if (!others)
+        return round(before + mine) - round(before) - mine;
+    Extended taken = round(others->first + mine) - others->second;
+    if (mine >= 0 ? taken < 0 : taken > 0)
+        taken = 0;
+    return taken - mine;
+}
+
+}  // namespace
+
 // A sale or a purchase charges its lines at the cent. Returned, each one's lines come back at what its rounding gives
-// on all that has been returned of them with these, less what it gave on what the returns before took: the returns of a
-// bill add up to what it charged, and a return of all its lines gives back just that.
+// on all that has been returned of them with these, less what the other returns carry of it: the returns of a bill add
+// up to what it charged, and a return of all its lines gives back just that, whichever of them was saved last.
 Extended TBC_bill::WithRoundingOfOrigins(Extended linesTotal) const
 {
+    for (auto& entry : FRoundingOfOrigins)
+        entry.second.Value = 0;
     if (!TakesRoundingOfOrigins())
         return linesTotal;
     std::map<QString, Extended> returned;
     for (const auto& line : *bill_detailsList)
         if (line->Material_ID > 0 && !line->bd_Ref_uuid().isEmpty())
             returned[line->bd_Ref_uuid()] += line->TotalPrice();
+    const auto round = [this](Extended value) { return Round(value); };
     Extended total = linesTotal;
     for (const auto& [origin, value] : returned) {
-        const Extended before = ReturnedBefore(origin).Value;
-        total += Round(before + value) - Round(before) - value;
+        const Returned before = ReturnedBefore(origin);
+        std::optional<std::pair<Extended, Extended>> others;
+        if (before.ByOthers)
+            others = std::pair{before.ByOthers->Value, before.ByOthers->ValueCarried};
+        const Extended rounding = RoundExt(RoundingTaken(value, before.Value, others, round));
+        FRoundingOfOrigins[origin].Value = rounding;
+        total += rounding;
     }
     return RoundExt(total);
 }
 
 // A sale charges its lines' own discounts and additions together at the cent. Returned, each one's lines carry back
-// what that rounding gives on all of them that has been returned with these, less what it gave on what the returns
-// before took, as their prices do: the returns of a line sold at 10 % off 66.795 give back the 6.68 that it was
-// charged, not 2.23 three times.
+// what that rounding gives on all of them that has been returned with these, less what the other returns carry of it,
+// as their prices do: the returns of a line sold at 10 % off 66.795 give back the 6.68 that it was charged, not 2.23
+// three times. A sale put in another currency since some of it was returned has no one figure that they add up to.
 void TBC_bill::TakeLinesAdjustmentsRoundingOfOrigins()
 {
-    // TODO(documents): a return changed after later ones takes its share beside those before it only, as the lines'
-    // prices do: 3 x 22.265 at 10 % off, returned one and one, the first then given a second unit, carried back 6.67 of
-    // the 6.68 of discount, and the client got 0.01 more than he paid, until the later return was saved again (which
-    // then moved by the cent). It should take what is left given what all the other returns carry, which a return does
-    // not store by its sales.
     FLinesDiscountRounding = FLinesAddRounding = 0;
+    for (auto& entry : FRoundingOfOrigins)
+        entry.second.Discount = entry.second.Addition = 0;
     if (!TakesRoundingOfOrigins())
         return;
     const TBC_Options& options = Options();
@@ -620,13 +692,24 @@ void TBC_bill::TakeLinesAdjustmentsRoundingOfOrigins()
             own.first += line->MatDiscount() + (options.EnableBillDbDiscount ? line->MatDiscount2() : 0);
             own.second += line->MatAdd();
         }
+    const auto round = [this](Extended value) { return Round(value); };
     Extended discount = 0, addition = 0;
     for (const auto& [origin, mine] : returned) {
         if (mine.first == 0 && mine.second == 0)
             continue;
         const Returned before = ReturnedBefore(origin);
-        discount += Round(before.Discount + mine.first) - Round(before.Discount) - mine.first;
-        addition += Round(before.Addition + mine.second) - Round(before.Addition) - mine.second;
+        if (before.InAnotherCurrency)
+            continue;
+        std::optional<std::pair<Extended, Extended>> discounts, additions;
+        if (before.ByOthers) {
+            discounts = std::pair{before.ByOthers->Discount, before.ByOthers->DiscountCarried};
+            additions = std::pair{before.ByOthers->Addition, before.ByOthers->AdditionCarried};
+        }
+        OriginRounding& rounding = FRoundingOfOrigins[origin];
+        rounding.Discount = RoundExt(RoundingTaken(mine.first, before.Discount, discounts, round));
+        rounding.Addition = RoundExt(RoundingTaken(mine.second, before.Addition, additions, round));
+        discount += rounding.Discount;
+        addition += rounding.Addition;
     }
     // The base of the bill's percents stays the lines' own, as their origins' was.
     FLinesDiscountRounding = RoundExt(discount);
@@ -637,10 +720,12 @@ void TBC_bill::TakeLinesAdjustmentsRoundingOfOrigins()
 
 // A sale books the VAT of its lines at the cent, where it is added on top. Returned, each sale's lines carry back the
 // VAT that they were sold with, and the bill what the sale's rounding gives on all of it that the returns carry back
-// with these, less what it gave on what those before carried: the returns of a sale add up to its VAT, whatever each
-// return's own rounding would give.
+// with these, less what the other returns carry of it: the returns of a sale add up to its VAT, whatever each return's
+// own rounding would give.
 Extended TBC_bill::VatWithRoundingOfOrigins(Extended linesVat) const
 {
+    for (auto& entry : FRoundingOfOrigins)
+        entry.second.Vat = 0;
     if (!bill_type->WorkasResturn || bill_type->btype_usettc || Bill_Orgin == BillOrigin::PosBill ||
         BillOriginList->Count() == 0 || !Options().EnableVat || Fbill_vatstat != 0)
         return linesVat;
@@ -648,12 +733,19 @@ Extended TBC_bill::VatWithRoundingOfOrigins(Extended linesVat) const
     for (const auto& line : *bill_detailsList)
         if (line->Material_ID > 0 && !line->ProcessParent && !line->bd_Ref_uuid().isEmpty())
             returned[line->bd_Ref_uuid()] += line->bd_vatval();
+    const auto round = [this](Extended value) { return Round(value); };
     Extended total = linesVat;
     for (const auto& [origin, vat] : returned) {
         // A sale put in another currency since some of it was returned has no one VAT that its returns add up to.
         const Returned before = ReturnedBefore(origin);
-        if (!before.InAnotherCurrency)
-            total += Round(before.Vat + vat) - Round(before.Vat) - vat;
+        if (before.InAnotherCurrency)
+            continue;
+        std::optional<std::pair<Extended, Extended>> others;
+        if (before.ByOthers)
+            others = std::pair{before.ByOthers->Vat, before.ByOthers->VatCarried};
+        const Extended rounding = RoundExt(RoundingTaken(vat, before.Vat, others, round));
+        FRoundingOfOrigins[origin].Vat = rounding;
+        total += rounding;
     }
     return RoundExt(total);
 }

@@ -8,6 +8,7 @@
 #include "session/writers/PointsWriters.h"
 
 #include <QScopeGuard>
+#include <set>
 
 namespace {
 
@@ -295,11 +296,44 @@ void TBC_bill::WriteLineShares() const
                                : Sql("union all select {}, {}, {}, {}", share.Line->Bill_Detail_ID, share.Net,
                                      share.Vat, share.Cost);
     }
+    if (!rows.IsEmpty())
+        Connection().Execute(Sql(R"(update {} bill_detail join ({}) shares on shares.id = bill_detail.Bill_Detail_ID
+                                    set bill_detail.bd_booknet = shares.net, bill_detail.bd_bookvat = shares.vat,
+                                        bill_detail.bd_bookcost = shares.cost)",
+                                 GetBillDetTb(), rows));
+    WriteRoundingsOfOrigins();
+}
+
+// A return's first line of each of its origins keeps what the return took of that origin's rounding, its other lines
+// nothing: the other returns of the origin read there what it carries.
+void TBC_bill::WriteRoundingsOfOrigins() const
+{
+    if (!bill_type->WorkasResturn)
+        return;
+    std::set<QString> written;
+    Sql rows;
+    for (const auto& line : *bill_detailsList) {
+        if (line->Bill_Detail_ID == 0)
+            continue;
+        OriginRounding rounding;
+        if (const QString origin = line->bd_Ref_uuid(); !origin.isEmpty() && written.insert(origin).second)
+            if (const auto found = FRoundingOfOrigins.find(origin); found != FRoundingOfOrigins.end())
+                rounding = found->second;
+        rows +=
+            rows.IsEmpty()
+                ? Sql(R"(select {} as id, cast({} as decimal(28,10)) as price, cast({} as decimal(28,10)) as discount,
+                                    cast({} as decimal(28,10)) as addition, cast({} as decimal(28,10)) as vat)",
+                      line->Bill_Detail_ID, rounding.Value, rounding.Discount, rounding.Addition, rounding.Vat)
+                : Sql("union all select {}, {}, {}, {}, {}", line->Bill_Detail_ID, rounding.Value, rounding.Discount,
+                      rounding.Addition, rounding.Vat);
+    }
     if (rows.IsEmpty())
         return;
-    Connection().Execute(Sql(R"(update {} bill_detail join ({}) shares on shares.id = bill_detail.Bill_Detail_ID
-                                set bill_detail.bd_booknet = shares.net, bill_detail.bd_bookvat = shares.vat,
-                                    bill_detail.bd_bookcost = shares.cost)",
+    Connection().Execute(Sql(R"(update {} bill_detail join ({}) rounding on rounding.id = bill_detail.Bill_Detail_ID
+                                set bill_detail.bd_backround = rounding.price,
+                                    bill_detail.bd_backrounddisc = rounding.discount,
+                                    bill_detail.bd_backroundadd = rounding.addition,
+                                    bill_detail.bd_backroundvat = rounding.vat)",
                              GetBillDetTb(), rows));
 }
 

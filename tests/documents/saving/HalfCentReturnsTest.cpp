@@ -6,6 +6,14 @@ using namespace Template;
 
 namespace {
 
+// What becomes of the first return once the others are stored.
+enum class Afterwards
+{
+    Nothing,
+    Deleted,  // and what it took comes back in a return of its own
+    Changed,  // to take two units
+};
+
 struct HalfCentCase
 {
     const char* Name;
@@ -18,6 +26,7 @@ struct HalfCentCase
     bool InBoxes = false;
     double LineDiscount = 0;  // a percent of the line's own
     double Gift = 0;
+    Afterwards Then = Afterwards::Nothing;
 };
 
 void PrintTo(const HalfCentCase& which, std::ostream* out)
@@ -46,8 +55,8 @@ protected:
 // supplier, a purchase came back as its returns' own lines rounded, 22.26 three times: the supplier was left 0.02. In
 // dollars at 3.75, the second return saved again unchanged after the third settled 22.2693 of the sale instead of the
 // 22.27 that both had open (the settlements before it, in riyals at the cent, 83.48 and 83.51 for 83.475 and 83.5125),
-// and both vouchers kept a fraction open. The VAT comes back as it was charged. Each return, saved again unchanged,
-// moves nothing.
+// and both vouchers kept a fraction open. The VAT comes back as it was charged, also where the first return is deleted
+// or changed after the others. Each return, saved again unchanged, moves nothing.
 TEST_P(HalfCentReturns, GiveBackWhatTheirBillsCharged)
 {
     const HalfCentCase& which = GetParam();
@@ -93,6 +102,25 @@ TEST_P(HalfCentReturns, GiveBackWhatTheirBillsCharged)
         ASSERT_TRUE(back->SaveData());
         EXPECT_AMOUNT(Load(*back)->BillTotal(), double(total));
         stored.push_back(std::move(back));
+    }
+    // The first return deleted or changed after the later ones takes what the sale's rounding leaves given them.
+    if (which.Then == Afterwards::Deleted) {
+        Answers = {true, true};
+        ASSERT_TRUE(Load(*stored.front())->DelBill());
+        stored.erase(stored.begin());
+        auto back = company.NewBill(returnType, 0);
+        IntArray kept;
+        ASSERT_TRUE(back->LoadRef(origins, kept));
+        ASSERT_NE(back->bill_detailsList->Count(), 0);
+        Answers = {true, true};
+        ASSERT_TRUE(back->SaveData());
+        stored.push_back(std::move(back));
+    } else if (which.Then == Afterwards::Changed) {
+        auto first = Load(*stored.front());
+        for (const auto& line : *first->bill_detailsList)
+            line->SetUnitAmount(2);
+        Answers = {true, true};
+        ASSERT_TRUE(first->SaveData());
     }
     EXPECT_THAT(company.Balance(party.Account), IsAmount(0)) << "owed " << double(owed);
     if (vatAccount != 0) {
@@ -199,5 +227,75 @@ INSTANTIATE_TEST_SUITE_P(
                      false,
                      false,
                      10},
-        HalfCentCase{"PurchasesInDollars", PurchaseBill, PurchaseReturnBill, nullptr, 1, {1, 1, 0}, 0, true}),
+        HalfCentCase{"PurchasesInDollars", PurchaseBill, PurchaseReturnBill, nullptr, 1, {1, 1, 0}, 0, true},
+        // A unit at a time, the first then deleted and its unit returned again: 66.81 was given back of 66.80 (0.02
+        // with the line's own discount). Two units back, the first then given the third: 6.67 of the line's discount
+        // of 6.68 came back; with the VAT on top and 10 % off, 0.01 was left owed.
+        HalfCentCase{
+            .Name = "SalesFirstDeleted", .Origin = SalesBill, .Return = SalesReturnBill, .Then = Afterwards::Deleted},
+        HalfCentCase{.Name = "SalesFirstChanged",
+                     .Origin = SalesBill,
+                     .Return = SalesReturnBill,
+                     .Units = {1, 1},
+                     .Then = Afterwards::Changed},
+        HalfCentCase{.Name = "SalesWithALineDiscountFirstDeleted",
+                     .Origin = SalesBill,
+                     .Return = SalesReturnBill,
+                     .LineDiscount = 10,
+                     .Then = Afterwards::Deleted},
+        HalfCentCase{.Name = "SalesWithALineDiscountFirstChanged",
+                     .Origin = SalesBill,
+                     .Return = SalesReturnBill,
+                     .Units = {1, 1},
+                     .LineDiscount = 10,
+                     .Then = Afterwards::Changed},
+        HalfCentCase{.Name = "SalesVatOnTopWithADiscountFirstDeleted",
+                     .Origin = SalesBill,
+                     .Return = SalesReturnBill,
+                     .TypeFlags = "btype_usevat = 1",
+                     .Origins = 2,
+                     .Discount = 10,
+                     .Then = Afterwards::Deleted},
+        HalfCentCase{.Name = "SalesVatOnTopWithADiscountFirstChanged",
+                     .Origin = SalesBill,
+                     .Return = SalesReturnBill,
+                     .TypeFlags = "btype_usevat = 1",
+                     .Origins = 2,
+                     .Units = {1, 1},
+                     .Discount = 10,
+                     .Then = Afterwards::Changed},
+        HalfCentCase{.Name = "SalesVatIncludedWithADiscountFirstDeleted",
+                     .Origin = SalesBill,
+                     .Return = SalesReturnBill,
+                     .TypeFlags = "btype_usettc = 1",
+                     .Origins = 2,
+                     .Discount = 10,
+                     .Then = Afterwards::Deleted},
+        HalfCentCase{.Name = "SalesVatIncludedWithADiscountFirstChanged",
+                     .Origin = SalesBill,
+                     .Return = SalesReturnBill,
+                     .TypeFlags = "btype_usettc = 1",
+                     .Origins = 2,
+                     .Units = {1, 1},
+                     .Discount = 10,
+                     .Then = Afterwards::Changed},
+        HalfCentCase{.Name = "SalesWithALineDiscountInDollarsFirstDeleted",
+                     .Origin = SalesBill,
+                     .Return = SalesReturnBill,
+                     .Dollars = true,
+                     .LineDiscount = 10,
+                     .Then = Afterwards::Deleted},
+        HalfCentCase{.Name = "SalesWithALineDiscountInDollarsFirstChanged",
+                     .Origin = SalesBill,
+                     .Return = SalesReturnBill,
+                     .Units = {1, 1},
+                     .Dollars = true,
+                     .LineDiscount = 10,
+                     .Then = Afterwards::Changed},
+        HalfCentCase{.Name = "PurchasesWithALineDiscountFirstChanged",
+                     .Origin = PurchaseBill,
+                     .Return = PurchaseReturnBill,
+                     .Units = {1, 1},
+                     .LineDiscount = 10,
+                     .Then = Afterwards::Changed}),
     [](const testing::TestParamInfo<HalfCentCase>& info) { return info.param.Name; });
