@@ -318,13 +318,7 @@ QString TBC_bill::AsTyped() const
                             bill_vatstat(),
                             kept(RoundExt(FBillDiscount - FGroupOfferTotalDisacount)),
                             kept(RoundExt(FBillAdd - ChargesInAddition()))};
-    const QJsonObject typed{{"header", header},
-                            {"lines", lines},
-                            {"origins", origins},
-                            {"reference", R_ID()},
-                            {"costCentre", CC_ID()},
-                            {"notes", Notes()},
-                            {"fields", QJsonArray::fromStringList(BillCustomFieldsVal)}};
+    const QJsonObject typed{{"header", header}, {"lines", lines}, {"origins", origins}};
     return QString::fromUtf8(QJsonDocument(typed).toJson(QJsonDocument::Compact));
 }
 

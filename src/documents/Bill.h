@@ -380,8 +380,10 @@ public:
     bool ShowException(const QString& message, int code, std::any subject = {}) const;
     bool EditMode() const { return FEditMode; }
     void SetEditMode(bool editing);
-    // What the user may set on the bill and on each of its lines, as the database would keep it: two texts differ
-    // exactly where the bill was changed. The editor asks before leaving where it differs from what it first showed.
+    // What the user may set on the bill's figures and on each of its lines, as the database would keep it: two texts
+    // differ exactly where the bill was changed. Its reference, notes, cost centre and custom fields, which the editor
+    // copies to it as it saves, the editor compares on the screen. The editor asks before leaving where either differs
+    // from what it first showed.
     QString AsTyped() const;
     // For a stored bill that a person opened for a change (LockOnEdit): raises 1406 when another has saved or deleted
     // it since. A save and a delete ask it first, and again inside their transaction; the refusal says which was
