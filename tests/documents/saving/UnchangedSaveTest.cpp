@@ -313,6 +313,12 @@ TEST_F(UnchangedSave, ATablesDiscountBillTakesTheLateChargeThatItsBillStored)
     clock.Set(day.At(DateTime::FromTime(23, 30)));
     ASSERT_TRUE(Load(*bill)->SaveData());
     EXPECT_EQ(discountBill(), std::pair(71.0, 0.0));
+
+    // Changed after the hour, the bill is charged, and its discount bill with it.
+    auto changed = Load(*bill);
+    changed->bill_detailsList->GetItem(0).SetAmount(3);
+    ASSERT_TRUE(changed->SaveData());
+    EXPECT_EQ(discountBill().second, 5.0);
 }
 
 // The late-evening charge is kept only by a bill saved as it was stored. Opened at another hour and changed in what
@@ -351,6 +357,14 @@ TEST_F(UnchangedSave, AChangedTablesBillWorksItsLateChargeOutAnew)
                       first(bill).SetAmount(7);
                       bill.CalcBill();
                       first(bill).SetAmount(2);
+                  },
+                  0},
+             Case{"moved to another table", 21, 23, [](TBC_bill& bill) { bill.TB_ID = 2; }, 5},
+             Case{"moved to another table and back", 21, 23,
+                  [](TBC_bill& bill) {
+                      bill.TB_ID = 2;
+                      bill.CalcBill();
+                      bill.TB_ID = 1;
                   },
                   0},
              Case{"late, unchanged the next morning", 23, 34, [](TBC_bill&) {}, 5},
