@@ -12,12 +12,10 @@
 #include "app/shared/Printing.h"
 #include "app/shared/Rights.h"
 #include "app/shared/Trouble.h"
-#include "catalogue/stock/StockKey.h"
 #include "catalogue/stock/StorFunctions.h"
 #include "core/sql/Fields.h"
 #include "documents/BillType.h"
 #include "documents/lines/BillDetail.h"
-#include "documents/parts/BillOrigins.h"
 #include "session/options/Options.h"
 #include "touch/Touch.h"
 
