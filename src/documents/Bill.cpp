@@ -1,6 +1,13 @@
+#include "catalogue/stock/StockKey.h"
 #include "documents/header/BillParts.h"
+#include "documents/lines/BillDetail.h"
+#include "documents/parts/BillOrigins.h"
+#include "platform/Numbers.h"
 #include "server/EditingList.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QScopeGuard>
 
 TBC_bill::TBC_bill(Tu_session& session, int BType_ID, const BillSetup& setup)
@@ -262,6 +269,60 @@ void TBC_bill::SetEditMode(bool editing)
     if (LockOnEdit)
         FSession.EditingList->Hold(LockedRecord::Bill, bill_uuid, this, editing);
     FEditMode = editing;
+}
+
+QString TBC_bill::AsTyped() const
+{
+    // A figure as it would be stored: what is lost is what the database would have kept.
+    const auto kept = [](Extended value) { return StoredFloatToStr(value); };
+    QJsonArray lines;
+    for (const auto& line : *bill_detailsList)
+        lines << QJsonArray{line->Material_ID,
+                            kept(line->Amount()),
+                            line->Unit_ID(),
+                            line->CalcUt_id(),
+                            kept(line->Price()),
+                            kept(line->Mat_Gift()),
+                            kept(line->MatDiscount()),
+                            kept(line->bd_dicountper()),
+                            kept(line->MatAdd()),
+                            line->Acc_Notes(),
+                            line->m_sn(),
+                            line->Expire_Date().Days(),
+                            PackSections(line->Sections()),
+                            line->Colorid(),
+                            line->Sizeid(),
+                            line->Sourceid(),
+                            line->Percentid(),
+                            kept(line->m_length()),
+                            kept(line->m_width()),
+                            kept(line->m_height()),
+                            kept(line->m_count())};
+    QJsonArray origins;
+    for (int index = 0; index < BillOriginList->Count(); ++index)
+        origins << BillOriginList->GetBillorigin(index);
+    // The bill's own figures, not those that follow from its lines: of the discount and the addition what was typed,
+    // without the offer on the total and the table's charges that they carry beside. The value is what is booked; the
+    // editor adds the percent as it shows it.
+    const QJsonArray header{Bill_Type_ID(),
+                            Client_ID(),
+                            ClientAccId(),
+                            Movement_Date().Days(),
+                            Bill_CheckTime().Days(),
+                            pay_type(),
+                            kept(Payment_Val()),
+                            cur_id(),
+                            kept(Cur_Equal()),
+                            StorId(),
+                            ToStorId(),
+                            bill_tobrid(),
+                            Del_id(),
+                            Operation_Kind(),
+                            bill_vatstat(),
+                            kept(RoundExt(FBillDiscount - FGroupOfferTotalDisacount)),
+                            kept(RoundExt(FBillAdd - ChargesInAddition()))};
+    const QJsonObject typed{{"header", header}, {"lines", lines}, {"origins", origins}};
+    return QString::fromUtf8(QJsonDocument(typed).toJson(QJsonDocument::Compact));
 }
 
 CalcBracket::~CalcBracket() noexcept(false)

@@ -380,6 +380,11 @@ public:
     bool ShowException(const QString& message, int code, std::any subject = {}) const;
     bool EditMode() const { return FEditMode; }
     void SetEditMode(bool editing);
+    // What the user may set on the bill's figures and on each of its lines, as the database would keep it: two texts
+    // differ exactly where the bill was changed. Its reference, notes, cost centre and custom fields, which the editor
+    // copies to it as it saves, the editor compares on the screen. The editor asks before leaving where either differs
+    // from what it first showed.
+    QString AsTyped() const;
     // For a stored bill that a person opened for a change (LockOnEdit): raises 1406 when another has saved or deleted
     // it since. A save and a delete ask it first, and again inside their transaction; the refusal says which was
     // refused.
@@ -533,7 +538,9 @@ private:
     void SetLinesGross(Extended gross);
     Extended SumLines();  // answers their total, with any VAT that their prices include
     void CalcTableTaxes(Extended linesTotal);
-    void KeepLateCharge();  // as the bill stands now: stored, or opened from where it was stored
+    // As the bill stands now, stored or opened from where it was stored. While it is being opened it is kept whatever
+    // changes, and the bill as it stands once opened is what an unchanged bill is.
+    void KeepLateCharge(bool opening = false);
     Extended DistributeCostAndVat(Extended linesTotal);  // answers the lines' VAT
     void SumInsurance();
     void CalcGrandTotal();
@@ -650,13 +657,14 @@ private:
     Extended FLinesAddVat = 0;                      // and their own additions
     std::pair<Extended, Extended> FStoredPercents;  // of the discount and the addition, as the bill was loaded with
     // A table's late-evening charge, worked out from the clock as the table is served. A stored bill keeps what it
-    // charged, opened again at any hour, while it stands on the same table and day; moved to another, it is worked
-    // out anew, and moved back it charges what it stored.
+    // charged, opened again at any hour, while it stands as it was stored on the same table; moved to another day or
+    // table, or changed, it is worked out anew, and moved or changed back it charges what it stored.
     struct KeptLateCharge
     {
         int Table = 0;
         DateTime Day;
         Extended Charge = 0;
+        std::optional<QString> Typed;  // the bill as it stood when stored or opened; none while it is being opened
     };
     std::optional<KeptLateCharge> FKeptLateCharge;
     // A bill made from part of its origins keeps the share of their discount and addition that its lines are of

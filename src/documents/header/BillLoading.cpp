@@ -149,7 +149,7 @@ bool TBC_bill::LoadBill(int id, const BillLoading& asked)
             FStoredPercents = {};
         // A bill made from another, as a discount bill from its sale, takes the charge that the other stored.
         if (found && !loading.FillForRefrence && sources.size() == 1)
-            KeepLateCharge();
+            KeepLateCharge(true);
         if (found && !loading.JustReload && AddTbInfo.havetax && bill_type->WorkasResturn &&
             BillOriginList->Count() > 0)
             LoadTableTaxesOfOrigins();
@@ -172,6 +172,8 @@ bool TBC_bill::LoadBill(int id, const BillLoading& asked)
         if (FollowsSalesAtOnce())
             CalcBill();
     }
+    if (FKeptLateCharge)
+        FKeptLateCharge->Typed = AsTyped();
     return found;
 }
 

@@ -213,17 +213,19 @@ void TBC_bill::CalcTableTaxes(Extended linesTotal)
         postings.Put(postings.ClassTax, AddTbInfo.SectionTaxVal);
     }
     if (TB_ID != 0 && AddTbInfo.tb_Closedt.IsZero() && options.ResOverAcc != 0) {
-        const bool kept =
-            FKeptLateCharge && FKeptLateCharge->Table == TB_ID && FKeptLateCharge->Day == FMovement_Date.Date();
+        const bool kept = FKeptLateCharge && FKeptLateCharge->Table == TB_ID &&
+                          FKeptLateCharge->Day == FMovement_Date.Date() &&
+                          (!FKeptLateCharge->Typed || *FKeptLateCharge->Typed == AsTyped());
         AddTbInfo.orcst_tb = kept ? FKeptLateCharge->Charge : Round(OverCharge(*this));
         postings.Put(postings.OverCharge, AddTbInfo.orcst_tb);
     }
 }
 
-void TBC_bill::KeepLateCharge()
+void TBC_bill::KeepLateCharge(bool opening)
 {
     if (TB_ID != 0)
-        FKeptLateCharge = KeptLateCharge{TB_ID, FMovement_Date.Date(), AddTbInfo.orcst_tb};
+        FKeptLateCharge = KeptLateCharge{TB_ID, FMovement_Date.Date(), AddTbInfo.orcst_tb,
+                                         opening ? std::nullopt : std::optional(AsTyped())};
 }
 
 Extended TBC_bill::RoundBillVal(Tu_session& session, Extended billVal, const CashRounding& rounding)

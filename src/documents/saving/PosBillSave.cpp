@@ -101,6 +101,7 @@ void TBC_bill::Saver::WritePosSideRows()
             Sql("insert into pos_bill_references set billref_orginbillid = {}, billref_subbillid = {}", origin, id));
 
     AddTbInfoRec& table = FBill.AddTbInfo;
+    FBill.KeepLateCharge();
     const bool hasTableRow =
         FBill.TB_ID != 0 || ((table.Addtb_id != 0 || table.havetax) && (table.TaxValue != 0 || table.garcon_id != 0));
     table.Addtb_id =

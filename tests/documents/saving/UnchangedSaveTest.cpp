@@ -313,4 +313,127 @@ TEST_F(UnchangedSave, ATablesDiscountBillTakesTheLateChargeThatItsBillStored)
     clock.Set(day.At(DateTime::FromTime(23, 30)));
     ASSERT_TRUE(Load(*bill)->SaveData());
     EXPECT_EQ(discountBill(), std::pair(71.0, 0.0));
+
+    // Changed after the hour, the bill is charged, and its discount bill with it.
+    auto changed = Load(*bill);
+    changed->bill_detailsList->GetItem(0).SetAmount(3);
+    ASSERT_TRUE(changed->SaveData());
+    EXPECT_EQ(discountBill().second, 5.0);
+}
+
+// The late-evening charge is kept only by a bill saved as it was stored. Opened at another hour and changed in what
+// the user may set on it, a line, a quantity, a price, a discount, it is worked out anew by the clock; changed and
+// changed back, it is what it stored. The charge posted is the charge stored.
+TEST_F(UnchangedSave, AChangedTablesBillWorksItsLateChargeOutAnew)
+{
+    SetOption("DEF_Days", "1111111");
+    SetOption("DEF_SOH", "22:00");
+    SetOption("DEF_Over", "5");
+    const int lateCharges = company.AddAccount();
+    session.Options->ResOverAcc = lateCharges;
+    const DateTime day = DateTime::FromDate(2026, 6, 15);
+    const auto at = [&](int hour) { return day.AddDays(hour / 24).At(DateTime::FromTime(hour % 24, 30)); };
+    struct Case
+    {
+        const char* Name;
+        int SavedAt, OpenedAt;
+        std::function<void(TBC_bill&)> Change;
+        double Charged;
+    };
+    const auto first = [](TBC_bill& bill) -> TDc_bill_detail& { return bill.bill_detailsList->GetItem(0); };
+    for (const Case& which : {
+             Case{"unchanged", 21, 23, [](TBC_bill&) {}, 0},
+             Case{"a quantity", 21, 23, [&](TBC_bill& bill) { first(bill).SetAmount(3); }, 5},
+             Case{"a price", 21, 23, [&](TBC_bill& bill) { first(bill).SetPrice(36); }, 5},
+             Case{"a line's discount", 21, 23, [&](TBC_bill& bill) { first(bill).SetMatDiscount(1); }, 5},
+             Case{"the bill's discount", 21, 23, [](TBC_bill& bill) { bill.SetBillDiscount(7); }, 5},
+             Case{"a line added", 21, 23,
+                  [&](TBC_bill& bill) {
+                      company.AddLine(bill, {tea, 1, 35.5});
+                  },
+                  5},
+             Case{"a quantity changed back", 21, 23,
+                  [&](TBC_bill& bill) {
+                      first(bill).SetAmount(7);
+                      bill.CalcBill();
+                      first(bill).SetAmount(2);
+                  },
+                  0},
+             Case{"moved to another table", 21, 23, [](TBC_bill& bill) { bill.TB_ID = 2; }, 5},
+             Case{"moved to another table and back", 21, 23,
+                  [](TBC_bill& bill) {
+                      bill.TB_ID = 2;
+                      bill.CalcBill();
+                      bill.TB_ID = 1;
+                  },
+                  0},
+             Case{"late, unchanged the next morning", 23, 34, [](TBC_bill&) {}, 5},
+             Case{"late, a quantity the next morning", 23, 34, [&](TBC_bill& bill) { first(bill).SetAmount(3); }, 0},
+         }) {
+        SCOPED_TRACE(which.Name);
+        FixedClock clock(at(which.SavedAt));
+        const double unposted = double(company.Balance(lateCharges));
+        auto bill = company.NewBill(SalesBill, client, {{tea, 2, 35.5}});
+        bill->SetMovement_Date(day);
+        bill->TB_ID = 1;
+        bill->AddTbInfo = {.havetax = true};
+        bill->CalcBill();
+        ASSERT_TRUE(bill->SaveData());
+
+        clock.Set(at(which.OpenedAt));
+        auto opened = Load(*bill);
+        which.Change(*opened);
+        opened->CalcBill();
+        EXPECT_EQ(double(opened->AddTbInfo.orcst_tb), which.Charged) << "shown";
+        ASSERT_TRUE(opened->SaveData());
+        EXPECT_EQ(double(Db.RunSelect(Sql("select orcst_tb from add_tb where Bill_id = {}", bill->bill_id), 0.0L)),
+                  which.Charged)
+            << "stored";
+        EXPECT_EQ(double(company.Balance(lateCharges)) - unposted, -which.Charged) << "posted";
+
+        // Saved again as it stands, at the hour of its first save, it keeps what it stored last.
+        clock.Set(at(which.SavedAt));
+        ASSERT_TRUE(opened->SaveData());
+        EXPECT_EQ(double(Db.RunSelect(Sql("select orcst_tb from add_tb where Bill_id = {}", bill->bill_id), 0.0L)),
+                  which.Charged)
+            << "saved again";
+        EXPECT_EQ(double(company.Balance(lateCharges)) - unposted, -which.Charged) << "posted again";
+    }
+}
+
+// A table's bill at the point of sale, saved before the late-evening charge's hour and saved again after it as it
+// stands, or opened again and saved unchanged, keeps the charge that it stored; a line added brings the charge in.
+TEST_F(UnchangedSave, ATablesBillAtThePointOfSaleKeepsItsLateCharge)
+{
+    SetOption("DEF_Days", "1111111");
+    SetOption("DEF_SOH", "22:00");
+    SetOption("DEF_Over", "5");
+    session.Options->ResOverAcc = company.AddAccount();
+    const DateTime day = DateTime::FromDate(2026, 6, 15);
+    FixedClock clock(day.At(DateTime::FromTime(21, 30)));
+    TBC_bill bill(session, SalesBill, {.AUsePos_bill = true});
+    bill.Setpay_type(true);
+    bill.SetMovement_Date(day);
+    bill.TB_ID = 1;
+    bill.AddTbInfo = {.havetax = true};
+    company.AddLine(bill, {tea, 2, 35.5});
+    ASSERT_TRUE(bill.SaveData());
+    const auto stored = [&] {
+        return double(Db.RunSelect(Sql("select orcst_tb from pos_add_tb where Bill_id = {}", bill.bill_id), -1.0L));
+    };
+    ASSERT_EQ(stored(), 0);
+
+    clock.Set(day.At(DateTime::FromTime(23, 30)));
+    ASSERT_TRUE(bill.SaveData());
+    EXPECT_EQ(stored(), 0) << "saved again as it stands";
+
+    TBC_bill opened(session, SalesBill, {.AUsePos_bill = true});
+    ASSERT_TRUE(opened.LoadBill(bill.bill_id, {}));
+    EXPECT_EQ(double(opened.AddTbInfo.orcst_tb), 0) << "opened";
+    ASSERT_TRUE(opened.SaveData());
+    EXPECT_EQ(stored(), 0) << "opened and saved unchanged";
+
+    company.AddLine(opened, {tea, 1, 35.5});
+    ASSERT_TRUE(opened.SaveData());
+    EXPECT_EQ(stored(), 5) << "a line added";
 }

@@ -12,12 +12,10 @@
 #include "app/shared/Printing.h"
 #include "app/shared/Rights.h"
 #include "app/shared/Trouble.h"
-#include "catalogue/stock/StockKey.h"
 #include "catalogue/stock/StorFunctions.h"
 #include "core/sql/Fields.h"
 #include "documents/BillType.h"
 #include "documents/lines/BillDetail.h"
-#include "documents/parts/BillOrigins.h"
 #include "session/options/Options.h"
 #include "touch/Touch.h"
 
@@ -33,61 +31,15 @@ bool TFBill::HasBillRight(int action, bool showMessage) const
 QString TFBill::Contents() const
 {
     const TBC_bill& bill = Bill();
-    // A figure as it would be stored: what is lost is what the database would have kept.
-    const auto kept = [](Extended value) { return StoredFloatToStr(value); };
     StrArray fields;
     fraCustomFields->GetValues(fields);
-    // Each line with what the user may set on it.
-    QJsonArray lines;
-    for (const auto& line : *bill.bill_detailsList)
-        lines << QJsonArray{line->Material_ID,
-                            kept(line->Amount()),
-                            line->Unit_ID(),
-                            line->CalcUt_id(),
-                            kept(line->Price()),
-                            kept(line->Mat_Gift()),
-                            kept(line->MatDiscount()),
-                            kept(line->bd_dicountper()),
-                            kept(line->MatAdd()),
-                            line->Acc_Notes(),
-                            line->m_sn(),
-                            line->Expire_Date().Days(),
-                            PackSections(line->Sections()),
-                            line->Colorid(),
-                            line->Sizeid(),
-                            line->Sourceid(),
-                            line->Percentid(),
-                            kept(line->m_length()),
-                            kept(line->m_width()),
-                            kept(line->m_height()),
-                            kept(line->m_count())};
-    QJsonArray origins;
-    for (int index = 0; index < bill.BillOriginList->Count(); ++index)
-        origins << bill.BillOriginList->GetBillorigin(index);
-    // The bill's own figures, not those that follow from its lines; the percent as the screen shows it, since the
-    // value is what is booked.
-    const QJsonArray header{bill.Bill_Type_ID(),
-                            bill.Client_ID(),
-                            bill.ClientAccId(),
-                            bill.Movement_Date().Days(),
-                            bill.Bill_CheckTime().Days(),
-                            bill.pay_type(),
-                            int(PayKind()),
-                            kept(bill.Payment_Val()),
-                            bill.cur_id(),
-                            kept(bill.Cur_Equal()),
-                            bill.StorId(),
-                            bill.ToStorId(),
-                            bill.bill_tobrid(),
-                            bill.Del_id(),
-                            bill.Operation_Kind(),
-                            bill.bill_vatstat(),
-                            kept(bill.BillDiscount()),
-                            AmountInputText(FApp.Session, bill.BillDiscountPercent()),
-                            kept(bill.BillAdd())};
-    const QJsonObject contents{{"header", header},
-                               {"lines", lines},
-                               {"origins", origins},
+    // What the bill counts as changed, and what the screen holds beside it: the percent as the screen shows it, and the
+    // discount and the addition whole.
+    const QJsonObject contents{{"bill", bill.AsTyped()},
+                               {"payKind", int(PayKind())},
+                               {"discountPercent", AmountInputText(FApp.Session, bill.BillDiscountPercent())},
+                               {"discount", StoredFloatToStr(bill.BillDiscount())},
+                               {"addition", StoredFloatToStr(bill.BillAdd())},
                                {"reference", edtRid->Text()},
                                {"costCentre", FindCostCenter->Id()},
                                {"notes", mem_Notes->Text()},
