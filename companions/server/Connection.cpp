@@ -1096,10 +1096,11 @@ bool Connection::Fit(qint64 bytes, const Connection* asker, Allowance::Tier tier
 // that has most of them gives way to the new one, so that a client that logs in at once gets in. When all places are
 // taken, they are shared as the room of all is: among the proven identities and those who prove no one as one party,
 // whose part their addresses share. A newcomer has proved nothing yet: when its address keeps within its share, one
-// that holds more than its own gives way to it, those who prove no one first; of them, the young last, those that have
-// not logged in first, holders of locks last, then of the identity with most places, the oldest first. Every address of
-// those who prove no one may hold the places of one program, so that while they come from more addresses than their
-// part holds so, a newcomer takes the place of one of them.
+// that holds more than its own gives way to it, those who prove no one first; of them, the young last (one that may
+// prove who it is and has not logged in yet for all its time to log in), those that have not logged in first, holders
+// of locks last, then of the identity with most places, the oldest first. Every address of those who prove no one may
+// hold the places of one program, so that while they come from more addresses than their part holds so, a newcomer
+// takes the place of one of them.
 bool Connection::Admit(Connection* newcomer, bool mayEncrypt)
 {
     // Of an address, only those who prove no one count: one that has proved who it is counts in the share of its
@@ -1178,10 +1179,15 @@ bool Connection::Admit(Connection* newcomer, bool mayEncrypt)
         QElapsedTimer now;
         now.start();
         const qint64 youngSince = now.msecsSinceReference() - YoungFor.count();
+        const qint64 loggingInSince = now.msecsSinceReference() - Limits().TimeToLogIn.count();
         // Which gives way first: of the identities that hold more than their shares, of the one whose first is first.
-        const auto orderOf = [youngSince](const Connection* connection) {
-            return std::tuple(!connection->Proven(), connection->FSince.msecsSinceReference() <= youngSince,
-                              !connection->LoggedIn(), !connection->HoldsLocks(), ~connection->Opening());
+        // One that has not logged in yet and may prove who it is counts as young for all its time to log in, as in Fit.
+        const auto orderOf = [youngSince, loggingInSince](const Connection* connection) {
+            const qint64 since = connection->FSince.msecsSinceReference();
+            const bool young =
+                since > youngSince || (!connection->LoggedIn() && connection->MayProve() && since > loggingInSince);
+            return std::tuple(!connection->Proven(), !young, !connection->LoggedIn(), !connection->HoldsLocks(),
+                              ~connection->Opening());
         };
         // Each is looked at once: what its identity holds, and whether it is the first of that identity to give way.
         Tallies places;

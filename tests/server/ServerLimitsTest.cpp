@@ -2744,72 +2744,77 @@ private:
     std::thread FThread;  // last, as it runs on the others
 };
 
-// A new program from an address where nothing is proven yet, over TLS at a small room, beside a crowd from 800
-// addresses that keep coming back with the logins that every program carries, more than the room holds: on a slow
+// A new program from an address where nothing is proven yet, over TLS, beside a crowd from 800 addresses that keep
+// coming back with the logins that every program carries, more than the room or the places hold: on a slow
 // link, whose handshake begins a second and a half after its connection, it has the time given to log in to show its
 // proof before it gives way to the crowd's newcomers, and stays once it has. (It was closed in its handshake 7 times of
-// 10, as soon as it was a second old, so that six tries all got in less than once in a thousand runs.) Run in a network
-// namespace of its own; skipped where the computer does not allow one.
+// 10, as soon as it was a second old, so that six tries all got in less than once in a thousand runs; in the defaults'
+// room, where the places fill first, 0 of 6 after that.) Run in a network namespace of its own; skipped where the
+// computer does not allow one.
 TEST_F(ServerLimits, ANewProgramFromAnAddressWhereNothingIsProvenGetsInOverTlsBesideACrowdThatKeepsComingBack)
 {
     if (!InNetworkNamespace())
         return;
     SetGpsAccount("van", "pw");
-    StartOnIPv6({{"MaxMemoryMB", "64"}});
-    const quint16 locks = quint16(Address().Port);
-    const auto device =
-        OpenOverIPv6("2001:db8:0:1::7",
-                     Login(ServiceRole::Tracking) +
-                         Wire::Encode({{"method", "TGPSMethods.Authenticate"}, {"arguments", QJsonArray{"van", "pw"}}}),
-                     quint16(Address(ServiceRole::Tracking).Port));
-    Wire::Reader deviceReader;
-    Next(*device, deviceReader);
-    const QString proof = Next(*device, deviceReader).value_or(QJsonObject())["proof"].toString();
-    ASSERT_FALSE(proof.isEmpty());
+    // A small room, which holds fewer than the places; the defaults' room, which holds more.
+    for (const char* room : {"64", "256"}) {
+        SCOPED_TRACE(room);
+        StartOnIPv6({{"MaxMemoryMB", room}});
+        const quint16 locks = quint16(Address().Port);
+        const auto device =
+            OpenOverIPv6("2001:db8:0:1::7",
+                         Login(ServiceRole::Tracking) + Wire::Encode({{"method", "TGPSMethods.Authenticate"},
+                                                                      {"arguments", QJsonArray{"van", "pw"}}}),
+                         quint16(Address(ServiceRole::Tracking).Port));
+        Wire::Reader deviceReader;
+        Next(*device, deviceReader);
+        const QString proof = Next(*device, deviceReader).value_or(QJsonObject())["proof"].toString();
+        ASSERT_FALSE(proof.isEmpty());
 
-    std::vector<std::unique_ptr<CrowdOverIPv6>> crowds;
-    for (int number = 0; number < 8; ++number)
-        crowds.push_back(std::make_unique<CrowdOverIPv6>(locks, Login(), 1 + 100 * number, 100, 100));
-    const auto opened = [&] {
-        int count = 0;
-        for (const auto& crowd : crowds)
-            count += crowd->Opened();
-        return count;
-    };
-    const QDeadlineTimer crowded(PatienceMs(20'000));
-    while (opened() < 500 && !crowded.hasExpired())
-        QThread::msleep(10);
-    ASSERT_GE(opened(), 500);
+        std::vector<std::unique_ptr<CrowdOverIPv6>> crowds;
+        for (int number = 0; number < 8; ++number)
+            crowds.push_back(std::make_unique<CrowdOverIPv6>(locks, Login(), 1 + 100 * number, 100, 100));
+        const auto opened = [&] {
+            int count = 0;
+            for (const auto& crowd : crowds)
+                count += crowd->Opened();
+            return count;
+        };
+        const QDeadlineTimer crowded(PatienceMs(20'000));
+        while (opened() < 500 && !crowded.hasExpired())
+            QThread::msleep(10);
+        ASSERT_GE(opened(), 500);
 
-    const RemoteAddress account = Address();
-    const QByteArray proving =
-        Wire::Encode({{"user", account.User}, {"password", account.Password}, {"proof", proof}}) +
-        Wire::Encode({{"method", "TMereonEntityMethods.RemoveEntity"}, {"arguments", QJsonArray{1, 39, "r"}}});
-    QStringList outcomes;
-    for (int attempt = 1; attempt <= 6; ++attempt) {
-        const int before = opened();
-        QSslSocket program;
-        program.setProxy(QNetworkProxy::NoProxy);
-        program.setPeerVerifyMode(QSslSocket::VerifyNone);
-        ASSERT_TRUE(program.bind(QHostAddress(QString("2001:db8:2:%1::1").arg(attempt, 0, 16))));
-        program.connectToHost(ServerOnIPv6, locks);
-        ASSERT_TRUE(program.waitForConnected(PatienceMs(5000)));
-        // A slow link: its handshake comes well after its connection, and its login after that.
-        QThread::msleep(1500);
-        program.startClientEncryption();
-        QString login, call;
-        if (program.waitForEncrypted(PatienceMs(5000))) {
-            program.write(proving);
-            Wire::Reader answers;
-            login = NextAnswer(program, answers);
-            call = login == "result" ? NextAnswer(program, answers) : QString();
+        const RemoteAddress account = Address();
+        const QByteArray proving =
+            Wire::Encode({{"user", account.User}, {"password", account.Password}, {"proof", proof}}) +
+            Wire::Encode({{"method", "TMereonEntityMethods.RemoveEntity"}, {"arguments", QJsonArray{1, 39, "r"}}});
+        QStringList outcomes;
+        for (int attempt = 1; attempt <= 6; ++attempt) {
+            const int before = opened();
+            QSslSocket program;
+            program.setProxy(QNetworkProxy::NoProxy);
+            program.setPeerVerifyMode(QSslSocket::VerifyNone);
+            ASSERT_TRUE(program.bind(QHostAddress(QString("2001:db8:2:%1::1").arg(attempt, 0, 16))));
+            program.connectToHost(ServerOnIPv6, locks);
+            ASSERT_TRUE(program.waitForConnected(PatienceMs(5000)));
+            // A slow link: its handshake comes well after its connection, and its login after that.
+            QThread::msleep(1500);
+            program.startClientEncryption();
+            QString login, call;
+            if (program.waitForEncrypted(PatienceMs(5000))) {
+                program.write(proving);
+                Wire::Reader answers;
+                login = NextAnswer(program, answers);
+                call = login == "result" ? NextAnswer(program, answers) : QString();
+            }
+            outcomes << QString("%1 (crowd %2)")
+                            .arg(login == "result" && call == "result" ? "in" : "out: " + login + " " + call)
+                            .arg(opened() - before);
         }
-        outcomes << QString("%1 (crowd %2)")
-                        .arg(login == "result" && call == "result" ? "in" : "out: " + login + " " + call)
-                        .arg(opened() - before);
+        std::cout << outcomes.join(", ").toStdString() << std::endl;
+        EXPECT_EQ(outcomes.filter("in").size(), 6) << outcomes.join(", ").toStdString();
     }
-    std::cout << outcomes.join(", ").toStdString() << std::endl;
-    EXPECT_EQ(outcomes.filter("in").size(), 6) << outcomes.join(", ").toStdString();
 }
 
 }  // namespace
