@@ -736,14 +736,11 @@ TEST_P(SoldLines, AnEarlierPurchaseRecostsTheLaterSalesInEveryReport)
     Save(OnDay(3, 2), company.NewPurchase(Supplier, {{Oil, 30, 7.25}}));
     ExpectTheBooksStockAndProfit();
 
-    // TODO(documents/saving): the cost of what was given away is not reposted: its pair stays at the cost that the
-    // bill was saved with (the oil given on the 3rd of March at 5.00, 5.29 once recosted) until the bill is saved
-    // again. It is left out here.
     const auto postings = [&](int bill) {
         QStringList figures;
         for (const Row& posting : Db.Query(Sql(R"(select MM_Acc_Id, MM_RAcc_Id, mm_cc, MM_BD_ID, MM_Val, MM_Note
                                                   from acc_moneymoves join bill on bill.Bill_Bonds_ID = MM_Bn_Id
-                                                  where bill.Bill_ID = {} and MM_BD_ID != 0
+                                                  where bill.Bill_ID = {}
                                                   order by MM_Acc_Id, MM_RAcc_Id, mm_cc, MM_BD_ID, MM_Val, MM_Note)",
                                                bill)))
             figures << QString("%1/%2 %3 %4 %5 %6")
