@@ -239,7 +239,32 @@ private:
         if (reposted.isEmpty())
             return;
         BooksTransaction transaction(*FSession.Connection);
-        const TQuery bills = FSession.Connection->Query(Sql(R"(
+        Tconnection& connection = *FSession.Connection;
+        for (const Row& bill : VouchersOf(reposted))
+            RepostVoucher(bill, FRecosted.contains(bill["Bill_ID"].AsInteger()));
+        // A bill of continuous books that booked no cost when it was saved had nothing to post, and so no voucher:
+        // now that its lines book a cost, it gets the voucher that its save would write with them, and with what it
+        // gives away.
+        IdList given;
+        for (const Row& bill : connection.Query(Sql(R"(select Bill_ID, Bill_Type_ID from bill
+                                                      join bill_type on BType_ID = Bill_Type_ID
+                                                      where Bill_ID in {} and Bill_Bonds_ID = 0
+                                                        and BType_continuousinv = 'Y')",
+                                                    FRecosted))) {
+            const int billId = bill["Bill_ID"].AsInteger();
+            WriteCostVoucher(billId, bill["Bill_Type_ID"].AsInteger());
+            if (FGifted.contains(billId))
+                given.Add(billId);
+        }
+        if (!given.isEmpty())
+            for (const Row& bill : VouchersOf(given))
+                RepostVoucher(bill, false);
+        transaction.Commit();
+    }
+
+    TQuery VouchersOf(const IdList& bills) const
+    {
+        return FSession.Connection->Query(Sql(R"(
             select bill.Bill_ID, bill.Bill_Bonds_ID, bill.Bill_Type_ID, bill.Cur_Equal, BType_iO, BType_CostAcc,
                    BType_StroageAcc, CC_const4goods = 'Y' as goods_centre, CC_const4client = 'Y' as client_centre,
                    bn_isposted = 'Y' as posted,
@@ -247,40 +272,33 @@ private:
                                                             and bill_detail.Process_Id = 0) as cost
             from bill join bill_type on BType_ID = Bill_Type_ID join acc_bonds on Bn_Id = bill.Bill_Bonds_ID
             where bill.Bill_ID in {} and bill.Bill_Bonds_ID > 0)",
-                                                            reposted));
+                                              bills));
+    }
+
+    void RepostVoucher(const Row& bill, bool costs) const
+    {
         Tconnection& connection = *FSession.Connection;
-        for (const Row& bill : bills) {
-            const int voucher = bill["Bill_Bonds_ID"].AsInteger();
-            const int billId = bill["Bill_ID"].AsInteger();
-            connection.Execute(Sql("call acc_UncountVoucher({})", voucher));
-            if (FRecosted.contains(billId)) {
-                if (FOptions.MakeBond4mat)
-                    RepostByMaterial(bill);
-                else
-                    RepostOfBill(bill);
-            }
-            if (FGifted.contains(billId))
-                RepostGifts(bill);
-            if (!connection.CheckIfQueryHaveResult(
-                    Sql("select 1 from acc_moneymoves where MM_Bn_Id = {} and MM_Val <> 0", voucher)) &&
-                Del_BondById(FSession, voucher)) {
-                connection.Execute(Sql("update bill set Bill_Bonds_ID = 0 where Bill_ID = {}", billId));
-                continue;
-            }
-            if (bill["posted"].AsBoolean())
-                for (const int posting :
-                     connection.SelectIds(Sql("select MM_Id from acc_moneymoves where MM_Bn_Id = {}", voucher)))
-                    connection.Execute(Sql("call acc_CountPosting({})", posting));
+        const int voucher = bill["Bill_Bonds_ID"].AsInteger();
+        const int billId = bill["Bill_ID"].AsInteger();
+        connection.Execute(Sql("call acc_UncountVoucher({})", voucher));
+        if (costs) {
+            if (FOptions.MakeBond4mat)
+                RepostByMaterial(bill);
+            else
+                RepostOfBill(bill);
         }
-        // A bill of continuous books that booked no cost when it was saved had nothing to post, and so no voucher:
-        // now that its lines book a cost, it gets the voucher that its save would write with them.
-        for (const Row& bill : connection.Query(Sql(R"(select Bill_ID, Bill_Type_ID from bill
-                                                      join bill_type on BType_ID = Bill_Type_ID
-                                                      where Bill_ID in {} and Bill_Bonds_ID = 0
-                                                        and BType_continuousinv = 'Y')",
-                                                    FRecosted)))
-            WriteCostVoucher(bill["Bill_ID"].AsInteger(), bill["Bill_Type_ID"].AsInteger());
-        transaction.Commit();
+        if (FGifted.contains(billId))
+            RepostGifts(bill);
+        if (!connection.CheckIfQueryHaveResult(
+                Sql("select 1 from acc_moneymoves where MM_Bn_Id = {} and MM_Val <> 0", voucher)) &&
+            Del_BondById(FSession, voucher)) {
+            connection.Execute(Sql("update bill set Bill_Bonds_ID = 0 where Bill_ID = {}", billId));
+            return;
+        }
+        if (bill["posted"].AsBoolean())
+            for (const int posting :
+                 connection.SelectIds(Sql("select MM_Id from acc_moneymoves where MM_Bn_Id = {}", voucher)))
+                connection.Execute(Sql("call acc_CountPosting({})", posting));
     }
 
     // Everything else such a bill posts came to nothing, or it would have a voucher; its stock cost is the sum of what

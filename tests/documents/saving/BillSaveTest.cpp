@@ -574,10 +574,10 @@ TEST_F(BillSave, ASaleThatPostedNothingGetsAVoucherWhenAnEarlierBillGivesItsGood
 }
 
 // A recalculation leaves each voucher that it posts again as a save of its bill would write it, by bill, by material
-// and pressed by material. Salt and sugar, bought ten each, are sold one each with a salt given away, and a salt alone
-// at no price. Bought at nothing, then at 5: the sale's cost and gift pairs come in, a pressed pair naming a line only
-// where it alone makes it up. Bought at 5, then at nothing: the sale at no price has nothing left to post, and no
-// voucher.
+// and pressed by material. Salt and sugar, bought ten each, are sold one each with a salt given away, and a salt with
+// another given away at no price. Bought at nothing, then at 5: the sale's cost and gift pairs come in, a pressed pair
+// naming a line only where it alone makes it up, and the sale at no price, which posted nothing, gets a voucher of
+// both. Bought at 5, then at nothing: the sale at no price has nothing left to post, and no voucher.
 TEST_F(BillSave, ARecalculationLeavesTheVoucherThatASaveOfTheBillWrites)
 {
     KeepStockContinuously(Db);
@@ -614,7 +614,7 @@ TEST_F(BillSave, ARecalculationLeavesTheVoucherThatASaveOfTheBillWrites)
             const auto purchase = saveOn(10, PurchaseBill, {{salt, 10, first}, {sugar, 10, first}});
             const auto sale =
                 saveOn(8, SalesBill, {{.Material = salt, .Quantity = 1, .Price = 7, .Gift = 1}, {sugar, 1, 7}});
-            const auto free = saveOn(8, SalesBill, {{salt, 1, 0}});
+            const auto free = saveOn(8, SalesBill, {{.Material = salt, .Quantity = 1, .Price = 0, .Gift = 1}});
             ASSERT_EQ(company.LoadBill(free->bill_id)->Bill_Bonds_ID > 0, lowered);
 
             const auto edited = company.LoadBill(purchase->bill_id);
