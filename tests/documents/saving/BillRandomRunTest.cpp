@@ -431,6 +431,38 @@ protected:
         }
     }
 
+    // Where costs are recalculated, what the bills give away is posted at what their goods cost at the end as well:
+    // each bill saved again unchanged moves none of its gift postings.
+    void ExpectGiftsAsASaveWritesThem()
+    {
+        const auto gifts = [&](int bill) {
+            QStringList postings;
+            for (const Row& posting : Db.Query(Sql(R"(select MM_Acc_Id, MM_RAcc_Id, mm_cc, MM_Val, MM_Note
+                                                      from acc_moneymoves join bill on Bill_Bonds_ID = MM_Bn_Id
+                                                      where Bill_ID = {} and MM_BD_ID = 0
+                                                      order by MM_Acc_Id, MM_RAcc_Id, mm_cc, MM_Val, MM_Note)",
+                                                   bill)))
+                postings << QString("%1/%2 %3 %4 %5")
+                                .arg(posting[0].AsInteger())
+                                .arg(posting[1].AsInteger())
+                                .arg(posting[2].AsInteger())
+                                .arg(double(posting[3].AsFloat()), 0, 'f', 4)
+                                .arg(posting[4].AsString());
+            return postings;
+        };
+        for (const int id : Db.SelectIds("select distinct Bill_ID from bill_detail where Mat_Gift <> 0")) {
+            const QStringList before = gifts(id);
+            const auto bill = company.LoadBill(id);
+            Answers = {true, true, true, true};
+            bool saved = false;
+            RefusalCode([&] { saved = bill->SaveData(); });
+            Answers.clear();
+            if (saved) {
+                EXPECT_EQ(gifts(id), before) << "bill " << id;
+            }
+        }
+    }
+
     // A value of the bill's own discount or addition is its percent of the lines, whatever came before, but for a
     // percent that was typed and stands.
     // A taxed sale's addition holds its tax, which no percent typed gives.
@@ -629,6 +661,8 @@ TEST_F(BillRandomRun, BooksStayRightThroughSavesEditsAndDeletes)
             ExpectCostsAsAWalkFindsThem(step);
     }
     TraceVouchers();
+    if (GiveAway && Recalculates)
+        ExpectGiftsAsASaveWritesThem();
     // The run must have gone through all three, and refused only a few.
     EXPECT_GT(counts[1], Steps / 5);
     EXPECT_GT(counts[2], Steps / 10);
