@@ -433,6 +433,9 @@ protected:
 
     // Where costs are recalculated, what the bills give away is posted at what their goods cost at the end as well:
     // each bill saved again unchanged moves none of its gift postings.
+    // TODO(documents/saving): a bill that posts nothing but its gifts loses its voucher, as its save does, when a
+    // recalculation brings them to nothing, and gets none back when a later one gives them a cost again: with vouchers
+    // by material, seed 4, the gift of bill 174 at 31.47, posted by nothing until the bill is saved again.
     void ExpectGiftsAsASaveWritesThem()
     {
         const auto gifts = [&](int bill) {
