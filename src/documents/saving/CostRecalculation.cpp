@@ -354,7 +354,7 @@ private:
         }
     }
 
-    // The gifts' postings as a save of the bill as it is would write them, where they are not so already.
+    // The gifts' postings as a save of the bill as it is would write them, where they are not so already at the cent.
     void RepostGifts(const Row& stored) const
     {
         const int billId = stored["Bill_ID"].AsInteger();
@@ -380,17 +380,21 @@ private:
                                 posting[3].AsFloat(), posting[4].AsString());
         if (written == wanted)
             return;
+        // What the voucher's save moved onto them of its other postings' fractions of a cent stays in the voucher.
+        Extended carried =
+            connection.RunSelect(Sql("select ifnull(sum(MM_Val), 0) from acc_moneymoves where {}", gifts), Extended(0));
         connection.Execute(Sql("delete from acc_moneymoves where {}", gifts));
         for (const TDc_Acc_moneymoves& posting : built.Acc_moneymovesList) {
             if (posting.FMM_Val == 0)
                 continue;
+            const Extended value = posting.FMM_Val + std::exchange(carried, 0);
             connection.Execute(Sql(
                 R"(insert into acc_moneymoves (MM_Bn_Id, MM_Acc_Id, MM_RAcc_Id, MM_Val, mm_date, mm_cc, per_level,
                                                    MM_BD_ID, Cur_Id, Cur_Equal, mm_r_id, mm_racc_autoset, MM_Note,
                                                    Client_accid, mm_delid)
                        values ({}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}))",
-                voucher, posting.FMM_Acc_Id, posting.Fmm_RAcc_id, posting.FMM_Val, DateToSql(posting.Fmm_date),
-                posting.FMM_CC, posting.Fmm_pr_level, GiftLink, posting.FCur_Id, posting.FCur_Equal, posting.Fmm_Rid,
+                voucher, posting.FMM_Acc_Id, posting.Fmm_RAcc_id, value, DateToSql(posting.Fmm_date), posting.FMM_CC,
+                posting.Fmm_pr_level, GiftLink, posting.FCur_Id, posting.FCur_Equal, posting.Fmm_Rid,
                 posting.Fmm_racc_autoset, posting.FMM_Note, posting.FClient_accid, posting.Fmm_mm_delid));
         }
     }
@@ -401,7 +405,7 @@ private:
             .arg(account)
             .arg(against)
             .arg(centre)
-            .arg(double(Round(value)), 0, 'f', 8)
+            .arg(double(FSession.Functions->RoundVal(value)), 0, 'f', 2)
             .arg(note);
     }
 
