@@ -732,21 +732,24 @@ TEST_P(SoldLines, WithoutTheGiftsAndTheGiftsAloneAddUpToTheBookedSales)
 
 // Oil bought on the 2nd, before the sales, recosts them as it is saved: the profit per item, the stock left and the
 // books read the sales at their new cost. The vouchers that it reposted are what the bills' own saves write: each bill
-// saved again unchanged moves none of their postings, by material too, account, centre and note alike.
+// saved again unchanged moves none of their postings, by material too, account, centre and note alike, and what was
+// given away is posted at what it now costs (the oil given on the 3rd at 5.29, where its save had 5.00).
 TEST_P(SoldLines, AnEarlierPurchaseRecostsTheLaterSalesInEveryReport)
 {
     SetOption("AutoRetransFer", 1);
     Save(OnDay(3, 2), company.NewPurchase(Supplier, {{Oil, 30, 7.25}}));
     ExpectTheBooksStockAndProfit();
+    EXPECT_EQ(Db.RunSelect(Sql(R"(select sum(MM_Val) from acc_moneymoves join bill on bill.Bill_Bonds_ID = MM_Bn_Id
+                                  where Movement_Date = {} and MM_BD_ID = 0 and MM_Val > 0)",
+                               DateToSql(OnDay(3, 3))),
+                           0.0),
+              5.29);
 
-    // TODO(documents/saving): the cost of what was given away is not reposted: its pair stays at the cost that the
-    // bill was saved with (the oil given on the 3rd of March at 5.00, 5.29 once recosted) until the bill is saved
-    // again. It is left out here.
     const auto postings = [&](int bill) {
         QStringList figures;
         for (const Row& posting : Db.Query(Sql(R"(select MM_Acc_Id, MM_RAcc_Id, mm_cc, MM_BD_ID, MM_Val, MM_Note
                                                   from acc_moneymoves join bill on bill.Bill_Bonds_ID = MM_Bn_Id
-                                                  where bill.Bill_ID = {} and MM_BD_ID != 0
+                                                  where bill.Bill_ID = {}
                                                   order by MM_Acc_Id, MM_RAcc_Id, mm_cc, MM_BD_ID, MM_Val, MM_Note)",
                                                bill)))
             figures << QString("%1/%2 %3 %4 %5 %6")

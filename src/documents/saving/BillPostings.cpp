@@ -99,16 +99,37 @@ public:
         AddAdditionVat();
         AddRounding();
         AddProcessAccounts();
-        // The gifts' cost is posted at the cent, as every other figure of the bill.
-        if (!FOptions.MakeBond4mat && FBill.Round(FRun.GiftCostValue) != 0)
-            AddGifts({StoredAccount("DEF_Gif"), GoodsCentre()}, {StoredAccount("DEF_AGif"), ClientCentre()},
-                     FBill.Round(FRun.GiftCostValue), 3010_tag);
+        if (!FOptions.MakeBond4mat)
+            AddBillGifts();
         if (FBill.Round(FVat) != 0 && FType.BType_vat_Acc != 0)
             AddOfBill(
                 {FType.BType_vat_Acc, FBill.RoundExt(FVat) * FDirection, FCashSide, GoodsCentre(), PostingLink::Vat});
     }
 
+    // What was given away and nothing else, as the voucher posts it: by material on each line's own gift accounts,
+    // pressed with the rest where the vouchers are.
+    void BuildGifts()
+    {
+        if (!FOptions.MakeBond4mat) {
+            AddBillGifts();
+            return;
+        }
+        for (const auto& line : *FBill.bill_detailsList)
+            if (line->Material_ID > 0)
+                AddLineGifts(*line, AccountsOf(*line, line->Stor_Id()));
+        if (FOptions.BillPreifBond)
+            FVoucher.Acc_moneymovesList.Compress(false);
+    }
+
 private:
+    // The gifts' cost is posted at the cent, as every other figure of the bill.
+    void AddBillGifts()
+    {
+        if (FBill.Round(FRun.GiftCostValue) != 0)
+            AddGifts({StoredAccount("DEF_Gif"), GoodsCentre()}, {StoredAccount("DEF_AGif"), ClientCentre()},
+                     FBill.Round(FRun.GiftCostValue), 3010_tag);
+    }
+
     int ClientCentre() const { return FType.CC_const4client ? FBill.CC_ID() : 0; }
     int GoodsCentre() const { return FBill.GoodsCostCentre(FBill.CC_ID()); }
     int ClientLink() const { return FBill.Client_ID() != 0 && !FBill.pay_type() ? FBill.ClientManipulateId() : 0; }
@@ -498,10 +519,17 @@ private:
         if (cost != 0)
             AddStockCost({Or(accounts.m_acccost, FType.BType_CostAcc), goodsCentre},
                          {Or(accounts.m_accstor, FType.BType_StroageAcc), partyCentre}, cost, line.Material_AName);
+        AddLineGifts(line, accounts);
+    }
+
+    void AddLineGifts(const TDc_bill_detail& line, const Tmat_accs& accounts)
+    {
         if (FRun.GenerateBond && line.Mat_Gift() != 0)
-            AddGifts({accounts.m_gift == -1 ? FOptions.GiftAccId : accounts.m_gift, goodsCentre},
-                     {accounts.m_addgift == -1 ? FOptions.AGiftAccId : accounts.m_addgift, partyCentre},
-                     FBill.Round(line.UnitGift() * FBill.GiftCostPrice(line)), 4708_tag);
+            AddGifts(
+                {accounts.m_gift == -1 ? FOptions.GiftAccId : accounts.m_gift, FBill.GoodsCostCentre(line.cc_id())},
+                {accounts.m_addgift == -1 ? FOptions.AGiftAccId : accounts.m_addgift,
+                 FBill.ClientCostCentre(line.cc_id())},
+                FBill.Round(line.UnitGift() * FBill.GiftCostPrice(line)), 4708_tag);
     }
 
     TBC_bill& FBill;
@@ -524,4 +552,14 @@ private:
 void BuildBillPostings(TBC_bill& bill, const BillSaveRun& run, TDC_Bond& voucher)
 {
     PostingBuilder(bill, run, voucher).Build();
+}
+
+void BuildBillGiftPostings(TBC_bill& bill, bool generateBond, TDC_Bond& voucher)
+{
+    BillSaveRun run{.IsEdit = true, .GenerateBond = generateBond};
+    if (!bill.Options().MakeBond4mat)
+        for (const auto& line : *bill.bill_detailsList)
+            if (line->Material_ID > 0 && line->Mat_Gift() != 0)
+                run.GiftCostValue += line->UnitGift() * bill.GiftCostPrice(*line);
+    PostingBuilder(bill, run, voucher).BuildGifts();
 }

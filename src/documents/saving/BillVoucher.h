@@ -10,6 +10,8 @@ struct BillSaveRun;
 int WriteBillVoucher(TBC_bill& bill, const BillSaveRun& run, bool setAlterUser);
 
 void BuildBillPostings(TBC_bill& bill, const BillSaveRun& run, TDC_Bond& voucher);
+// Only the postings of what a stored bill gives away, as a save of it as it is would post them.
+void BuildBillGiftPostings(TBC_bill& bill, bool generateBond, TDC_Bond& voucher);
 // Where cash that is paid with the bill goes: for a credit bill, the type's cash account at its branch.
 int PaymentAccountOf(const TBC_bill& bill);
 // The credit bill, among a credit return's first origin and those above it, whose debt the return lowers; else 0.

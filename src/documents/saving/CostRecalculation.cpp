@@ -1,10 +1,12 @@
 // A bill with an earlier date changes the moving average, and so the stored cost, of every later line of its materials.
+#include "accounts/vouchers/Bond.h"
 #include "accounts/vouchers/Undo.h"
 #include "catalogue/stock/StockSqlText.h"
 #include "catalogue/stock/StorFunctions.h"
 #include "core/QorvanGlobalProcs.h"
 #include "documents/Bill.h"
 #include "documents/BillType.h"
+#include "documents/header/BillHeader.h"
 #include "documents/header/BillShares.h"
 #include "documents/lines/BillDetail.h"
 #include "documents/lines/BillDetailsList.h"
@@ -14,6 +16,7 @@
 #include "session/Branch.h"
 #include "session/Dc_Functions.h"
 #include "session/options/Options.h"
+#include "session/writers/VoucherDeletes.h"
 
 #include <algorithm>
 
@@ -21,6 +24,7 @@ namespace {
 
 constexpr int StatementsPerScript = 10000;
 constexpr int StockCostLink = -2;  // the MM_BD_ID of a bill's stock cost postings, as of its other own postings
+constexpr int GiftLink = 0;        // and of what it gives away
 
 // One line, or with separate costs for each store one side of a transfer.
 struct Movement
@@ -145,6 +149,10 @@ private:
         const Extended value = bought ? row["bd_bookcost"].AsFloat() * line.Sign()
                                       : ownCost * line.Basis.Rate * line.Quantity / line.Basis.UnitFactor * line.Sign();
 
+        // What a bill gives away is posted at the price that its goods now cost on its day.
+        if (row["Mat_Gift"].AsFloat() != 0 && row["Process_Id"].AsInteger() == 0)
+            FGifted.Add(line.Bill.Bill);
+
         const QString group = row["cost_group"].AsString();
         std::optional<Extended> averaged;
         if (!FGroups.contains(group)) {
@@ -222,13 +230,41 @@ private:
 
     // The vouchers of the bills whose lines now book other costs post them: their cost of goods and their stock move
     // by what the lines moved, as the bills' saves post the sum of what their lines book; with vouchers by material,
-    // each line's on its material's own accounts.
+    // each line's on its material's own accounts. What the bills give away is posted again at what it now costs. A
+    // voucher left with nothing but postings of nothing goes, as a save of its bill would not keep it.
     void Repost()
     {
-        if (FRecosted.isEmpty())
+        IdList reposted = FRecosted;
+        reposted.Add(FGifted);
+        if (reposted.isEmpty())
             return;
         BooksTransaction transaction(*FSession.Connection);
-        const TQuery bills = FSession.Connection->Query(Sql(R"(
+        Tconnection& connection = *FSession.Connection;
+        for (const Row& bill : VouchersOf(reposted))
+            RepostVoucher(bill, FRecosted.contains(bill["Bill_ID"].AsInteger()));
+        // A bill of continuous books that booked no cost when it was saved had nothing to post, and so no voucher:
+        // now that its lines book a cost, it gets the voucher that its save would write with them, and with what it
+        // gives away.
+        IdList given;
+        for (const Row& bill : connection.Query(Sql(R"(select Bill_ID, Bill_Type_ID from bill
+                                                      join bill_type on BType_ID = Bill_Type_ID
+                                                      where Bill_ID in {} and Bill_Bonds_ID = 0
+                                                        and BType_continuousinv = 'Y')",
+                                                    FRecosted))) {
+            const int billId = bill["Bill_ID"].AsInteger();
+            WriteCostVoucher(billId, bill["Bill_Type_ID"].AsInteger());
+            if (FGifted.contains(billId))
+                given.Add(billId);
+        }
+        if (!given.isEmpty())
+            for (const Row& bill : VouchersOf(given))
+                RepostVoucher(bill, false);
+        transaction.Commit();
+    }
+
+    TQuery VouchersOf(const IdList& bills) const
+    {
+        return FSession.Connection->Query(Sql(R"(
             select bill.Bill_ID, bill.Bill_Bonds_ID, bill.Bill_Type_ID, bill.Cur_Equal, BType_iO, BType_CostAcc,
                    BType_StroageAcc, CC_const4goods = 'Y' as goods_centre, CC_const4client = 'Y' as client_centre,
                    bn_isposted = 'Y' as posted,
@@ -236,29 +272,33 @@ private:
                                                             and bill_detail.Process_Id = 0) as cost
             from bill join bill_type on BType_ID = Bill_Type_ID join acc_bonds on Bn_Id = bill.Bill_Bonds_ID
             where bill.Bill_ID in {} and bill.Bill_Bonds_ID > 0)",
-                                                            FRecosted));
+                                              bills));
+    }
+
+    void RepostVoucher(const Row& bill, bool costs) const
+    {
         Tconnection& connection = *FSession.Connection;
-        for (const Row& bill : bills) {
-            const int voucher = bill["Bill_Bonds_ID"].AsInteger();
-            connection.Execute(Sql("call acc_UncountVoucher({})", voucher));
+        const int voucher = bill["Bill_Bonds_ID"].AsInteger();
+        const int billId = bill["Bill_ID"].AsInteger();
+        connection.Execute(Sql("call acc_UncountVoucher({})", voucher));
+        if (costs) {
             if (FOptions.MakeBond4mat)
                 RepostByMaterial(bill);
             else
                 RepostOfBill(bill);
-            if (bill["posted"].AsBoolean())
-                for (const int posting :
-                     connection.SelectIds(Sql("select MM_Id from acc_moneymoves where MM_Bn_Id = {}", voucher)))
-                    connection.Execute(Sql("call acc_CountPosting({})", posting));
         }
-        // A bill of continuous books that booked no cost when it was saved had nothing to post, and so no voucher:
-        // now that its lines book a cost, it gets the voucher that its save would write with them.
-        for (const Row& bill : connection.Query(Sql(R"(select Bill_ID, Bill_Type_ID from bill
-                                                      join bill_type on BType_ID = Bill_Type_ID
-                                                      where Bill_ID in {} and Bill_Bonds_ID = 0
-                                                        and BType_continuousinv = 'Y')",
-                                                    FRecosted)))
-            WriteCostVoucher(bill["Bill_ID"].AsInteger(), bill["Bill_Type_ID"].AsInteger());
-        transaction.Commit();
+        if (FGifted.contains(billId))
+            RepostGifts(bill);
+        if (!connection.CheckIfQueryHaveResult(
+                Sql("select 1 from acc_moneymoves where MM_Bn_Id = {} and MM_Val <> 0", voucher)) &&
+            Del_BondById(FSession, voucher)) {
+            connection.Execute(Sql("update bill set Bill_Bonds_ID = 0 where Bill_ID = {}", billId));
+            return;
+        }
+        if (bill["posted"].AsBoolean())
+            for (const int posting :
+                 connection.SelectIds(Sql("select MM_Id from acc_moneymoves where MM_Bn_Id = {}", voucher)))
+                connection.Execute(Sql("call acc_CountPosting({})", posting));
     }
 
     // Everything else such a bill posts came to nothing, or it would have a voucher; its stock cost is the sum of what
@@ -305,10 +345,68 @@ private:
                 const Sql centre("bill.cc_id");
                 InsertStockCost(bill, {costAccount, stockAccount}, value, centre, QString(""));
             }
+        } else if (value == 0) {
+            // A save writes no posting of nothing.
+            connection.Execute(Sql("delete from acc_moneymoves where {}", pair));
         } else {
             connection.Execute(Sql(R"(update acc_moneymoves set MM_Val = if(MM_Acc_Id = {}, {}, {}) where {})",
                                    costAccount, value, -value, pair));
         }
+    }
+
+    // The gifts' postings as a save of the bill as it is would write them, where they are not so already at the cent.
+    void RepostGifts(const Row& stored) const
+    {
+        const int billId = stored["Bill_ID"].AsInteger();
+        TBC_bill bill(FSession, stored["Bill_Type_ID"].AsInteger());
+        if (!bill.LoadBill(billId))
+            return;
+        const bool postsVoucher = bill.Bill_Orgin == BillOrigin::VoucherOnly ||
+                                  (bill.Bill_Orgin != BillOrigin::WithoutEffect && bill.bill_type->BType_Has_Bond);
+        TBC_Bond built(FSession);
+        BuildBillGiftPostings(bill, postsVoucher, built);
+        QStringList wanted, written;
+        for (const TDc_Acc_moneymoves& posting : built.Acc_moneymovesList)
+            if (posting.FMM_Val != 0)
+                wanted << GiftText(posting.FMM_Acc_Id, posting.Fmm_RAcc_id, posting.FMM_CC, posting.FMM_Val,
+                                   posting.FMM_Note);
+        const int voucher = stored["Bill_Bonds_ID"].AsInteger();
+        Tconnection& connection = *FSession.Connection;
+        const Sql gifts("MM_Bn_Id = {} and MM_BD_ID = {}", voucher, GiftLink);
+        for (const Row& posting : connection.Query(
+                 Sql("select MM_Acc_Id, MM_RAcc_Id, mm_cc, MM_Val, MM_Note from acc_moneymoves where {} order by MM_Id",
+                     gifts)))
+            written << GiftText(posting[0].AsInteger(), posting[1].AsInteger(), posting[2].AsInteger(),
+                                posting[3].AsFloat(), posting[4].AsString());
+        if (written == wanted)
+            return;
+        // What the voucher's save moved onto them of its other postings' fractions of a cent stays in the voucher.
+        Extended carried =
+            connection.RunSelect(Sql("select ifnull(sum(MM_Val), 0) from acc_moneymoves where {}", gifts), Extended(0));
+        connection.Execute(Sql("delete from acc_moneymoves where {}", gifts));
+        for (const TDc_Acc_moneymoves& posting : built.Acc_moneymovesList) {
+            if (posting.FMM_Val == 0)
+                continue;
+            const Extended value = posting.FMM_Val + std::exchange(carried, 0);
+            connection.Execute(Sql(
+                R"(insert into acc_moneymoves (MM_Bn_Id, MM_Acc_Id, MM_RAcc_Id, MM_Val, mm_date, mm_cc, per_level,
+                                                   MM_BD_ID, Cur_Id, Cur_Equal, mm_r_id, mm_racc_autoset, MM_Note,
+                                                   Client_accid, mm_delid)
+                       values ({}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}))",
+                voucher, posting.FMM_Acc_Id, posting.Fmm_RAcc_id, value, DateToSql(posting.Fmm_date), posting.FMM_CC,
+                posting.Fmm_pr_level, GiftLink, posting.FCur_Id, posting.FCur_Equal, posting.Fmm_Rid,
+                posting.Fmm_racc_autoset, posting.FMM_Note, posting.FClient_accid, posting.Fmm_mm_delid));
+        }
+    }
+
+    QString GiftText(int account, int against, int centre, Extended value, const QString& note) const
+    {
+        return QString("%1/%2 %3 %4 %5")
+            .arg(account)
+            .arg(against)
+            .arg(centre)
+            .arg(double(FSession.Functions->RoundVal(value)), 0, 'f', 2)
+            .arg(note);
     }
 
     // The cost and stock accounts of a line, with the centres that its postings go on.
@@ -352,11 +450,17 @@ private:
                 pairs.append({pair, {}});
                 found = std::prev(pairs.end());
             }
+            // A line that costs nothing posts nothing, and so is pressed with none; a pair pressed of several lines
+            // names none of them, as the save leaves it.
             const Extended value = CostSide(bill, line["bd_bookcost"].AsFloat());
-            if (FOptions.BillPreifBond && !found->second.isEmpty())
+            if (value == 0)
+                continue;
+            if (FOptions.BillPreifBond && !found->second.isEmpty()) {
                 found->second.first().first += value;
-            else
+                found->second.first().second.clear();
+            } else {
                 found->second.append({value, line["name"].AsString()});
+            }
         }
         Tconnection& connection = *FSession.Connection;
         for (const auto& [pair, lines] : pairs) {
@@ -373,10 +477,10 @@ private:
                 if (value == 0)
                     continue;
                 if (next < costs.size() && next < stocks.size()) {
-                    connection.Execute(
-                        Sql("update acc_moneymoves set MM_Val = {} where MM_Id = {}", value, costs[next]));
-                    connection.Execute(
-                        Sql("update acc_moneymoves set MM_Val = {} where MM_Id = {}", -value, stocks[next]));
+                    connection.Execute(Sql("update acc_moneymoves set MM_Val = {}, MM_Note = {} where MM_Id = {}",
+                                           value, name, costs[next]));
+                    connection.Execute(Sql("update acc_moneymoves set MM_Val = {}, MM_Note = {} where MM_Id = {}",
+                                           -value, name, stocks[next]));
                 } else {
                     InsertStockCost(bill, {pair.Cost, pair.Stock}, value,
                                     {Sql("{}", pair.CostCentre), Sql("{}", pair.StockCentre)}, name);
@@ -498,6 +602,7 @@ private:
     QHash<int, Extended> FTransferCosts;
     QHash<int, Extended> FRecipes;  // what the parts of each recipe line walked book
     IdList FRecosted;               // the bills whose voucher posted costs that their lines now book otherwise
+    IdList FGifted;                 // the bills that give away goods whose costs were walked
     QList<Sql> FStatements;
     int FLastChangedLine = 0;
 };

@@ -28,6 +28,8 @@ const QString Vouchers = qEnvironmentVariable("TARVO_RANDOM_VOUCHERS");
 // With TARVO_RANDOM_TABLETAX=1 half the sales are a restaurant's taxed bills, 10 % of tax bearing 15 % of VAT, so that
 // two builds can be compared on their returns' shares of the tax.
 const bool TaxedTables = qEnvironmentVariable("TARVO_RANDOM_TABLETAX") == "1";
+// With TARVO_RANDOM_GIFTS=1 a sale now and then gives one or two of a line's goods away, valued at their average cost.
+const bool GiveAway = qEnvironmentVariable("TARVO_RANDOM_GIFTS") == "1";
 
 // With recosting saves, a walk over the whole history finds nothing to change at the end of the run, and with
 // TARVO_RANDOM_WALK_EVERY=n after every n steps as well.
@@ -130,6 +132,8 @@ protected:
             const auto bill = company.NewBill(type, cash ? NoClient : FClients[Pick(FClients.size())].Id);
             if (Chance(15))
                 bill->Setcur_id(FDollar);
+            if (GiveAway && Chance(25))
+                lines[Pick(lines.size())].Gift = 1 + Pick(2);
             for (const LineSpec& line : lines)
                 company.AddLine(*bill, line);
             // An insurer pays a part of the oil and of the tea.
@@ -400,6 +404,65 @@ protected:
         file.write((text + '\n').toUtf8());
     }
 
+    // At the end, what every voucher holds, those that a recalculation posted again too.
+    void TraceVouchers()
+    {
+        if (TracePath.isEmpty())
+            return;
+        QFile file(TracePath);
+        ASSERT_TRUE(file.open(QIODevice::Append | QIODevice::Text));
+        for (const Row& bill : Db.Query("select Bill_ID, Bill_Bonds_ID from bill order by Bill_ID")) {
+            QString text = QString("end bill %1:").arg(bill[0].AsInteger());
+            for (const Row& posting : Db.Query(Sql(R"(select MM_Acc_Id, MM_RAcc_Id, mm_cc, MM_BD_ID, MM_Val, MM_Note
+                                                      from acc_moneymoves where MM_Bn_Id = {} and {} > 0
+                                                      order by MM_Acc_Id, MM_RAcc_Id, MM_BD_ID, MM_Val, MM_Note)",
+                                                   bill[1].AsInteger(), bill[1].AsInteger())))
+                text += QString(" %1/%2/%3/%4:%5 %6")
+                            .arg(posting[0].AsInteger())
+                            .arg(posting[1].AsInteger())
+                            .arg(posting[2].AsInteger())
+                            .arg(posting[3].AsInteger())
+                            .arg(double(posting[4].AsFloat()), 0, 'f', 4)
+                            .arg(posting[5].AsString());
+            file.write((text + '\n').toUtf8());
+        }
+    }
+
+    // Where costs are recalculated, what the bills give away is posted at what their goods cost at the end as well:
+    // each bill saved again unchanged moves none of its gift postings.
+    // TODO(documents/saving): a bill that posts nothing but its gifts loses its voucher, as its save does, when a
+    // recalculation brings them to nothing, and gets none back when a later one gives them a cost again: with vouchers
+    // by material, seed 4, the gift of bill 174 at 31.47, posted by nothing until the bill is saved again.
+    void ExpectGiftsAsASaveWritesThem()
+    {
+        const auto gifts = [&](int bill) {
+            QStringList postings;
+            for (const Row& posting : Db.Query(Sql(R"(select MM_Acc_Id, MM_RAcc_Id, mm_cc, MM_Val, MM_Note
+                                                      from acc_moneymoves join bill on Bill_Bonds_ID = MM_Bn_Id
+                                                      where Bill_ID = {} and MM_BD_ID = 0
+                                                      order by MM_Acc_Id, MM_RAcc_Id, mm_cc, MM_Val, MM_Note)",
+                                                   bill)))
+                postings << QString("%1/%2 %3 %4 %5")
+                                .arg(posting[0].AsInteger())
+                                .arg(posting[1].AsInteger())
+                                .arg(posting[2].AsInteger())
+                                .arg(double(posting[3].AsFloat()), 0, 'f', 4)
+                                .arg(posting[4].AsString());
+            return postings;
+        };
+        for (const int id : Db.SelectIds("select distinct Bill_ID from bill_detail where Mat_Gift <> 0")) {
+            const QStringList before = gifts(id);
+            const auto bill = company.LoadBill(id);
+            Answers = {true, true, true, true};
+            bool saved = false;
+            RefusalCode([&] { saved = bill->SaveData(); });
+            Answers.clear();
+            if (saved) {
+                EXPECT_EQ(gifts(id), before) << "bill " << id;
+            }
+        }
+    }
+
     // A value of the bill's own discount or addition is its percent of the lines, whatever came before, but for a
     // percent that was typed and stands.
     // A taxed sale's addition holds its tax, which no percent typed gives.
@@ -558,6 +621,8 @@ TEST_F(BillRandomRun, BooksStayRightThroughSavesEditsAndDeletes)
         SetOption("MakeBond4mat", 1);
     if (Vouchers == "pressed")
         SetOption("BillPreifBond", 1);
+    if (GiveAway)
+        SetOption("GfPrIndex", PriceKind::ActualAverage);
     if (TaxedTables) {
         FTaxAccount = company.AddAccount();
         session.Options->TaxAccId = FTaxAccount;
@@ -595,6 +660,9 @@ TEST_F(BillRandomRun, BooksStayRightThroughSavesEditsAndDeletes)
         if (Recalculates && ((WalkEvery > 0 && (step + 1) % WalkEvery == 0) || step + 1 == Steps))
             ExpectCostsAsAWalkFindsThem(step);
     }
+    TraceVouchers();
+    if (GiveAway && Recalculates)
+        ExpectGiftsAsASaveWritesThem();
     // The run must have gone through all three, and refused only a few.
     EXPECT_GT(counts[1], Steps / 5);
     EXPECT_GT(counts[2], Steps / 10);

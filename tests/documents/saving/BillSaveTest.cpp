@@ -573,6 +573,71 @@ TEST_F(BillSave, ASaleThatPostedNothingGetsAVoucherWhenAnEarlierBillGivesItsGood
     }
 }
 
+// A recalculation leaves each voucher that it posts again as a save of its bill would write it, by bill, by material
+// and pressed by material. Salt and sugar, bought ten each, are sold one each with a salt given away, and a salt with
+// another given away at no price. Bought at nothing, then at 5: the sale's cost and gift pairs come in, a pressed pair
+// naming a line only where it alone makes it up, and the sale at no price, which posted nothing, gets a voucher of
+// both. Bought at 5, then at nothing: the sale at no price has nothing left to post, and no voucher.
+TEST_F(BillSave, ARecalculationLeavesTheVoucherThatASaveOfTheBillWrites)
+{
+    KeepStockContinuously(Db);
+    SetOption("AutoRetransFer", 1);
+    SetOption("GfPrIndex", PriceKind::ActualAverage);
+    struct Case
+    {
+        const char* Name;
+        bool SaltCosts, SugarCosts;
+    };
+    const Case cases[] = {{"both come to cost 5", true, true},
+                          {"the salt alone", true, false},
+                          {"the sugar alone", false, true},
+                          {"both come to cost nothing", false, false}};
+    for (const auto& [byMaterial, pressed] : {std::pair{0, 0}, {1, 0}, {1, 1}}) {
+        SetOption("MakeBond4mat", byMaterial);
+        SetOption("BillPreifBond", pressed);
+        LoginAsAdmin();
+        for (const Case& test : cases) {
+            SCOPED_TRACE(testing::Message() << test.Name
+                                            << (pressed      ? ", pressed"
+                                                : byMaterial ? ", by material"
+                                                             : ""));
+            const TestMaterial salt = company.AddMaterial({.Name = "Salt"});
+            const TestMaterial sugar = company.AddMaterial({.Name = "Sugar"});
+            const bool lowered = !test.SaltCosts && !test.SugarCosts;
+            const auto saveOn = [&](int daysAgo, int type, const QList<LineSpec>& lines) {
+                auto bill = company.NewBill(type, type == SalesBill ? client.Id : NoClient, lines);
+                bill->SetMovement_Date(Now().Date().AddDays(-daysAgo));
+                EXPECT_TRUE(bill->SaveData());
+                return bill;
+            };
+            const Extended first = lowered ? 5 : 0;
+            const auto purchase = saveOn(10, PurchaseBill, {{salt, 10, first}, {sugar, 10, first}});
+            const auto sale =
+                saveOn(8, SalesBill, {{.Material = salt, .Quantity = 1, .Price = 7, .Gift = 1}, {sugar, 1, 7}});
+            const auto free = saveOn(8, SalesBill, {{.Material = salt, .Quantity = 1, .Price = 0, .Gift = 1}});
+            ASSERT_EQ(company.LoadBill(free->bill_id)->Bill_Bonds_ID > 0, lowered);
+
+            const auto edited = company.LoadBill(purchase->bill_id);
+            Line(*edited, 0).SetPrice(test.SaltCosts ? 5 : 0);
+            Line(*edited, 1).SetPrice(test.SugarCosts ? 5 : 0);
+            Answers = {true};
+            ASSERT_TRUE(edited->SaveData());
+            EXPECT_THAT(
+                Db.RunSelect(Sql("select sum(bd_bookcost) from bill_detail where Bill_ID = {}", sale->bill_id), 0.0L),
+                IsAmount(5 * (2 * test.SaltCosts + test.SugarCosts)));
+            if (lowered) {
+                EXPECT_EQ(company.LoadBill(free->bill_id)->Bill_Bonds_ID, 0);
+                EXPECT_EQ(company.Count("acc_bonds", Sql("Bn_OrginId = {}", free->bill_id)), 0);
+            }
+            for (const TBC_bill* bill : {sale.get(), free.get()}) {
+                SCOPED_TRACE(bill->bill_id);
+                ExpectUnchangedByLoadAndSave(*bill);
+            }
+            ExpectSoundBooks(Db);
+        }
+    }
+}
+
 // Ten at 10 and ten at 20 make a sale's cost 15. An edit that takes the first purchase's line off it, or moves it past
 // the sale, leaves the sale the ten at 20 alone, as a walk over the whole history says, and its voucher posts that.
 TEST_F(BillSave, AnEditRecostsWhatItTakesOffTheBillFromTheDayThatTheBillHad)
