@@ -310,6 +310,7 @@ enum class FirstReturn
     StoredBeforeItsRoundingWasKept,
     ChangedToTwoUnits,
     StaysAndTheLastIsDeleted,
+    HasItsLinesSwapped,
 };
 
 class ReturnsOfTwoLines : public SavedBillTest
@@ -337,7 +338,7 @@ TEST_F(ReturnsOfTwoLines, GiveBackWhatTheSaleChargedWhateverBecomesOfTheFirst)
 {
     for (const FirstReturn then : {FirstReturn::LosesItsFirstLine, FirstReturn::GoesToDollarsAndBack,
                                    FirstReturn::StoredBeforeItsRoundingWasKept, FirstReturn::ChangedToTwoUnits,
-                                   FirstReturn::StaysAndTheLastIsDeleted}) {
+                                   FirstReturn::StaysAndTheLastIsDeleted, FirstReturn::HasItsLinesSwapped}) {
         SCOPED_TRACE(int(then));
         const TestClient party = company.AddClient({});
         auto sale = company.NewBill(SalesBill, party.Id,
@@ -389,6 +390,9 @@ TEST_F(ReturnsOfTwoLines, GiveBackWhatTheSaleChargedWhateverBecomesOfTheFirst)
             Answers = {true, true};
             ASSERT_TRUE(Load(*stored.back())->DelBill());
             stored.pop_back();
+            break;
+        case FirstReturn::HasItsLinesSwapped:
+            first->bill_detailsList->ExchangeItmesIndex(0, 1);
             break;
         }
         if (then != FirstReturn::StaysAndTheLastIsDeleted) {
