@@ -203,3 +203,25 @@ TEST_P(CompanyFixture, StartsEveryTestFromTheTemplate)
 INSTANTIATE_TEST_SUITE_P(Runs, CompanyFixture, testing::Range(0, 3));
 
 }  // namespace
+
+// The step that adds what a return's lines keep of their sale's rounding, run again on a company that has them or on
+// one broken off before it, leaves the columns as a new company has them.
+TEST_F(CompanyTemplate, ReturnRoundingsStepRunsAgain)
+{
+    const auto columns = [&] {
+        return Db.SelectTexts(R"(select concat(table_name, '.', column_name, ' ', column_type, ' ', is_nullable)
+                                 from information_schema.columns
+                                 where table_schema = database() and column_name like 'bd\_backround%'
+                                 order by 1)");
+    };
+    const QStringList fresh = columns();
+    ASSERT_THAT(fresh, testing::SizeIs(8));
+    RunStepAgain(Db, CompanyPlan(), "step_add_return_roundings");
+    EXPECT_EQ(columns(), fresh);
+    for (const char* table : {"bill_detail", "pos_bill_detail"})
+        Db.Execute(Sql("alter table {} drop column bd_backround, drop column bd_backrounddisc, "
+                       "drop column bd_backroundadd, drop column bd_backroundvat",
+                       Identifier(table)));
+    RunStepAgain(Db, CompanyPlan(), "step_add_return_roundings");
+    EXPECT_EQ(columns(), fresh);
+}

@@ -299,3 +299,120 @@ INSTANTIATE_TEST_SUITE_P(
                      .LineDiscount = 10,
                      .Then = Afterwards::Changed}),
     [](const testing::TestParamInfo<HalfCentCase>& info) { return info.param.Name; });
+
+namespace {
+
+// What a return of a sale of two lines does afterwards, once the later returns of the sale are stored.
+enum class FirstReturn
+{
+    LosesItsFirstLine,  // which is returned again on its own
+    GoesToDollarsAndBack,
+    StoredBeforeItsRoundingWasKept,
+    ChangedToTwoUnits,
+    StaysAndTheLastIsDeleted,
+    HasItsLinesSwapped,
+};
+
+class ReturnsOfTwoLines : public SavedBillTest
+{
+protected:
+    ReturnsOfTwoLines()
+    {
+        SetOption("EnableVat", 1);
+        LoginAsAdmin();
+        BuyStock();
+    }
+
+    const FixedClock Clock{DateTime::FromDate(2026, 6, 15).At(DateTime::FromTime(9, 0))};
+    const TestMaterial tea = company.AddMaterial({.Name = "Tea", .VatPercent = 15});
+    const TestMaterial coffee = company.AddMaterial({.Name = "Coffee", .VatPercent = 15});
+    const int dollar = company.AddCurrency({.Rate = 3.75L});
+};
+
+}  // namespace
+
+// 3 x 22.265 of tea and of coffee, each 10 % off its line, come back a unit of each at a time. The first return keeps
+// the sale's rounding on its first line; whatever becomes of it or of that line, the returns give back what the sale
+// charged, each of their lines keeps a figure, and saved again unchanged they move nothing.
+TEST_F(ReturnsOfTwoLines, GiveBackWhatTheSaleChargedWhateverBecomesOfTheFirst)
+{
+    for (const FirstReturn then : {FirstReturn::LosesItsFirstLine, FirstReturn::GoesToDollarsAndBack,
+                                   FirstReturn::StoredBeforeItsRoundingWasKept, FirstReturn::ChangedToTwoUnits,
+                                   FirstReturn::StaysAndTheLastIsDeleted, FirstReturn::HasItsLinesSwapped}) {
+        SCOPED_TRACE(int(then));
+        const TestClient party = company.AddClient({});
+        auto sale = company.NewBill(SalesBill, party.Id,
+                                    {{.Material = tea, .Quantity = 3, .Price = 22.265, .DiscountPercent = 10},
+                                     {.Material = coffee, .Quantity = 3, .Price = 22.265, .DiscountPercent = 10}});
+        ASSERT_TRUE(sale->SaveData());
+        IntArray origins;
+        origins << sale->bill_id;
+        std::vector<Bill> stored;
+        const auto giveBack = [&](Extended units) {
+            auto back = company.NewBill(SalesReturnBill, 0);
+            IntArray kept;
+            ASSERT_TRUE(back->LoadRef(origins, kept));
+            if (back->bill_detailsList->Count() == 0)
+                return;
+            if (units != 0)
+                for (const auto& line : *back->bill_detailsList)
+                    line->SetUnitAmount(units);
+            Answers = {true, true};
+            ASSERT_TRUE(back->SaveData());
+            stored.push_back(std::move(back));
+        };
+        for (const Extended units :
+             then == FirstReturn::ChangedToTwoUnits ? QList<Extended>{1, 1} : QList<Extended>{1, 1, 0})
+            giveBack(units);
+        auto first = Load(*stored.front());
+        switch (then) {
+        case FirstReturn::LosesItsFirstLine:
+            first->bill_detailsList->Delete(&(*first->bill_detailsList)[0], true);
+            break;
+        case FirstReturn::GoesToDollarsAndBack:
+            first->Setcur_id(dollar);
+            Answers = {true, true};
+            ASSERT_TRUE(first->SaveData());
+            first = Load(*first);
+            first->Setcur_id(1);
+            break;
+        case FirstReturn::StoredBeforeItsRoundingWasKept:
+            Db.Execute(Sql("update bill_detail set bd_backround = null, bd_backrounddisc = null, "
+                           "bd_backroundadd = null, bd_backroundvat = null where Bill_ID = {}",
+                           first->bill_id));
+            first = Load(*first);
+            break;
+        case FirstReturn::ChangedToTwoUnits:
+            for (const auto& line : *first->bill_detailsList)
+                line->SetUnitAmount(2);
+            break;
+        case FirstReturn::StaysAndTheLastIsDeleted:
+            Answers = {true, true};
+            ASSERT_TRUE(Load(*stored.back())->DelBill());
+            stored.pop_back();
+            break;
+        case FirstReturn::HasItsLinesSwapped:
+            first->bill_detailsList->ExchangeItmesIndex(0, 1);
+            break;
+        }
+        if (then != FirstReturn::StaysAndTheLastIsDeleted) {
+            Answers = {true, true};
+            ASSERT_TRUE(first->SaveData());
+        }
+        giveBack(0);
+        EXPECT_THAT(company.Balance(party.Account), IsAmount(0));
+        for (const Bill& back : stored) {
+            EXPECT_EQ(Db.RunSelect(Sql("select count(*) from bill_detail where Bill_ID = {} and (bd_backround is null "
+                                       "or bd_backrounddisc is null or bd_backroundadd is null "
+                                       "or bd_backroundvat is null)",
+                                       back->bill_id),
+                                   -1),
+                      0);
+            const QStringList before = Snapshot();
+            Answers = {true, true};
+            ASSERT_TRUE(Load(*back)->SaveData());
+            EXPECT_EQ(ChangesSince(before), "") << "return worth " << double(back->BillTotal());
+        }
+    }
+    ExpectSoundBooks(Db);
+}
