@@ -16,7 +16,9 @@ struct CardTable
 CardTable TableOf(int cardKind)
 {
     static const QStringList ofBills{"bill_tid", "bill_checktime", "bill_cdatetime", "alterdatetime", "bill_status"};
-    static const QStringList ofLines{"mat_col", "expire_date", "bill_createtime", "bill_delivtime"};
+    // A return's share of its sale's rounding is NULL on the lines stored before it was kept.
+    static const QStringList ofLines{"mat_col",      "expire_date",      "bill_createtime", "bill_delivtime",
+                                     "bd_backround", "bd_backrounddisc", "bd_backroundadd", "bd_backroundvat"};
     // In the order of CustomCard::Kind.
     static const QList<CardTable> tables{
         {"material", "Material_id", {"material_pic"}},
