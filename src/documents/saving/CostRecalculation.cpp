@@ -691,26 +691,29 @@ void TBC_bill::CheckCostRecalcing(int billId, const IdList& materials, IdList bi
         return;
     // An edit that moves the bill to a later day changes the costs from the day that it had.
     const DateTime from = AMovement_Date.IsZero() ? Movement_Date() : std::min(Movement_Date(), AMovement_Date);
+    // A sale brings no goods in, so it changes the cost of no issue before it: it walks only what follows it.
+    const bool bringsNoGoods = bill_type->IsOutBill() && !bill_type->WorkasResturn && !bill_type->ISXchange();
+    const Sql beforeAnyReceipt =
+        bringsNoGoods ? Sql() : MaterialsBeforeAnyReceiptSql(from, billId != 0 ? billId : bill_id, materials, bills);
     // This object may be gone by then.
-    Connection().AfterCommit(
-        [&session = FSession, later = LaterMaterialsSql(*this, from, billId, materials, bills),
-         beforeAnyReceipt = MaterialsBeforeAnyReceiptSql(from, billId != 0 ? billId : bill_id, materials, bills), from,
-         screen = FCallbacks] {
-            try {
-                QList<std::pair<int, DateTime>> walks;
-                const IdList fromTheirStart = session.Connection->SelectIds(beforeAnyReceipt);
-                for (const int material : fromTheirStart)
-                    walks.append({material, DateTime()});
-                for (const int material : session.Connection->SelectIds(later))
-                    if (!fromTheirStart.contains(material))
-                        walks.append({material, from});
-                RecalculateMaterials(session, walks, screen);
-            } catch (const Exception& failure) {
-                // The bill is stored, and must not be taken for lost.
-                const QString message = session.Text(1937_tag) + ": " + failure.Message();
-                screen.ErrorMsg ? screen.ErrorMsg(message) : session.ErrorMsg(message);
-            }
-        });
+    Connection().AfterCommit([&session = FSession, later = LaterMaterialsSql(*this, from, billId, materials, bills),
+                              beforeAnyReceipt, from, screen = FCallbacks] {
+        try {
+            QList<std::pair<int, DateTime>> walks;
+            const IdList fromTheirStart =
+                beforeAnyReceipt.IsEmpty() ? IdList() : session.Connection->SelectIds(beforeAnyReceipt);
+            for (const int material : fromTheirStart)
+                walks.append({material, DateTime()});
+            for (const int material : session.Connection->SelectIds(later))
+                if (!fromTheirStart.contains(material))
+                    walks.append({material, from});
+            RecalculateMaterials(session, walks, screen);
+        } catch (const Exception& failure) {
+            // The bill is stored, and must not be taken for lost.
+            const QString message = session.Text(1937_tag) + ": " + failure.Message();
+            screen.ErrorMsg ? screen.ErrorMsg(message) : session.ErrorMsg(message);
+        }
+    });
 }
 
 void TBC_bill::RecalcMatCost(Tu_session& session, const CostScope& scope)

@@ -1295,3 +1295,41 @@ TEST_F(BillSave, ASaleBeforeAnyPurchaseCostsWhatTheFirstPurchaseCost)
         EXPECT_EQ(costs(soap), left);
     }
 }
+
+// A sale of goods never bought brings none in, so it changes the cost of no line before it: where nothing follows it,
+// it walks nothing and a company that asks before recosting is not asked, on its save, its edit or its delete. Each
+// such sale walked the material's whole history, and asked. The purchase that brings the goods in asks, and recosts
+// them.
+TEST_F(BillSave, ASaleOfGoodsNeverBoughtRecostsNothingBeforeIt)
+{
+    SetOption("AutoRetransFer", 1);
+    SetOption("AskForCostReCalc", 1);
+    const auto saveOn = [&](int daysAgo, int type, const LineSpec& line) {
+        auto bill = company.NewBill(type, type == SalesBill ? client.Id : NoClient, {line});
+        bill->SetMovement_Date(Now().Date().AddDays(-daysAgo));
+        EXPECT_TRUE(bill->SaveData());
+        return bill;
+    };
+    const auto costOf = [&](const TBC_bill& bill) {
+        return Db.RunSelect(Sql("select costBuyprice from bill_detail where Bill_ID = {}", bill.bill_id), 0.0L);
+    };
+    for (const auto& [continuous, oneCostADay] :
+         {std::pair(false, false), {false, true}, {true, false}, {true, true}}) {
+        SCOPED_TRACE(testing::Message() << (continuous ? "continuous" : "periodic")
+                                        << (oneCostADay ? ", one cost a day" : ""));
+        if (continuous)
+            KeepStockContinuously(Db);
+        session.Options->FixCostDurSameDay = oneCostADay;
+        Questions.clear();
+        const auto soap = company.AddMaterial({.Name = "Soap", .SellPrice = 8, .BuyPrice = 5});
+        const auto first = saveOn(5, SalesBill, {soap, 2, 8});
+        const auto second = saveOn(4, SalesBill, {soap, 1, 8});
+        ExpectUnchangedByLoadAndSave(*second);
+        ASSERT_TRUE(company.LoadBill(second->bill_id)->DelBill());
+        EXPECT_THAT(Questions, testing::IsEmpty());
+        Answers = {true};
+        saveOn(3, PurchaseBill, {soap, 4, 5.5});
+        EXPECT_THAT(Questions, testing::ElementsAre(session.Text(4861_tag)));
+        EXPECT_THAT(costOf(*first), IsAmount(5.5));
+    }
+}
