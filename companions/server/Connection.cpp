@@ -661,8 +661,10 @@ namespace {
 
 // The tiers of those who give way (Fit): the lowest is of those who prove no one charged to a proven identity's share;
 // the highest of those who prove no one behind the address of a proven asker who is the only proven identity there.
+// Between them, those that hold no lock in LockTiers of their own, and above them those that do in as many.
 constexpr int SponsoredTier = 0;
-constexpr int AskersAddressTier = 5;
+constexpr int LockTiers = 4;
+constexpr int AskersAddressTier = 1 + 2 * LockTiers;
 
 // A connection that may give way for a need, with its tier (the lowest gives way first) and what it holds.
 struct Member
@@ -883,8 +885,8 @@ bool Connection::Fit(qint64 bytes, const Connection* asker, Allowance::Tier tier
         QString who = asker ? asker->Identity() : QString();
         const qint64 needed = Allowance::Beyond(bytes, tier);
 
-        // Those that hold no lock before any that does; of them, a message in part first; young ones of those who
-        // prove no one late.
+        // Those that hold no lock before any that does; of each, a message in part first; young ones of those who
+        // prove no one late, and of them one that awaits last.
         QElapsedTimer now;
         now.start();
         const qint64 youngSince = now.msecsSinceReference() - YoungFor.count();
@@ -894,17 +896,19 @@ bool Connection::Fit(qint64 bytes, const Connection* asker, Allowance::Tier tier
         // time that it is given to log in, as over TLS on a slow link its handshake alone may take a second or more: a
         // login is short, and a crowd that comes back gains nothing by it, as each of its connections logs in or is
         // closed. One whose login shows a proof that is being checked, or whose call waits for its turn or answer (a
-        // call may prove who it is), gives way after all others.
+        // call may prove who it is), gives way after all others that hold as few locks: a holder of locks, whose
+        // edits they guard, after every connection that holds none.
         const auto tierOf = [youngSince, loggingInSince](const Connection* connection) {
+            const int locks = LockTiers * int(connection->HoldsLocks());
             if (!connection->Proven()) {
                 if (connection->Awaits() || connection->ProofDue() != Proof::None)
-                    return 4;
+                    return 4 + locks;
                 if (const qint64 since = connection->FSince.msecsSinceReference();
                     !connection->LoggedIn() &&
                     (since > youngSince || (since > loggingInSince && connection->MayProve())))
-                    return 3;
+                    return 3 + locks;
             }
-            return 1 + 2 * int(connection->HoldsLocks()) + int(!connection->HoldsMessageInPart());
+            return 1 + locks + int(!connection->HoldsMessageInPart());
         };
         Tallies tallies;
         QHash<QString, QSet<QString>> provenAt;  // the proven identities connected now from each address

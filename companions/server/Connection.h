@@ -131,9 +131,10 @@ public:
     static bool MakeRoom(qint64 bytes, Allowance::Tier tier = Allowance::Tier::Any);
     // Then, while the identity of `asker` keeps within its share with these bytes, connections of identities that
     // hold more than theirs give way: those who prove no one first; those that hold no lock before any that does; of
-    // them, a message in part first, then those of the identity that holds the most (of those that hold as much, the
-    // older connection first), the largest first; one that has not logged in yet late while it has time to. Nobody is
-    // closed unless closing them makes the room. Without an asker, every identity beyond its share may give way.
+    // each, a message in part first, then those of the identity that holds the most (of those that hold as much, the
+    // older connection first), the largest first; one that has not logged in yet late while it has time to, and one of
+    // those who prove no one whose login shows a proof or whose call waits last. Nobody is closed unless closing them
+    // makes the room. Without an asker, every identity beyond its share may give way.
     // Whether `bytes` more fit.
     static bool Fit(qint64 bytes, const Connection* asker, Allowance::Tier tier = Allowance::Tier::Any);
     // Lets `newcomer` in among the connections of its port, or closes it: it is one too many of those who

@@ -2527,6 +2527,44 @@ TEST_F(ServerLimits, OfAPlainCrowdOnlyAddressesBeyondTheirSharesGiveWayToAProven
     EXPECT_GT(closed(several), 0);
 }
 
+// A holder of an edit lock gives way after every connection that holds none. Beside a crowd that has not logged in
+// yet, one connection on each of its addresses, a holder that has begun a message (whose address so holds a little more
+// than each of theirs) stays while newcomers fill the room of all: each needs the room of one connection, which one of
+// the crowd gives back, and all of them are beyond their shares as their addresses are more than the room holds at the
+// floor of each.
+TEST_F(ServerLimits, ALockHolderGivesWayAfterEveryConnectionThatHoldsNone)
+{
+    // The crowd has the whole test to log in in.
+    Start({{"MaxMemoryMB", "6"}, {"LoginSeconds", "60"}});
+    const auto holder = Open("127.0.0.2", Login() + Wire::Encode({{"method", "TMereonEntityMethods.AddEntity"},
+                                                                  {"arguments", QJsonArray{1, 39, "r", "Ann", 1}}}));
+    ASSERT_EQ(Answers(*holder, 2).join(" | "), "result | result");
+    holder->write(Padded({{"method", "TMereonEntityMethods.RemoveEntity"}, {"arguments", QJsonArray{1, 39, "r"}}}, 2000)
+                      .left(1000));
+    Flush(*holder);
+
+    std::vector<std::unique_ptr<QTcpSocket>> crowd;
+    const auto firstClosed = [&]() -> QTcpSocket* {
+        if (Closed(*holder, 0))
+            return holder.get();
+        const auto closed = std::ranges::find_if(crowd, [](const auto& socket) { return Closed(*socket, 0); });
+        return closed == crowd.end() ? nullptr : closed->get();
+    };
+    QTcpSocket* closed = nullptr;
+    const QDeadlineTimer deadline(PatienceMs(30'000));
+    while (!(closed = firstClosed()) && crowd.size() < 300 && !deadline.hasExpired()) {
+        const auto number = int(crowd.size());
+        crowd.push_back(Open(QString("127.0.%1.%2").arg(1 + number / 200).arg(1 + number % 200)));
+    }
+    ASSERT_NE(closed, nullptr) << crowd.size() << " of the crowd, and none gave way";
+    EXPECT_NE(closed, holder.get()) << "after " << crowd.size() << " of the crowd";
+    EXPECT_THAT(closed->readAll().toStdString(),
+                HasSubstr("The server closed this connection to make room for other clients"));
+    // Had the holder given way to any of them, it would have been told so, and closed, before that one of the crowd.
+    EXPECT_FALSE(Closed(*holder, 0));
+    EXPECT_EQ(holder->bytesAvailable(), 0);
+}
+
 // A proof that the server gave with a right login of a GPS account, shown at a later login on any port, makes that
 // connection the account's from its login on; the same proof changed by a letter proves no one.
 TEST_F(ServerLimits, AProofShownAtTheLoginProvesItsAccountFromTheLoginOn)
