@@ -2,6 +2,8 @@
 #include "core/QorvanGlobalProcs.h"
 #include "documents/header/BillParts.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -162,23 +164,42 @@ private:
     // The lines of an origin at a rate carry together the VAT that the origin booked on them, whatever the rounding of
     // their shares gives: the last of them takes the difference. What is left of the discount beside the origins'
     // shares takes its VAT off them as on any bill, but for what the origins' percents leave, which carries none.
+    //
+    // What the origin booked squares with what its returns take only while its lines stand as they were taken. Where
+    // it was changed since some of it came back (another price, a discount that no longer follows its lines), what is
+    // left of its VAT is no rate of these lines: they then carry the VAT of their own net at their rate as near to
+    // what is left as the cent allows, never a VAT that is off their net's rate by more than a cent.
     void BookOriginVat() const
     {
         const Extended typed = FBill.RoundExt(FCostDiscount - FBill.FReturnedDrift);
+        const Extended cent = std::pow(10.0L, -FBill.Session().Functions->GetRoundPriceDigits());
         for (const Group& group : FGroups) {
             TDc_bill_detail* taker = nullptr;
-            Extended own = 0;
+            Extended own = 0, carried = 0, ofNet = 0, ofTyped = 0;
             for (TDc_bill_detail* line : group.Lines) {
                 const auto found = FRestShares.find(line);
-                const Extended rest =
-                    found == FRestShares.end() || FCostDiscount == 0 ? 0 : found->second * typed / FCostDiscount;
+                const Extended whole = found == FRestShares.end() ? 0 : found->second;
+                const Extended rest = FCostDiscount == 0 ? 0 : whole * typed / FCostDiscount;
                 line->CalcVat(OwnShare(*line));
                 own += line->bd_vatval();
                 line->CalcVat(OwnShare(*line) + rest);
-                if (line->Mat_VatUsePercent)
+                carried += line->bd_vatval();
+                if (line->Mat_VatUsePercent) {
+                    const Extended net = line->NetPrice() - OwnShare(*line);
+                    ofNet += (net - whole) * line->bd_vatper() / 100;
+                    ofTyped += (net - rest) * line->bd_vatper() / 100;
                     taker = line;
+                }
             }
-            if (taker)
+            if (!taker)
+                continue;
+            // Within a cent of the VAT of their net, or of that net but for what the origins' percents leave.
+            const Extended booked = carried + group.Vat - own, fuzz = cent / 1000;
+            const Extended low = std::ceil((std::min(ofNet, ofTyped) - cent - fuzz) / cent) * cent,
+                           high = std::floor((std::max(ofNet, ofTyped) + cent + fuzz) / cent) * cent;
+            if (booked < low - fuzz || booked > high + fuzz)
+                taker->Setbd_vatval(FBill.RoundExt(taker->bd_vatval() + std::clamp(booked, low, high) - carried));
+            else
                 taker->Setbd_vatval(taker->bd_vatval() + group.Vat - own);
         }
     }

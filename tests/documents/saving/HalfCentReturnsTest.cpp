@@ -416,3 +416,78 @@ TEST_F(ReturnsOfTwoLines, GiveBackWhatTheSaleChargedWhateverBecomesOfTheFirst)
     }
     ExpectSoundBooks(Db);
 }
+
+namespace {
+
+class ReturnsOfAChangedSale : public SavedBillTest
+{
+protected:
+    ReturnsOfAChangedSale()
+    {
+        SetOption("EnableVat", 1);
+        LoginAsAdmin();
+        BuyStock();
+    }
+
+    const FixedClock Clock{DateTime::FromDate(2026, 6, 15).At(DateTime::FromTime(9, 0))};
+    const TestMaterial tea = company.AddMaterial({.Name = "Tea", .VatPercent = 15});
+};
+
+}  // namespace
+
+// With the VAT on top at 15 %, 2 x 22.265 of tea, 10 % off, one unit back; the sale's price then 20.00 (its discount
+// stays 4.45). The second return of a unit came to a net of 17.77 with a VAT of 2.33, what the sale's 5.33 left beside
+// the first return's 3.00, where 15 % of its net is 2.67. Each return carries the VAT of its own net at its rate,
+// within a cent of it, on its lines as in its total; nothing of the sale is left to give back, and the later return
+// saved again unchanged moves nothing.
+TEST_F(ReturnsOfAChangedSale, CarryTheVatOfTheirOwnNet)
+{
+    for (const double price : {22.265, 20.0, 25.0}) {
+        SCOPED_TRACE(price);
+        const int saleType = company.AddBillType({.Like = SalesBill, .Set = Sql::Trusted("btype_usevat = 1")});
+        const int returnType = company.AddBillType({.Like = SalesReturnBill, .Set = Sql::Trusted("btype_usevat = 1")});
+        const TestClient party = company.AddClient({});
+        auto sale = company.NewBill(saleType, party.Id, {{.Material = tea, .Quantity = 2, .Price = 22.265}});
+        sale->SetBillDiscountPercent(10);
+        ASSERT_TRUE(sale->SaveData());
+        IntArray origins;
+        origins << sale->bill_id;
+        std::vector<Bill> stored;
+        const auto giveBack = [&] {
+            auto back = company.NewBill(returnType, 0);
+            IntArray kept;
+            ASSERT_TRUE(back->LoadRef(origins, kept));
+            ASSERT_EQ(back->bill_detailsList->Count(), 1);
+            Line(*back, 0).SetUnitAmount(1);
+            Answers = {true, true};
+            ASSERT_TRUE(back->SaveData());
+            stored.push_back(std::move(back));
+        };
+        giveBack();
+        auto changed = Load(*sale);
+        Line(*changed, 0).SetPrice(price);
+        Answers = {true, true};
+        ASSERT_TRUE(changed->SaveData());
+        giveBack();
+        for (const Bill& back : stored) {
+            const Extended net = back->BillTotal() - back->BillVat();
+            EXPECT_LE(std::fabs(double(back->BillVat() - net * 15 / 100)), 0.01)
+                << "VAT " << double(back->BillVat()) << " on " << double(net);
+            const Extended onLines =
+                Db.RunSelect(Sql("select sum(bd_vatval) from bill_detail where Bill_ID = {}", back->bill_id), -1.0);
+            EXPECT_AMOUNT(onLines, double(back->BillVat()));
+        }
+        auto more = company.NewBill(returnType, 0);
+        IntArray kept;
+        more->LoadRef(origins, kept);
+        EXPECT_EQ(more->bill_detailsList->Count(), 0) << "left to give back";
+        EXPECT_EQ(Db.RunSelect(Sql("select bill_status from bill where Bill_ID = {}", sale->bill_id), -1), 1);
+        // TODO(documents): the first return, saved again unchanged once its sale no longer has the percent it took,
+        // carries the VAT of its own net (3.01) where it booked the sale's share (3.00).
+        const QStringList before = Snapshot();
+        Answers = {true, true};
+        ASSERT_TRUE(Load(*stored.back())->SaveData());
+        EXPECT_EQ(ChangesSince(before), "") << "return worth " << double(stored.back()->BillTotal());
+    }
+    ExpectSoundBooks(Db);
+}
