@@ -361,10 +361,8 @@ private:
         TBC_bill bill(FSession, stored["Bill_Type_ID"].AsInteger());
         if (!bill.LoadBill(billId))
             return;
-        const bool postsVoucher = bill.Bill_Orgin == BillOrigin::VoucherOnly ||
-                                  (bill.Bill_Orgin != BillOrigin::WithoutEffect && bill.bill_type->BType_Has_Bond);
         TBC_Bond built(FSession);
-        BuildBillGiftPostings(bill, postsVoucher, built);
+        BuildBillGiftPostings(bill, PostsVoucher(bill.Bill_Orgin, *bill.bill_type), built);
         // Spread over the cost centres' shares and the sons of their accounts, as the voucher's save stores them.
         QSet<int> accounts;
         for (const TDc_Acc_moneymoves& posting : built.Acc_moneymovesList)
