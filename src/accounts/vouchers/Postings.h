@@ -74,12 +74,13 @@ public:
     QList<TDc_Acc_mmdet> Fmm_Det;
     StrArray BnDetailsFieldsVal;
 
-private:
-    friend class TDc_Acc_moneymovesList;
-
     // The rows that store the line: spread over its account's cost centres and sons, which only the accounts in
     // `splitAccounts` have, and with its VAT set apart.
     QList<PostingValues> PartsToWrite(const QSet<int>& splitAccounts) const;
+
+private:
+    friend class TDc_Acc_moneymovesList;
+
     // Writes one row alone, and counts it into the balances.
     void InsertPart(const PostingValues& part);
     // The custom fields and the dated shares of the row last written.

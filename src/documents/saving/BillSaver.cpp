@@ -307,8 +307,7 @@ bool TBC_bill::Saver::WaitsForDelivery(bool paymentsCount) const
 void TBC_bill::Saver::Plan()
 {
     const int origin = FBill.Bill_Orgin;
-    const bool voucherWanted = origin == BillOrigin::VoucherOnly ||
-                               (origin != BillOrigin::WithoutEffect && FWriting.AGenerateBond && FType.BType_Has_Bond);
+    const bool voucherWanted = PostsVoucher(origin, FType, FWriting.AGenerateBond);
     const bool stockWanted =
         origin != BillOrigin::VoucherOnly && origin != BillOrigin::WithoutEffect && FType.BType_Has_Store;
     const bool voucherAutomatic = (FType.BType_autogeneratebn || FWriting.TransferBond) && !WaitsForDelivery(true);

@@ -3,6 +3,7 @@
 #include "accounts/vouchers/BondRelations.h"
 #include "documents/Bill.h"
 #include "documents/BillType.h"
+#include "documents/header/BillHeader.h"
 #include "documents/parts/BillOrigins.h"
 #include "documents/saving/BillSaveRun.h"
 #include "session/BC_Usersession.h"
@@ -115,6 +116,11 @@ int BillSettledByReturn(const TBC_bill& bill)
             Sql("select billref_orginbillid from bill_references where billref_subbillid = {}", origin), 0);
     }
     return 0;
+}
+
+bool PostsVoucher(int origin, const TDC_bill_type& type, bool asked)
+{
+    return origin == BillOrigin::VoucherOnly || (origin != BillOrigin::WithoutEffect && asked && type.BType_Has_Bond);
 }
 
 int WriteBillVoucher(TBC_bill& bill, const BillSaveRun& run, bool setAlterUser)

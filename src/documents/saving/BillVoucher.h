@@ -3,7 +3,11 @@
 
 class TBC_bill;
 class TDC_Bond;
+class TDC_bill_type;
 struct BillSaveRun;
+
+// Whether a bill of this origin and type posts a voucher of its own, where its save is not asked to leave it out.
+bool PostsVoucher(int origin, const TDC_bill_type& type, bool asked = true);
 
 // Writes, rewrites or removes the voucher and the payment terms of a bill whose lines are written. Answers the
 // voucher's id, or 0 when the bill has none.

@@ -361,15 +361,22 @@ private:
         TBC_bill bill(FSession, stored["Bill_Type_ID"].AsInteger());
         if (!bill.LoadBill(billId))
             return;
-        const bool postsVoucher = bill.Bill_Orgin == BillOrigin::VoucherOnly ||
-                                  (bill.Bill_Orgin != BillOrigin::WithoutEffect && bill.bill_type->BType_Has_Bond);
         TBC_Bond built(FSession);
-        BuildBillGiftPostings(bill, postsVoucher, built);
-        QStringList wanted, written;
+        BuildBillGiftPostings(bill, PostsVoucher(bill.Bill_Orgin, *bill.bill_type), built);
+        // Spread over the cost centres' shares and the sons of their accounts, as the voucher's save stores them.
+        QSet<int> accounts;
+        for (const TDc_Acc_moneymoves& posting : built.Acc_moneymovesList)
+            accounts.insert(posting.FMM_Acc_Id);
+        QList<std::pair<const TDc_Acc_moneymoves*, PostingValues>> parts;
         for (const TDc_Acc_moneymoves& posting : built.Acc_moneymovesList)
             if (posting.FMM_Val != 0)
-                wanted << GiftText(posting.FMM_Acc_Id, posting.Fmm_RAcc_id, posting.FMM_CC, posting.FMM_Val,
-                                   posting.FMM_Note);
+                for (const PostingValues& part : posting.PartsToWrite(accounts))
+                    if (part.FMM_Val != 0)
+                        parts.append({&posting, part});
+        QStringList wanted, written;
+        for (const auto& entry : parts)
+            wanted << GiftText(entry.second.FMM_Acc_Id, entry.second.Fmm_RAcc_id, entry.second.FMM_CC,
+                               entry.second.FMM_Val, entry.second.FMM_Note);
         const int voucher = stored["Bill_Bonds_ID"].AsInteger();
         Tconnection& connection = *FSession.Connection;
         const Sql gifts("MM_Bn_Id = {} and MM_BD_ID = {}", voucher, GiftLink);
@@ -384,18 +391,16 @@ private:
         Extended carried =
             connection.RunSelect(Sql("select ifnull(sum(MM_Val), 0) from acc_moneymoves where {}", gifts), Extended(0));
         connection.Execute(Sql("delete from acc_moneymoves where {}", gifts));
-        for (const TDc_Acc_moneymoves& posting : built.Acc_moneymovesList) {
-            if (posting.FMM_Val == 0)
-                continue;
-            const Extended value = posting.FMM_Val + std::exchange(carried, 0);
+        for (const auto& [posting, part] : parts) {
+            const Extended value = part.FMM_Val + std::exchange(carried, 0);
             connection.Execute(Sql(
                 R"(insert into acc_moneymoves (MM_Bn_Id, MM_Acc_Id, MM_RAcc_Id, MM_Val, mm_date, mm_cc, per_level,
                                                    MM_BD_ID, Cur_Id, Cur_Equal, mm_r_id, mm_racc_autoset, MM_Note,
                                                    Client_accid, mm_delid)
                        values ({}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}))",
-                voucher, posting.FMM_Acc_Id, posting.Fmm_RAcc_id, value, DateToSql(posting.Fmm_date), posting.FMM_CC,
-                posting.Fmm_pr_level, GiftLink, posting.FCur_Id, posting.FCur_Equal, posting.Fmm_Rid,
-                posting.Fmm_racc_autoset, posting.FMM_Note, posting.FClient_accid, posting.Fmm_mm_delid));
+                voucher, part.FMM_Acc_Id, part.Fmm_RAcc_id, value, DateToSql(part.Fmm_date), part.FMM_CC,
+                posting->Fmm_pr_level, GiftLink, part.FCur_Id, part.FCur_Equal, part.Fmm_Rid, part.Fmm_racc_autoset,
+                part.FMM_Note, part.FClient_accid, part.Fmm_mm_delid));
         }
     }
 

@@ -577,12 +577,17 @@ TEST_F(BillSave, ASaleThatPostedNothingGetsAVoucherWhenAnEarlierBillGivesItsGood
 // and pressed by material. Salt and sugar, bought ten each, are sold one each with a salt given away, and a salt with
 // another given away at no price. Bought at nothing, then at 5: the sale's cost and gift pairs come in, a pressed pair
 // naming a line only where it alone makes it up, and the sale at no price, which posted nothing, gets a voucher of
-// both. Bought at 5, then at nothing: the sale at no price has nothing left to post, and no voucher.
+// both. Bought at 5, then at nothing: the sale at no price has nothing left to post, and no voucher. The gifts'
+// account is shared among two cost centres, and its postings are stored spread over them.
 TEST_F(BillSave, ARecalculationLeavesTheVoucherThatASaveOfTheBillWrites)
 {
     KeepStockContinuously(Db);
     SetOption("AutoRetransFer", 1);
     SetOption("GfPrIndex", PriceKind::ActualAverage);
+    const int shop = company.AddCostCentre({.Name = "Shop"});
+    const int office = company.AddCostCentre({.Name = "Office"});
+    Db.Execute(Sql("insert into cc_acc (cc_id, Acc_Id, Persent) values ({}, {}, 60), ({}, {}, 40)", shop, Gifts, office,
+                   Gifts));
     struct Case
     {
         const char* Name;
