@@ -185,6 +185,9 @@ public:
     Extended LinesTotalAsPriced() const;
     Extended LinesDiscountAsPriced() const;
     Extended LinesAddAsPriced() const;
+    // What a return charges of its lines' own discounts and additions beyond their sum, as its origins' rounding gives.
+    Extended LinesDiscountRounding() const { return FLinesDiscountRounding; }
+    Extended LinesAddRounding() const { return FLinesAddRounding; }
     // What a part of a line's price carries of the VAT that the prices include, at the line's rate: nothing where they
     // include none, or where the line's VAT is a fixed amount for each unit, which no part of its price moves.
     Extended IncludedVatOf(const TDc_bill_detail& line, Extended part) const;

@@ -431,10 +431,14 @@ private:
 
     // Each line's own discounts and addition as they are booked: at the cent as the running sums over the lines round,
     // so that the lines' postings add up to the bill's totals and the voucher to nothing. Where the prices include the
-    // VAT, each carries it at the line's rate, rounded the same way, and is booked without it.
+    // VAT, each carries it at the line's rate, rounded the same way, and is booked without it. A return charges them
+    // as its sales did, which may be a cent from what its own sum rounds to: the last line with a discount, or with an
+    // addition, takes that cent, so that the voucher balances at the cent without spreading a fraction over its
+    // postings.
     void ShareOwnAdjustments()
     {
         RunningCents discounts, additions, discountsVat, additionsVat;
+        const TDc_bill_detail *lastDiscounted = nullptr, *lastAdded = nullptr;
         for (const auto& line : *FBill.bill_detailsList) {
             if (line->Material_ID <= 0 || line->TotalPrice() == 0)
                 continue;
@@ -454,7 +458,24 @@ private:
                                      .SecondDiscount = FBill.RoundExt(net - firstNet),
                                      .Addition = FBill.RoundExt(addition - additionVat),
                                      .Vat = FBill.RoundExt(discountVat - additionVat)});
+            if (first + second != 0)
+                lastDiscounted = line.get();
+            if (line->MatAdd() != 0)
+                lastAdded = line.get();
         }
+        const Extended discountRounding =
+            FBill.Round(FBill.Round(discounts.Sum + FBill.LinesDiscountRounding()) - discounts.Given);
+        const Extended additionRounding =
+            FBill.Round(FBill.Round(additions.Sum + FBill.LinesAddRounding()) - additions.Given);
+        if (lastDiscounted && discountRounding != 0) {
+            OwnAdjustments& own = FOwn[lastDiscounted];
+            if (own.Discount == 0 && own.SecondDiscount != 0)
+                own.SecondDiscount = FBill.RoundExt(own.SecondDiscount + discountRounding);
+            else
+                own.Discount = FBill.RoundExt(own.Discount + discountRounding);
+        }
+        if (lastAdded && additionRounding != 0)
+            FOwn[lastAdded].Addition = FBill.RoundExt(FOwn[lastAdded].Addition + additionRounding);
     }
 
     void AddLineGoods(const TDc_bill_detail& line, const Tmat_accs& accounts, Extended value)

@@ -343,8 +343,17 @@ protected:
         if (!IsReturnKind(bill.Bill_Type_ID())) {
             EXPECT_AMOUNT(rounding, 0) << "bill " << id << ": the prices";
         }
-        EXPECT_AMOUNT(bill.TotalWithInsur(), double(bill.LinesTotalAsPriced() - bill.Round(discounts) +
-                                                    bill.Round(additions) - bill.BillDiscount() + bill.BillAdd()))
+        // Its lines' own discounts and additions likewise: what its sales charged for them, a cent of each sale's.
+        const Extended discountRounding = bill.LinesDiscountAsPriced() - bill.Round(discounts);
+        const Extended additionRounding = bill.LinesAddAsPriced() - bill.Round(additions);
+        EXPECT_LE(double(std::abs(discountRounding)), 0.01 * bill.BillOriginList->Count() + 1e-9) << "bill " << id;
+        EXPECT_LE(double(std::abs(additionRounding)), 0.01 * bill.BillOriginList->Count() + 1e-9) << "bill " << id;
+        if (!IsReturnKind(bill.Bill_Type_ID())) {
+            EXPECT_AMOUNT(discountRounding, 0) << "bill " << id << ": the lines' discounts";
+            EXPECT_AMOUNT(additionRounding, 0) << "bill " << id << ": the lines' additions";
+        }
+        EXPECT_AMOUNT(bill.TotalWithInsur(), double(bill.LinesTotalAsPriced() - bill.LinesDiscountAsPriced() +
+                                                    bill.LinesAddAsPriced() - bill.BillDiscount() + bill.BillAdd()))
             << "bill " << id << ": the prices with their VAT";
     }
 

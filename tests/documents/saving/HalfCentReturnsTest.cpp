@@ -27,6 +27,7 @@ struct HalfCentCase
     double LineDiscount = 0;  // a percent of the line's own
     double Gift = 0;
     Afterwards Then = Afterwards::Nothing;
+    bool ByMaterial = false;  // the vouchers post each line on its material's accounts
 };
 
 void PrintTo(const HalfCentCase& which, std::ostream* out)
@@ -60,6 +61,7 @@ protected:
 TEST_P(HalfCentReturns, GiveBackWhatTheirBillsCharged)
 {
     const HalfCentCase& which = GetParam();
+    SetOption("MakeBond4mat", which.ByMaterial ? 1 : 0);
     const auto typeOf = [&](int like) {
         return which.TypeFlags ? company.AddBillType({.Like = like, .Set = Sql::Trusted(which.TypeFlags)}) : like;
     };
@@ -101,6 +103,10 @@ TEST_P(HalfCentReturns, GiveBackWhatTheirBillsCharged)
         Answers = {true, true};
         ASSERT_TRUE(back->SaveData());
         EXPECT_AMOUNT(Load(*back)->BillTotal(), double(total));
+        // Each posting at the cent: the voucher balances without a fraction spread over the party and the rest.
+        for (const TestPosting& posting : Postings(*back))
+            EXPECT_AMOUNT(posting.Value, std::round(double(posting.Value) * 100) / 100)
+                << "on account " << posting.Account;
         stored.push_back(std::move(back));
     }
     // The first return deleted or changed after the later ones takes what the sale's rounding leaves given them.
@@ -204,6 +210,29 @@ INSTANTIATE_TEST_SUITE_P(
                      false,
                      false,
                      10},
+        // Two sales' own discounts of 2.2265 a unit come back at 2.23 each, 4.46 where their sum rounds to 4.45: with
+        // vouchers by material the lines posted 4.45 and the voucher's save spread the cent in fractions over the
+        // discount and the client.
+        HalfCentCase{.Name = "TwoSalesWithALineDiscountByMaterial",
+                     .Origin = SalesBill,
+                     .Return = SalesReturnBill,
+                     .Origins = 2,
+                     .LineDiscount = 10,
+                     .ByMaterial = true},
+        HalfCentCase{.Name = "TwoSalesWithALineDiscountAndAGiftVatIncludedByMaterial",
+                     .Origin = SalesBill,
+                     .Return = SalesReturnBill,
+                     .TypeFlags = "btype_usettc = 1",
+                     .Origins = 2,
+                     .LineDiscount = 10,
+                     .Gift = 1,
+                     .ByMaterial = true},
+        HalfCentCase{.Name = "TwoPurchasesWithALineDiscountByMaterial",
+                     .Origin = PurchaseBill,
+                     .Return = PurchaseReturnBill,
+                     .Origins = 2,
+                     .LineDiscount = 10,
+                     .ByMaterial = true},
         HalfCentCase{"SalesWithAGift", SalesBill, SalesReturnBill, nullptr, 1, {1, 1, 0}, 0, false, false, 0, 1},
         HalfCentCase{"Purchases", PurchaseBill, PurchaseReturnBill},
         HalfCentCase{"TwoPurchasesTogether", PurchaseBill, PurchaseReturnBill, nullptr, 2, {0}},
