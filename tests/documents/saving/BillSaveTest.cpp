@@ -37,6 +37,21 @@ protected:
         EXPECT_EQ(ChangesSince(before), "");
     }
 
+    // A bill of one line saved so many days before today, a sale to the client.
+    TestCompany::Bill SaveOn(int daysAgo, int type, const LineSpec& line)
+    {
+        auto bill = company.NewBill(type, type == SalesBill ? client.Id : NoClient, {line});
+        bill->SetMovement_Date(Now().Date().AddDays(-daysAgo));
+        EXPECT_TRUE(bill->SaveData());
+        return bill;
+    }
+
+    // What the bill's line books of its cost.
+    Extended Booked(const TBC_bill& bill)
+    {
+        return Db.RunSelect(Sql("select bd_bookcost from bill_detail where Bill_ID = {}", bill.bill_id), 0.0L);
+    }
+
     const FixedClock Clock{DateTime::FromDate(2026, 6, 15).At(DateTime::FromTime(9, 0))};
 };
 
@@ -1149,28 +1164,19 @@ TEST_F(BillSave, AStoredFigureIsWrittenBackAsItWasRead)
 TEST_F(BillSave, AnEarlierSaleCostedFirstInFirstOutBooksTheStocksValueOnItsOwnDay)
 {
     SetOption("BillcostPrIndex", int(PriceKind::Fifo));
-    const auto saveOn = [&](int daysAgo, int type, const LineSpec& line) {
-        auto bill = company.NewBill(type, type == SalesBill ? client.Id : NoClient, {line});
-        bill->SetMovement_Date(Now().Date().AddDays(-daysAgo));
-        EXPECT_TRUE(bill->SaveData());
-        return bill;
-    };
-    const auto booked = [&](const TBC_bill& bill) {
-        return Db.RunSelect(Sql("select bd_bookcost from bill_detail where Bill_ID = {}", bill.bill_id), 0.0L);
-    };
     for (const bool recosts : {false, true}) {
         SCOPED_TRACE(recosts ? "recosting the later bills" : "alone");
         SetOption("AutoRetransFer", int(recosts));
         const auto salt = company.AddMaterial({.Name = "Salt", .SellPrice = 8, .BuyPrice = 5});
-        saveOn(9, PurchaseBill, {salt, 3, 5.337});
-        const auto later = saveOn(2, SalesBill, {salt, 1, 8});
-        EXPECT_THAT(booked(*later), IsAmount(5.34));
-        const auto earlier = saveOn(5, SalesBill, {salt, 1, 8});
-        EXPECT_THAT(booked(*earlier), IsAmount(5.34));
+        SaveOn(9, PurchaseBill, {salt, 3, 5.337});
+        const auto later = SaveOn(2, SalesBill, {salt, 1, 8});
+        EXPECT_THAT(Booked(*later), IsAmount(5.34));
+        const auto earlier = SaveOn(5, SalesBill, {salt, 1, 8});
+        EXPECT_THAT(Booked(*earlier), IsAmount(5.34));
         ExpectUnchangedByLoadAndSave(*earlier);
         if (!recosts)
             continue;
-        EXPECT_THAT(booked(*later), IsAmount(5.33));
+        EXPECT_THAT(Booked(*later), IsAmount(5.33));
         ExpectUnchangedByLoadAndSave(*later);
         ExpectUnchangedByLoadAndSave(*earlier);
     }
@@ -1184,15 +1190,6 @@ TEST_F(BillSave, AnEarlierSaleCostedFirstInFirstOutWhereADaysSalesShareOneCostRe
 {
     KeepStockContinuously(Db);
     Db.Execute(Sql("update bill_type set BType_CostPrType = {} where BType_ID = {}", int(PriceKind::Fifo), SalesBill));
-    const auto saveOn = [&](int daysAgo, int type, const LineSpec& line) {
-        auto bill = company.NewBill(type, type == SalesBill ? client.Id : NoClient, {line});
-        bill->SetMovement_Date(Now().Date().AddDays(-daysAgo));
-        EXPECT_TRUE(bill->SaveData());
-        return bill;
-    };
-    const auto booked = [&](const TBC_bill& bill) {
-        return Db.RunSelect(Sql("select bd_bookcost from bill_detail where Bill_ID = {}", bill.bill_id), 0.0L);
-    };
     const auto costs = [&](const TestMaterial& material) {
         QStringList lines;
         for (const Row& row : Db.Query(Sql(R"(select Bill_Detail_ID, costBuyprice, continuousinv_price, bd_bookcost
@@ -1206,14 +1203,14 @@ TEST_F(BillSave, AnEarlierSaleCostedFirstInFirstOutWhereADaysSalesShareOneCostRe
         SCOPED_TRACE(oneCostADay ? "one cost a day" : "each sale its own");
         session.Options->FixCostDurSameDay = oneCostADay;
         const auto salt = company.AddMaterial({.Name = "Salt", .SellPrice = 8, .BuyPrice = 5});
-        saveOn(9, PurchaseBill, {salt, 3, 5.337});
-        saveOn(2, SalesBill, {salt, 1, 8});
-        const auto earlier = saveOn(5, SalesBill, {salt, 1, 8});
-        EXPECT_THAT(booked(*earlier), IsAmount(5.34));
+        SaveOn(9, PurchaseBill, {salt, 3, 5.337});
+        SaveOn(2, SalesBill, {salt, 1, 8});
+        const auto earlier = SaveOn(5, SalesBill, {salt, 1, 8});
+        EXPECT_THAT(Booked(*earlier), IsAmount(5.34));
         ExpectUnchangedByLoadAndSave(*earlier);
         // Another sale that day books the rest of the two bags' value, as the walk over the costs finds it.
-        const auto another = saveOn(5, SalesBill, {salt, 1, 8});
-        EXPECT_THAT(booked(*another), IsAmount(5.33));
+        const auto another = SaveOn(5, SalesBill, {salt, 1, 8});
+        EXPECT_THAT(Booked(*another), IsAmount(5.33));
         ExpectUnchangedByLoadAndSave(*another);
         const QStringList saved = costs(salt);
         TBC_bill::RecalcMatCost(session, {.MatId = salt.Id});
@@ -1232,27 +1229,18 @@ TEST_F(BillSave, ASaleBeyondTheStockCostedFirstInFirstOutBooksTheLastPurchaseWho
     const int mayNotBuy = company.AddUser({.Login = "Nabil"});
     company.DenyDocumentRights(mayNotBuy, 1, PurchaseBill, {DocumentRight::Use});
     const int mayNotSeeCosts = company.AddUser({.Login = "Hala", .Denied = {Privilege::ShowCostPrices}});
-    const auto saveOn = [&](int daysAgo, int type, const LineSpec& line) {
-        auto bill = company.NewBill(type, type == SalesBill ? client.Id : NoClient, {line});
-        bill->SetMovement_Date(Now().Date().AddDays(-daysAgo));
-        EXPECT_TRUE(bill->SaveData());
-        return bill;
-    };
-    const auto booked = [&](const TBC_bill& bill) {
-        return Db.RunSelect(Sql("select bd_bookcost from bill_detail where Bill_ID = {}", bill.bill_id), 0.0L);
-    };
     for (const int user : {1, mayNotBuy, mayNotSeeCosts}) {
         SCOPED_TRACE(user);
         LoginAsAdmin();
         const auto salt = company.AddMaterial({.Name = "Salt", .SellPrice = 8, .BuyPrice = 5});
-        saveOn(9, PurchaseBill, {salt, 3, 5.337});
-        saveOn(8, SalesBill, {salt, 3, 8});
+        SaveOn(9, PurchaseBill, {salt, 3, 5.337});
+        SaveOn(8, SalesBill, {salt, 3, 8});
         LoginAs(user);
-        const auto beyond = saveOn(7, SalesBill, {salt, 2, 8});
-        EXPECT_THAT(booked(*beyond), IsAmount(10.67));
+        const auto beyond = SaveOn(7, SalesBill, {salt, 2, 8});
+        EXPECT_THAT(Booked(*beyond), IsAmount(10.67));
         ExpectUnchangedByLoadAndSave(*beyond);
         TBC_bill::RecalcMatCost(session, {.MatId = salt.Id});
-        EXPECT_THAT(booked(*beyond), IsAmount(10.67));
+        EXPECT_THAT(Booked(*beyond), IsAmount(10.67));
     }
     LoginAsAdmin();
 }
@@ -1263,12 +1251,6 @@ TEST_F(BillSave, ASaleBeyondTheStockCostedFirstInFirstOutBooksTheLastPurchaseWho
 TEST_F(BillSave, ASaleBeforeAnyPurchaseCostsWhatTheFirstPurchaseCost)
 {
     SetOption("AutoRetransFer", 1);
-    const auto saveOn = [&](int daysAgo, int type, const LineSpec& line) {
-        auto bill = company.NewBill(type, type == SalesBill ? client.Id : NoClient, {line});
-        bill->SetMovement_Date(Now().Date().AddDays(-daysAgo));
-        EXPECT_TRUE(bill->SaveData());
-        return bill;
-    };
     const auto costs = [&](const TestMaterial& material) {
         QStringList lines;
         for (const Row& row : Db.Query(Sql(R"(select Bill_Detail_ID, costBuyprice, bd_bookcost from bill_detail
@@ -1285,9 +1267,9 @@ TEST_F(BillSave, ASaleBeforeAnyPurchaseCostsWhatTheFirstPurchaseCost)
         if (continuous)
             KeepStockContinuously(Db);
         const auto soap = company.AddMaterial({.Name = "Soap", .SellPrice = 8, .BuyPrice = 5});
-        const auto sale = saveOn(5, SalesBill, {soap, 2, 8});
+        const auto sale = SaveOn(5, SalesBill, {soap, 2, 8});
         EXPECT_THAT(costOf(*sale), IsAmount(0));
-        const auto purchase = saveOn(purchaseDay, PurchaseBill, {soap, 4, 5.5});
+        const auto purchase = SaveOn(purchaseDay, PurchaseBill, {soap, 4, 5.5});
         EXPECT_THAT(costOf(*sale), IsAmount(5.5));
         const QStringList saved = costs(soap);
         TBC_bill::RecalcMatCost(session, {.MatId = soap.Id});
@@ -1309,12 +1291,6 @@ TEST_F(BillSave, ASaleOfGoodsNeverBoughtRecostsNothingBeforeIt)
 {
     SetOption("AutoRetransFer", 1);
     SetOption("AskForCostReCalc", 1);
-    const auto saveOn = [&](int daysAgo, int type, const LineSpec& line) {
-        auto bill = company.NewBill(type, type == SalesBill ? client.Id : NoClient, {line});
-        bill->SetMovement_Date(Now().Date().AddDays(-daysAgo));
-        EXPECT_TRUE(bill->SaveData());
-        return bill;
-    };
     const auto costOf = [&](const TBC_bill& bill) {
         return Db.RunSelect(Sql("select costBuyprice from bill_detail where Bill_ID = {}", bill.bill_id), 0.0L);
     };
@@ -1327,13 +1303,13 @@ TEST_F(BillSave, ASaleOfGoodsNeverBoughtRecostsNothingBeforeIt)
         session.Options->FixCostDurSameDay = oneCostADay;
         Questions.clear();
         const auto soap = company.AddMaterial({.Name = "Soap", .SellPrice = 8, .BuyPrice = 5});
-        const auto first = saveOn(5, SalesBill, {soap, 2, 8});
-        const auto second = saveOn(4, SalesBill, {soap, 1, 8});
+        const auto first = SaveOn(5, SalesBill, {soap, 2, 8});
+        const auto second = SaveOn(4, SalesBill, {soap, 1, 8});
         ExpectUnchangedByLoadAndSave(*second);
         ASSERT_TRUE(company.LoadBill(second->bill_id)->DelBill());
         EXPECT_THAT(Questions, testing::IsEmpty());
         Answers = {true};
-        saveOn(3, PurchaseBill, {soap, 4, 5.5});
+        SaveOn(3, PurchaseBill, {soap, 4, 5.5});
         EXPECT_THAT(Questions, testing::ElementsAre(session.Text(4861_tag)));
         EXPECT_THAT(costOf(*first), IsAmount(5.5));
     }
