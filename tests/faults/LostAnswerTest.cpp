@@ -218,6 +218,8 @@ TEST_F(LostAnswer, AQueuedSaveWhoseServerHangsIsReportedWithinItsBound)
         SaveAnswerMilliseconds = before;
     });
     const auto places = [&] { return Db.RunSelect("select count(*) from books_queue", 0); };
+    // One connection answers one thread at a time: the count waits until the other device's place is written.
+    std::atomic<bool> ahead = false;
     auto saving = std::async(std::launch::async, [&] {
         bool first = true;
         WriteWhole(session, [&] {
@@ -225,12 +227,15 @@ TEST_F(LostAnswer, AQueuedSaveWhoseServerHangsIsReportedWithinItsBound)
                 // Another device's save goes first: this one waits for its turn.
                 Db.Execute(R"(insert into books_queue (queue_ticket, queue_since, queue_until)
                               values ('ahead', acc_BooksNow(), acc_BooksNow() + interval 2 second))");
+                ahead = true;
                 throw EDatabaseError("Deadlock found when trying to get lock", DatabaseErrorCode::Deadlock);
             }
         });
     });
     const QDeadlineTimer queued(std::chrono::seconds(10));
-    while (places() < 2 && !queued.hasExpired())
+    while (!ahead && !queued.hasExpired())
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    while (ahead && places() < 2 && !queued.hasExpired())
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ASSERT_EQ(places(), 2);
     StopProcess(server);
