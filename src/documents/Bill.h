@@ -188,6 +188,9 @@ public:
     // What a return charges of its lines' own discounts and additions beyond their sum, as its origins' rounding gives.
     Extended LinesDiscountRounding() const { return FLinesDiscountRounding; }
     Extended LinesAddRounding() const { return FLinesAddRounding; }
+    // The same, of the lines that come back of one of its sales.
+    Extended LinesDiscountRoundingOf(const QString& origin) const;
+    Extended LinesAddRoundingOf(const QString& origin) const;
     // What a part of a line's price carries of the VAT that the prices include, at the line's rate: nothing where they
     // include none, or where the line's VAT is a fixed amount for each unit, which no part of its price moves.
     Extended IncludedVatOf(const TDc_bill_detail& line, Extended part) const;

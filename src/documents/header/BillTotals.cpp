@@ -718,6 +718,18 @@ void TBC_bill::TakeLinesAdjustmentsRoundingOfOrigins()
     FBillDetialsAdd = RoundExt(FLinesAdd + FLinesAddRounding);
 }
 
+Extended TBC_bill::LinesDiscountRoundingOf(const QString& origin) const
+{
+    const auto found = origin.isEmpty() ? FRoundingOfOrigins.end() : FRoundingOfOrigins.find(origin);
+    return found == FRoundingOfOrigins.end() ? 0 : found->second.Discount;
+}
+
+Extended TBC_bill::LinesAddRoundingOf(const QString& origin) const
+{
+    const auto found = origin.isEmpty() ? FRoundingOfOrigins.end() : FRoundingOfOrigins.find(origin);
+    return found == FRoundingOfOrigins.end() ? 0 : found->second.Addition;
+}
+
 // A sale books the VAT of its lines at the cent, where it is added on top. Returned, each sale's lines carry back the
 // VAT that they were sold with, and the bill what the sale's rounding gives on all of it that the returns carry back
 // with these, less what the other returns carry of it: the returns of a sale add up to its VAT, whatever each return's

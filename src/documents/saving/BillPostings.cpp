@@ -16,6 +16,8 @@
 #include "session/BC_Usersession.h"
 #include "session/options/Options.h"
 
+#include <map>
+
 namespace {
 
 // The MM_BD_ID of these postings.
@@ -432,19 +434,24 @@ private:
     // Each line's own discounts and addition as they are booked: at the cent as the running sums over the lines round,
     // so that the lines' postings add up to the bill's totals and the voucher to nothing. Where the prices include the
     // VAT, each carries it at the line's rate, rounded the same way, and is booked without it. A return charges them
-    // as its sales did, which may be a cent from what its own sum rounds to: the last line with a discount, or with an
-    // addition, takes that cent, so that the voucher balances at the cent without spreading a fraction over its
-    // postings.
+    // as its sales did, which may be a cent from what its own sum rounds to: the lines of each sale whose rounding it
+    // takes run apart from the others, and the last of them with a discount, or with an addition, takes that sale's
+    // cent, so that the voucher balances at the cent without spreading a fraction over its postings and no material's
+    // account takes the cent of another sale's lines.
     void ShareOwnAdjustments()
     {
         RunningCents discounts, additions, discountsVat, additionsVat;
-        const TDc_bill_detail *lastDiscounted = nullptr, *lastAdded = nullptr;
+        std::map<QString, RunningCents> discountsOf, additionsOf;
+        std::map<QString, const TDc_bill_detail*> lastDiscounted, lastAdded;
         for (const auto& line : *FBill.bill_detailsList) {
             if (line->Material_ID <= 0 || line->TotalPrice() == 0)
                 continue;
+            const QString& origin = line->bd_Ref_uuid();
+            const bool roundsDiscount = FBill.LinesDiscountRoundingOf(origin) != 0;
+            const bool roundsAddition = FBill.LinesAddRoundingOf(origin) != 0;
             const Extended first = line->MatDiscount(), second = SecondDiscount(*line);
-            const Extended discount = discounts.Next(FBill, first + second);
-            const Extended addition = additions.Next(FBill, line->MatAdd());
+            const Extended discount = (roundsDiscount ? discountsOf[origin] : discounts).Next(FBill, first + second);
+            const Extended addition = (roundsAddition ? additionsOf[origin] : additions).Next(FBill, line->MatAdd());
             const Extended discountVat =
                 discountsVat.Next(FBill, FBill.IncludedVatOf(*line, first) +
                                              (FOptions.EnableBillDbDiscount ? FBill.IncludedVatOf(*line, second) : 0));
@@ -458,24 +465,30 @@ private:
                                      .SecondDiscount = FBill.RoundExt(net - firstNet),
                                      .Addition = FBill.RoundExt(addition - additionVat),
                                      .Vat = FBill.RoundExt(discountVat - additionVat)});
-            if (first + second != 0)
-                lastDiscounted = line.get();
-            if (line->MatAdd() != 0)
-                lastAdded = line.get();
+            if (roundsDiscount && first + second != 0)
+                lastDiscounted[origin] = line.get();
+            if (roundsAddition && line->MatAdd() != 0)
+                lastAdded[origin] = line.get();
         }
-        const Extended discountRounding =
-            FBill.Round(FBill.Round(discounts.Sum + FBill.LinesDiscountRounding()) - discounts.Given);
-        const Extended additionRounding =
-            FBill.Round(FBill.Round(additions.Sum + FBill.LinesAddRounding()) - additions.Given);
-        if (lastDiscounted && discountRounding != 0) {
-            OwnAdjustments& own = FOwn[lastDiscounted];
+        for (const auto& [origin, line] : lastDiscounted) {
+            const RunningCents& running = discountsOf[origin];
+            const Extended rounding =
+                FBill.Round(FBill.Round(running.Sum + FBill.LinesDiscountRoundingOf(origin)) - running.Given);
+            if (rounding == 0)
+                continue;
+            OwnAdjustments& own = FOwn[line];
             if (own.Discount == 0 && own.SecondDiscount != 0)
-                own.SecondDiscount = FBill.RoundExt(own.SecondDiscount + discountRounding);
+                own.SecondDiscount = FBill.RoundExt(own.SecondDiscount + rounding);
             else
-                own.Discount = FBill.RoundExt(own.Discount + discountRounding);
+                own.Discount = FBill.RoundExt(own.Discount + rounding);
         }
-        if (lastAdded && additionRounding != 0)
-            FOwn[lastAdded].Addition = FBill.RoundExt(FOwn[lastAdded].Addition + additionRounding);
+        for (const auto& [origin, line] : lastAdded) {
+            const RunningCents& running = additionsOf[origin];
+            const Extended rounding =
+                FBill.Round(FBill.Round(running.Sum + FBill.LinesAddRoundingOf(origin)) - running.Given);
+            if (rounding != 0)
+                FOwn[line].Addition = FBill.RoundExt(FOwn[line].Addition + rounding);
+        }
     }
 
     void AddLineGoods(const TDc_bill_detail& line, const Tmat_accs& accounts, Extended value)

@@ -520,3 +520,82 @@ TEST_F(ReturnsOfAChangedSale, CarryTheVatOfTheirOwnNet)
     }
     ExpectSoundBooks(Db);
 }
+
+namespace {
+
+class ReturnsOfSalesOfMaterials : public SavedBillTest
+{
+protected:
+    ReturnsOfSalesOfMaterials()
+    {
+        SetOption("EnableVat", 1);
+        SetOption("MakeBond4mat", 1);
+        LoginAsAdmin();
+        BuyStock();
+    }
+
+    const FixedClock Clock{DateTime::FromDate(2026, 6, 15).At(DateTime::FromTime(9, 0))};
+    const int dollar = company.AddCurrency({.Rate = 3.75L});
+};
+
+}  // namespace
+
+// Three bills, each of one material 10 % off its line: tea 22.265 charged a discount of 2.23, coffee 10.065 one of
+// 1.01, sugar 10.00 one of 1.00, each material on a discount account of its own. Taken back together, each account
+// gets back what its bill charged it: the cent of the coffee's bill went to the sugar, the last line with a discount.
+// Saved again unchanged, the return moves nothing.
+TEST_F(ReturnsOfSalesOfMaterials, GiveEachMaterialItsOwnDiscountBack)
+{
+    struct Case
+    {
+        int Origin, Return;
+        const char* TypeFlags;
+        bool Dollars;
+    };
+    int caseNo = 0;
+    for (const Case& which :
+         {Case{SalesBill, SalesReturnBill, nullptr, false}, Case{PurchaseBill, PurchaseReturnBill, nullptr, false},
+          Case{SalesBill, SalesReturnBill, nullptr, true},
+          Case{SalesBill, SalesReturnBill, "btype_usettc = 1", false}}) {
+        ++caseNo;
+        SCOPED_TRACE(testing::Message() << which.Origin << (which.Dollars ? " in dollars " : " ")
+                                        << (which.TypeFlags ? which.TypeFlags : ""));
+        const auto typeOf = [&](int like) {
+            return which.TypeFlags ? company.AddBillType({.Like = like, .Set = Sql::Trusted(which.TypeFlags)}) : like;
+        };
+        const int originType = typeOf(which.Origin), returnType = typeOf(which.Return);
+        const TestClient party = company.AddClient({.IsSupplier = which.Origin == PurchaseBill});
+        IntArray origins;
+        IdList accounts;
+        for (const auto& [name, price] : {std::pair{"Tea", 22.265}, {"Coffee", 10.065}, {"Sugar", 10.0}}) {
+            const QString named = QString("%1 %2").arg(name).arg(caseNo);
+            const TestMaterial material = company.AddMaterial({.Name = named, .VatPercent = 15});
+            const int account = company.AddAccount({.Name = named + " discounts", .Father = DiscountAllowed});
+            for (const int type : {originType, returnType})
+                company.Insert("mat_account",
+                               Sql("mat_bill_type_id = {}, recordtype = 0, mat_id = {}, mat_acc_disc = {}", type,
+                                   material.Id, account));
+            accounts << account;
+            auto origin = company.NewBill(
+                originType, party.Id, {{.Material = material, .Quantity = 1, .Price = price, .DiscountPercent = 10}});
+            if (which.Dollars)
+                origin->Setcur_id(dollar);
+            ASSERT_TRUE(origin->SaveData());
+            ASSERT_NE(company.Balance(account), 0) << name;
+            origins << origin->bill_id;
+        }
+        auto back = company.NewBill(returnType, 0);
+        IntArray kept;
+        ASSERT_TRUE(back->LoadRef(origins, kept));
+        ASSERT_EQ(back->bill_detailsList->Count(), 3);
+        Answers = {true, true};
+        ASSERT_TRUE(back->SaveData());
+        for (const int account : accounts)
+            EXPECT_AMOUNT(company.Balance(account), 0) << "account " << account;
+        const QStringList before = Snapshot();
+        Answers = {true, true};
+        ASSERT_TRUE(Load(*back)->SaveData());
+        EXPECT_EQ(ChangesSince(before), "");
+    }
+    ExpectSoundBooks(Db);
+}
