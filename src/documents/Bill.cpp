@@ -97,6 +97,7 @@ void TBC_bill::Clear(const BillClearing& clearing)
     FOriginParts.clear();
     FOriginRates.clear();
     FAdjustmentVatOfOrigins.clear();
+    FRateSharesOfOrigins.clear();
     FSharesAsStored.clear();
     FOriginTaxes.clear();
     FReturnedShares.clear();

@@ -693,6 +693,11 @@ private:
     // at each rate: what the sale's share at that rate gives on all that was taken back of its lines at that rate with
     // these, less what it gave on what the returns before this one took. So the returns of a sale, one after the
     // other, carry back its VAT at the cent.
+    // Of a sale's discount and addition at one rate, what a return carries back, and their VAT.
+    struct RateShare
+    {
+        Extended Discount = 0, DiscountVat = 0, Addition = 0, AdditionVat = 0;
+    };
     struct OriginRates
     {
         int Bill = 0;  // the only origin, that all the lines are of
@@ -706,8 +711,22 @@ private:
         // that their lines carry there; unknown where one of them is in another currency than this bill.
         std::map<Extended, Extended> TakenByOthers, VatCarried;
         bool CarriedKnown = false;
+        QString Sale;  // its uuid, that its lines on the returns are of
+        // What all the other returns carry at each rate of its discount and addition and of their VAT, as their lines
+        // keep it; unknown where a line of one of them was stored without it.
+        std::map<Extended, RateShare> SharesCarried;
+        bool SharesKnown = false;
     };
     std::vector<OriginRates> FOriginRates;
+    // What this return takes of each origin's discount and addition at each rate, by the origin's uuid: its first line
+    // of the origin at the rate keeps it, for the other returns of the origin to read.
+    std::map<std::pair<QString, Extended>, RateShare> FRateSharesOfOrigins;
+    // Of an origin's discount or addition at a rate, what this return takes and its VAT: what the origin's share there
+    // gives on all that the returns took, less what the others carry where that is known, else less what it gave on
+    // what the returns before this one took.
+    std::pair<Extended, Extended> TakenAtRate(const OriginRates& origin, Extended rate, Extended atRate, Extended took,
+                                              bool discount, bool withVat) const;
+    Extended AdjustmentVatAt(Extended part, Extended rate) const;  // of a part of the discount or the addition
     std::vector<OriginRateVat> FAdjustmentVatOfOrigins;
     bool FOriginsInAnotherCurrency = false;
     std::map<const TDc_bill_detail*, KeptShare> FSharesAsStored;

@@ -227,9 +227,11 @@ void TBC_bill::TakeRatesOfOrigins(std::vector<OriginRates> rates)
 {
     for (OriginRates& origin : rates) {
         origin.Taken.clear();
-        const Sql uuid = origin.Uuid.isEmpty()
-                             ? Sql("(select bill_uuid from {} where Bill_ID = {})", GetBillTb(), origin.Bill)
-                             : Sql("{}", origin.Uuid);
+        origin.Sale = origin.Uuid.isEmpty()
+                          ? Connection().RunSelect(
+                                Sql("select bill_uuid from {} where Bill_ID = {}", GetBillTb(), origin.Bill), QString())
+                          : origin.Uuid;
+        const Sql uuid = Sql("{}", origin.Sale);
         const TQuery taken = Connection().Query(Sql(
             R"(select d.bd_vatper,
                       sum(d.Price * d.Amount / if(ifnull(u.Ut_Equal, 0) = 0, 1, u.Ut_Equal) - d.MatDiscount + d.MatAdd
@@ -246,11 +248,16 @@ void TBC_bill::TakeRatesOfOrigins(std::vector<OriginRates> rates)
             origin.Taken[row["bd_vatper"].AsFloat()] = row["taken"].AsFloat();
         origin.TakenByOthers.clear();
         origin.VatCarried.clear();
+        origin.SharesCarried.clear();
         const TQuery others = Connection().Query(Sql(
             R"(select d.bd_vatper,
                       sum(d.Price * d.Amount / if(ifnull(u.Ut_Equal, 0) = 0, 1, u.Ut_Equal) - d.MatDiscount + d.MatAdd
                           - {}) as taken,
-                      sum(d.bd_vatval) as vat, sum(b.Cur_Id != {}) as elsewhere
+                      sum(d.bd_vatval) as vat, sum(b.Cur_Id != {}) as elsewhere,
+                      sum(d.bd_backdisc) as discount, sum(d.bd_backdiscvat) as discount_vat,
+                      sum(d.bd_backadd) as addition, sum(d.bd_backaddvat) as addition_vat,
+                      sum(d.bd_backdisc is null or d.bd_backdiscvat is null or d.bd_backadd is null
+                          or d.bd_backaddvat is null) as unknown
                from {} d join {} b on b.Bill_ID = d.Bill_ID
                     join bill_type t on t.BType_ID = b.Bill_Type_ID
                     left join units u on u.Ut_Id = d.Unit_ID
@@ -259,12 +266,20 @@ void TBC_bill::TakeRatesOfOrigins(std::vector<OriginRates> rates)
                group by d.bd_vatper)",
             Sql::Trusted(Options().EnableBillDbDiscount ? "d.MatDiscount2" : "0"), FCur_Id, GetBillDetTb(), GetBillTb(),
             uuid, bill_id));
-        origin.CarriedKnown = true;
+        origin.CarriedKnown = origin.SharesKnown = true;
         for (const Row& row : others) {
-            origin.TakenByOthers[row["bd_vatper"].AsFloat()] = row["taken"].AsFloat();
-            origin.VatCarried[row["bd_vatper"].AsFloat()] = row["vat"].AsFloat();
+            const Extended rate = row["bd_vatper"].AsFloat();
+            origin.TakenByOthers[rate] = row["taken"].AsFloat();
+            origin.VatCarried[rate] = row["vat"].AsFloat();
             if (row["elsewhere"].AsInteger() != 0)
                 origin.CarriedKnown = false;
+            if (row["unknown"].AsInteger() != 0)
+                origin.SharesKnown = false;
+            else
+                origin.SharesCarried[rate] = {.Discount = row["discount"].AsFloat(),
+                                              .DiscountVat = row["discount_vat"].AsFloat(),
+                                              .Addition = row["addition"].AsFloat(),
+                                              .AdditionVat = row["addition_vat"].AsFloat()};
         }
     }
     FOriginRates = std::move(rates);

@@ -221,15 +221,49 @@ std::pair<Extended, Extended> TBC_bill::TakenOfPart(const OriginRates& origin, E
     return {upTo(before + took), upTo(before)};
 }
 
+Extended TBC_bill::AdjustmentVatAt(Extended part, Extended rate) const
+{
+    if (rate == 0)
+        return 0;
+    return bill_type->btype_usevat ? Round(part * rate / 100) : RoundExt(part - Round(part / (1 + rate / 100)));
+}
+
+std::pair<Extended, Extended> TBC_bill::TakenAtRate(const OriginRates& origin, Extended rate, Extended atRate,
+                                                    Extended took, bool discount, bool withVat) const
+{
+    const auto vatOf = [&](Extended part) { return withVat ? AdjustmentVatAt(part, rate) : Extended(0); };
+    if (!origin.CarriedKnown || !origin.SharesKnown) {
+        const auto [after, earlier] = TakenOfPart(origin, rate, atRate, took);
+        return {RoundExt(after - earlier), RoundExt(vatOf(after) - vatOf(earlier))};
+    }
+    // A return changed after later ones takes what is left given them. It gives back, never charges: where they carry
+    // more, it takes nothing.
+    OriginRates others = origin;
+    others.Taken = origin.TakenByOthers;
+    const Extended after = TakenOfPart(others, rate, atRate, took).first;
+    const auto found = origin.SharesCarried.find(rate);
+    const RateShare carried = found == origin.SharesCarried.end() ? RateShare() : found->second;
+    const auto left = [this](Extended whole, Extended carried) {
+        const Extended rest = RoundExt(whole - carried);
+        return (whole >= 0 ? rest < 0 : rest > 0) ? Extended(0) : rest;
+    };
+    return {left(after, discount ? carried.Discount : carried.Addition),
+            left(vatOf(after), discount ? carried.DiscountVat : carried.AdditionVat)};
+}
+
 // Where the VAT is added on top, a return of sales takes, on its lines of each sale at each rate, that sale's discount
 // and addition there and the VAT that the sale booked on them, as a return whose prices include the VAT does: what
-// all the returns took of them up to this one less what those before took. The lines then carry their own sale's
-// share, not one of all the sales together, and the returns of a sale give its VAT back at the cent.
+// they give on all that the returns took of them with these, less what all the other returns carry there. The lines
+// then carry their own sale's share, not one of all the sales together, and the returns of a sale give its VAT back
+// at the cent, whichever of them was saved last.
 void TBC_bill::ShareReturnOverOrigins()
 {
     FReturnedShares.clear();
     FReturnedDrift = 0;
-    if (bill_type->btype_usettc || !FAdjustmentsFollowOrigins)
+    if (bill_type->btype_usettc)
+        return;
+    FRateSharesOfOrigins.clear();
+    if (!FAdjustmentsFollowOrigins)
         return;
     const bool withVat = Options().EnableVat && Fbill_vatstat == 0;
     const bool discount = !FStoredReturn || FStoredReturn->Follows.first;
@@ -249,10 +283,9 @@ void TBC_bill::ShareReturnOverOrigins()
         for (const auto& [rate, took] : PricesOfOrigin(origin)) {
             if (took == 0)
                 continue;
-            const auto taken = [&, rate = rate, took = took](const std::map<Extended, Extended>& parts) {
-                const auto [after, earlier] = TakenOfPart(origin, rate, ValueAt(parts, rate), took);
-                return RoundExt(after - earlier);
-            };
+            RateShare& kept = FRateSharesOfOrigins[{origin.Sale, rate}];
+            kept.Discount = TakenAtRate(origin, rate, ValueAt(discounts, rate), took, true, false).first;
+            kept.Addition = TakenAtRate(origin, rate, ValueAt(additions, rate), took, false, false).first;
             // The VAT that the lines carry is what the sale booked there on all that the returns took of them, less
             // what all the other returns carry: a return changed after later ones takes what is left given them. A
             // return gives back, never charges: where they carry more, it takes nothing.
@@ -264,15 +297,12 @@ void TBC_bill::ShareReturnOverOrigins()
                 vat = RoundExt(TakenOfPart(others, rate, ValueAt(origin.Vat, rate), took).first - carried);
                 if (took >= 0 ? vat < 0 : vat > 0)
                     vat = 0;
-            } else if (withVat)
-                vat = taken(origin.Vat);
-            // TODO(documents): the discount and the addition at the rate are still shared beside the returns before
-            // this one only: changed after later ones, a return moves how its lines share them on an unchanged save
-            // (its totals and postings stay). What is left given all the others needs what each carries there.
-            FReturnedShares.push_back({.Uuid = origin.Uuid,
-                                       .Rate = rate,
-                                       .Deduction = RoundExt(taken(discounts) - taken(additions)),
-                                       .Vat = vat});
+            } else if (withVat) {
+                const auto [after, earlier] = TakenOfPart(origin, rate, ValueAt(origin.Vat, rate), took);
+                vat = RoundExt(after - earlier);
+            }
+            FReturnedShares.push_back(
+                {.Uuid = origin.Uuid, .Rate = rate, .Deduction = RoundExt(kept.Discount - kept.Addition), .Vat = vat});
             shared += FReturnedShares.back().Deduction;
         }
     }
@@ -317,6 +347,7 @@ void TBC_bill::SplitAdjustmentVat()
     FDiscountVatByRate.clear();
     FAdditionVatByRate.clear();
     FAdjustmentVatOfOrigins.clear();
+    FRateSharesOfOrigins.clear();
     if (!Options().EnableVat || Fbill_vatstat != 0)
         return;
     // The lines' prices weigh the rates; lines of nothing, their quantities.
@@ -339,10 +370,7 @@ void TBC_bill::SplitAdjustmentVat()
         }
         return weights;
     };
-    const bool onTop = bill_type->btype_usevat;
-    const auto vatOf = [&](Extended amount, Extended rate) {
-        return onTop ? Round(amount * rate / 100) : RoundExt(amount - Round(amount / (1 + rate / 100)));
-    };
+    const auto vatOf = [&](Extended amount, Extended rate) { return AdjustmentVatAt(amount, rate); };
     // What falls on one origin's lines is kept beside, so that its lines carry it as the sale's lines did.
     const auto add = [&](std::vector<RateVat>& parts, const RateVat& part, const QString* origin) {
         const auto found = std::ranges::find(parts, part.Rate, &RateVat::Rate);
@@ -362,11 +390,9 @@ void TBC_bill::SplitAdjustmentVat()
             add(parts, {rate, rate != 0 ? vatOf(part, rate) : 0, part}, origin);
     };
     // Of a return, each sale's share at a rate as the sale shared it, on all that the returns took of its lines at
-    // that rate up to this one, less on what those before took: its VAT so too, so that the returns of the sale carry
-    // back its VAT at the cent. Answers what that gives, or nothing where the sale's lines had no price.
-    // TODO(documents): a return changed after later ones takes its share and its VAT here beside those before it
-    // only, and the discount and addition accounts can end a cent apart; it should take what is left given what all
-    // the other returns carry at the rate, which no return stores by its sale and rate.
+    // that rate with these, less what all the other returns carry there: its VAT so too, so that the returns of the
+    // sale carry back its VAT at the cent, whichever of them was saved last. Answers what that gives, or nothing where
+    // the sale's lines had no price.
     const auto shareAtRates = [&](const OriginRates& origin, bool discount,
                                   std::vector<RateVat>& parts) -> std::optional<Extended> {
         if (origin.Gross == 0)
@@ -378,9 +404,10 @@ void TBC_bill::SplitAdjustmentVat()
             const Extended took = ValueAt(mine, rate);
             if (took == 0)
                 continue;
-            const auto [after, earlier] = TakenOfPart(origin, rate, atRate, took);
-            const Extended gross = RoundExt(after - earlier);
-            const Extended vat = rate != 0 ? RoundExt(vatOf(after, rate) - vatOf(earlier, rate)) : 0;
+            const auto [gross, vat] = TakenAtRate(origin, rate, atRate, took, discount, true);
+            RateShare& kept = FRateSharesOfOrigins[{origin.Sale, rate}];
+            (discount ? kept.Discount : kept.Addition) = gross;
+            (discount ? kept.DiscountVat : kept.AdditionVat) = vat;
             add(parts, {rate, vat, gross}, origin.Uuid.isEmpty() ? nullptr : &origin.Uuid);
             given += gross;
         }

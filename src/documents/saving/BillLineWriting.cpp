@@ -304,28 +304,44 @@ void TBC_bill::WriteLineShares() const
     WriteRoundingsOfOrigins();
 }
 
-// A return's first line of each of its origins keeps what the return took of that origin's rounding, its other lines
-// nothing: the other returns of the origin read there what it carries.
+// A return's first line of each of its origins keeps what the return took of that origin's rounding, and its first
+// line of each origin at each rate what it took there of the origin's discount and addition and of their VAT; its
+// other lines nothing. The other returns of the origin read there what it carries.
 void TBC_bill::WriteRoundingsOfOrigins() const
 {
     if (!bill_type->WorkasResturn)
         return;
     std::set<QString> written;
+    std::set<std::pair<QString, Extended>> writtenAtRate;
     Sql rows;
     for (const auto& line : *bill_detailsList) {
         if (line->Bill_Detail_ID == 0)
             continue;
         OriginRounding rounding;
-        if (const QString origin = line->bd_Ref_uuid(); !origin.isEmpty() && written.insert(origin).second)
-            if (const auto found = FRoundingOfOrigins.find(origin); found != FRoundingOfOrigins.end())
-                rounding = found->second;
+        RateShare share;
+        if (const QString origin = line->bd_Ref_uuid(); !origin.isEmpty()) {
+            if (written.insert(origin).second)
+                if (const auto found = FRoundingOfOrigins.find(origin); found != FRoundingOfOrigins.end())
+                    rounding = found->second;
+            const std::pair key{origin, line->bd_vatper()};
+            if (line->Material_ID != 0 && !line->ProcessParent && line->TotalPrice() != 0 &&
+                writtenAtRate.insert(key).second)
+                if (const auto found = FRateSharesOfOrigins.find(key); found != FRateSharesOfOrigins.end())
+                    share = found->second;
+        }
         rows +=
             rows.IsEmpty()
                 ? Sql(R"(select {} as id, cast({} as decimal(28,10)) as price, cast({} as decimal(28,10)) as discount,
-                                    cast({} as decimal(28,10)) as addition, cast({} as decimal(28,10)) as vat)",
-                      line->Bill_Detail_ID, rounding.Value, rounding.Discount, rounding.Addition, rounding.Vat)
-                : Sql("union all select {}, {}, {}, {}, {}", line->Bill_Detail_ID, rounding.Value, rounding.Discount,
-                      rounding.Addition, rounding.Vat);
+                                    cast({} as decimal(28,10)) as addition, cast({} as decimal(28,10)) as vat,
+                                    cast({} as decimal(28,10)) as rate_discount,
+                                    cast({} as decimal(28,10)) as rate_discount_vat,
+                                    cast({} as decimal(28,10)) as rate_addition,
+                                    cast({} as decimal(28,10)) as rate_addition_vat)",
+                      line->Bill_Detail_ID, rounding.Value, rounding.Discount, rounding.Addition, rounding.Vat,
+                      share.Discount, share.DiscountVat, share.Addition, share.AdditionVat)
+                : Sql("union all select {}, {}, {}, {}, {}, {}, {}, {}, {}", line->Bill_Detail_ID, rounding.Value,
+                      rounding.Discount, rounding.Addition, rounding.Vat, share.Discount, share.DiscountVat,
+                      share.Addition, share.AdditionVat);
     }
     if (rows.IsEmpty())
         return;
@@ -333,7 +349,11 @@ void TBC_bill::WriteRoundingsOfOrigins() const
                                 set bill_detail.bd_backround = rounding.price,
                                     bill_detail.bd_backrounddisc = rounding.discount,
                                     bill_detail.bd_backroundadd = rounding.addition,
-                                    bill_detail.bd_backroundvat = rounding.vat)",
+                                    bill_detail.bd_backroundvat = rounding.vat,
+                                    bill_detail.bd_backdisc = rounding.rate_discount,
+                                    bill_detail.bd_backdiscvat = rounding.rate_discount_vat,
+                                    bill_detail.bd_backadd = rounding.rate_addition,
+                                    bill_detail.bd_backaddvat = rounding.rate_addition_vat)",
                              GetBillDetTb(), rows));
 }
 

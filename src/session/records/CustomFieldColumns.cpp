@@ -16,9 +16,11 @@ struct CardTable
 CardTable TableOf(int cardKind)
 {
     static const QStringList ofBills{"bill_tid", "bill_checktime", "bill_cdatetime", "alterdatetime", "bill_status"};
-    // A return's share of its sale's rounding is NULL on the lines stored before it was kept.
+    // A return's share of its sale's rounding, and of its discount and addition at each rate, is NULL on the lines
+    // stored before it was kept.
     static const QStringList ofLines{"mat_col",      "expire_date",      "bill_createtime", "bill_delivtime",
-                                     "bd_backround", "bd_backrounddisc", "bd_backroundadd", "bd_backroundvat"};
+                                     "bd_backround", "bd_backrounddisc", "bd_backroundadd", "bd_backroundvat",
+                                     "bd_backdisc",  "bd_backdiscvat",   "bd_backadd",      "bd_backaddvat"};
     // In the order of CustomCard::Kind.
     static const QList<CardTable> tables{
         {"material", "Material_id", {"material_pic"}},

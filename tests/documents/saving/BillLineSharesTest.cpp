@@ -1222,8 +1222,6 @@ struct IncludedReturnsCase
     QList<QList<TakenBack>> Returns;  // made one after the other, each of the sales that its lines are of
     bool VatOnTop = false;            // the VAT is added to the prices instead of being in them
     QList<ReturnChange> Changes = {};
-    const char* StillOff =
-        nullptr;  // a fault that still leaves the case off, for which it stops once its returns are made
 };
 
 void PrintTo(const IncludedReturnsCase& which, std::ostream* out)
@@ -1330,13 +1328,6 @@ TEST_P(ReturnsOfVatIncludedSales, TakeBackWhatTheSalesBooked)
         returns << back->bill_id;
         savedUnchanged(back->bill_id);
     }
-    // TODO(documents): where the prices include the VAT, an earlier return changed after later ones still takes the
-    // VAT of its sale's discount and addition at each rate beside the returns stored before it only; the discount
-    // account and the addition account end a cent apart (+0.01 and -0.01, the VAT account right), and the return
-    // between then moves its VAT postings at 5 % on an unchanged save. Its VAT at the rates should be what is left
-    // given what all the other returns carry there, which no return stores by its sale and rate.
-    if (which.StillOff)
-        GTEST_SKIP() << which.StillOff;
     // An earlier return changed after the later ones takes what is left given them.
     for (const ReturnChange& change : which.Changes) {
         auto back = company.LoadBill(returns[change.Return]);
@@ -1424,8 +1415,7 @@ INSTANTIATE_TEST_SUITE_P(
         IncludedReturnsCase{"AnEarlierReturnOfASaleWithADiscountChangedAfterALaterOne",
                             {{{1, 1, 1}}, {{1, 1, 1}}, {{1, 0}}},
                             false,
-                            {{0, {1, 1, 2}}},
-                            "the discount's and the addition's VAT at a rate, a cent apart"},
+                            {{0, {1, 1, 2}}}},
         IncludedReturnsCase{"AnEarlierReturnOfASaleWithADiscountChangedAfterALaterOneVatOnTop",
                             {{{1, 1, 1}}, {{1, 1, 1}}, {{1, 0}}},
                             true,
@@ -2688,13 +2678,6 @@ TEST_P(ReturnsOfATaxedTable, GiveBackWhatTheSaleCharged)
     EXPECT_NEAR(double(vatBack), double(vatCharged), 1e-9) << "the VAT";
     for (const int account : accounts)
         EXPECT_THAT(company.Balance(account), IsAmount(double(before[account]))) << "account " << account;
-    // TODO(documents): with VAT, the return stored between the first and the last still shares the sale's discount and
-    // addition at each rate beside the returns before it only: once the first gave up its oil, saved again unchanged
-    // it moves how its lines share them (where the prices include the VAT, their nets 30.62 and 10.16 to 30.64 and
-    // 10.14; on top, their net prices), though not its totals, its VAT or its postings. Its shares at the rates should
-    // be what is left given all the other returns.
-    if (which.OilTakenOffTheFirstAtTheEnd && std::string_view(which.TypeFlags) != "btype_usettc = 0, btype_usevat = 0")
-        GTEST_SKIP() << "the lines' split at the rates of a return between moves once an earlier one changed";
     // Once all came back, each return opened again shows what it stored, and saved unchanged moves nothing.
     for (const int id : returns) {
         const QStringList snapshot = Snapshot();
