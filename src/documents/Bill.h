@@ -168,11 +168,18 @@ public:
         RateVat Part;
     };
     const std::vector<OriginRateVat>& AdjustmentVatOfOrigins() const { return FAdjustmentVatOfOrigins; }
+    // Of a sale's discount and addition at one rate, what a return carries back, and their VAT.
+    struct RateShare
+    {
+        Extended Discount = 0, DiscountVat = 0, Addition = 0, AdditionVat = 0;
+    };
     // A stored return whose sales can no longer be taken together keeps what it was stored with: its lines, while they
-    // keep their quantities and prices, keep the shares that they booked.
+    // keep their quantities and prices, keep the shares that they booked, and what they carry of the sales' discount
+    // and addition at their rates (nothing where they were stored without it).
     struct KeptShare
     {
         Extended Amount = 0, Price = 0, Net = 0, Vat = 0;
+        std::optional<RateShare> AtRate;
     };
     const std::map<const TDc_bill_detail*, KeptShare>& SharesAsStored() const { return FSharesAsStored; }
     // What the percents of the bill's discount and addition are of: the lines without their VAT, or as the client
@@ -693,11 +700,6 @@ private:
     // at each rate: what the sale's share at that rate gives on all that was taken back of its lines at that rate with
     // these, less what it gave on what the returns before this one took. So the returns of a sale, one after the
     // other, carry back its VAT at the cent.
-    // Of a sale's discount and addition at one rate, what a return carries back, and their VAT.
-    struct RateShare
-    {
-        Extended Discount = 0, DiscountVat = 0, Addition = 0, AdditionVat = 0;
-    };
     struct OriginRates
     {
         int Bill = 0;  // the only origin, that all the lines are of
@@ -713,8 +715,9 @@ private:
         bool CarriedKnown = false;
         QString Sale;  // its uuid, that its lines on the returns are of
         // What all the other returns carry at each rate of its discount and addition and of their VAT, as their lines
-        // keep it; unknown where a line of one of them was stored without it.
+        // keep it, and how many they are; unknown where a line of one of them was stored without it.
         std::map<Extended, RateShare> SharesCarried;
+        std::map<Extended, int> CarriedBy;
         bool SharesKnown = false;
     };
     std::vector<OriginRates> FOriginRates;

@@ -204,24 +204,46 @@ INSTANTIATE_TEST_SUITE_P(Runs, CompanyFixture, testing::Range(0, 3));
 
 }  // namespace
 
-// The step that adds what a return's lines keep of their sale's rounding, run again on a company that has them or on
-// one broken off before it, leaves the columns as a new company has them.
-TEST_F(CompanyTemplate, ReturnRoundingsStepRunsAgain)
+// The steps that add what a return's lines keep of their sale's rounding and of its discount and addition at each
+// rate, run again on a company that has them or on one broken off before them, leave the columns as a new company has
+// them.
+TEST_F(CompanyTemplate, ReturnShareStepsRunAgain)
 {
-    const auto columns = [&] {
-        return Db.SelectTexts(R"(select concat(table_name, '.', column_name, ' ', column_type, ' ', is_nullable)
-                                 from information_schema.columns
-                                 where table_schema = database() and column_name like 'bd\_backround%'
-                                 order by 1)");
+    struct Step
+    {
+        const char* Procedure;
+        QStringList Names;
     };
-    const QStringList fresh = columns();
-    ASSERT_THAT(fresh, testing::SizeIs(8));
-    RunStepAgain(Db, CompanyPlan(), "step_add_return_roundings");
-    EXPECT_EQ(columns(), fresh);
-    for (const char* table : {"bill_detail", "pos_bill_detail"})
-        Db.Execute(Sql("alter table {} drop column bd_backround, drop column bd_backrounddisc, "
-                       "drop column bd_backroundadd, drop column bd_backroundvat",
-                       Identifier(table)));
-    RunStepAgain(Db, CompanyPlan(), "step_add_return_roundings");
-    EXPECT_EQ(columns(), fresh);
+    const Step steps[] = {
+        {"step_add_return_roundings", {"bd_backround", "bd_backrounddisc", "bd_backroundadd", "bd_backroundvat"}},
+        {"step_add_return_rate_shares", {"bd_backdisc", "bd_backdiscvat", "bd_backadd", "bd_backaddvat"}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.Procedure);
+        const auto columns = [&] {
+            QStringList found;
+            for (const QString& column :
+                 Db.SelectTexts(R"(select concat(table_name, '.', column_name, ' ', column_type, ' ', is_nullable)
+                                   from information_schema.columns
+                                   where table_schema = database() and column_name like 'bd\_back%'
+                                   order by 1)"))
+                if (step.Names.contains(column.section(' ', 0, 0).section('.', 1)))
+                    found << column;
+            return found;
+        };
+        const QStringList fresh = columns();
+        ASSERT_THAT(fresh, testing::SizeIs(8));
+        for (const QString& column : fresh)
+            EXPECT_TRUE(column.endsWith("decimal(28,10) YES")) << column.toStdString();
+        RunStepAgain(Db, CompanyPlan(), step.Procedure);
+        EXPECT_EQ(columns(), fresh);
+        for (const char* table : {"bill_detail", "pos_bill_detail"}) {
+            QStringList drops;
+            for (const QString& name : step.Names)
+                drops << "drop column " + name;
+            Db.Execute(Sql("alter table {} {}", Identifier(table), Sql::Trusted(drops.join(", "))));
+        }
+        RunStepAgain(Db, CompanyPlan(), step.Procedure);
+        EXPECT_EQ(columns(), fresh);
+    }
 }

@@ -232,10 +232,10 @@ std::pair<Extended, Extended> TBC_bill::TakenAtRate(const OriginRates& origin, E
                                                     Extended took, bool discount, bool withVat) const
 {
     const auto vatOf = [&](Extended part) { return withVat ? AdjustmentVatAt(part, rate) : Extended(0); };
-    if (!origin.CarriedKnown || !origin.SharesKnown) {
-        const auto [after, earlier] = TakenOfPart(origin, rate, atRate, took);
-        return {RoundExt(after - earlier), RoundExt(vatOf(after) - vatOf(earlier))};
-    }
+    const auto [upTo, earlier] = TakenOfPart(origin, rate, atRate, took);
+    const std::pair<Extended, Extended> besideEarlier{RoundExt(upTo - earlier), RoundExt(vatOf(upTo) - vatOf(earlier))};
+    if (!origin.CarriedKnown || !origin.SharesKnown)
+        return besideEarlier;
     // A return changed after later ones takes what is left given them. It gives back, never charges: where they carry
     // more, it takes nothing.
     OriginRates others = origin;
@@ -247,8 +247,16 @@ std::pair<Extended, Extended> TBC_bill::TakenAtRate(const OriginRates& origin, E
         const Extended rest = RoundExt(whole - carried);
         return (whole >= 0 ? rest < 0 : rest > 0) ? Extended(0) : rest;
     };
-    return {left(after, discount ? carried.Discount : carried.Addition),
-            left(vatOf(after), discount ? carried.DiscountVat : carried.AdditionVat)};
+    const std::pair<Extended, Extended> givenOthers{
+        left(after, discount ? carried.Discount : carried.Addition),
+        left(vatOf(after), discount ? carried.DiscountVat : carried.AdditionVat)};
+    // Where the sale was changed since the others took their part, what they carry is no share of it as it stands,
+    // beyond the cents that each one's rounding may leave: the return then takes its part beside those before it, as
+    // its whole discount and addition do.
+    const Extended cent = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits());
+    const auto count = origin.CarriedBy.find(rate);
+    const Extended leeway = cent * ((count == origin.CarriedBy.end() ? 0 : count->second) + 1) + cent / 2;
+    return std::abs(givenOthers.first - besideEarlier.first) < leeway ? givenOthers : besideEarlier;
 }
 
 // Where the VAT is added on top, a return of sales takes, on its lines of each sale at each rate, that sale's discount
@@ -1254,12 +1262,23 @@ void TBC_bill::KeepSharesAsStored()
     FSharesAsStored.clear();
     std::map<int, KeptShare> stored;
     for (const Row& row : Connection().Query(
-             Sql("select Bill_Detail_ID, Amount, Price, bd_booknet, bd_bookvat from {} where Bill_ID = {}",
-                 GetBillDetTb(), bill_id)))
-        stored[row["Bill_Detail_ID"].As<int>()] = {.Amount = row["Amount"].AsFloat(),
-                                                   .Price = row["Price"].AsFloat(),
-                                                   .Net = row["bd_booknet"].AsFloat(),
-                                                   .Vat = row["bd_bookvat"].AsFloat()};
+             Sql(R"(select Bill_Detail_ID, Amount, Price, bd_booknet, bd_bookvat, bd_backdisc, bd_backdiscvat,
+                           bd_backadd, bd_backaddvat,
+                           bd_backdisc is null or bd_backdiscvat is null or bd_backadd is null
+                           or bd_backaddvat is null as unknown
+                    from {} where Bill_ID = {})",
+                 GetBillDetTb(), bill_id))) {
+        KeptShare& kept = stored[row["Bill_Detail_ID"].As<int>()];
+        kept = {.Amount = row["Amount"].AsFloat(),
+                .Price = row["Price"].AsFloat(),
+                .Net = row["bd_booknet"].AsFloat(),
+                .Vat = row["bd_bookvat"].AsFloat()};
+        if (row["unknown"].AsInteger() == 0)
+            kept.AtRate = RateShare{.Discount = row["bd_backdisc"].AsFloat(),
+                                    .DiscountVat = row["bd_backdiscvat"].AsFloat(),
+                                    .Addition = row["bd_backadd"].AsFloat(),
+                                    .AdditionVat = row["bd_backaddvat"].AsFloat()};
+    }
     for (const auto& line : *bill_detailsList)
         if (const auto found = stored.find(line->Bill_Detail_ID); line->Bill_Detail_ID != 0 && found != stored.end())
             FSharesAsStored[line.get()] = found->second;

@@ -318,7 +318,7 @@ void TBC_bill::WriteRoundingsOfOrigins() const
         if (line->Bill_Detail_ID == 0)
             continue;
         OriginRounding rounding;
-        RateShare share;
+        std::optional<RateShare> share = RateShare();
         if (const QString origin = line->bd_Ref_uuid(); !origin.isEmpty()) {
             if (written.insert(origin).second)
                 if (const auto found = FRoundingOfOrigins.find(origin); found != FRoundingOfOrigins.end())
@@ -329,19 +329,26 @@ void TBC_bill::WriteRoundingsOfOrigins() const
                 if (const auto found = FRateSharesOfOrigins.find(key); found != FRateSharesOfOrigins.end())
                     share = found->second;
         }
+        // A return that keeps what it was stored with keeps it on each line that keeps its quantity and price.
+        if (const auto kept = FSharesAsStored.find(line.get());
+            kept != FSharesAsStored.end() && std::abs(kept->second.Amount - line->Amount()) <= 1e-9L &&
+            std::abs(kept->second.Price - line->Price()) <= 1e-9L)
+            share = kept->second.AtRate;
+        const auto value = [&](Extended RateShare::*part) {
+            return share ? Sql("cast({} as decimal(28,10))", *share.*part) : Sql("cast(null as decimal(28,10))");
+        };
         rows +=
             rows.IsEmpty()
                 ? Sql(R"(select {} as id, cast({} as decimal(28,10)) as price, cast({} as decimal(28,10)) as discount,
                                     cast({} as decimal(28,10)) as addition, cast({} as decimal(28,10)) as vat,
-                                    cast({} as decimal(28,10)) as rate_discount,
-                                    cast({} as decimal(28,10)) as rate_discount_vat,
-                                    cast({} as decimal(28,10)) as rate_addition,
-                                    cast({} as decimal(28,10)) as rate_addition_vat)",
+                                    {} as rate_discount, {} as rate_discount_vat, {} as rate_addition,
+                                    {} as rate_addition_vat)",
                       line->Bill_Detail_ID, rounding.Value, rounding.Discount, rounding.Addition, rounding.Vat,
-                      share.Discount, share.DiscountVat, share.Addition, share.AdditionVat)
+                      value(&RateShare::Discount), value(&RateShare::DiscountVat), value(&RateShare::Addition),
+                      value(&RateShare::AdditionVat))
                 : Sql("union all select {}, {}, {}, {}, {}, {}, {}, {}, {}", line->Bill_Detail_ID, rounding.Value,
-                      rounding.Discount, rounding.Addition, rounding.Vat, share.Discount, share.DiscountVat,
-                      share.Addition, share.AdditionVat);
+                      rounding.Discount, rounding.Addition, rounding.Vat, value(&RateShare::Discount),
+                      value(&RateShare::DiscountVat), value(&RateShare::Addition), value(&RateShare::AdditionVat));
     }
     if (rows.IsEmpty())
         return;

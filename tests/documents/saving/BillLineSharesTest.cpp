@@ -1222,6 +1222,8 @@ struct IncludedReturnsCase
     QList<QList<TakenBack>> Returns;  // made one after the other, each of the sales that its lines are of
     bool VatOnTop = false;            // the VAT is added to the prices instead of being in them
     QList<ReturnChange> Changes = {};
+    // The returns but the last were stored before each kept its share of its sales at the rates.
+    bool StoredBeforeTheirSharesAtTheRates = false;
 };
 
 void PrintTo(const IncludedReturnsCase& which, std::ostream* out)
@@ -1306,6 +1308,10 @@ TEST_P(ReturnsOfVatIncludedSales, TakeBackWhatTheSalesBooked)
     QList<int> returns;
     for (const QList<TakenBack>& lines : which.Returns) {
         SCOPED_TRACE(returns.size());
+        if (which.StoredBeforeTheirSharesAtTheRates && returns.size() == which.Returns.size() - 1)
+            Db.Execute(Sql("update bill_detail set bd_backdisc = null, bd_backdiscvat = null, bd_backadd = null, "
+                           "bd_backaddvat = null where Bill_ID in {}",
+                           IdList(returns)));
         IntArray origins, kept;
         for (const TakenBack& taken : lines)
             if (!origins.contains(sales[size_t(taken.Sale)]->bill_id))
@@ -1328,6 +1334,13 @@ TEST_P(ReturnsOfVatIncludedSales, TakeBackWhatTheSalesBooked)
         returns << back->bill_id;
         savedUnchanged(back->bill_id);
     }
+    // Beside the returns stored before, the last took its part beside them as they came; opened again, each of them
+    // keeps what it carried.
+    if (which.StoredBeforeTheirSharesAtTheRates)
+        for (const int id : returns.mid(0, returns.size() - 1)) {
+            Answers = {true, true};
+            ASSERT_TRUE(company.LoadBill(id)->SaveData());
+        }
     // An earlier return changed after the later ones takes what is left given them.
     for (const ReturnChange& change : which.Changes) {
         auto back = company.LoadBill(returns[change.Return]);
@@ -1341,6 +1354,11 @@ TEST_P(ReturnsOfVatIncludedSales, TakeBackWhatTheSalesBooked)
     }
     for (const auto& account : accounts)
         EXPECT_THAT(balance(account), IsAmount(double(before[account.first]))) << "account " << account.first;
+    EXPECT_EQ(Db.RunSelect(Sql("select count(*) from bill_detail where Bill_ID in {} and (bd_backdisc is null "
+                               "or bd_backdiscvat is null or bd_backadd is null or bd_backaddvat is null)",
+                               IdList(returns)),
+                           -1),
+              0);
     // Each sale's returns together carry back the VAT that its lines booked, at the cent, whatever each return's own
     // rounding of its VAT.
     for (const Bill& sale : sales) {
@@ -1420,6 +1438,20 @@ INSTANTIATE_TEST_SUITE_P(
                             {{{1, 1, 1}}, {{1, 1, 1}}, {{1, 0}}},
                             true,
                             {{0, {1, 1, 2}}}},
+        // The returns in parts of three sales but the last stored before they kept their shares at the rates: the
+        // last takes its part beside them as they came, not as though they carried nothing.
+        IncludedReturnsCase{
+            "ThreeSalesInPartsStoredBeforeTheirSharesAtTheRates",
+            {{{0, 0, 1}, {2, 2}, {1, 1}}, {{1, 0}, {2, 0, 3}, {0, 1}, {0, 0, 1}}, {{0, 0}, {0, 2}, {2, 0}, {2, 1}}},
+            false,
+            {},
+            true},
+        IncludedReturnsCase{
+            "ThreeSalesInPartsStoredBeforeTheirSharesAtTheRatesVatOnTop",
+            {{{0, 0, 1}, {2, 2}, {1, 1}}, {{1, 0}, {2, 0, 3}, {0, 1}, {0, 0, 1}}, {{0, 0}, {0, 2}, {2, 0}, {2, 1}}},
+            true,
+            {},
+            true},
         IncludedReturnsCase{"FiveReturnsOfTwoSalesVatOnTop",
                             {{{2, 2}, {6, 0}}, {{2, 1, 2}}, {{6, 1}}, {{2, 1}, {6, 2, 1}}, {{2, 0}, {6, 2}}},
                             true}),
