@@ -1264,10 +1264,12 @@ TEST_P(ServerUnderAttack, EveryWellBehavedCallIsAnsweredSoonAndTheServerStaysWit
     std::cout << " at most " << mostOpen << " hostile connections open (" << mostEncrypted << " over TLS), peak "
               << (peak >> 20) << " MB; the test was kept from running for " << paused << " s at most" << std::endl;
 
-    ASSERT_FALSE(ended) << name.toStdString() << ": the server " << ended->toStdString() << " after " << endedAt
-                        << " s";
+    // On success that line is all a case prints, so that a failure is what a shortened log keeps; the calls of the
+    // well-behaved clients, each tallied, follow a failure.
     const std::vector<Outcome> outcomes = attack.Outcomes();
-    std::cout << "The calls of the well-behaved clients:" << Described(Tallied(outcomes, false)) << std::endl;
+    const std::string calls = Described(Tallied(outcomes, false));
+    ASSERT_FALSE(ended) << name.toStdString() << ": the server " << ended->toStdString() << " after " << endedAt
+                        << " s; the calls of the well-behaved clients:" << calls;
     for (const QString client : {"delegate", "device", "report", "slow link", "fleet"})
         EXPECT_TRUE(std::ranges::any_of(outcomes, [&](const Outcome& outcome) { return outcome.Client == client; }))
             << name.toStdString() << ": the " << client.toStdString() << " made no call";
@@ -1287,6 +1289,8 @@ TEST_P(ServerUnderAttack, EveryWellBehavedCallIsAnsweredSoonAndTheServerStaysWit
     const qint64 bound = (qint64(memoryMB) << 20) + PeakBeyondTheRoomOfAll;
     EXPECT_LT(peak, bound) << name.toStdString() << ": " << (peak >> 20) << " MB against " << (bound >> 20) << " MB";
 #endif
+    if (HasFailure())
+        std::cout << name.toStdString() << ": the calls of the well-behaved clients:" << calls << std::endl;
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, ServerUnderAttack, testing::ValuesIn(Cases()),
