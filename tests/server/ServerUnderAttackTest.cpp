@@ -259,6 +259,33 @@ qint64 Peak(qint64 process)
     return 0;
 }
 
+// How long, in seconds since the computer started, every task that was not idle was held back at once waiting for
+// memory or for the disk, as the kernel counts it; none where it does not. Such a stall of the whole computer holds the
+// server and its clients alike, and a call late by as much says nothing of the server.
+std::optional<double> ComputerStalled()
+{
+    double stalled = 0;
+    for (const char* resource : {"/proc/pressure/memory", "/proc/pressure/io"}) {
+        QFile pressure(resource);
+        if (!pressure.open(QIODevice::ReadOnly))
+            return {};
+        bool read = false;
+        for (const QByteArray& line : pressure.readAll().split('\n')) {
+            if (!line.startsWith("full "))
+                continue;
+            for (const QByteArray& field : line.split(' ')) {
+                if (field.startsWith("total=")) {
+                    stalled += field.mid(6).toDouble() / 1e6;
+                    read = true;
+                }
+            }
+        }
+        if (!read)
+            return {};
+    }
+    return stalled;
+}
+
 // A reply as a failure shows it, its "Value" (the reason of a refusal) included, shortened.
 QString Shown(const QJsonValue& reply)
 {
@@ -1140,9 +1167,11 @@ protected:
     void Report(Attack& attack)
     {
         for (int round = 0; !attack.Over(); ++round) {
-            const auto connection = services->ConnectProving(ServiceRole::Reports);
+            // Its opening is timed with its login, as the delegate's and the device's are.
+            std::unique_ptr<RemoteConnection> connection;
             std::optional<TSessionClient> reports;
             const bool in = attack.Time("report", "log in", [&] {
+                connection = services->ConnectProving(ServiceRole::Reports);
                 if (!connection->Connected())
                     throw ERemoteError(connection->Failure());
                 reports.emplace(*connection);
@@ -1225,6 +1254,7 @@ TEST_P(ServerUnderAttack, EveryWellBehavedCallIsAnsweredSoonAndTheServerStaysWit
     const std::vector<int> mix = Attacker::Mix(seed);
     const std::vector<QString> fleetTokens = FleetTokens();
     ASSERT_EQ(std::ranges::count(fleetTokens, QString()), 0) << name.toStdString();
+    const std::optional<double> stalledBefore = ComputerStalled();
     Attack attack(RunTime());
     std::vector<std::thread> threads;
     for (int number = 0; number < Attackers; ++number)
@@ -1256,13 +1286,20 @@ TEST_P(ServerUnderAttack, EveryWellBehavedCallIsAnsweredSoonAndTheServerStaysWit
         thread.join();
     if (!ended)
         ended = server->EndedWithin(0);
+    const std::optional<double> stalledAfter = ComputerStalled();
+    const std::string stalled = stalledBefore && stalledAfter
+                                    ? QString("; the computer held every task back for %1 s in all")
+                                          .arg(*stalledAfter - *stalledBefore, 0, 'f', 3)
+                                          .toStdString()
+                                    : std::string();
 
     std::cout << name.toStdString() << ", for " << attack.Since() << " s:";
     for (const auto& [what, count] : attack.Done())
         std::cout << ' ' << count << ' ' << what.toStdString() << ',';
     const auto [mostOpen, mostEncrypted] = attack.MostOpen();
     std::cout << " at most " << mostOpen << " hostile connections open (" << mostEncrypted << " over TLS), peak "
-              << (peak >> 20) << " MB; the test was kept from running for " << paused << " s at most" << std::endl;
+              << (peak >> 20) << " MB; the test was kept from running for " << paused << " s at most" << stalled
+              << std::endl;
 
     // On success that line is all a case prints, so that a failure is what a shortened log keeps; the calls of the
     // well-behaved clients, each tallied, follow a failure.
@@ -1278,7 +1315,7 @@ TEST_P(ServerUnderAttack, EveryWellBehavedCallIsAnsweredSoonAndTheServerStaysWit
     EXPECT_EQ(failed, 0) << name.toStdString() << ": well-behaved calls that failed or were not answered within "
                          << Answered.count() << " ms, of " << outcomes.size() << ":"
                          << Described(Tallied(outcomes, true)) << "\n  and the test itself was kept from running for "
-                         << paused << " s at most";
+                         << paused << " s at most" << stalled;
     // Every spelling of a GPS name wrote into its one account.
     EXPECT_EQ(QDir(GetProgramDataDir("server/tracking")).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
               QStringList({"fleet", "flood", "van"}))
