@@ -99,6 +99,7 @@ void TBC_bill::Clear(const BillClearing& clearing)
     FAdjustmentVatOfOrigins.clear();
     FRateSharesOfOrigins.clear();
     FSharesAsStored.clear();
+    FRateSharesAsStored.reset();
     FOriginTaxes.clear();
     FReturnedShares.clear();
     FReturnedDrift = 0;

@@ -734,6 +734,15 @@ private:
     bool FOriginsInAnotherCurrency = false;
     std::map<const TDc_bill_detail*, KeptShare> FSharesAsStored;
     void KeepSharesAsStored();
+    std::map<const TDc_bill_detail*, KeptShare> StoredSharesOfLines() const;
+    // A stored return's lines as stored, and its discount and addition: a value that does not follow its sales, as it
+    // was stored, keeps on the lines what they carried of the sales' at the rates.
+    struct RateSharesAsStored
+    {
+        std::map<const TDc_bill_detail*, KeptShare> Lines;
+        Extended Discount = 0, Addition = 0;
+    };
+    std::optional<RateSharesAsStored> FRateSharesAsStored;
     // What an origin's part at a rate gives on all that the returns took of its lines at that rate with these, and on
     // what those before took.
     std::pair<Extended, Extended> TakenOfPart(const OriginRates& origin, Extended rate, Extended atRate,

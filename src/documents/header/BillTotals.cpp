@@ -1133,6 +1133,7 @@ void TBC_bill::FollowSalesOfStoredReturn(const StoredLines& lines)
     // stored with.
     if (OriginsNotTakenTogether(BillOriginList->BillOriginList) != Tag())
         return KeepSharesAsStored();
+    FRateSharesAsStored = {.Lines = StoredSharesOfLines(), .Discount = FBillDiscount, .Addition = FBillAdd};
     // The sales as they stand now, with every return of them, this one too, taken from their lines.
     TBC_bill sales(FSession, bill_type->BType_ID, {.AUsePos_bill = FUsePos_bill});
     IntArray kept;
@@ -1259,7 +1260,12 @@ QString TBC_bill::OriginUuid() const
 
 void TBC_bill::KeepSharesAsStored()
 {
-    FSharesAsStored.clear();
+    FSharesAsStored = StoredSharesOfLines();
+}
+
+std::map<const TDc_bill_detail*, TBC_bill::KeptShare> TBC_bill::StoredSharesOfLines() const
+{
+    std::map<const TDc_bill_detail*, KeptShare> lines;
     std::map<int, KeptShare> stored;
     for (const Row& row : Connection().Query(
              Sql(R"(select Bill_Detail_ID, Amount, Price, bd_booknet, bd_bookvat, bd_backdisc, bd_backdiscvat,
@@ -1281,7 +1287,8 @@ void TBC_bill::KeepSharesAsStored()
     }
     for (const auto& line : *bill_detailsList)
         if (const auto found = stored.find(line->Bill_Detail_ID); line->Bill_Detail_ID != 0 && found != stored.end())
-            FSharesAsStored[line.get()] = found->second;
+            lines[line.get()] = found->second;
+    return lines;
 }
 
 // The offer on the total comes beside the bill's own discount, and a percent typed for that stands.

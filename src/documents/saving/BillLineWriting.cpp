@@ -329,11 +329,41 @@ void TBC_bill::WriteRoundingsOfOrigins() const
                 if (const auto found = FRateSharesOfOrigins.find(key); found != FRateSharesOfOrigins.end())
                     share = found->second;
         }
+        const auto unchanged = [&](const std::map<const TDc_bill_detail*, KeptShare>& lines) {
+            const auto kept = lines.find(line.get());
+            return kept != lines.end() && std::abs(kept->second.Amount - line->Amount()) <= 1e-9L &&
+                           std::abs(kept->second.Price - line->Price()) <= 1e-9L
+                       ? &kept->second
+                       : nullptr;
+        };
         // A return that keeps what it was stored with keeps it on each line that keeps its quantity and price.
-        if (const auto kept = FSharesAsStored.find(line.get());
-            kept != FSharesAsStored.end() && std::abs(kept->second.Amount - line->Amount()) <= 1e-9L &&
-            std::abs(kept->second.Price - line->Price()) <= 1e-9L)
-            share = kept->second.AtRate;
+        if (const KeptShare* kept = unchanged(FSharesAsStored))
+            share = kept->AtRate;
+        // So does a discount or an addition that no longer follows the sales but stands as it was stored: the other
+        // returns of the sales read beside it what it carries of theirs at the rates.
+        else if (const KeptShare* kept = FRateSharesAsStored ? unchanged(FRateSharesAsStored->Lines) : nullptr) {
+            const auto follows = [&](bool discount) {
+                return FAdjustmentsFollowOrigins &&
+                       (!FStoredReturn || (discount ? FStoredReturn->Follows.first : FStoredReturn->Follows.second));
+            };
+            const auto asStored = [&](bool discount) {
+                return !follows(discount) && std::abs(Round(discount ? FBillDiscount : FBillAdd) -
+                                                      Round(discount ? FRateSharesAsStored->Discount
+                                                                     : FRateSharesAsStored->Addition)) < 1e-9L;
+            };
+            for (const bool discount : {true, false})
+                if (asStored(discount) && share) {
+                    if (!kept->AtRate)
+                        share.reset();
+                    else if (discount) {
+                        share->Discount = kept->AtRate->Discount;
+                        share->DiscountVat = kept->AtRate->DiscountVat;
+                    } else {
+                        share->Addition = kept->AtRate->Addition;
+                        share->AdditionVat = kept->AtRate->AdditionVat;
+                    }
+                }
+        }
         const auto value = [&](Extended RateShare::*part) {
             return share ? Sql("cast({} as decimal(28,10))", *share.*part) : Sql("cast(null as decimal(28,10))");
         };

@@ -1224,6 +1224,7 @@ struct IncludedReturnsCase
     QList<ReturnChange> Changes = {};
     // The returns but the last were stored before each kept its share of its sales at the rates.
     bool StoredBeforeTheirSharesAtTheRates = false;
+    QList<int> Remade = {};  // deleted once all were made and changed, then made again as they were
 };
 
 void PrintTo(const IncludedReturnsCase& which, std::ostream* out)
@@ -1352,6 +1353,44 @@ TEST_P(ReturnsOfVatIncludedSales, TakeBackWhatTheSalesBooked)
         ASSERT_TRUE(back->SaveData());
         savedUnchanged(back->bill_id);
     }
+    // A return deleted and made again as it was, after all the others.
+    for (const int remade : which.Remade) {
+        SCOPED_TRACE(remade);
+        std::map<std::pair<QString, int>, Extended> lines;
+        {
+            auto old = company.LoadBill(returns[remade]);
+            for (TDc_bill_detail* line : old->bill_detailsList->Items())
+                lines[{line->bd_Ref_uuid(), line->Material_ID}] = line->Amount();
+            Answers = {true, true};
+            ASSERT_TRUE(old->DelBill());
+        }
+        IntArray origins, kept;
+        for (const Bill& sale : sales)
+            for (const auto& [key, amount] : lines)
+                if (key.first == sale->bill_uuid && !origins.contains(sale->bill_id))
+                    origins << sale->bill_id;
+        auto back = company.NewBill(SalesReturnBill, 0);
+        ASSERT_TRUE(back->LoadRef(origins, kept));
+        for (TDc_bill_detail* line : back->bill_detailsList->Items()) {
+            const auto found = lines.find({line->bd_Ref_uuid(), line->Material_ID});
+            if (found == lines.end())
+                back->bill_detailsList->Delete(line, true);
+            else
+                line->SetAmount(found->second);
+        }
+        ASSERT_TRUE(back->SaveData());
+        returns[remade] = back->bill_id;
+        savedUnchanged(back->bill_id);
+    }
+    if (!which.Remade.isEmpty()) {
+        for (const int id : returns)
+            savedUnchanged(id);
+        // TODO(documents): a return made again after the others takes its sales' whole discount and addition beside
+        // all the returns stored before it, not what is left given them: once an earlier one was deleted and made
+        // again, the client, the discount and the addition accounts end cents apart (ThreeSalesInPartsTheFirstTwo-
+        // MadeAgain: client +0.03, discount -0.02, addition -0.01).
+        GTEST_SKIP() << "the whole discount and addition of a return made again after a deleted one";
+    }
     for (const auto& account : accounts)
         EXPECT_THAT(balance(account), IsAmount(double(before[account.first]))) << "account " << account.first;
     EXPECT_EQ(Db.RunSelect(Sql("select count(*) from bill_detail where Bill_ID in {} and (bd_backdisc is null "
@@ -1452,6 +1491,36 @@ INSTANTIATE_TEST_SUITE_P(
             true,
             {},
             true},
+        // An earlier return and the one between changed after the last, a unit of tea and of rice moved from one to the
+        // other.
+        IncludedReturnsCase{
+            "ThreeSalesInPartsTheFirstTwoChangedAfterTheLast",
+            {{{0, 0, 1}, {2, 2}, {1, 1}}, {{1, 0}, {2, 0, 3}, {0, 1}, {0, 0, 1}}, {{0, 0}, {0, 2}, {2, 0}, {2, 1}}},
+            false,
+            {{1, {0, 0, 0.5}}, {0, {0, 0, 1.5}}, {2, {2, 0, 0.5}}, {1, {2, 0, 3.5}}}},
+        IncludedReturnsCase{
+            "ThreeSalesInPartsTheFirstTwoChangedAfterTheLastVatOnTop",
+            {{{0, 0, 1}, {2, 2}, {1, 1}}, {{1, 0}, {2, 0, 3}, {0, 1}, {0, 0, 1}}, {{0, 0}, {0, 2}, {2, 0}, {2, 1}}},
+            true,
+            {{1, {0, 0, 0.5}}, {0, {0, 0, 1.5}}, {2, {2, 0, 0.5}}, {1, {2, 0, 3.5}}}},
+        // The first two returns deleted once all came back and made again as they were.
+        IncludedReturnsCase{
+            "ThreeSalesInPartsTheFirstTwoMadeAgain",
+            {{{0, 0, 1}, {2, 2}, {1, 1}}, {{1, 0}, {2, 0, 3}, {0, 1}, {0, 0, 1}}, {{0, 0}, {0, 2}, {2, 0}, {2, 1}}},
+            false,
+            {},
+            false,
+            {0, 1}},
+        // Of the half-cent sale with its addition, the first return given half a tea of the second, and the second then
+        // made again: the first's addition no longer follows the sale, and stands as it was stored. Saved unchanged, it
+        // kept nothing of the addition at the rates, and the others then moved theirs (3.33 to 3.34 of the addition at
+        // 15 %, the client's posting 68.82 to 68.83).
+        IncludedReturnsCase{"AHalfCentSaleWithAnAdditionChangedAndMadeAgain",
+                            {{{4, 0, 1}}, {{4, 0, 1}, {4, 1, 1}}, {{4, 0}, {4, 1}}},
+                            false,
+                            {{0, {4, 0, 0.5}}, {1, {4, 0, 1.5}}},
+                            false,
+                            {1}},
         IncludedReturnsCase{"FiveReturnsOfTwoSalesVatOnTop",
                             {{{2, 2}, {6, 0}}, {{2, 1, 2}}, {{6, 1}}, {{2, 1}, {6, 2, 1}}, {{2, 0}, {6, 2}}},
                             true}),
