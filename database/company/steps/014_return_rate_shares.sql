@@ -1,7 +1,8 @@
 -- A return of a sale whose VAT is in its prices or added on top carries back, at each rate, what the sale's discount
 -- and addition there give on all that its returns took, less what the other returns of it carry at that rate. Each
 -- line of a return keeps so, in the bill's currency, what its bill took of its sale's discount and addition at the
--- line's rate and the VAT of each; the first line of each sale at each rate on a return carries that part, the others
+-- line's rate and the VAT of each where the prices include it (nothing where the VAT is added on top, as it follows the
+-- net); the first line of each sale at each rate on a return carries that part, the others
 -- nothing. A line stored before has none (NULL): a return beside it takes its part at the rates beside the returns
 -- stored before it, as it did.
 DROP PROCEDURE IF EXISTS step_add_return_rate_shares;
