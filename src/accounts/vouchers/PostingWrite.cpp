@@ -189,8 +189,7 @@ void TDc_Acc_moneymovesList::InsertAll()
 {
     const Tu_session& session = FBond->Session();
     Tconnection& connection = *session.Connection;
-    const QList<std::pair<TDc_Acc_moneymoves*, PostingValues>> parts =
-        SpreadLines<TDc_Acc_moneymoves>(session, FList);
+    const QList<std::pair<TDc_Acc_moneymoves*, PostingValues>> parts = SpreadLines<TDc_Acc_moneymoves>(session, FList);
     // The server refuses a text too long for its column with the number of its row in the statement: such postings go
     // one by one, so that the refusal reads as it always has.
     const auto fits = [](const std::pair<TDc_Acc_moneymoves*, PostingValues>& entry) {

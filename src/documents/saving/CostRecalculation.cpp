@@ -277,9 +277,9 @@ private:
             // no gifts until the bill's voucher is written whole.
             run.GenerateBond = WritesWholeVoucher(
                 bill.Bill_Orgin, *bill.bill_type, bill.bill_type->BType_autogeneratebn,
-                connection.CheckIfQueryHaveResult(Sql(
-                    "select 1 from acc_moneymoves where MM_Bn_Id = {} and MM_Val <> 0 and not ({}) limit 1", voucher,
-                    costRows)));
+                connection.CheckIfQueryHaveResult(
+                    Sql("select 1 from acc_moneymoves where MM_Bn_Id = {} and MM_Val <> 0 and not ({}) limit 1",
+                        voucher, costRows)));
             TBC_Bond gifts(FSession);
             BuildBillGiftPostings(bill, run, gifts);
             Rewrite(voucher, gifts, Sql("MM_Bn_Id = {} and MM_BD_ID = {}", voucher, GiftLink));
@@ -369,8 +369,7 @@ private:
         if (!whole && !bill.Gen_ConBonds())
             return;
         if (const int voucher = WriteBillVoucher(bill, StoredCostsRun(bill, whole), false); voucher != 0)
-            FSession.Connection->Execute(
-                Sql("update bill set Bill_Bonds_ID = {} where Bill_ID = {}", voucher, billId));
+            FSession.Connection->Execute(Sql("update bill set Bill_Bonds_ID = {} where Bill_ID = {}", voucher, billId));
     }
 
     // The average of a base unit in the basic currency with the line, and the quantity without it.
