@@ -19,6 +19,8 @@
 #include "session/writers/VoucherDeletes.h"
 
 #include <algorithm>
+#include <map>
+#include <memory>
 
 namespace {
 
@@ -263,8 +265,9 @@ private:
         Tconnection& connection = *FSession.Connection;
         const int voucher = stored["Bill_Bonds_ID"].AsInteger();
         const int billId = stored["Bill_ID"].AsInteger();
-        TBC_bill bill(FSession, stored["Bill_Type_ID"].AsInteger());
-        if (!bill.LoadBill(billId))
+        // Its other accounts post nothing of its costs.
+        TBC_bill& bill = Bill(stored["Bill_Type_ID"].AsInteger());
+        if (!bill.LoadBill(billId, {.FillBillOtherAccs = false}))
             return;
         connection.Execute(Sql("call acc_UncountVoucher({})", voucher));
         BillSaveRun run = StoredCostsRun(bill, false);
@@ -322,28 +325,40 @@ private:
             wanted << PostingText(entry.second.FMM_Acc_Id, entry.second.Fmm_RAcc_id, entry.second.FMM_CC,
                                   entry.second.FMM_Val, entry.second.FMM_Note);
         Tconnection& connection = *FSession.Connection;
+        Extended carried = 0;
         for (const Row& posting : connection.Query(
-                 Sql("select MM_Acc_Id, MM_RAcc_Id, mm_cc, MM_Val, MM_Note from acc_moneymoves where {}", rows)))
+                 Sql("select MM_Acc_Id, MM_RAcc_Id, mm_cc, MM_Val, MM_Note from acc_moneymoves where {}", rows))) {
             written << PostingText(posting[0].AsInteger(), posting[1].AsInteger(), posting[2].AsInteger(),
                                    posting[3].AsFloat(), posting[4].AsString());
+            carried += posting[3].AsFloat();
+        }
         wanted.sort();
         written.sort();
         if (written == wanted)
             return;
-        Extended carried =
-            connection.RunSelect(Sql("select ifnull(sum(MM_Val), 0) from acc_moneymoves where {}", rows), Extended(0));
         connection.Execute(Sql("delete from acc_moneymoves where {}", rows));
-        for (const auto& [posting, part] : parts) {
-            const Extended value = part.FMM_Val + std::exchange(carried, 0);
-            connection.Execute(Sql(
-                R"(insert into acc_moneymoves (MM_Bn_Id, MM_Acc_Id, MM_RAcc_Id, MM_Val, mm_date, mm_cc, per_level,
+        QList<Sql> inserted;
+        for (const auto& [posting, part] : parts)
+            inserted << Sql("({}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {})", voucher, part.FMM_Acc_Id,
+                            part.Fmm_RAcc_id, part.FMM_Val + std::exchange(carried, 0), DateToSql(part.Fmm_date),
+                            part.FMM_CC, posting->Fmm_pr_level, part.FMM_BD_ID, part.FCur_Id, part.FCur_Equal,
+                            part.Fmm_Rid, part.Fmm_racc_autoset, part.FMM_Note, part.FClient_accid, part.Fmm_mm_delid);
+        if (!inserted.isEmpty())
+            connection.Execute(
+                Sql(R"(insert into acc_moneymoves (MM_Bn_Id, MM_Acc_Id, MM_RAcc_Id, MM_Val, mm_date, mm_cc, per_level,
                                                    MM_BD_ID, Cur_Id, Cur_Equal, mm_r_id, mm_racc_autoset, MM_Note,
                                                    Client_accid, mm_delid)
-                       values ({}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}))",
-                voucher, part.FMM_Acc_Id, part.Fmm_RAcc_id, value, DateToSql(part.Fmm_date), part.FMM_CC,
-                posting->Fmm_pr_level, part.FMM_BD_ID, part.FCur_Id, part.FCur_Equal, part.Fmm_Rid,
-                part.Fmm_racc_autoset, part.FMM_Note, part.FClient_accid, part.Fmm_mm_delid));
-        }
+                       values {})",
+                    Sql::Join(inserted)));
+    }
+
+    // One bill of each type, loaded again for each bill of the type that is posted again.
+    TBC_bill& Bill(int typeId) const
+    {
+        std::unique_ptr<TBC_bill>& bill = FBills[typeId];
+        if (!bill)
+            bill = std::make_unique<TBC_bill>(FSession, typeId);
+        return *bill;
     }
 
     QString PostingText(int account, int against, int centre, Extended value, const QString& note) const
@@ -361,7 +376,7 @@ private:
     // away.
     void WriteVoucher(int billId, int typeId) const
     {
-        TBC_bill bill(FSession, typeId);
+        TBC_bill& bill = Bill(typeId);
         if (!bill.LoadBill(billId))
             return;
         const bool whole =
@@ -447,6 +462,7 @@ private:
     QHash<int, Extended> FRecipes;  // what the parts of each recipe line walked book
     IdList FRecosted;               // the bills whose voucher posted costs that their lines now book otherwise
     IdList FGifted;                 // the bills that give away goods whose costs were walked
+    mutable std::map<int, std::unique_ptr<TBC_bill>> FBills;
     QList<Sql> FStatements;
     int FLastChangedLine = 0;
 };
