@@ -19,6 +19,7 @@
 #include "session/writers/VoucherDeletes.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 
@@ -274,7 +275,7 @@ private:
         TBC_Bond costs(FSession);
         const Sql costRows = StockCostRows(voucher, BuildBillStockCostPostings(bill, run, costs));
         if (FRecosted.contains(billId))
-            Rewrite(voucher, costs, costRows);
+            Rewrite(voucher, costs, costRows, true);
         if (FGifted.contains(billId)) {
             // A voucher that its bill's save wrote only for the stock's cost, its type making none by itself, posts
             // no gifts until the bill's voucher is written whole.
@@ -285,7 +286,7 @@ private:
                         voucher, costRows)));
             TBC_Bond gifts(FSession);
             BuildBillGiftPostings(bill, run, gifts);
-            Rewrite(voucher, gifts, Sql("MM_Bn_Id = {} and MM_BD_ID = {}", voucher, GiftLink));
+            Rewrite(voucher, gifts, Sql("MM_Bn_Id = {} and MM_BD_ID = {}", voucher, GiftLink), false);
         }
         if (!connection.CheckIfQueryHaveResult(
                 Sql("select 1 from acc_moneymoves where MM_Bn_Id = {} and MM_Val <> 0", voucher)) &&
@@ -314,27 +315,33 @@ private:
     }
 
     // The voucher's postings that `rows` picks become those that its save would store of `built`, where they are not
-    // so already at the cent. What the voucher's save moved onto them of its other postings' fractions of a cent stays
-    // in the voucher.
-    void Rewrite(int voucher, const TDC_Bond& built, const Sql& rows) const
+    // so already: at the cent or, for the stock's cost, which the voucher's currency may hold in a fraction of its
+    // cent, exactly. What the voucher's save moved onto them of its other postings' fractions of a cent stays in the
+    // voucher.
+    void Rewrite(int voucher, const TDC_Bond& built, const Sql& rows, bool exact) const
     {
         const QList<std::pair<const TDc_Acc_moneymoves*, PostingValues>> parts =
             built.Acc_moneymovesList.PartsToWrite();
-        QStringList wanted, written;
+        QList<std::pair<QString, Extended>> wanted, written;
         for (const auto& entry : parts)
-            wanted << PostingText(entry.second.FMM_Acc_Id, entry.second.Fmm_RAcc_id, entry.second.FMM_CC,
-                                  entry.second.FMM_Val, entry.second.FMM_Note);
+            wanted.append({PostingText(entry.second.FMM_Acc_Id, entry.second.Fmm_RAcc_id, entry.second.FMM_CC,
+                                       entry.second.FMM_Val, entry.second.FMM_Note),
+                           entry.second.FMM_Val});
         Tconnection& connection = *FSession.Connection;
         Extended carried = 0;
         for (const Row& posting : connection.Query(
                  Sql("select MM_Acc_Id, MM_RAcc_Id, mm_cc, MM_Val, MM_Note from acc_moneymoves where {}", rows))) {
-            written << PostingText(posting[0].AsInteger(), posting[1].AsInteger(), posting[2].AsInteger(),
-                                   posting[3].AsFloat(), posting[4].AsString());
+            written.append({PostingText(posting[0].AsInteger(), posting[1].AsInteger(), posting[2].AsInteger(),
+                                        posting[3].AsFloat(), posting[4].AsString()),
+                            posting[3].AsFloat()});
             carried += posting[3].AsFloat();
         }
-        wanted.sort();
-        written.sort();
-        if (written == wanted)
+        std::ranges::sort(wanted);
+        std::ranges::sort(written);
+        constexpr Extended StoredDigit = 1e-10L;
+        if (std::ranges::equal(written, wanted, [&](const auto& stored, const auto& built) {
+                return stored.first == built.first && (!exact || std::abs(stored.second - built.second) < StoredDigit);
+            }))
             return;
         connection.Execute(Sql("delete from acc_moneymoves where {}", rows));
         QList<Sql> inserted;
