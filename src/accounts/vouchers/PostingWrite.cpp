@@ -115,6 +115,23 @@ Sql PostingRow(const TDC_Bond& bond, const TDc_Acc_moneymoves& line, const Posti
                int(VoucherOrigin::CurrencyDifference), part.Fmm_vatper, part.Fmm_vatval);
 }
 
+// The rows of the lines of some value, each with its line.
+template <class Line, class Lines>
+QList<std::pair<Line*, PostingValues>> SpreadLines(const Tu_session& session, Lines& lines)
+{
+    IdList accounts;
+    for (const TDc_Acc_moneymoves& line : lines)
+        if (line.FMM_Val != 0)
+            accounts.Add(line.FMM_Acc_Id);
+    const QSet<int> split = SplitAccounts(session, accounts);
+    QList<std::pair<Line*, PostingValues>> parts;
+    for (Line& line : lines)
+        if (line.FMM_Val != 0)
+            for (const PostingValues& part : line.PartsToWrite(split))
+                parts.append({&line, part});
+    return parts;
+}
+
 }  // namespace
 
 Parts TDc_Acc_moneymoves::PartsToWrite(const QSet<int>& splitAccounts) const
@@ -161,22 +178,18 @@ void TDc_Acc_moneymoves::WriteDetails() const
     }
 }
 
+QList<std::pair<const TDc_Acc_moneymoves*, PostingValues>> TDc_Acc_moneymovesList::PartsToWrite() const
+{
+    return SpreadLines<const TDc_Acc_moneymoves>(FBond->Session(), FList);
+}
+
 // The postings of all the lines go in one statement, in the order in which one by one they would, so that they take
 // the same keys; they are then counted into the balances together.
 void TDc_Acc_moneymovesList::InsertAll()
 {
     const Tu_session& session = FBond->Session();
     Tconnection& connection = *session.Connection;
-    IdList accounts;
-    for (const TDc_Acc_moneymoves& line : FList)
-        if (line.FMM_Val != 0)
-            accounts.Add(line.FMM_Acc_Id);
-    const QSet<int> split = SplitAccounts(session, accounts);
-    QList<std::pair<TDc_Acc_moneymoves*, PostingValues>> parts;
-    for (TDc_Acc_moneymoves& line : FList)
-        if (line.FMM_Val != 0)
-            for (const PostingValues& part : line.PartsToWrite(split))
-                parts.append({&line, part});
+    const QList<std::pair<TDc_Acc_moneymoves*, PostingValues>> parts = SpreadLines<TDc_Acc_moneymoves>(session, FList);
     // The server refuses a text too long for its column with the number of its row in the statement: such postings go
     // one by one, so that the refusal reads as it always has.
     const auto fits = [](const std::pair<TDc_Acc_moneymoves*, PostingValues>& entry) {

@@ -120,6 +120,8 @@ public:
 
     void Load(int bondId);
     void LoadAddInfo();
+    // The rows that InsertAll stores for the lines of some value, each with its line, in the order written.
+    QList<std::pair<const TDc_Acc_moneymoves*, PostingValues>> PartsToWrite() const;
     void InsertAll();
 
     QJsonValue MembersToJson() const;

@@ -123,6 +123,28 @@ public:
             FVoucher.Acc_moneymovesList.Compress(false);
     }
 
+    // What continuous books post of the stock's cost and nothing else, as the voucher posts it: for the whole bill,
+    // or by material on each line's own accounts, pressed where the vouchers are. Answers every pair of a cost and a
+    // stock account that the lines post on, those of the lines that cost nothing too.
+    QList<std::pair<int, int>> BuildStockCosts()
+    {
+        if (!FOptions.MakeBond4mat) {
+            AddStockCost({FType.BType_CostAcc, GoodsCentre()}, {FType.BType_StroageAcc, ClientCentre()},
+                         FRun.ContinuousTotal);
+            return {{FType.BType_CostAcc, FType.BType_StroageAcc}};
+        }
+        QList<std::pair<int, int>> accounts;
+        for (const auto& line : *FBill.bill_detailsList)
+            if (line->Material_ID > 0) {
+                const std::pair<int, int> pair = AddLineStockCost(*line, AccountsOf(*line, line->Stor_Id()));
+                if (!accounts.contains(pair))
+                    accounts << pair;
+            }
+        if (FOptions.BillPreifBond)
+            FVoucher.Acc_moneymovesList.Compress(false);
+        return accounts;
+    }
+
 private:
     // The gifts' cost is posted at the cent, as every other figure of the bill.
     void AddBillGifts()
@@ -542,18 +564,25 @@ private:
         }
     }
 
-    // Goods that are given away leave the stock at their cost too. A line posts what it booked, the change in its
-    // lot's value at the cent; one not written by this save its units at their price.
     void AddLineCosts(const TDc_bill_detail& line, const Tmat_accs& accounts)
     {
-        const int goodsCentre = FBill.GoodsCostCentre(line.cc_id());
-        const int partyCentre = FBill.ClientCostCentre(line.cc_id());
+        AddLineStockCost(line, accounts);
+        AddLineGifts(line, accounts);
+    }
+
+    // Goods that are given away leave the stock at their cost too. A line posts what it booked, the change in its
+    // lot's value at the cent; one not written by this save its units at their price. Answers the line's cost and
+    // stock accounts.
+    std::pair<int, int> AddLineStockCost(const TDc_bill_detail& line, const Tmat_accs& accounts)
+    {
+        const std::pair<int, int> pair{Or(accounts.m_acccost, FType.BType_CostAcc),
+                                       Or(accounts.m_accstor, FType.BType_StroageAcc)};
         const Extended cost = line.BookedCost ? *line.BookedCost / SafeDivisor(FBill.Cur_Equal())
                                               : FBill.RoundExt(line.UnitTotalAmount() * line.continuousinv_price);
         if (cost != 0)
-            AddStockCost({Or(accounts.m_acccost, FType.BType_CostAcc), goodsCentre},
-                         {Or(accounts.m_accstor, FType.BType_StroageAcc), partyCentre}, cost, line.Material_AName);
-        AddLineGifts(line, accounts);
+            AddStockCost({pair.first, FBill.GoodsCostCentre(line.cc_id())},
+                         {pair.second, FBill.ClientCostCentre(line.cc_id())}, cost, line.Material_AName);
+        return pair;
     }
 
     void AddLineGifts(const TDc_bill_detail& line, const Tmat_accs& accounts)
@@ -588,12 +617,33 @@ void BuildBillPostings(TBC_bill& bill, const BillSaveRun& run, TDC_Bond& voucher
     PostingBuilder(bill, run, voucher).Build();
 }
 
-void BuildBillGiftPostings(TBC_bill& bill, bool generateBond, TDC_Bond& voucher)
+BillSaveRun StoredCostsRun(TBC_bill& bill, bool generateBond)
 {
     BillSaveRun run{.IsEdit = true, .GenerateBond = generateBond};
+    QHash<int, Extended> booked;
+    for (const Row& line :
+         bill.Connection().Query(Sql("select Bill_Detail_ID, bd_bookcost from bill_detail where Bill_ID = {} "
+                                     "and Process_Id = 0",
+                                     bill.bill_id)))
+        booked[line["Bill_Detail_ID"].AsInteger()] = line["bd_bookcost"].AsFloat();
+    for (TDc_bill_detail* line : bill.bill_detailsList->Items())
+        if (booked.contains(line->Bill_Detail_ID)) {
+            line->BookedCost = booked.value(line->Bill_Detail_ID);
+            run.ContinuousTotal += *line->BookedCost / SafeDivisor(bill.Cur_Equal());
+        }
     if (!bill.Options().MakeBond4mat)
         for (const auto& line : *bill.bill_detailsList)
             if (line->Material_ID > 0 && line->Mat_Gift() != 0)
                 run.GiftCostValue += line->UnitGift() * bill.GiftCostPrice(*line);
+    return run;
+}
+
+void BuildBillGiftPostings(TBC_bill& bill, const BillSaveRun& run, TDC_Bond& voucher)
+{
     PostingBuilder(bill, run, voucher).BuildGifts();
+}
+
+QList<std::pair<int, int>> BuildBillStockCostPostings(TBC_bill& bill, const BillSaveRun& run, TDC_Bond& voucher)
+{
+    return PostingBuilder(bill, run, voucher).BuildStockCosts();
 }

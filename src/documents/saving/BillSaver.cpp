@@ -307,14 +307,14 @@ bool TBC_bill::Saver::WaitsForDelivery(bool paymentsCount) const
 void TBC_bill::Saver::Plan()
 {
     const int origin = FBill.Bill_Orgin;
-    const bool voucherWanted = PostsVoucher(origin, FType, FWriting.AGenerateBond);
     const bool stockWanted =
         origin != BillOrigin::VoucherOnly && origin != BillOrigin::WithoutEffect && FType.BType_Has_Store;
     const bool voucherAutomatic = (FType.BType_autogeneratebn || FWriting.TransferBond) && !WaitsForDelivery(true);
     const bool stockAutomatic = (FType.BType_autoeffectstor || FWriting.TransFerStor) && !WaitsForDelivery(false);
 
     // What does not come by itself stays with a bill that has it already.
-    FRun.GenerateBond = voucherWanted && (voucherAutomatic || (FRun.IsEdit && FBill.Bill_Bonds_ID > 0));
+    FRun.GenerateBond = WritesWholeVoucher(origin, FType, voucherAutomatic, FRun.IsEdit && FBill.Bill_Bonds_ID > 0,
+                                           FWriting.AGenerateBond);
     FRun.HasStore = stockWanted && (stockAutomatic || (FRun.IsEdit && FSession.StorFunctions->CheckIFBillHasStorMoves(
                                                                           FBill.bill_id, FBill.UsePos_bill())));
     FRun.BriefNet = FType.BType_tranmatnet && FType.BType_briefbill;

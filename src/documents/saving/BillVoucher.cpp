@@ -123,6 +123,11 @@ bool PostsVoucher(int origin, const TDC_bill_type& type, bool asked)
     return origin == BillOrigin::VoucherOnly || (origin != BillOrigin::WithoutEffect && asked && type.BType_Has_Bond);
 }
 
+bool WritesWholeVoucher(int origin, const TDC_bill_type& type, bool automatic, bool hasVoucher, bool asked)
+{
+    return PostsVoucher(origin, type, asked) && (automatic || hasVoucher);
+}
+
 int WriteBillVoucher(TBC_bill& bill, const BillSaveRun& run, bool setAlterUser)
 {
     if (!run.GenerateBond && !bill.Gen_ConBonds())

@@ -1,6 +1,10 @@
 // The voucher that books a bill.
 #pragma once
 
+#include <QList>
+
+#include <utility>
+
 class TBC_bill;
 class TDC_Bond;
 class TDC_bill_type;
@@ -8,14 +12,23 @@ struct BillSaveRun;
 
 // Whether a bill of this origin and type posts a voucher of its own, where its save is not asked to leave it out.
 bool PostsVoucher(int origin, const TDC_bill_type& type, bool asked = true);
+// Whether a save writes the bill's voucher whole, not only what continuous books post of its stock's cost: where the
+// bill posts a voucher, and it comes by itself or stays with a bill that has one already.
+bool WritesWholeVoucher(int origin, const TDC_bill_type& type, bool automatic, bool hasVoucher, bool asked = true);
 
 // Writes, rewrites or removes the voucher and the payment terms of a bill whose lines are written. Answers the
 // voucher's id, or 0 when the bill has none.
 int WriteBillVoucher(TBC_bill& bill, const BillSaveRun& run, bool setAlterUser);
 
 void BuildBillPostings(TBC_bill& bill, const BillSaveRun& run, TDC_Bond& voucher);
+// What a save of a stored bill as it is hands on to its voucher of its costs: what each line books, as stored, and
+// what the bill gives away at what its goods now cost.
+BillSaveRun StoredCostsRun(TBC_bill& bill, bool generateBond);
 // Only the postings of what a stored bill gives away, as a save of it as it is would post them.
-void BuildBillGiftPostings(TBC_bill& bill, bool generateBond, TDC_Bond& voucher);
+void BuildBillGiftPostings(TBC_bill& bill, const BillSaveRun& run, TDC_Bond& voucher);
+// Only the postings of its stock's cost that continuous books post, likewise. Answers each pair of the cost and the
+// stock account that its lines post on, whatever they cost.
+QList<std::pair<int, int>> BuildBillStockCostPostings(TBC_bill& bill, const BillSaveRun& run, TDC_Bond& voucher);
 // Where cash that is paid with the bill goes: for a credit bill, the type's cash account at its branch.
 int PaymentAccountOf(const TBC_bill& bill);
 // The credit bill, among a credit return's first origin and those above it, whose debt the return lowers; else 0.

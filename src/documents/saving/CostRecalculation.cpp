@@ -19,6 +19,9 @@
 #include "session/writers/VoucherDeletes.h"
 
 #include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
 
 namespace {
 
@@ -228,10 +231,11 @@ private:
         Flush();
     }
 
-    // The vouchers of the bills whose lines now book other costs post them: their cost of goods and their stock move
-    // by what the lines moved, as the bills' saves post the sum of what their lines book; with vouchers by material,
-    // each line's on its material's own accounts. What the bills give away is posted again at what it now costs. A
-    // voucher left with nothing but postings of nothing goes, as a save of its bill would not keep it.
+    // The vouchers of the bills whose lines now book other costs post them, and what the bills give away is posted
+    // again at what it now costs, each as a save of the bill as it is would post them: spread over the accounts' cost
+    // centres and sons, by material on each line's own accounts, pressed where the vouchers are. A voucher left with
+    // nothing but postings of nothing goes, as a save of its bill would not keep it; a bill that has none gets the
+    // one that its save would write, where its type makes one by itself or its books post its stock's cost.
     void Repost()
     {
         IdList reposted = FRecosted;
@@ -240,171 +244,131 @@ private:
             return;
         BooksTransaction transaction(*FSession.Connection);
         Tconnection& connection = *FSession.Connection;
-        for (const Row& bill : VouchersOf(reposted))
-            RepostVoucher(bill, FRecosted.contains(bill["Bill_ID"].AsInteger()));
-        // A bill of continuous books that booked no cost when it was saved had nothing to post, and so no voucher:
-        // now that its lines book a cost, it gets the voucher that its save would write with them, and with what it
-        // gives away.
-        IdList given;
-        for (const Row& bill : connection.Query(Sql(R"(select Bill_ID, Bill_Type_ID from bill
+        // Read before any voucher that comes to nothing is removed: such a bill would get none from its save either.
+        const TQuery without = connection.Query(Sql(R"(select Bill_ID, Bill_Type_ID from bill
                                                       join bill_type on BType_ID = Bill_Type_ID
                                                       where Bill_ID in {} and Bill_Bonds_ID = 0
-                                                        and BType_continuousinv = 'Y')",
-                                                    FRecosted))) {
-            const int billId = bill["Bill_ID"].AsInteger();
-            WriteCostVoucher(billId, bill["Bill_Type_ID"].AsInteger());
-            if (FGifted.contains(billId))
-                given.Add(billId);
-        }
-        if (!given.isEmpty())
-            for (const Row& bill : VouchersOf(given))
-                RepostVoucher(bill, false);
+                                                        and (BType_continuousinv = 'Y' or BType_autogeneratebn = 'Y'))",
+                                                    reposted));
+        for (const Row& bill : connection.Query(Sql(R"(select Bill_ID, Bill_Bonds_ID, Bill_Type_ID,
+                                                              bn_isposted = 'Y' as posted
+                                                       from bill join acc_bonds on Bn_Id = Bill_Bonds_ID
+                                                       where Bill_ID in {} and Bill_Bonds_ID > 0)",
+                                                    reposted)))
+            RepostVoucher(bill);
+        for (const Row& bill : without)
+            WriteVoucher(bill["Bill_ID"].AsInteger(), bill["Bill_Type_ID"].AsInteger());
         transaction.Commit();
     }
 
-    TQuery VouchersOf(const IdList& bills) const
-    {
-        return FSession.Connection->Query(Sql(R"(
-            select bill.Bill_ID, bill.Bill_Bonds_ID, bill.Bill_Type_ID, bill.Cur_Equal, BType_iO, BType_CostAcc,
-                   BType_StroageAcc, CC_const4goods = 'Y' as goods_centre, CC_const4client = 'Y' as client_centre,
-                   bn_isposted = 'Y' as posted,
-                   (select sum(bd_bookcost) from bill_detail where bill_detail.Bill_ID = bill.Bill_ID
-                                                            and bill_detail.Process_Id = 0) as cost
-            from bill join bill_type on BType_ID = Bill_Type_ID join acc_bonds on Bn_Id = bill.Bill_Bonds_ID
-            where bill.Bill_ID in {} and bill.Bill_Bonds_ID > 0)",
-                                              bills));
-    }
-
-    void RepostVoucher(const Row& bill, bool costs) const
+    void RepostVoucher(const Row& stored) const
     {
         Tconnection& connection = *FSession.Connection;
-        const int voucher = bill["Bill_Bonds_ID"].AsInteger();
-        const int billId = bill["Bill_ID"].AsInteger();
+        const int voucher = stored["Bill_Bonds_ID"].AsInteger();
+        const int billId = stored["Bill_ID"].AsInteger();
+        // Its other accounts post nothing of its costs.
+        TBC_bill& bill = Bill(stored["Bill_Type_ID"].AsInteger());
+        if (!bill.LoadBill(billId, {.FillBillOtherAccs = false}))
+            return;
         connection.Execute(Sql("call acc_UncountVoucher({})", voucher));
-        if (costs) {
-            if (FOptions.MakeBond4mat)
-                RepostByMaterial(bill);
-            else
-                RepostOfBill(bill);
+        BillSaveRun run = StoredCostsRun(bill, false);
+        TBC_Bond costs(FSession);
+        const Sql costRows = StockCostRows(voucher, BuildBillStockCostPostings(bill, run, costs));
+        if (FRecosted.contains(billId))
+            Rewrite(voucher, costs, costRows, true);
+        if (FGifted.contains(billId)) {
+            // A voucher that its bill's save wrote only for the stock's cost, its type making none by itself, posts
+            // no gifts until the bill's voucher is written whole.
+            run.GenerateBond = WritesWholeVoucher(
+                bill.Bill_Orgin, *bill.bill_type, bill.bill_type->BType_autogeneratebn,
+                connection.CheckIfQueryHaveResult(
+                    Sql("select 1 from acc_moneymoves where MM_Bn_Id = {} and MM_Val <> 0 and not ({}) limit 1",
+                        voucher, costRows)));
+            TBC_Bond gifts(FSession);
+            BuildBillGiftPostings(bill, run, gifts);
+            Rewrite(voucher, gifts, Sql("MM_Bn_Id = {} and MM_BD_ID = {}", voucher, GiftLink), false);
         }
-        if (FGifted.contains(billId))
-            RepostGifts(bill);
         if (!connection.CheckIfQueryHaveResult(
                 Sql("select 1 from acc_moneymoves where MM_Bn_Id = {} and MM_Val <> 0", voucher)) &&
             Del_BondById(FSession, voucher)) {
             connection.Execute(Sql("update bill set Bill_Bonds_ID = 0 where Bill_ID = {}", billId));
             return;
         }
-        if (bill["posted"].AsBoolean())
+        if (stored["posted"].AsBoolean())
             for (const int posting :
                  connection.SelectIds(Sql("select MM_Id from acc_moneymoves where MM_Bn_Id = {}", voucher)))
                 connection.Execute(Sql("call acc_CountPosting({})", posting));
     }
 
-    // Everything else such a bill posts came to nothing, or it would have a voucher; its stock cost is the sum of what
-    // its lines book, as at its save.
-    void WriteCostVoucher(int billId, int typeId) const
+    // The postings of a voucher on the lines' pairs of a cost and a stock account, and their sons, each against the
+    // other of its pair.
+    static Sql StockCostRows(int voucher, const QList<std::pair<int, int>>& accounts)
     {
-        TBC_bill bill(FSession, typeId);
-        if (!bill.LoadBill(billId))
-            return;
-        Tconnection& connection = *FSession.Connection;
-        QHash<int, Extended> booked;
-        for (const Row& line : connection.Query(Sql(
-                 "select Bill_Detail_ID, bd_bookcost from bill_detail where Bill_ID = {} and Process_Id = 0", billId)))
-            booked[line["Bill_Detail_ID"].AsInteger()] = line["bd_bookcost"].AsFloat();
-        BillSaveRun run{.IsEdit = true};
-        for (TDc_bill_detail* line : bill.bill_detailsList->Items())
-            if (booked.contains(line->Bill_Detail_ID)) {
-                line->BookedCost = booked.value(line->Bill_Detail_ID);
-                run.ContinuousTotal += *line->BookedCost / SafeDivisor(bill.Cur_Equal());
-            }
-        if (const int voucher = WriteBillVoucher(bill, run, false); voucher != 0)
-            connection.Execute(Sql("update bill set Bill_Bonds_ID = {} where Bill_ID = {}", voucher, billId));
+        QList<Sql> sides;
+        for (const auto& [cost, stock] : accounts)
+            for (const auto& [account, against] : {std::pair{cost, stock}, std::pair{stock, cost}})
+                sides << Sql("(MM_Acc_Id in (select {} union select Acc_Id from acc_sons where Acc_FId = {}) "
+                             "and MM_RAcc_Id = {})",
+                             account, account, against);
+        return Sql("MM_Bn_Id = {} and MM_BD_ID = {} and ({})", voucher, StockCostLink,
+                   sides.isEmpty() ? Sql("false") : Sql::Join(sides, " or "));
     }
 
-    // What the cost account of a bill's stock cost takes, in the bill's currency; the stock account takes its opposite.
-    static Extended CostSide(const Row& bill, Extended cost)
+    // The voucher's postings that `rows` picks become those that its save would store of `built`, where they are not
+    // so already: at the cent or, for the stock's cost, which the voucher's currency may hold in a fraction of its
+    // cent, exactly. What the voucher's save moved onto them of its other postings' fractions of a cent stays in the
+    // voucher.
+    void Rewrite(int voucher, const TDC_Bond& built, const Sql& rows, bool exact) const
     {
-        return -bill["BType_iO"].AsInteger() * cost / SafeDivisor(bill["Cur_Equal"].AsFloat());
-    }
-
-    // One pair of the cost and the stock account for the whole bill.
-    void RepostOfBill(const Row& bill) const
-    {
-        const int voucher = bill["Bill_Bonds_ID"].AsInteger();
-        const int costAccount = bill["BType_CostAcc"].AsInteger();
-        const int stockAccount = bill["BType_StroageAcc"].AsInteger();
-        const Extended value = CostSide(bill, bill["cost"].AsFloat());
-        const Sql pair(
-            "MM_Bn_Id = {} and ((MM_Acc_Id = {} and MM_RAcc_Id = {}) or (MM_Acc_Id = {} and MM_RAcc_Id = {}))", voucher,
-            costAccount, stockAccount, stockAccount, costAccount);
-        Tconnection& connection = *FSession.Connection;
-        if (connection.RunSelect(Sql("select count(*) from acc_moneymoves where {}", pair), 0) == 0) {
-            if (value != 0) {
-                const Sql centre("bill.cc_id");
-                InsertStockCost(bill, {costAccount, stockAccount}, value, centre, QString(""));
-            }
-        } else if (value == 0) {
-            // A save writes no posting of nothing.
-            connection.Execute(Sql("delete from acc_moneymoves where {}", pair));
-        } else {
-            connection.Execute(Sql(R"(update acc_moneymoves set MM_Val = if(MM_Acc_Id = {}, {}, {}) where {})",
-                                   costAccount, value, -value, pair));
-        }
-    }
-
-    // The gifts' postings as a save of the bill as it is would write them, where they are not so already at the cent.
-    void RepostGifts(const Row& stored) const
-    {
-        const int billId = stored["Bill_ID"].AsInteger();
-        TBC_bill bill(FSession, stored["Bill_Type_ID"].AsInteger());
-        if (!bill.LoadBill(billId))
-            return;
-        TBC_Bond built(FSession);
-        BuildBillGiftPostings(bill, PostsVoucher(bill.Bill_Orgin, *bill.bill_type), built);
-        // Spread over the cost centres' shares and the sons of their accounts, as the voucher's save stores them.
-        QSet<int> accounts;
-        for (const TDc_Acc_moneymoves& posting : built.Acc_moneymovesList)
-            accounts.insert(posting.FMM_Acc_Id);
-        QList<std::pair<const TDc_Acc_moneymoves*, PostingValues>> parts;
-        for (const TDc_Acc_moneymoves& posting : built.Acc_moneymovesList)
-            if (posting.FMM_Val != 0)
-                for (const PostingValues& part : posting.PartsToWrite(accounts))
-                    if (part.FMM_Val != 0)
-                        parts.append({&posting, part});
-        QStringList wanted, written;
+        const QList<std::pair<const TDc_Acc_moneymoves*, PostingValues>> parts =
+            built.Acc_moneymovesList.PartsToWrite();
+        QList<std::pair<QString, Extended>> wanted, written;
         for (const auto& entry : parts)
-            wanted << GiftText(entry.second.FMM_Acc_Id, entry.second.Fmm_RAcc_id, entry.second.FMM_CC,
-                               entry.second.FMM_Val, entry.second.FMM_Note);
-        const int voucher = stored["Bill_Bonds_ID"].AsInteger();
+            wanted.append({PostingText(entry.second.FMM_Acc_Id, entry.second.Fmm_RAcc_id, entry.second.FMM_CC,
+                                       entry.second.FMM_Val, entry.second.FMM_Note),
+                           entry.second.FMM_Val});
         Tconnection& connection = *FSession.Connection;
-        const Sql gifts("MM_Bn_Id = {} and MM_BD_ID = {}", voucher, GiftLink);
+        Extended carried = 0;
         for (const Row& posting : connection.Query(
-                 Sql("select MM_Acc_Id, MM_RAcc_Id, mm_cc, MM_Val, MM_Note from acc_moneymoves where {} order by MM_Id",
-                     gifts)))
-            written << GiftText(posting[0].AsInteger(), posting[1].AsInteger(), posting[2].AsInteger(),
-                                posting[3].AsFloat(), posting[4].AsString());
-        if (written == wanted)
+                 Sql("select MM_Acc_Id, MM_RAcc_Id, mm_cc, MM_Val, MM_Note from acc_moneymoves where {}", rows))) {
+            written.append({PostingText(posting[0].AsInteger(), posting[1].AsInteger(), posting[2].AsInteger(),
+                                        posting[3].AsFloat(), posting[4].AsString()),
+                            posting[3].AsFloat()});
+            carried += posting[3].AsFloat();
+        }
+        std::ranges::sort(wanted);
+        std::ranges::sort(written);
+        constexpr Extended StoredDigit = 1e-10L;
+        if (std::ranges::equal(written, wanted, [&](const auto& stored, const auto& built) {
+                return stored.first == built.first && (!exact || std::abs(stored.second - built.second) < StoredDigit);
+            }))
             return;
-        // What the voucher's save moved onto them of its other postings' fractions of a cent stays in the voucher.
-        Extended carried =
-            connection.RunSelect(Sql("select ifnull(sum(MM_Val), 0) from acc_moneymoves where {}", gifts), Extended(0));
-        connection.Execute(Sql("delete from acc_moneymoves where {}", gifts));
-        for (const auto& [posting, part] : parts) {
-            const Extended value = part.FMM_Val + std::exchange(carried, 0);
-            connection.Execute(Sql(
-                R"(insert into acc_moneymoves (MM_Bn_Id, MM_Acc_Id, MM_RAcc_Id, MM_Val, mm_date, mm_cc, per_level,
+        connection.Execute(Sql("delete from acc_moneymoves where {}", rows));
+        QList<Sql> inserted;
+        for (const auto& [posting, part] : parts)
+            inserted << Sql("({}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {})", voucher, part.FMM_Acc_Id,
+                            part.Fmm_RAcc_id, part.FMM_Val + std::exchange(carried, 0), DateToSql(part.Fmm_date),
+                            part.FMM_CC, posting->Fmm_pr_level, part.FMM_BD_ID, part.FCur_Id, part.FCur_Equal,
+                            part.Fmm_Rid, part.Fmm_racc_autoset, part.FMM_Note, part.FClient_accid, part.Fmm_mm_delid);
+        if (!inserted.isEmpty())
+            connection.Execute(
+                Sql(R"(insert into acc_moneymoves (MM_Bn_Id, MM_Acc_Id, MM_RAcc_Id, MM_Val, mm_date, mm_cc, per_level,
                                                    MM_BD_ID, Cur_Id, Cur_Equal, mm_r_id, mm_racc_autoset, MM_Note,
                                                    Client_accid, mm_delid)
-                       values ({}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}))",
-                voucher, part.FMM_Acc_Id, part.Fmm_RAcc_id, value, DateToSql(part.Fmm_date), part.FMM_CC,
-                posting->Fmm_pr_level, GiftLink, part.FCur_Id, part.FCur_Equal, part.Fmm_Rid, part.Fmm_racc_autoset,
-                part.FMM_Note, part.FClient_accid, part.Fmm_mm_delid));
-        }
+                       values {})",
+                    Sql::Join(inserted)));
     }
 
-    QString GiftText(int account, int against, int centre, Extended value, const QString& note) const
+    // One bill of each type, loaded again for each bill of the type that is posted again.
+    TBC_bill& Bill(int typeId) const
+    {
+        std::unique_ptr<TBC_bill>& bill = FBills[typeId];
+        if (!bill)
+            bill = std::make_unique<TBC_bill>(FSession, typeId);
+        return *bill;
+    }
+
+    QString PostingText(int account, int against, int centre, Extended value, const QString& note) const
     {
         return QString("%1/%2 %3 %4 %5")
             .arg(account)
@@ -414,123 +378,20 @@ private:
             .arg(note);
     }
 
-    // The cost and stock accounts of a line, with the centres that its postings go on.
-    struct CostPair
+    // Everything else such a bill posts came to nothing, or it would have a voucher: it gets what its save would
+    // write now, its stock's cost as its lines book it and, where its type makes its vouchers by itself, what it gives
+    // away.
+    void WriteVoucher(int billId, int typeId) const
     {
-        int Cost = 0;
-        int Stock = 0;
-        int CostCentre = 0;
-        int StockCentre = 0;
-        bool operator==(const CostPair&) const = default;
-    };
-
-    // As the save posts them: a pair for each line that costs something, on its material's accounts (else its
-    // type's) and its own cost centre, and where the vouchers are pressed one pair for each of the accounts and
-    // centres. Each such pair of the voucher, taken in the order written, takes the next of those values; what is
-    // over is inserted, and what is short deleted.
-    void RepostByMaterial(const Row& bill) const
-    {
-        const int voucher = bill["Bill_Bonds_ID"].AsInteger();
-        const bool goodsCentre = bill["goods_centre"].AsBoolean() ||
-                                 (bill["BType_iO"].AsInteger() != -1 && !bill["client_centre"].AsBoolean());
-        const bool clientCentre = bill["client_centre"].AsBoolean();
-        QList<std::pair<CostPair, QList<std::pair<Extended, QString>>>> pairs;
-        for (const Row& line : FSession.Connection->Query(
-                 Sql(R"(select Process_Material_ID, if(Store_From_ID <> 0, Store_From_ID, Store_To_ID) as store,
-                               {} as line_cc, bd_bookcost, {} as name
-                        from bill_detail join bill on bill.Bill_ID = bill_detail.Bill_ID
-                        join material on Material_id = Process_Material_ID
-                        where bill.Bill_ID = {} and Process_Id = 0 and Process_Material_ID > 0
-                        order by Bill_Detail_ID)",
-                     LineCostCentreSql(), FSession.NameColumn("Material_aname", "Material_ename"),
-                     bill["Bill_ID"].AsInteger()))) {
-            const Tmat_accs own = FStock.Get_Mat_Allaccount(
-                line["Process_Material_ID"].AsInteger(), line["store"].AsInteger(), bill["Bill_Type_ID"].AsInteger());
-            const int centre = line["line_cc"].AsInteger();
-            const CostPair pair{own.m_acccost > 0 ? own.m_acccost : bill["BType_CostAcc"].AsInteger(),
-                                own.m_accstor > 0 ? own.m_accstor : bill["BType_StroageAcc"].AsInteger(),
-                                goodsCentre ? centre : 0, clientCentre ? centre : 0};
-            auto found = std::ranges::find(pairs, pair, &decltype(pairs)::value_type::first);
-            if (found == pairs.end()) {
-                pairs.append({pair, {}});
-                found = std::prev(pairs.end());
-            }
-            // A line that costs nothing posts nothing, and so is pressed with none; a pair pressed of several lines
-            // names none of them, as the save leaves it.
-            const Extended value = CostSide(bill, line["bd_bookcost"].AsFloat());
-            if (value == 0)
-                continue;
-            if (FOptions.BillPreifBond && !found->second.isEmpty()) {
-                found->second.first().first += value;
-                found->second.first().second.clear();
-            } else {
-                found->second.append({value, line["name"].AsString()});
-            }
-        }
-        Tconnection& connection = *FSession.Connection;
-        for (const auto& [pair, lines] : pairs) {
-            const auto written = [&, pair = pair](int account, int against, int centre) {
-                return connection.SelectIds(Sql(R"(select MM_Id from acc_moneymoves
-                                                   where MM_Bn_Id = {} and MM_BD_ID = {} and MM_Acc_Id = {}
-                                                     and MM_RAcc_Id = {} and mm_cc = {} order by MM_Id)",
-                                                voucher, StockCostLink, account, against, centre));
-            };
-            const IdList costs = written(pair.Cost, pair.Stock, pair.CostCentre);
-            const IdList stocks = written(pair.Stock, pair.Cost, pair.StockCentre);
-            qsizetype next = 0;
-            for (const auto& [value, name] : lines) {
-                if (value == 0)
-                    continue;
-                if (next < costs.size() && next < stocks.size()) {
-                    connection.Execute(Sql("update acc_moneymoves set MM_Val = {}, MM_Note = {} where MM_Id = {}",
-                                           value, name, costs[next]));
-                    connection.Execute(Sql("update acc_moneymoves set MM_Val = {}, MM_Note = {} where MM_Id = {}",
-                                           -value, name, stocks[next]));
-                } else {
-                    InsertStockCost(bill, {pair.Cost, pair.Stock}, value,
-                                    {Sql("{}", pair.CostCentre), Sql("{}", pair.StockCentre)}, name);
-                }
-                ++next;
-            }
-            for (const IdList* side : {&costs, &stocks})
-                for (qsizetype surplus = next; surplus < side->size(); ++surplus)
-                    connection.Execute(Sql("delete from acc_moneymoves where MM_Id = {}", side->at(surplus)));
-        }
-    }
-
-    struct Centres
-    {
-        Sql Cost;
-        Sql Stock;
-    };
-
-    // A voucher that posted no cost of goods, its lines having cost nothing, gets the pair as its save would post it;
-    // for the whole bill the cost on the goods' cost centre and the stock on the client's.
-    void InsertStockCost(const Row& bill, std::pair<int, int> accounts, Extended value, const Sql& billCentre,
-                         const QString& note) const
-    {
-        InsertStockCost(
-            bill, accounts, value,
-            {Sql("if(CC_const4goods = 'Y' or (BType_iO <> -1 and CC_const4client <> 'Y'), {}, 0)", billCentre),
-             Sql("if(CC_const4client = 'Y', {}, 0)", billCentre)},
-            note);
-    }
-
-    void InsertStockCost(const Row& bill, std::pair<int, int> accounts, Extended value, const Centres& centres,
-                         const QString& note) const
-    {
-        const auto posting = [&](int account, int against, Extended signedValue, const Sql& centre) {
-            return Sql(R"(select Bill_Bonds_ID, {}, {}, {}, Movement_Date, {}, bill.per_level, {}, Cur_Id, Cur_Equal,
-                                 R_ID, 'Y', {}
-                          from bill join bill_type on BType_ID = Bill_Type_ID where Bill_ID = {})",
-                       account, against, signedValue, centre, StockCostLink, note, bill["Bill_ID"].AsInteger());
-        };
-        FSession.Connection->Execute(
-            Sql(R"(insert into acc_moneymoves (MM_Bn_Id, MM_Acc_Id, MM_RAcc_Id, MM_Val, mm_date, mm_cc, per_level,
-                                               MM_BD_ID, Cur_Id, Cur_Equal, mm_r_id, mm_racc_autoset, MM_Note)
-                   {} union all {})",
-                posting(accounts.first, accounts.second, value, centres.Cost),
-                posting(accounts.second, accounts.first, -value, centres.Stock)));
+        TBC_bill& bill = Bill(typeId);
+        if (!bill.LoadBill(billId))
+            return;
+        const bool whole =
+            WritesWholeVoucher(bill.Bill_Orgin, *bill.bill_type, bill.bill_type->BType_autogeneratebn, false);
+        if (!whole && !bill.Gen_ConBonds())
+            return;
+        if (const int voucher = WriteBillVoucher(bill, StoredCostsRun(bill, whole), false); voucher != 0)
+            FSession.Connection->Execute(Sql("update bill set Bill_Bonds_ID = {} where Bill_ID = {}", voucher, billId));
     }
 
     // The average of a base unit in the basic currency with the line, and the quantity without it.
@@ -608,6 +469,7 @@ private:
     QHash<int, Extended> FRecipes;  // what the parts of each recipe line walked book
     IdList FRecosted;               // the bills whose voucher posted costs that their lines now book otherwise
     IdList FGifted;                 // the bills that give away goods whose costs were walked
+    mutable std::map<int, std::unique_ptr<TBC_bill>> FBills;
     QList<Sql> FStatements;
     int FLastChangedLine = 0;
 };

@@ -438,10 +438,8 @@ protected:
     }
 
     // Where costs are recalculated, what the bills give away is posted at what their goods cost at the end as well:
-    // each bill saved again unchanged moves none of its gift postings.
-    // TODO(documents/saving): a bill that posts nothing but its gifts loses its voucher, as its save does, when a
-    // recalculation brings them to nothing, and gets none back when a later one gives them a cost again: with vouchers
-    // by material, seed 4, the gift of bill 174 at 31.47, posted by nothing until the bill is saved again.
+    // each bill saved again unchanged moves none of its gift postings, that of a bill that posts nothing but its gifts
+    // too, whose voucher a recalculation took away when they came to nothing and gave back when they cost again.
     void ExpectGiftsAsASaveWritesThem()
     {
         const auto gifts = [&](int bill) {

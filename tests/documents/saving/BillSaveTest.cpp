@@ -593,7 +593,8 @@ TEST_F(BillSave, ASaleThatPostedNothingGetsAVoucherWhenAnEarlierBillGivesItsGood
 // another given away at no price. Bought at nothing, then at 5: the sale's cost and gift pairs come in, a pressed pair
 // naming a line only where it alone makes it up, and the sale at no price, which posted nothing, gets a voucher of
 // both. Bought at 5, then at nothing: the sale at no price has nothing left to post, and no voucher. The gifts'
-// account is shared among two cost centres, and its postings are stored spread over them.
+// account is shared among two cost centres, and its postings are stored spread over them; so too, in some cases, the
+// cost of sales, or the stock kept in two sub-accounts of its account.
 TEST_F(BillSave, ARecalculationLeavesTheVoucherThatASaveOfTheBillWrites)
 {
     KeepStockContinuously(Db);
@@ -603,15 +604,29 @@ TEST_F(BillSave, ARecalculationLeavesTheVoucherThatASaveOfTheBillWrites)
     const int office = company.AddCostCentre({.Name = "Office"});
     Db.Execute(Sql("insert into cc_acc (cc_id, Acc_Id, Persent) values ({}, {}, 60), ({}, {}, 40)", shop, Gifts, office,
                    Gifts));
+    const int shelves = company.AddAccount({.Name = "Shelves", .Father = Stock});
+    const int depot = company.AddAccount({.Name = "Depot", .Father = Stock});
+    enum class Shared
+    {
+        None,
+        CostOfSales,
+        StockSons
+    };
     struct Case
     {
         const char* Name;
         bool SaltCosts, SugarCosts;
+        Shared Spread = Shared::None;
     };
     const Case cases[] = {{"both come to cost 5", true, true},
                           {"the salt alone", true, false},
                           {"the sugar alone", false, true},
-                          {"both come to cost nothing", false, false}};
+                          {"both come to cost nothing", false, false},
+                          {"both come to cost 5, the cost of sales shared", true, true, Shared::CostOfSales},
+                          {"the sugar alone, the cost of sales shared", false, true, Shared::CostOfSales},
+                          {"both come to cost nothing, the cost of sales shared", false, false, Shared::CostOfSales},
+                          {"both come to cost 5, the stock in two", true, true, Shared::StockSons},
+                          {"both come to cost nothing, the stock in two", false, false, Shared::StockSons}};
     for (const auto& [byMaterial, pressed] : {std::pair{0, 0}, {1, 0}, {1, 1}}) {
         SetOption("MakeBond4mat", byMaterial);
         SetOption("BillPreifBond", pressed);
@@ -621,6 +636,15 @@ TEST_F(BillSave, ARecalculationLeavesTheVoucherThatASaveOfTheBillWrites)
                                             << (pressed      ? ", pressed"
                                                 : byMaterial ? ", by material"
                                                              : ""));
+            Db.Execute(Sql("delete from cc_acc where Acc_Id = {}; delete from acc_sons where Acc_FId = {}", CostOfSales,
+                           Stock));
+            if (test.Spread == Shared::CostOfSales)
+                Db.Execute(Sql("insert into cc_acc (cc_id, Acc_Id, Persent) values ({}, {}, 70), ({}, {}, 30)", shop,
+                               CostOfSales, office, CostOfSales));
+            if (test.Spread == Shared::StockSons)
+                Db.Execute(Sql("insert into acc_sons (Acc_FId, Acc_Id, Acc_Per, acc_ccid) values ({}, {}, 25, 0), "
+                               "({}, {}, 75, {})",
+                               Stock, shelves, Stock, depot, office));
             const TestMaterial salt = company.AddMaterial({.Name = "Salt"});
             const TestMaterial sugar = company.AddMaterial({.Name = "Sugar"});
             const bool lowered = !test.SaltCosts && !test.SugarCosts;
@@ -649,6 +673,12 @@ TEST_F(BillSave, ARecalculationLeavesTheVoucherThatASaveOfTheBillWrites)
                 EXPECT_EQ(company.LoadBill(free->bill_id)->Bill_Bonds_ID, 0);
                 EXPECT_EQ(company.Count("acc_bonds", Sql("Bn_OrginId = {}", free->bill_id)), 0);
             }
+            // The office's part of the sale's cost, on the cost of sales or on the depot.
+            const int officeCost = company.Count(
+                "acc_moneymoves", Sql("MM_Bn_Id = {} and MM_Acc_Id = {} and mm_cc = {} and MM_Val <> 0",
+                                      company.LoadBill(sale->bill_id)->Bill_Bonds_ID,
+                                      test.Spread == Shared::StockSons ? depot : int(CostOfSales), office));
+            EXPECT_EQ(officeCost > 0, test.Spread != Shared::None && !lowered);
             for (const TBC_bill* bill : {sale.get(), free.get()}) {
                 SCOPED_TRACE(bill->bill_id);
                 ExpectUnchangedByLoadAndSave(*bill);
@@ -656,6 +686,89 @@ TEST_F(BillSave, ARecalculationLeavesTheVoucherThatASaveOfTheBillWrites)
             ExpectSoundBooks(Db);
         }
     }
+}
+
+// A sale at no price that gives a salt away posts nothing but the gift, at what the salt costs. A recalculation that
+// brings that to nothing takes its voucher away, as a save of the sale would; one that gives the salt a cost again
+// gives the sale back the voucher that its save writes, by bill, by material and pressed by material.
+TEST_F(BillSave, ABillThatGivesAwayAloneGetsItsVoucherBackWhenItsGiftCostsAgain)
+{
+    SetOption("AutoRetransFer", 1);
+    SetOption("GfPrIndex", PriceKind::ActualAverage);
+    for (const auto& [byMaterial, pressed] : {std::pair{0, 0}, {1, 0}, {1, 1}}) {
+        SCOPED_TRACE(testing::Message() << byMaterial << pressed);
+        SetOption("MakeBond4mat", byMaterial);
+        SetOption("BillPreifBond", pressed);
+        LoginAsAdmin();
+        const TestMaterial salt = company.AddMaterial({.Name = "Salt"});
+        const auto purchase = SaveOn(10, PurchaseBill, {salt, 10, 5});
+        const auto free = SaveOn(8, SalesBill, {.Material = salt, .Quantity = 1, .Price = 0, .Gift = 1});
+        ASSERT_GT(Load(*free)->Bill_Bonds_ID, 0);
+        for (const double price : {0.0, 4.0}) {
+            SCOPED_TRACE(price);
+            const auto edited = Load(*purchase);
+            Line(*edited, 0).SetPrice(price);
+            Answers = {true};
+            ASSERT_TRUE(edited->SaveData());
+            const auto stored = Load(*free);
+            EXPECT_EQ(stored->Bill_Bonds_ID > 0, price != 0);
+            EXPECT_EQ(company.Count("acc_bonds", Sql("Bn_OrginId = {}", free->bill_id)), price != 0 ? 1 : 0);
+            if (price != 0) {
+                EXPECT_THAT(Postings(*stored), testing::Contains(Debit(Gifts, 4)));
+            }
+            ExpectUnchangedByLoadAndSave(*stored);
+        }
+        ExpectSoundBooks(Db);
+    }
+}
+
+// A type that makes no voucher by itself: in continuous books a first save of its bill posts the stock's cost alone,
+// and what the bill gives away waits until its voucher is written whole. A recalculation keeps to that. A sale of salt
+// that cost nothing, with a salt given away, gets a voucher of its cost alone once the salt costs 5, as a first save of
+// it then writes; repriced at 6, it keeps to its cost. Saved again, the sale's voucher is written whole, as every save
+// of a bill that has a voucher writes it, and a recalculation then posts its gift again at what the salt costs.
+TEST_F(BillSave, ARecalculationPostsNoGiftOfAVoucherThatItsBillsSaveWroteOnlyForTheStocksCost)
+{
+    KeepStockContinuously(Db);
+    SetOption("AutoRetransFer", 1);
+    SetOption("GfPrIndex", PriceKind::ActualAverage);
+    const int byHand = company.AddBillType({.Like = SalesBill, .Set = "BType_autogeneratebn = 'N'"});
+    LoginAsAdmin();
+    const TestMaterial salt = company.AddMaterial({.Name = "Salt"});
+    const auto purchase = SaveOn(10, PurchaseBill, {salt, 10, 0});
+    const auto saveSale = [&] {
+        auto bill = company.NewBill(byHand, client, {{.Material = salt, .Quantity = 1, .Price = 7, .Gift = 1}});
+        bill->SetMovement_Date(Now().Date().AddDays(-8));
+        EXPECT_TRUE(bill->SaveData());
+        return bill;
+    };
+    const auto reprice = [&](double price) {
+        const auto edited = Load(*purchase);
+        Line(*edited, 0).SetPrice(price);
+        Answers = {true};
+        ASSERT_TRUE(edited->SaveData());
+    };
+    const auto sale = saveSale();
+    ASSERT_EQ(Load(*sale)->Bill_Bonds_ID, 0);
+
+    reprice(5);
+    EXPECT_THAT(Postings(*Load(*sale)), UnorderedElementsAre(Debit(CostOfSales, 10), Credit(Stock, 10)));
+    const auto later = saveSale();
+    EXPECT_THAT(Postings(*Load(*later)), UnorderedElementsAre(Debit(CostOfSales, 10), Credit(Stock, 10)));
+
+    reprice(6);
+    for (const TBC_bill* bill : {sale.get(), later.get()}) {
+        SCOPED_TRACE(bill->bill_id);
+        EXPECT_THAT(Postings(*Load(*bill)), UnorderedElementsAre(Debit(CostOfSales, 12), Credit(Stock, 12)));
+    }
+
+    ASSERT_TRUE(Load(*sale)->SaveData());
+    EXPECT_THAT(Postings(*Load(*sale)), testing::Contains(Debit(Gifts, 6)));
+    reprice(4);
+    EXPECT_THAT(Postings(*Load(*sale)), testing::Contains(Debit(Gifts, 4)));
+    ExpectUnchangedByLoadAndSave(*Load(*sale));
+    EXPECT_THAT(Postings(*Load(*later)), UnorderedElementsAre(Debit(CostOfSales, 8), Credit(Stock, 8)));
+    ExpectSoundBooks(Db);
 }
 
 // Ten at 10 and ten at 20 make a sale's cost 15. An edit that takes the first purchase's line off it, or moves it past
