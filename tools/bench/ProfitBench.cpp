@@ -84,11 +84,15 @@ double MedianTime(const std::function<void()>& run)
     return times[times.size() / 2];
 }
 
+// The sold lines of the report's year. The sales that other measures keep in the small company are dated the day they
+// are saved, outside it: the report does not read them, and counting them would let its figure fall run after run.
 int SoldLines(CompanySize size)
 {
     return BenchSession(size).Connection->RunSelect(
-        "select count(*) from bill_detail join bill on bill.Bill_ID = bill_detail.Bill_ID "
-        "join bill_type on BType_ID = Bill_Type_ID where BType_iO = -1",
+        Sql(R"(select count(*) from bill_detail join bill on bill.Bill_ID = bill_detail.Bill_ID
+               join bill_type on BType_ID = Bill_Type_ID
+               where BType_iO = -1 and bill.Movement_Date between {} and {})",
+            DateTime::FromDate(BenchCompany::Year, 1, 1), DateTime::FromDate(BenchCompany::Year, 12, 31)),
         0);
 }
 
