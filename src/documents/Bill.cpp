@@ -110,6 +110,7 @@ void TBC_bill::Clear(const BillClearing& clearing)
     FStoredReturn.reset();
     FStoredLines.reset();
     FKeptLateCharge.reset();
+    FKeptReturn.reset();
     banklpayinfo->Clear();
     if (wholeHeader)
         ClearHeader(clearing.SetDefaults);

@@ -87,6 +87,7 @@ public:
             if (!line->ProcessParent)
                 Cost(*line, line.get() == taker ? remainder : 0);
         BookOriginVat();
+        KeepStoredFigures();
     }
 
 private:
@@ -202,6 +203,20 @@ private:
             else
                 taker->Setbd_vatval(taker->bd_vatval() + group.Vat - own);
         }
+    }
+
+    // A stored return that stands as it was stored books what its lines were stored with, whatever became of its
+    // sales since.
+    void KeepStoredFigures() const
+    {
+        if (!FBill.KeepsReturnAsStored())
+            return;
+        for (const auto& line : *FBill.bill_detailsList)
+            if (!line->ProcessParent)
+                if (const auto* stored = FBill.StoredFiguresOf(*line)) {
+                    line->Setcostprice(stored->Cost);
+                    line->Setbd_vatval(stored->Vat);
+                }
     }
 
     static bool SharesDiscount(const TDc_bill_detail& line)

@@ -746,6 +746,7 @@ Extended TBC_bill::VatWithRoundingOfOrigins(Extended linesVat) const
         if (line->Material_ID > 0 && !line->ProcessParent && !line->bd_Ref_uuid().isEmpty())
             returned[line->bd_Ref_uuid()] += line->bd_vatval();
     const auto round = [this](Extended value) { return Round(value); };
+    const bool kept = KeepsReturnAsStored();
     Extended total = linesVat;
     for (const auto& [origin, vat] : returned) {
         // A sale put in another currency since some of it was returned has no one VAT that its returns add up to.
@@ -755,7 +756,10 @@ Extended TBC_bill::VatWithRoundingOfOrigins(Extended linesVat) const
         std::optional<std::pair<Extended, Extended>> others;
         if (before.ByOthers)
             others = std::pair{before.ByOthers->Vat, before.ByOthers->VatCarried};
-        const Extended rounding = RoundExt(RoundingTaken(vat, before.Vat, others, round));
+        Extended rounding = RoundExt(RoundingTaken(vat, before.Vat, others, round));
+        if (kept)
+            if (const auto stored = FKeptReturn->RoundingVat.find(origin); stored != FKeptReturn->RoundingVat.end())
+                rounding = stored->second;
         FRoundingOfOrigins[origin].Vat = rounding;
         total += rounding;
     }
@@ -1236,6 +1240,41 @@ void TBC_bill::KeepSharesAsStored()
     for (const auto& line : *bill_detailsList)
         if (const auto found = stored.find(line->Bill_Detail_ID); line->Bill_Detail_ID != 0 && found != stored.end())
             FSharesAsStored[line.get()] = found->second;
+}
+
+void TBC_bill::KeepReturnFiguresAsStored()
+{
+    KeptReturnFigures kept;
+    for (const Row& row : Connection().Query(Sql(R"(select Bill_Detail_ID, Amount, Price, costprice, bd_vatval,
+                                                          bd_Ref_uuid, bd_backroundvat
+                                                   from {} where Bill_ID = {})",
+                                                 GetBillDetTb(), bill_id))) {
+        kept.Lines[row["Bill_Detail_ID"].As<int>()] = {.Amount = row["Amount"].AsFloat(),
+                                                       .Price = row["Price"].AsFloat(),
+                                                       .Cost = row["costprice"].AsFloat(),
+                                                       .Vat = row["bd_vatval"].AsFloat()};
+        // Stored before the return kept its share of the rounding, it is worked out as before.
+        if (const QString origin = row["bd_Ref_uuid"].As<QString>(); !origin.isEmpty())
+            if (!row["bd_backroundvat"].IsNull())
+                kept.RoundingVat[origin] += row["bd_backroundvat"].AsFloat();
+    }
+    FKeptReturn = std::move(kept);
+}
+
+bool TBC_bill::KeepsReturnAsStored() const
+{
+    return FKeptReturn && (!FKeptReturn->Typed || *FKeptReturn->Typed == AsTyped());
+}
+
+const TBC_bill::KeptReturnFigures::StoredLine* TBC_bill::StoredFiguresOf(const TDc_bill_detail& line) const
+{
+    if (line.Bill_Detail_ID == 0)
+        return nullptr;
+    const auto found = FKeptReturn->Lines.find(line.Bill_Detail_ID);
+    if (found == FKeptReturn->Lines.end() || std::abs(found->second.Amount - line.Amount()) > 1e-9L ||
+        std::abs(found->second.Price - line.Price()) > 1e-9L)
+        return nullptr;
+    return &found->second;
 }
 
 // The offer on the total comes beside the bill's own discount, and a percent typed for that stands.
