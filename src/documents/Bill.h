@@ -755,6 +755,7 @@ private:
         struct StoredLine
         {
             Extended Amount = 0, Price = 0, Cost = 0, Vat = 0;
+            Extended BookedNet = 0, BookedVat = 0;  // with its share of the bill's discount and addition
         };
         std::map<int, StoredLine> Lines;          // by the line's id
         std::map<QString, Extended> RoundingVat;  // of each sale
@@ -763,6 +764,7 @@ private:
     std::optional<KeptReturnFigures> FKeptReturn;
     void KeepReturnFiguresAsStored();
     bool KeepsReturnAsStored() const;
+    bool KeepAdjustmentVatAsStored();
     const KeptReturnFigures::StoredLine* StoredFiguresOf(const TDc_bill_detail& line) const;
     struct OriginAdjustments
     {

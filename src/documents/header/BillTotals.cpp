@@ -317,7 +317,7 @@ void TBC_bill::SplitAdjustmentVat()
     FDiscountVatByRate.clear();
     FAdditionVatByRate.clear();
     FAdjustmentVatOfOrigins.clear();
-    if (!Options().EnableVat || Fbill_vatstat != 0)
+    if (!Options().EnableVat || Fbill_vatstat != 0 || KeepAdjustmentVatAsStored())
         return;
     // The lines' prices weigh the rates; lines of nothing, their quantities.
     struct Weights
@@ -1246,13 +1246,15 @@ void TBC_bill::KeepReturnFiguresAsStored()
 {
     KeptReturnFigures kept;
     for (const Row& row : Connection().Query(Sql(R"(select Bill_Detail_ID, Amount, Price, costprice, bd_vatval,
-                                                          bd_Ref_uuid, bd_backroundvat
+                                                          bd_booknet, bd_bookvat, bd_Ref_uuid, bd_backroundvat
                                                    from {} where Bill_ID = {})",
                                                  GetBillDetTb(), bill_id))) {
         kept.Lines[row["Bill_Detail_ID"].As<int>()] = {.Amount = row["Amount"].AsFloat(),
                                                        .Price = row["Price"].AsFloat(),
                                                        .Cost = row["costprice"].AsFloat(),
-                                                       .Vat = row["bd_vatval"].AsFloat()};
+                                                       .Vat = row["bd_vatval"].AsFloat(),
+                                                       .BookedNet = row["bd_booknet"].AsFloat(),
+                                                       .BookedVat = row["bd_bookvat"].AsFloat()};
         // Stored before the return kept its share of the rounding, it is worked out as before.
         if (const QString origin = row["bd_Ref_uuid"].As<QString>(); !origin.isEmpty())
             if (!row["bd_backroundvat"].IsNull())
@@ -1264,6 +1266,42 @@ void TBC_bill::KeepReturnFiguresAsStored()
 bool TBC_bill::KeepsReturnAsStored() const
 {
     return FKeptReturn && (!FKeptReturn->Typed || *FKeptReturn->Typed == AsTyped());
+}
+
+// Where the prices include the VAT, what the discount (or the addition) carried at each rate of each sale's lines is
+// what those lines booked beyond their own net and VAT. A return that carries both takes them from its sales again.
+bool TBC_bill::KeepAdjustmentVatAsStored()
+{
+    const bool discount = FBillDiscount != 0, addition = RoundExt(FBillAdd) != 0;
+    if (discount == addition || FBillInsuranceVal != 0 || !KeepsReturnAsStored())
+        return false;
+    std::map<std::pair<QString, Extended>, RateVat> parts;
+    for (const auto& line : *bill_detailsList) {
+        if (line->Material_ID == 0 || line->ProcessParent)
+            continue;
+        const KeptReturnFigures::StoredLine* stored = StoredFiguresOf(*line);
+        if (!stored)
+            return false;
+        RateVat& part = parts[{line->bd_Ref_uuid(), line->bd_vatper()}];
+        part.Rate = line->bd_vatper();
+        part.Vat += stored->BookedVat - line->bd_vatval();
+        part.Gross += stored->BookedNet + stored->BookedVat - line->NetPrice();
+    }
+    std::vector<RateVat>& byRate = discount ? FDiscountVatByRate : FAdditionVatByRate;
+    const int sign = discount ? -1 : 1;
+    for (const auto& [key, part] : parts) {
+        const RateVat given{part.Rate, RoundExt(sign * part.Vat), RoundExt(sign * part.Gross)};
+        const auto found = std::ranges::find(byRate, part.Rate, &RateVat::Rate);
+        if (found == byRate.end())
+            byRate.push_back(given);
+        else
+            *found = {part.Rate, RoundExt(found->Vat + given.Vat), RoundExt(found->Gross + given.Gross)};
+        if (!key.first.isEmpty())
+            FAdjustmentVatOfOrigins.push_back({key.first, {part.Rate, RoundExt(part.Vat), RoundExt(part.Gross)}});
+    }
+    FDiscountVat = Round(SumOf(FDiscountVatByRate));
+    FAdditionVat = Round(SumOf(FAdditionVatByRate));
+    return true;
 }
 
 const TBC_bill::KeptReturnFigures::StoredLine* TBC_bill::StoredFiguresOf(const TDc_bill_detail& line) const
