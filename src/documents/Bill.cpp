@@ -111,6 +111,7 @@ void TBC_bill::Clear(const BillClearing& clearing)
     FStoredLines.reset();
     FKeptLateCharge.reset();
     FKeptReturn.reset();
+    FSharesOfKeptReturn = false;
     banklpayinfo->Clear();
     if (wholeHeader)
         ClearHeader(clearing.SetDefaults);

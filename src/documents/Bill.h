@@ -762,9 +762,10 @@ private:
         std::optional<QString> Typed;             // the bill as it stood when opened; none while it is being opened
     };
     std::optional<KeptReturnFigures> FKeptReturn;
+    bool FSharesOfKeptReturn = false;  // the shares as stored are those that it keeps while it stands so
     void KeepReturnFiguresAsStored();
     bool KeepsReturnAsStored() const;
-    bool KeepAdjustmentVatAsStored();
+    void KeepAdjustmentVatAsStored();
     const KeptReturnFigures::StoredLine* StoredFiguresOf(const TDc_bill_detail& line) const;
     struct OriginAdjustments
     {

@@ -258,14 +258,26 @@ private:
     // sales since.
     void KeepStoredFigures() const
     {
+        if (!FBill.FKeptReturn)
+            return;
+        if (std::exchange(FBill.FSharesOfKeptReturn, false))
+            FBill.FSharesAsStored.clear();
         if (!FBill.KeepsReturnAsStored())
             return;
+        // Its lines' shares of what it booked too, where they still add up to it.
+        const bool shares = FBill.FSharesAsStored.empty();
         for (const auto& line : *FBill.bill_detailsList)
             if (!line->ProcessParent)
                 if (const auto* stored = FBill.StoredFiguresOf(*line)) {
                     line->Setcostprice(stored->Cost);
                     line->Setbd_vatval(stored->Vat);
+                    if (shares)
+                        FBill.FSharesAsStored[line.get()] = {.Amount = stored->Amount,
+                                                             .Price = stored->Price,
+                                                             .Net = stored->BookedNet,
+                                                             .Vat = stored->BookedVat};
                 }
+        FBill.FSharesOfKeptReturn = shares && !FBill.FSharesAsStored.empty();
     }
 
     static bool SharesDiscount(const TDc_bill_detail& line)

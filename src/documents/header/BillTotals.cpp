@@ -317,7 +317,7 @@ void TBC_bill::SplitAdjustmentVat()
     FDiscountVatByRate.clear();
     FAdditionVatByRate.clear();
     FAdjustmentVatOfOrigins.clear();
-    if (!Options().EnableVat || Fbill_vatstat != 0 || KeepAdjustmentVatAsStored())
+    if (!Options().EnableVat || Fbill_vatstat != 0)
         return;
     // The lines' prices weigh the rates; lines of nothing, their quantities.
     struct Weights
@@ -416,6 +416,7 @@ void TBC_bill::SplitAdjustmentVat()
     }
     FDiscountVat = Round(SumOf(FDiscountVatByRate));
     FAdditionVat = Round(SumOf(FAdditionVatByRate));
+    KeepAdjustmentVatAsStored();
 }
 
 namespace {
@@ -1268,27 +1269,36 @@ bool TBC_bill::KeepsReturnAsStored() const
     return FKeptReturn && (!FKeptReturn->Typed || *FKeptReturn->Typed == AsTyped());
 }
 
-// Where the prices include the VAT, what the discount (or the addition) carried at each rate of each sale's lines is
-// what those lines booked beyond their own net and VAT. A return that carries both takes them from its sales again.
-bool TBC_bill::KeepAdjustmentVatAsStored()
+// Where the prices include the VAT, a stored return shares its sales' discount over the rates by their lines as they
+// are now, which need not be as they were when it was stored. While it stands so, and that gives its discount (or its
+// addition) another VAT than it booked, what the discount carried at each rate of each sale's lines is what those
+// lines booked beyond their own net and VAT. A return that carries both takes them from its sales as they are.
+void TBC_bill::KeepAdjustmentVatAsStored()
 {
     const bool discount = FBillDiscount != 0, addition = RoundExt(FBillAdd) != 0;
     if (discount == addition || FBillInsuranceVal != 0 || !KeepsReturnAsStored())
-        return false;
+        return;
     std::map<std::pair<QString, Extended>, RateVat> parts;
     for (const auto& line : *bill_detailsList) {
         if (line->Material_ID == 0 || line->ProcessParent)
             continue;
         const KeptReturnFigures::StoredLine* stored = StoredFiguresOf(*line);
         if (!stored)
-            return false;
+            return;
         RateVat& part = parts[{line->bd_Ref_uuid(), line->bd_vatper()}];
         part.Rate = line->bd_vatper();
         part.Vat += stored->BookedVat - line->bd_vatval();
         part.Gross += stored->BookedNet + stored->BookedVat - line->NetPrice();
     }
-    std::vector<RateVat>& byRate = discount ? FDiscountVatByRate : FAdditionVatByRate;
     const int sign = discount ? -1 : 1;
+    Extended booked = 0;
+    for (const auto& [key, part] : parts)
+        booked += sign * part.Vat;
+    if (Round(booked) == (discount ? FDiscountVat : FAdditionVat))
+        return;
+    std::vector<RateVat>& byRate = discount ? FDiscountVatByRate : FAdditionVatByRate;
+    byRate.clear();
+    FAdjustmentVatOfOrigins.clear();
     for (const auto& [key, part] : parts) {
         const RateVat given{part.Rate, RoundExt(sign * part.Vat), RoundExt(sign * part.Gross)};
         const auto found = std::ranges::find(byRate, part.Rate, &RateVat::Rate);
@@ -1301,7 +1311,6 @@ bool TBC_bill::KeepAdjustmentVatAsStored()
     }
     FDiscountVat = Round(SumOf(FDiscountVatByRate));
     FAdditionVat = Round(SumOf(FAdditionVatByRate));
-    return true;
 }
 
 const TBC_bill::KeptReturnFigures::StoredLine* TBC_bill::StoredFiguresOf(const TDc_bill_detail& line) const
