@@ -1266,7 +1266,9 @@ void TBC_bill::KeepReturnFiguresAsStored()
 
 bool TBC_bill::KeepsReturnAsStored() const
 {
-    return FKeptReturn && (!FKeptReturn->Typed || *FKeptReturn->Typed == AsTyped());
+    // A return of a restaurant's taxed bills takes their tax back as it does (TakeTableTaxOfOrigin).
+    const bool taxed = !FOriginTaxes.empty() || AddTbInfo.Addtb_id != 0 || AddTbInfo.havetax;
+    return FKeptReturn && !taxed && (!FKeptReturn->Typed || *FKeptReturn->Typed == AsTyped());
 }
 
 // Where the prices include the VAT, a stored return shares its sales' discount over the rates by their lines as they
@@ -1276,7 +1278,8 @@ bool TBC_bill::KeepsReturnAsStored() const
 void TBC_bill::KeepAdjustmentVatAsStored()
 {
     const bool discount = FBillDiscount != 0, addition = RoundExt(FBillAdd) != 0;
-    if (discount == addition || FBillInsuranceVal != 0 || !KeepsReturnAsStored())
+    if (discount == addition || ChargesBesideAddition() != 0 || ChargesInAddition() != 0 || FBillInsuranceVal != 0 ||
+        !KeepsReturnAsStored())
         return;
     std::map<std::pair<QString, Extended>, RateVat> parts;
     for (const auto& line : *bill_detailsList) {
@@ -1294,7 +1297,10 @@ void TBC_bill::KeepAdjustmentVatAsStored()
     Extended booked = 0;
     for (const auto& [key, part] : parts)
         booked += sign * part.Vat;
-    if (Round(booked) == (discount ? FDiscountVat : FAdditionVat))
+    // Its sales' lines as they are now move it by a cent at each of their rates, no more.
+    const Extended now = discount ? FDiscountVat : FAdditionVat;
+    const Extended cent = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits());
+    if (Round(booked) == now || std::abs(booked - now) > cent * Extended(parts.size()) + cent / 1000)
         return;
     std::vector<RateVat>& byRate = discount ? FDiscountVatByRate : FAdditionVatByRate;
     byRate.clear();
