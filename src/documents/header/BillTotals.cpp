@@ -1266,7 +1266,8 @@ void TBC_bill::KeepReturnFiguresAsStored()
 
 bool TBC_bill::KeepsReturnAsStored() const
 {
-    // A return of a restaurant's taxed bills takes their tax back as it does (TakeTableTaxOfOrigin).
+    // A return of a restaurant's taxed bills is worked out from them as before: the tax that it gives back stands
+    // beside its addition, on terms that its lines' stored figures do not tell apart.
     const bool taxed = !FOriginTaxes.empty() || AddTbInfo.Addtb_id != 0 || AddTbInfo.havetax;
     return FKeptReturn && !taxed && (!FKeptReturn->Typed || *FKeptReturn->Typed == AsTyped());
 }
