@@ -112,6 +112,8 @@ void TBC_bill::Clear(const BillClearing& clearing)
     FStoredReturn.reset();
     FStoredLines.reset();
     FKeptLateCharge.reset();
+    FKeptReturn.reset();
+    FSharesOfKeptReturn = false;
     banklpayinfo->Clear();
     if (wholeHeader)
         ClearHeader(clearing.SetDefaults);

@@ -777,6 +777,27 @@ private:
         Extended Amount = 0, Price = 0, Vat = 0;
     };
     mutable std::map<int, std::optional<StoredReturnedLine>> FStoredReturnedLines;
+    // A stored return that follows its sales at once keeps, while it stands as it was stored, the cost and the VAT that
+    // each of its lines booked and what it took of each sale's rounding of the VAT: its sales may have changed since,
+    // and worked out from them as they are now, its figures would move on a save that changes nothing. Changed, it
+    // follows its sales as they are; changed back, it books what it stored.
+    struct KeptReturnFigures
+    {
+        struct StoredLine
+        {
+            Extended Amount = 0, Price = 0, Cost = 0, Vat = 0;
+            Extended BookedNet = 0, BookedVat = 0;  // with its share of the bill's discount and addition
+        };
+        std::map<int, StoredLine> Lines;          // by the line's id
+        std::map<QString, Extended> RoundingVat;  // of each sale
+        std::optional<QString> Typed;             // the bill as it stood when opened; none while it is being opened
+    };
+    std::optional<KeptReturnFigures> FKeptReturn;
+    bool FSharesOfKeptReturn = false;  // the shares as stored are those that it keeps while it stands so
+    void KeepReturnFiguresAsStored();
+    bool KeepsReturnAsStored() const;
+    void KeepAdjustmentVatAsStored();
+    const KeptReturnFigures::StoredLine* StoredFiguresOf(const TDc_bill_detail& line) const;
     struct OriginAdjustments
     {
         Extended Base = 0, Discount = 0, Addition = 0;

@@ -87,6 +87,7 @@ public:
             if (!line->ProcessParent)
                 Cost(*line, line.get() == taker ? remainder : 0);
         BookOriginVat();
+        KeepStoredFigures();
     }
 
 private:
@@ -173,35 +174,114 @@ private:
     {
         const Extended typed = FBill.RoundExt(FCostDiscount - FBill.FReturnedDrift);
         const Extended cent = std::pow(10.0L, -FBill.Session().Functions->GetRoundPriceDigits());
+        const Extended fuzz = cent / 1000;
+        // Within a cent of the VAT of a net, or of that net but for what the origins' percents leave.
+        const auto lowOf = [&](Extended ofNet, Extended ofTyped) {
+            return std::ceil((std::min(ofNet, ofTyped) - cent - fuzz) / cent) * cent;
+        };
+        const auto highOf = [&](Extended ofNet, Extended ofTyped) {
+            return std::floor((std::max(ofNet, ofTyped) + cent + fuzz) / cent) * cent;
+        };
+        struct Booking
+        {
+            TDc_bill_detail* Taker = nullptr;
+            Extended Rate = 0, Carried = 0, Own = 0, Vat = 0, OfNet = 0, OfTyped = 0, Booked = 0, Low = 0, High = 0;
+            bool Bent = false;
+        };
+        std::vector<Booking> bookings;
         for (const Group& group : FGroups) {
-            TDc_bill_detail* taker = nullptr;
-            Extended own = 0, carried = 0, ofNet = 0, ofTyped = 0;
+            Booking booking{.Vat = group.Vat};
             for (TDc_bill_detail* line : group.Lines) {
                 const auto found = FRestShares.find(line);
                 const Extended whole = found == FRestShares.end() ? 0 : found->second;
                 const Extended rest = FCostDiscount == 0 ? 0 : whole * typed / FCostDiscount;
                 line->CalcVat(OwnShare(*line));
-                own += line->bd_vatval();
+                booking.Own += line->bd_vatval();
                 line->CalcVat(OwnShare(*line) + rest);
-                carried += line->bd_vatval();
+                booking.Carried += line->bd_vatval();
                 if (line->Mat_VatUsePercent) {
                     const Extended net = line->NetPrice() - OwnShare(*line);
-                    ofNet += (net - whole) * line->bd_vatper() / 100;
-                    ofTyped += (net - rest) * line->bd_vatper() / 100;
-                    taker = line;
+                    booking.OfNet += (net - whole) * line->bd_vatper() / 100;
+                    booking.OfTyped += (net - rest) * line->bd_vatper() / 100;
+                    booking.Taker = line;
+                    booking.Rate = line->bd_vatper();
                 }
             }
-            if (!taker)
+            if (!booking.Taker)
                 continue;
-            // Within a cent of the VAT of their net, or of that net but for what the origins' percents leave.
-            const Extended booked = carried + group.Vat - own, fuzz = cent / 1000;
-            const Extended low = std::ceil((std::min(ofNet, ofTyped) - cent - fuzz) / cent) * cent,
-                           high = std::floor((std::max(ofNet, ofTyped) + cent + fuzz) / cent) * cent;
-            if (booked < low - fuzz || booked > high + fuzz)
-                taker->Setbd_vatval(FBill.RoundExt(taker->bd_vatval() + std::clamp(booked, low, high) - carried));
-            else
-                taker->Setbd_vatval(taker->bd_vatval() + group.Vat - own);
+            booking.Booked = booking.Carried + group.Vat - booking.Own;
+            booking.Low = lowOf(booking.OfNet, booking.OfTyped);
+            booking.High = highOf(booking.OfNet, booking.OfTyped);
+            if (booking.Booked < booking.Low - fuzz || booking.Booked > booking.High + fuzz) {
+                booking.Booked = std::clamp(booking.Booked, booking.Low, booking.High);
+                booking.Bent = true;
+            }
+            bookings.push_back(booking);
         }
+        // Each origin's cent at a rate may fall the same way: the lines of all the origins at that rate together stay
+        // within a cent of the VAT of their net as well, the last origins' lines there giving up their cents first.
+        std::map<Extended, std::vector<Booking*>> byRate;
+        for (Booking& booking : bookings)
+            byRate[booking.Rate].push_back(&booking);
+        for (auto& [rate, atRate] : byRate) {
+            if (atRate.size() < 2)
+                continue;
+            Extended booked = 0, ofNet = 0, ofTyped = 0;
+            for (const Booking* booking : atRate) {
+                booked += booking->Booked;
+                ofNet += booking->OfNet;
+                ofTyped += booking->OfTyped;
+            }
+            const Extended low = lowOf(ofNet, ofTyped), high = highOf(ofNet, ofTyped);
+            Extended move = booked < low - fuzz ? low - booked : booked > high + fuzz ? high - booked : 0;
+            for (auto booking = atRate.rbegin(); booking != atRate.rend() && std::abs(move) > fuzz; ++booking) {
+                const Extended room =
+                    move > 0 ? (*booking)->High - (*booking)->Booked : (*booking)->Low - (*booking)->Booked;
+                const Extended step = FBill.Round(move > 0 ? std::min(move, room) : std::max(move, room));
+                if (std::abs(step) <= fuzz)
+                    continue;
+                (*booking)->Booked = FBill.RoundExt((*booking)->Booked + step);
+                (*booking)->Bent = true;
+                move = FBill.RoundExt(move - step);
+            }
+        }
+        for (const Booking& booking : bookings) {
+            TDc_bill_detail& taker = *booking.Taker;
+            if (booking.Bent)
+                taker.Setbd_vatval(FBill.RoundExt(taker.bd_vatval() + booking.Booked - booking.Carried));
+            else
+                taker.Setbd_vatval(taker.bd_vatval() + booking.Vat - booking.Own);
+        }
+    }
+
+    // A stored return that stands as it was stored books what its lines were stored with, whatever became of its
+    // sales since.
+    void KeepStoredFigures() const
+    {
+        if (!FBill.FKeptReturn)
+            return;
+        if (std::exchange(FBill.FSharesOfKeptReturn, false))
+            FBill.FSharesAsStored.clear();
+        if (!FBill.KeepsReturnAsStored())
+            return;
+        // Its lines' shares of what it booked too, where they still add up to it.
+        const bool shares = FBill.FSharesAsStored.empty();
+        const Extended cent = std::pow(10.0L, -FBill.Session().Functions->GetRoundPriceDigits());
+        for (const auto& line : *FBill.bill_detailsList)
+            if (!line->ProcessParent)
+                if (const auto* stored = FBill.StoredFiguresOf(*line)) {
+                    // What its sales' rounding moves is a cent of the line; more than that is no drift of theirs.
+                    if (std::abs(stored->Cost - line->costprice()) * line->UnitAmount() <= cent + cent / 1000)
+                        line->Setcostprice(stored->Cost);
+                    if (std::abs(stored->Vat - line->bd_vatval()) <= cent + cent / 1000)
+                        line->Setbd_vatval(stored->Vat);
+                    if (shares)
+                        FBill.FSharesAsStored[line.get()] = {.Amount = stored->Amount,
+                                                             .Price = stored->Price,
+                                                             .Net = stored->BookedNet,
+                                                             .Vat = stored->BookedVat};
+                }
+        FBill.FSharesOfKeptReturn = shares && !FBill.FSharesAsStored.empty();
     }
 
     static bool SharesDiscount(const TDc_bill_detail& line)

@@ -169,11 +169,15 @@ bool TBC_bill::LoadBill(int id, const BillLoading& asked)
         bill_type->WorkasResturn && BillOriginList->Count() > 0) {
         FStoredLines = StoredLines{.Base = AdjustmentBase(), .Bases = BasesByOrigin()};
         // Opened, it shows what it was stored with, which its sales give it.
-        if (FollowsSalesAtOnce())
+        if (FollowsSalesAtOnce()) {
+            KeepReturnFiguresAsStored();
             CalcBill();
+        }
     }
     if (FKeptLateCharge)
         FKeptLateCharge->Typed = AsTyped();
+    if (FKeptReturn)
+        FKeptReturn->Typed = AsTyped();
     return found;
 }
 

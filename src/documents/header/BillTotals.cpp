@@ -451,6 +451,7 @@ void TBC_bill::SplitAdjustmentVat()
     }
     FDiscountVat = Round(SumOf(FDiscountVatByRate));
     FAdditionVat = Round(SumOf(FAdditionVatByRate));
+    KeepAdjustmentVatAsStored();
 }
 
 namespace {
@@ -781,6 +782,7 @@ Extended TBC_bill::VatWithRoundingOfOrigins(Extended linesVat) const
         if (line->Material_ID > 0 && !line->ProcessParent && !line->bd_Ref_uuid().isEmpty())
             returned[line->bd_Ref_uuid()] += line->bd_vatval();
     const auto round = [this](Extended value) { return Round(value); };
+    const bool kept = KeepsReturnAsStored();
     Extended total = linesVat;
     for (const auto& [origin, vat] : returned) {
         // A sale put in another currency since some of it was returned has no one VAT that its returns add up to.
@@ -790,7 +792,10 @@ Extended TBC_bill::VatWithRoundingOfOrigins(Extended linesVat) const
         std::optional<std::pair<Extended, Extended>> others;
         if (before.ByOthers)
             others = std::pair{before.ByOthers->Vat, before.ByOthers->VatCarried};
-        const Extended rounding = RoundExt(RoundingTaken(vat, before.Vat, others, round));
+        Extended rounding = RoundExt(RoundingTaken(vat, before.Vat, others, round));
+        if (kept)
+            if (const auto stored = FKeptReturn->RoundingVat.find(origin); stored != FKeptReturn->RoundingVat.end())
+                rounding = stored->second;
         FRoundingOfOrigins[origin].Vat = rounding;
         total += rounding;
     }
@@ -1289,6 +1294,94 @@ std::map<const TDc_bill_detail*, TBC_bill::KeptShare> TBC_bill::StoredSharesOfLi
         if (const auto found = stored.find(line->Bill_Detail_ID); line->Bill_Detail_ID != 0 && found != stored.end())
             lines[line.get()] = found->second;
     return lines;
+}
+
+void TBC_bill::KeepReturnFiguresAsStored()
+{
+    KeptReturnFigures kept;
+    for (const Row& row : Connection().Query(Sql(R"(select Bill_Detail_ID, Amount, Price, costprice, bd_vatval,
+                                                          bd_booknet, bd_bookvat, bd_Ref_uuid, bd_backroundvat
+                                                   from {} where Bill_ID = {})",
+                                                 GetBillDetTb(), bill_id))) {
+        kept.Lines[row["Bill_Detail_ID"].As<int>()] = {.Amount = row["Amount"].AsFloat(),
+                                                       .Price = row["Price"].AsFloat(),
+                                                       .Cost = row["costprice"].AsFloat(),
+                                                       .Vat = row["bd_vatval"].AsFloat(),
+                                                       .BookedNet = row["bd_booknet"].AsFloat(),
+                                                       .BookedVat = row["bd_bookvat"].AsFloat()};
+        // Stored before the return kept its share of the rounding, it is worked out as before.
+        if (const QString origin = row["bd_Ref_uuid"].As<QString>(); !origin.isEmpty())
+            if (!row["bd_backroundvat"].IsNull())
+                kept.RoundingVat[origin] += row["bd_backroundvat"].AsFloat();
+    }
+    FKeptReturn = std::move(kept);
+}
+
+bool TBC_bill::KeepsReturnAsStored() const
+{
+    // A return of a restaurant's taxed bills is worked out from them as before: the tax that it gives back stands
+    // beside its addition, on terms that its lines' stored figures do not tell apart.
+    const bool taxed = !FOriginTaxes.empty() || AddTbInfo.Addtb_id != 0 || AddTbInfo.havetax;
+    return FKeptReturn && !taxed && (!FKeptReturn->Typed || *FKeptReturn->Typed == AsTyped());
+}
+
+// Where the prices include the VAT, a stored return shares its sales' discount over the rates by their lines as they
+// are now, which need not be as they were when it was stored. While it stands so, and that gives its discount (or its
+// addition) another VAT than it booked, what the discount carried at each rate of each sale's lines is what those
+// lines booked beyond their own net and VAT. A return that carries both takes them from its sales as they are.
+void TBC_bill::KeepAdjustmentVatAsStored()
+{
+    const bool discount = FBillDiscount != 0, addition = RoundExt(FBillAdd) != 0;
+    if (discount == addition || ChargesBesideAddition() != 0 || ChargesInAddition() != 0 || FBillInsuranceVal != 0 ||
+        !KeepsReturnAsStored())
+        return;
+    std::map<std::pair<QString, Extended>, RateVat> parts;
+    for (const auto& line : *bill_detailsList) {
+        if (line->Material_ID == 0 || line->ProcessParent)
+            continue;
+        const KeptReturnFigures::StoredLine* stored = StoredFiguresOf(*line);
+        if (!stored)
+            return;
+        RateVat& part = parts[{line->bd_Ref_uuid(), line->bd_vatper()}];
+        part.Rate = line->bd_vatper();
+        part.Vat += stored->BookedVat - line->bd_vatval();
+        part.Gross += stored->BookedNet + stored->BookedVat - line->NetPrice();
+    }
+    const int sign = discount ? -1 : 1;
+    Extended booked = 0;
+    for (const auto& [key, part] : parts)
+        booked += sign * part.Vat;
+    // Its sales' lines as they are now move it by a cent at each of their rates, no more.
+    const Extended now = discount ? FDiscountVat : FAdditionVat;
+    const Extended cent = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits());
+    if (Round(booked) == now || std::abs(booked - now) > cent * Extended(parts.size()) + cent / 1000)
+        return;
+    std::vector<RateVat>& byRate = discount ? FDiscountVatByRate : FAdditionVatByRate;
+    byRate.clear();
+    FAdjustmentVatOfOrigins.clear();
+    for (const auto& [key, part] : parts) {
+        const RateVat given{part.Rate, RoundExt(sign * part.Vat), RoundExt(sign * part.Gross)};
+        const auto found = std::ranges::find(byRate, part.Rate, &RateVat::Rate);
+        if (found == byRate.end())
+            byRate.push_back(given);
+        else
+            *found = {part.Rate, RoundExt(found->Vat + given.Vat), RoundExt(found->Gross + given.Gross)};
+        if (!key.first.isEmpty())
+            FAdjustmentVatOfOrigins.push_back({key.first, {part.Rate, RoundExt(part.Vat), RoundExt(part.Gross)}});
+    }
+    FDiscountVat = Round(SumOf(FDiscountVatByRate));
+    FAdditionVat = Round(SumOf(FAdditionVatByRate));
+}
+
+const TBC_bill::KeptReturnFigures::StoredLine* TBC_bill::StoredFiguresOf(const TDc_bill_detail& line) const
+{
+    if (line.Bill_Detail_ID == 0)
+        return nullptr;
+    const auto found = FKeptReturn->Lines.find(line.Bill_Detail_ID);
+    if (found == FKeptReturn->Lines.end() || std::abs(found->second.Amount - line.Amount()) > 1e-9L ||
+        std::abs(found->second.Price - line.Price()) > 1e-9L)
+        return nullptr;
+    return &found->second;
 }
 
 // The offer on the total comes beside the bill's own discount, and a percent typed for that stands.

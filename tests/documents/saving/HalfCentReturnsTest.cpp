@@ -467,8 +467,8 @@ protected:
 // With the VAT on top at 15 %, 2 x 22.265 of tea, 10 % off, one unit back; the sale's price then 20.00 (its discount
 // stays 4.45). The second return of a unit came to a net of 17.77 with a VAT of 2.33, what the sale's 5.33 left beside
 // the first return's 3.00, where 15 % of its net is 2.67. Each return carries the VAT of its own net at its rate,
-// within a cent of it, on its lines as in its total; nothing of the sale is left to give back, and the later return
-// saved again unchanged moves nothing.
+// within a cent of it, on its lines as in its total; nothing of the sale is left to give back, and each return saved
+// again unchanged moves nothing: the first went to 3.01, its total and the client's posting with it.
 TEST_F(ReturnsOfAChangedSale, CarryTheVatOfTheirOwnNet)
 {
     for (const double price : {22.265, 20.0, 25.0}) {
@@ -511,12 +511,13 @@ TEST_F(ReturnsOfAChangedSale, CarryTheVatOfTheirOwnNet)
         more->LoadRef(origins, kept);
         EXPECT_EQ(more->bill_detailsList->Count(), 0) << "left to give back";
         EXPECT_EQ(Db.RunSelect(Sql("select bill_status from bill where Bill_ID = {}", sale->bill_id), -1), 1);
-        // TODO(documents): the first return, saved again unchanged once its sale no longer has the percent it took,
-        // carries the VAT of its own net (3.01) where it booked the sale's share (3.00).
-        const QStringList before = Snapshot();
-        Answers = {true, true};
-        ASSERT_TRUE(Load(*stored.back())->SaveData());
-        EXPECT_EQ(ChangesSince(before), "") << "return worth " << double(stored.back()->BillTotal());
+        // The first return too, which booked the sale's share of its VAT (3.00) before the sale was repriced.
+        for (const Bill& back : stored) {
+            const QStringList before = Snapshot();
+            Answers = {true, true};
+            ASSERT_TRUE(Load(*back)->SaveData());
+            EXPECT_EQ(ChangesSince(before), "") << "return worth " << double(back->BillTotal());
+        }
     }
     ExpectSoundBooks(Db);
 }
@@ -596,6 +597,91 @@ TEST_F(ReturnsOfSalesOfMaterials, GiveEachMaterialItsOwnDiscountBack)
         Answers = {true, true};
         ASSERT_TRUE(Load(*back)->SaveData());
         EXPECT_EQ(ChangesSince(before), "");
+    }
+    ExpectSoundBooks(Db);
+}
+
+// Two sales, each of 2 x 22.265 of tea at 15 % and 2 x 10.065 of sugar at 5 %, 10 % off; a unit of each line back;
+// both sales repriced to 20.00 and 9.00; the rest back. With the VAT on top, each sale's lines at 5 % in the second
+// return took its VAT within a cent of their net, and both a cent the same way: 0.78 on 16.00. The lines of each
+// rate on a return carry within a cent of the rate on all their net there. Each return saved again unchanged moves
+// nothing, also changed and changed back; on the types whose prices include the VAT the first moved the discount's
+// VAT at 15 %, its lines' booked net and VAT and the bill's VAT by a cent. A return changed after its sales were
+// repriced follows them as they are now, and the books stay sound.
+TEST_F(ReturnsOfAChangedSale, KeepWhatTheyBookedAndTheVatOfTheirNetAtEachRate)
+{
+    const TestMaterial sugar = company.AddMaterial({.Name = "Sugar", .VatPercent = 5});
+    for (const char* flags : {"btype_usevat = 1", "btype_usettc = 1", "btype_usevat = 1, btype_usettc = 1"}) {
+        SCOPED_TRACE(flags);
+        const bool onTop = std::string_view(flags) == "btype_usevat = 1";
+        const int saleType = company.AddBillType({.Like = SalesBill, .Set = Sql::Trusted(flags)});
+        const int returnType = company.AddBillType({.Like = SalesReturnBill, .Set = Sql::Trusted(flags)});
+        const TestClient party = company.AddClient({});
+        IntArray origins;
+        for (int count = 0; count < 2; ++count) {
+            auto sale = company.NewBill(saleType, party.Id,
+                                        {{.Material = tea, .Quantity = 2, .Price = 22.265},
+                                         {.Material = sugar, .Quantity = 2, .Price = 10.065}});
+            sale->SetBillDiscountPercent(10);
+            ASSERT_TRUE(sale->SaveData());
+            origins << sale->bill_id;
+        }
+        std::vector<int> stored;
+        const auto giveBack = [&] {
+            auto back = company.NewBill(returnType, 0);
+            IntArray kept;
+            ASSERT_TRUE(back->LoadRef(origins, kept));
+            ASSERT_EQ(back->bill_detailsList->Count(), 4);
+            for (int index = 0; index < 4; ++index)
+                Line(*back, index).SetUnitAmount(1);
+            Answers = {true, true};
+            ASSERT_TRUE(back->SaveData());
+            stored.push_back(back->bill_id);
+        };
+        const auto expectVatOfNetAtEachRate = [&](int bill) {
+            if (!onTop)
+                return;
+            for (const Row& row : Db.Query(Sql(R"(select bd_vatper, sum(bd_booknet) as net, sum(bd_bookvat) as vat
+                                                  from bill_detail where Bill_ID = {} group by bd_vatper)",
+                                               bill))) {
+                const Extended rate = row["bd_vatper"].AsFloat(), net = row["net"].AsFloat();
+                EXPECT_LE(std::fabs(double(row["vat"].AsFloat() - net * rate / 100)), 0.0100001)
+                    << "return " << bill << " at " << double(rate) << " %: VAT " << double(row["vat"].AsFloat())
+                    << " on " << double(net);
+            }
+        };
+        const auto expectUnchangedSaveMovesNothing = [&](int bill, bool changeBack) {
+            const QStringList before = Snapshot();
+            auto back = company.LoadBill(bill);
+            if (changeBack) {
+                Line(*back, 0).SetUnitAmount(0.5);
+                Line(*back, 0).SetUnitAmount(1);
+            }
+            Answers = {true, true};
+            ASSERT_TRUE(back->SaveData());
+            EXPECT_EQ(ChangesSince(before), "") << "return " << bill << (changeBack ? " changed back" : "");
+        };
+        giveBack();
+        for (const int origin : origins) {
+            auto changed = company.LoadBill(origin);
+            Line(*changed, 0).SetPrice(20);
+            Line(*changed, 1).SetPrice(9);
+            Answers = {true, true};
+            ASSERT_TRUE(changed->SaveData());
+        }
+        giveBack();
+        for (const int bill : stored) {
+            expectVatOfNetAtEachRate(bill);
+            expectUnchangedSaveMovesNothing(bill, false);
+            expectUnchangedSaveMovesNothing(bill, true);
+        }
+        // The first return without its last line works from its sales as they are now.
+        auto first = company.LoadBill(stored.front());
+        first->bill_detailsList->Delete(&Line(*first, 3), true);
+        Answers = {true, true};
+        ASSERT_TRUE(first->SaveData());
+        expectVatOfNetAtEachRate(stored.front());
+        expectUnchangedSaveMovesNothing(stored.front(), false);
     }
     ExpectSoundBooks(Db);
 }
