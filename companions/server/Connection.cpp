@@ -16,6 +16,7 @@
 #include <malloc.h>
 #endif
 #include <condition_variable>
+#include <deque>
 #include <fcntl.h>
 #include <linux/sockios.h>
 #include <linux/tcp.h>
@@ -154,6 +155,18 @@ private:
     std::thread FThread;  // last, as it runs on the others
 };
 
+// Of each port, the connections that have closed and whose sockets and objects are still to go: letting a socket go
+// and deleting its connection cost some microseconds each, so that some hundreds closed at once for a need would hold
+// the network thread for milliseconds. They go a batch at a time in later turns of the thread, with its other work
+// between them; meanwhile each has given back all that it held, reads no more and is served no more.
+struct Ending
+{
+    std::deque<Connection*> Waiting;
+    bool Scheduled = false;
+};
+QHash<const QObject*, Ending> Endings;
+constexpr std::size_t EndingsAtOnce = 32;
+
 }  // namespace
 
 // The port is no parent of its connections: a parent's list of children is searched from its start for each child that
@@ -171,6 +184,14 @@ Connection::Connection(QObject* port) : QSslSocket(nullptr), FOpened(++LastOpene
 Connection::~Connection()
 {
     Leave();
+    // Deleted as soon as it closed, as one refused or as its port ends: its socket goes now.
+    if (FEnding) {
+        std::deque<Connection*>& waiting = Endings[FPort].Waiting;
+        if (const auto at = std::ranges::find(waiting.rbegin(), waiting.rend(), this); at != waiting.rend())
+            waiting.erase(std::next(at).base());
+        if (mode() == UnencryptedMode)
+            HangUp();
+    }
 }
 
 void Connection::LeaveTrials()
@@ -208,22 +229,49 @@ void Connection::Close()
     }
     if (FKernelWatch)
         FKernelWatch->stop();
-    // Over TLS this may run within the socket's own sending or reading, which goes on with the socket's TLS state once
-    // this returns: the socket is let go only just after, before the connection is deleted, and the reason of its
-    // closing is encrypted and handed to the computer then.
-    if (mode() != UnencryptedMode)
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (FMayLeaveBehind > 0 && bytesToWrite() > 0)
-                    flush();
-                HangUp();
-            },
-            Qt::QueuedConnection);
-    else
-        HangUp();
+    // What its client sends from now on stays in the computer's buffers, which it was counted with, until its socket
+    // goes: at most a byte more is read.
+    setReadBufferSize(1);
     FMemory->GiveBack();
-    deleteLater();
+    // Over TLS this may run within the socket's own sending or reading, which goes on with the socket's TLS state once
+    // this returns: the socket is let go only in a later turn, as every closed one's is (Endings), and the reason of
+    // its closing is encrypted and handed to the computer then.
+    FEnding = true;
+    Ending& ending = Endings[FPort];
+    ending.Waiting.push_back(this);
+    if (!std::exchange(ending.Scheduled, true))
+        QMetaObject::invokeMethod(
+            const_cast<QObject*>(FPort), [port = FPort] { EndSome(port); }, Qt::QueuedConnection);
+}
+
+void Connection::EndSome(const QObject* port)
+{
+    auto ending = Endings.find(port);
+    if (ending == Endings.end())
+        return;
+    const auto count = std::min(ending->Waiting.size(), EndingsAtOnce);
+    std::vector<Connection*> batch(ending->Waiting.begin(), ending->Waiting.begin() + qsizetype(count));
+    ending->Waiting.erase(ending->Waiting.begin(), ending->Waiting.begin() + qsizetype(count));
+    for (Connection* const connection : batch)
+        connection->End();
+    // A turn of the thread's other work, then the next batch.
+    ending = Endings.find(port);
+    if (ending == Endings.end())
+        return;
+    if (ending->Waiting.empty())
+        Endings.erase(ending);
+    else
+        QMetaObject::invokeMethod(
+            const_cast<QObject*>(port), [port] { EndSome(port); }, Qt::QueuedConnection);
+}
+
+void Connection::End()
+{
+    FEnding = false;
+    if (mode() != UnencryptedMode && FMayLeaveBehind > 0 && bytesToWrite() > 0)
+        flush();
+    HangUp();
+    delete this;
 }
 
 void Connection::SayLast(QByteArray words)
@@ -353,9 +401,16 @@ const QList<Connection*>& Connection::OfPort(const QObject* port)
 
 void Connection::EndAll(const QObject* port)
 {
-    // Each leaves the lists as it goes. Those that have closed have left them, and delete themselves soon.
+    // Each leaves the lists as it goes. Those that have closed have left them, and go after them.
     for (const QList<Connection*> ofPort = Ports.value(port); Connection* const connection : ofPort)
         delete connection;
+    // Those that have closed and wait to go, go now.
+    if (const auto ending = Endings.find(port); ending != Endings.end()) {
+        const std::deque<Connection*> waiting = std::move(ending->Waiting);
+        Endings.erase(ending);
+        for (Connection* const connection : waiting)
+            connection->End();
+    }
     Ports.remove(port);
     NotLoggedInOf.remove(port);
 }

@@ -103,7 +103,8 @@ public:
     static qint64 Share(qint64 level, qint64 weight);
     // False once it has been closed: it is deleted soon.
     bool Open() const { return !FClosed; }
-    // Gives back at once what the connection holds, and deletes it later.
+    // Gives back at once what the connection holds and reads no more; its socket goes and it is deleted in a later turn
+    // of the network thread, a batch of those closed at a time.
     virtual void Close();
     // Closes it for another's need: its client is told why, and its locks end visibly.
     virtual void GiveWay() { Close(); }
@@ -194,6 +195,10 @@ private:
     bool SentNothing() const;
     // Lets the socket go, to be closed, after its last words, on a thread of its own.
     void HangUp();
+    // Of the closed connections of `port` that wait to go, the socket of the next batch goes and they are deleted.
+    static void EndSome(const QObject* port);
+    // Lets its socket go, once what TLS still has to send of its last words is handed to the computer, and deletes it.
+    void End();
 
     const quint64 FOpened;
     const QObject* const FPort;
@@ -209,6 +214,7 @@ private:
     // Those of a port that have not logged in.
     static const QList<Connection*>& NotLoggedIn(const QObject* port);
     bool FClosed = false;
+    bool FEnding = false;  // closed, among those that wait to go
     bool FCountedAsTls = false;
     mutable bool FOnTrial = false;
     QElapsedTimer FSince;

@@ -285,6 +285,32 @@ TEST_F(ServerLimits, AskedToEndTheServerEndsInOrderWhileItsConnectionsAreLive)
         EXPECT_TRUE(Closed(*socket, PatienceMs(3'000)));
 }
 
+// Those that give way to one need go in batches after it (here some fifty, more than a batch): a server asked to end
+// just after the need, while they wait to go, ends in order with them, and each of them is closed.
+TEST_F(ServerLimits, AskedToEndJustAfterManyGaveWayTheServerEndsInOrder)
+{
+    SetGpsAccount("van", "pw");
+    Start({{"MaxMemoryMB", "16"}});
+    const auto device = Open("127.0.0.2",
+                             Login(ServiceRole::Tracking) + Wire::Encode({{"method", "TGPSMethods.Authenticate"},
+                                                                          {"arguments", QJsonArray{"van", "pw"}}}),
+                             ServiceRole::Tracking);
+    EXPECT_EQ(Answers(*device, 2).join(" | "), "result | result");
+    std::vector<std::unique_ptr<QTcpSocket>> many;
+    for (int number = 1; number <= 180; ++number) {
+        many.push_back(Open(QString("127.0.1.%1").arg(number), Login(ServiceRole::Tracking), ServiceRole::Tracking));
+        ASSERT_EQ(Answer(*many.back()), "result") << number;
+    }
+    for (const auto& socket : many)
+        ASSERT_FALSE(Closed(*socket, 0));
+    device->write(Wire::Encode({{"method", "TGPSMethods.Logout"}, {"arguments", QJsonArray{QString(7 << 19, u'x')}}}));
+    EXPECT_EQ(Answer(*device), "The remote call has a wrong number of arguments.");
+    ASSERT_EQ(::kill(pid_t(server->ProcessId()), SIGTERM), 0);
+    EXPECT_EQ(server->EndedWithin(PatienceMs(10'000)), std::optional<QString>("ended with status 0"));
+    for (const auto& socket : many)
+        EXPECT_TRUE(Closed(*socket, PatienceMs(3'000)));
+}
+
 TEST_F(ServerLimits, OneAddressCannotTakeEveryConnection)
 {
     Start({{"MaxConnections", "10"},

@@ -15,14 +15,17 @@
 #include <QJsonArray>
 #include <QProcess>
 #include <QTcpSocket>
+#include <QtEndian>
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <deque>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -244,9 +247,85 @@ double Settled(qint64 server)
     return ran;
 }
 
+// A client of its own address that makes short calls one after another on a thread of its own, while the network
+// thread does other work: the longest that one of its calls waited for its answer tells how long that work held the
+// thread at once.
+class Caller
+{
+public:
+    Caller()
+    {
+        sockaddr_in local{.sin_family = AF_INET}, server{.sin_family = AF_INET};
+        inet_pton(AF_INET, "127.0.0.4", &local.sin_addr);
+        inet_pton(AF_INET, "127.0.0.1", &server.sin_addr);
+        server.sin_port = htons(quint16(ServiceAddress(ServiceRole::Locks, "127.0.0.1").Port));
+        if (FSocket < 0 || bind(FSocket, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0 ||
+            connect(FSocket, reinterpret_cast<const sockaddr*>(&server), sizeof server) != 0)
+            throw Exception(QString("A connection could not be opened: ") + strerror(errno));
+        Ask(Login(ServiceRole::Locks));
+    }
+    ~Caller()
+    {
+        Stop();
+        close(FSocket);
+    }
+    Q_DISABLE_COPY_MOVE(Caller)
+
+    void Start()
+    {
+        FLongest = 0;
+        FStop = false;
+        FThread = std::thread([this] {
+            static const QByteArray call = CallOf("TMereonEntityMethods.RemoveEntity", {1, 39, "r"});
+            while (!FStop) {
+                const auto asked = std::chrono::steady_clock::now();
+                Ask(call);
+                FLongest = std::max(
+                    FLongest,
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - asked).count());
+            }
+        });
+    }
+    // The longest wait of its calls since it started, in milliseconds.
+    double Stop()
+    {
+        FStop = true;
+        if (FThread.joinable())
+            FThread.join();
+        return FLongest;
+    }
+
+private:
+    // Sends a message and reads the next that comes, whole.
+    void Ask(const QByteArray& message) const
+    {
+        if (send(FSocket, message.constData(), std::size_t(message.size()), MSG_NOSIGNAL) != message.size())
+            throw Exception("A short call could not be sent.");
+        char length[4];
+        Read(length, sizeof length);
+        QByteArray rest(qFromBigEndian<quint32>(length), Qt::Uninitialized);
+        Read(rest.data(), std::size_t(rest.size()));
+    }
+    void Read(char* into, std::size_t bytes) const
+    {
+        for (std::size_t at = 0; at < bytes;) {
+            const ssize_t read = recv(FSocket, into + at, bytes - at, 0);
+            if (read <= 0)
+                throw Exception("The server did not answer a short call.");
+            at += std::size_t(read);
+        }
+    }
+
+    const int FSocket = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    std::thread FThread;
+    std::atomic<bool> FStop = false;
+    double FLongest = 0;
+};
+
 // The network thread's time for a call of a device that has proved its account, whose room once read makes others
-// give way unless it is free; until the device has been answered and the thread is idle again.
-double Need(qint64 server)
+// give way unless it is free; until the device has been answered and the thread is idle again. With a `caller`, its
+// short calls instead, from just before the call until some time after its answer, whose longest wait is the figure.
+double Need(qint64 server, Caller* caller = nullptr)
 {
     Wire::Reader reader;
     const auto device = Device(reader);
@@ -257,12 +336,20 @@ double Need(qint64 server)
         return CallOf("TGPSMethods.Logout", arrays);
     }();
     const double before = Settled(server);
+    if (caller)
+        caller->Start();
     device->write(call);
     const QJsonObject answer = Next(*device, reader);
     if (answer["error"].toString() != "The remote call has a wrong number of arguments.")
         throw Exception("The need was not let in: " + answer["error"].toString());
     device->abort();
-    return Settled(server) - before;
+    if (!caller)
+        return Settled(server) - before;
+    // Well after the work that the need left for the thread's later turns.
+    poll(nullptr, 0, 100);
+    const double longest = caller->Stop();
+    Settled(server);
+    return longest;
 }
 
 // The network thread's time for letting in one from an address of its own, until its login has been answered and the
@@ -308,6 +395,8 @@ const Benchmark Connections("connections", [] {
         const auto open = [&] { return std::ranges::count_if(many, [](const auto& idle) { return idle->Open(); }); };
         const qint64 before = open();
         const double makingRoom = LongCall(*device, reader);
+        // Those that gave way close their sockets in the network thread's next turns.
+        Settled(server.Process());
         const qint64 after = open();
         PrintMeasure(QString("room of %1 closing %2").arg(many.size()).arg(before - after), makingRoom, roomFree, "ms");
         Reopen(many);
@@ -317,9 +406,13 @@ const Benchmark Connections("connections", [] {
         // median need with the room free.
         std::vector<double> differences, free;
         qint64 closed = 0;
-        for (int need = 0; need < Needs; ++need) {
+        // Each pair twice: the network thread's time, then the longest wait of a short call beside the need.
+        std::vector<double> longestWaits, longestWaitsFree;
+        Caller caller;
+        for (int need = 0; need < 2 * Needs; ++need) {
+            Caller* const calling = need % 2 == 1 ? &caller : nullptr;
             const qint64 ahead = open();
-            const double making = Need(server.Process());
+            const double making = Need(server.Process(), calling);
             const qint64 gaveWay = ahead - open();
             closed = std::max(closed, gaveWay);
             Reopen(many);
@@ -329,14 +422,23 @@ const Benchmark Connections("connections", [] {
                 many[std::size_t(at * qint64(many.size()) / closing)]->HangUp();
             Settled(server.Process());
             const qint64 left = open();
-            free.push_back(Need(server.Process()));
+            const double withRoom = Need(server.Process(), calling);
             if (open() != left)
                 throw Exception("The need with the room free made connections give way.");
-            differences.push_back(making - free.back());
+            if (calling) {
+                longestWaits.push_back(making);
+                longestWaitsFree.push_back(withRoom);
+            } else {
+                free.push_back(withRoom);
+                differences.push_back(making - withRoom);
+            }
             Reopen(many);
         }
         PrintMeasure(QString("making room among %1 closing %2").arg(before).arg(closed), Median(differences),
                      Median(free), "ms");
+        // The network thread held at once: the longest wait of a short call beside making room, against the same
+        // beside the need with the room free.
+        PrintMeasure(QString("a short call beside it, longest"), Median(longestWaits), Median(longestWaitsFree), "ms");
     }
     // Every place of the port taken: a newcomer from an address of its own, for which one of those that hold more than
     // their share gives way, against the same newcomer with one place free.
