@@ -166,6 +166,10 @@ struct Ending
 };
 QHash<const QObject*, Ending> Endings;
 constexpr std::size_t EndingsAtOnce = 32;
+// Beyond this many that wait on a port, a plain one's socket goes as it closes, and only the connection waits: within
+// one turn a flood of newcomers, each letting in making an older one give way, would otherwise keep as many sockets
+// open as came, far beyond the places, until the system's bound of open files let nobody in.
+constexpr std::size_t SocketsWaitingAtMost = 4 * EndingsAtOnce;
 
 }  // namespace
 
@@ -238,6 +242,8 @@ void Connection::Close()
     // its closing is encrypted and handed to the computer then.
     FEnding = true;
     Ending& ending = Endings[FPort];
+    if (mode() == UnencryptedMode && ending.Waiting.size() >= SocketsWaitingAtMost)
+        HangUp();
     ending.Waiting.push_back(this);
     if (!std::exchange(ending.Scheduled, true))
         QMetaObject::invokeMethod(

@@ -26,11 +26,13 @@
 #include <QTcpSocket>
 #include <QThread>
 #include <QtEndian>
+#include <arpa/inet.h>
 #include <atomic>
 #include <csignal>
 #include <deque>
 #include <fcntl.h>
 #include <iostream>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <thread>
@@ -309,6 +311,50 @@ TEST_F(ServerLimits, AskedToEndJustAfterManyGaveWayTheServerEndsInOrder)
     EXPECT_EQ(server->EndedWithin(PatienceMs(10'000)), std::optional<QString>("ended with status 0"));
     for (const auto& socket : many)
         EXPECT_TRUE(Closed(*socket, PatienceMs(3'000)));
+}
+
+// A flood of newcomers from many addresses, each of which makes an older one give way as it is let in, many within one
+// turn of the network thread: those that gave way let their sockets go soon, so that the server's open files stay near
+// its places, and never reach the system's bound, at which it could let nobody in.
+TEST_F(ServerLimits, AFloodOfNewcomersLeavesFewSocketsOfThoseThatGaveWay)
+{
+    constexpr int Places = 40;
+    Start({{"MaxConnections", QString::number(Places)}});
+    const QString files = QString("/proc/%1/fd").arg(server->ProcessId());
+    const auto open = [&] { return QDir(files).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size(); };
+    std::atomic<bool> stop = false;
+    std::vector<std::thread> flood;
+    for (quint32 from = 10; from < 16; ++from) {
+        flood.emplace_back([&, from] {
+            std::deque<int> held;  // the latest few stay open on this side, so that the server closes them first
+            for (quint32 next = 0; !stop;) {
+                const int descriptor = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+                if (descriptor < 0)
+                    break;
+                sockaddr_in local{.sin_family = AF_INET}, to{.sin_family = AF_INET};
+                local.sin_addr.s_addr = htonl(127u << 24 | from << 16 | (++next % 60'000 + 2));
+                to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+                to.sin_port = htons(quint16(Address().Port));
+                ::bind(descriptor, reinterpret_cast<const sockaddr*>(&local), sizeof local);
+                ::connect(descriptor, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+                held.push_back(descriptor);
+                if (held.size() > 300) {
+                    ::close(held.front());
+                    held.pop_front();
+                }
+            }
+            for (const int descriptor : held)
+                ::close(descriptor);
+        });
+    }
+    qsizetype most = 0;
+    QElapsedTimer flooding;
+    for (flooding.start(); flooding.elapsed() < 4'000; QThread::msleep(2))
+        most = std::max(most, open());
+    stop = true;
+    for (std::thread& thread : flood)
+        thread.join();
+    EXPECT_LT(most, 15 * Places);
 }
 
 TEST_F(ServerLimits, OneAddressCannotTakeEveryConnection)
