@@ -336,8 +336,10 @@ void TBC_bill::WriteRoundingsOfOrigins() const
                        ? &kept->second
                        : nullptr;
         };
-        // A return that keeps what it was stored with keeps it on each line that keeps its quantity and price.
-        if (const KeptShare* kept = unchanged(FSharesAsStored))
+        // A return that keeps what it was stored with keeps it on each line that keeps its quantity and price; one
+        // kept as it stood, whatever became of its sales since, writes what such a line carries now where it was
+        // stored before lines kept it.
+        if (const KeptShare* kept = unchanged(FSharesAsStored); kept && (kept->AtRate || !FSharesOfKeptReturn))
             share = kept->AtRate;
         // So does a discount or an addition that no longer follows the sales but stands as it was stored: the other
         // returns of the sales read beside it what it carries of theirs at the rates.
