@@ -69,6 +69,10 @@ constexpr qint64 PlacesOfAProgram = 3;
 // connection over TLS while a brief call of it is answered (its message, the room that it is read into, its answer),
 // so that one client that logs in and calls holds no more than its floor for doing so.
 constexpr qint64 AddressFloor = Connection::TlsCost + (64 << 10);
+// What those who prove no one hold at an address where a proven identity is connected, counted in its share (Fit): the
+// places of one program over TLS, each with its login or a brief call come, so that a login that waits for its turn,
+// or a handshake's bytes not read yet, never put its next programs out of that share while they show their proofs.
+constexpr qint64 HeldForAProgram = PlacesOfAProgram * AddressFloor;
 // What every proven identity may hold of the room of all, however many shares others weigh: the places of two programs
 // over TLS (as a delegate's and the one he runs his reports in), a report session and a brief call, so that a user who
 // proved his password can always work in full beside an account whose devices come from many addresses. Where the room
@@ -1049,7 +1053,7 @@ bool Connection::Fit(qint64 bytes, const Connection* asker, Allowance::Tier tier
         for (auto address = provenAt.cbegin(); address != provenAt.cend(); ++address) {
             const auto tally = tallies.find(address.key());
             if (address.key() == who || tally == tallies.end() || tally->Proven || tally->Held == 0 ||
-                tally->Held > PlacesOfAProgram * TlsCost)
+                tally->Held > HeldForAProgram)
                 continue;
             if (Tally* const sponsor = sponsorOf(address.key())) {
                 sponsor->Held += std::exchange(tally->Held, 0);
@@ -1068,7 +1072,7 @@ bool Connection::Fit(qint64 bytes, const Connection* asker, Allowance::Tier tier
         // that holds the least for its weight), so that its next program finds room while it shows its proof.
         // Whoever else is behind that address gains only those places.
         const qint64 askerHolds = tallies[who].Held + bytes;
-        Tally* sponsor = asker && !askerProven && askerHolds <= PlacesOfAProgram * TlsCost ? sponsorOf(who) : nullptr;
+        Tally* sponsor = asker && !askerProven && askerHolds <= HeldForAProgram ? sponsorOf(who) : nullptr;
         Levels levels;
         if (sponsor) {
             Tally& ofAddress = tallies[who];

@@ -2788,18 +2788,34 @@ TEST_F(ServerLimits, AnOfficeBehindOneAddressOverTlsGetsItsProgramsInBesideACrow
     }
     const RemoteAddress account = Address();
     const QByteArray shown = Wire::Encode({{"user", account.User}, {"password", account.Password}, {"proof", proof}});
-    for (const auto& [name, login] : {std::pair("proving no one", Login()), std::pair("showing a token", shown)}) {
+    // Of the last, the first connection's login comes in two parts, the second once the others are open: meanwhile it
+    // holds a few bytes more than a connection over TLS costs. Before the third, the crowd fills the room again.
+    for (const auto& [name, login, inParts] :
+         {std::tuple("proving no one", Login(), false), std::tuple("showing a token", shown, false),
+          std::tuple("proving no one, a login in two parts", Login(), true)}) {
         SCOPED_TRACE(name);
         std::vector<std::unique_ptr<QSslSocket>> program;
         std::vector<Wire::Reader> readers(3);
         QStringList answers;
-        for (int number = 0; number < 3; ++number)
-            program.push_back(OpenOverIPv6("2001:db8:0:1::8", login, locks));
+        const qsizetype part = inParts ? login.size() / 2 : login.size();
+        for (int number = 0; number < 3; ++number) {
+            for (int more = 1; inParts && number == 2 && more <= 4; ++more) {
+                crowd.push_back(OpenOverIPv6(QString("2001:db8:2:%1::7").arg(more, 0, 16), Login(), locks));
+                Flush(*crowd.back());
+            }
+            program.push_back(OpenOverIPv6("2001:db8:0:1::8", number == 0 ? login.left(part) : login, locks));
+            Flush(*program.back());
+        }
+        program.front()->write(login.mid(part));
         for (int number = 0; number < 3; ++number)
             answers << NextAnswer(*program[number], readers[number]);
         EXPECT_EQ(answers, QStringList(3, "result"));
-        for (int number = 0; number < 3; ++number)
-            EXPECT_EQ(program[number]->state(), QAbstractSocket::ConnectedState) << number;
+        // Each is served still.
+        for (int number = 0; number < 3; ++number) {
+            program[number]->write(
+                Wire::Encode({{"method", "TMereonEntityMethods.RemoveEntity"}, {"arguments", QJsonArray{1, 39, "r"}}}));
+            EXPECT_EQ(NextAnswer(*program[number], readers[number]), "result") << number;
+        }
     }
     EXPECT_EQ(device->state(), QAbstractSocket::ConnectedState);
 }
