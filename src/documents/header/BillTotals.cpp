@@ -1268,27 +1268,39 @@ void TBC_bill::KeepSharesAsStored()
     FSharesAsStored = StoredSharesOfLines();
 }
 
+namespace {
+
+// What a return's line carries of its sale's discount and addition at its rate, and their VAT; none on a line stored
+// before lines kept it.
+const Sql SharesAtRateColumns(R"(bd_backdisc, bd_backdiscvat, bd_backadd, bd_backaddvat,
+                                 bd_backdisc is null or bd_backdiscvat is null or bd_backadd is null
+                                 or bd_backaddvat is null as unknown)");
+
+std::optional<TBC_bill::RateShare> SharesAtRateOf(const Row& row)
+{
+    if (row["unknown"].AsInteger() != 0)
+        return std::nullopt;
+    return TBC_bill::RateShare{.Discount = row["bd_backdisc"].AsFloat(),
+                               .DiscountVat = row["bd_backdiscvat"].AsFloat(),
+                               .Addition = row["bd_backadd"].AsFloat(),
+                               .AdditionVat = row["bd_backaddvat"].AsFloat()};
+}
+
+}  // namespace
+
 std::map<const TDc_bill_detail*, TBC_bill::KeptShare> TBC_bill::StoredSharesOfLines() const
 {
     std::map<const TDc_bill_detail*, KeptShare> lines;
     std::map<int, KeptShare> stored;
     for (const Row& row : Connection().Query(
-             Sql(R"(select Bill_Detail_ID, Amount, Price, bd_booknet, bd_bookvat, bd_backdisc, bd_backdiscvat,
-                           bd_backadd, bd_backaddvat,
-                           bd_backdisc is null or bd_backdiscvat is null or bd_backadd is null
-                           or bd_backaddvat is null as unknown
-                    from {} where Bill_ID = {})",
-                 GetBillDetTb(), bill_id))) {
+             Sql(R"(select Bill_Detail_ID, Amount, Price, bd_booknet, bd_bookvat, {} from {} where Bill_ID = {})",
+                 SharesAtRateColumns, GetBillDetTb(), bill_id))) {
         KeptShare& kept = stored[row["Bill_Detail_ID"].As<int>()];
         kept = {.Amount = row["Amount"].AsFloat(),
                 .Price = row["Price"].AsFloat(),
                 .Net = row["bd_booknet"].AsFloat(),
                 .Vat = row["bd_bookvat"].AsFloat()};
-        if (row["unknown"].AsInteger() == 0)
-            kept.AtRate = RateShare{.Discount = row["bd_backdisc"].AsFloat(),
-                                    .DiscountVat = row["bd_backdiscvat"].AsFloat(),
-                                    .Addition = row["bd_backadd"].AsFloat(),
-                                    .AdditionVat = row["bd_backaddvat"].AsFloat()};
+        kept.AtRate = SharesAtRateOf(row);
     }
     for (const auto& line : *bill_detailsList)
         if (const auto found = stored.find(line->Bill_Detail_ID); line->Bill_Detail_ID != 0 && found != stored.end())
@@ -1300,12 +1312,9 @@ void TBC_bill::KeepReturnFiguresAsStored()
 {
     KeptReturnFigures kept;
     for (const Row& row : Connection().Query(Sql(R"(select Bill_Detail_ID, Amount, Price, costprice, bd_vatval,
-                                                          bd_booknet, bd_bookvat, bd_Ref_uuid, bd_backroundvat,
-                                                          bd_backdisc, bd_backdiscvat, bd_backadd, bd_backaddvat,
-                                                          bd_backdisc is null or bd_backdiscvat is null
-                                                          or bd_backadd is null or bd_backaddvat is null as unknown
+                                                          bd_booknet, bd_bookvat, bd_Ref_uuid, bd_backroundvat, {}
                                                    from {} where Bill_ID = {})",
-                                                 GetBillDetTb(), bill_id))) {
+                                                 SharesAtRateColumns, GetBillDetTb(), bill_id))) {
         KeptReturnFigures::StoredLine& line = kept.Lines[row["Bill_Detail_ID"].As<int>()];
         line = {.Amount = row["Amount"].AsFloat(),
                 .Price = row["Price"].AsFloat(),
@@ -1313,11 +1322,7 @@ void TBC_bill::KeepReturnFiguresAsStored()
                 .Vat = row["bd_vatval"].AsFloat(),
                 .BookedNet = row["bd_booknet"].AsFloat(),
                 .BookedVat = row["bd_bookvat"].AsFloat()};
-        if (row["unknown"].AsInteger() == 0)
-            line.AtRate = RateShare{.Discount = row["bd_backdisc"].AsFloat(),
-                                    .DiscountVat = row["bd_backdiscvat"].AsFloat(),
-                                    .Addition = row["bd_backadd"].AsFloat(),
-                                    .AdditionVat = row["bd_backaddvat"].AsFloat()};
+        line.AtRate = SharesAtRateOf(row);
         // Stored before the return kept its share of the rounding, it is worked out as before.
         if (const QString origin = row["bd_Ref_uuid"].As<QString>(); !origin.isEmpty())
             if (!row["bd_backroundvat"].IsNull())
