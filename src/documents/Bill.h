@@ -787,6 +787,7 @@ private:
         {
             Extended Amount = 0, Price = 0, Cost = 0, Vat = 0;
             Extended BookedNet = 0, BookedVat = 0;  // with its share of the bill's discount and addition
+            std::optional<RateShare> AtRate;        // what it carries of its sale's discount and addition at its rate
         };
         std::map<int, StoredLine> Lines;          // by the line's id
         std::map<QString, Extended> RoundingVat;  // of each sale

@@ -279,7 +279,8 @@ private:
                         FBill.FSharesAsStored[line.get()] = {.Amount = stored->Amount,
                                                              .Price = stored->Price,
                                                              .Net = stored->BookedNet,
-                                                             .Vat = stored->BookedVat};
+                                                             .Vat = stored->BookedVat,
+                                                             .AtRate = stored->AtRate};
                 }
         FBill.FSharesOfKeptReturn = shares && !FBill.FSharesAsStored.empty();
     }

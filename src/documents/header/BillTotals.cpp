@@ -1300,15 +1300,26 @@ void TBC_bill::KeepReturnFiguresAsStored()
 {
     KeptReturnFigures kept;
     for (const Row& row : Connection().Query(Sql(R"(select Bill_Detail_ID, Amount, Price, costprice, bd_vatval,
-                                                          bd_booknet, bd_bookvat, bd_Ref_uuid, bd_backroundvat
+                                                          bd_booknet, bd_bookvat, bd_Ref_uuid, bd_backroundvat,
+                                                          bd_backdisc, bd_backdiscvat, bd_backadd, bd_backaddvat,
+                                                          bd_backdisc is null or bd_backdiscvat is null
+                                                          or bd_backadd is null or bd_backaddvat is null as unknown
                                                    from {} where Bill_ID = {})",
                                                  GetBillDetTb(), bill_id))) {
-        kept.Lines[row["Bill_Detail_ID"].As<int>()] = {.Amount = row["Amount"].AsFloat(),
-                                                       .Price = row["Price"].AsFloat(),
-                                                       .Cost = row["costprice"].AsFloat(),
-                                                       .Vat = row["bd_vatval"].AsFloat(),
-                                                       .BookedNet = row["bd_booknet"].AsFloat(),
-                                                       .BookedVat = row["bd_bookvat"].AsFloat()};
+        KeptReturnFigures::StoredLine& line = kept.Lines[row["Bill_Detail_ID"].As<int>()];
+        line = {.Amount = row["Amount"].AsFloat(),
+                .Price = row["Price"].AsFloat(),
+                .Cost = row["costprice"].AsFloat(),
+                .Vat = row["bd_vatval"].AsFloat(),
+                .BookedNet = row["bd_booknet"].AsFloat(),
+                .BookedVat = row["bd_bookvat"].AsFloat()};
+        // What it carries of its sale's discount and addition at its rate stands with the shares that it keeps, for
+        // the other returns of the sale to read beside it.
+        if (row["unknown"].AsInteger() == 0)
+            line.AtRate = RateShare{.Discount = row["bd_backdisc"].AsFloat(),
+                                    .DiscountVat = row["bd_backdiscvat"].AsFloat(),
+                                    .Addition = row["bd_backadd"].AsFloat(),
+                                    .AdditionVat = row["bd_backaddvat"].AsFloat()};
         // Stored before the return kept its share of the rounding, it is worked out as before.
         if (const QString origin = row["bd_Ref_uuid"].As<QString>(); !origin.isEmpty())
             if (!row["bd_backroundvat"].IsNull())
