@@ -1382,15 +1382,9 @@ TEST_P(ReturnsOfVatIncludedSales, TakeBackWhatTheSalesBooked)
         returns[remade] = back->bill_id;
         savedUnchanged(back->bill_id);
     }
-    if (!which.Remade.isEmpty()) {
+    if (!which.Remade.isEmpty())
         for (const int id : returns)
             savedUnchanged(id);
-        // TODO(documents): a return made again after the others takes its sales' whole discount and addition beside
-        // all the returns stored before it, not what is left given them: once an earlier one was deleted and made
-        // again, the client, the discount and the addition accounts end cents apart (ThreeSalesInPartsTheFirstTwo-
-        // MadeAgain: client +0.03, discount -0.02, addition -0.01).
-        GTEST_SKIP() << "the whole discount and addition of a return made again after a deleted one";
-    }
     for (const auto& account : accounts)
         EXPECT_THAT(balance(account), IsAmount(double(before[account.first]))) << "account " << account.first;
     EXPECT_EQ(Db.RunSelect(Sql("select count(*) from bill_detail where Bill_ID in {} and (bd_backdisc is null "
@@ -1508,6 +1502,13 @@ INSTANTIATE_TEST_SUITE_P(
             "ThreeSalesInPartsTheFirstTwoMadeAgain",
             {{{0, 0, 1}, {2, 2}, {1, 1}}, {{1, 0}, {2, 0, 3}, {0, 1}, {0, 0, 1}}, {{0, 0}, {0, 2}, {2, 0}, {2, 1}}},
             false,
+            {},
+            false,
+            {0, 1}},
+        IncludedReturnsCase{
+            "ThreeSalesInPartsTheFirstTwoMadeAgainVatOnTop",
+            {{{0, 0, 1}, {2, 2}, {1, 1}}, {{1, 0}, {2, 0, 3}, {0, 1}, {0, 0, 1}}, {{0, 0}, {0, 2}, {2, 0}, {2, 1}}},
+            true,
             {},
             false,
             {0, 1}},
