@@ -1524,7 +1524,15 @@ INSTANTIATE_TEST_SUITE_P(
                             {1}},
         IncludedReturnsCase{"FiveReturnsOfTwoSalesVatOnTop",
                             {{{2, 2}, {6, 0}}, {{2, 1, 2}}, {{6, 1}}, {{2, 1}, {6, 2, 1}}, {{2, 0}, {6, 2}}},
-                            true}),
+                            true},
+        // The same five, three of them changed after the last, then the second and the first made again: saved
+        // unchanged after, none of them moves, and the accounts are square with the sales.
+        IncludedReturnsCase{"FiveReturnsOfTwoSalesChangedAndMadeAgain",
+                            {{{2, 2}, {6, 0}}, {{2, 1, 2}}, {{6, 1}}, {{2, 1}, {6, 2, 1}}, {{2, 0}, {6, 2}}},
+                            false,
+                            {{3, {2, 1, 1}}, {1, {2, 1, 4}}, {4, {6, 2, 0.5}}, {3, {6, 2, 1.5}}},
+                            false,
+                            {1, 0}}),
     [](const testing::TestParamInfo<IncludedReturnsCase>& info) { return info.param.Name; });
 // A discount typed on a return is not its sale's: opened again with a line given up, the return keeps it as typed,
 // as any bill keeps a typed value, while the addition that the sale gave follows, 4.69 % of 71.
