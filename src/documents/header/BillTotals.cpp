@@ -836,31 +836,6 @@ void TBC_bill::FollowPercent(const Adjustment& which, Extended base)
     }
     const Extended percent = which.IsDiscount ? FOriginPercents.first : FOriginPercents.second;
     Extended value = ShareOfOrigins(which, base);
-    // A return being made of sales that carry VAT at their rates takes what the percents give on all returned of them
-    // with these lines, less what all the other returns carry, never below nothing: those changed or made again since
-    // carry other cents than the percents gave on what they took, and the returns would not add up to the sales'
-    // value. Where they are further off than each one's rounding leaves, the sale was changed since, and what they
-    // carry is no share of it as it stands: the return then takes its part beside them.
-    const bool ratesKnown = !FOriginRates.empty() && std::ranges::all_of(FOriginRates, &OriginRates::CarriedKnown);
-    if (!FStoredReturn && ratesKnown) {
-        Extended before = FOriginParts.empty() ? Round(percent * FOriginsTaken / 100) : 0;
-        for (const OriginPart& part : FOriginParts)
-            before += Round((which.IsDiscount ? part.Percents.first : part.Percents.second) * part.Taken / 100);
-        const bool othersTook = FOriginsTaken != 0 || std::ranges::any_of(FOriginParts, [](const OriginPart& part) {
-                                    return part.Taken != 0;
-                                });
-        if (othersTook)
-            if (const std::optional<OtherReturns> others = CarriedByOtherReturns(); others && others->Count > 0) {
-                const Extended carried = which.IsDiscount ? others->Carried.first : others->Carried.second;
-                const Extended cent = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits());
-                const Extended leeway =
-                    cent * Extended(others->Count) * Extended(std::max<size_t>(1, FOriginParts.size())) + cent / 2;
-                if (std::abs(before - carried) < leeway) {
-                    const Extended tax = which.IsDiscount ? 0 : ReturnedTableTax().first;
-                    value = std::max<Extended>(0, RoundExt(value - tax + before - carried)) + tax;
-                }
-            }
-    }
     if (FStoredReturn) {
         const auto pick = [&](const std::pair<Extended, Extended>& pair) {
             return which.IsDiscount ? pair.first : pair.second;
