@@ -438,6 +438,19 @@ const QList<Connection*>& Connection::OfItsAddress()
     return ofAddress;
 }
 
+bool Connection::ProvenConnectedThere() const
+{
+    for (auto port = Ports.cbegin(); port != Ports.cend(); ++port) {
+        if (const auto there = Addresses.constFind({port.key(), Address()}); there != Addresses.cend()) {
+            if (std::ranges::any_of(*there, [](const Connection* other) {
+                    return other->Proven() && other->Open() && !other->Leaving();
+                }))
+                return true;
+        }
+    }
+    return false;
+}
+
 const QList<Connection*>& Connection::NotLoggedIn(const QObject* port)
 {
     QList<Connection*>& notLoggedIn = NotLoggedInOf[port];
@@ -1162,7 +1175,8 @@ bool Connection::Fit(qint64 bytes, const Connection* asker, Allowance::Tier tier
 }
 
 // Connections that have not logged in hold only some of the places: when those are full, the oldest of an address
-// that has most of them gives way to the new one, so that a client that logs in at once gets in. When all places are
+// that has most of them gives way to the new one, so that a client that logs in at once gets in; an address where a
+// proven identity is connected counts only those beyond the places of one program. When all places are
 // taken, they are shared as the room of all is: among the proven identities and those who prove no one as one party,
 // whose part their addresses share. A newcomer has proved nothing yet: when its address keeps within its share, one
 // that holds more than its own gives way to it, those who prove no one first; of them, the young last (one that may
@@ -1214,6 +1228,17 @@ bool Connection::Admit(Connection* newcomer, bool mayEncrypt)
         QList<Connection*> waiting = notLoggedIn;
         waiting.removeOne(newcomer);
         std::ranges::sort(waiting, {}, &Connection::Opening);
+        // Of an address where a proven identity is connected now, as an office behind one router, the places of one
+        // program are its program's, whose next connections show their proof as they log in: they count beyond those
+        // places only, and of addresses that have as many beyond theirs, those where nobody has proved who he is give
+        // way first.
+        QHash<QString, bool> covered;
+        const auto coveredAt = [&](const Connection* other) {
+            auto at = covered.find(other->Address());
+            if (at == covered.end())
+                at = covered.insert(other->Address(), other->ProvenConnectedThere());
+            return *at;
+        };
         while (!waiting.isEmpty() && waiting.size() >= Limits().ConnectionsNotLoggedIn) {
             const bool anyUnanswered =
                 std::ranges::any_of(waiting, [](const Connection* other) { return !other->TakesItsAnswer(); });
@@ -1223,9 +1248,33 @@ bool Connection::Admit(Connection* newcomer, bool mayEncrypt)
                 if (mayGiveWay(other))
                     ++waitingAt[other->Address()];
             }
-            const int most = std::ranges::max(waitingAt);
+            const auto beyondItsPlaces = [&](const Connection* other) {
+                const int count = waitingAt.value(other->Address());
+                return coveredAt(other) ? std::max<int>(count - int(PlacesOfAProgram), 0) : count;
+            };
+            int most = 0;
+            bool mostUncovered = false;
+            for (const Connection* other : std::as_const(waiting)) {
+                if (!mayGiveWay(other))
+                    continue;
+                const int count = beyondItsPlaces(other);
+                const bool uncovered = !coveredAt(other);
+                if (std::pair(count, uncovered) > std::pair(most, mostUncovered)) {
+                    most = count;
+                    mostUncovered = uncovered;
+                }
+            }
+            // Only when every address that has any waiting keeps within its program's places does one of them give
+            // way, the one that has most.
+            const bool withinPlaces = most == 0;
+            if (withinPlaces)
+                most = std::ranges::max(waitingAt);
             const auto ofMost = [&](const Connection* other) {
-                return mayGiveWay(other) && waitingAt.value(other->Address()) == most;
+                if (!mayGiveWay(other))
+                    return false;
+                if (withinPlaces)
+                    return waitingAt.value(other->Address()) == most;
+                return beyondItsPlaces(other) == most && !coveredAt(other) == mostUncovered;
             };
             // Of that address, those on trial first, as they are beyond its places: the lowest of them as among
             // themselves.

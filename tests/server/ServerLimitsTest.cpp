@@ -646,6 +646,44 @@ TEST_F(ServerLimits, ConnectionsThatHaveNotLoggedInGiveWayToNewOnes)
     EXPECT_EQ(LogIn("127.0.0.8"), "result");
 }
 
+// Of an address where a program has proved who it is, the next connections that it opens keep their places among
+// those that have not logged in while many addresses, one connection each, keep coming: they give way only beyond the
+// places of one program, and after those of addresses where nobody has proved who he is.
+TEST_F(ServerLimits, TheNextConnectionsOfAProvenProgramKeepTheirPlacesWhileManyAddressesWaitToLogIn)
+{
+    SetGpsAccount("van", "pw");
+    Start({{"MaxConnections", "40"},
+           {"MaxConnectionsPerAddress", "10"},
+           {"MaxConnectionsNotLoggedIn", "4"},
+           {"LoginSeconds", "60"}});
+    const auto device = Open("127.0.0.2",
+                             Login(ServiceRole::Tracking) + Wire::Encode({{"method", "TGPSMethods.Authenticate"},
+                                                                          {"arguments", QJsonArray{"van", "pw"}}}),
+                             ServiceRole::Tracking);
+    EXPECT_EQ(Answers(*device, 2).join(" | "), "result | result");
+    // The program's next two connections, whose logins have not come yet, as while their handshakes go on.
+    std::vector<std::unique_ptr<QTcpSocket>> program, crowd;
+    for (int count = 0; count < 2; ++count) {
+        program.push_back(Open("127.0.0.2", {}, ServiceRole::Tracking));
+        EXPECT_FALSE(Closed(*program.back(), 100));
+    }
+    for (int number = 1; number <= 8; ++number)
+        crowd.push_back(Open(QString("127.0.1.%1").arg(number), {}, ServiceRole::Tracking));
+    // Of the crowd, the oldest give way to the newest: two of them stay beside the program's two.
+    const auto crowdOpen = [&] {
+        return std::ranges::count_if(crowd, [](const auto& socket) { return !Closed(*socket, 20); });
+    };
+    for (const QDeadlineTimer deadline(PatienceMs(3000)); crowdOpen() > 2 && !deadline.hasExpired();)
+        QThread::msleep(20);
+    EXPECT_EQ(crowdOpen(), 2);
+    for (const auto& socket : program) {
+        EXPECT_FALSE(Closed(*socket, 10));
+        socket->write(Login(ServiceRole::Tracking));
+        EXPECT_EQ(Answer(*socket), "result");
+    }
+    EXPECT_FALSE(Closed(*device, 10));
+}
+
 // The places that a connection holds follow it: one that logs in no longer counts among those that have not, and one
 // whose client has gone no longer counts among its address's, so that newcomers take those places and none gives way.
 TEST_F(ServerLimits, AConnectionLeavesThePlacesThatItHeldAsItLogsInAndAsItCloses)
