@@ -44,6 +44,32 @@ QHash<const QObject*, QList<Connection*>> Ports;
 QHash<std::pair<const QObject*, QString>, QList<Connection*>> Addresses;
 QHash<const QObject*, QList<Connection*>> NotLoggedInOf;
 
+// Of each address (named as the identity of those there who prove no one), the proven identities whose connections
+// from there closed lately, and when the last of each closed: for the time given to log in the address keeps them, so
+// that a program that reconnects, whose proven connection and next ones come one after the other, is judged as before
+// its gap (Fit). Those older than that go as another closes, at most once in that time all of them.
+QHash<QString, QHash<QString, qint64>> Lingering;
+qint64 LingeringPruned = 0;
+
+qint64 LingeringSince(const QElapsedTimer& now)
+{
+    return now.msecsSinceReference() - Limits().TimeToLogIn.count();
+}
+
+void Linger(const QString& address, const QString& identity)
+{
+    QElapsedTimer now;
+    now.start();
+    if (const qint64 since = LingeringSince(now); LingeringPruned <= since) {
+        LingeringPruned = now.msecsSinceReference();
+        Lingering.removeIf([since](auto& of) {
+            of.value().removeIf([since](const auto& closed) { return closed.value() <= since; });
+            return of.value().isEmpty();
+        });
+    }
+    Lingering[address][identity] = now.msecsSinceReference();
+}
+
 // Adds `connection` to `list`, its place kept in `place`, or takes it out: the last one takes its place.
 void Enter(QList<Connection*>& list, Connection* connection, qsizetype& place)
 {
@@ -228,6 +254,8 @@ void Connection::Close()
 {
     if (std::exchange(FClosed, true))
         return;
+    if (Proven())
+        Linger(AddressIdentity(), Identity());
     Leave();
     // Closed with a reset, what the computer still holds for the client goes at once; otherwise it would stay behind,
     // a socket of no program's, for as long as the client takes nothing.
@@ -1022,6 +1050,19 @@ bool Connection::Fit(qint64 bytes, const Connection* asker, Allowance::Tier tier
                 tally.Held += held;
                 tally.Proven = true;
                 demanded += held;
+            }
+        }
+        // Of an address, the proven identities whose last connection there closed within the time given to log in
+        // count as connected still.
+        if (!Lingering.isEmpty()) {
+            const qint64 lingeringSince = LingeringSince(now);
+            for (const auto& [address, closings] : Lingering.asKeyValueRange()) {
+                for (const auto& [identity, closed] : closings.asKeyValueRange()) {
+                    if (closed <= lingeringSince)
+                        continue;
+                    provenAt[address].insert(identity);
+                    tallies[identity].Proven = true;
+                }
             }
         }
         // Each charged to whom its token names when it fits there; then it gives way before his own.

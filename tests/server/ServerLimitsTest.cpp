@@ -2858,6 +2858,48 @@ TEST_F(ServerLimits, AnOfficeBehindOneAddressOverTlsGetsItsProgramsInBesideACrow
     EXPECT_EQ(device->state(), QAbstractSocket::ConnectedState);
 }
 
+// The same office a moment after its device has closed its last connection, as a program does between its rounds: its
+// next program's connections, opened at once beside the crowd before the time given to log in has passed, are judged as
+// while the device was connected, and are let in and served. Run in a network namespace of its own; skipped where the
+// computer does not allow one.
+TEST_F(ServerLimits, AnOfficeWhoseDeviceHasJustReconnectedGetsItsNextProgramInBesideACrowd)
+{
+    if (!InNetworkNamespace())
+        return;
+    SetGpsAccount("van", "pw");
+    StartOnIPv6({{"MaxMemoryMB", "16"}, {"LoginSeconds", "10"}});
+    const quint16 locks = quint16(Address().Port);
+    {
+        const auto device =
+            OpenOverIPv6("2001:db8:0:1::7",
+                         Login(ServiceRole::Tracking) + Wire::Encode({{"method", "TGPSMethods.Authenticate"},
+                                                                      {"arguments", QJsonArray{"van", "pw"}}}),
+                         quint16(Address(ServiceRole::Tracking).Port));
+        Wire::Reader deviceReader;
+        Next(*device, deviceReader);
+        ASSERT_FALSE(Next(*device, deviceReader).value_or(QJsonObject())["proof"].toString().isEmpty());
+        device->disconnectFromHost();
+        if (device->state() != QAbstractSocket::UnconnectedState)
+            device->waitForDisconnected(PatienceMs(5000));
+    }
+
+    std::vector<std::unique_ptr<QSslSocket>> crowd;
+    for (int number = 1; number <= 60; ++number) {
+        crowd.push_back(OpenOverIPv6(QString("2001:db8:1:%1::7").arg(number, 0, 16), Login(), locks));
+        Flush(*crowd.back());
+    }
+    std::vector<std::unique_ptr<QSslSocket>> program;
+    std::vector<Wire::Reader> readers(3);
+    for (int number = 0; number < 3; ++number) {
+        program.push_back(OpenOverIPv6("2001:db8:0:1::8", Login(), locks));
+        Flush(*program.back());
+    }
+    QStringList answers;
+    for (int number = 0; number < 3; ++number)
+        answers << NextAnswer(*program[number], readers[number]);
+    EXPECT_EQ(answers, QStringList(3, "result"));
+}
+
 // Idle logins that every installed program carries over TLS, from `addresses` addresses of 2001:db8:1::/48 in turn
 // from `first`, each opened as soon as the one before has done its handshake, until it is destroyed; it keeps its
 // latest `held` open and resets the others, as clients that come back as soon as they are let go.
