@@ -70,6 +70,18 @@ void Linger(const QString& address, const QString& identity)
     Lingering[address][identity] = now.msecsSinceReference();
 }
 
+// Whether a proven identity lingers at the address (named as in Lingering).
+bool Lingers(const QString& address)
+{
+    const auto closings = Lingering.constFind(address);
+    if (closings == Lingering.cend())
+        return false;
+    QElapsedTimer now;
+    now.start();
+    const qint64 since = LingeringSince(now);
+    return std::ranges::any_of(*closings, [since](qint64 closed) { return closed > since; });
+}
+
 // Adds `connection` to `list`, its place kept in `place`, or takes it out: the last one takes its place.
 void Enter(QList<Connection*>& list, Connection* connection, qsizetype& place)
 {
@@ -468,6 +480,9 @@ const QList<Connection*>& Connection::OfItsAddress()
 
 bool Connection::ProvenConnectedThere() const
 {
+    // As in Fit, one whose last connection there closed within the time given to log in counts as connected still.
+    if (Lingers(AddressIdentity()))
+        return true;
     for (auto port = Ports.cbegin(); port != Ports.cend(); ++port) {
         if (const auto there = Addresses.constFind({port.key(), Address()}); there != Addresses.cend()) {
             if (std::ranges::any_of(*there, [](const Connection* other) {
@@ -879,6 +894,9 @@ Levels LevelsOf(const Tallies& tallies, const QString& asker, qint64 needs, qint
     bool anyUnproven = false;
     for (const auto& [who, tally] : tallies.asKeyValueRange()) {
         const qint64 demand = tally.Held + (who == asker ? needs : 0);
+        // One that holds and asks nothing, as an identity that lingers at an address, lowers nobody's floor.
+        if (tally.Proven && demand == 0)
+            continue;
         if (tally.Proven) {
             parties.emplace_back(demand, tally.Weight());
             floors.push_back(floor);
@@ -1053,10 +1071,12 @@ bool Connection::Fit(qint64 bytes, const Connection* asker, Allowance::Tier tier
             }
         }
         // Of an address, the proven identities whose last connection there closed within the time given to log in
-        // count as connected still.
+        // count as connected still: only where one who proves no one is connected is that looked at.
         if (!Lingering.isEmpty()) {
             const qint64 lingeringSince = LingeringSince(now);
             for (const auto& [address, closings] : Lingering.asKeyValueRange()) {
+                if (!tallies.contains(address))
+                    continue;
                 for (const auto& [identity, closed] : closings.asKeyValueRange()) {
                     if (closed <= lingeringSince)
                         continue;

@@ -88,7 +88,8 @@ public:
     virtual bool Awaits() const { return false; }
     // Whether it has been told why it closes, and closes soon.
     virtual bool Leaving() const { return false; }
-    // Whether a proven identity has a connection open from its address now, on any port.
+    // Whether a proven identity has a connection open from its address now, on any port, or had one there within the
+    // time given to log in (as Fit counts it).
     bool ProvenConnectedThere() const;
     // Of an address, those on trial at once on a port: a newer one takes the place of the oldest.
     static constexpr int TrialPlaces = 3;

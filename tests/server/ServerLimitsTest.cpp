@@ -684,6 +684,54 @@ TEST_F(ServerLimits, TheNextConnectionsOfAProvenProgramKeepTheirPlacesWhileManyA
     EXPECT_FALSE(Closed(*device, 10));
 }
 
+// The same a moment after the program's last proven connection closed, as it closes them all between its rounds and
+// opens them again: for the time given to log in its next connections keep their places, and after it they are judged
+// as any address's.
+TEST_F(ServerLimits, TheNextConnectionsOfAProgramThatHasJustClosedKeepTheirPlacesOnlyForTheTimeToLogIn)
+{
+    constexpr int LoginSeconds = 3;
+    SetGpsAccount("van", "pw");
+    Start({{"MaxConnections", "40"},
+           {"MaxConnectionsPerAddress", "10"},
+           {"MaxConnectionsNotLoggedIn", "4"},
+           {"LoginSeconds", QString::number(LoginSeconds)}});
+    QElapsedTimer sinceItClosed;
+    {
+        const auto device = Open("127.0.0.2",
+                                 Login(ServiceRole::Tracking) + Wire::Encode({{"method", "TGPSMethods.Authenticate"},
+                                                                              {"arguments", QJsonArray{"van", "pw"}}}),
+                                 ServiceRole::Tracking);
+        ASSERT_EQ(Answers(*device, 2).join(" | "), "result | result");
+        // Its end is seen by the server before the next ones come: the server closes its side then.
+        ::shutdown(int(device->socketDescriptor()), SHUT_WR);
+        ASSERT_TRUE(Closed(*device, PatienceMs(5000)));
+        sinceItClosed.start();
+    }
+    // The program's next two, then a crowd of eight addresses, one connection each; all before their time to log in.
+    const auto round = [&] {
+        std::vector<std::unique_ptr<QTcpSocket>> program, crowd;
+        for (int count = 0; count < 2; ++count)
+            program.push_back(Open("127.0.0.2", {}, ServiceRole::Tracking));
+        for (int number = 1; number <= 8; ++number)
+            crowd.push_back(Open(QString("127.0.1.%1").arg(number), {}, ServiceRole::Tracking));
+        // Four stay, as many as the places of those that have not logged in.
+        const auto open = [](const auto& sockets) {
+            return std::ranges::count_if(sockets, [](const auto& socket) { return !Closed(*socket, 20); });
+        };
+        for (const QDeadlineTimer deadline(1500); open(program) + open(crowd) > 4 && !deadline.hasExpired();)
+            QThread::msleep(20);
+        QStringList seen;
+        for (const auto& socket : program)
+            seen << (Closed(*socket, 20) ? "closed" : "open");
+        return seen;
+    };
+    EXPECT_EQ(round(), QStringList({"open", "open"}));
+    ASSERT_LT(sinceItClosed.elapsed(), LoginSeconds * 1000) << "too slow to tell";
+    while (sinceItClosed.elapsed() < LoginSeconds * 1000 + 500)
+        QThread::msleep(50);
+    EXPECT_EQ(round(), QStringList({"closed", "closed"}));
+}
+
 // The places that a connection holds follow it: one that logs in no longer counts among those that have not, and one
 // whose client has gone no longer counts among its address's, so that newcomers take those places and none gives way.
 TEST_F(ServerLimits, AConnectionLeavesThePlacesThatItHeldAsItLogsInAndAsItCloses)
@@ -2860,44 +2908,62 @@ TEST_F(ServerLimits, AnOfficeBehindOneAddressOverTlsGetsItsProgramsInBesideACrow
 
 // The same office a moment after its device has closed its last connection, as a program does between its rounds: its
 // next program's connections, opened at once beside the crowd before the time given to log in has passed, are judged as
-// while the device was connected, and are let in and served. Run in a network namespace of its own; skipped where the
-// computer does not allow one.
+// while the device was connected, and are let in and served; once that time has passed, they are judged as any
+// address's. Run in a network namespace of its own; skipped where the computer does not allow one.
 TEST_F(ServerLimits, AnOfficeWhoseDeviceHasJustReconnectedGetsItsNextProgramInBesideACrowd)
 {
     if (!InNetworkNamespace())
         return;
+    constexpr int LoginSeconds = 6;
     SetGpsAccount("van", "pw");
-    StartOnIPv6({{"MaxMemoryMB", "16"}, {"LoginSeconds", "10"}});
+    StartOnIPv6({{"MaxMemoryMB", "16"}, {"LoginSeconds", QString::number(LoginSeconds)}});
     const quint16 locks = quint16(Address().Port);
-    {
-        const auto device =
-            OpenOverIPv6("2001:db8:0:1::7",
-                         Login(ServiceRole::Tracking) + Wire::Encode({{"method", "TGPSMethods.Authenticate"},
-                                                                      {"arguments", QJsonArray{"van", "pw"}}}),
-                         quint16(Address(ServiceRole::Tracking).Port));
-        Wire::Reader deviceReader;
-        Next(*device, deviceReader);
-        ASSERT_FALSE(Next(*device, deviceReader).value_or(QJsonObject())["proof"].toString().isEmpty());
-        device->disconnectFromHost();
-        if (device->state() != QAbstractSocket::UnconnectedState)
-            device->waitForDisconnected(PatienceMs(5000));
-    }
-
     std::vector<std::unique_ptr<QSslSocket>> crowd;
-    for (int number = 1; number <= 60; ++number) {
-        crowd.push_back(OpenOverIPv6(QString("2001:db8:1:%1::7").arg(number, 0, 16), Login(), locks));
-        Flush(*crowd.back());
+    int round = 0;
+    for (const auto& [name, waitMs, allServed] :
+         {std::tuple("just after", 0, true),
+          std::tuple("once the time to log in has passed", LoginSeconds * 1000 + 500, false)}) {
+        SCOPED_TRACE(name);
+        QElapsedTimer sinceItClosed;
+        {
+            const auto device =
+                OpenOverIPv6("2001:db8:0:1::7",
+                             Login(ServiceRole::Tracking) + Wire::Encode({{"method", "TGPSMethods.Authenticate"},
+                                                                          {"arguments", QJsonArray{"van", "pw"}}}),
+                             quint16(Address(ServiceRole::Tracking).Port));
+            Wire::Reader deviceReader;
+            Next(*device, deviceReader);
+            ASSERT_FALSE(Next(*device, deviceReader).value_or(QJsonObject())["proof"].toString().isEmpty());
+            // Its end is seen by the server before the next ones come: the server closes its side then.
+            device->flush();
+            ::shutdown(int(device->socketDescriptor()), SHUT_WR);
+            ASSERT_TRUE(Closed(*device, PatienceMs(5000)));
+            sinceItClosed.start();
+        }
+        while (sinceItClosed.elapsed() < waitMs)
+            QThread::msleep(50);
+        // The crowd fills the room again, from addresses of its own each time.
+        ++round;
+        for (int number = 1; number <= 60; ++number) {
+            crowd.push_back(OpenOverIPv6(QString("2001:db8:%1:%2::7").arg(round).arg(number, 0, 16), Login(), locks));
+            Flush(*crowd.back());
+        }
+        std::vector<std::unique_ptr<QSslSocket>> program;
+        std::vector<Wire::Reader> readers(3);
+        for (int number = 0; number < 3; ++number) {
+            program.push_back(OpenOverIPv6("2001:db8:0:1::8", Login(), locks));
+            Flush(*program.back());
+        }
+        QStringList answers;
+        for (int number = 0; number < 3; ++number)
+            answers << NextAnswer(*program[number], readers[number]);
+        if (allServed) {
+            EXPECT_EQ(answers, QStringList(3, "result"));
+            EXPECT_LT(sinceItClosed.elapsed(), LoginSeconds * 1000) << "too slow to tell";
+        } else {
+            EXPECT_LT(answers.count("result"), 3) << answers.join(" | ").toStdString();
+        }
     }
-    std::vector<std::unique_ptr<QSslSocket>> program;
-    std::vector<Wire::Reader> readers(3);
-    for (int number = 0; number < 3; ++number) {
-        program.push_back(OpenOverIPv6("2001:db8:0:1::8", Login(), locks));
-        Flush(*program.back());
-    }
-    QStringList answers;
-    for (int number = 0; number < 3; ++number)
-        answers << NextAnswer(*program[number], readers[number]);
-    EXPECT_EQ(answers, QStringList(3, "result"));
 }
 
 // Idle logins that every installed program carries over TLS, from `addresses` addresses of 2001:db8:1::/48 in turn
