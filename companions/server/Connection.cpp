@@ -266,7 +266,8 @@ void Connection::Close()
 {
     if (std::exchange(FClosed, true))
         return;
-    if (Proven())
+    // One that was told to leave no longer counted as connected there: it lingers no more than it did.
+    if (Proven() && !Leaving())
         Linger(AddressIdentity(), Identity());
     Leave();
     // Closed with a reset, what the computer still holds for the client goes at once; otherwise it would stay behind,

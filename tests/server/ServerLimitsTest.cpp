@@ -685,8 +685,8 @@ TEST_F(ServerLimits, TheNextConnectionsOfAProvenProgramKeepTheirPlacesWhileManyA
 }
 
 // The same a moment after the program's last proven connection closed, as it closes them all between its rounds and
-// opens them again: for the time given to log in its next connections keep their places, and after it they are judged
-// as any address's.
+// opens them again: for the time given to log in its next connections keep their places, and after it, or after one
+// that was told to leave, they are judged as any address's. Each case from addresses of its own.
 TEST_F(ServerLimits, TheNextConnectionsOfAProgramThatHasJustClosedKeepTheirPlacesOnlyForTheTimeToLogIn)
 {
     constexpr int LoginSeconds = 3;
@@ -695,26 +695,41 @@ TEST_F(ServerLimits, TheNextConnectionsOfAProgramThatHasJustClosedKeepTheirPlace
            {"MaxConnectionsPerAddress", "10"},
            {"MaxConnectionsNotLoggedIn", "4"},
            {"LoginSeconds", QString::number(LoginSeconds)}});
-    QElapsedTimer sinceItClosed;
-    {
-        const auto device = Open("127.0.0.2",
-                                 Login(ServiceRole::Tracking) + Wire::Encode({{"method", "TGPSMethods.Authenticate"},
-                                                                              {"arguments", QJsonArray{"van", "pw"}}}),
-                                 ServiceRole::Tracking);
-        ASSERT_EQ(Answers(*device, 2).join(" | "), "result | result");
-        // Its end is seen by the server before the next ones come: the server closes its side then.
-        ::shutdown(int(device->socketDescriptor()), SHUT_WR);
-        ASSERT_TRUE(Closed(*device, PatienceMs(5000)));
-        sinceItClosed.start();
-    }
-    // The program's next two, then a crowd of eight addresses, one connection each; all before their time to log in.
-    const auto round = [&] {
+    int number = 1;
+    for (const auto& [name, toldToLeave, waitMs, expected] :
+         {std::tuple("just after it closed", false, 0, QStringList({"open", "open"})),
+          std::tuple("after it was told to leave", true, 0, QStringList({"closed", "closed"})),
+          std::tuple("once the time to log in has passed", false, LoginSeconds * 1000 + 500,
+                     QStringList({"closed", "closed"}))}) {
+        SCOPED_TRACE(name);
+        ++number;
+        const QString office = QString("127.0.0.%1").arg(number);
+        QElapsedTimer sinceItClosed;
+        {
+            const auto device =
+                Open(office,
+                     Login(ServiceRole::Tracking) +
+                         Wire::Encode({{"method", "TGPSMethods.Authenticate"}, {"arguments", QJsonArray{"van", "pw"}}}),
+                     ServiceRole::Tracking);
+            ASSERT_EQ(Answers(*device, 2).join(" | "), "result | result");
+            if (toldToLeave) {
+                device->write(QByteArray(4, '\xff'));
+                ASSERT_EQ(Answer(*device), "The message is too long.");
+            }
+            // Its end is seen by the server before the next ones come: the server closes its side then.
+            ::shutdown(int(device->socketDescriptor()), SHUT_WR);
+            ASSERT_TRUE(Closed(*device, PatienceMs(5000)));
+            sinceItClosed.start();
+        }
+        while (sinceItClosed.elapsed() < waitMs)
+            QThread::msleep(50);
+        // The program's next two, then a crowd of eight addresses, one connection each; all before their time to log
+        // in. Four stay, as many as the places of those that have not logged in.
         std::vector<std::unique_ptr<QTcpSocket>> program, crowd;
         for (int count = 0; count < 2; ++count)
-            program.push_back(Open("127.0.0.2", {}, ServiceRole::Tracking));
-        for (int number = 1; number <= 8; ++number)
-            crowd.push_back(Open(QString("127.0.1.%1").arg(number), {}, ServiceRole::Tracking));
-        // Four stay, as many as the places of those that have not logged in.
+            program.push_back(Open(office, {}, ServiceRole::Tracking));
+        for (int other = 1; other <= 8; ++other)
+            crowd.push_back(Open(QString("127.0.%1.%2").arg(number).arg(other), {}, ServiceRole::Tracking));
         const auto open = [](const auto& sockets) {
             return std::ranges::count_if(sockets, [](const auto& socket) { return !Closed(*socket, 20); });
         };
@@ -723,13 +738,11 @@ TEST_F(ServerLimits, TheNextConnectionsOfAProgramThatHasJustClosedKeepTheirPlace
         QStringList seen;
         for (const auto& socket : program)
             seen << (Closed(*socket, 20) ? "closed" : "open");
-        return seen;
-    };
-    EXPECT_EQ(round(), QStringList({"open", "open"}));
-    ASSERT_LT(sinceItClosed.elapsed(), LoginSeconds * 1000) << "too slow to tell";
-    while (sinceItClosed.elapsed() < LoginSeconds * 1000 + 500)
-        QThread::msleep(50);
-    EXPECT_EQ(round(), QStringList({"closed", "closed"}));
+        EXPECT_EQ(seen, expected);
+        if (waitMs == 0) {
+            EXPECT_LT(sinceItClosed.elapsed(), LoginSeconds * 1000) << "too slow to tell";
+        }
+    }
 }
 
 // The places that a connection holds follow it: one that logs in no longer counts among those that have not, and one
