@@ -270,20 +270,23 @@ private:
         TBC_bill& bill = Bill(stored["Bill_Type_ID"].AsInteger());
         if (!bill.LoadBill(billId, {.FillBillOtherAccs = false}))
             return;
-        connection.Execute(Sql("call acc_UncountVoucher({})", voucher));
         BillSaveRun run = StoredCostsRun(bill, false);
         TBC_Bond costs(FSession);
         const Sql costRows = StockCostRows(voucher, BuildBillStockCostPostings(bill, run, costs));
-        if (FRecosted.contains(billId))
-            Rewrite(voucher, costs, costRows, true);
+        // A voucher that its bill's save wrote only for the stock's cost, its type making none by itself, posts no
+        // gifts until the bill's voucher is written whole; nor does an order that waits for its delivery.
+        run.GenerateBond = WritesWholeVoucher(
+            bill.Bill_Orgin, *bill.bill_type, bill.bill_type->BType_autogeneratebn && !WaitsForDelivery(bill, true),
+            connection.CheckIfQueryHaveResult(
+                Sql("select 1 from acc_moneymoves where MM_Bn_Id = {} and MM_Val <> 0 and not ({}) limit 1", voucher,
+                    costRows)));
+        const Sql recosted = FRecosted.contains(billId)
+                                 ? Sql("({} or {})", costRows, FormerCostRows(bill, run, costs, voucher, costRows))
+                                 : Sql();
+        connection.Execute(Sql("call acc_UncountVoucher({})", voucher));
+        if (!recosted.IsEmpty())
+            Rewrite(voucher, costs, recosted, true);
         if (FGifted.contains(billId)) {
-            // A voucher that its bill's save wrote only for the stock's cost, its type making none by itself, posts
-            // no gifts until the bill's voucher is written whole.
-            run.GenerateBond = WritesWholeVoucher(
-                bill.Bill_Orgin, *bill.bill_type, bill.bill_type->BType_autogeneratebn,
-                connection.CheckIfQueryHaveResult(
-                    Sql("select 1 from acc_moneymoves where MM_Bn_Id = {} and MM_Val <> 0 and not ({}) limit 1",
-                        voucher, costRows)));
             TBC_Bond gifts(FSession);
             BuildBillGiftPostings(bill, run, gifts);
             Rewrite(voucher, gifts, Sql("MM_Bn_Id = {} and MM_BD_ID = {}", voucher, GiftLink), false);
@@ -312,6 +315,52 @@ private:
                              account, account, against);
         return Sql("MM_Bn_Id = {} and MM_BD_ID = {} and ({})", voucher, StockCostLink,
                    sides.isEmpty() ? Sql("false") : Sql::Join(sides, " or "));
+    }
+
+    // The postings of its stock's cost that the voucher still holds on a pair of accounts that the bill no longer
+    // posts its cost on, its type's or its materials' accounts having been changed since: the postings of its code
+    // that a save of the bill as it is would not write, where all that the save writes besides its costs and its
+    // gifts is there as it is stored, and they come to nothing together. A save writes the voucher anew and leaves
+    // none of them; where more than the cost's accounts changed, the voucher is left to its bill's next save.
+    Sql FormerCostRows(TBC_bill& bill, const BillSaveRun& run, const TDC_Bond& costs, int voucher,
+                       const Sql& costRows) const
+    {
+        TBC_Bond whole(FSession);
+        BuildBillPostings(bill, run, whole);
+        QStringList besides;
+        for (const auto& entry : whole.Acc_moneymovesList.PartsToWrite())
+            if (entry.second.FMM_BD_ID != GiftLink)
+                besides << RowText(entry.second.FMM_BD_ID, entry.second.FMM_Acc_Id, entry.second.Fmm_RAcc_id,
+                                   entry.second.FMM_CC, entry.second.FMM_Val, entry.second.FMM_Note);
+        for (const auto& entry : costs.Acc_moneymovesList.PartsToWrite())
+            besides.removeOne(RowText(entry.second.FMM_BD_ID, entry.second.FMM_Acc_Id, entry.second.Fmm_RAcc_id,
+                                      entry.second.FMM_CC, entry.second.FMM_Val, entry.second.FMM_Note));
+        IdList former;
+        Extended left = 0;
+        for (const Row& posting : FSession.Connection->Query(
+                 Sql(R"(select MM_Id, MM_BD_ID, MM_Acc_Id, MM_RAcc_Id, mm_cc, MM_Val, MM_Note from acc_moneymoves
+                        where MM_Bn_Id = {} and MM_BD_ID <> {} and not ({}))",
+                     voucher, GiftLink, costRows))) {
+            const Extended value = posting["MM_Val"].AsFloat();
+            if (FSession.Functions->RoundVal(value) == 0 ||
+                besides.removeOne(RowText(posting["MM_BD_ID"].AsInteger(), posting["MM_Acc_Id"].AsInteger(),
+                                          posting["MM_RAcc_Id"].AsInteger(), posting["mm_cc"].AsInteger(), value,
+                                          posting["MM_Note"].AsString())))
+                continue;
+            // Of another code: the save posts it from what the bill holds beside its lines, which is not read here.
+            if (posting["MM_BD_ID"].AsInteger() != StockCostLink)
+                continue;
+            former << posting["MM_Id"].AsInteger();
+            left += value;
+        }
+        if (!besides.isEmpty() || former.isEmpty() || FSession.Functions->RoundVal(left) != 0)
+            return Sql("false");
+        return Sql("MM_Id in {}", former);
+    }
+
+    QString RowText(int code, int account, int against, int centre, Extended value, const QString& note) const
+    {
+        return QString::number(code) + u' ' + PostingText(account, against, centre, value, note);
     }
 
     // The voucher's postings that `rows` picks become those that its save would store of `built`, where they are not
@@ -386,8 +435,10 @@ private:
         TBC_bill& bill = Bill(typeId);
         if (!bill.LoadBill(billId))
             return;
+        // An order that waits for its delivery posts its stock's cost alone, as its save posts it.
         const bool whole =
-            WritesWholeVoucher(bill.Bill_Orgin, *bill.bill_type, bill.bill_type->BType_autogeneratebn, false);
+            WritesWholeVoucher(bill.Bill_Orgin, *bill.bill_type,
+                               bill.bill_type->BType_autogeneratebn && !WaitsForDelivery(bill, true), false);
         if (!whole && !bill.Gen_ConBonds())
             return;
         if (const int voucher = WriteBillVoucher(bill, StoredCostsRun(bill, whole), false); voucher != 0)
