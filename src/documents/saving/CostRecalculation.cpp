@@ -157,22 +157,26 @@ private:
             FGifted.Add(line.Bill.Bill);
 
         const QString group = row["cost_group"].AsString();
-        std::optional<Extended> averaged;
+        std::optional<Extended> own;  // the line's cost, where it is not what the held average gives
         if (!FGroups.contains(group)) {
             if (FScope.CheckCancelFunc && FScope.CheckCancelFunc())
                 return false;
-            FGroups[group] = Opening(line, movesAverage ? quantity : 0, movesAverage ? value : 0, !movesAverage);
+            // The first line costs what the stock before it gives in its own unit and currency, as its save reads
+            // it: through the base unit's figure at ten decimals it would part from that in its last digits.
+            const Opened opened = Opening(line, movesAverage ? quantity : 0, movesAverage ? value : 0, !movesAverage);
+            FGroups[group] = opened.Held;
+            own = opened.LineCost;
         } else if (movesAverage) {
             // As the line's save and its edit work it out, from the last cost as the balance rows keep it.
             CostAndAmount& held = FGroups[group];
-            averaged = FStock.AverageWithReceipt(held, line.Basis, quantity, value);
-            held.Cost = Kept(*averaged, line.Basis);
+            own = FStock.AverageWithReceipt(held, line.Basis, quantity, value);
+            held.Cost = Kept(*own, line.Basis);
         }
         CostAndAmount& held = FGroups[group];
         const Extended onHand = held.Amount;
         held.Amount = Round(held.Amount + quantity);
 
-        const Extended cost = averaged.value_or(Round(held.Cost * line.Basis.UnitFactor / line.Basis.Rate));
+        const Extended cost = own.value_or(Round(held.Cost * line.Basis.UnitFactor / line.Basis.Rate));
         if (FByStore && line.IsTransfer && !line.ArrivesByTransfer)
             FTransferCosts[line.LineId] = cost;
         const bool posted = TBC_bill::CheckIfBillMustCalcContinuousinv_Price(FSession, type);
@@ -445,8 +449,13 @@ private:
             FSession.Connection->Execute(Sql("update bill set Bill_Bonds_ID = {} where Bill_ID = {}", voucher, billId));
     }
 
-    // The average of a base unit in the basic currency with the line, and the quantity without it.
-    CostAndAmount Opening(const Movement& line, Extended quantity, Extended value, bool orLastCost)
+    struct Opened
+    {
+        CostAndAmount Held;  // the average of a base unit in the basic currency with the line, and the quantity before
+        Extended LineCost;   // the line's own cost, of its unit in its bill's currency
+    };
+
+    Opened Opening(const Movement& line, Extended quantity, Extended value, bool orLastCost)
     {
         // It is read from the stored costs of the lines before.
         Flush();
@@ -456,7 +465,7 @@ private:
                                                                        .AddAmount = quantity,
                                                                        .AddAmountPrice = value,
                                                                        .GetLastCostIfNotExists = orLastCost});
-        return {Kept(before.Cost, line.Basis), before.Amount};
+        return {{Kept(before.Cost, line.Basis), before.Amount}, Round(before.Cost)};
     }
 
     // A line's cost as the balance rows keep it for the lines after: of a base unit in the basic currency, from the

@@ -814,6 +814,57 @@ TEST_F(BillSave, ARecalculationAfterTheTypesCostAccountChangedPostsTheCostOnce)
     }
 }
 
+// A purchase that brings in a material's first goods costs them at what they come to over their quantity, in its
+// unit and its currency; a sale after it has each save recost it. An unchanged save of the purchase leaves its cost to
+// the last decimal, where the walk over the lines after it would take it through the cost of a base unit in the basic
+// currency at ten decimals: 3 for 44.15 at a rate of 0.2713 and 5 boxes of 12 at 45.802, each alone and together.
+TEST_F(BillSave, AnUnchangedSaveLeavesTheCostOfAReceiptInAnotherCurrencyOrUnit)
+{
+    SetOption("AutoRetransFer", 1);
+    LoginAsAdmin();
+    struct Case
+    {
+        const char* Name;
+        Extended Rate;
+        int Unit;
+        double Quantity, Price;
+    };
+    const Case cases[] = {{"in a currency", 0.2713L, 0, 3, 14.717},
+                          {"in boxes", 1, 1, 5, 45.802},
+                          {"in a currency, in boxes", 3.75L, 1, 3, 14.717}};
+    for (const bool continuous : {false, true}) {
+        if (continuous)
+            KeepStockContinuously(Db);
+        LoginAsAdmin();
+        for (const Case& test : cases) {
+            SCOPED_TRACE(testing::Message() << test.Name << (continuous ? ", continuous books" : ""));
+            const TestMaterial tea = company.AddMaterial({.Name = "Tea", .Units = {{"Box", 12}}});
+            auto purchase = company.NewBill(PurchaseBill, supplier.Id);
+            if (test.Rate != 1)
+                purchase->Setcur_id(company.AddCurrency({.Rate = test.Rate}));
+            company.AddLine(*purchase,
+                            {.Material = tea, .Quantity = test.Quantity, .Price = test.Price, .Unit = test.Unit});
+            purchase->SetMovement_Date(Now().Date().AddDays(-10));
+            ASSERT_TRUE(purchase->SaveData());
+            SaveOn(5, SalesBill, {tea, 2, 30});
+            const auto costs = [&] {
+                QStringList lines;
+                for (const Row& row : Db.Query(Sql("select concat(costBuyprice, ' ', continuousinv_price, ' ', "
+                                                   "bd_bookcost) from bill_detail where Process_Material_ID = {} "
+                                                   "order by Bill_ID",
+                                                   tea.Id)))
+                    lines << row[0].AsString();
+                return lines;
+            };
+            const QStringList stored = costs();
+            for (int save = 1; save <= 3; ++save) {
+                ASSERT_TRUE(Load(*purchase)->SaveData());
+                EXPECT_EQ(costs(), stored) << "save " << save;
+            }
+        }
+    }
+}
+
 // An order for delivery taken at the point of sale, unpaid, waits for its driver: it moves no stock and charges the
 // client nothing until it is delivered, and in continuous books its save posts its goods' cost alone. Two salts that
 // cost nothing post nothing, and the order has no voucher; when an earlier bill gives them a cost of 5, the
