@@ -304,9 +304,7 @@ void TBC_bill::Saver::RemoveWhatWasAgreed()
 
 bool TBC_bill::Saver::WaitsForDelivery(bool paymentsCount) const
 {
-    const int kind = FBill.Operation_Kind();
-    return FBill.PosMode && (kind == OperationKind::Delivery || kind == OperationKind::Collection) &&
-           FBill.Options().TraferDeliveronDel && !(paymentsCount && FBill.banklpayinfo->CalcTotalPaid() != 0);
+    return FBill.PosMode && ::WaitsForDelivery(FBill, paymentsCount);
 }
 
 void TBC_bill::Saver::Plan()

@@ -5,9 +5,11 @@
 #include "documents/BillType.h"
 #include "documents/header/BillHeader.h"
 #include "documents/parts/BillOrigins.h"
+#include "documents/parts/BillPayments.h"
 #include "documents/saving/BillSaveRun.h"
 #include "session/BC_Usersession.h"
 #include "session/DC_user_Unit.h"
+#include "session/options/Options.h"
 #include "session/writers/PaymentConditions.h"
 #include "session/writers/VoucherDeletes.h"
 
@@ -126,6 +128,13 @@ bool PostsVoucher(int origin, const TDC_bill_type& type, bool asked)
 bool WritesWholeVoucher(int origin, const TDC_bill_type& type, bool automatic, bool hasVoucher, bool asked)
 {
     return PostsVoucher(origin, type, asked) && (automatic || hasVoucher);
+}
+
+bool WaitsForDelivery(const TBC_bill& bill, bool paymentsCount)
+{
+    const int kind = bill.Operation_Kind();
+    return (kind == OperationKind::Delivery || kind == OperationKind::Collection) &&
+           bill.Options().TraferDeliveronDel && !(paymentsCount && bill.banklpayinfo->CalcTotalPaid() != 0);
 }
 
 int WriteBillVoucher(TBC_bill& bill, const BillSaveRun& run, bool setAlterUser)

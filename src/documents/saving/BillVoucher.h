@@ -15,6 +15,10 @@ bool PostsVoucher(int origin, const TDC_bill_type& type, bool asked = true);
 // Whether a save writes the bill's voucher whole, not only what continuous books post of its stock's cost: where the
 // bill posts a voucher, and it comes by itself or stays with a bill that has one already.
 bool WritesWholeVoucher(int origin, const TDC_bill_type& type, bool automatic, bool hasVoucher, bool asked = true);
+// Whether an order for delivery or collection waits for its goods to go out, where the company holds such orders'
+// stock and, unless something is paid on them (where `paymentsCount`), their voucher until then. Such orders are taken
+// at the point of sale.
+bool WaitsForDelivery(const TBC_bill& bill, bool paymentsCount);
 
 // Writes, rewrites or removes the voucher and the payment terms of a bill whose lines are written. Answers the
 // voucher's id, or 0 when the bill has none.

@@ -157,22 +157,26 @@ private:
             FGifted.Add(line.Bill.Bill);
 
         const QString group = row["cost_group"].AsString();
-        std::optional<Extended> averaged;
+        std::optional<Extended> own;  // the line's cost, where it is not what the held average gives
         if (!FGroups.contains(group)) {
             if (FScope.CheckCancelFunc && FScope.CheckCancelFunc())
                 return false;
-            FGroups[group] = Opening(line, movesAverage ? quantity : 0, movesAverage ? value : 0, !movesAverage);
+            // The first line costs what the stock before it gives in its own unit and currency, as its save reads
+            // it: through the base unit's figure at ten decimals it would part from that in its last digits.
+            const Opened opened = Opening(line, movesAverage ? quantity : 0, movesAverage ? value : 0, !movesAverage);
+            FGroups[group] = opened.Held;
+            own = opened.LineCost;
         } else if (movesAverage) {
             // As the line's save and its edit work it out, from the last cost as the balance rows keep it.
             CostAndAmount& held = FGroups[group];
-            averaged = FStock.AverageWithReceipt(held, line.Basis, quantity, value);
-            held.Cost = Kept(*averaged, line.Basis);
+            own = FStock.AverageWithReceipt(held, line.Basis, quantity, value);
+            held.Cost = Kept(*own, line.Basis);
         }
         CostAndAmount& held = FGroups[group];
         const Extended onHand = held.Amount;
         held.Amount = Round(held.Amount + quantity);
 
-        const Extended cost = averaged.value_or(Round(held.Cost * line.Basis.UnitFactor / line.Basis.Rate));
+        const Extended cost = own.value_or(Round(held.Cost * line.Basis.UnitFactor / line.Basis.Rate));
         if (FByStore && line.IsTransfer && !line.ArrivesByTransfer)
             FTransferCosts[line.LineId] = cost;
         const bool posted = TBC_bill::CheckIfBillMustCalcContinuousinv_Price(FSession, type);
@@ -270,20 +274,23 @@ private:
         TBC_bill& bill = Bill(stored["Bill_Type_ID"].AsInteger());
         if (!bill.LoadBill(billId, {.FillBillOtherAccs = false}))
             return;
-        connection.Execute(Sql("call acc_UncountVoucher({})", voucher));
         BillSaveRun run = StoredCostsRun(bill, false);
         TBC_Bond costs(FSession);
         const Sql costRows = StockCostRows(voucher, BuildBillStockCostPostings(bill, run, costs));
-        if (FRecosted.contains(billId))
-            Rewrite(voucher, costs, costRows, true);
+        // A voucher that its bill's save wrote only for the stock's cost, its type making none by itself, posts no
+        // gifts until the bill's voucher is written whole; nor does an order that waits for its delivery.
+        run.GenerateBond = WritesWholeVoucher(
+            bill.Bill_Orgin, *bill.bill_type, bill.bill_type->BType_autogeneratebn && !WaitsForDelivery(bill, true),
+            connection.CheckIfQueryHaveResult(
+                Sql("select 1 from acc_moneymoves where MM_Bn_Id = {} and MM_Val <> 0 and not ({}) limit 1", voucher,
+                    costRows)));
+        const Sql recosted = FRecosted.contains(billId)
+                                 ? Sql("({} or {})", costRows, FormerCostRows(bill, run, costs, voucher, costRows))
+                                 : Sql();
+        connection.Execute(Sql("call acc_UncountVoucher({})", voucher));
+        if (!recosted.IsEmpty())
+            Rewrite(voucher, costs, recosted, true);
         if (FGifted.contains(billId)) {
-            // A voucher that its bill's save wrote only for the stock's cost, its type making none by itself, posts
-            // no gifts until the bill's voucher is written whole.
-            run.GenerateBond = WritesWholeVoucher(
-                bill.Bill_Orgin, *bill.bill_type, bill.bill_type->BType_autogeneratebn,
-                connection.CheckIfQueryHaveResult(
-                    Sql("select 1 from acc_moneymoves where MM_Bn_Id = {} and MM_Val <> 0 and not ({}) limit 1",
-                        voucher, costRows)));
             TBC_Bond gifts(FSession);
             BuildBillGiftPostings(bill, run, gifts);
             Rewrite(voucher, gifts, Sql("MM_Bn_Id = {} and MM_BD_ID = {}", voucher, GiftLink), false);
@@ -312,6 +319,52 @@ private:
                              account, account, against);
         return Sql("MM_Bn_Id = {} and MM_BD_ID = {} and ({})", voucher, StockCostLink,
                    sides.isEmpty() ? Sql("false") : Sql::Join(sides, " or "));
+    }
+
+    // The postings of its stock's cost that the voucher still holds on a pair of accounts that the bill no longer
+    // posts its cost on, its type's or its materials' accounts having been changed since: the postings of its code
+    // that a save of the bill as it is would not write, where all that the save writes besides its costs and its
+    // gifts is there as it is stored, and they come to nothing together. A save writes the voucher anew and leaves
+    // none of them; where more than the cost's accounts changed, the voucher is left to its bill's next save.
+    Sql FormerCostRows(TBC_bill& bill, const BillSaveRun& run, const TDC_Bond& costs, int voucher,
+                       const Sql& costRows) const
+    {
+        TBC_Bond whole(FSession);
+        BuildBillPostings(bill, run, whole);
+        QStringList besides;
+        for (const auto& entry : whole.Acc_moneymovesList.PartsToWrite())
+            if (entry.second.FMM_BD_ID != GiftLink)
+                besides << RowText(entry.second.FMM_BD_ID, entry.second.FMM_Acc_Id, entry.second.Fmm_RAcc_id,
+                                   entry.second.FMM_CC, entry.second.FMM_Val, entry.second.FMM_Note);
+        for (const auto& entry : costs.Acc_moneymovesList.PartsToWrite())
+            besides.removeOne(RowText(entry.second.FMM_BD_ID, entry.second.FMM_Acc_Id, entry.second.Fmm_RAcc_id,
+                                      entry.second.FMM_CC, entry.second.FMM_Val, entry.second.FMM_Note));
+        IdList former;
+        Extended left = 0;
+        for (const Row& posting : FSession.Connection->Query(
+                 Sql(R"(select MM_Id, MM_BD_ID, MM_Acc_Id, MM_RAcc_Id, mm_cc, MM_Val, MM_Note from acc_moneymoves
+                        where MM_Bn_Id = {} and MM_BD_ID <> {} and not ({}))",
+                     voucher, GiftLink, costRows))) {
+            const Extended value = posting["MM_Val"].AsFloat();
+            if (FSession.Functions->RoundVal(value) == 0 ||
+                besides.removeOne(RowText(posting["MM_BD_ID"].AsInteger(), posting["MM_Acc_Id"].AsInteger(),
+                                          posting["MM_RAcc_Id"].AsInteger(), posting["mm_cc"].AsInteger(), value,
+                                          posting["MM_Note"].AsString())))
+                continue;
+            // Of another code: the save posts it from what the bill holds beside its lines, which is not read here.
+            if (posting["MM_BD_ID"].AsInteger() != StockCostLink)
+                continue;
+            former << posting["MM_Id"].AsInteger();
+            left += value;
+        }
+        if (!besides.isEmpty() || former.isEmpty() || FSession.Functions->RoundVal(left) != 0)
+            return Sql("false");
+        return Sql("MM_Id in {}", former);
+    }
+
+    QString RowText(int code, int account, int against, int centre, Extended value, const QString& note) const
+    {
+        return QString::number(code) + u' ' + PostingText(account, against, centre, value, note);
     }
 
     // The voucher's postings that `rows` picks become those that its save would store of `built`, where they are not
@@ -386,16 +439,23 @@ private:
         TBC_bill& bill = Bill(typeId);
         if (!bill.LoadBill(billId))
             return;
+        // An order that waits for its delivery posts its stock's cost alone, as its save posts it.
         const bool whole =
-            WritesWholeVoucher(bill.Bill_Orgin, *bill.bill_type, bill.bill_type->BType_autogeneratebn, false);
+            WritesWholeVoucher(bill.Bill_Orgin, *bill.bill_type,
+                               bill.bill_type->BType_autogeneratebn && !WaitsForDelivery(bill, true), false);
         if (!whole && !bill.Gen_ConBonds())
             return;
         if (const int voucher = WriteBillVoucher(bill, StoredCostsRun(bill, whole), false); voucher != 0)
             FSession.Connection->Execute(Sql("update bill set Bill_Bonds_ID = {} where Bill_ID = {}", voucher, billId));
     }
 
-    // The average of a base unit in the basic currency with the line, and the quantity without it.
-    CostAndAmount Opening(const Movement& line, Extended quantity, Extended value, bool orLastCost)
+    struct Opened
+    {
+        CostAndAmount Held;  // the average of a base unit in the basic currency with the line, and the quantity before
+        Extended LineCost;   // the line's own cost, of its unit in its bill's currency
+    };
+
+    Opened Opening(const Movement& line, Extended quantity, Extended value, bool orLastCost)
     {
         // It is read from the stored costs of the lines before.
         Flush();
@@ -405,7 +465,7 @@ private:
                                                                        .AddAmount = quantity,
                                                                        .AddAmountPrice = value,
                                                                        .GetLastCostIfNotExists = orLastCost});
-        return {Kept(before.Cost, line.Basis), before.Amount};
+        return {{Kept(before.Cost, line.Basis), before.Amount}, Round(before.Cost)};
     }
 
     // A line's cost as the balance rows keep it for the lines after: of a base unit in the basic currency, from the

@@ -771,6 +771,129 @@ TEST_F(BillSave, ARecalculationPostsNoGiftOfAVoucherThatItsBillsSaveWroteOnlyFor
     ExpectSoundBooks(Db);
 }
 
+// A recalculation after the type's cost or stock account was changed leaves the sale's voucher as a save of the sale
+// writes it: the pair on the account that the type no longer names goes, and the cost is posted once, on the accounts
+// that it names now. A salt at 5, then at 6; by bill, by material and pressed by material.
+TEST_F(BillSave, ARecalculationAfterTheTypesCostAccountChangedPostsTheCostOnce)
+{
+    KeepStockContinuously(Db);
+    SetOption("AutoRetransFer", 1);
+    const int otherCost = company.AddAccount({.Name = "Other cost"});
+    const int otherStock = company.AddAccount({.Name = "Other stock"});
+    for (const auto& [byMaterial, pressed] : {std::pair{0, 0}, {1, 0}, {1, 1}}) {
+        SetOption("MakeBond4mat", byMaterial);
+        SetOption("BillPreifBond", pressed);
+        for (const bool stockAccount : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (stockAccount ? "the stock account" : "the cost account")
+                                            << (pressed      ? ", pressed"
+                                                : byMaterial ? ", by material"
+                                                             : ""));
+            Db.Execute(Sql("update bill_type set BType_CostAcc = {}, BType_StroageAcc = {} where BType_ID = {}",
+                           CostOfSales, Stock, SalesBill));
+            LoginAsAdmin();
+            const TestMaterial salt = company.AddMaterial({.Name = "Salt"});
+            const auto purchase = SaveOn(10, PurchaseBill, {salt, 10, 5});
+            const auto sale = SaveOn(8, SalesBill, {salt, 1, 7});
+            ASSERT_THAT(Postings(*Load(*sale)), testing::Contains(Credit(Stock, 5)));
+
+            Db.Execute(Sql("update bill_type set {} = {} where BType_ID = {}",
+                           Identifier(stockAccount ? "BType_StroageAcc" : "BType_CostAcc"),
+                           stockAccount ? otherStock : otherCost, SalesBill));
+            LoginAsAdmin();
+            const auto edited = Load(*purchase);
+            Line(*edited, 0).SetPrice(6);
+            Answers = {true};
+            ASSERT_TRUE(edited->SaveData());
+            EXPECT_THAT(Postings(*Load(*sale)),
+                        UnorderedElementsAre(Debit(client, 7), Credit(Sales, 7),
+                                             Debit(stockAccount ? int(CostOfSales) : otherCost, 6),
+                                             Credit(stockAccount ? otherStock : int(Stock), 6)));
+            ExpectUnchangedByLoadAndSave(*Load(*sale));
+            ExpectSoundBooks(Db);
+        }
+    }
+}
+
+// A purchase that brings in a material's first goods costs them at what they come to over their quantity, in its
+// unit and its currency; a sale after it has each save recost it. An unchanged save of the purchase leaves its cost to
+// the last decimal, where the walk over the lines after it would take it through the cost of a base unit in the basic
+// currency at ten decimals: 3 for 44.15 at a rate of 0.2713 and 5 boxes of 12 at 45.802, each alone and together.
+TEST_F(BillSave, AnUnchangedSaveLeavesTheCostOfAReceiptInAnotherCurrencyOrUnit)
+{
+    SetOption("AutoRetransFer", 1);
+    LoginAsAdmin();
+    struct Case
+    {
+        const char* Name;
+        Extended Rate;
+        int Unit;
+        double Quantity, Price;
+    };
+    const Case cases[] = {{"in a currency", 0.2713L, 0, 3, 14.717},
+                          {"in boxes", 1, 1, 5, 45.802},
+                          {"in a currency, in boxes", 3.75L, 1, 3, 14.717}};
+    for (const bool continuous : {false, true}) {
+        if (continuous)
+            KeepStockContinuously(Db);
+        LoginAsAdmin();
+        for (const Case& test : cases) {
+            SCOPED_TRACE(testing::Message() << test.Name << (continuous ? ", continuous books" : ""));
+            const TestMaterial tea = company.AddMaterial({.Name = "Tea", .Units = {{"Box", 12}}});
+            auto purchase = company.NewBill(PurchaseBill, supplier.Id);
+            if (test.Rate != 1)
+                purchase->Setcur_id(company.AddCurrency({.Rate = test.Rate}));
+            company.AddLine(*purchase,
+                            {.Material = tea, .Quantity = test.Quantity, .Price = test.Price, .Unit = test.Unit});
+            purchase->SetMovement_Date(Now().Date().AddDays(-10));
+            ASSERT_TRUE(purchase->SaveData());
+            SaveOn(5, SalesBill, {tea, 2, 30});
+            const auto costs = [&] {
+                QStringList lines;
+                for (const Row& row : Db.Query(Sql("select concat(costBuyprice, ' ', continuousinv_price, ' ', "
+                                                   "bd_bookcost) from bill_detail where Process_Material_ID = {} "
+                                                   "order by Bill_ID",
+                                                   tea.Id)))
+                    lines << row[0].AsString();
+                return lines;
+            };
+            const QStringList stored = costs();
+            for (int save = 1; save <= 3; ++save) {
+                ASSERT_TRUE(Load(*purchase)->SaveData());
+                EXPECT_EQ(costs(), stored) << "save " << save;
+            }
+        }
+    }
+}
+
+// An order for delivery taken at the point of sale, unpaid, waits for its driver: it moves no stock and charges the
+// client nothing until it is delivered, and in continuous books its save posts its goods' cost alone. Two salts that
+// cost nothing post nothing, and the order has no voucher; when an earlier bill gives them a cost of 5, the
+// recalculation gives it the voucher that its save then writes, of the cost alone, and no charge to the client.
+TEST_F(BillSave, ARecalculationChargesNothingForAnOrderThatWaitsForItsDelivery)
+{
+    KeepStockContinuously(Db);
+    SetOption("AutoRetransFer", 1);
+    SetOption("TraferDeliveronDel", 1);
+    LoginAsAdmin();
+    const TestMaterial salt = company.AddMaterial({.Name = "Salt"});
+    const auto purchase = SaveOn(10, PurchaseBill, {salt, 10, 0});
+    auto order = company.NewBill(SalesBill, client.Id, {{salt, 2, 7}});
+    order->PosMode = true;
+    order->SetOperation_Kind(OperationKind::Delivery);
+    order->SetMovement_Date(Now().Date().AddDays(-8));
+    ASSERT_TRUE(order->SaveData());
+    ASSERT_EQ(Load(*order)->Bill_Bonds_ID, 0);
+    ASSERT_EQ(company.Count("bill_detail", Sql("Bill_ID = {} and Store_From_ID = 0", order->bill_id)), 1);
+
+    const auto edited = Load(*purchase);
+    Line(*edited, 0).SetPrice(5);
+    Answers = {true};
+    ASSERT_TRUE(edited->SaveData());
+    EXPECT_THAT(Postings(*Load(*order)), UnorderedElementsAre(Debit(CostOfSales, 10), Credit(Stock, 10)));
+    EXPECT_THAT(company.Balance(client.Account), IsAmount(0));
+    ExpectSoundBooks(Db);
+}
+
 // Ten at 10 and ten at 20 make a sale's cost 15. An edit that takes the first purchase's line off it, or moves it past
 // the sale, leaves the sale the ten at 20 alone, as a walk over the whole history says, and its voucher posts that.
 TEST_F(BillSave, AnEditRecostsWhatItTakesOffTheBillFromTheDayThatTheBillHad)
