@@ -40,11 +40,13 @@ public:
         Read();
         bool allCovered = true;
         const QList<TDc_bill_detail*> lines = FBill.bill_detailsList->Items();
+        ReadHeldOfBillsGone(lines);
         ReserveOwnRows(lines);
         for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
             if (FBill.bill_detailsList->IndexOf(*line) >= 0 && (*line)->Material_ID > 0) {
                 GiveBackReserved(**line);
-                allCovered &= Cover(**line);
+                if (TDc_bill_detail* beyond = HoldAsStored(**line))
+                    allCovered &= Cover(*beyond);
             }
         }
         if (!allCovered)
@@ -132,6 +134,68 @@ private:
                (!FOptions.grouprefbyAccnote || Flattened(row["Acc_Notes"].AsString()) == Flattened(line.Acc_Notes()));
     }
 
+    // A line taken from a bill that is no longer there, a sale deleted under its returns, keeps what the bill held of
+    // it as stored: no origin covers it, and it takes nothing of the others, which it never came from.
+    void ReadHeldOfBillsGone(const QList<TDc_bill_detail*>& lines)
+    {
+        QStringList unseen;
+        for (const TDc_bill_detail* line : lines) {
+            const QString& origin = line->bd_Ref_uuid();
+            if (line->Material_ID > 0 && !origin.isEmpty() && !unseen.contains(origin) &&
+                std::ranges::none_of(FRows,
+                                     [&](const OpenRow& row) { return row.Values["bill_uuid"].AsString() == origin; }))
+                unseen << origin;
+        }
+        if (unseen.isEmpty())
+            return;
+        Tconnection& connection = FBill.Connection();
+        for (const Row& row : connection.Query(Sql("select bill_uuid from {} where bill_uuid in {} "
+                                                   "union select bill_uuid from {} where bill_uuid in {}",
+                                                   FBill.GetBillTb(), unseen, FBill.GetBillTb(true), unseen)))
+            unseen.removeAll(row["bill_uuid"].AsString());
+        for (const QString& origin : unseen)
+            FHeldOfGone[origin];
+        if (unseen.isEmpty() || FBill.bill_id == 0)
+            return;
+        for (const Row& row :
+             connection.Query(Sql(R"(select bd_Ref_uuid, Process_Material_ID, sum(Amount + Mat_Gift) as held from {}
+                        where Bill_ID = {} and Process_Id = 0 and bd_Ref_uuid in {}
+                        group by bd_Ref_uuid, Process_Material_ID)",
+                                  FBill.GetBillDetTb(), FBill.bill_id, unseen)))
+            FHeldOfGone[row["bd_Ref_uuid"].AsString()][row["Process_Material_ID"].AsInteger()] = row["held"].AsFloat();
+    }
+
+    // Answers the line, or what of it goes beyond what it held of its bill that is gone, to be covered as a new line;
+    // nothing where it holds no more than that.
+    TDc_bill_detail* HoldAsStored(TDc_bill_detail& line)
+    {
+        const auto gone = FHeldOfGone.find(line.bd_Ref_uuid());
+        if (line.bd_Ref_uuid().isEmpty() || gone == FHeldOfGone.end())
+            return &line;
+        Extended& held = gone->second[line.Material_ID];
+        if (FBill.RoundExt(line.TotalAmount() - held) <= 0) {
+            held -= line.TotalAmount();
+            return nullptr;
+        }
+        const Extended kept = std::max(held, Extended(0));
+        held = 0;
+        // Refused before the line is cut, as where an origin has too little open.
+        if (FRaises) {
+            Extended open = 0;
+            for (const OpenRow* row : RowsFor(line))
+                open += row->Open;
+            if (FBill.RoundExt(line.TotalAmount() - kept - open) > 0)
+                FBill.ShowException(FSession.Text(3139_tag), 1311, &line);
+        }
+        if (FBill.RoundExt(kept) <= 0) {
+            line.Fbd_Ref_uuid.clear();
+            line.SetStatistics_Amount(0);
+            return &line;
+        }
+        const Extended countPerUnit = line.Amount() != 0 ? line.m_count() / line.Amount() : 0;
+        return &SplitOff(line, kept, countPerUnit);
+    }
+
     // Those of the bill that the line was taken from come first.
     QList<OpenRow*> RowsFor(const TDc_bill_detail& line)
     {
@@ -213,9 +277,13 @@ private:
     // The line keeps what the row has open, its paid quantity first. Answers the new line with the rest.
     static TDc_bill_detail& SplitOffExcess(TDc_bill_detail& line, const OpenRow& row)
     {
+        return SplitOff(line, row.Open, row.Values["m_count"].AsFloat() / row.Values["subMat"].AsFloat());
+    }
+
+    static TDc_bill_detail& SplitOff(TDc_bill_detail& line, Extended kept, Extended countPerUnit)
+    {
         const Extended amount = line.Amount(), gift = line.Mat_Gift();
-        const Extended keptAmount = std::min(amount, row.Open), keptGift = std::min(gift, row.Open - keptAmount);
-        const Extended countPerUnit = row.Values["m_count"].AsFloat() / row.Values["subMat"].AsFloat();
+        const Extended keptAmount = std::min(amount, kept), keptGift = std::min(gift, kept - keptAmount);
         const auto give = [&](TDc_bill_detail& part, Extended partAmount, Extended partGift) {
             if (countPerUnit != 0)
                 part.Setm_count(countPerUnit * partAmount);
@@ -257,6 +325,8 @@ private:
         Extended Amount;
     };
     std::vector<Reservation> FReserved;
+    // By the uuid of each bill gone that lines were taken from: what the bill as stored holds of each material of it.
+    std::map<QString, std::map<int, Extended>> FHeldOfGone;
 };
 
 }  // namespace

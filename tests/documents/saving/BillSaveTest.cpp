@@ -1550,3 +1550,123 @@ TEST_F(BillSave, ASaleOfGoodsNeverBoughtRecostsNothingBeforeIt)
         EXPECT_THAT(costOf(*first), IsAmount(5.5));
     }
 }
+
+namespace {
+
+struct DeletedSaleCase
+{
+    const char* Name;
+    bool FirstDeleted;                // else the second
+    double Discount = 0;              // of each sale, as a percent of its lines
+    const char* TypeFlags = nullptr;  // of the sales and the returns
+};
+
+void PrintTo(const DeletedSaleCase& which, std::ostream* out)
+{
+    *out << which.Name;
+}
+
+class ReturnsOfAForceDeletedSale : public BillSave, public testing::WithParamInterface<DeletedSaleCase>
+{
+};
+
+}  // namespace
+
+// A return of two sales of oil at one price: 2 of the 4 of the first, 3 of the 6 of the second. One of the sales is
+// then deleted by force, which keeps its returns and takes them off it. The return, saved again unchanged, took the
+// lines of the deleted sale over onto the other and settled it as wholly returned, and the next return of the 3 left of
+// it was refused for more than it had open. It writes nothing now: the lines of the sale that is gone stay as they
+// were, and hold nothing of the other sale. The next return takes the 3 left and no more.
+TEST_P(ReturnsOfAForceDeletedSale, KeepTheirLinesAndLeaveTheOtherSaleWhatIsOpen)
+{
+    const DeletedSaleCase& which = GetParam();
+    BuyStock();
+    SetOption("EnableVat", 1);
+    const auto typeOf = [&](int like) {
+        return which.TypeFlags ? company.AddBillType({.Like = like, .Set = Sql::Trusted(which.TypeFlags)}) : like;
+    };
+    const int saleType = typeOf(SalesBill), returnType = typeOf(SalesReturnBill);
+    LoginAsAdmin();
+    std::vector<Bill> sales;
+    for (const double quantity : {4, 6}) {
+        auto sale = company.NewBill(saleType, client.Id, {{oil, quantity, 12}});
+        if (which.Discount != 0)
+            sale->SetBillDiscountPercent(which.Discount);
+        ASSERT_TRUE(sale->SaveData());
+        sales.push_back(std::move(sale));
+    }
+    const auto back = company.NewBill(returnType, NoClient);
+    IntArray kept;
+    ASSERT_TRUE(back->LoadRef({sales[0]->bill_id, sales[1]->bill_id}, kept));
+    ASSERT_EQ(back->bill_detailsList->Count(), 2);
+    for (const auto& line : *back->bill_detailsList)
+        line->SetUnitAmount(line->bd_Ref_uuid() == sales[0]->bill_uuid ? 2 : 3);
+    Answers = {true, true};
+    ASSERT_TRUE(back->SaveData());
+
+    const Bill& gone = sales[which.FirstDeleted ? 0 : 1];
+    const Bill& left = sales[which.FirstDeleted ? 1 : 0];
+    const Extended leftOpen = which.FirstDeleted ? 3 : 2;
+    const QString leftUuid = left->bill_uuid, goneUuid = gone->bill_uuid;
+    ASSERT_TRUE(Load(*gone)->DelBill({.CheckDelVaildation = false, .ForceDelBill = true}));
+    EXPECT_EQ(company.Count("bill_references", Sql("billref_orginbillid = {}", gone->bill_id)), 0);
+    const auto lines = [&] {
+        return Db.RunSelect(Sql("select group_concat(concat(bd_Ref_uuid = {}, ':', Amount) order by Bill_Detail_ID) "
+                                "from bill_detail where Bill_ID = {}",
+                                leftUuid, back->bill_id),
+                            "");
+    };
+    const QString linesBefore = lines();
+    const auto status = [&] {
+        return Db.RunSelect(Sql("select bill_status from bill where Bill_ID = {}", left->bill_id), -1);
+    };
+
+    const QStringList before = Snapshot();
+    Answers = {true, true};
+    ASSERT_TRUE(Load(*back)->SaveData());
+    // The return's credit settles the first sale that it still comes from, as any save of it does: it settled the
+    // deleted one.
+    EXPECT_EQ(ChangesSince(before), which.FirstDeleted ? QString("+ br_fbn_id=%1 br_sbn_id=%2 br_value=%3\n")
+                                                             .arg(back->Bill_Bonds_ID)
+                                                             .arg(left->Bill_Bonds_ID)
+                                                             .arg(double(back->BillTotal()))
+                                                             .toStdString()
+                                                       : std::string());
+    EXPECT_EQ(lines(), linesBefore);
+    EXPECT_EQ(status(), 0);
+    // Beyond what it held of the sale that is gone, a line is a new one, and the other sale has only so much open.
+    const auto raised = Load(*back);
+    for (const auto& line : *raised->bill_detailsList)
+        if (line->bd_Ref_uuid() == goneUuid)
+            line->SetUnitAmount(line->UnitAmount() + double(leftOpen) + 1);
+    Answers = {true, true};
+    EXPECT_REFUSED(raised->SaveData(), 1311);
+    EXPECT_EQ(raised->bill_detailsList->Count(), 2);
+    EXPECT_EQ(lines(), linesBefore);
+
+    const auto next = From(returnType, *left);
+    ASSERT_EQ(next->bill_detailsList->Count(), 1);
+    EXPECT_THAT(Line(*next, 0).Amount(), IsAmount(double(leftOpen)));
+    Line(*next, 0).SetUnitAmount(double(leftOpen) + 1);
+    Answers = {true, true};
+    EXPECT_REFUSED(next->SaveData(), 1311);
+    Line(*next, 0).SetUnitAmount(double(leftOpen));
+    Answers = {true, true};
+    ASSERT_TRUE(next->SaveData());
+    EXPECT_EQ(status(), 1);
+    for (const Bill* stored : {&back, &next}) {
+        const QStringList unchanged = Snapshot();
+        Answers = {true, true};
+        ASSERT_TRUE(Load(**stored)->SaveData());
+        EXPECT_EQ(ChangesSince(unchanged), "") << "return " << (*stored)->bill_id;
+    }
+    ExpectSoundBooks(Db);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReturnsOfAForceDeletedSale,
+    testing::Values(DeletedSaleCase{"FirstDeleted", true}, DeletedSaleCase{"SecondDeleted", false},
+                    DeletedSaleCase{"FirstDeletedOfDiscountedSales", true, 10},
+                    DeletedSaleCase{"SecondDeletedOfDiscountedSales", false, 10},
+                    DeletedSaleCase{"FirstDeletedAtPricesWithVat", true, 10, "btype_usettc = 1, btype_usevat = 1"}),
+    [](const testing::TestParamInfo<DeletedSaleCase>& info) { return std::string(info.param.Name); });
