@@ -596,6 +596,7 @@ private:
     void DerivePercent(const Adjustment& which);
     Extended Following(const Adjustment& which, Extended percent, Extended base) const;
     void FollowPercent(const Adjustment& which, Extended base);
+    Extended LeftGivenOtherReturns(const Adjustment& which, Extended value, Extended base) const;
     void TakeOfferOnTheTotal(Extended discount);
     void RecallOfferOnTheTotal();
     bool MayTakeAdjustment(const Adjustment& which, Extended value, int refusedEvent);
@@ -836,6 +837,9 @@ private:
         int Count = 0;
     };
     std::optional<OtherReturns> CarriedByOtherReturns() const;
+    std::optional<OtherReturns> PostedByOtherReturns() const;
+    // Read once as the origins are taken, for the bill that they were read for.
+    mutable std::optional<std::pair<int, std::optional<OtherReturns>>> FPostedByOthers;
     Extended BaseReturnedBefore(const QString& origin) const;
     QString OriginUuid() const;  // of the only origin
     Extended ShareOfOrigins(const Adjustment& which, Extended base) const;
