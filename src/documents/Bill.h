@@ -716,9 +716,8 @@ private:
         bool CarriedKnown = false;
         QString Sale;  // its uuid, that its lines on the returns are of
         // What all the other returns carry at each rate of its discount and addition and of their VAT, as their lines
-        // keep it, and how many they are; unknown where a line of one of them was stored without it.
+        // keep it; unknown where a line of one of them was stored without it.
         std::map<Extended, RateShare> SharesCarried;
-        std::map<Extended, int> CarriedBy;
         bool SharesKnown = false;
     };
     std::vector<OriginRates> FOriginRates;

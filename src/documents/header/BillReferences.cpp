@@ -333,7 +333,6 @@ void TBC_bill::TakeRatesOfOrigins(std::vector<OriginRates> rates)
         origin.TakenByOthers.clear();
         origin.VatCarried.clear();
         origin.SharesCarried.clear();
-        origin.CarriedBy.clear();
         const TQuery others = Connection().Query(Sql(
             R"(select d.bd_vatper,
                       sum(d.Price * d.Amount / if(ifnull(u.Ut_Equal, 0) = 0, 1, u.Ut_Equal) - d.MatDiscount + d.MatAdd
@@ -342,7 +341,7 @@ void TBC_bill::TakeRatesOfOrigins(std::vector<OriginRates> rates)
                       sum(d.bd_backdisc) as discount, sum(d.bd_backdiscvat) as discount_vat,
                       sum(d.bd_backadd) as addition, sum(d.bd_backaddvat) as addition_vat,
                       sum(d.bd_backdisc is null or d.bd_backdiscvat is null or d.bd_backadd is null
-                          or d.bd_backaddvat is null) as unknown, count(distinct d.Bill_ID) as returns
+                          or d.bd_backaddvat is null) as unknown
                from {} d join {} b on b.Bill_ID = d.Bill_ID
                     join bill_type t on t.BType_ID = b.Bill_Type_ID
                     left join units u on u.Ut_Id = d.Unit_ID
@@ -365,7 +364,6 @@ void TBC_bill::TakeRatesOfOrigins(std::vector<OriginRates> rates)
                                               .DiscountVat = row["discount_vat"].AsFloat(),
                                               .Addition = row["addition"].AsFloat(),
                                               .AdditionVat = row["addition_vat"].AsFloat()};
-            origin.CarriedBy[rate] = row["returns"].AsInteger();
         }
     }
     FOriginRates = std::move(rates);

@@ -251,11 +251,10 @@ std::pair<Extended, Extended> TBC_bill::TakenAtRate(const OriginRates& origin, E
         left(after, discount ? carried.Discount : carried.Addition),
         left(vatOf(after), discount ? carried.DiscountVat : carried.AdditionVat)};
     // Where the sale was changed since the others took their part, what they carry is no share of it as it stands,
-    // beyond the cents that each one's rounding may leave: the return then takes its part beside those before it, as
-    // its whole discount and addition do.
+    // beyond the cent that this part rounds to, however many they are: the return then takes its part beside those
+    // before it, as its whole discount and addition do.
     const Extended cent = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits());
-    const auto count = origin.CarriedBy.find(rate);
-    const Extended leeway = cent * ((count == origin.CarriedBy.end() ? 0 : count->second) + 1) + cent / 2;
+    const Extended leeway = cent + cent / 2;
     return std::abs(givenOthers.first - besideEarlier.first) < leeway ? givenOthers : besideEarlier;
 }
 

@@ -1536,9 +1536,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<IncludedReturnsCase>& info) { return info.param.Name; });
 // A sale of eleven teas at 0.10 taken back one at a time, and given 10 % off after the tenth return: the ten carry
 // nothing of a discount that came after them, which is no cent of rounding, and the last tea takes what 10 % gives on
-// all eleven beside what it gives on the ten, 0.01, not 0.11 on a line of 0.10. It saves, and never takes more than
-// its lines. A cent typed off an earlier return stays the user's: with 3.54 typed on the first tea of three at 35.50
-// with 10 % off, the two after take their 3.55 each, not what is left given it.
+// all eleven beside what it gives on the ten, 0.01, not 0.11 on a line of 0.10, at its rate as in all. It saves, and
+// never takes more than its lines. A cent typed off an earlier return stays the user's: with 3.54 typed on the first
+// tea of three at 35.50 with 10 % off, the two after take their 3.55 each, not what is left given it.
 TEST_F(BillLineShares, TheLastReturnOfASaleChangedAfterManyTakesAtMostItsLines)
 {
     for (const bool vatOnTop : {false, true}) {
@@ -1564,6 +1564,10 @@ TEST_F(BillLineShares, TheLastReturnOfASaleChangedAfterManyTakesAtMostItsLines)
         auto last = returnOne(*sale);
         EXPECT_AMOUNT(last->BillDiscount(), 0.01);
         EXPECT_TRUE(last->SaveData());
+        // Its line carries so much of the discount at its rate too.
+        EXPECT_THAT(
+            Db.RunSelect(Sql("select sum(bd_backdisc) from bill_detail where Bill_ID = {}", last->bill_id), -1.0L),
+            IsAmount(0.01));
 
         auto teas = company.NewBill(SalesBill, client, {{tea, 3, 35.5}});
         teas->SetBillDiscountPercent(10);
