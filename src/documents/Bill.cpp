@@ -96,6 +96,7 @@ void TBC_bill::Clear(const BillClearing& clearing)
     FOriginsTaken = 0;
     FOriginParts.clear();
     FOriginRates.clear();
+    FPostedByOthers.reset();
     FAdjustmentVatOfOrigins.clear();
     FRateSharesOfOrigins.clear();
     FSharesAsStored.clear();

@@ -596,6 +596,7 @@ private:
     void DerivePercent(const Adjustment& which);
     Extended Following(const Adjustment& which, Extended percent, Extended base) const;
     void FollowPercent(const Adjustment& which, Extended base);
+    Extended LeftGivenOtherReturns(const Adjustment& which, Extended value, Extended base) const;
     void TakeOfferOnTheTotal(Extended discount);
     void RecallOfferOnTheTotal();
     bool MayTakeAdjustment(const Adjustment& which, Extended value, int refusedEvent);
@@ -715,9 +716,8 @@ private:
         bool CarriedKnown = false;
         QString Sale;  // its uuid, that its lines on the returns are of
         // What all the other returns carry at each rate of its discount and addition and of their VAT, as their lines
-        // keep it, and how many they are; unknown where a line of one of them was stored without it.
+        // keep it; unknown where a line of one of them was stored without it.
         std::map<Extended, RateShare> SharesCarried;
-        std::map<Extended, int> CarriedBy;
         bool SharesKnown = false;
     };
     std::vector<OriginRates> FOriginRates;
@@ -836,6 +836,9 @@ private:
         int Count = 0;
     };
     std::optional<OtherReturns> CarriedByOtherReturns() const;
+    std::optional<OtherReturns> PostedByOtherReturns() const;
+    // Read once as the origins are taken, for the bill that they were read for.
+    mutable std::optional<std::pair<int, std::optional<OtherReturns>>> FPostedByOthers;
     Extended BaseReturnedBefore(const QString& origin) const;
     QString OriginUuid() const;  // of the only origin
     Extended ShareOfOrigins(const Adjustment& which, Extended base) const;

@@ -135,6 +135,90 @@ std::optional<TBC_bill::OtherReturns> TBC_bill::CarriedByOtherReturns() const
     return carried;
 }
 
+// The discount and the addition that the other returns of this bill's origins carry, as their postings hold them, all
+// read in one query beside what their lines carry of the origins' at the rates. Not known where one of them was made
+// of another bill as well, is in another currency or posts in another, or was stored before its lines kept their
+// shares; nor where one carries a value that no share of the origins at the rates stands beside: that value was typed,
+// and is no share of theirs. Bills that refer to the origins but are no returns, and returns that took nothing at a
+// price, carry nothing of them.
+std::optional<TBC_bill::OtherReturns> TBC_bill::PostedByOtherReturns() const
+{
+    const IdList origins(BillOriginList->BillOriginList);
+    const Sql returns = Sql("(select billref_subbillid from {} where billref_orginbillid in {})",
+                            BillOriginList->GetRefTableName(), origins);
+    // A posting of the voucher, or of the side table where the bill has none in its voucher; one of the side table
+    // with a counter account stands on both sides, as the bill loads it.
+    const Sql sides = Sql(R"(coalesce(sum(greatest(e.value, 0) + if(e.mirrored, greatest(-e.value, 0), 0)), 0) as debit,
+                             coalesce(sum(greatest(-e.value, 0) + if(e.mirrored, greatest(e.value, 0), 0)), 0) as credit,
+                             coalesce(sum(e.cur != e.bill_cur or e.rate != e.bill_rate), 0) as foreign_postings,
+                             count(*) as postings)");
+    const Sql voucher = Sql(R"(select e.id, {} from (
+                                   select b.Bill_ID as id, m.MM_Val as value, 0 as mirrored, m.Cur_Id as cur,
+                                          m.Cur_Equal as rate, b.Cur_Id as bill_cur, b.Cur_Equal as bill_rate
+                                   from {} b join acc_moneymoves m on m.MM_Bn_Id = b.Bill_Bonds_ID
+                                        join acc_account a on a.Acc_Id = m.MM_Acc_Id
+                                   where b.Bill_ID in {} and b.Bill_Bonds_ID != 0 and m.MM_BD_ID in ({}, {})) e
+                               group by e.id)",
+                            sides, GetBillTb(), returns, ExtraLink::ChangesCost, ExtraLink::KeepsCost);
+    const Sql side = Sql(R"(select e.id, {} from (
+                                select b.Bill_ID as id, s.bamm_val as value, s.bamm_racc_id != 0 as mirrored,
+                                       s.bamm_cur_id as cur, s.bamm_cur_Equal as rate, b.Cur_Id as bill_cur,
+                                       b.Cur_Equal as bill_rate
+                                from {} b join {} s on s.bamm_bill_id = b.Bill_ID
+                                     join acc_account a on a.Acc_Id = s.bamm_acc_id
+                                where b.Bill_ID in {} and s.bamm_origin != {}) e
+                            group by e.id)",
+                         sides, GetBillTb(), GetBillMMdetailsTb(), returns, ExtraLink::Rounding);
+    const TQuery others = Connection().Query(Sql(
+        R"(select b.Bill_ID, t.BType_iO, b.Cur_Id != {} as elsewhere,
+                  (select max(o.billref_orginbillid not in {}) from {} o where o.billref_subbillid = b.Bill_ID)
+                      as other_origin,
+                  if(b.Bill_Bonds_ID != 0 and v.postings > 0, v.debit, coalesce(s.debit, 0)) as debit,
+                  if(b.Bill_Bonds_ID != 0 and v.postings > 0, v.credit, coalesce(s.credit, 0)) as credit,
+                  if(b.Bill_Bonds_ID != 0 and v.postings > 0, v.foreign_postings, coalesce(s.foreign_postings, 0))
+                      as foreign_postings,
+                  (select coalesce(sum(x.bill_taxVal + x.section_taxval + x.orcst_tb), 0) from {} x
+                   where x.Bill_id = b.Bill_ID) as charges,
+                  l.priced, l.discount, l.addition, l.unknown
+           from {} b join bill_type t on t.BType_ID = b.Bill_Type_ID
+                join (select d.Bill_ID, sum(d.Price != 0) as priced,
+                             coalesce(sum(d.bd_backdisc), 0) as discount, coalesce(sum(d.bd_backadd), 0) as addition,
+                             sum(d.Price != 0 and (d.bd_backdisc is null or d.bd_backadd is null)) as unknown
+                      from {} d
+                      where d.Bill_ID in {} and d.Process_Material_ID != 0 and d.Process_Id = 0
+                      group by d.Bill_ID) l on l.Bill_ID = b.Bill_ID
+                left join ({}) v on v.id = b.Bill_ID
+                left join ({}) s on s.id = b.Bill_ID
+           where t.WorkasResturn = 'Y' and b.Bill_ID != {} and b.Bill_ID in {})",
+        FCur_Id, origins, BillOriginList->GetRefTableName(), GetAddTbTb(), GetBillTb(), GetBillDetTb(), returns,
+        voucher, side, bill_id, returns));
+    OtherReturns carried;
+    const Extended cent = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits());
+    for (const Row& row : others) {
+        if (row["priced"].AsInteger() == 0)
+            continue;
+        if (row["elsewhere"].AsInteger() != 0 || row["other_origin"].AsInteger() != 0 ||
+            row["foreign_postings"].AsInteger() != 0 || row["unknown"].AsInteger() != 0)
+            return std::nullopt;
+        Extended discount = row["credit"].AsFloat(), addition = row["debit"].AsFloat();
+        if (row["BType_iO"].AsInteger() == BillDirection::Out)
+            std::swap(discount, addition);
+        // The table's charges that a return of taxed sales gives back stand beside its addition.
+        if (!FOriginTaxes.empty())
+            addition -= row["charges"].AsFloat();
+        const auto typed = [&](Extended value, Extended atRates) {
+            return std::abs(value) >= cent / 2 && std::abs(atRates) < cent / 2;
+        };
+        if (typed(discount, row["discount"].AsFloat()) || typed(addition, row["addition"].AsFloat()))
+            return std::nullopt;
+        carried.Carried.first += discount;
+        carried.Carried.second += addition;
+        ++carried.Count;
+    }
+    carried.Carried = {RoundExt(carried.Carried.first), RoundExt(carried.Carried.second)};
+    return carried;
+}
+
 // Loaded with all its origin's lines, the bill holds what is left of them: the bills made from it before took the rest.
 Extended TBC_bill::TakenOfOrigin(const OriginAdjustments& whole) const
 {
@@ -249,7 +333,6 @@ void TBC_bill::TakeRatesOfOrigins(std::vector<OriginRates> rates)
         origin.TakenByOthers.clear();
         origin.VatCarried.clear();
         origin.SharesCarried.clear();
-        origin.CarriedBy.clear();
         const TQuery others = Connection().Query(Sql(
             R"(select d.bd_vatper,
                       sum(d.Price * d.Amount / if(ifnull(u.Ut_Equal, 0) = 0, 1, u.Ut_Equal) - d.MatDiscount + d.MatAdd
@@ -258,7 +341,7 @@ void TBC_bill::TakeRatesOfOrigins(std::vector<OriginRates> rates)
                       sum(d.bd_backdisc) as discount, sum(d.bd_backdiscvat) as discount_vat,
                       sum(d.bd_backadd) as addition, sum(d.bd_backaddvat) as addition_vat,
                       sum(d.bd_backdisc is null or d.bd_backdiscvat is null or d.bd_backadd is null
-                          or d.bd_backaddvat is null) as unknown, count(distinct d.Bill_ID) as returns
+                          or d.bd_backaddvat is null) as unknown
                from {} d join {} b on b.Bill_ID = d.Bill_ID
                     join bill_type t on t.BType_ID = b.Bill_Type_ID
                     left join units u on u.Ut_Id = d.Unit_ID
@@ -281,10 +364,10 @@ void TBC_bill::TakeRatesOfOrigins(std::vector<OriginRates> rates)
                                               .DiscountVat = row["discount_vat"].AsFloat(),
                                               .Addition = row["addition"].AsFloat(),
                                               .AdditionVat = row["addition_vat"].AsFloat()};
-            origin.CarriedBy[rate] = row["returns"].AsInteger();
         }
     }
     FOriginRates = std::move(rates);
+    FPostedByOthers.reset();
 }
 
 // A line of a return carries back, of its sale's line, what the VAT that the sale booked on it gives on all that the

@@ -251,11 +251,10 @@ std::pair<Extended, Extended> TBC_bill::TakenAtRate(const OriginRates& origin, E
         left(after, discount ? carried.Discount : carried.Addition),
         left(vatOf(after), discount ? carried.DiscountVat : carried.AdditionVat)};
     // Where the sale was changed since the others took their part, what they carry is no share of it as it stands,
-    // beyond the cents that each one's rounding may leave: the return then takes its part beside those before it, as
-    // its whole discount and addition do.
+    // beyond the cent that this part rounds to, however many they are: the return then takes its part beside those
+    // before it, as its whole discount and addition do.
     const Extended cent = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits());
-    const auto count = origin.CarriedBy.find(rate);
-    const Extended leeway = cent * ((count == origin.CarriedBy.end() ? 0 : count->second) + 1) + cent / 2;
+    const Extended leeway = cent + cent / 2;
     return std::abs(givenOthers.first - besideEarlier.first) < leeway ? givenOthers : besideEarlier;
 }
 
@@ -836,7 +835,9 @@ void TBC_bill::FollowPercent(const Adjustment& which, Extended base)
     }
     const Extended percent = which.IsDiscount ? FOriginPercents.first : FOriginPercents.second;
     Extended value = ShareOfOrigins(which, base);
-    if (FStoredReturn) {
+    if (!FStoredReturn)
+        value = LeftGivenOtherReturns(which, value, base);
+    else {
         const auto pick = [&](const std::pair<Extended, Extended>& pair) {
             return which.IsDiscount ? pair.first : pair.second;
         };
@@ -851,6 +852,46 @@ void TBC_bill::FollowPercent(const Adjustment& which, Extended base)
     StoreAdjustment(which, value);
     const Extended own = this->*which.Value - (which.IsDiscount ? FGroupOfferTotalDisacount : ChargesInAddition());
     Change(this->*which.Percent, base == 0 ? percent : PercentOf(base, own), which.PercentEvent);
+}
+
+// A return being made of sales with VAT at their rates takes what their percents give on all returned of them with
+// these lines less what all the other returns carry, never below nothing: once one of those was deleted and made again
+// after the others, they carry other cents than the percents gave on what they took, and the returns would not add up
+// to the sales' discount and addition. What the others carry may stand apart from that only by the cent that each part
+// of this return's lines at a rate rounds to: further off, the sale was changed since they took their part, and the
+// return takes its part beside those before it. A discount never takes more than its lines.
+Extended TBC_bill::LeftGivenOtherReturns(const Adjustment& which, Extended value, Extended base) const
+{
+    if (FOriginRates.empty() || !std::ranges::all_of(FOriginRates, &OriginRates::CarriedKnown))
+        return value;
+    const bool othersTook =
+        FOriginsTaken != 0 || std::ranges::any_of(FOriginParts, [](const OriginPart& part) { return part.Taken != 0; });
+    int parts = 0;
+    for (const OriginRates& origin : FOriginRates)
+        parts +=
+            int(std::ranges::count_if(PricesOfOrigin(origin), [](const auto& atRate) { return atRate.second != 0; }));
+    if (!othersTook || parts == 0)
+        return value;
+    if (!FPostedByOthers || FPostedByOthers->first != bill_id)
+        FPostedByOthers = {bill_id, PostedByOtherReturns()};
+    const std::optional<OtherReturns>& others = FPostedByOthers->second;
+    if (!others || others->Count == 0)
+        return value;
+    const auto percentOf = [&](const std::pair<Extended, Extended>& percents) {
+        return which.IsDiscount ? percents.first : percents.second;
+    };
+    Extended before = FOriginParts.empty() ? Round(percentOf(FOriginPercents) * FOriginsTaken / 100) : 0;
+    for (const OriginPart& part : FOriginParts)
+        before += Round(percentOf(part.Percents) * part.Taken / 100);
+    const Extended carried = percentOf(others->Carried);
+    const Extended cent = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits());
+    if (std::abs(RoundExt(before - carried)) >= cent * parts + cent / 2)
+        return value;
+    const Extended tax = which.IsDiscount ? 0 : ReturnedTableTax().first;
+    Extended left = std::max<Extended>(0, RoundExt(value - tax + before - carried));
+    if (which.IsDiscount && base > 0)
+        left = std::min(left, Round(base));
+    return left + tax;
 }
 
 // What the origins' percents give on these lines beside what the bills made from them before took. The origins' value

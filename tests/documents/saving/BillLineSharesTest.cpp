@@ -1382,15 +1382,9 @@ TEST_P(ReturnsOfVatIncludedSales, TakeBackWhatTheSalesBooked)
         returns[remade] = back->bill_id;
         savedUnchanged(back->bill_id);
     }
-    if (!which.Remade.isEmpty()) {
+    if (!which.Remade.isEmpty())
         for (const int id : returns)
             savedUnchanged(id);
-        // TODO(documents): a return made again after the others takes its sales' whole discount and addition beside
-        // all the returns stored before it, not what is left given them: once an earlier one was deleted and made
-        // again, the client, the discount and the addition accounts end cents apart (ThreeSalesInPartsTheFirstTwo-
-        // MadeAgain: client +0.03, discount -0.02, addition -0.01).
-        GTEST_SKIP() << "the whole discount and addition of a return made again after a deleted one";
-    }
     for (const auto& account : accounts)
         EXPECT_THAT(balance(account), IsAmount(double(before[account.first]))) << "account " << account.first;
     EXPECT_EQ(Db.RunSelect(Sql("select count(*) from bill_detail where Bill_ID in {} and (bd_backdisc is null "
@@ -1511,6 +1505,13 @@ INSTANTIATE_TEST_SUITE_P(
             {},
             false,
             {0, 1}},
+        IncludedReturnsCase{
+            "ThreeSalesInPartsTheFirstTwoMadeAgainVatOnTop",
+            {{{0, 0, 1}, {2, 2}, {1, 1}}, {{1, 0}, {2, 0, 3}, {0, 1}, {0, 0, 1}}, {{0, 0}, {0, 2}, {2, 0}, {2, 1}}},
+            true,
+            {},
+            false,
+            {0, 1}},
         // Of the half-cent sale with its addition, the first return given half a tea of the second, and the second then
         // made again: the first's addition no longer follows the sale, and stands as it was stored. Saved unchanged, it
         // kept nothing of the addition at the rates, and the others then moved theirs (3.33 to 3.34 of the addition at
@@ -1523,8 +1524,66 @@ INSTANTIATE_TEST_SUITE_P(
                             {1}},
         IncludedReturnsCase{"FiveReturnsOfTwoSalesVatOnTop",
                             {{{2, 2}, {6, 0}}, {{2, 1, 2}}, {{6, 1}}, {{2, 1}, {6, 2, 1}}, {{2, 0}, {6, 2}}},
-                            true}),
+                            true},
+        // The same five, three of them changed after the last, then the second and the first made again: saved
+        // unchanged after, none of them moves, and the accounts are square with the sales.
+        IncludedReturnsCase{"FiveReturnsOfTwoSalesChangedAndMadeAgain",
+                            {{{2, 2}, {6, 0}}, {{2, 1, 2}}, {{6, 1}}, {{2, 1}, {6, 2, 1}}, {{2, 0}, {6, 2}}},
+                            false,
+                            {{3, {2, 1, 1}}, {1, {2, 1, 4}}, {4, {6, 2, 0.5}}, {3, {6, 2, 1.5}}},
+                            false,
+                            {1, 0}}),
     [](const testing::TestParamInfo<IncludedReturnsCase>& info) { return info.param.Name; });
+// A sale of eleven teas at 0.10 taken back one at a time, and given 10 % off after the tenth return: the ten carry
+// nothing of a discount that came after them, which is no cent of rounding, and the last tea takes what 10 % gives on
+// all eleven beside what it gives on the ten, 0.01, not 0.11 on a line of 0.10, at its rate as in all. It saves, and
+// never takes more than its lines. A cent typed off an earlier return stays the user's: with 3.54 typed on the first
+// tea of three at 35.50 with 10 % off, the two after take their 3.55 each, not what is left given it.
+TEST_F(BillLineShares, TheLastReturnOfASaleChangedAfterManyTakesAtMostItsLines)
+{
+    for (const bool vatOnTop : {false, true}) {
+        SCOPED_TRACE(vatOnTop ? "VAT on top" : "VAT included");
+        Db.Execute(Sql("update bill_type set btype_usettc = {}, btype_usevat = {} where BType_ID in ({}, {})",
+                       !vatOnTop, vatOnTop, SalesBill, SalesReturnBill));
+        const auto returnOne = [&](const TBC_bill& sale) {
+            auto back = company.NewReturn(SalesReturnBill, sale.bill_id);
+            Line(*back, 0).SetAmount(1);
+            return back;
+        };
+        auto sale = company.NewBill(SalesBill, client, {{tea, 11, 0.1}});
+        ASSERT_TRUE(sale->SaveData());
+        for (int step = 0; step < 10; ++step) {
+            auto back = returnOne(*sale);
+            EXPECT_AMOUNT(back->BillDiscount(), 0);
+            ASSERT_TRUE(back->SaveData());
+        }
+        sale = Load(*sale);
+        sale->SetBillDiscountPercent(10);
+        Answers = {true, true};
+        ASSERT_TRUE(sale->SaveData());
+        auto last = returnOne(*sale);
+        EXPECT_AMOUNT(last->BillDiscount(), 0.01);
+        EXPECT_TRUE(last->SaveData());
+        // Its line carries so much of the discount at its rate too.
+        EXPECT_THAT(
+            Db.RunSelect(Sql("select sum(bd_backdisc) from bill_detail where Bill_ID = {}", last->bill_id), -1.0L),
+            IsAmount(0.01));
+
+        auto teas = company.NewBill(SalesBill, client, {{tea, 3, 35.5}});
+        teas->SetBillDiscountPercent(10);
+        ASSERT_TRUE(teas->SaveData());
+        auto typed = returnOne(*teas);
+        EXPECT_AMOUNT(typed->BillDiscount(), 3.55);
+        typed->SetBillDiscount(3.54);
+        ASSERT_TRUE(typed->SaveData());
+        for (int step = 0; step < 2; ++step) {
+            auto back = returnOne(*teas);
+            EXPECT_AMOUNT(back->BillDiscount(), 3.55);
+            ASSERT_TRUE(back->SaveData());
+        }
+    }
+}
+
 // A discount typed on a return is not its sale's: opened again with a line given up, the return keeps it as typed,
 // as any bill keeps a typed value, while the addition that the sale gave follows, 4.69 % of 71.
 TEST_F(BillLineShares, ADiscountTypedOnAReturnStaysWhenItsLinesChange)
