@@ -105,6 +105,17 @@ protected:
         return socket;
     }
 
+    // A device of the GPS account "van" (password "pw") that has proved who it is, from `from`.
+    static std::unique_ptr<QTcpSocket> ProvenDevice(const QString& from)
+    {
+        auto device = Open(from,
+                           Login(ServiceRole::Tracking) + Wire::Encode({{"method", "TGPSMethods.Authenticate"},
+                                                                        {"arguments", QJsonArray{"van", "pw"}}}),
+                           ServiceRole::Tracking);
+        EXPECT_EQ(Answers(*device, 2).join(" | "), "result | result");
+        return device;
+    }
+
     // The server's next message; none when it hangs up first, or says nothing for `patienceMs`.
     static std::optional<QJsonObject> Next(QTcpSocket& socket, Wire::Reader& reader,
                                            int patienceMs = PatienceMs(10'000))
@@ -293,11 +304,7 @@ TEST_F(ServerLimits, AskedToEndJustAfterManyGaveWayTheServerEndsInOrder)
 {
     SetGpsAccount("van", "pw");
     Start({{"MaxMemoryMB", "16"}});
-    const auto device = Open("127.0.0.2",
-                             Login(ServiceRole::Tracking) + Wire::Encode({{"method", "TGPSMethods.Authenticate"},
-                                                                          {"arguments", QJsonArray{"van", "pw"}}}),
-                             ServiceRole::Tracking);
-    EXPECT_EQ(Answers(*device, 2).join(" | "), "result | result");
+    const auto device = ProvenDevice("127.0.0.2");
     std::vector<std::unique_ptr<QTcpSocket>> many;
     for (int number = 1; number <= 180; ++number) {
         many.push_back(Open(QString("127.0.1.%1").arg(number), Login(ServiceRole::Tracking), ServiceRole::Tracking));
@@ -656,11 +663,7 @@ TEST_F(ServerLimits, TheNextConnectionsOfAProvenProgramKeepTheirPlacesWhileManyA
            {"MaxConnectionsPerAddress", "10"},
            {"MaxConnectionsNotLoggedIn", "4"},
            {"LoginSeconds", "60"}});
-    const auto device = Open("127.0.0.2",
-                             Login(ServiceRole::Tracking) + Wire::Encode({{"method", "TGPSMethods.Authenticate"},
-                                                                          {"arguments", QJsonArray{"van", "pw"}}}),
-                             ServiceRole::Tracking);
-    EXPECT_EQ(Answers(*device, 2).join(" | "), "result | result");
+    const auto device = ProvenDevice("127.0.0.2");
     // The program's next two connections, whose logins have not come yet, as while their handshakes go on.
     std::vector<std::unique_ptr<QTcpSocket>> program, crowd;
     for (int count = 0; count < 2; ++count) {
@@ -2441,11 +2444,7 @@ TEST_F(ServerLimits, ManyAddressesThatProveNoOneCloseAndRefuseNoProvenClient)
     for (const Case& test : cases) {
         SCOPED_TRACE(test.Name);
         Start(test.Settings);
-        const auto device = Open("127.0.0.2",
-                                 Login(ServiceRole::Tracking) + Wire::Encode({{"method", "TGPSMethods.Authenticate"},
-                                                                              {"arguments", QJsonArray{"van", "pw"}}}),
-                                 ServiceRole::Tracking);
-        EXPECT_EQ(Answers(*device, 2).join(" | "), "result | result");
+        const auto device = ProvenDevice("127.0.0.2");
         std::vector<std::unique_ptr<QTcpSocket>> many;
         for (int number = 1; number <= 60; ++number) {
             many.push_back(Open(QString("127.0.1.%1").arg(number), Login(ServiceRole::Tracking) + test.Held,
@@ -2673,11 +2672,7 @@ TEST_F(ServerLimits, OfAPlainCrowdOnlyAddressesBeyondTheirSharesGiveWayToAProven
 {
     SetGpsAccount("van", "pw");
     Start({{"MaxMemoryMB", "8"}});
-    const auto device = Open("127.0.0.2",
-                             Login(ServiceRole::Tracking) + Wire::Encode({{"method", "TGPSMethods.Authenticate"},
-                                                                          {"arguments", QJsonArray{"van", "pw"}}}),
-                             ServiceRole::Tracking);
-    EXPECT_EQ(Answers(*device, 2).join(" | "), "result | result");
+    const auto device = ProvenDevice("127.0.0.2");
     std::vector<std::unique_ptr<QTcpSocket>> singles, several;
     for (int number = 0; number < 40; ++number) {
         singles.push_back(Open(QString("127.0.1.%1").arg(1 + number), Login()));
