@@ -1570,8 +1570,8 @@ class ReturnOfAForceDeletedSaleChanged : public BillSave, public testing::WithPa
 
 }  // namespace
 
-// Two returns alike, each of two sales of tea at 12.35 with a cake, 10 % off each and an addition of 4 on the first and
-// of 6 on the second: 2 of the 4 teas of the first, 3 of the 6 of the second. The first sale of one pair is deleted by
+// Two returns alike, each of two sales of tea at 12.35 and an oil, 10 % off each and an addition of 4 on the first and
+// of 6 on the second: 2 of the 4 teas of the first, 3 of the 6 of the second. One sale of one pair is deleted by
 // force; each return is then changed alike. The one whose sale is gone carries what it carried of that sale's discount
 // and addition for what is left of its lines, and follows the other sale as its twin does. Its addition stood as stored
 // whatever became of its lines: with the deleted sale's teas taken off, it still gave the client the 1.87 of them.
