@@ -95,6 +95,7 @@ void TBC_bill::Clear(const BillClearing& clearing)
     FAdjustmentsFollowOrigins = false;
     FOriginsTaken = 0;
     FOriginParts.clear();
+    FGoneOrigins.clear();
     FOriginRates.clear();
     FPostedByOthers.reset();
     FAdjustmentVatOfOrigins.clear();

@@ -697,6 +697,10 @@ private:
     };
     std::vector<OriginPart> FLoadedOrigins;  // what each origin gave as the bill was filled from several
     std::vector<OriginPart> FOriginParts;    // that the bill follows
+    // Bills gone that lines were taken from, a sale deleted under its returns: their lines carry of its discount and
+    // addition at the percents that they were stored with.
+    std::vector<OriginPart> FGoneOrigins;
+    std::vector<OriginPart> OriginsGoneOf(const std::map<QString, Extended>& bases) const;
     // Where the prices include the VAT, a return carries back, of each sale's discount and addition, what they carried
     // at each rate: what the sale's share at that rate gives on all that was taken back of its lines at that rate with
     // these, less what it gave on what the returns before this one took. So the returns of a sale, one after the
@@ -843,6 +847,8 @@ private:
     QString OriginUuid() const;  // of the only origin
     Extended ShareOfOrigins(const Adjustment& which, Extended base) const;
     Extended ShareOfOrigins(const Adjustment& which, Extended base, const std::map<QString, Extended>& bases) const;
+    Extended ShareOfOriginsBeside(const Adjustment& which, Extended base,
+                                  const std::map<QString, Extended>& bases) const;
     OriginAdjustments KeepOriginAdjustments() const;
     Extended TakenOfOrigin(const OriginAdjustments& whole) const;
     void TakeShareOfOrigins(const OriginAdjustments& whole);

@@ -898,11 +898,33 @@ Extended TBC_bill::LeftGivenOtherReturns(const Adjustment& which, Extended value
 // holds any offer on their total already.
 Extended TBC_bill::ShareOfOrigins(const Adjustment& which, Extended base) const
 {
-    return ShareOfOrigins(which, base, FOriginParts.empty() ? std::map<QString, Extended>() : BasesByOrigin());
+    return ShareOfOrigins(
+        which, base, FOriginParts.empty() && FGoneOrigins.empty() ? std::map<QString, Extended>() : BasesByOrigin());
 }
 
 Extended TBC_bill::ShareOfOrigins(const Adjustment& which, Extended base,
                                   const std::map<QString, Extended>& bases) const
+{
+    if (!FGoneOrigins.empty()) {
+        // The lines of a bill that is gone take nothing of the others' percents, and the others nothing of theirs.
+        std::map<QString, Extended> rest = bases;
+        Extended gone = 0;
+        for (const OriginPart& part : FGoneOrigins) {
+            const auto found = rest.find(part.Uuid);
+            if (found == rest.end())
+                continue;
+            const Extended percent = which.IsDiscount ? part.Percents.first : part.Percents.second;
+            gone += Round(percent * Round(found->second) / 100);
+            base -= found->second;
+            rest.erase(found);
+        }
+        return ShareOfOriginsBeside(which, base, rest) + gone;
+    }
+    return ShareOfOriginsBeside(which, base, bases);
+}
+
+Extended TBC_bill::ShareOfOriginsBeside(const Adjustment& which, Extended base,
+                                        const std::map<QString, Extended>& bases) const
 {
     const Extended tax = which.IsDiscount ? 0 : ReturnedTableTax().first;
     if (!FOriginParts.empty())
@@ -1200,13 +1222,37 @@ void TBC_bill::FollowSalesOfStoredReturn(const StoredLines& lines)
         const auto found = lines.Bases.find(origin);
         return found == lines.Bases.end() ? Extended(0) : Round(found->second);
     };
+    // Of a sale deleted under it, the return keeps what it carried: what it was stored with beside what its other sales
+    // give their own lines, at the percent that this is of the lines of the sales gone.
+    FGoneOrigins.clear();
+    std::vector<OriginPart> gone = OriginsGoneOf(lines.Bases);
+    std::map<QString, Extended> ofOthers = lines.Bases;
+    Extended othersBase = base, goneBase = 0;
+    for (OriginPart& part : gone) {
+        part.Base = ofOthers[part.Uuid];
+        othersBase -= part.Base;
+        goneBase += part.Base;
+        ofOthers.erase(part.Uuid);
+    }
     FOriginPercents = sales.FOriginPercents;
-    FOriginsTaken = RoundExt(sales.FOriginsTaken - base);
+    FOriginsTaken = RoundExt(sales.FOriginsTaken - othersBase);
     FOriginParts = sales.FOriginParts;
     for (OriginPart& part : FOriginParts)
         part.Taken = RoundExt(part.Taken - storedBaseOf(part.Uuid));
     // The VAT at the rates beside what the returns before this one took, as it was stored.
     TakeRatesOfOrigins(sales.FOriginRates);
+    if (!gone.empty()) {
+        const Extended discount = RoundExt(FBillDiscount - ShareOfOrigins(Adjustment::Discount, othersBase, ofOthers));
+        const Extended addition =
+            RoundExt(FBillAdd - TableChargesBackHere() -
+                     (ShareOfOrigins(Adjustment::Addition, othersBase, ofOthers) - ReturnedTableTax().first));
+        const auto percentOf = [&](Extended value) {
+            return goneBase == 0 ? Extended(0) : std::max<Extended>(0, value) * 100 / goneBase;
+        };
+        for (OriginPart& part : gone)
+            part.Percents = {percentOf(discount), percentOf(addition)};
+        FGoneOrigins = std::move(gone);
+    }
     StoredReturn stored{
         .Base = base, .Values = {FBillDiscount, FBillAdd}, .Percents = {FBillDiscountPercent, FBillAddPercent}};
     // The table's charges that the return was stored with stand beside its addition, not those of its lines now.
@@ -1294,6 +1340,25 @@ Extended TBC_bill::BaseReturnedBefore(const QString& origin) const
                      and b.Bill_ID != {} {})",
                                       own, origin, bill_id, SqlIf(bill_id != 0, Sql("and b.Bill_ID < {}", bill_id))),
                                   0.0L);
+}
+
+// Of the bills that lines of this one were taken from, by the bases of those lines, the ones that are there no longer.
+std::vector<TBC_bill::OriginPart> TBC_bill::OriginsGoneOf(const std::map<QString, Extended>& bases) const
+{
+    QStringList named;
+    for (const auto& [origin, base] : bases)
+        if (!origin.isEmpty())
+            named << origin;
+    if (named.isEmpty())
+        return {};
+    for (const Row& row : Connection().Query(Sql("select bill_uuid from bill where bill_uuid in {} "
+                                                 "union select bill_uuid from pos_bill where bill_uuid in {}",
+                                                 named, named)))
+        named.removeAll(row["bill_uuid"].AsString());
+    std::vector<OriginPart> gone;
+    for (const QString& origin : named)
+        gone.push_back({.Uuid = origin});
+    return gone;
 }
 
 QString TBC_bill::OriginUuid() const

@@ -1668,5 +1668,116 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(DeletedSaleCase{"FirstDeleted", true}, DeletedSaleCase{"SecondDeleted", false},
                     DeletedSaleCase{"FirstDeletedOfDiscountedSales", true, 10},
                     DeletedSaleCase{"SecondDeletedOfDiscountedSales", false, 10},
-                    DeletedSaleCase{"FirstDeletedAtPricesWithVat", true, 10, "btype_usettc = 1, btype_usevat = 1"}),
+                    DeletedSaleCase{"FirstDeletedAtPricesWithVat", true, 10, "btype_usettc = 1, btype_usevat = 1"},
+                    DeletedSaleCase{"SecondDeletedAtPricesWithVat", false, 10, "btype_usettc = 1, btype_usevat = 1"}),
     [](const testing::TestParamInfo<DeletedSaleCase>& info) { return std::string(info.param.Name); });
+
+namespace {
+
+struct EditAfterDeleteCase
+{
+    const char* Name;
+    bool FirstDeleted;                // else the second
+    double GoneBy, OtherBy;           // the change of the return's lines of the sale deleted and of the other
+    const char* TypeFlags = nullptr;  // of the sales and the returns
+};
+
+void PrintTo(const EditAfterDeleteCase& which, std::ostream* out)
+{
+    *out << which.Name;
+}
+
+class ReturnOfAForceDeletedSaleChanged : public BillSave, public testing::WithParamInterface<EditAfterDeleteCase>
+{
+};
+
+}  // namespace
+
+// Two returns alike, each of two sales of tea at 12.35 and an oil, 10 % off each and an addition of 4 on the first and
+// of 6 on the second: 2 of the 4 teas of the first, 3 of the 6 of the second. One sale of one pair is deleted by
+// force; each return is then changed alike. The one whose sale is gone carries what it carried of that sale's discount
+// and addition for what is left of its lines, and follows the other sale as its twin does. Its addition stood as stored
+// whatever became of its lines: with the deleted sale's teas taken off, it still gave the client the 1.87 of them.
+TEST_P(ReturnOfAForceDeletedSaleChanged, CarriesWhatItsTwinCarries)
+{
+    const EditAfterDeleteCase& which = GetParam();
+    SetOption("EnableVat", 1);
+    const auto typeOf = [&](int like) {
+        return which.TypeFlags ? company.AddBillType({.Like = like, .Set = Sql::Trusted(which.TypeFlags)}) : like;
+    };
+    const int saleType = typeOf(SalesBill), returnType = typeOf(SalesReturnBill);
+    const auto tea = company.AddMaterial({.VatPercent = 15});
+    LoginAsAdmin();
+    ASSERT_TRUE(company.NewBill(PurchaseBill, supplier.Id, {{tea, 100, 5}, {oil, 100, 2}})->SaveData());
+    struct Pair
+    {
+        std::vector<Bill> Sales;
+        Bill Back;
+    };
+    const auto make = [&] {
+        Pair pair;
+        for (const double quantity : {4, 6}) {
+            auto sale = company.NewBill(saleType, client.Id, {{tea, quantity, 12.35}, {oil, 1, 3.33}});
+            sale->SetBillDiscountPercent(10);
+            sale->SetBillAdd(quantity);
+            EXPECT_TRUE(sale->SaveData());
+            pair.Sales.push_back(std::move(sale));
+        }
+        pair.Back = company.NewBill(returnType, NoClient);
+        IntArray kept;
+        EXPECT_TRUE(pair.Back->LoadRef({pair.Sales[0]->bill_id, pair.Sales[1]->bill_id}, kept));
+        for (TDc_bill_detail* line : pair.Back->bill_detailsList->Items())
+            if (line->Material_ID == oil.Id)
+                pair.Back->Delete(*line);
+        for (const auto& line : *pair.Back->bill_detailsList)
+            line->SetUnitAmount(line->bd_Ref_uuid() == pair.Sales[0]->bill_uuid ? 2 : 3);
+        Answers = {true, true};
+        EXPECT_TRUE(pair.Back->SaveData());
+        return pair;
+    };
+    const Pair twin = make(), gone = make();
+    const Bill& deleted = gone.Sales[which.FirstDeleted ? 0 : 1];
+    ASSERT_TRUE(Load(*deleted)->DelBill({.CheckDelVaildation = false, .ForceDelBill = true}));
+
+    const auto change = [&](const Pair& pair) {
+        auto opened = Load(*pair.Back);
+        const QString goneUuid = pair.Sales[which.FirstDeleted ? 0 : 1]->bill_uuid;
+        for (TDc_bill_detail* line : opened->bill_detailsList->Items()) {
+            const double by = line->bd_Ref_uuid() == goneUuid ? which.GoneBy : which.OtherBy;
+            if (line->UnitAmount() + by <= 0)
+                opened->Delete(*line);
+            else if (by != 0)
+                line->SetUnitAmount(line->UnitAmount() + by);
+        }
+        Answers = {true, true};
+        EXPECT_TRUE(opened->SaveData());
+        return opened;
+    };
+    const auto changed = change(gone), alike = change(twin);
+    EXPECT_AMOUNT(changed->BillDiscount(), double(alike->BillDiscount()));
+    EXPECT_AMOUNT(changed->BillAdd(), double(alike->BillAdd()));
+    if (!which.TypeFlags) {
+        EXPECT_AMOUNT(changed->BillTotal(), double(alike->BillTotal()));
+    }
+    for (const Bill* stored : {&gone.Back, &twin.Back}) {
+        const QStringList unchanged = Snapshot();
+        Answers = {true, true};
+        ASSERT_TRUE(Load(**stored)->SaveData());
+        EXPECT_EQ(ChangesSince(unchanged), "") << "return " << (*stored)->bill_id;
+    }
+    ExpectSoundBooks(Db);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReturnOfAForceDeletedSaleChanged,
+                         testing::Values(EditAfterDeleteCase{"ItsLinesOfTheSaleGoneTakenOff", true, -2, 0},
+                                         EditAfterDeleteCase{"ItsLinesOfTheSecondSaleGoneTakenOff", false, -3, 0},
+                                         EditAfterDeleteCase{"LessOfTheSaleGone", true, -1, 0},
+                                         EditAfterDeleteCase{"MoreOfTheOtherSale", true, 0, 1},
+                                         EditAfterDeleteCase{"LessOfTheOtherSaleWhenTheSecondIsGone", false, 0, -1},
+                                         EditAfterDeleteCase{"LessOfBothAtPricesWithVat", true, -1, -1,
+                                                             "btype_usettc = 1, btype_usevat = 1"},
+                                         EditAfterDeleteCase{"ItsLinesOfTheSaleGoneTakenOffWithVatOnTop", true, -2, 0,
+                                                             "btype_usevat = 1, btype_usettc = 0"}),
+                         [](const testing::TestParamInfo<EditAfterDeleteCase>& info) {
+                             return std::string(info.param.Name);
+                         });
