@@ -186,7 +186,8 @@ void TDC_Bond::DeleteBondDetails()
 }
 
 // A settlement made in the vouchers' own currency, at a rate of theirs, is no figure of its account's currency: the
-// open items, which are reckoned in that, would write it again as so much of that currency at a rate of 1.
+// open items, which are reckoned in that, would write it again as so much of that currency at a rate of 1. Those
+// that the other voucher still stands in are kept.
 QList<Settlement> TDC_Bond::SettledInTheirOwnCurrency() const
 {
     QList<Settlement> settled;
@@ -199,8 +200,9 @@ QList<Settlement> TDC_Bond::SettledInTheirOwnCurrency() const
                                                    join acc_bonds s on s.Bn_Id = br_sbn_id
                                                    where (br_fbn_id = {} or br_sbn_id = {}) and br_value > 0
                                                          and br_Cur_id != acc_account.Cur_Id
+                                                         and if(br_fbn_id = {}, s.Cur_Id, f.Cur_Id) = br_Cur_id
                                                    order by br_id)",
-                                                 Bn_Id, Bn_Id)))
+                                                 Bn_Id, Bn_Id, Bn_Id)))
         settled << Settlement{.Fbn_id = row["br_fbn_id"].AsInteger(),
                               .Sbn_id = row["br_sbn_id"].AsInteger(),
                               .Account = {row["br_accid"].AsInteger(), row["br_Client_accid"].AsInteger(),
@@ -227,14 +229,17 @@ void TDC_Bond::EndOfBondInsertUpdateDelete(const VoucherSave& save, IdList settl
 }
 
 // An edited voucher first meets the vouchers that it had settled; without automatic settlement it meets only those.
-// What it had settled with them in their own currency it settles so again, at the rate that it was settled at, as far
-// as both are still open.
+// What it had settled with them in their own currency, while it still stands in that, it settles so again at the rate
+// that it was settled at, as far as both are still open, unless this save settled the two again already.
 void TDC_Bond::SettleOpenItems(const VoucherSave& save, IdList preferred, const QList<Settlement>& ownCurrency)
 {
     const bool automatic = save.AllowAutoLink && FSession.Options->AutoLinkePayments;
     const bool isEdit = save.Mode == Myedit && Bn_Type == OrdinaryKind;
-    if (isEdit)
-        for (const Settlement& settled : ownCurrency)
+    for (const Settlement& settled : ownCurrency)
+        if (isEdit && settled.Account.CurId == Cur_Id &&
+            !Connection().CheckIfQueryHaveResult(
+                Sql("select 1 from bond_relations where (br_fbn_id, br_sbn_id) in (({}, {}), ({}, {})) limit 1",
+                    settled.Fbn_id, settled.Sbn_id, settled.Sbn_id, settled.Fbn_id)))
             TDC_BondReleations::AddPAymentToBond(FSession, settled);
     if (isEdit) {
         if (preferred.isEmpty() && (automatic || Bn_Orgin2 == VoucherOrigin::Bill))

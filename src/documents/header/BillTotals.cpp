@@ -1311,11 +1311,11 @@ std::map<const TDc_bill_detail*, TBC_bill::KeptShare> TBC_bill::StoredSharesOfLi
 void TBC_bill::KeepReturnFiguresAsStored()
 {
     KeptReturnFigures kept;
-    for (const Row& row :
-         Connection().Query(Sql(R"(select Bill_Detail_ID, Amount, Price, costprice, costBuyprice, bd_vatval,
-                                                          bd_booknet, bd_bookvat, bd_Ref_uuid, bd_backroundvat, {}
+    for (const Row& row : Connection().Query(Sql(R"(select Bill_Detail_ID, Amount, Price, costprice, bd_vatval,
+                                                          costBuyprice, bd_booknet, bd_bookvat, bd_Ref_uuid,
+                                                          bd_backroundvat, {}
                                                    from {} where Bill_ID = {})",
-                                SharesAtRateColumns, GetBillDetTb(), bill_id))) {
+                                                 SharesAtRateColumns, GetBillDetTb(), bill_id))) {
         KeptReturnFigures::StoredLine& line = kept.Lines[row["Bill_Detail_ID"].As<int>()];
         line = {.Amount = row["Amount"].AsFloat(),
                 .Price = row["Price"].AsFloat(),
