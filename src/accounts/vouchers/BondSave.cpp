@@ -186,12 +186,14 @@ void TDC_Bond::DeleteBondDetails()
 }
 
 // A settlement made in the vouchers' own currency, at a rate of theirs, is no figure of its account's currency: the
-// open items, which are reckoned in that, would write it again as so much of that currency at a rate of 1. Those
-// that the other voucher still stands in are kept.
+// open items, which are reckoned in that, would write it again as so much of that currency at a rate of 1, and beside
+// what was settled so before, the rest of a half cent. Those that the other voucher still stands in are kept, to take
+// all that the two leave open, in the order in which the open items meet the vouchers settled before.
 QList<Settlement> TDC_Bond::SettledInTheirOwnCurrency() const
 {
+    constexpr Extended AllThatIsOpen = 1e15L;
     QList<Settlement> settled;
-    for (const Row& row : Connection().Query(Sql(R"(select br_fbn_id, br_sbn_id, br_value, br_accid, br_Client_accid,
+    for (const Row& row : Connection().Query(Sql(R"(select br_fbn_id, br_sbn_id, br_accid, br_Client_accid,
                                                           br_Cur_id, br_Cur_equal, br_autorec, f.Bn_Date as first_date,
                                                           s.Bn_Date as second_date
                                                    from bond_relations
@@ -201,14 +203,14 @@ QList<Settlement> TDC_Bond::SettledInTheirOwnCurrency() const
                                                    where (br_fbn_id = {} or br_sbn_id = {}) and br_value > 0
                                                          and br_Cur_id != acc_account.Cur_Id
                                                          and if(br_fbn_id = {}, s.Cur_Id, f.Cur_Id) = br_Cur_id
-                                                   order by br_id)",
+                                                   order by br_id desc)",
                                                  Bn_Id, Bn_Id, Bn_Id)))
         settled << Settlement{.Fbn_id = row["br_fbn_id"].AsInteger(),
                               .Sbn_id = row["br_sbn_id"].AsInteger(),
                               .Account = {row["br_accid"].AsInteger(), row["br_Client_accid"].AsInteger(),
                                           row["br_Cur_id"].AsInteger(), row["br_Cur_equal"].AsFloat()},
-                              .Value = row["br_value"].AsFloat(),
-                              .SbnVal = row["br_value"].AsFloat(),
+                              .Value = AllThatIsOpen,
+                              .SbnVal = AllThatIsOpen,
                               .FbnDate = row["first_date"].AsDateTime(),
                               .SbnDate = row["second_date"].AsDateTime(),
                               .AutoRecord = row["br_autorec"].AsBoolean()};
@@ -230,7 +232,7 @@ void TDC_Bond::EndOfBondInsertUpdateDelete(const VoucherSave& save, IdList settl
 
 // An edited voucher first meets the vouchers that it had settled; without automatic settlement it meets only those.
 // What it had settled with them in their own currency, while it still stands in that, it settles so again at the rate
-// that it was settled at, as far as both are still open, unless this save settled the two again already.
+// that it was settled at, as far as both are open, unless this save settled the two again already.
 void TDC_Bond::SettleOpenItems(const VoucherSave& save, IdList preferred, const QList<Settlement>& ownCurrency)
 {
     const bool automatic = save.AllowAutoLink && FSession.Options->AutoLinkePayments;
