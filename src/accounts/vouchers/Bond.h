@@ -9,6 +9,7 @@
 #include "session/records/ChangeStamps.h"
 #include "session/records/VoucherOrigin.h"
 
+struct Settlement;
 class TCustomField;
 class TDC_bond_type;
 class TDC_BondReleationsList;
@@ -177,8 +178,11 @@ private:
     void DeleteBondDetails();
     // The paper notes that the stored lines name.
     IdList StoredPapers() const;
-    void EndOfBondInsertUpdateDelete(const VoucherSave& save, IdList settledBefore, IdList papers);
-    void SettleOpenItems(const VoucherSave& save, IdList preferred);
+    // The settlements of this voucher made in another currency than their account's, as they stand.
+    QList<Settlement> SettledInTheirOwnCurrency() const;
+    void EndOfBondInsertUpdateDelete(const VoucherSave& save, IdList settledBefore, IdList papers,
+                                     const QList<Settlement>& ownCurrency);
+    void SettleOpenItems(const VoucherSave& save, IdList preferred, const QList<Settlement>& ownCurrency);
 
     int FBond_Type_ID = 0;
     bool FFilterCustomFieldsByType;

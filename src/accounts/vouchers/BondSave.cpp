@@ -53,9 +53,12 @@ bool TDC_Bond::SaveData(const VoucherSave& asked)
         bn_isposted = save.BnPostType == BEA_Default ? GetTypeAutoPost() : save.BnPostType == BEA_Posted;
 
         IdList settledBefore, papersBefore;
+        QList<Settlement> ownCurrency;
         if (save.Mode == Myedit) {
-            if (FSession.Options->AutoLinkePayments || Bn_Orgin2 == VoucherOrigin::Bill)
+            if (FSession.Options->AutoLinkePayments || Bn_Orgin2 == VoucherOrigin::Bill) {
                 settledBefore = TDC_BondReleations::GetRelatedBnList(FSession, Bn_Id);
+                ownCurrency = SettledInTheirOwnCurrency();
+            }
             papersBefore = StoredPapers();
             UpdateHeader();
             DeleteBondDetails();
@@ -74,7 +77,7 @@ bool TDC_Bond::SaveData(const VoucherSave& asked)
         if (save.SpecialBondRelationList)
             Settle(*save.SpecialBondRelationList);
         if (save.AddToEndOfBondInUp)
-            EndOfBondInsertUpdateDelete(save, settledBefore, papersBefore);
+            EndOfBondInsertUpdateDelete(save, settledBefore, papersBefore, ownCurrency);
         OpenedStamp = WriteChangeStamp(FSession, VoucherStamps, Bn_Id);
         transaction.Commit();
     });
@@ -182,9 +185,42 @@ void TDC_Bond::DeleteBondDetails()
     Connection().Execute(Sql("call acc_delete_bonddetatis({})", Bn_Id));
 }
 
-void TDC_Bond::EndOfBondInsertUpdateDelete(const VoucherSave& save, IdList settledBefore, IdList papers)
+// A settlement made in the vouchers' own currency, at a rate of theirs, is no figure of its account's currency: the
+// open items, which are reckoned in that, would write it again as so much of that currency at a rate of 1, and beside
+// what was settled so before, the rest of a half cent. Those that the other voucher still stands in are kept, to take
+// all that the two leave open, in the order in which the open items meet the vouchers settled before.
+QList<Settlement> TDC_Bond::SettledInTheirOwnCurrency() const
 {
-    SettleOpenItems(save, std::move(settledBefore));
+    constexpr Extended AllThatIsOpen = 1e15L;
+    QList<Settlement> settled;
+    for (const Row& row : Connection().Query(Sql(R"(select br_fbn_id, br_sbn_id, br_accid, br_Client_accid,
+                                                          br_Cur_id, br_Cur_equal, br_autorec, f.Bn_Date as first_date,
+                                                          s.Bn_Date as second_date
+                                                   from bond_relations
+                                                   join acc_account on acc_account.Acc_Id = br_accid
+                                                   join acc_bonds f on f.Bn_Id = br_fbn_id
+                                                   join acc_bonds s on s.Bn_Id = br_sbn_id
+                                                   where (br_fbn_id = {} or br_sbn_id = {}) and br_value > 0
+                                                         and br_Cur_id != acc_account.Cur_Id
+                                                         and if(br_fbn_id = {}, s.Cur_Id, f.Cur_Id) = br_Cur_id
+                                                   order by br_id desc)",
+                                                 Bn_Id, Bn_Id, Bn_Id)))
+        settled << Settlement{.Fbn_id = row["br_fbn_id"].AsInteger(),
+                              .Sbn_id = row["br_sbn_id"].AsInteger(),
+                              .Account = {row["br_accid"].AsInteger(), row["br_Client_accid"].AsInteger(),
+                                          row["br_Cur_id"].AsInteger(), row["br_Cur_equal"].AsFloat()},
+                              .Value = AllThatIsOpen,
+                              .SbnVal = AllThatIsOpen,
+                              .FbnDate = row["first_date"].AsDateTime(),
+                              .SbnDate = row["second_date"].AsDateTime(),
+                              .AutoRecord = row["br_autorec"].AsBoolean()};
+    return settled;
+}
+
+void TDC_Bond::EndOfBondInsertUpdateDelete(const VoucherSave& save, IdList settledBefore, IdList papers,
+                                           const QList<Settlement>& ownCurrency)
+{
+    SettleOpenItems(save, std::move(settledBefore), ownCurrency);
     if (save.AddToPtpLog) {
         FSession.Ptp->AddBnToTransactions_log(
             {save.Mode, Bn_Id, bn_uuid, FBond_Type_ID, int(Bn_Orgin2), save.TransActionLogUuid}, Bn_Type);
@@ -195,10 +231,18 @@ void TDC_Bond::EndOfBondInsertUpdateDelete(const VoucherSave& save, IdList settl
 }
 
 // An edited voucher first meets the vouchers that it had settled; without automatic settlement it meets only those.
-void TDC_Bond::SettleOpenItems(const VoucherSave& save, IdList preferred)
+// What it had settled with them in their own currency, while it still stands in that, it settles so again at the rate
+// that it was settled at, as far as both are open, unless this save settled the two again already.
+void TDC_Bond::SettleOpenItems(const VoucherSave& save, IdList preferred, const QList<Settlement>& ownCurrency)
 {
     const bool automatic = save.AllowAutoLink && FSession.Options->AutoLinkePayments;
     const bool isEdit = save.Mode == Myedit && Bn_Type == OrdinaryKind;
+    for (const Settlement& settled : ownCurrency)
+        if (isEdit && settled.Account.CurId == Cur_Id &&
+            !Connection().CheckIfQueryHaveResult(
+                Sql("select 1 from bond_relations where (br_fbn_id, br_sbn_id) in (({}, {}), ({}, {})) limit 1",
+                    settled.Fbn_id, settled.Sbn_id, settled.Sbn_id, settled.Fbn_id)))
+            TDC_BondReleations::AddPAymentToBond(FSession, settled);
     if (isEdit) {
         if (preferred.isEmpty() && (automatic || Bn_Orgin2 == VoucherOrigin::Bill))
             preferred = TDC_BondReleations::GetRelatedBnList(FSession, Bn_Id);
@@ -236,7 +280,7 @@ bool TDC_Bond::SetBnPosted()
         return false;
     BooksTransaction transaction(Connection());
     Connection().Execute(Sql("call acc_SetBnPosted({})", Bn_Id));
-    EndOfBondInsertUpdateDelete({.Mode = Myedit}, {}, {});
+    EndOfBondInsertUpdateDelete({.Mode = Myedit}, {}, {}, {});
     transaction.Commit();
     return true;
 }
@@ -263,7 +307,7 @@ bool TDC_Bond::DeleteOrReleaseBond(const VoucherDelete& how)
                   Bn_Id));
 
     EndOfBondInsertUpdateDelete(
-        {.Mode = MyDel, .AddToPtpLog = how.AddToPtpLog, .TransActionLogUuid = how.TransActionLogUuid}, {}, papers);
+        {.Mode = MyDel, .AddToPtpLog = how.AddToPtpLog, .TransActionLogUuid = how.TransActionLogUuid}, {}, papers, {});
     transaction.Commit();
     return true;
 }

@@ -1418,7 +1418,8 @@ void TBC_bill::KeepReturnFiguresAsStored()
 {
     KeptReturnFigures kept;
     for (const Row& row : Connection().Query(Sql(R"(select Bill_Detail_ID, Amount, Price, costprice, bd_vatval,
-                                                          bd_booknet, bd_bookvat, bd_Ref_uuid, bd_backroundvat, {}
+                                                          costBuyprice, bd_booknet, bd_bookvat, bd_Ref_uuid,
+                                                          bd_backroundvat, {}
                                                    from {} where Bill_ID = {})",
                                                  SharesAtRateColumns, GetBillDetTb(), bill_id))) {
         KeptReturnFigures::StoredLine& line = kept.Lines[row["Bill_Detail_ID"].As<int>()];
@@ -1426,6 +1427,7 @@ void TBC_bill::KeepReturnFiguresAsStored()
                 .Price = row["Price"].AsFloat(),
                 .Cost = row["costprice"].AsFloat(),
                 .Vat = row["bd_vatval"].AsFloat(),
+                .StockCost = row["costBuyprice"].AsFloat(),
                 .BookedNet = row["bd_booknet"].AsFloat(),
                 .BookedVat = row["bd_bookvat"].AsFloat()};
         line.AtRate = SharesAtRateOf(row);
@@ -1448,46 +1450,71 @@ bool TBC_bill::KeepsReturnAsStored() const
 // Where the prices include the VAT, a stored return shares its sales' discount over the rates by their lines as they
 // are now, which need not be as they were when it was stored. While it stands so, and that gives its discount (or its
 // addition) another VAT than it booked, what the discount carried at each rate of each sale's lines is what those
-// lines booked beyond their own net and VAT. A return that carries both takes them from its sales as they are.
+// lines booked beyond their own net and VAT. A return that carries both booked them together on its lines: what the
+// discount carried there is what its lines keep of their sale's at the rate, and the addition the rest of what they
+// booked beyond their own; stored before its lines kept that, it takes them from its sales as they are.
 void TBC_bill::KeepAdjustmentVatAsStored()
 {
     const bool discount = FBillDiscount != 0, addition = RoundExt(FBillAdd) != 0;
-    if (discount == addition || ChargesBesideAddition() != 0 || ChargesInAddition() != 0 || FBillInsuranceVal != 0 ||
-        !KeepsReturnAsStored())
+    if ((!discount && !addition) || ChargesBesideAddition() != 0 || ChargesInAddition() != 0 ||
+        FBillInsuranceVal != 0 || !KeepsReturnAsStored())
         return;
-    std::map<std::pair<QString, Extended>, RateVat> parts;
+    struct Kept
+    {
+        Extended Rate = 0;
+        RateVat Discount, Addition;  // unsigned: what each carried
+    };
+    std::map<std::pair<QString, Extended>, Kept> parts;
     for (const auto& line : *bill_detailsList) {
         if (line->Material_ID == 0 || line->ProcessParent)
             continue;
         const KeptReturnFigures::StoredLine* stored = StoredFiguresOf(*line);
-        if (!stored)
+        if (!stored || (discount && addition && !stored->AtRate))
             return;
-        RateVat& part = parts[{line->bd_Ref_uuid(), line->bd_vatper()}];
+        Kept& part = parts[{line->bd_Ref_uuid(), line->bd_vatper()}];
         part.Rate = line->bd_vatper();
-        part.Vat += stored->BookedVat - line->bd_vatval();
-        part.Gross += stored->BookedNet + stored->BookedVat - line->NetPrice();
+        // What the line booked beyond its own: the addition's less the discount's.
+        const Extended vat = stored->BookedVat - line->bd_vatval();
+        const Extended gross = stored->BookedNet + stored->BookedVat - line->NetPrice();
+        const Extended discountVat = addition ? (discount ? stored->AtRate->DiscountVat : 0) : -vat;
+        const Extended discountGross = addition ? (discount ? stored->AtRate->Discount : 0) : -gross;
+        part.Discount.Vat += discountVat;
+        part.Discount.Gross += discountGross;
+        part.Addition.Vat += vat + discountVat;
+        part.Addition.Gross += gross + discountGross;
     }
-    const int sign = discount ? -1 : 1;
-    Extended booked = 0;
-    for (const auto& [key, part] : parts)
-        booked += sign * part.Vat;
-    // Its sales' lines as they are now move it by a cent at each of their rates, no more.
-    const Extended now = discount ? FDiscountVat : FAdditionVat;
-    const Extended cent = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits());
-    if (Round(booked) == now || std::abs(booked - now) > cent * Extended(parts.size()) + cent / 1000)
-        return;
-    std::vector<RateVat>& byRate = discount ? FDiscountVatByRate : FAdditionVatByRate;
-    byRate.clear();
-    FAdjustmentVatOfOrigins.clear();
+    Extended bookedDiscount = 0, bookedAddition = 0;
     for (const auto& [key, part] : parts) {
-        const RateVat given{part.Rate, RoundExt(sign * part.Vat), RoundExt(sign * part.Gross)};
-        const auto found = std::ranges::find(byRate, part.Rate, &RateVat::Rate);
-        if (found == byRate.end())
-            byRate.push_back(given);
-        else
-            *found = {part.Rate, RoundExt(found->Vat + given.Vat), RoundExt(found->Gross + given.Gross)};
-        if (!key.first.isEmpty())
-            FAdjustmentVatOfOrigins.push_back({key.first, {part.Rate, RoundExt(part.Vat), RoundExt(part.Gross)}});
+        bookedDiscount += part.Discount.Vat;
+        bookedAddition += part.Addition.Vat;
+    }
+    // Its sales' lines as they are now move each by a cent at each of their rates, no more.
+    const Extended cent = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits());
+    const Extended leeway = cent * Extended(parts.size()) + cent / 1000;
+    if (((!discount || Round(bookedDiscount) == FDiscountVat) &&
+         (!addition || Round(bookedAddition) == FAdditionVat)) ||
+        (discount && std::abs(bookedDiscount - FDiscountVat) > leeway) ||
+        (addition && std::abs(bookedAddition - FAdditionVat) > leeway))
+        return;
+    FAdjustmentVatOfOrigins.clear();
+    for (const auto& [which, kept, sign] :
+         {std::tuple{&FDiscountVatByRate, discount, -1}, std::tuple{&FAdditionVatByRate, addition, 1}}) {
+        if (!kept)
+            continue;
+        std::vector<RateVat>& byRate = *which;
+        byRate.clear();
+        for (const auto& [key, part] : parts) {
+            const RateVat& own = sign < 0 ? part.Discount : part.Addition;
+            const RateVat given{part.Rate, RoundExt(own.Vat), RoundExt(own.Gross)};
+            const auto found = std::ranges::find(byRate, part.Rate, &RateVat::Rate);
+            if (found == byRate.end())
+                byRate.push_back(given);
+            else
+                *found = {part.Rate, RoundExt(found->Vat + given.Vat), RoundExt(found->Gross + given.Gross)};
+            if (!key.first.isEmpty())
+                FAdjustmentVatOfOrigins.push_back(
+                    {key.first, {part.Rate, RoundExt(sign * own.Vat), RoundExt(sign * own.Gross)}});
+        }
     }
     FDiscountVat = Round(SumOf(FDiscountVatByRate));
     FAdditionVat = Round(SumOf(FAdditionVatByRate));

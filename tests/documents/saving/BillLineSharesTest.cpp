@@ -2420,6 +2420,43 @@ TEST_F(BillLineShares, ASaleInAnotherCurrencySettledInFullByItsReturnsLeavesNoth
     EXPECT_NEAR(double(company.Balance(client.Account)), 0, 1e-9);
 }
 
+// A credit sale in dollars at 3.75 settled by its return: the settlement is of 65.12 dollars at the sale's rate, and
+// stays so whichever of the two is saved again. The sale saved again wrote it as 244.20 riyals at a rate of 1, and the
+// return saved after wrote it back in dollars.
+TEST_F(BillLineShares, ASettlementInAnotherCurrencyKeepsItsCurrencyAndRateWhenEitherBillIsSavedAgain)
+{
+    const int dollar = company.AddCurrency({.Rate = 3.75L});
+    auto sale = company.NewBill(SalesBill, client.Id);
+    sale->Setcur_id(dollar);
+    company.AddLine(*sale, {oil, 4, 16.28});
+    company.AddLine(*sale, {rice, 1, 28.99});
+    ASSERT_TRUE(sale->SaveData());
+    auto back = company.NewReturn(SalesReturnBill, sale->bill_id);
+    back->bill_detailsList->Delete(&Line(*back, 1), true);
+    Answers = {true, true};
+    ASSERT_TRUE(back->SaveData());
+    const auto settlements = [&] {
+        QStringList rows;
+        for (const Row& row : Db.Query(Sql(R"(select br_fbn_id, br_sbn_id, br_value, br_Cur_id, br_Cur_equal
+                                              from bond_relations where {} in (br_fbn_id, br_sbn_id)
+                                              order by br_fbn_id, br_sbn_id)",
+                                           sale->Bill_Bonds_ID)))
+            rows << QString("%1 of %2 at %3")
+                        .arg(double(row["br_value"].AsFloat()))
+                        .arg(row["br_Cur_id"].AsInteger())
+                        .arg(double(row["br_Cur_equal"].AsFloat()));
+        return rows.join("; ");
+    };
+    const QString settled = settlements();
+    EXPECT_EQ(settled, QString("65.12 of %1 at 3.75").arg(dollar));
+    for (const Bill* saved : {&sale, &back, &sale}) {
+        Answers = {true, true};
+        ASSERT_TRUE(Load(**saved)->SaveData());
+        EXPECT_EQ(settlements(), settled) << (saved == &sale ? "the sale" : "the return") << " saved again";
+        ExpectSoundBooks(Db);
+    }
+}
+
 namespace {
 
 struct PosReturnsCase

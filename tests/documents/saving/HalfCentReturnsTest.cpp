@@ -468,14 +468,25 @@ protected:
 // stays 4.45). The second return of a unit came to a net of 17.77 with a VAT of 2.33, what the sale's 5.33 left beside
 // the first return's 3.00, where 15 % of its net is 2.67. Each return carries the VAT of its own net at its rate,
 // within a cent of it, on its lines as in its total; nothing of the sale is left to give back, and each return saved
-// again unchanged moves nothing: the first went to 3.01, its total and the client's posting with it.
+// again unchanged moves nothing: the first went to 3.01, its total and the client's posting with it. So too a purchase
+// given back: the first return, saved again, took the cost of its goods from the purchase as repriced (20.04 a unit,
+// 17.775 after), which it had not sent back at.
 TEST_F(ReturnsOfAChangedSale, CarryTheVatOfTheirOwnNet)
 {
-    for (const double price : {22.265, 20.0, 25.0}) {
-        SCOPED_TRACE(price);
-        const int saleType = company.AddBillType({.Like = SalesBill, .Set = Sql::Trusted("btype_usevat = 1")});
-        const int returnType = company.AddBillType({.Like = SalesReturnBill, .Set = Sql::Trusted("btype_usevat = 1")});
-        const TestClient party = company.AddClient({});
+    struct Case
+    {
+        bool Bought;  // a purchase given back to the supplier
+        double Price;
+    };
+    for (const Case& which : {Case{false, 22.265}, Case{false, 20.0}, Case{false, 25.0}, Case{true, 22.265},
+                              Case{true, 20.0}, Case{true, 25.0}}) {
+        const double price = which.Price;
+        SCOPED_TRACE(testing::Message() << (which.Bought ? "purchase at " : "sale at ") << price);
+        const int saleType = company.AddBillType(
+            {.Like = which.Bought ? PurchaseBill : SalesBill, .Set = Sql::Trusted("btype_usevat = 1")});
+        const int returnType = company.AddBillType(
+            {.Like = which.Bought ? PurchaseReturnBill : SalesReturnBill, .Set = Sql::Trusted("btype_usevat = 1")});
+        const TestClient party = company.AddClient({.IsSupplier = which.Bought});
         auto sale = company.NewBill(saleType, party.Id, {{.Material = tea, .Quantity = 2, .Price = 22.265}});
         sale->SetBillDiscountPercent(10);
         ASSERT_TRUE(sale->SaveData());
@@ -606,13 +617,23 @@ TEST_F(ReturnsOfSalesOfMaterials, GiveEachMaterialItsOwnDiscountBack)
 // return took its VAT within a cent of their net, and both a cent the same way: 0.78 on 16.00. The lines of each
 // rate on a return carry within a cent of the rate on all their net there. Each return saved again unchanged moves
 // nothing, also changed and changed back; on the types whose prices include the VAT the first moved the discount's
-// VAT at 15 %, its lines' booked net and VAT and the bill's VAT by a cent. A return changed after its sales were
-// repriced follows them as they are now, and the books stay sound.
+// VAT at 15 %, its lines' booked net and VAT and the bill's VAT by a cent. With 5 % added beside the discount there,
+// the first moved the addition's VAT at both rates and the bill's VAT from 6.40 to 6.42, its lines' booked VAT no
+// longer what they carry of the sales' discount and addition. A return changed after its sales were repriced follows
+// them as they are now, and the books stay sound.
 TEST_F(ReturnsOfAChangedSale, KeepWhatTheyBookedAndTheVatOfTheirNetAtEachRate)
 {
     const TestMaterial sugar = company.AddMaterial({.Name = "Sugar", .VatPercent = 5});
-    for (const char* flags : {"btype_usevat = 1", "btype_usettc = 1", "btype_usevat = 1, btype_usettc = 1"}) {
-        SCOPED_TRACE(flags);
+    struct Case
+    {
+        const char* Flags;
+        double Addition;  // a percent of the sales' lines, beside their discount
+    };
+    for (const Case& which :
+         {Case{"btype_usevat = 1", 0}, Case{"btype_usettc = 1", 0}, Case{"btype_usevat = 1, btype_usettc = 1", 0},
+          Case{"btype_usevat = 1", 5}, Case{"btype_usettc = 1", 5}, Case{"btype_usevat = 1, btype_usettc = 1", 5}}) {
+        const char* flags = which.Flags;
+        SCOPED_TRACE(testing::Message() << flags << ", addition " << which.Addition << " %");
         const bool onTop = std::string_view(flags) == "btype_usevat = 1";
         const int saleType = company.AddBillType({.Like = SalesBill, .Set = Sql::Trusted(flags)});
         const int returnType = company.AddBillType({.Like = SalesReturnBill, .Set = Sql::Trusted(flags)});
@@ -623,6 +644,8 @@ TEST_F(ReturnsOfAChangedSale, KeepWhatTheyBookedAndTheVatOfTheirNetAtEachRate)
                                         {{.Material = tea, .Quantity = 2, .Price = 22.265},
                                          {.Material = sugar, .Quantity = 2, .Price = 10.065}});
             sale->SetBillDiscountPercent(10);
+            if (which.Addition != 0)
+                sale->SetBillAddPercent(which.Addition);
             ASSERT_TRUE(sale->SaveData());
             origins << sale->bill_id;
         }
