@@ -137,6 +137,27 @@ bool WaitsForDelivery(const TBC_bill& bill, bool paymentsCount)
            bill.Options().TraferDeliveronDel && !(paymentsCount && bill.banklpayinfo->CalcTotalPaid() != 0);
 }
 
+Sql StockCostPostingsSql(int voucher, const QList<std::pair<int, int>>& accounts)
+{
+    constexpr int StockCostLink = -2;  // as of the bill's other own postings
+    QList<Sql> sides;
+    for (const auto& [cost, stock] : accounts)
+        for (const auto& [account, against] : {std::pair{cost, stock}, std::pair{stock, cost}})
+            sides << Sql("(MM_Acc_Id in (select {} union select Acc_Id from acc_sons where Acc_FId = {}) "
+                         "and MM_RAcc_Id = {})",
+                         account, account, against);
+    return Sql("MM_Bn_Id = {} and MM_BD_ID = {} and ({})", voucher, StockCostLink,
+               sides.isEmpty() ? Sql("false") : Sql::Join(sides, " or "));
+}
+
+bool PostsMoreThanStockCost(TBC_bill& bill, const BillSaveRun& run, int voucher)
+{
+    TBC_Bond costs(bill.Session());
+    return bill.Connection().CheckIfQueryHaveResult(
+        Sql("select 1 from acc_moneymoves where MM_Bn_Id = {} and MM_Val <> 0 and not ({}) limit 1", voucher,
+            StockCostPostingsSql(voucher, BuildBillStockCostPostings(bill, run, costs))));
+}
+
 int WriteBillVoucher(TBC_bill& bill, const BillSaveRun& run, bool setAlterUser)
 {
     if (!run.GenerateBond && !bill.Gen_ConBonds())

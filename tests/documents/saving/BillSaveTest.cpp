@@ -894,6 +894,48 @@ TEST_F(BillSave, ARecalculationChargesNothingForAnOrderThatWaitsForItsDelivery)
     ExpectSoundBooks(Db);
 }
 
+// Saved again as it waits, unchanged or for three salts, the order still charges the client nothing and posts the
+// cost of its goods alone, as its first save did. Paid, it charges the client what it costs; and a voucher that was
+// written whole stays whole while the order waits unpaid again.
+TEST_F(BillSave, AnOrderThatWaitsForItsDeliveryChargesNothingWhenSavedAgain)
+{
+    KeepStockContinuously(Db);
+    SetOption("TraferDeliveronDel", 1);
+    LoginAsAdmin();
+    const TestMaterial salt = company.AddMaterial({.Name = "Salt"});
+    SaveOn(10, PurchaseBill, {salt, 10, 5});
+    auto order = company.NewBill(SalesBill, client.Id, {{salt, 2, 7}});
+    order->PosMode = true;
+    order->SetOperation_Kind(OperationKind::Delivery);
+    ASSERT_TRUE(order->SaveData());
+    ASSERT_THAT(Postings(*Load(*order)), UnorderedElementsAre(Debit(CostOfSales, 10), Credit(Stock, 10)));
+    const auto reopened = [&] {
+        auto bill = Load(*order);
+        bill->PosMode = true;
+        return bill;
+    };
+    for (const double quantity : {2.0, 3.0}) {
+        SCOPED_TRACE(testing::Message() << quantity << " salts");
+        const auto again = reopened();
+        Line(*again, 0).SetAmount(quantity);
+        ASSERT_TRUE(again->SaveData());
+        EXPECT_THAT(Postings(*Load(*order)),
+                    UnorderedElementsAre(Debit(CostOfSales, 5 * quantity), Credit(Stock, 5 * quantity)));
+        EXPECT_THAT(company.Balance(client.Account), IsAmount(0));
+    }
+
+    const auto paid = reopened();
+    paid->banklpayinfo->AddingCashPayment({}, 10);
+    ASSERT_TRUE(paid->SaveData());
+    EXPECT_THAT(company.Balance(client.Account), IsAmount(11));
+    const auto unpaid = reopened();
+    unpaid->banklpayinfo->Clear();
+    ASSERT_TRUE(unpaid->SaveData());
+    EXPECT_THAT(Postings(*Load(*order)),
+                UnorderedElementsAre(Debit(client, 21), Credit(Sales, 21), Debit(CostOfSales, 15), Credit(Stock, 15)));
+    ExpectSoundBooks(Db);
+}
+
 // Ten at 10 and ten at 20 make a sale's cost 15. An edit that takes the first purchase's line off it, or moves it past
 // the sale, leaves the sale the ten at 20 alone, as a walk over the whole history says, and its voucher posts that.
 TEST_F(BillSave, AnEditRecostsWhatItTakesOffTheBillFromTheDayThatTheBillHad)
