@@ -279,11 +279,9 @@ private:
         const Sql costRows = StockCostPostingsSql(voucher, BuildBillStockCostPostings(bill, run, costs));
         // A voucher that its bill's save wrote only for the stock's cost, its type making none by itself, posts no
         // gifts until the bill's voucher is written whole; nor does an order that waits for its delivery.
-        run.GenerateBond = WritesWholeVoucher(
-            bill.Bill_Orgin, *bill.bill_type, bill.bill_type->BType_autogeneratebn && !WaitsForDelivery(bill, true),
-            connection.CheckIfQueryHaveResult(
-                Sql("select 1 from acc_moneymoves where MM_Bn_Id = {} and MM_Val <> 0 and not ({}) limit 1", voucher,
-                    costRows)));
+        run.GenerateBond = WritesWholeVoucher(bill.Bill_Orgin, *bill.bill_type,
+                                              bill.bill_type->BType_autogeneratebn && !WaitsForDelivery(bill, true),
+                                              PostsMoreThanStockCost(bill, run, voucher));
         const Sql recosted = FRecosted.contains(billId)
                                  ? Sql("({} or {})", costRows, FormerCostRows(bill, run, costs, voucher, costRows))
                                  : Sql();
