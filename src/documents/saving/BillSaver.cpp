@@ -312,12 +312,16 @@ void TBC_bill::Saver::Plan()
     const int origin = FBill.Bill_Orgin;
     const bool stockWanted =
         origin != BillOrigin::VoucherOnly && origin != BillOrigin::WithoutEffect && FType.BType_Has_Store;
-    const bool voucherAutomatic = (FType.BType_autogeneratebn || FWriting.TransferBond) && !WaitsForDelivery(true);
+    const bool waits = WaitsForDelivery(true);
+    const bool voucherAutomatic = (FType.BType_autogeneratebn || FWriting.TransferBond) && !waits;
     const bool stockAutomatic = (FType.BType_autoeffectstor || FWriting.TransFerStor) && !WaitsForDelivery(false);
 
-    // What does not come by itself stays with a bill that has it already.
-    FRun.GenerateBond = WritesWholeVoucher(origin, FType, voucherAutomatic, FRun.IsEdit && FBill.Bill_Bonds_ID > 0,
-                                           FWriting.AGenerateBond);
+    // What does not come by itself stays with a bill that has it already. An order that waits for its delivery
+    // charges its client only once it is delivered or paid: the voucher that its saves wrote for its stock's cost
+    // alone does not make its next save write the voucher whole.
+    const bool hasVoucher =
+        FRun.IsEdit && FBill.Bill_Bonds_ID > 0 && (!waits || PostsMoreThanStockCost(FBill, FRun, FBill.Bill_Bonds_ID));
+    FRun.GenerateBond = WritesWholeVoucher(origin, FType, voucherAutomatic, hasVoucher, FWriting.AGenerateBond);
     FRun.HasStore = stockWanted && (stockAutomatic || (FRun.IsEdit && FSession.StorFunctions->CheckIFBillHasStorMoves(
                                                                           FBill.bill_id, FBill.UsePos_bill())));
     FRun.BriefNet = FType.BType_tranmatnet && FType.BType_briefbill;

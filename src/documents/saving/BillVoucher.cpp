@@ -137,6 +137,46 @@ bool WaitsForDelivery(const TBC_bill& bill, bool paymentsCount)
            bill.Options().TraferDeliveronDel && !(paymentsCount && bill.banklpayinfo->CalcTotalPaid() != 0);
 }
 
+Sql StockCostPostingsSql(int voucher, const QList<std::pair<int, int>>& accounts)
+{
+    constexpr int StockCostLink = -2;  // as of the bill's other own postings
+    QList<Sql> sides;
+    for (const auto& [cost, stock] : accounts)
+        for (const auto& [account, against] : {std::pair{cost, stock}, std::pair{stock, cost}})
+            sides << Sql("(MM_Acc_Id in (select {} union select Acc_Id from acc_sons where Acc_FId = {}) "
+                         "and MM_RAcc_Id = {})",
+                         account, account, against);
+    return Sql("MM_Bn_Id = {} and MM_BD_ID = {} and ({})", voucher, StockCostLink,
+               sides.isEmpty() ? Sql("false") : Sql::Join(sides, " or "));
+}
+
+bool PostsMoreThanStockCost(TBC_bill& bill, const BillSaveRun& run, int voucher)
+{
+    // The accounts that the voucher written whole posts on beside its stock's cost and its gifts. A voucher written
+    // for the stock's cost alone posts on none of them, whatever pair of accounts its cost went on when it was
+    // written: the type's or the goods' accounts may have changed since.
+    constexpr int GiftLink = 0;
+    BillSaveRun whole = run;
+    whole.GenerateBond = true;
+    TBC_Bond built(bill.Session());
+    BuildBillPostings(bill, whole, built);
+    TBC_Bond costs(bill.Session());
+    QSet<int> costAccounts;
+    for (const auto& [cost, stock] : BuildBillStockCostPostings(bill, whole, costs))
+        costAccounts << cost << stock;
+    for (const auto& entry : costs.Acc_moneymovesList.PartsToWrite())
+        costAccounts << entry.second.FMM_Acc_Id;
+    IdList accounts;
+    for (const auto& entry : built.Acc_moneymovesList.PartsToWrite())
+        if (entry.second.FMM_BD_ID != GiftLink && !costAccounts.contains(entry.second.FMM_Acc_Id))
+            accounts.Add(entry.second.FMM_Acc_Id);
+    return !accounts.isEmpty() &&
+           bill.Connection().CheckIfQueryHaveResult(Sql(
+               "select 1 from acc_moneymoves where MM_Bn_Id = {} and MM_Val <> 0 and MM_BD_ID <> {} and MM_Acc_Id in {} "
+               "limit 1",
+               voucher, GiftLink, accounts));
+}
+
 int WriteBillVoucher(TBC_bill& bill, const BillSaveRun& run, bool setAlterUser)
 {
     if (!run.GenerateBond && !bill.Gen_ConBonds())

@@ -1,6 +1,8 @@
 // The voucher that books a bill.
 #pragma once
 
+#include "core/sql/Sql.h"
+
 #include <QList>
 
 #include <utility>
@@ -19,6 +21,12 @@ bool WritesWholeVoucher(int origin, const TDC_bill_type& type, bool automatic, b
 // stock and, unless something is paid on them (where `paymentsCount`), their voucher until then. Such orders are taken
 // at the point of sale.
 bool WaitsForDelivery(const TBC_bill& bill, bool paymentsCount);
+
+// The postings of a voucher that post its bill's stock's cost on the pairs of a cost and a stock account that
+// `BuildBillStockCostPostings` answers, or on their sons, each against the other of its pair.
+Sql StockCostPostingsSql(int voucher, const QList<std::pair<int, int>>& accounts);
+// Whether a stored voucher of the bill posts more than its stock's cost, as a save that writes it whole does.
+bool PostsMoreThanStockCost(TBC_bill& bill, const BillSaveRun& run, int voucher);
 
 // Writes, rewrites or removes the voucher and the payment terms of a bill whose lines are written. Answers the
 // voucher's id, or 0 when the bill has none.

@@ -276,14 +276,12 @@ private:
             return;
         BillSaveRun run = StoredCostsRun(bill, false);
         TBC_Bond costs(FSession);
-        const Sql costRows = StockCostRows(voucher, BuildBillStockCostPostings(bill, run, costs));
+        const Sql costRows = StockCostPostingsSql(voucher, BuildBillStockCostPostings(bill, run, costs));
         // A voucher that its bill's save wrote only for the stock's cost, its type making none by itself, posts no
         // gifts until the bill's voucher is written whole; nor does an order that waits for its delivery.
-        run.GenerateBond = WritesWholeVoucher(
-            bill.Bill_Orgin, *bill.bill_type, bill.bill_type->BType_autogeneratebn && !WaitsForDelivery(bill, true),
-            connection.CheckIfQueryHaveResult(
-                Sql("select 1 from acc_moneymoves where MM_Bn_Id = {} and MM_Val <> 0 and not ({}) limit 1", voucher,
-                    costRows)));
+        run.GenerateBond = WritesWholeVoucher(bill.Bill_Orgin, *bill.bill_type,
+                                              bill.bill_type->BType_autogeneratebn && !WaitsForDelivery(bill, true),
+                                              PostsMoreThanStockCost(bill, run, voucher));
         const Sql recosted = FRecosted.contains(billId)
                                  ? Sql("({} or {})", costRows, FormerCostRows(bill, run, costs, voucher, costRows))
                                  : Sql();
@@ -305,20 +303,6 @@ private:
             for (const int posting :
                  connection.SelectIds(Sql("select MM_Id from acc_moneymoves where MM_Bn_Id = {}", voucher)))
                 connection.Execute(Sql("call acc_CountPosting({})", posting));
-    }
-
-    // The postings of a voucher on the lines' pairs of a cost and a stock account, and their sons, each against the
-    // other of its pair.
-    static Sql StockCostRows(int voucher, const QList<std::pair<int, int>>& accounts)
-    {
-        QList<Sql> sides;
-        for (const auto& [cost, stock] : accounts)
-            for (const auto& [account, against] : {std::pair{cost, stock}, std::pair{stock, cost}})
-                sides << Sql("(MM_Acc_Id in (select {} union select Acc_Id from acc_sons where Acc_FId = {}) "
-                             "and MM_RAcc_Id = {})",
-                             account, account, against);
-        return Sql("MM_Bn_Id = {} and MM_BD_ID = {} and ({})", voucher, StockCostLink,
-                   sides.isEmpty() ? Sql("false") : Sql::Join(sides, " or "));
     }
 
     // The postings of its stock's cost that the voucher still holds on a pair of accounts that the bill no longer

@@ -435,6 +435,19 @@ protected:
                             .arg(posting[5].AsString());
             file.write((text + '\n').toUtf8());
         }
+        // And what each line's cost is then, and the last cost that each balance row keeps.
+        for (const Row& line :
+             Db.Query(R"(select Bill_ID, Bill_Detail_ID, costBuyprice, continuousinv_price, bd_bookcost
+                                           from bill_detail order by Bill_ID, Bill_Detail_ID)"))
+            file.write(QString("end line %1/%2: %3 %4 %5\n")
+                           .arg(line[0].AsString(), line[1].AsString(), line[2].AsString(), line[3].AsString(),
+                                line[4].AsString())
+                           .toUtf8());
+        for (const Row& balance : Db.Query(R"(select Mat_ID, Storage_ID, mat_lastcost from mat_balancing
+                                              order by Mat_ID, Storage_ID, mat_lastcost)"))
+            file.write(QString("end balance %1/%2: %3\n")
+                           .arg(balance[0].AsString(), balance[1].AsString(), balance[2].AsString())
+                           .toUtf8());
     }
 
     // Where costs are recalculated, what the bills give away is posted at what their goods cost at the end as well:

@@ -894,6 +894,92 @@ TEST_F(BillSave, ARecalculationChargesNothingForAnOrderThatWaitsForItsDelivery)
     ExpectSoundBooks(Db);
 }
 
+// Saved again as it waits, unchanged or for three salts, the order still charges the client nothing and posts the
+// cost of its goods alone, as its first save did. Paid, it charges the client what it costs; and a voucher that was
+// written whole stays whole while the order waits unpaid again.
+TEST_F(BillSave, AnOrderThatWaitsForItsDeliveryChargesNothingWhenSavedAgain)
+{
+    KeepStockContinuously(Db);
+    SetOption("TraferDeliveronDel", 1);
+    LoginAsAdmin();
+    const TestMaterial salt = company.AddMaterial({.Name = "Salt"});
+    SaveOn(10, PurchaseBill, {salt, 10, 5});
+    auto order = company.NewBill(SalesBill, client.Id, {{salt, 2, 7}});
+    order->PosMode = true;
+    order->SetOperation_Kind(OperationKind::Delivery);
+    ASSERT_TRUE(order->SaveData());
+    ASSERT_THAT(Postings(*Load(*order)), UnorderedElementsAre(Debit(CostOfSales, 10), Credit(Stock, 10)));
+    const auto reopened = [&] {
+        auto bill = Load(*order);
+        bill->PosMode = true;
+        return bill;
+    };
+    for (const double quantity : {2.0, 3.0}) {
+        SCOPED_TRACE(testing::Message() << quantity << " salts");
+        const auto again = reopened();
+        Line(*again, 0).SetAmount(quantity);
+        ASSERT_TRUE(again->SaveData());
+        EXPECT_THAT(Postings(*Load(*order)),
+                    UnorderedElementsAre(Debit(CostOfSales, 5 * quantity), Credit(Stock, 5 * quantity)));
+        EXPECT_THAT(company.Balance(client.Account), IsAmount(0));
+    }
+
+    const auto paid = reopened();
+    paid->banklpayinfo->AddingCashPayment({}, 10);
+    ASSERT_TRUE(paid->SaveData());
+    EXPECT_THAT(company.Balance(client.Account), IsAmount(11));
+    const auto unpaid = reopened();
+    unpaid->banklpayinfo->Clear();
+    ASSERT_TRUE(unpaid->SaveData());
+    EXPECT_THAT(Postings(*Load(*order)),
+                UnorderedElementsAre(Debit(client, 21), Credit(Sales, 21), Debit(CostOfSales, 15), Credit(Stock, 15)));
+    ExpectSoundBooks(Db);
+}
+
+// A voucher that its bill's saves wrote for the stock's cost alone, of a type that makes none by itself or of an order
+// that waits for its delivery, keeps to its cost when a recalculation follows a change of the type's cost account: the
+// cost goes onto the new account, once, and the salt given away is not posted. Saved again as it waits, the order
+// still charges its client nothing.
+TEST_F(BillSave, ARecalculationAfterTheCostAccountChangedKeepsAVoucherOfTheCostAloneToItsCost)
+{
+    KeepStockContinuously(Db);
+    SetOption("AutoRetransFer", 1);
+    SetOption("TraferDeliveronDel", 1);
+    SetOption("GfPrIndex", PriceKind::ActualAverage);
+    const int byHand = company.AddBillType({.Like = SalesBill, .Set = "BType_autogeneratebn = 'N'"});
+    LoginAsAdmin();
+    for (const bool waits : {false, true}) {
+        SCOPED_TRACE(waits ? "an order that waits" : "a type that makes no voucher by itself");
+        const int type = waits ? int(SalesBill) : byHand;
+        const int otherCost = company.AddAccount({.Name = waits ? "Cost of orders" : "Cost by hand"});
+        LoginAsAdmin();
+        const TestMaterial salt = company.AddMaterial({.Name = "Salt"});
+        const auto purchase = SaveOn(10, PurchaseBill, {salt, 10, 5});
+        auto sale = company.NewBill(type, client.Id, {{.Material = salt, .Quantity = 1, .Price = 7, .Gift = 1}});
+        sale->PosMode = waits;
+        sale->SetOperation_Kind(waits ? OperationKind::Delivery : OperationKind::Ordinary);
+        sale->SetMovement_Date(Now().Date().AddDays(-8));
+        ASSERT_TRUE(sale->SaveData());
+        ASSERT_THAT(Postings(*Load(*sale)), UnorderedElementsAre(Debit(CostOfSales, 10), Credit(Stock, 10)));
+
+        Db.Execute(Sql("update bill_type set BType_CostAcc = {} where BType_ID = {}", otherCost, type));
+        LoginAsAdmin();
+        const auto edited = Load(*purchase);
+        Line(*edited, 0).SetPrice(6);
+        Answers = {true};
+        ASSERT_TRUE(edited->SaveData());
+        EXPECT_THAT(Postings(*Load(*sale)), UnorderedElementsAre(Debit(otherCost, 12), Credit(Stock, 12)));
+        if (waits) {
+            const auto again = Load(*sale);
+            again->PosMode = true;
+            ASSERT_TRUE(again->SaveData());
+            EXPECT_THAT(Postings(*Load(*sale)), UnorderedElementsAre(Debit(otherCost, 12), Credit(Stock, 12)));
+        }
+        EXPECT_THAT(company.Balance(client.Account), IsAmount(0));
+        ExpectSoundBooks(Db);
+    }
+}
+
 // Ten at 10 and ten at 20 make a sale's cost 15. An edit that takes the first purchase's line off it, or moves it past
 // the sale, leaves the sale the ten at 20 alone, as a walk over the whole history says, and its voucher posts that.
 TEST_F(BillSave, AnEditRecostsWhatItTakesOffTheBillFromTheDayThatTheBillHad)
