@@ -1283,73 +1283,96 @@ bool Connection::Admit(Connection* newcomer, bool mayEncrypt)
     }
 
     // Oldest first. Those that take their answer give way only when none is left whose request has not come whole.
-    // The newcomer is one of those that have not logged in; their list is copied and put in order only when one of them
-    // gives way.
-    if (const QList<Connection*>& notLoggedIn = NotLoggedIn(newcomer->FPort);
-        notLoggedIn.size() - 1 >= Limits().ConnectionsNotLoggedIn) {
-        QList<Connection*> waiting = notLoggedIn;
-        waiting.removeOne(newcomer);
-        std::ranges::sort(waiting, {}, &Connection::Opening);
-        // Of an address where a proven identity is connected now, as an office behind one router, the places of one
-        // program are its program's, whose next connections show their proof as they log in: they count beyond those
-        // places only, and of addresses that have as many beyond theirs, those where nobody has proved who he is give
-        // way first.
-        QHash<QString, bool> covered;
-        const auto coveredAt = [&](const Connection* other) {
-            auto at = covered.find(other->Address());
-            if (at == covered.end())
-                at = covered.insert(other->Address(), other->ProvenConnectedThere());
-            return *at;
+    // The newcomer is one of those that have not logged in. For each that gives way, each of the others is looked at
+    // once, and each of their addresses once: no copy of them is made nor put in order.
+    // Of an address where a proven identity is connected now, as an office behind one router, the places of one
+    // program are its program's, whose next connections show their proof as they log in: they count beyond those
+    // places only, and of addresses that have as many beyond theirs, those where nobody has proved who he is give way
+    // first.
+    QHash<QString, bool> covered;
+    const auto coveredAt = [&](const Connection* other) {
+        auto at = covered.find(other->Address());
+        if (at == covered.end())
+            at = covered.insert(other->Address(), other->ProvenConnectedThere());
+        return *at;
+    };
+    const auto othersWaiting = [newcomer](const QList<Connection*>& notLoggedIn) {
+        return notLoggedIn.size() - (newcomer->FNotLoggedInPlace >= 0 ? 1 : 0);
+    };
+    const QList<Connection*>& waitingNow = NotLoggedIn(newcomer->FPort);
+    for (qsizetype beyond = waitingNow.size() - 1 >= Limits().ConnectionsNotLoggedIn
+                                ? othersWaiting(waitingNow) - Limits().ConnectionsNotLoggedIn + 1
+                                : 0;
+         beyond > 0; --beyond) {
+        const QList<Connection*>& notLoggedIn = NotLoggedIn(newcomer->FPort);
+        if (othersWaiting(notLoggedIn) == 0)
+            break;
+        const bool anyUnanswered = std::ranges::any_of(
+            notLoggedIn, [&](const Connection* other) { return other != newcomer && !other->TakesItsAnswer(); });
+        const auto mayGiveWay = [&](const Connection* other) {
+            return other != newcomer && (!anyUnanswered || !other->TakesItsAnswer());
         };
-        while (!waiting.isEmpty() && waiting.size() >= Limits().ConnectionsNotLoggedIn) {
-            const bool anyUnanswered =
-                std::ranges::any_of(waiting, [](const Connection* other) { return !other->TakesItsAnswer(); });
-            const auto mayGiveWay = [&](const Connection* other) { return !anyUnanswered || !other->TakesItsAnswer(); };
-            QHash<QString, int> waitingAt;
-            for (const Connection* other : std::as_const(waiting)) {
-                if (mayGiveWay(other))
-                    ++waitingAt[other->Address()];
+        // Of each address that has any that may give way: how many, whether a proven identity is connected there, and
+        // whether it is of those that have most.
+        struct Waiting
+        {
+            const Connection* One;
+            qsizetype Count = 0;
+            bool Covered = false;
+            bool OfMost = false;
+        };
+        std::vector<Waiting> addresses;
+        QHash<QString, qsizetype> addressPlaces;
+        std::vector<qsizetype> addressOf(std::size_t(notLoggedIn.size()), -1);
+        for (qsizetype at = 0; at < notLoggedIn.size(); ++at) {
+            const Connection* const other = notLoggedIn[at];
+            if (!mayGiveWay(other))
+                continue;
+            auto place = addressPlaces.find(other->Address());
+            if (place == addressPlaces.end()) {
+                place = addressPlaces.insert(other->Address(), qsizetype(addresses.size()));
+                addresses.push_back({.One = other});
             }
-            const auto beyondItsPlaces = [&](const Connection* other) {
-                const int count = waitingAt.value(other->Address());
-                return coveredAt(other) ? std::max<int>(count - int(PlacesOfAProgram), 0) : count;
-            };
-            int most = 0;
-            bool mostUncovered = false;
-            for (const Connection* other : std::as_const(waiting)) {
-                if (!mayGiveWay(other))
-                    continue;
-                const int count = beyondItsPlaces(other);
-                const bool uncovered = !coveredAt(other);
-                if (std::pair(count, uncovered) > std::pair(most, mostUncovered)) {
-                    most = count;
-                    mostUncovered = uncovered;
-                }
-            }
-            // Only when every address that has any waiting keeps within its program's places does one of them give
-            // way, the one that has most.
-            const bool withinPlaces = most == 0;
-            if (withinPlaces)
-                most = std::ranges::max(waitingAt);
-            const auto ofMost = [&](const Connection* other) {
-                if (!mayGiveWay(other))
-                    return false;
-                if (withinPlaces)
-                    return waitingAt.value(other->Address()) == most;
-                return beyondItsPlaces(other) == most && !coveredAt(other) == mostUncovered;
-            };
-            // Of that address, those on trial first, as they are beyond its places: the lowest of them as among
-            // themselves.
-            QList<Connection*> onTrial;
-            for (Connection* const other : std::as_const(waiting)) {
-                if (ofMost(other) && other->OnTrial() && !other->Leaving())
-                    onTrial << other;
-            }
-            Connection* const next =
-                onTrial.isEmpty() ? *std::ranges::find_if(waiting, ofMost) : Lowest(onTrial, 1).front();
-            next->Close();
-            waiting.removeOne(next);
+            ++addresses[std::size_t(*place)].Count;
+            addressOf[std::size_t(at)] = *place;
         }
+        const auto beyondItsPlaces = [](const Waiting& address) {
+            return address.Covered ? std::max<qsizetype>(address.Count - PlacesOfAProgram, 0) : address.Count;
+        };
+        qsizetype most = 0;
+        bool mostUncovered = false;
+        for (Waiting& address : addresses) {
+            address.Covered = coveredAt(address.One);
+            if (const auto count = beyondItsPlaces(address);
+                std::pair(count, !address.Covered) > std::pair(most, mostUncovered)) {
+                most = count;
+                mostUncovered = !address.Covered;
+            }
+        }
+        // Only when every address that has any waiting keeps within its program's places does one of them give
+        // way, the one that has most.
+        const bool withinPlaces = most == 0;
+        if (withinPlaces)
+            most = std::ranges::max(addresses, {}, &Waiting::Count).Count;
+        for (Waiting& address : addresses) {
+            address.OfMost = withinPlaces ? address.Count == most
+                                          : beyondItsPlaces(address) == most && !address.Covered == mostUncovered;
+        }
+        // Of those addresses, those on trial first, as they are beyond its places: the lowest of them as among
+        // themselves; else the oldest.
+        Connection* oldest = nullptr;
+        QList<Connection*> onTrial;
+        for (qsizetype at = 0; at < notLoggedIn.size(); ++at) {
+            if (const qsizetype place = addressOf[std::size_t(at)]; place < 0 || !addresses[std::size_t(place)].OfMost)
+                continue;
+            Connection* const other = notLoggedIn[at];
+            if (other->OnTrial() && !other->Leaving())
+                onTrial << other;
+            if (!oldest || other->Opening() < oldest->Opening())
+                oldest = other;
+        }
+        std::ranges::sort(onTrial, {}, &Connection::Opening);
+        (onTrial.isEmpty() ? oldest : Lowest(onTrial, 1).front())->Close();
     }
 
     // Those that gave way have left the port's list, of which all but the newcomer hold places.
