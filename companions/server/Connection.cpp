@@ -500,6 +500,7 @@ const QList<Connection*>& Connection::NotLoggedIn(const QObject* port)
     QList<Connection*>& notLoggedIn = NotLoggedInOf[port];
     for (qsizetype at = 0; at < notLoggedIn.size();) {
         Connection* const connection = notLoggedIn[at];
+        FetchAhead(notLoggedIn, at);
         if (connection->LoggedIn())
             Take(notLoggedIn, connection, connection->FNotLoggedInPlace,
                  [](Connection* other) -> qsizetype& { return other->FNotLoggedInPlace; });
@@ -1284,11 +1285,7 @@ bool Connection::Admit(Connection* newcomer, bool mayEncrypt)
 
     // Oldest first. Those that take their answer give way only when none is left whose request has not come whole.
     // The newcomer is one of those that have not logged in. For each that gives way, each of the others is looked at
-    // once, and each of their addresses once: no copy of them is made nor put in order.
-    // Of an address where a proven identity is connected now, as an office behind one router, the places of one
-    // program are its program's, whose next connections show their proof as they log in: they count beyond those
-    // places only, and of addresses that have as many beyond theirs, those where nobody has proved who he is give way
-    // first.
+    // once, and each of their addresses once after: no copy of them is made nor put in order.
     QHash<QString, bool> covered;
     const auto coveredAt = [&](const Connection* other) {
         auto at = covered.find(other->Address());
@@ -1304,44 +1301,70 @@ bool Connection::Admit(Connection* newcomer, bool mayEncrypt)
                                 ? othersWaiting(waitingNow) - Limits().ConnectionsNotLoggedIn + 1
                                 : 0;
          beyond > 0; --beyond) {
-        const QList<Connection*>& notLoggedIn = NotLoggedIn(newcomer->FPort);
+        // Those that gave way have left the list, and none has logged in meanwhile: it is not looked over again.
+        const QList<Connection*>& notLoggedIn = NotLoggedInOf[newcomer->FPort];
         if (othersWaiting(notLoggedIn) == 0)
             break;
-        const bool anyUnanswered = std::ranges::any_of(
-            notLoggedIn, [&](const Connection* other) { return other != newcomer && !other->TakesItsAnswer(); });
-        const auto mayGiveWay = [&](const Connection* other) {
-            return other != newcomer && (!anyUnanswered || !other->TakesItsAnswer());
+        // Of each address: how many wait there, its oldest and those on trial that are not leaving; and the same of
+        // those whose request has not come whole, which alone give way while there are any.
+        struct Of
+        {
+            qsizetype Count = 0;
+            Connection* Oldest = nullptr;
+            QList<Connection*> OnTrial;
+            void Add(Connection* other)
+            {
+                ++Count;
+                if (!Oldest || other->Opening() < Oldest->Opening())
+                    Oldest = other;
+                if (other->OnTrial() && !other->Leaving())
+                    OnTrial << other;
+            }
         };
-        // Of each address that has any that may give way: how many, whether a proven identity is connected there, and
-        // whether it is of those that have most.
         struct Waiting
         {
             const Connection* One;
+            Of All, Unanswered;
             qsizetype Count = 0;
             bool Covered = false;
-            bool OfMost = false;
         };
         std::vector<Waiting> addresses;
         QHash<QString, qsizetype> addressPlaces;
-        std::vector<qsizetype> addressOf(std::size_t(notLoggedIn.size()), -1);
+        bool anyUnanswered = false;
         for (qsizetype at = 0; at < notLoggedIn.size(); ++at) {
-            const Connection* const other = notLoggedIn[at];
-            if (!mayGiveWay(other))
+            Connection* const other = notLoggedIn[at];
+            FetchAhead(notLoggedIn, at);
+            if (other == newcomer)
                 continue;
             auto place = addressPlaces.find(other->Address());
             if (place == addressPlaces.end()) {
                 place = addressPlaces.insert(other->Address(), qsizetype(addresses.size()));
                 addresses.push_back({.One = other});
             }
-            ++addresses[std::size_t(*place)].Count;
-            addressOf[std::size_t(at)] = *place;
+            Waiting& address = addresses[std::size_t(*place)];
+            address.All.Add(other);
+            if (!other->TakesItsAnswer()) {
+                address.Unanswered.Add(other);
+                anyUnanswered = true;
+            }
         }
+        const auto ofThose = [anyUnanswered](const Waiting& address) -> const Of& {
+            return anyUnanswered ? address.Unanswered : address.All;
+        };
+        // Of an address where a proven identity is connected now, as an office behind one router, the places of one
+        // program are its program's, whose next connections show their proof as they log in: they count beyond those
+        // places only, and of addresses that have as many beyond theirs, those where nobody has proved who he is give
+        // way first.
         const auto beyondItsPlaces = [](const Waiting& address) {
             return address.Covered ? std::max<qsizetype>(address.Count - PlacesOfAProgram, 0) : address.Count;
         };
-        qsizetype most = 0;
+        qsizetype most = 0, mostWaiting = 0;
         bool mostUncovered = false;
         for (Waiting& address : addresses) {
+            address.Count = ofThose(address).Count;
+            if (address.Count == 0)
+                continue;
+            mostWaiting = std::max(mostWaiting, address.Count);
             address.Covered = coveredAt(address.One);
             if (const auto count = beyondItsPlaces(address);
                 std::pair(count, !address.Covered) > std::pair(most, mostUncovered)) {
@@ -1352,24 +1375,19 @@ bool Connection::Admit(Connection* newcomer, bool mayEncrypt)
         // Only when every address that has any waiting keeps within its program's places does one of them give
         // way, the one that has most.
         const bool withinPlaces = most == 0;
-        if (withinPlaces)
-            most = std::ranges::max(addresses, {}, &Waiting::Count).Count;
-        for (Waiting& address : addresses) {
-            address.OfMost = withinPlaces ? address.Count == most
-                                          : beyondItsPlaces(address) == most && !address.Covered == mostUncovered;
-        }
         // Of those addresses, those on trial first, as they are beyond its places: the lowest of them as among
         // themselves; else the oldest.
         Connection* oldest = nullptr;
         QList<Connection*> onTrial;
-        for (qsizetype at = 0; at < notLoggedIn.size(); ++at) {
-            if (const qsizetype place = addressOf[std::size_t(at)]; place < 0 || !addresses[std::size_t(place)].OfMost)
+        for (const Waiting& address : addresses) {
+            if (address.Count == 0 ||
+                !(withinPlaces ? address.Count == mostWaiting
+                               : beyondItsPlaces(address) == most && !address.Covered == mostUncovered))
                 continue;
-            Connection* const other = notLoggedIn[at];
-            if (other->OnTrial() && !other->Leaving())
-                onTrial << other;
-            if (!oldest || other->Opening() < oldest->Opening())
-                oldest = other;
+            const Of& those = ofThose(address);
+            onTrial << those.OnTrial;
+            if (!oldest || those.Oldest->Opening() < oldest->Opening())
+                oldest = those.Oldest;
         }
         std::ranges::sort(onTrial, {}, &Connection::Opening);
         (onTrial.isEmpty() ? oldest : Lowest(onTrial, 1).front())->Close();
