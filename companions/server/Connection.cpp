@@ -500,6 +500,7 @@ const QList<Connection*>& Connection::NotLoggedIn(const QObject* port)
     QList<Connection*>& notLoggedIn = NotLoggedInOf[port];
     for (qsizetype at = 0; at < notLoggedIn.size();) {
         Connection* const connection = notLoggedIn[at];
+        FetchAhead(notLoggedIn, at);
         if (connection->LoggedIn())
             Take(notLoggedIn, connection, connection->FNotLoggedInPlace,
                  [](Connection* other) -> qsizetype& { return other->FNotLoggedInPlace; });
@@ -1283,73 +1284,113 @@ bool Connection::Admit(Connection* newcomer, bool mayEncrypt)
     }
 
     // Oldest first. Those that take their answer give way only when none is left whose request has not come whole.
-    // The newcomer is one of those that have not logged in; their list is copied and put in order only when one of them
-    // gives way.
-    if (const QList<Connection*>& notLoggedIn = NotLoggedIn(newcomer->FPort);
-        notLoggedIn.size() - 1 >= Limits().ConnectionsNotLoggedIn) {
-        QList<Connection*> waiting = notLoggedIn;
-        waiting.removeOne(newcomer);
-        std::ranges::sort(waiting, {}, &Connection::Opening);
+    // The newcomer is one of those that have not logged in. For each that gives way, each of the others is looked at
+    // once, and each of their addresses once after: no copy of them is made nor put in order.
+    QHash<QString, bool> covered;
+    const auto coveredAt = [&](const Connection* other) {
+        auto at = covered.find(other->Address());
+        if (at == covered.end())
+            at = covered.insert(other->Address(), other->ProvenConnectedThere());
+        return *at;
+    };
+    const auto othersWaiting = [newcomer](const QList<Connection*>& notLoggedIn) {
+        return notLoggedIn.size() - (newcomer->FNotLoggedInPlace >= 0 ? 1 : 0);
+    };
+    const QList<Connection*>& waitingNow = NotLoggedIn(newcomer->FPort);
+    for (qsizetype beyond = waitingNow.size() - 1 >= Limits().ConnectionsNotLoggedIn
+                                ? othersWaiting(waitingNow) - Limits().ConnectionsNotLoggedIn + 1
+                                : 0;
+         beyond > 0; --beyond) {
+        // Those that gave way have left the list, and none has logged in meanwhile: it is not looked over again.
+        const QList<Connection*>& notLoggedIn = NotLoggedInOf[newcomer->FPort];
+        if (othersWaiting(notLoggedIn) == 0)
+            break;
+        // Of each address: how many wait there, its oldest and those on trial that are not leaving; and the same of
+        // those whose request has not come whole, which alone give way while there are any.
+        struct Of
+        {
+            qsizetype Count = 0;
+            Connection* Oldest = nullptr;
+            QList<Connection*> OnTrial;
+            void Add(Connection* other)
+            {
+                ++Count;
+                if (!Oldest || other->Opening() < Oldest->Opening())
+                    Oldest = other;
+                if (other->OnTrial() && !other->Leaving())
+                    OnTrial << other;
+            }
+        };
+        struct Waiting
+        {
+            const Connection* One;
+            Of All, Unanswered;
+            qsizetype Count = 0;
+            bool Covered = false;
+        };
+        std::vector<Waiting> addresses;
+        QHash<QString, qsizetype> addressPlaces;
+        bool anyUnanswered = false;
+        for (qsizetype at = 0; at < notLoggedIn.size(); ++at) {
+            Connection* const other = notLoggedIn[at];
+            FetchAhead(notLoggedIn, at);
+            if (other == newcomer)
+                continue;
+            auto place = addressPlaces.find(other->Address());
+            if (place == addressPlaces.end()) {
+                place = addressPlaces.insert(other->Address(), qsizetype(addresses.size()));
+                addresses.push_back({.One = other});
+            }
+            Waiting& address = addresses[std::size_t(*place)];
+            address.All.Add(other);
+            if (!other->TakesItsAnswer()) {
+                address.Unanswered.Add(other);
+                anyUnanswered = true;
+            }
+        }
+        const auto ofThose = [anyUnanswered](const Waiting& address) -> const Of& {
+            return anyUnanswered ? address.Unanswered : address.All;
+        };
         // Of an address where a proven identity is connected now, as an office behind one router, the places of one
         // program are its program's, whose next connections show their proof as they log in: they count beyond those
         // places only, and of addresses that have as many beyond theirs, those where nobody has proved who he is give
         // way first.
-        QHash<QString, bool> covered;
-        const auto coveredAt = [&](const Connection* other) {
-            auto at = covered.find(other->Address());
-            if (at == covered.end())
-                at = covered.insert(other->Address(), other->ProvenConnectedThere());
-            return *at;
+        const auto beyondItsPlaces = [](const Waiting& address) {
+            return address.Covered ? std::max<qsizetype>(address.Count - PlacesOfAProgram, 0) : address.Count;
         };
-        while (!waiting.isEmpty() && waiting.size() >= Limits().ConnectionsNotLoggedIn) {
-            const bool anyUnanswered =
-                std::ranges::any_of(waiting, [](const Connection* other) { return !other->TakesItsAnswer(); });
-            const auto mayGiveWay = [&](const Connection* other) { return !anyUnanswered || !other->TakesItsAnswer(); };
-            QHash<QString, int> waitingAt;
-            for (const Connection* other : std::as_const(waiting)) {
-                if (mayGiveWay(other))
-                    ++waitingAt[other->Address()];
+        qsizetype most = 0, mostWaiting = 0;
+        bool mostUncovered = false;
+        for (Waiting& address : addresses) {
+            address.Count = ofThose(address).Count;
+            if (address.Count == 0)
+                continue;
+            mostWaiting = std::max(mostWaiting, address.Count);
+            address.Covered = coveredAt(address.One);
+            if (const auto count = beyondItsPlaces(address);
+                std::pair(count, !address.Covered) > std::pair(most, mostUncovered)) {
+                most = count;
+                mostUncovered = !address.Covered;
             }
-            const auto beyondItsPlaces = [&](const Connection* other) {
-                const int count = waitingAt.value(other->Address());
-                return coveredAt(other) ? std::max<int>(count - int(PlacesOfAProgram), 0) : count;
-            };
-            int most = 0;
-            bool mostUncovered = false;
-            for (const Connection* other : std::as_const(waiting)) {
-                if (!mayGiveWay(other))
-                    continue;
-                const int count = beyondItsPlaces(other);
-                const bool uncovered = !coveredAt(other);
-                if (std::pair(count, uncovered) > std::pair(most, mostUncovered)) {
-                    most = count;
-                    mostUncovered = uncovered;
-                }
-            }
-            // Only when every address that has any waiting keeps within its program's places does one of them give
-            // way, the one that has most.
-            const bool withinPlaces = most == 0;
-            if (withinPlaces)
-                most = std::ranges::max(waitingAt);
-            const auto ofMost = [&](const Connection* other) {
-                if (!mayGiveWay(other))
-                    return false;
-                if (withinPlaces)
-                    return waitingAt.value(other->Address()) == most;
-                return beyondItsPlaces(other) == most && !coveredAt(other) == mostUncovered;
-            };
-            // Of that address, those on trial first, as they are beyond its places: the lowest of them as among
-            // themselves.
-            QList<Connection*> onTrial;
-            for (Connection* const other : std::as_const(waiting)) {
-                if (ofMost(other) && other->OnTrial() && !other->Leaving())
-                    onTrial << other;
-            }
-            Connection* const next =
-                onTrial.isEmpty() ? *std::ranges::find_if(waiting, ofMost) : Lowest(onTrial, 1).front();
-            next->Close();
-            waiting.removeOne(next);
         }
+        // Only when every address that has any waiting keeps within its program's places does one of them give
+        // way, the one that has most.
+        const bool withinPlaces = most == 0;
+        // Of those addresses, those on trial first, as they are beyond its places: the lowest of them as among
+        // themselves; else the oldest.
+        Connection* oldest = nullptr;
+        QList<Connection*> onTrial;
+        for (const Waiting& address : addresses) {
+            if (address.Count == 0 ||
+                !(withinPlaces ? address.Count == mostWaiting
+                               : beyondItsPlaces(address) == most && !address.Covered == mostUncovered))
+                continue;
+            const Of& those = ofThose(address);
+            onTrial << those.OnTrial;
+            if (!oldest || those.Oldest->Opening() < oldest->Opening())
+                oldest = those.Oldest;
+        }
+        std::ranges::sort(onTrial, {}, &Connection::Opening);
+        (onTrial.isEmpty() ? oldest : Lowest(onTrial, 1).front())->Close();
     }
 
     // Those that gave way have left the port's list, of which all but the newcomer hold places.

@@ -2,7 +2,9 @@
 // it; a call whose room makes some hundreds of them give way against the same call when the room is free; the time
 // that the server's network thread spends making room for a need that makes some 350 give way at once, beside what the
 // same need takes of it when the room is free; and its time for letting a newcomer in when every place is taken,
-// beside the same with one place free.
+// beside the same with one place free; and its time for letting a newcomer in when every place of those that have not
+// logged in is taken, among 10,000 from many addresses, with a device of a proven account at some of them, against the
+// same among few.
 #include "bench/Bench.h"
 #include "bench/LargeCompany.h"
 #include "core/GpsAccounts.h"
@@ -41,6 +43,10 @@ constexpr qsizetype LongCallLength = 36 << 20;
 constexpr int Arrays = 103'000;
 constexpr int Needs = 15;
 constexpr int Newcomers = 15;
+// Of those that have not logged in: as many from each address, and a device that has proved its account at every
+// tenth address.
+constexpr int EachWaitingAddress = 10;
+constexpr int ProvenEvery = 10;
 
 QByteArray Login(ServiceRole role)
 {
@@ -131,21 +137,21 @@ private:
     QProcess FProcess;
 };
 
-// An idle connection that has logged in. It is a bare socket of the system, which this process's event loop does
-// not watch: the loop's cost for each socket that it watches would be measured with the server's.
+// An idle connection that has logged in, or has sent nothing. It is a bare socket of the system, which this process's
+// event loop does not watch: the loop's cost for each socket that it watches would be measured with the server's.
 class Idle
 {
 public:
-    explicit Idle(const QString& from) : From(from)
+    explicit Idle(const QString& from, bool logsIn = true) : From(from)
     {
         sockaddr_in local{.sin_family = AF_INET}, server{.sin_family = AF_INET};
         inet_pton(AF_INET, from.toLatin1().constData(), &local.sin_addr);
         inet_pton(AF_INET, "127.0.0.1", &server.sin_addr);
         server.sin_port = htons(quint16(ServiceAddress(ServiceRole::Locks, "127.0.0.1").Port));
-        const QByteArray login = Login(ServiceRole::Locks);
+        const QByteArray login = logsIn ? Login(ServiceRole::Locks) : QByteArray();
         if (FSocket < 0 || bind(FSocket, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0 ||
             connect(FSocket, reinterpret_cast<const sockaddr*>(&server), sizeof server) != 0 ||
-            send(FSocket, login.constData(), std::size_t(login.size()), MSG_NOSIGNAL) != login.size())
+            (logsIn && send(FSocket, login.constData(), std::size_t(login.size()), MSG_NOSIGNAL) != login.size()))
             throw Exception(QString("A connection could not be opened: ") + strerror(errno));
     }
     ~Idle() { close(FSocket); }
@@ -370,6 +376,63 @@ double Median(std::vector<double> figures)
     return figures[figures.size() / 2];
 }
 
+QString WaitingAddress(int number)
+{
+    return QString("127.2.%1.%2").arg(number / 200).arg(1 + number % 200);
+}
+
+// Every place of those that have not logged in taken by `count` of them, as many from each address, with a device that
+// has proved its account at every tenth address: the network thread's time for a newcomer from an address of its own,
+// for which one of them gives way, less that of the same newcomer with one place free (the median of each), the
+// latter beside it.
+std::pair<double, double> LetInAmongWaiting(int count)
+{
+    SetServiceSetting("MaxConnectionsNotLoggedIn", QString::number(count));
+    const Server server(2048);
+    std::vector<std::unique_ptr<QTcpSocket>> devices;
+    const int addresses = count / EachWaitingAddress;
+    for (int address = 0; address < addresses; address += ProvenEvery) {
+        Wire::Reader reader;
+        devices.push_back(Open(WaitingAddress(address), ServiceRole::Tracking,
+                               Login(ServiceRole::Tracking) + CallOf("TGPSMethods.Authenticate", {"van", "pw"})));
+        Next(*devices.back(), reader);
+        if (const QJsonObject answer = Next(*devices.back(), reader); answer.contains("error"))
+            throw Exception("A device did not prove its account: " + answer["error"].toString());
+    }
+    std::vector<std::unique_ptr<Idle>> waiting;
+    for (int number = 0; number < count; ++number)
+        waiting.push_back(std::make_unique<Idle>(WaitingAddress(number % addresses), false));
+    // Opens again those that have been closed, once the server has let them all go; the server then holds them all.
+    const auto full = [&] {
+        Settled(server.Process());
+        for (auto& idle : waiting) {
+            if (!idle->Open())
+                idle = std::make_unique<Idle>(idle->From, false);
+        }
+        Settled(server.Process());
+    };
+    std::vector<double> differences, free;
+    for (int newcomer = 0; newcomer < Newcomers; ++newcomer) {
+        full();
+        const double lettingIn = LetIn(server.Process());
+        Settled(server.Process());
+        // One gave way, of an address where nobody has proved who he is.
+        std::vector<int> gaveWay;
+        for (int number = 0; number < count; ++number) {
+            if (!waiting[std::size_t(number)]->Open())
+                gaveWay.push_back(number);
+        }
+        if (gaveWay.size() != 1 || gaveWay.front() % addresses % ProvenEvery == 0)
+            throw Exception("Not one that has not logged in gave way, of an address where nobody proved who he is.");
+        full();
+        waiting[std::size_t(newcomer)]->HangUp();
+        Settled(server.Process());
+        free.push_back(LetIn(server.Process()));
+        differences.push_back(lettingIn - free.back());
+    }
+    return {Median(differences), Median(free)};
+}
+
 const Benchmark Connections("connections", [] {
     UseBenchServer();  // the application server serves only where the database is
     SetGpsAccount("van", "pw");
@@ -442,24 +505,37 @@ const Benchmark Connections("connections", [] {
     }
     // Every place of the port taken: a newcomer from an address of its own, for which one of those that hold more than
     // their share gives way, against the same newcomer with one place free.
-    SetServiceSetting("MaxConnections", QString::number(OncePass() ? 400 : Addresses * EachAddress));
-    const Server server(2048);
-    auto many = Many();
-    const auto full = [&] {
-        Settled(server.Process());
-        Reopen(many);
-    };
-    std::vector<double> differences, free;
-    for (int newcomer = 0; newcomer < Newcomers; ++newcomer) {
-        full();
-        const double lettingIn = LetIn(server.Process());
-        full();
-        many[std::size_t(newcomer)]->HangUp();
-        Settled(server.Process());
-        free.push_back(LetIn(server.Process()));
-        differences.push_back(lettingIn - free.back());
+    {
+        SetServiceSetting("MaxConnections", QString::number(OncePass() ? 400 : Addresses * EachAddress));
+        const Server server(2048);
+        auto many = Many();
+        const auto full = [&] {
+            Settled(server.Process());
+            Reopen(many);
+        };
+        std::vector<double> differences, free;
+        for (int newcomer = 0; newcomer < Newcomers; ++newcomer) {
+            full();
+            const double lettingIn = LetIn(server.Process());
+            full();
+            many[std::size_t(newcomer)]->HangUp();
+            Settled(server.Process());
+            free.push_back(LetIn(server.Process()));
+            differences.push_back(lettingIn - free.back());
+        }
+        PrintMeasure(QString("letting in among %1 full").arg(many.size()), Median(differences), Median(free), "ms");
     }
-    PrintMeasure(QString("letting in among %1 full").arg(many.size()), Median(differences), Median(free), "ms");
+    // Every place of those that have not logged in taken, among many and among few.
+    SetServiceSetting("MaxConnections", "20000");
+    SetServiceSetting("LoginSeconds", "3600");
+    const int many = OncePass() ? 400 : Addresses * EachAddress;
+    const int few = OncePass() ? 40 : 100;
+    const auto [amongMany, freeAmongMany] = LetInAmongWaiting(many);
+    const auto [amongFew, freeAmongFew] = LetInAmongWaiting(few);
+    SetServiceSetting("MaxConnectionsNotLoggedIn", "");
+    SetServiceSetting("LoginSeconds", "");
+    PrintMeasure(QString("letting in among %1 not logged in, full").arg(many), amongMany, amongFew, "ms");
+    PrintMeasure(QString("with a place free among %1 not logged in").arg(many), freeAmongMany, freeAmongFew, "ms");
 });
 
 }  // namespace
