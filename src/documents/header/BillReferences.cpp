@@ -139,13 +139,22 @@ std::optional<TBC_bill::OtherReturns> TBC_bill::CarriedByOtherReturns() const
 // read in one query beside what their lines carry of the origins' at the rates. Not known where one of them was made
 // of another bill as well, is in another currency or posts in another, or was stored before its lines kept their
 // shares; nor where one carries a value that no share of the origins at the rates stands beside: that value was typed,
-// and is no share of theirs. Bills that refer to the origins but are no returns, and returns that took nothing at a
-// price, carry nothing of them.
+// and is no share of theirs; nor where a bill of another kind took priced lines of theirs. Returns that took nothing at
+// a price carry nothing of them.
 std::optional<TBC_bill::OtherReturns> TBC_bill::PostedByOtherReturns() const
 {
     const IdList origins(BillOriginList->BillOriginList);
     const Sql returns = Sql("(select billref_subbillid from {} where billref_orginbillid in {})",
                             BillOriginList->GetRefTableName(), origins);
+    // The origins count what a bill of another kind made of them took as taken, but it carries nothing of their
+    // discount and addition back as a return does: what the returns carry is then no share of all that was taken.
+    if (Connection().RunSelect(Sql(R"(select count(*) from {} b join bill_type t on t.BType_ID = b.Bill_Type_ID
+                        join {} d on d.Bill_ID = b.Bill_ID
+                   where b.Bill_ID in {} and b.Bill_ID != {} and coalesce(t.WorkasResturn, 'N') != 'Y'
+                         and d.Price != 0 and d.Process_Material_ID != 0 and d.Process_Id = 0)",
+                                   GetBillTb(), GetBillDetTb(), returns, bill_id),
+                               0) != 0)
+        return std::nullopt;
     // A posting of the voucher, or of the side table where the bill has none in its voucher; one of the side table
     // with a counter account stands on both sides, as the bill loads it.
     const Sql sides = Sql(R"(coalesce(sum(greatest(e.value, 0) + if(e.mirrored, greatest(-e.value, 0), 0)), 0) as debit,

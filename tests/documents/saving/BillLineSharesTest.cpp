@@ -1584,6 +1584,65 @@ TEST_F(BillLineShares, TheLastReturnOfASaleChangedAfterManyTakesAtMostItsLines)
     }
 }
 
+// Four teas at 0.15 and a free cake, with 10 % off, whose prices include the VAT. Three returns take back a tea each,
+// and the second is deleted and made again after the third. Beside a return of the cake alone in dollars, which carries
+// nothing, it takes what 10 % gives on the three teas less what the other two carry, as with no other bill. Beside a
+// bill of another kind made of the fourth tea, which the sale counts as taken but which carries nothing back, it takes
+// its part beside those before it, 0.02, not a cent more for the bill's tea as if a return carried it.
+TEST_F(BillLineShares, AReturnMadeAgainTakesNothingOfBillsBesideTheReturns)
+{
+    Db.Execute(Sql("update bill_type set btype_usettc = 1 where BType_ID in ({}, {})", SalesBill, SalesReturnBill));
+    const int copy = company.AddBillType({.Like = SalesBill});
+    const struct
+    {
+        const char* Beside;
+        double Remade, Carried;
+    } cases[] = {{"nothing", 0.01, 0.04},
+                 {"a return of the cake in dollars", 0.01, 0.04},
+                 {"a bill of another kind", 0.02, 0.05}};
+    for (const auto& which : cases) {
+        SCOPED_TRACE(which.Beside);
+        auto sale = company.NewBill(SalesBill, client, {{tea, 4, 0.15}, {cake, 1, 0}});
+        sale->SetBillDiscountPercent(10);
+        ASSERT_TRUE(sale->SaveData());
+        const auto returnTea = [&] {
+            auto back = company.NewReturn(SalesReturnBill, sale->bill_id);
+            for (TDc_bill_detail* line : back->bill_detailsList->Items())
+                if (line->Material_ID != tea.Id)
+                    back->bill_detailsList->Delete(line, true);
+            Line(*back, 0).SetAmount(1);
+            EXPECT_TRUE(back->SaveData());
+            return back->bill_id;
+        };
+        QList<int> returns;
+        for (int step = 0; step < 3; ++step)
+            returns << returnTea();
+        const std::string_view beside = which.Beside;
+        if (beside == "a bill of another kind") {
+            auto other = company.NewReturn(copy, sale->bill_id);
+            ASSERT_TRUE(other->SaveData());
+        } else if (beside == "a return of the cake in dollars") {
+            auto other = company.NewReturn(SalesReturnBill, sale->bill_id);
+            for (TDc_bill_detail* line : other->bill_detailsList->Items())
+                if (line->Material_ID != cake.Id)
+                    other->bill_detailsList->Delete(line, true);
+            other->Setcur_id(dollar);
+            ASSERT_TRUE(other->SaveData());
+        }
+        {
+            auto second = company.LoadBill(returns[1]);
+            Answers = {true, true};
+            ASSERT_TRUE(second->DelBill());
+        }
+        returns[1] = returnTea();
+        EXPECT_AMOUNT(company.LoadBill(returns[1])->BillDiscount(), which.Remade);
+        Extended carried = 0;
+        for (const int id : returns)
+            carried += company.LoadBill(id)->BillDiscount();
+        EXPECT_AMOUNT(carried, which.Carried);
+    }
+}
+
 // A discount typed on a return is not its sale's: opened again with a line given up, the return keeps it as typed,
 // as any bill keeps a typed value, while the addition that the sale gave follows, 4.69 % of 71.
 TEST_F(BillLineShares, ADiscountTypedOnAReturnStaysWhenItsLinesChange)
