@@ -188,9 +188,10 @@ std::optional<TBC_bill::OtherReturns> TBC_bill::PostedByOtherReturns() const
                       as foreign_postings,
                   (select coalesce(sum(x.bill_taxVal + x.section_taxval + x.orcst_tb), 0) from {} x
                    where x.Bill_id = b.Bill_ID) as charges,
-                  l.priced, l.discount, l.addition, l.unknown
+                  l.priced, l.sales, l.discount, l.addition, l.unknown
            from {} b join bill_type t on t.BType_ID = b.Bill_Type_ID
                 join (select d.Bill_ID, sum(d.Price != 0) as priced,
+                             group_concat(distinct if(d.Price != 0, d.bd_Ref_uuid, null)) as sales,
                              coalesce(sum(d.bd_backdisc), 0) as discount, coalesce(sum(d.bd_backadd), 0) as addition,
                              sum(d.Price != 0 and (d.bd_backdisc is null or d.bd_backadd is null)) as unknown
                       from {} d
@@ -203,6 +204,16 @@ std::optional<TBC_bill::OtherReturns> TBC_bill::PostedByOtherReturns() const
         voucher, side, bill_id, returns));
     OtherReturns carried;
     const Extended cent = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits());
+    // Whether the origins that a return's priced lines are of give a discount, or an addition.
+    const auto gives = [&](const QStringList& sales, bool discount) {
+        const auto of = [&](const std::pair<Extended, Extended>& percents) {
+            return (discount ? percents.first : percents.second) != 0;
+        };
+        if (FOriginParts.empty())
+            return of(FOriginPercents);
+        return std::ranges::any_of(
+            FOriginParts, [&](const OriginPart& part) { return sales.contains(part.Uuid) && of(part.Percents); });
+    };
     for (const Row& row : others) {
         if (row["priced"].AsInteger() == 0)
             continue;
@@ -215,10 +226,13 @@ std::optional<TBC_bill::OtherReturns> TBC_bill::PostedByOtherReturns() const
         // The table's charges that a return of taxed sales gives back stand beside its addition.
         if (!FOriginTaxes.empty())
             addition -= row["charges"].AsFloat();
-        const auto typed = [&](Extended value, Extended atRates) {
-            return std::abs(value) >= cent / 2 && std::abs(atRates) < cent / 2;
+        // So is nothing where the origins give one: a return that follows them carries their share on its lines.
+        const auto typed = [&](Extended value, Extended atRates, bool given) {
+            return (std::abs(value) >= cent / 2 || given) && std::abs(atRates) < cent / 2;
         };
-        if (typed(discount, row["discount"].AsFloat()) || typed(addition, row["addition"].AsFloat()))
+        const QStringList sales = row["sales"].AsString().split(',', Qt::SkipEmptyParts);
+        if (typed(discount, row["discount"].AsFloat(), gives(sales, true)) ||
+            typed(addition, row["addition"].AsFloat(), gives(sales, false)))
             return std::nullopt;
         carried.Carried.first += discount;
         carried.Carried.second += addition;
