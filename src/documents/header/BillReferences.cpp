@@ -139,13 +139,22 @@ std::optional<TBC_bill::OtherReturns> TBC_bill::CarriedByOtherReturns() const
 // read in one query beside what their lines carry of the origins' at the rates. Not known where one of them was made
 // of another bill as well, is in another currency or posts in another, or was stored before its lines kept their
 // shares; nor where one carries a value that no share of the origins at the rates stands beside: that value was typed,
-// and is no share of theirs. Bills that refer to the origins but are no returns, and returns that took nothing at a
-// price, carry nothing of them.
+// and is no share of theirs; nor where a bill of another kind took priced lines of theirs. Returns that took nothing at
+// a price carry nothing of them.
 std::optional<TBC_bill::OtherReturns> TBC_bill::PostedByOtherReturns() const
 {
     const IdList origins(BillOriginList->BillOriginList);
     const Sql returns = Sql("(select billref_subbillid from {} where billref_orginbillid in {})",
                             BillOriginList->GetRefTableName(), origins);
+    // The origins count what a bill of another kind made of them took as taken, but it carries nothing of their
+    // discount and addition back as a return does: what the returns carry is then no share of all that was taken.
+    if (Connection().RunSelect(Sql(R"(select count(*) from {} b join bill_type t on t.BType_ID = b.Bill_Type_ID
+                        join {} d on d.Bill_ID = b.Bill_ID
+                   where b.Bill_ID in {} and b.Bill_ID != {} and coalesce(t.WorkasResturn, 'N') != 'Y'
+                         and d.Price != 0 and d.Process_Material_ID != 0 and d.Process_Id = 0)",
+                                   GetBillTb(), GetBillDetTb(), returns, bill_id),
+                               0) != 0)
+        return std::nullopt;
     // A posting of the voucher, or of the side table where the bill has none in its voucher; one of the side table
     // with a counter account stands on both sides, as the bill loads it.
     const Sql sides = Sql(R"(coalesce(sum(greatest(e.value, 0) + if(e.mirrored, greatest(-e.value, 0), 0)), 0) as debit,
@@ -179,9 +188,10 @@ std::optional<TBC_bill::OtherReturns> TBC_bill::PostedByOtherReturns() const
                       as foreign_postings,
                   (select coalesce(sum(x.bill_taxVal + x.section_taxval + x.orcst_tb), 0) from {} x
                    where x.Bill_id = b.Bill_ID) as charges,
-                  l.priced, l.discount, l.addition, l.unknown
+                  l.priced, l.sales, l.discount, l.addition, l.unknown
            from {} b join bill_type t on t.BType_ID = b.Bill_Type_ID
                 join (select d.Bill_ID, sum(d.Price != 0) as priced,
+                             group_concat(distinct if(d.Price != 0, d.bd_Ref_uuid, null)) as sales,
                              coalesce(sum(d.bd_backdisc), 0) as discount, coalesce(sum(d.bd_backadd), 0) as addition,
                              sum(d.Price != 0 and (d.bd_backdisc is null or d.bd_backadd is null)) as unknown
                       from {} d
@@ -194,6 +204,16 @@ std::optional<TBC_bill::OtherReturns> TBC_bill::PostedByOtherReturns() const
         voucher, side, bill_id, returns));
     OtherReturns carried;
     const Extended cent = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits());
+    // Whether the origins that a return's priced lines are of give a discount, or an addition.
+    const auto gives = [&](const QStringList& sales, bool discount) {
+        const auto of = [&](const std::pair<Extended, Extended>& percents) {
+            return (discount ? percents.first : percents.second) != 0;
+        };
+        if (FOriginParts.empty())
+            return of(FOriginPercents);
+        return std::ranges::any_of(
+            FOriginParts, [&](const OriginPart& part) { return sales.contains(part.Uuid) && of(part.Percents); });
+    };
     for (const Row& row : others) {
         if (row["priced"].AsInteger() == 0)
             continue;
@@ -206,10 +226,13 @@ std::optional<TBC_bill::OtherReturns> TBC_bill::PostedByOtherReturns() const
         // The table's charges that a return of taxed sales gives back stand beside its addition.
         if (!FOriginTaxes.empty())
             addition -= row["charges"].AsFloat();
-        const auto typed = [&](Extended value, Extended atRates) {
-            return std::abs(value) >= cent / 2 && std::abs(atRates) < cent / 2;
+        // So is nothing where the origins give one: a return that follows them carries their share on its lines.
+        const auto typed = [&](Extended value, Extended atRates, bool given) {
+            return (std::abs(value) >= cent / 2 || given) && std::abs(atRates) < cent / 2;
         };
-        if (typed(discount, row["discount"].AsFloat()) || typed(addition, row["addition"].AsFloat()))
+        const QStringList sales = row["sales"].AsString().split(',', Qt::SkipEmptyParts);
+        if (typed(discount, row["discount"].AsFloat(), gives(sales, true)) ||
+            typed(addition, row["addition"].AsFloat(), gives(sales, false)))
             return std::nullopt;
         carried.Carried.first += discount;
         carried.Carried.second += addition;

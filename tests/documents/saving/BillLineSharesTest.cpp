@@ -1584,6 +1584,158 @@ TEST_F(BillLineShares, TheLastReturnOfASaleChangedAfterManyTakesAtMostItsLines)
     }
 }
 
+// Four teas at 0.15 and a free cake, with 10 % off, whose prices include the VAT. Three returns take back a tea each,
+// and the second is deleted and made again after the third. Beside a return of the cake alone in dollars, which carries
+// nothing, it takes what 10 % gives on the three teas less what the other two carry, as with no other bill. Beside a
+// bill of another kind made of the fourth tea, which the sale counts as taken but which carries nothing back, it takes
+// its part beside those before it, 0.02, not a cent more for the bill's tea as if a return carried it.
+TEST_F(BillLineShares, AReturnMadeAgainTakesNothingOfBillsBesideTheReturns)
+{
+    Db.Execute(Sql("update bill_type set btype_usettc = 1 where BType_ID in ({}, {})", SalesBill, SalesReturnBill));
+    const int copy = company.AddBillType({.Like = SalesBill});
+    const struct
+    {
+        const char* Beside;
+        double Remade, Carried;
+    } cases[] = {{"nothing", 0.01, 0.04},
+                 {"a return of the cake in dollars", 0.01, 0.04},
+                 {"a bill of another kind", 0.02, 0.05}};
+    for (const auto& which : cases) {
+        SCOPED_TRACE(which.Beside);
+        auto sale = company.NewBill(SalesBill, client, {{tea, 4, 0.15}, {cake, 1, 0}});
+        sale->SetBillDiscountPercent(10);
+        ASSERT_TRUE(sale->SaveData());
+        const auto returnTea = [&] {
+            auto back = company.NewReturn(SalesReturnBill, sale->bill_id);
+            for (TDc_bill_detail* line : back->bill_detailsList->Items())
+                if (line->Material_ID != tea.Id)
+                    back->bill_detailsList->Delete(line, true);
+            Line(*back, 0).SetAmount(1);
+            EXPECT_TRUE(back->SaveData());
+            return back->bill_id;
+        };
+        QList<int> returns;
+        for (int step = 0; step < 3; ++step)
+            returns << returnTea();
+        const std::string_view beside = which.Beside;
+        if (beside == "a bill of another kind") {
+            auto other = company.NewReturn(copy, sale->bill_id);
+            ASSERT_TRUE(other->SaveData());
+        } else if (beside == "a return of the cake in dollars") {
+            auto other = company.NewReturn(SalesReturnBill, sale->bill_id);
+            for (TDc_bill_detail* line : other->bill_detailsList->Items())
+                if (line->Material_ID != cake.Id)
+                    other->bill_detailsList->Delete(line, true);
+            other->Setcur_id(dollar);
+            ASSERT_TRUE(other->SaveData());
+        }
+        {
+            auto second = company.LoadBill(returns[1]);
+            Answers = {true, true};
+            ASSERT_TRUE(second->DelBill());
+        }
+        returns[1] = returnTea();
+        EXPECT_AMOUNT(company.LoadBill(returns[1])->BillDiscount(), which.Remade);
+        Extended carried = 0;
+        for (const int id : returns)
+            carried += company.LoadBill(id)->BillDiscount();
+        EXPECT_AMOUNT(carried, which.Carried);
+    }
+}
+
+// Three teas at 0.15 with 10 % off and 10 % added, taken back one at a time; the first, which took the half cent of
+// each, is deleted and made again after the others, and the second is then changed and changed back. Of a sale or of a
+// purchase, in the company's currency or in dollars, with the VAT in the prices, added on top or flagged both ways, the
+// three go on carrying back what they carried before, the sale's 0.04 of each: the one made again takes what is left
+// given the others, not its part beside them.
+TEST_F(BillLineShares, AReturnMadeAgainOfASaleOrAPurchaseTakesWhatTheOthersLeave)
+{
+    const struct
+    {
+        bool Bought, InDollars, Included, OnTop;
+    } cases[] = {{false, false, true, false}, {false, true, false, true}, {false, false, true, true},
+                 {true, false, false, true},  {true, true, true, false},  {true, true, true, true}};
+    for (const auto& which : cases) {
+        SCOPED_TRACE(testing::Message() << (which.Bought ? "bought" : "sold") << (which.InDollars ? " in dollars" : "")
+                                        << " included " << which.Included << " on top " << which.OnTop);
+        const Trade trade = TradeOf(which.Bought);
+        Db.Execute(Sql("update bill_type set btype_usettc = {}, btype_usevat = {} where BType_ID in ({}, {})",
+                       which.Included, which.OnTop, trade.Origin, trade.Return));
+        auto origin = company.NewBill(trade.Origin, trade.Party);
+        if (which.InDollars)
+            origin->Setcur_id(dollar);
+        company.AddLine(*origin, {tea, 3, 0.15});
+        origin->SetBillDiscountPercent(10);
+        origin->SetBillAddPercent(10);
+        ASSERT_TRUE(origin->SaveData());
+        const auto returnTea = [&] {
+            auto back = company.NewReturn(trade.Return, origin->bill_id);
+            Line(*back, 0).SetAmount(1);
+            EXPECT_TRUE(back->SaveData());
+            return back->bill_id;
+        };
+        QList<int> returns;
+        for (int step = 0; step < 3; ++step)
+            returns << returnTea();
+        const auto carried = [&] {
+            std::pair<Extended, Extended> sums;
+            for (const int id : returns) {
+                const auto back = company.LoadBill(id);
+                sums.first += back->BillDiscount();
+                sums.second += back->BillAdd();
+            }
+            return sums;
+        };
+        const auto before = carried();
+        EXPECT_AMOUNT(before.first, 0.04);
+        EXPECT_AMOUNT(before.second, 0.04);
+        {
+            auto first = company.LoadBill(returns[0]);
+            Answers = {true, true};
+            ASSERT_TRUE(first->DelBill());
+        }
+        returns[0] = returnTea();
+        EXPECT_AMOUNT(carried().first, double(before.first));
+        EXPECT_AMOUNT(carried().second, double(before.second));
+        for (const Extended amount : {0.5L, 1.0L}) {
+            auto second = company.LoadBill(returns[1]);
+            Line(*second, 0).SetAmount(amount);
+            Answers = {true, true};
+            ASSERT_TRUE(second->SaveData());
+        }
+        EXPECT_AMOUNT(carried().first, double(before.first));
+        EXPECT_AMOUNT(carried().second, double(before.second));
+    }
+}
+
+// Nothing typed off a return stays the user's as any other figure: with a tea of three at 0.10 with 10 % off taken
+// back for no discount, the two after it take their 0.01 each, not the cent that the first gave up.
+TEST_F(BillLineShares, NoDiscountTypedOnAReturnIsNotTakenByTheNext)
+{
+    for (const bool vatOnTop : {false, true}) {
+        SCOPED_TRACE(vatOnTop ? "VAT on top" : "VAT included");
+        Db.Execute(Sql("update bill_type set btype_usettc = {}, btype_usevat = {} where BType_ID in ({}, {})",
+                       !vatOnTop, vatOnTop, SalesBill, SalesReturnBill));
+        auto sale = company.NewBill(SalesBill, client, {{tea, 3, 0.10}});
+        sale->SetBillDiscountPercent(10);
+        ASSERT_TRUE(sale->SaveData());
+        const auto returnOne = [&] {
+            auto back = company.NewReturn(SalesReturnBill, sale->bill_id);
+            Line(*back, 0).SetAmount(1);
+            return back;
+        };
+        auto typed = returnOne();
+        EXPECT_AMOUNT(typed->BillDiscount(), 0.01);
+        typed->SetBillDiscount(0);
+        ASSERT_TRUE(typed->SaveData());
+        for (int step = 0; step < 2; ++step) {
+            auto back = returnOne();
+            EXPECT_AMOUNT(back->BillDiscount(), 0.01);
+            ASSERT_TRUE(back->SaveData());
+        }
+    }
+}
+
 // A discount typed on a return is not its sale's: opened again with a line given up, the return keeps it as typed,
 // as any bill keeps a typed value, while the addition that the sale gave follows, 4.69 % of 71.
 TEST_F(BillLineShares, ADiscountTypedOnAReturnStaysWhenItsLinesChange)
