@@ -1210,6 +1210,9 @@ void TBC_bill::FollowSalesOfStoredReturn(const StoredLines& lines)
         FStoredLines->UntilChanged = true;
         return KeepSharesAsStored();
     }
+    // From then on its lines carry what its sales give them, as those of any return that follows its sales.
+    if (lines.UntilChanged)
+        FSharesAsStored.clear();
     FRateSharesAsStored = {.Lines = StoredSharesOfLines(), .Discount = FBillDiscount, .Addition = FBillAdd};
     // The sales as they stand now, with every return of them, this one too, taken from their lines.
     TBC_bill sales(FSession, bill_type->BType_ID, {.AUsePos_bill = FUsePos_bill});
