@@ -828,6 +828,7 @@ private:
     {
         Extended Base = 0;
         std::map<QString, Extended> Bases;  // of the lines taken from each bill
+        bool UntilChanged = false;          // follows its sales only once its lines change
     };
     std::optional<StoredLines> FStoredLines;
     std::map<QString, Extended> BasesByOrigin() const;

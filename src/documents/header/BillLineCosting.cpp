@@ -267,13 +267,15 @@ private:
         // Its lines' shares of what it booked too, where they still add up to it.
         const bool shares = FBill.FSharesAsStored.empty();
         const Extended cent = std::pow(10.0L, -FBill.Session().Functions->GetRoundPriceDigits());
+        // One that took lines of a sale deleted since knows what they carried of it only as it was stored.
+        const bool whole = FBill.FStoredLines && FBill.FStoredLines->UntilChanged;
         for (const auto& line : *FBill.bill_detailsList)
             if (!line->ProcessParent)
                 if (const auto* stored = FBill.StoredFiguresOf(*line)) {
                     // What its sales' rounding moves is a cent of the line; more than that is no drift of theirs.
-                    if (std::abs(stored->Cost - line->costprice()) * line->UnitAmount() <= cent + cent / 1000)
+                    if (whole || std::abs(stored->Cost - line->costprice()) * line->UnitAmount() <= cent + cent / 1000)
                         line->Setcostprice(stored->Cost);
-                    if (std::abs(stored->Vat - line->bd_vatval()) <= cent + cent / 1000)
+                    if (whole || std::abs(stored->Vat - line->bd_vatval()) <= cent + cent / 1000)
                         line->Setbd_vatval(stored->Vat);
                     if (shares)
                         FBill.FSharesAsStored[line.get()] = {.Amount = stored->Amount,

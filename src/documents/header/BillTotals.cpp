@@ -101,7 +101,8 @@ std::optional<Extended> TBC_bill::CalcLinesAndPostings()
     TakeLinesAdjustmentsRoundingOfOrigins();
     // A stored return follows its sales from the first change of its lines; where it has VAT, at once, since its
     // sales' discount and addition carry back their VAT at their rates beside what the returns before took.
-    if (FStoredLines && (FStoredLines->Bases != BasesByOrigin() || FollowsSalesAtOnce()))
+    if (FStoredLines &&
+        (FStoredLines->Bases != BasesByOrigin() || (FollowsSalesAtOnce() && !FStoredLines->UntilChanged)))
         FollowSalesOfStoredReturn(*std::exchange(FStoredLines, std::nullopt));
     // A bill that is not brief keeps its values when its lines change, as its postings and the bill opened again do: a
     // percentage that was typed while the totals were held back follows the value from then on.
@@ -1201,6 +1202,17 @@ void TBC_bill::FollowSalesOfStoredReturn(const StoredLines& lines)
     // stored with.
     if (OriginsNotTakenTogether(BillOriginList->BillOriginList) != Tag())
         return KeepSharesAsStored();
+    // Of a sale deleted under it, what the return carried is known only as it was stored: while its lines stand so, it
+    // books what it was stored with, and it follows its other sales from the first change of its lines.
+    std::vector<OriginPart> gone = OriginsGoneOf(lines.Bases);
+    if (!gone.empty() && !lines.UntilChanged && lines.Bases == BasesByOrigin()) {
+        FStoredLines = lines;
+        FStoredLines->UntilChanged = true;
+        return KeepSharesAsStored();
+    }
+    // From then on its lines carry what its sales give them, as those of any return that follows its sales.
+    if (lines.UntilChanged)
+        FSharesAsStored.clear();
     FRateSharesAsStored = {.Lines = StoredSharesOfLines(), .Discount = FBillDiscount, .Addition = FBillAdd};
     // The sales as they stand now, with every return of them, this one too, taken from their lines.
     TBC_bill sales(FSession, bill_type->BType_ID, {.AUsePos_bill = FUsePos_bill});
@@ -1225,7 +1237,6 @@ void TBC_bill::FollowSalesOfStoredReturn(const StoredLines& lines)
     // Of a sale deleted under it, the return keeps what it carried: what it was stored with beside what its other sales
     // give their own lines, at the percent that this is of the lines of the sales gone.
     FGoneOrigins.clear();
-    std::vector<OriginPart> gone = OriginsGoneOf(lines.Bases);
     std::map<QString, Extended> ofOthers = lines.Bases;
     Extended othersBase = base, goneBase = 0;
     for (OriginPart& part : gone) {

@@ -1645,6 +1645,7 @@ struct DeletedSaleCase
     bool FirstDeleted;                // else the second
     double Discount = 0;              // of each sale, as a percent of its lines
     const char* TypeFlags = nullptr;  // of the sales and the returns
+    double Addition = 0;              // of each sale, as a value
 };
 
 void PrintTo(const DeletedSaleCase& which, std::ostream* out)
@@ -1678,6 +1679,8 @@ TEST_P(ReturnsOfAForceDeletedSale, KeepTheirLinesAndLeaveTheOtherSaleWhatIsOpen)
         auto sale = company.NewBill(saleType, client.Id, {{oil, quantity, 12}});
         if (which.Discount != 0)
             sale->SetBillDiscountPercent(which.Discount);
+        if (which.Addition != 0)
+            sale->SetBillAdd(which.Addition);
         ASSERT_TRUE(sale->SaveData());
         sales.push_back(std::move(sale));
     }
@@ -1755,7 +1758,11 @@ INSTANTIATE_TEST_SUITE_P(
                     DeletedSaleCase{"FirstDeletedOfDiscountedSales", true, 10},
                     DeletedSaleCase{"SecondDeletedOfDiscountedSales", false, 10},
                     DeletedSaleCase{"FirstDeletedAtPricesWithVat", true, 10, "btype_usettc = 1, btype_usevat = 1"},
-                    DeletedSaleCase{"SecondDeletedAtPricesWithVat", false, 10, "btype_usettc = 1, btype_usevat = 1"}),
+                    DeletedSaleCase{"SecondDeletedAtPricesWithVat", false, 10, "btype_usettc = 1, btype_usevat = 1"},
+                    DeletedSaleCase{"SecondDeletedOfSalesWithAnAdditionAtPricesWithVat", false, 10,
+                                    "btype_usettc = 1, btype_usevat = 1", 5},
+                    DeletedSaleCase{"SecondDeletedOfSalesWithAnAdditionWithVatOnTop", false, 10,
+                                    "btype_usevat = 1, btype_usettc = 0", 5}),
     [](const testing::TestParamInfo<DeletedSaleCase>& info) { return std::string(info.param.Name); });
 
 namespace {
@@ -1839,7 +1846,13 @@ TEST_P(ReturnOfAForceDeletedSaleChanged, CarriesWhatItsTwinCarries)
         EXPECT_TRUE(opened->SaveData());
         return opened;
     };
-    const auto changed = change(gone), alike = change(twin);
+    // Saved as it stands, the return whose sale is gone writes nothing.
+    const QStringList asStored = Snapshot();
+    const auto changed = change(gone);
+    if (which.GoneBy == 0 && which.OtherBy == 0) {
+        EXPECT_EQ(ChangesSince(asStored), "");
+    }
+    const auto alike = change(twin);
     EXPECT_AMOUNT(changed->BillDiscount(), double(alike->BillDiscount()));
     EXPECT_AMOUNT(changed->BillAdd(), double(alike->BillAdd()));
     if (!which.TypeFlags) {
@@ -1863,7 +1876,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReturnOfAForceDeletedSaleChanged,
                                          EditAfterDeleteCase{"LessOfBothAtPricesWithVat", true, -1, -1,
                                                              "btype_usettc = 1, btype_usevat = 1"},
                                          EditAfterDeleteCase{"ItsLinesOfTheSaleGoneTakenOffWithVatOnTop", true, -2, 0,
+                                                             "btype_usevat = 1, btype_usettc = 0"},
+                                         EditAfterDeleteCase{"NothingWhenTheSecondIsGoneAtPricesWithVat", false, 0, 0,
+                                                             "btype_usettc = 1, btype_usevat = 1"},
+                                         EditAfterDeleteCase{"NothingWhenTheSecondIsGoneWithVatOnTop", false, 0, 0,
                                                              "btype_usevat = 1, btype_usettc = 0"}),
+
                          [](const testing::TestParamInfo<EditAfterDeleteCase>& info) {
                              return std::string(info.param.Name);
                          });
