@@ -211,7 +211,6 @@ QList<Settlement> TDC_Bond::SettledInTheirOwnCurrency() const
                               .Account = {row["br_accid"].AsInteger(), row["br_Client_accid"].AsInteger(),
                                           row["br_Cur_id"].AsInteger(), row["br_Cur_equal"].AsFloat()},
                               .Value = AllThatIsOpen,
-                              .SbnVal = AllThatIsOpen,
                               .FbnDate = row["first_date"].AsDateTime(),
                               .SbnDate = row["second_date"].AsDateTime(),
                               .AutoRecord = true};
@@ -238,12 +237,23 @@ void TDC_Bond::SettleOpenItems(const VoucherSave& save, IdList preferred, const 
 {
     const bool automatic = save.AllowAutoLink && FSession.Options->AutoLinkePayments;
     const bool isEdit = save.Mode == Myedit && Bn_Type == OrdinaryKind;
-    for (const Settlement& settled : ownCurrency)
+    for (Settlement settled : ownCurrency)
         if (isEdit && settled.Account.CurId == Cur_Id &&
             !Connection().CheckIfQueryHaveResult(
                 Sql("select 1 from bond_relations where (br_fbn_id, br_sbn_id) in (({}, {}), ({}, {})) limit 1",
-                    settled.Fbn_id, settled.Sbn_id, settled.Sbn_id, settled.Fbn_id)))
+                    settled.Fbn_id, settled.Sbn_id, settled.Sbn_id, settled.Fbn_id))) {
+            // An early payment earns its discount again, as the open items' settlements do: the discount's voucher
+            // went with the settlement. It is a share of what the second voucher comes to in that currency.
+            settled.CheckPaymentdiscount = save.CheckPaymentdiscount;
+            settled.SbnVal = Connection().RunSelect(
+                Sql(R"(select abs(sum(if(Cur_Id = {}, MM_Val, MM_Val * Cur_Equal / {})))
+                       from acc_moneymoves where MM_Bn_Id = {} and MM_Acc_Id = {} {})",
+                    settled.Account.CurId, settled.Account.CurEqual, settled.Sbn_id, settled.Account.AccId,
+                    SqlIf(FSession.Options->UseSameAccForClients,
+                          Sql("and Client_accid = {}", settled.Account.Client_accId))),
+                0.0L);
             TDC_BondReleations::AddPAymentToBond(FSession, settled);
+        }
     if (isEdit) {
         if (preferred.isEmpty() && (automatic || Bn_Orgin2 == VoucherOrigin::Bill))
             preferred = TDC_BondReleations::GetRelatedBnList(FSession, Bn_Id);
