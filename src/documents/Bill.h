@@ -790,7 +790,6 @@ private:
         struct StoredLine
         {
             Extended Amount = 0, Price = 0, Cost = 0, Vat = 0;
-            Extended StockCost = 0;                 // what each unit cost the stock that it moved
             Extended BookedNet = 0, BookedVat = 0;  // with its share of the bill's discount and addition
             std::optional<RateShare> AtRate;  // of its sale's discount and addition; none stored before it was kept
         };

@@ -249,6 +249,53 @@ TEST_F(Relations, APaymentInAnotherCurrencyEarnsItsDiscountInTheBasicOne)
     EXPECT_THAT(OpenValue(*bill), IsAmount(0));
 }
 
+// A bill of 250 dollars at 4 on 1 March, 5 percent off within 10 days in dollars, settled in dollars by a receipt of
+// 237.50 on 5 March: the discount is 12.50 dollars, 50 riyals. Saved again, the bill settles the receipt again in
+// dollars, and the discount with it: it was lost with its voucher, and the bill left 50 riyals open.
+TEST_F(Relations, ADiscountInAnotherCurrencyStandsWhenItsBillIsSavedAgain)
+{
+    const int dollar = AddDollar();
+    const auto inDollars = [&](TDC_Bond& bond) {
+        for (PostingValues& line : bond.Acc_moneymovesList) {
+            line.FCur_Id = bond.Cur_Id = dollar;
+            line.FCur_Equal = bond.Cur_Equal = 4;
+        }
+    };
+    auto bill = NewBillVoucher(250, Day(3, 1));
+    inDollars(*bill);
+    bill->SaveData();
+    Db.Execute(Sql("update bill set Cur_Id = {}, Cur_Equal = 4 where bill_id = {}", dollar, bill->Bn_OrginId));
+    insup_payment_conditions(session, {.pc_Orginid = bill->Bn_OrginId,
+                                       .pc_MaturityDate = Day(5, 1),
+                                       .pc_Date = Day(3, 1),
+                                       .pc_count = 1,
+                                       .pc_disdayscount = "|10|",
+                                       .pc_disper = "|5|",
+                                       .pc_disval = "|0|",
+                                       .pc_Clientid = client,
+                                       .pc_Cur_id = dollar,
+                                       .pc_Cur_equal = 4,
+                                       .pc_Bnid = bill->Bn_Id});
+    auto receipt = NewReceipt(237.5, Day(3, 5));
+    inDollars(*receipt);
+    TDC_BondReleationsList list(session);
+    list.FillBondRealationForBillPayment({bill->Bn_OrginId, dollar, 4, 237.5, client.Account});
+    receipt->SaveData({.SpecialBondRelationList = &list});
+    for (const bool again : {false, true}) {
+        SCOPED_TRACE(again ? "the bill saved again" : "settled");
+        if (again)
+            Loaded(bill->Bn_Id)->SaveData({.Mode = Myedit});
+        EXPECT_THAT(Discount(*bill), IsAmount(12.5));
+        EXPECT_THAT(OpenValue(*bill), IsAmount(0));
+        EXPECT_THAT(company.Balance(client.Account), IsAmount(0));
+        EXPECT_EQ(Db.RunSelect(Sql(R"(select group_concat(concat(round(br_value, 2), ' at ', round(br_Cur_equal, 2)))
+                                      from bond_relations where br_fbn_id = {} and br_Cur_id = {})",
+                                   receipt->Bn_Id, dollar),
+                               QString()),
+                  "237.50 at 4.00");
+    }
+}
+
 TEST_F(Relations, ClientsWhoShareAnAccountAreSettledApart)
 {
     SetOption("AutoLinkePayments", 1);

@@ -188,13 +188,14 @@ void TDC_Bond::DeleteBondDetails()
 // A settlement made in the vouchers' own currency, at a rate of theirs, is no figure of its account's currency: the
 // open items, which are reckoned in that, would write it again as so much of that currency at a rate of 1, and beside
 // what was settled so before, the rest of a half cent. Those that the other voucher still stands in are kept, to take
-// all that the two leave open, in the order in which the open items meet the vouchers settled before.
+// all that the two leave open, in the order in which the open items meet the vouchers settled before: the first
+// settled first. Made again by the save, as the open items make theirs, they are no longer settlements made by hand.
 QList<Settlement> TDC_Bond::SettledInTheirOwnCurrency() const
 {
     constexpr Extended AllThatIsOpen = 1e15L;
     QList<Settlement> settled;
     for (const Row& row : Connection().Query(Sql(R"(select br_fbn_id, br_sbn_id, br_accid, br_Client_accid,
-                                                          br_Cur_id, br_Cur_equal, br_autorec, f.Bn_Date as first_date,
+                                                          br_Cur_id, br_Cur_equal, f.Bn_Date as first_date,
                                                           s.Bn_Date as second_date
                                                    from bond_relations
                                                    join acc_account on acc_account.Acc_Id = br_accid
@@ -203,17 +204,16 @@ QList<Settlement> TDC_Bond::SettledInTheirOwnCurrency() const
                                                    where (br_fbn_id = {} or br_sbn_id = {}) and br_value > 0
                                                          and br_Cur_id != acc_account.Cur_Id
                                                          and if(br_fbn_id = {}, s.Cur_Id, f.Cur_Id) = br_Cur_id
-                                                   order by br_id desc)",
+                                                   order by br_id)",
                                                  Bn_Id, Bn_Id, Bn_Id)))
         settled << Settlement{.Fbn_id = row["br_fbn_id"].AsInteger(),
                               .Sbn_id = row["br_sbn_id"].AsInteger(),
                               .Account = {row["br_accid"].AsInteger(), row["br_Client_accid"].AsInteger(),
                                           row["br_Cur_id"].AsInteger(), row["br_Cur_equal"].AsFloat()},
                               .Value = AllThatIsOpen,
-                              .SbnVal = AllThatIsOpen,
                               .FbnDate = row["first_date"].AsDateTime(),
                               .SbnDate = row["second_date"].AsDateTime(),
-                              .AutoRecord = row["br_autorec"].AsBoolean()};
+                              .AutoRecord = true};
     return settled;
 }
 
@@ -237,12 +237,23 @@ void TDC_Bond::SettleOpenItems(const VoucherSave& save, IdList preferred, const 
 {
     const bool automatic = save.AllowAutoLink && FSession.Options->AutoLinkePayments;
     const bool isEdit = save.Mode == Myedit && Bn_Type == OrdinaryKind;
-    for (const Settlement& settled : ownCurrency)
+    for (Settlement settled : ownCurrency)
         if (isEdit && settled.Account.CurId == Cur_Id &&
             !Connection().CheckIfQueryHaveResult(
                 Sql("select 1 from bond_relations where (br_fbn_id, br_sbn_id) in (({}, {}), ({}, {})) limit 1",
-                    settled.Fbn_id, settled.Sbn_id, settled.Sbn_id, settled.Fbn_id)))
+                    settled.Fbn_id, settled.Sbn_id, settled.Sbn_id, settled.Fbn_id))) {
+            // An early payment earns its discount again, as the open items' settlements do: the discount's voucher
+            // went with the settlement. It is a share of what the second voucher comes to in that currency.
+            settled.CheckPaymentdiscount = save.CheckPaymentdiscount;
+            settled.SbnVal = Connection().RunSelect(
+                Sql(R"(select abs(sum(if(Cur_Id = {}, MM_Val, MM_Val * Cur_Equal / {})))
+                       from acc_moneymoves where MM_Bn_Id = {} and MM_Acc_Id = {} {})",
+                    settled.Account.CurId, settled.Account.CurEqual, settled.Sbn_id, settled.Account.AccId,
+                    SqlIf(FSession.Options->UseSameAccForClients,
+                          Sql("and Client_accid = {}", settled.Account.Client_accId))),
+                0.0L);
             TDC_BondReleations::AddPAymentToBond(FSession, settled);
+        }
     if (isEdit) {
         if (preferred.isEmpty() && (automatic || Bn_Orgin2 == VoucherOrigin::Bill))
             preferred = TDC_BondReleations::GetRelatedBnList(FSession, Bn_Id);

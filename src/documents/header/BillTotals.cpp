@@ -1429,8 +1429,7 @@ void TBC_bill::KeepReturnFiguresAsStored()
 {
     KeptReturnFigures kept;
     for (const Row& row : Connection().Query(Sql(R"(select Bill_Detail_ID, Amount, Price, costprice, bd_vatval,
-                                                          costBuyprice, bd_booknet, bd_bookvat, bd_Ref_uuid,
-                                                          bd_backroundvat, {}
+                                                          bd_booknet, bd_bookvat, bd_Ref_uuid, bd_backroundvat, {}
                                                    from {} where Bill_ID = {})",
                                                  SharesAtRateColumns, GetBillDetTb(), bill_id))) {
         KeptReturnFigures::StoredLine& line = kept.Lines[row["Bill_Detail_ID"].As<int>()];
@@ -1438,7 +1437,6 @@ void TBC_bill::KeepReturnFiguresAsStored()
                 .Price = row["Price"].AsFloat(),
                 .Cost = row["costprice"].AsFloat(),
                 .Vat = row["bd_vatval"].AsFloat(),
-                .StockCost = row["costBuyprice"].AsFloat(),
                 .BookedNet = row["bd_booknet"].AsFloat(),
                 .BookedVat = row["bd_bookvat"].AsFloat()};
         line.AtRate = SharesAtRateOf(row);

@@ -202,7 +202,7 @@ private:
         BillDetailRow row = FBill.RowOf(line, FRun.HasStore);
         const CostAndAmount cost = CalcBillDetailCost(FSession, MovementOf(line, row));
         if (!line.Is_Process)
-            line.costBuyprice = KeptStockCost(line).value_or(cost.Cost);
+            line.costBuyprice = cost.Cost;
         if (FContinuous && FCostKind == PriceKind::ActualAverage)
             line.continuousinv_price = line.costBuyprice;
         BookCost(line, cost.Amount);
@@ -210,18 +210,6 @@ private:
         row.Line.continuousinv_price = line.continuousinv_price;
         line.Bill_Detail_ID = insert_bill_detail(FSession, row);
         FBill.BillDetCustomField->SaveRecord(line.Bill_Detail_ID, line.BdDetailsFieldsVal);
-    }
-
-    // A return to the supplier that stands as it was stored sends its goods back at what they cost the stock as it
-    // booked them, whatever became of its purchases since, as a return of sales keeps what it booked while it stands.
-    std::optional<Extended> KeptStockCost(const TDc_bill_detail& line) const
-    {
-        const TDC_bill_type& type = *FBill.bill_type;
-        if (!FRun.IsEdit || !type.WorkasResturn || !type.IsOutBill() || !FBill.FKeptReturn ||
-            !FBill.KeepsReturnAsStored())
-            return std::nullopt;
-        const KeptReturnFigures::StoredLine* stored = FBill.StoredFiguresOf(line);
-        return stored ? std::optional(stored->StockCost) : std::nullopt;
     }
 
     // Goods that leave the stock, or come back into it, at a cost book the change in the value of their lot: its value

@@ -2609,6 +2609,55 @@ TEST_F(BillLineShares, ASettlementInAnotherCurrencyKeepsItsCurrencyAndRateWhenEi
     }
 }
 
+// A credit sale of 4 oils at 16.28 and a rice at 28.99, two oils given back by each of two returns; the sale then
+// priced again at 5 an oil comes to 48.99, less than the 65.12 that its returns settled. Saved again, the sale is
+// settled by the first return for all of its 32.56 and by the second for the 16.43 left, and each settlement stands
+// as made by the save, in dollars as in riyals. In dollars the second return had taken its 32.56 and the first the
+// rest, and both settlements stayed made by hand, so that the returns asked before they were changed again.
+TEST_F(BillLineShares, ASaleSavedAgainMeetsItsReturnsInTheirOrderWhateverItsCurrency)
+{
+    const int dollar = company.AddCurrency({.Rate = 3.75L});
+    for (const int currency : {0, dollar}) {
+        SCOPED_TRACE(currency == 0 ? "in riyals" : "in dollars");
+        const TestClient party = company.AddClient({});
+        auto sale = company.NewBill(SalesBill, party.Id);
+        if (currency != 0)
+            sale->Setcur_id(currency);
+        company.AddLine(*sale, {oil, 4, 16.28});
+        company.AddLine(*sale, {rice, 1, 28.99});
+        ASSERT_TRUE(sale->SaveData());
+        std::vector<Bill> returns;
+        for (int each = 0; each < 2; ++each) {
+            auto back = company.NewReturn(SalesReturnBill, sale->bill_id);
+            back->bill_detailsList->Delete(&Line(*back, 1), true);
+            Line(*back, 0).SetUnitAmount(2);
+            Answers = {true, true};
+            ASSERT_TRUE(back->SaveData());
+            returns.push_back(std::move(back));
+        }
+        auto repriced = Load(*sale);
+        Line(*repriced, 0).SetPrice(5);
+        Answers = {true, true};
+        ASSERT_TRUE(repriced->SaveData());
+        ExpectSoundBooks(Db);
+        const Extended rate = currency == 0 ? 1 : 3.75L;
+        for (const auto& [back, settled] : {std::pair{&returns[0], 32.56}, std::pair{&returns[1], 16.43}}) {
+            const QString which = back == &returns[0] ? "the first return" : "the second return";
+            EXPECT_NEAR(double(Db.RunSelect(Sql(R"(select sum(br_value * br_Cur_equal) from bond_relations
+                                                   where br_fbn_id = {} and br_sbn_id = {})",
+                                                (*back)->Bill_Bonds_ID, sale->Bill_Bonds_ID),
+                                            0.0L)),
+                        double(settled * rate), 1e-9)
+                << which.toStdString();
+            EXPECT_EQ(Db.RunSelect(Sql("select group_concat(br_autorec) from bond_relations where br_fbn_id = {}",
+                                       (*back)->Bill_Bonds_ID),
+                                   QString()),
+                      "Y")
+                << which.toStdString();
+        }
+    }
+}
+
 namespace {
 
 struct PosReturnsCase

@@ -469,8 +469,9 @@ protected:
 // the first return's 3.00, where 15 % of its net is 2.67. Each return carries the VAT of its own net at its rate,
 // within a cent of it, on its lines as in its total; nothing of the sale is left to give back, and each return saved
 // again unchanged moves nothing: the first went to 3.01, its total and the client's posting with it. So too a purchase
-// given back: the first return, saved again, took the cost of its goods from the purchase as repriced (20.04 a unit,
-// 17.775 after), which it had not sent back at.
+// given back, but for the cost at which its goods leave the stock: the first return left at 20.04 a unit, and saved
+// again takes what its purchase as repriced makes them cost (17.775 at 20.00), as the walk over the costs finds it;
+// kept at 20.04, the walk moved it and its booked cost, where the same return on a type without VAT took 17.775.
 TEST_F(ReturnsOfAChangedSale, CarryTheVatOfTheirOwnNet)
 {
     struct Case
@@ -522,12 +523,33 @@ TEST_F(ReturnsOfAChangedSale, CarryTheVatOfTheirOwnNet)
         more->LoadRef(origins, kept);
         EXPECT_EQ(more->bill_detailsList->Count(), 0) << "left to give back";
         EXPECT_EQ(Db.RunSelect(Sql("select bill_status from bill where Bill_ID = {}", sale->bill_id), -1), 1);
-        // The first return too, which booked the sale's share of its VAT (3.00) before the sale was repriced.
-        for (const Bill& back : stored) {
-            const QStringList before = Snapshot();
-            Answers = {true, true};
-            ASSERT_TRUE(Load(*back)->SaveData());
-            EXPECT_EQ(ChangesSince(before), "") << "return worth " << double(back->BillTotal());
+        // The first return too, which booked the sale's share of its VAT (3.00) before the sale was repriced. Goods
+        // given back to the supplier leave the stock at what they cost it as it now stands: the first time, the first
+        // return takes what the walk over the costs gives it, and after that nothing moves.
+        for (const bool first : {true, false}) {
+            for (const Bill& back : stored) {
+                const QStringList before = Snapshot();
+                Answers = {true, true};
+                ASSERT_TRUE(Load(*back)->SaveData());
+                if (!first || !which.Bought) {
+                    EXPECT_EQ(ChangesSince(before), "") << "return worth " << double(back->BillTotal());
+                }
+            }
+            if (first && which.Bought) {
+                IdList returns;
+                for (const Bill& back : stored)
+                    returns << back->bill_id;
+                const auto costs = [&] {
+                    return Db.RunSelect(Sql(R"(select group_concat(concat(costBuyprice + 0, ' ', bd_bookcost + 0)
+                                                                   order by Bill_Detail_ID separator '; ')
+                                               from bill_detail where Bill_ID in {})",
+                                            returns),
+                                        QString());
+                };
+                const QString saved = costs();
+                TBC_bill::RecalcMatCost(session, {.MatId = tea.Id});
+                EXPECT_EQ(costs(), saved) << "the costs walked again";
+            }
         }
     }
     ExpectSoundBooks(Db);
