@@ -701,6 +701,13 @@ private:
     // addition at the percents that they were stored with.
     std::vector<OriginPart> FGoneOrigins;
     std::vector<OriginPart> OriginsGoneOf(const std::map<QString, Extended>& bases) const;
+    struct GoneAsStored
+    {
+        RateShare Shares;  // of the sale's discount and addition, where every line kept them
+        bool SharesKnown = true;
+        Extended Vat = 0;  // that the lines booked
+    };
+    std::optional<std::map<Extended, GoneAsStored>> GoneLinesAsStored(const QString& origin) const;
     // Where the prices include the VAT, a return carries back, of each sale's discount and addition, what they carried
     // at each rate: what the sale's share at that rate gives on all that was taken back of its lines at that rate with
     // these, less what it gave on what the returns before this one took. So the returns of a sale, one after the

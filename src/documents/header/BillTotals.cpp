@@ -314,6 +314,53 @@ void TBC_bill::ShareReturnOverOrigins()
             shared += FReturnedShares.back().Deduction;
         }
     }
+    // Of a sale deleted under the return, its lines carry what they kept of its discount and addition and the VAT
+    // that they booked, as they stored it; changed since, what they keep of its percents and the VAT of their net.
+    // Where the other sales carry nothing at their rates, neither does it.
+    const std::vector<OriginPart> gone = FOriginRates.empty() ? std::vector<OriginPart>() : FGoneOrigins;
+    const std::map<QString, Extended> bases = gone.empty() ? std::map<QString, Extended>() : BasesByOrigin();
+    for (const OriginPart& part : gone) {
+        const auto base = bases.find(part.Uuid);
+        if (base == bases.end())
+            continue;
+        std::map<Extended, Extended> prices;
+        Extended gross = 0;
+        for (const auto& line : *bill_detailsList)
+            if (line->Material_ID != 0 && !line->ProcessParent && line->TotalPrice() != 0 &&
+                line->bd_Ref_uuid() == part.Uuid) {
+                prices[line->bd_vatper()] += line->NetPrice();
+                gross += line->NetPrice();
+            }
+        if (gross == 0)
+            continue;
+        const auto stored = GoneLinesAsStored(part.Uuid);
+        const bool sharesKept =
+            stored && std::ranges::all_of(*stored, [](const auto& atRate) { return atRate.second.SharesKnown; });
+        const auto ownOf = [&](bool isDiscount) {
+            std::map<Extended, Extended> atRates;
+            if (isDiscount ? !discount : !addition)
+                return atRates;
+            if (sharesKept) {
+                for (const auto& [rate, kept] : *stored)
+                    atRates[rate] = isDiscount ? kept.Shares.Discount : kept.Shares.Addition;
+                return atRates;
+            }
+            const Extended percent = isDiscount ? part.Percents.first : part.Percents.second;
+            return ShareOverRates(*this, Round(percent * Round(base->second) / 100), prices, gross);
+        };
+        const std::map<Extended, Extended> discounts = ownOf(true), additions = ownOf(false);
+        for (const auto& [rate, took] : prices) {
+            RateShare& kept = FRateSharesOfOrigins[{part.Uuid, rate}];
+            kept.Discount = ValueAt(discounts, rate);
+            kept.Addition = ValueAt(additions, rate);
+            const Extended deduction = RoundExt(kept.Discount - kept.Addition);
+            Extended vat = 0;
+            if (withVat)
+                vat = stored ? stored->at(rate).Vat : Round((took - deduction) * rate / 100);
+            FReturnedShares.push_back({.Uuid = part.Uuid, .Rate = rate, .Deduction = deduction, .Vat = vat});
+            shared += deduction;
+        }
+    }
     // What the sales' percents give on these lines beside their shares at the rates: the returns of the sales give it
     // back among them, and it carries none of their VAT.
     // The tax that a return of taxed sales gives back is no share of theirs on the lines.
@@ -422,7 +469,8 @@ void TBC_bill::SplitAdjustmentVat()
         return RoundExt(given);
     };
     const Weights all = weigh(nullptr);
-    const std::map<QString, Extended> bases = FOriginParts.empty() ? std::map<QString, Extended>() : BasesByOrigin();
+    const std::map<QString, Extended> bases =
+        FOriginParts.empty() && FGoneOrigins.empty() ? std::map<QString, Extended>() : BasesByOrigin();
     for (const auto& [which, parts] : {std::pair{&Adjustment::Discount, &FDiscountVatByRate},
                                        std::pair{&Adjustment::Addition, &FAdditionVatByRate}}) {
         Extended rest = this->*which->Value - (which->IsDiscount ? 0 : ChargesBesideAddition());
@@ -435,6 +483,42 @@ void TBC_bill::SplitAdjustmentVat()
             for (const OriginRates& origin : FOriginRates)
                 if (const std::optional<Extended> given = shareAtRates(origin, which->IsDiscount, *parts))
                     rest = RoundExt(rest - *given);
+            // Of a sale deleted under the return, its lines carry what they kept of its discount and addition, at
+            // their own rates, as they carried it while the sale stood; the other sales' lines none of it.
+            for (const OriginPart& part : FGoneOrigins) {
+                const auto found = bases.find(part.Uuid);
+                if (found == bases.end())
+                    continue;
+                const Extended percent = which->IsDiscount ? part.Percents.first : part.Percents.second;
+                Extended own = Round(percent * Round(found->second) / 100);
+                const Weights weights = weigh(&part.Uuid);
+                if (weights.Gross == 0)
+                    continue;
+                std::map<Extended, RateVat> atRates;
+                for (const auto& [rate, gross] : ShareOverRates(*this, own, weights.Prices, weights.Gross))
+                    atRates[rate] = {rate, rate != 0 ? vatOf(gross, rate) : 0, gross};
+                // Its lines as they were stored keep what they stored at each rate.
+                const auto stored = GoneLinesAsStored(part.Uuid);
+                if (stored &&
+                    std::ranges::all_of(*stored, [](const auto& atRate) { return atRate.second.SharesKnown; })) {
+                    atRates.clear();
+                    own = 0;
+                    for (const auto& [rate, kept] : *stored) {
+                        const RateShare& shares = kept.Shares;
+                        atRates[rate] = which->IsDiscount ? RateVat{rate, shares.DiscountVat, shares.Discount}
+                                                          : RateVat{rate, shares.AdditionVat, shares.Addition};
+                        own = RoundExt(own + atRates[rate].Gross);
+                    }
+                }
+                for (const auto& [rate, given] : atRates) {
+                    const Extended gross = given.Gross, vat = given.Vat;
+                    add(*parts, {rate, vat, gross}, &part.Uuid);
+                    RateShare& kept = FRateSharesOfOrigins[{part.Uuid, rate}];
+                    (which->IsDiscount ? kept.Discount : kept.Addition) = gross;
+                    (which->IsDiscount ? kept.DiscountVat : kept.AdditionVat) = vat;
+                }
+                rest = RoundExt(rest - own);
+            }
         } else if (follows && bill_type->btype_usettc)
             for (const OriginPart& part : FOriginParts) {
                 const auto found = bases.find(part.Uuid);
@@ -452,6 +536,37 @@ void TBC_bill::SplitAdjustmentVat()
     FDiscountVat = Round(SumOf(FDiscountVatByRate));
     FAdditionVat = Round(SumOf(FAdditionVatByRate));
     KeepAdjustmentVatAsStored();
+}
+
+// What the lines of a sale that is gone stored at each rate of its discount and addition, and of the VAT, where every
+// one of them stands as it was stored: none where one was changed. Shares are known where every line kept them.
+std::optional<std::map<Extended, TBC_bill::GoneAsStored>> TBC_bill::GoneLinesAsStored(const QString& origin) const
+{
+    if (!FRateSharesAsStored)
+        return std::nullopt;
+    std::map<Extended, GoneAsStored> atRates;
+    for (const auto& line : *bill_detailsList) {
+        if (line->Material_ID == 0 || line->ProcessParent || line->bd_Ref_uuid() != origin || line->TotalPrice() == 0)
+            continue;
+        const auto found = FRateSharesAsStored->Lines.find(line.get());
+        if (found == FRateSharesAsStored->Lines.end() || std::abs(found->second.Amount - line->Amount()) > 1e-9L ||
+            std::abs(found->second.Price - line->Price()) > 1e-9L)
+            return std::nullopt;
+        GoneAsStored& part = atRates[line->bd_vatper()];
+        part.Vat = RoundExt(part.Vat + found->second.Vat);
+        if (!found->second.AtRate) {
+            part.SharesKnown = false;
+            continue;
+        }
+        const RateShare& kept = *found->second.AtRate;
+        part.Shares = {.Discount = RoundExt(part.Shares.Discount + kept.Discount),
+                       .DiscountVat = RoundExt(part.Shares.DiscountVat + kept.DiscountVat),
+                       .Addition = RoundExt(part.Shares.Addition + kept.Addition),
+                       .AdditionVat = RoundExt(part.Shares.AdditionVat + kept.AdditionVat)};
+    }
+    if (atRates.empty())
+        return std::nullopt;
+    return atRates;
 }
 
 namespace {
@@ -1250,8 +1365,13 @@ void TBC_bill::FollowSalesOfStoredReturn(const StoredLines& lines)
     FOriginParts = sales.FOriginParts;
     for (OriginPart& part : FOriginParts)
         part.Taken = RoundExt(part.Taken - storedBaseOf(part.Uuid));
-    // The VAT at the rates beside what the returns before this one took, as it was stored.
+    // The VAT at the rates beside what the returns before this one took, as it was stored. Beside a sale that is gone,
+    // the one left holds only its own lines here.
     TakeRatesOfOrigins(sales.FOriginRates);
+    if (!gone.empty())
+        for (OriginRates& origin : FOriginRates)
+            if (origin.Uuid.isEmpty())
+                origin.Uuid = origin.Sale;
     if (!gone.empty()) {
         const Extended discount = RoundExt(FBillDiscount - ShareOfOrigins(Adjustment::Discount, othersBase, ofOthers));
         const Extended addition =

@@ -1773,6 +1773,7 @@ struct EditAfterDeleteCase
     bool FirstDeleted;                // else the second
     double GoneBy, OtherBy;           // the change of the return's lines of the sale deleted and of the other
     const char* TypeFlags = nullptr;  // of the sales and the returns
+    bool MixedRates = false;          // the second sale's tea is a cake at 5 %
 };
 
 void PrintTo(const EditAfterDeleteCase& which, std::ostream* out)
@@ -1800,8 +1801,9 @@ TEST_P(ReturnOfAForceDeletedSaleChanged, CarriesWhatItsTwinCarries)
     };
     const int saleType = typeOf(SalesBill), returnType = typeOf(SalesReturnBill);
     const auto tea = company.AddMaterial({.VatPercent = 15});
+    const auto cake = company.AddMaterial({.VatPercent = 5});
     LoginAsAdmin();
-    ASSERT_TRUE(company.NewBill(PurchaseBill, supplier.Id, {{tea, 100, 5}, {oil, 100, 2}})->SaveData());
+    ASSERT_TRUE(company.NewBill(PurchaseBill, supplier.Id, {{tea, 100, 5}, {cake, 100, 5}, {oil, 100, 2}})->SaveData());
     struct Pair
     {
         std::vector<Bill> Sales;
@@ -1810,7 +1812,8 @@ TEST_P(ReturnOfAForceDeletedSaleChanged, CarriesWhatItsTwinCarries)
     const auto make = [&] {
         Pair pair;
         for (const double quantity : {4, 6}) {
-            auto sale = company.NewBill(saleType, client.Id, {{tea, quantity, 12.35}, {oil, 1, 3.33}});
+            const auto& goods = which.MixedRates && quantity == 6 ? cake : tea;
+            auto sale = company.NewBill(saleType, client.Id, {{goods, quantity, 12.35}, {oil, 1, 3.33}});
             sale->SetBillDiscountPercent(10);
             sale->SetBillAdd(quantity);
             EXPECT_TRUE(sale->SaveData());
@@ -1858,6 +1861,19 @@ TEST_P(ReturnOfAForceDeletedSaleChanged, CarriesWhatItsTwinCarries)
     if (!which.TypeFlags) {
         EXPECT_AMOUNT(changed->BillTotal(), double(alike->BillTotal()));
     }
+    // The VAT of the discount and the addition at each rate, and what each line carries of them, are the twin's.
+    EXPECT_AMOUNT(changed->DiscountVat(), double(alike->DiscountVat()));
+    EXPECT_AMOUNT(changed->AdditionVat(), double(alike->AdditionVat()));
+    const auto shares = [&](const TBC_bill& back) {
+        return Db.RunSelect(
+            Sql("select group_concat(concat(Process_Material_ID, ':', Amount, ':', round(bd_backdisc, 4), '/',"
+                " round(bd_backdiscvat, 4), '/', round(bd_backadd, 4), '/', round(bd_backaddvat, 4), '/',"
+                " round(bd_booknet, 4), '/', round(bd_bookvat, 4)) order by Process_Material_ID, Amount)"
+                " from bill_detail where Bill_ID = {}",
+                back.bill_id),
+            "");
+    };
+    EXPECT_EQ(shares(*changed), shares(*alike));
     for (const Bill* stored : {&gone.Back, &twin.Back}) {
         const QStringList unchanged = Snapshot();
         Answers = {true, true};
@@ -1880,7 +1896,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReturnOfAForceDeletedSaleChanged,
                                          EditAfterDeleteCase{"NothingWhenTheSecondIsGoneAtPricesWithVat", false, 0, 0,
                                                              "btype_usettc = 1, btype_usevat = 1"},
                                          EditAfterDeleteCase{"NothingWhenTheSecondIsGoneWithVatOnTop", false, 0, 0,
-                                                             "btype_usevat = 1, btype_usettc = 0"}),
+                                                             "btype_usevat = 1, btype_usettc = 0"},
+                                         EditAfterDeleteCase{"LessOfTheOtherSaleAtTwoRatesAtPricesWithVat", true, 0, -1,
+                                                             "btype_usettc = 1, btype_usevat = 1", true},
+                                         EditAfterDeleteCase{"LessOfTheOtherSaleAtTwoRatesWithVatOnTop", true, 0, -1,
+                                                             "btype_usevat = 1, btype_usettc = 0", true}),
 
                          [](const testing::TestParamInfo<EditAfterDeleteCase>& info) {
                              return std::string(info.param.Name);
