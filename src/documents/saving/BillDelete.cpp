@@ -52,7 +52,7 @@ public:
     bool Settle()
     {
         if (FBill.UsePos_bill())
-            return true;
+            return CheckSubBills();
         if (!SettleRecords() || !CheckSubBills())
             return false;
         FHasNotes = FDeleting.DeletePaperNote &&
@@ -70,21 +70,21 @@ public:
 
     void Remove() const
     {
-        if (FBill.UsePos_bill())
-            return;
         // Another device may have made a bill from this one while the person was being asked.
         if (IsHeldBySubBills())
             FSession.Refuse(1364, 4727_tag);
         const int id = FBill.bill_id;
+        if (FDeleting.ReDirectRealtedBillToBillID != 0)
+            FBill.BillOriginList->ReDirectRealtedBillToBillID(id, FDeleting.ReDirectRealtedBillToBillID);
+        else if (FForced && FDeleting.DeleteBillHeader)
+            FBill.BillOriginList->DeleteRealtedBillToBillID(id);
+        if (FBill.UsePos_bill())
+            return;
         if (FHasConformityRows)
             FStock.DeleteBillMatsConfirmity(id);
         if (FForced)
             Del_PackingLists(FSession, 0, id);
         TDC_DocSignIn::DeleteDocSignIn(FSession, SignedAs(FBill));
-        if (FDeleting.ReDirectRealtedBillToBillID != 0)
-            FBill.BillOriginList->ReDirectRealtedBillToBillID(id, FDeleting.ReDirectRealtedBillToBillID);
-        else if (FForced && FDeleting.DeleteBillHeader)
-            FBill.BillOriginList->DeleteRealtedBillToBillID(id);
         if (FHasNotes)
             RequireOriginPaperNotesDeleted(FSession,
                                            {.Origin = PaperOrigin::BillPayment, .OriginId = id, .AllNotes = true});
@@ -112,6 +112,14 @@ private:
         if (FDeleting.ReDirectRealtedBillToBillID != 0 || (FForced && FDeleting.DeleteBillHeader) ||
             FDeleting.JustRelease)
             return false;
+        // The bills made at the point of sale from one of its bills name it in its own references; those made
+        // elsewhere name it as their origin.
+        if (FBill.UsePos_bill())
+            return FBill.Connection().RunSelect(
+                       Sql(R"(select exists(select 1 from pos_bill_references where billref_orginbillid = {})
+                                     or exists(select 1 from bill where Bill_Orgin = {} and Bill_OrginId = {}))",
+                           FBill.bill_id, BillOrigin::PosBill, FBill.bill_id),
+                       0) != 0;
         TDC_BillOriginList links(FSession);
         links.Fillbill_Subs(FBill.bill_id);
         return links.SubsCount() > 0;

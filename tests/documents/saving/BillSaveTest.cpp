@@ -404,6 +404,40 @@ TEST_F(BillSave, PointOfSaleBillLivesInItsOwnTables)
     EXPECT_EQ(ChangesSince(before), "");
 }
 
+// A point-of-sale sale that a return was made from is not deleted under it, as an ordinary sale is not: it was, and the
+// return named a sale that was gone. Forced, it goes, and the return keeps no reference to it.
+TEST_F(BillSave, PointOfSaleSaleWithAReturnIsDeletedOnlyByForce)
+{
+    BuyStock();
+    TBC_bill sale(session, SalesBill, {.AUsePos_bill = true});
+    company.AddLine(sale, {oil, 2, 12.5});
+    sale.banklpayinfo->AddingCashPayment({}, 25);
+    ASSERT_TRUE(sale.SaveData({.GenerateNewRid = true}));
+    TBC_bill back(session, SalesReturnBill, {.AUsePos_bill = true});
+    IntArray kept;
+    ASSERT_TRUE(back.LoadRef({sale.bill_id}, kept));
+    Line(back, 0).SetAmount(1);
+    ASSERT_TRUE(back.SaveData({.GenerateNewRid = true}));
+    const auto references = [&] {
+        return company.Count("pos_bill_references", Sql("billref_orginbillid = {}", sale.bill_id));
+    };
+    ASSERT_EQ(references(), 1);
+
+    const QStringList before = Snapshot();
+    TBC_bill loaded(session, SalesBill, {.AUsePos_bill = true});
+    ASSERT_TRUE(loaded.LoadBill(sale.bill_id));
+    EXPECT_REFUSED(loaded.DelBill(), 1364);
+    EXPECT_EQ(ChangesSince(before), "");
+    EXPECT_EQ(company.Count("pos_bill", Sql("Bill_ID = {}", sale.bill_id)), 1);
+
+    TBC_bill forced(session, SalesBill, {.AUsePos_bill = true});
+    ASSERT_TRUE(forced.LoadBill(sale.bill_id));
+    ASSERT_TRUE(forced.DelBill({.CheckDelVaildation = false, .ForceDelBill = true}));
+    EXPECT_EQ(company.Count("pos_bill", Sql("Bill_ID = {}", sale.bill_id)), 0);
+    EXPECT_EQ(references(), 0);
+    EXPECT_EQ(company.Count("pos_bill", Sql("Bill_ID = {}", back.bill_id)), 1);
+}
+
 TEST_F(BillSave, FailureUndoesEverythingAndTheSaveCanBeRepeated)
 {
     BuyStock();
