@@ -592,20 +592,12 @@ bool TBC_bill::FindMaterialRefList()
     return true;
 }
 
-// A bill whose origins were all deleted under it by force has none left, but its lines still name them: they hold no
-// more than it stored of them. One released from its origins names bills that stand, and is held to none.
+// A bill without origins is held to none, also where its lines still name a bill that is gone: one released from its
+// sale and one whose sales were all deleted under it by force are stored alike, and a released one stays free.
 bool TBC_bill::MatchWithOrgin() const
 {
-    if (Bill_Orgin == BillOrigin::Reservation || Bill_Orgin == BillOrigin::DiscountBill ||
-        !(bill_type->WorkasResturn || bill_type->BType_checkref))
-        return false;
-    if (BillOriginList->Count() > 0)
-        return true;
-    std::map<QString, Extended> named;
-    for (const auto& line : *bill_detailsList)
-        if (line->Material_ID > 0 && !line->bd_Ref_uuid().isEmpty())
-            named[line->bd_Ref_uuid()] = 0;
-    return !named.empty() && !OriginsGoneOf(named).empty();
+    return Bill_Orgin != BillOrigin::Reservation && Bill_Orgin != BillOrigin::DiscountBill &&
+           BillOriginList->Count() > 0 && (bill_type->WorkasResturn || bill_type->BType_checkref);
 }
 
 SubBills TBC_bill::GetSubBillsList() const

@@ -300,41 +300,35 @@ TEST_F(BillRules, DeleteNeedsTheRightAndForceClearsTheWay)
     EXPECT_THAT(company.Balance(client.Account), IsAmount(-24));
 }
 
-// A return of a single sale deleted by force keeps no origin, and its lines took any quantity. Its lines still name the
-// sale that is gone: they hold no more than the return stored of it. A return released from its sale names a sale that
-// stands, and stays free of it.
-TEST_F(BillRules, AReturnOfASaleDeletedByForceHoldsNoMoreThanItTookAndAReleasedOneStaysFree)
+// A return released from its sale, whose sale was deleted afterwards, and a return whose sale was deleted by force
+// under it are stored alike: no origin, lines that name a sale that is gone. Neither is held to what it took, as the
+// released one was not before its sale went.
+TEST_F(BillRules, AReturnLeftWithoutItsSaleIsFreeWhetherReleasedOrItsSaleDeletedByForce)
 {
-    const auto sale = Save(SalesBill, client, {{oil, 4, 12}});
-    const auto back = From(SalesReturnBill, *sale);
-    Line(*back, 0).SetUnitAmount(2);
-    ASSERT_TRUE(back->SaveData());
-    ASSERT_TRUE(Load(*sale)->DelBill({.CheckDelVaildation = false, .ForceDelBill = true}));
     const auto amount = [&](const TBC_bill& bill) {
         return Db.RunSelect(Sql("select sum(Amount) from bill_detail where Bill_ID = {}", bill.bill_id), 0.0L);
     };
-    for (const double raised : {3.0, 2.5}) {
-        const auto opened = Load(*back);
-        Line(*opened, 0).SetUnitAmount(raised);
-        EXPECT_REFUSED(opened->SaveData(), 1311);
-        EXPECT_THAT(amount(*back), IsAmount(2));
+    for (const bool released : {true, false}) {
+        SCOPED_TRACE(released ? "released, then its sale deleted" : "its sale deleted by force");
+        const auto sale = Save(SalesBill, client, {{oil, 4, 12}});
+        const auto back = From(SalesReturnBill, *sale);
+        Line(*back, 0).SetUnitAmount(2);
+        ASSERT_TRUE(back->SaveData());
+        if (released) {
+            ASSERT_TRUE(back->DelBill({.CheckDelVaildation = false, .JustRelease = true}));
+            ASSERT_TRUE(Load(*sale)->DelBill({.CheckDelVaildation = false}));
+        } else {
+            EXPECT_REFUSED(Load(*sale)->DelBill({.CheckDelVaildation = false}), 1364);
+            ASSERT_TRUE(Load(*sale)->DelBill({.CheckDelVaildation = false, .ForceDelBill = true}));
+        }
+        for (const double changed : {2.5, 6.0, 1.0}) {
+            const auto opened = Load(*back);
+            Line(*opened, 0).SetUnitAmount(changed);
+            Answers = {true, true};
+            ASSERT_TRUE(opened->SaveData());
+            EXPECT_THAT(amount(*back), IsAmount(changed));
+        }
     }
-    ASSERT_TRUE(Load(*back)->SaveData());
-    const auto lowered = Load(*back);
-    Line(*lowered, 0).SetUnitAmount(1);
-    ASSERT_TRUE(lowered->SaveData());
-    EXPECT_THAT(amount(*back), IsAmount(1));
-
-    const auto kept = Save(SalesBill, client, {{oil, 4, 12}});
-    const auto released = From(SalesReturnBill, *kept);
-    Line(*released, 0).SetUnitAmount(2);
-    ASSERT_TRUE(released->SaveData());
-    ASSERT_TRUE(released->DelBill({.CheckDelVaildation = false, .JustRelease = true}));
-    const auto free = Load(*released);
-    Line(*free, 0).SetUnitAmount(6);
-    Answers = {true, true};
-    ASSERT_TRUE(free->SaveData());
-    EXPECT_THAT(amount(*released), IsAmount(6));
 }
 
 TEST_F(BillRules, ReleasedBillKeepsItsBooksAndOpensItsOrigin)
