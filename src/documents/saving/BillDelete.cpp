@@ -74,9 +74,14 @@ public:
         if (IsHeldBySubBills())
             FSession.Refuse(1364, 4727_tag);
         const int id = FBill.bill_id;
-        if (FDeleting.ReDirectRealtedBillToBillID != 0)
-            FBill.BillOriginList->ReDirectRealtedBillToBillID(id, FDeleting.ReDirectRealtedBillToBillID);
-        else if (FForced && FDeleting.DeleteBillHeader)
+        if (const int to = FDeleting.ReDirectRealtedBillToBillID; to != 0) {
+            FBill.BillOriginList->ReDirectRealtedBillToBillID(id, to);
+            // Those made elsewhere from a point-of-sale bill name it in their header.
+            if (FBill.UsePos_bill())
+                FBill.Connection().Execute(
+                    Sql("update bill set Bill_OrginId = {} where Bill_Orgin = {} and Bill_OrginId = {}", to,
+                        BillOrigin::PosBill, id));
+        } else if (FForced && FDeleting.DeleteBillHeader)
             FBill.BillOriginList->DeleteRealtedBillToBillID(id);
         if (FBill.UsePos_bill())
             return;

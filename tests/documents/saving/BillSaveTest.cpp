@@ -438,6 +438,40 @@ TEST_F(BillSave, PointOfSaleSaleWithAReturnIsDeletedOnlyByForce)
     EXPECT_EQ(company.Count("pos_bill", Sql("Bill_ID = {}", back.bill_id)), 1);
 }
 
+// A bill made elsewhere from a point-of-sale sale names it in its header alone. It holds the sale as a return at the
+// point of sale does, and a delete that points the bills made from the sale to another points it there too.
+TEST_F(BillSave, PointOfSaleSaleRedirectedTakesTheBillsMadeFromItAlong)
+{
+    BuyStock();
+    const auto posSale = [&] {
+        auto sale = std::make_unique<TBC_bill>(session, SalesBill, BillSetup{.AUsePos_bill = true});
+        company.AddLine(*sale, {oil, 2, 12.5});
+        sale->banklpayinfo->AddingCashPayment({}, 25);
+        EXPECT_TRUE(sale->SaveData({.GenerateNewRid = true}));
+        return sale;
+    };
+    const auto sale = posSale(), other = posSale();
+    TBC_bill back(session, SalesReturnBill);
+    IntArray kept;
+    ASSERT_TRUE(back.LoadRef({sale->bill_id}, kept, {.ALoadFromPOsBill = true}));
+    Line(back, 0).SetAmount(1);
+    ASSERT_TRUE(back.SaveData());
+    const auto origin = [&] {
+        return Db.RunSelect(
+            Sql("select concat(Bill_Orgin, '/', Bill_OrginId) from bill where Bill_ID = {}", back.bill_id), QString());
+    };
+    ASSERT_EQ(origin(), QString("%1/%2").arg(BillOrigin::PosBill).arg(sale->bill_id));
+
+    TBC_bill loaded(session, SalesBill, {.AUsePos_bill = true});
+    ASSERT_TRUE(loaded.LoadBill(sale->bill_id));
+    EXPECT_REFUSED(loaded.DelBill(), 1364);
+    TBC_bill redirected(session, SalesBill, {.AUsePos_bill = true});
+    ASSERT_TRUE(redirected.LoadBill(sale->bill_id));
+    ASSERT_TRUE(redirected.DelBill({.CheckDelVaildation = false, .ReDirectRealtedBillToBillID = other->bill_id}));
+    EXPECT_EQ(company.Count("pos_bill", Sql("Bill_ID = {}", sale->bill_id)), 0);
+    EXPECT_EQ(origin(), QString("%1/%2").arg(BillOrigin::PosBill).arg(other->bill_id));
+}
+
 TEST_F(BillSave, FailureUndoesEverythingAndTheSaveCanBeRepeated)
 {
     BuyStock();
