@@ -954,7 +954,8 @@ TEST_F(BillSave, AnOrderThatWaitsForItsDeliveryPostsNothingOfItsGoodsUntilTheyLe
 // A voucher that its bill's saves wrote for the stock's cost alone, of a type that makes none by itself, keeps to its
 // cost when a recalculation follows a change of the type's cost account: the cost goes onto the new account, once, and
 // the salt given away is not posted. An order that waits for its delivery posts nothing before and after, and saved
-// again as it waits, still charges its client nothing.
+// again as it waits, still charges its client nothing. A voucher stored before its header said what it books is told
+// by what it posts, and keeps to its cost too.
 TEST_F(BillSave, ARecalculationAfterTheCostAccountChangedKeepsAVoucherOfTheCostAloneToItsCost)
 {
     KeepStockContinuously(Db);
@@ -963,10 +964,14 @@ TEST_F(BillSave, ARecalculationAfterTheCostAccountChangedKeepsAVoucherOfTheCostA
     SetOption("GfPrIndex", PriceKind::ActualAverage);
     const int byHand = company.AddBillType({.Like = SalesBill, .Set = "BType_autogeneratebn = 'N'"});
     LoginAsAdmin();
-    for (const bool waits : {false, true}) {
+    for (const auto& test : {std::pair{false, false}, std::pair{false, true}, std::pair{true, false}}) {
+        const bool waits = test.first, storedBefore = test.second;
         SCOPED_TRACE(waits ? "an order that waits" : "a type that makes no voucher by itself");
+        SCOPED_TRACE(storedBefore ? "stored before" : "marked");
         const int type = waits ? int(SalesBill) : byHand;
-        const int otherCost = company.AddAccount({.Name = waits ? "Cost of orders" : "Cost by hand"});
+        Db.Execute(Sql("update bill_type set BType_CostAcc = {} where BType_ID = {}", CostOfSales, type));
+        const int otherCost = company.AddAccount(
+            {.Name = QString(waits ? "Cost of orders" : "Cost by hand") + (storedBefore ? " before" : "")});
         LoginAsAdmin();
         const TestMaterial salt = company.AddMaterial({.Name = "Salt"});
         const auto purchase = SaveOn(10, PurchaseBill, {salt, 10, 5});
@@ -981,6 +986,8 @@ TEST_F(BillSave, ARecalculationAfterTheCostAccountChangedKeepsAVoucherOfTheCostA
             return UnorderedElementsAre(Debit(account, cost), Credit(Stock, cost));
         };
         ASSERT_THAT(Postings(*Load(*sale)), costAlone(CostOfSales, 10));
+        if (storedBefore)
+            Db.Execute(Sql("update acc_bonds set bn_extref2 = 0 where Bn_Id = {}", Load(*sale)->Bill_Bonds_ID));
 
         Db.Execute(Sql("update bill_type set BType_CostAcc = {} where BType_ID = {}", otherCost, type));
         LoginAsAdmin();
