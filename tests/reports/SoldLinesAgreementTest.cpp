@@ -881,11 +881,11 @@ TEST_P(SoldLines, AnUnchangedSaveOfEachBillMovesNoCost)
     ExpectTheBooksStockAndProfit();
 }
 
-// An order for delivery taken at the point of sale waits for its driver, its oil still in the store. Unpaid, it books
-// nothing, in the continuous books not its cost either: the reports of the sold lines leave it out as the books do, and
-// the stock is the books' stock. Paid in part as it waits, it charges its client, and its oil stays in the stock at its
-// value. Saved once it is delivered, the oil leaves the store and its cost is booked: each line holds what its voucher
-// posted, and the stock and the profit are the books' again.
+// An order in dollars for delivery taken at the point of sale waits for its driver, its oil still in the store. Unpaid,
+// it books nothing, in the continuous books not its cost either: the reports of the sold lines leave it out as the
+// books do, and the stock is the books' stock. Paid in part as it waits, it charges its client, and its oil stays in
+// the stock at its value. Saved once it is delivered, the oil leaves the store and its cost is booked: each line holds
+// what its voucher posted, and the stock and the profit are the books' again.
 TEST_P(SoldLines, AnOrderThatWaitsForItsDeliveryBooksItsCostAsItsGoodsLeave)
 {
     SetOption("TraferDeliveronDel", 1);
@@ -904,7 +904,7 @@ TEST_P(SoldLines, AnOrderThatWaitsForItsDeliveryBooksItsCostAsItsGoodsLeave)
         }
         EXPECT_EQ(profit.Total("totalwin"), result);
     };
-    auto order = Sale(SalesBill, Client, {{Oil, 3, 10}});
+    auto order = Sale(SalesBill, Client, {{Oil, 3, 10}}, Dollar);
     order->PosMode = true;
     order->SetOperation_Kind(OperationKind::Delivery);
     const int id = Save(OnDay(3, 12), std::move(order));
@@ -918,7 +918,7 @@ TEST_P(SoldLines, AnOrderThatWaitsForItsDeliveryBooksItsCostAsItsGoodsLeave)
     paid->PosMode = true;
     paid->banklpayinfo->AddingCashPayment({}, 10);
     ASSERT_TRUE(paid->SaveData());
-    EXPECT_EQ(Cents(double(company.Balance(Client.Account))), charged + 23);
+    EXPECT_EQ(Cents(double(company.Balance(Client.Account))), charged + 122);
     EXPECT_EQ(double(company.Stock(Oil)), oilLeft);
     ExpectTheBooksStock();
 

@@ -867,8 +867,8 @@ TEST_F(BillSave, AnUnchangedSaveLeavesTheCostOfAReceiptInAnotherCurrencyOrUnit)
 
 // An order for delivery taken at the point of sale, unpaid, waits for its driver: it moves no stock and charges the
 // client nothing until it is delivered, and as nothing has left the stock it posts nothing of its goods' cost either,
-// in continuous books too. Two salts that cost nothing: when an earlier bill gives them a cost of 5, the recalculation
-// still gives the order no voucher.
+// in continuous books too. Two salts that cost nothing: when an earlier bill gives them a cost of 5, and then 6, each
+// recalculation still gives the order no voucher; deleted, it leaves the stock and its value as they were.
 TEST_F(BillSave, ARecalculationPostsNothingForAnOrderThatWaitsForItsDelivery)
 {
     KeepStockContinuously(Db);
@@ -885,14 +885,21 @@ TEST_F(BillSave, ARecalculationPostsNothingForAnOrderThatWaitsForItsDelivery)
     ASSERT_EQ(Load(*order)->Bill_Bonds_ID, 0);
     ASSERT_EQ(company.Count("bill_detail", Sql("Bill_ID = {} and Store_From_ID = 0", order->bill_id)), 1);
 
-    const auto edited = Load(*purchase);
-    Line(*edited, 0).SetPrice(5);
-    Answers = {true};
-    ASSERT_TRUE(edited->SaveData());
-    EXPECT_EQ(Load(*order)->Bill_Bonds_ID, 0);
-    EXPECT_THAT(company.Balance(client.Account), IsAmount(0));
+    for (const double price : {5.0, 6.0}) {
+        SCOPED_TRACE(price);
+        const auto edited = Load(*purchase);
+        Line(*edited, 0).SetPrice(price);
+        Answers = {true};
+        ASSERT_TRUE(edited->SaveData());
+        EXPECT_EQ(Load(*order)->Bill_Bonds_ID, 0);
+        EXPECT_THAT(company.Balance(client.Account), IsAmount(0));
+        EXPECT_THAT(company.Balance(CostOfSales), IsAmount(0));
+        EXPECT_THAT(company.Balance(Stock), IsAmount(10 * price));
+    }
+    ASSERT_TRUE(Load(*order)->DelBill());
+    EXPECT_THAT(company.Stock(salt), IsAmount(10));
+    EXPECT_THAT(company.Balance(Stock), IsAmount(60));
     EXPECT_THAT(company.Balance(CostOfSales), IsAmount(0));
-    EXPECT_THAT(company.Balance(Stock), IsAmount(50));
     ExpectSoundBooks(Db);
 }
 
