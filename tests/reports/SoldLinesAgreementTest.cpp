@@ -27,6 +27,7 @@
 // A clerk who may do all but what the administrator alone does reads every agreement too.
 #include "catalogue/stock/prices/PriceTypes.h"
 #include "documents/Bill.h"
+#include "documents/header/BillHeader.h"
 #include "documents/lines/BillDetail.h"
 #include "reports/BC_Report.h"
 #include "reports/accounts/FinalAccountsQuery.h"
@@ -266,6 +267,12 @@ protected:
     // the stock account; the profit of the sold lines is the trading account's and the income statement's.
     void ExpectTheBooksStockAndProfit()
     {
+        ExpectTheBooksStock();
+        ExpectTheBooksProfit();
+    }
+
+    void ExpectTheBooksStock()
+    {
         const ReportAnswer balance = Run(540, {{"ch_GroupBy", ""}});
         // The stock valuation lists the rows below nothing too, as the group balance does.
         const auto valued = Run(10, {{"DFrom", 0}, {"DTo", QVariant::fromValue(OnDay(3, 31))}, {"ch_jumpNegMat", 0}})
@@ -276,7 +283,10 @@ protected:
         if (Continuous()) {
             EXPECT_EQ(balance.Total("All_Pricess"), Cents(double(company.Balance(StockAccount))));
         }
+    }
 
+    void ExpectTheBooksProfit()
+    {
         const double profit = Cents(Stored("bd_booknet") - Stored("bd_bookcost"));
         EXPECT_EQ(Run(685, Sold()).Total("totalwin"), profit);
         std::optional<double> result;
@@ -868,6 +878,57 @@ TEST_P(SoldLines, AnUnchangedSaveOfEachBillMovesNoCost)
         ASSERT_TRUE(bill->SaveData());
         EXPECT_EQ(costs(id), before);
     }
+    ExpectTheBooksStockAndProfit();
+}
+
+// An order in dollars for delivery taken at the point of sale waits for its driver, its oil still in the store. Unpaid,
+// it books nothing, in the continuous books not its cost either: the reports of the sold lines leave it out as the
+// books do, and the stock is the books' stock. Paid in part as it waits, it charges its client, and its oil stays in
+// the stock at its value. Saved once it is delivered, the oil leaves the store and its cost is booked: each line holds
+// what its voucher posted, and the stock and the profit are the books' again.
+TEST_P(SoldLines, AnOrderThatWaitsForItsDeliveryBooksItsCostAsItsGoodsLeave)
+{
+    SetOption("TraferDeliveronDel", 1);
+    const double oilLeft = double(company.Stock(Oil));
+    const IdList sales{Template::Sales, SalesReturns, DiscountAllowed, SalesAdditions};
+    const auto expectTheSoldLinesOfTheBooks = [&] {
+        const ReportAnswer profit = Run(685, Sold());
+        EXPECT_EQ(profit.Total("NetSellpr"), -Posted(sales));
+        if (Continuous()) {
+            EXPECT_EQ(profit.Total("TotalCost"), Posted(CostAccounts));
+        }
+        std::optional<double> result;
+        for (const QJsonValue& row : Run(31, {{"Cb_BalanceStyle", 0}}).Rows()) {
+            if (row["RecType"].toVariant().toInt() == FinalRow::NetResult)
+                result = row["AccBal"].toDouble();
+        }
+        EXPECT_EQ(profit.Total("totalwin"), result);
+    };
+    auto order = Sale(SalesBill, Client, {{Oil, 3, 10}}, Dollar);
+    order->PosMode = true;
+    order->SetOperation_Kind(OperationKind::Delivery);
+    const int id = Save(OnDay(3, 12), std::move(order));
+    EXPECT_EQ(Db.RunSelect(Sql("select Bill_Bonds_ID from bill where Bill_ID = {}", id), -1), 0);
+    EXPECT_EQ(double(company.Stock(Oil)), oilLeft);
+    expectTheSoldLinesOfTheBooks();
+    ExpectTheBooksStock();
+
+    const double charged = Cents(double(company.Balance(Client.Account)));
+    auto paid = company.LoadBill(id);
+    paid->PosMode = true;
+    paid->banklpayinfo->AddingCashPayment({}, 10);
+    ASSERT_TRUE(paid->SaveData());
+    EXPECT_EQ(Cents(double(company.Balance(Client.Account))), charged + 122);
+    EXPECT_EQ(double(company.Stock(Oil)), oilLeft);
+    ExpectTheBooksStock();
+
+    ASSERT_TRUE(company.LoadBill(id)->SaveData());
+    EXPECT_EQ(double(company.Stock(Oil)), oilLeft - 3);
+    EXPECT_DOUBLE_EQ(Stored("bd_booknet"), -Posted(sales));
+    if (Continuous()) {
+        EXPECT_DOUBLE_EQ(Stored("bd_bookcost"), Posted(CostAccounts));
+    }
+    expectTheSoldLinesOfTheBooks();
     ExpectTheBooksStockAndProfit();
 }
 

@@ -301,7 +301,7 @@ private:
 
     void AddStockCost(Counterpart cost, Counterpart stock, Extended value, const QString& note = {})
     {
-        if (FType.IsOutBill() || (FType.IsInBill() && FType.WorkasResturn))
+        if (FRun.PostsStockCost && (FType.IsOutBill() || (FType.IsInBill() && FType.WorkasResturn)))
             AddPair(cost, stock, {.Value = value, .Note = note, .IsStockCost = true});
     }
 
@@ -620,6 +620,8 @@ void BuildBillPostings(TBC_bill& bill, const BillSaveRun& run, TDC_Bond& voucher
 BillSaveRun StoredCostsRun(TBC_bill& bill, bool generateBond)
 {
     BillSaveRun run{.IsEdit = true, .GenerateBond = generateBond};
+    run.PostsStockCost = !HoldsGoodsForDelivery(
+        bill, bill.Session().StorFunctions->CheckIFBillHasStorMoves(bill.bill_id, bill.UsePos_bill()));
     QHash<int, Extended> booked;
     for (const Row& line :
          bill.Connection().Query(Sql("select Bill_Detail_ID, bd_bookcost from bill_detail where Bill_ID = {} "

@@ -14,6 +14,7 @@ struct BillSaveRun
     bool GenerateBond = false;
     bool HasStore = false;
     bool BriefNet = false;
+    bool PostsStockCost = true;  // in continuous books; not while an order's goods wait in the store for its delivery
     bool RetransFerBillDetails = true;
     bool ARetransFerBillPoints = true;
     // Off, new lines go one by one even where they could go together; both ways write the same rows.

@@ -317,13 +317,15 @@ void TBC_bill::Saver::Plan()
     const bool stockAutomatic = (FType.BType_autoeffectstor || FWriting.TransFerStor) && !WaitsForDelivery(false);
 
     // What does not come by itself stays with a bill that has it already. An order that waits for its delivery
-    // charges its client only once it is delivered or paid: the voucher that its saves wrote for its stock's cost
-    // alone does not make its next save write the voucher whole.
+    // charges its client only once it is delivered or paid: a voucher that a save wrote for its stock's cost alone
+    // does not make its next save write the voucher whole.
     const bool hasVoucher =
         FRun.IsEdit && FBill.Bill_Bonds_ID > 0 && (!waits || PostsMoreThanStockCost(FBill, FRun, FBill.Bill_Bonds_ID));
     FRun.GenerateBond = WritesWholeVoucher(origin, FType, voucherAutomatic, hasVoucher, FWriting.AGenerateBond);
     FRun.HasStore = stockWanted && (stockAutomatic || (FRun.IsEdit && FSession.StorFunctions->CheckIFBillHasStorMoves(
                                                                           FBill.bill_id, FBill.UsePos_bill())));
+    // Nor does it post the cost of goods that have not left the store.
+    FRun.PostsStockCost = !(FBill.PosMode && HoldsGoodsForDelivery(FBill, FRun.HasStore));
     FRun.BriefNet = FType.BType_tranmatnet && FType.BType_briefbill;
     FRun.ARetransFerBillPoints = FWriting.ARetransFerBillPoints || FRun.RetransFerBillDetails;
     if (FType.Bill_AddAcc_Acc == 0)

@@ -15,7 +15,15 @@
 
 namespace {
 
-VoucherHeader HeaderOf(const TBC_bill& bill, bool setAlterUser)
+// What a bill's voucher books of its bill, kept in its header's second reference. One stored before it was kept
+// holds 0.
+namespace Books {
+constexpr int Unknown = 0;
+constexpr int StockCostAlone = 1;  // what continuous books post of the stock's cost, and nothing else
+constexpr int Whole = 2;
+}  // namespace Books
+
+VoucherHeader HeaderOf(const TBC_bill& bill, bool setAlterUser, bool whole)
 {
     const Tu_session& session = bill.Session();
     const bool existing = bill.Bill_Bonds_ID > 0;
@@ -37,7 +45,8 @@ VoucherHeader HeaderOf(const TBC_bill& bill, bool setAlterUser)
             .bond_r_id = bill.R_ID(),
             .per_level = bill.per_level(),
             .bond_brid = bill.bill_brid(),
-            .bn_extref1 = bill.Bill_Type_ID()};
+            .bn_extref1 = bill.Bill_Type_ID(),
+            .bn_extref2 = whole ? Books::Whole : Books::StockCostAlone};
 }
 
 void DeleteTerms(const TBC_bill& bill)
@@ -137,6 +146,14 @@ bool WaitsForDelivery(const TBC_bill& bill, bool paymentsCount)
            bill.Options().TraferDeliveronDel && !(paymentsCount && bill.banklpayinfo->CalcTotalPaid() != 0);
 }
 
+bool HoldsGoodsForDelivery(const TBC_bill& bill, bool stockMoved)
+{
+    const int origin = bill.Bill_Orgin;
+    const TDC_bill_type& type = *bill.bill_type;
+    return !stockMoved && origin != BillOrigin::VoucherOnly && origin != BillOrigin::WithoutEffect &&
+           type.BType_Has_Store && type.BType_autoeffectstor && WaitsForDelivery(bill, false);
+}
+
 Sql StockCostPostingsSql(int voucher, const QList<std::pair<int, int>>& accounts)
 {
     constexpr int StockCostLink = -2;  // as of the bill's other own postings
@@ -152,6 +169,17 @@ Sql StockCostPostingsSql(int voucher, const QList<std::pair<int, int>>& accounts
 
 bool PostsMoreThanStockCost(TBC_bill& bill, const BillSaveRun& run, int voucher)
 {
+    // What it posts cannot tell it where the accounts that a whole voucher posts on have all changed since, nor where
+    // the bill's figures beside its cost come to nothing and it gives away goods.
+    switch (bill.Connection().RunSelect(Sql("select bn_extref2 from acc_bonds where Bn_Id = {}", voucher),
+                                        Books::Unknown)) {
+    case Books::StockCostAlone:
+        return false;
+    case Books::Whole:
+        return true;
+    default:
+        break;
+    }
     // The accounts that the voucher written whole posts on beside its stock's cost and its gifts. A voucher written
     // for the stock's cost alone posts on none of them, whatever pair of accounts its cost went on when it was
     // written: the type's or the goods' accounts may have changed since.
@@ -186,7 +214,7 @@ int WriteBillVoucher(TBC_bill& bill, const BillSaveRun& run, bool setAlterUser)
     BuildBillPostings(bill, run, voucher);
     if (!voucher.Acc_moneymovesList.CheckIfTherNonZeroValues())
         return RemoveVoucher(bill);
-    voucher.Set_acc_bonds_Variables(HeaderOf(bill, setAlterUser), bill.bill_type->BType_bntype);
+    voucher.Set_acc_bonds_Variables(HeaderOf(bill, setAlterUser, run.GenerateBond), bill.bill_type->BType_bntype);
 
     TDC_BondReleationsList settled(bill.Session());
     if (const int origin = run.GenerateBond ? BillSettledByReturn(bill) : 0)

@@ -21,11 +21,15 @@ bool WritesWholeVoucher(int origin, const TDC_bill_type& type, bool automatic, b
 // stock and, unless something is paid on them (where `paymentsCount`), their voucher until then. Such orders are taken
 // at the point of sale.
 bool WaitsForDelivery(const TBC_bill& bill, bool paymentsCount);
+// Whether such an order's goods are still in the store, where they leave it by themselves once it goes out: until then
+// its voucher posts nothing of their cost, as nothing has left the stock. `stockMoved` is whether its lines move stock.
+bool HoldsGoodsForDelivery(const TBC_bill& bill, bool stockMoved);
 
 // The postings of a voucher that post its bill's stock's cost on the pairs of a cost and a stock account that
 // `BuildBillStockCostPostings` answers, or on their sons, each against the other of its pair.
 Sql StockCostPostingsSql(int voucher, const QList<std::pair<int, int>>& accounts);
-// Whether a stored voucher of the bill posts more than its stock's cost, as a save that writes it whole does.
+// Whether a stored voucher of the bill was written whole, posting more than its stock's cost alone. Each voucher of a
+// bill says which it is; of one stored before that, what it posts tells.
 bool PostsMoreThanStockCost(TBC_bill& bill, const BillSaveRun& run, int voucher);
 
 // Writes, rewrites or removes the voucher and the payment terms of a bill whose lines are written. Answers the

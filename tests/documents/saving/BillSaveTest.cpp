@@ -934,10 +934,10 @@ TEST_F(BillSave, AnUnchangedSaveLeavesTheCostOfAReceiptInAnotherCurrencyOrUnit)
 }
 
 // An order for delivery taken at the point of sale, unpaid, waits for its driver: it moves no stock and charges the
-// client nothing until it is delivered, and in continuous books its save posts its goods' cost alone. Two salts that
-// cost nothing post nothing, and the order has no voucher; when an earlier bill gives them a cost of 5, the
-// recalculation gives it the voucher that its save then writes, of the cost alone, and no charge to the client.
-TEST_F(BillSave, ARecalculationChargesNothingForAnOrderThatWaitsForItsDelivery)
+// client nothing until it is delivered, and as nothing has left the stock it posts nothing of its goods' cost either,
+// in continuous books too. Two salts that cost nothing: when an earlier bill gives them a cost of 5, and then 6, each
+// recalculation still gives the order no voucher; deleted, it leaves the stock and its value as they were.
+TEST_F(BillSave, ARecalculationPostsNothingForAnOrderThatWaitsForItsDelivery)
 {
     KeepStockContinuously(Db);
     SetOption("AutoRetransFer", 1);
@@ -953,19 +953,29 @@ TEST_F(BillSave, ARecalculationChargesNothingForAnOrderThatWaitsForItsDelivery)
     ASSERT_EQ(Load(*order)->Bill_Bonds_ID, 0);
     ASSERT_EQ(company.Count("bill_detail", Sql("Bill_ID = {} and Store_From_ID = 0", order->bill_id)), 1);
 
-    const auto edited = Load(*purchase);
-    Line(*edited, 0).SetPrice(5);
-    Answers = {true};
-    ASSERT_TRUE(edited->SaveData());
-    EXPECT_THAT(Postings(*Load(*order)), UnorderedElementsAre(Debit(CostOfSales, 10), Credit(Stock, 10)));
-    EXPECT_THAT(company.Balance(client.Account), IsAmount(0));
+    for (const double price : {5.0, 6.0}) {
+        SCOPED_TRACE(price);
+        const auto edited = Load(*purchase);
+        Line(*edited, 0).SetPrice(price);
+        Answers = {true};
+        ASSERT_TRUE(edited->SaveData());
+        EXPECT_EQ(Load(*order)->Bill_Bonds_ID, 0);
+        EXPECT_THAT(company.Balance(client.Account), IsAmount(0));
+        EXPECT_THAT(company.Balance(CostOfSales), IsAmount(0));
+        EXPECT_THAT(company.Balance(Stock), IsAmount(10 * price));
+    }
+    ASSERT_TRUE(Load(*order)->DelBill());
+    EXPECT_THAT(company.Stock(salt), IsAmount(10));
+    EXPECT_THAT(company.Balance(Stock), IsAmount(60));
+    EXPECT_THAT(company.Balance(CostOfSales), IsAmount(0));
     ExpectSoundBooks(Db);
 }
 
-// Saved again as it waits, unchanged or for three salts, the order still charges the client nothing and posts the
-// cost of its goods alone, as its first save did. Paid, it charges the client what it costs; and a voucher that was
-// written whole stays whole while the order waits unpaid again.
-TEST_F(BillSave, AnOrderThatWaitsForItsDeliveryChargesNothingWhenSavedAgain)
+// Saved again as it waits, unchanged or for three salts, the order still charges the client nothing and posts nothing
+// of its goods' cost, which are still in the store. Paid, it charges the client what it costs, and a voucher that was
+// written whole stays whole while the order waits unpaid again; neither posts a cost. Delivered, its save on the
+// ordinary screen takes the salts out of the store and posts their cost.
+TEST_F(BillSave, AnOrderThatWaitsForItsDeliveryPostsNothingOfItsGoodsUntilTheyLeave)
 {
     KeepStockContinuously(Db);
     SetOption("TraferDeliveronDel", 1);
@@ -976,7 +986,13 @@ TEST_F(BillSave, AnOrderThatWaitsForItsDeliveryChargesNothingWhenSavedAgain)
     order->PosMode = true;
     order->SetOperation_Kind(OperationKind::Delivery);
     ASSERT_TRUE(order->SaveData());
-    ASSERT_THAT(Postings(*Load(*order)), UnorderedElementsAre(Debit(CostOfSales, 10), Credit(Stock, 10)));
+    const auto expectGoodsInStore = [&] {
+        EXPECT_THAT(company.Stock(salt), IsAmount(10));
+        EXPECT_THAT(company.Balance(Stock), IsAmount(50));
+        EXPECT_THAT(company.Balance(CostOfSales), IsAmount(0));
+    };
+    EXPECT_EQ(Load(*order)->Bill_Bonds_ID, 0);
+    expectGoodsInStore();
     const auto reopened = [&] {
         auto bill = Load(*order);
         bill->PosMode = true;
@@ -987,27 +1003,34 @@ TEST_F(BillSave, AnOrderThatWaitsForItsDeliveryChargesNothingWhenSavedAgain)
         const auto again = reopened();
         Line(*again, 0).SetAmount(quantity);
         ASSERT_TRUE(again->SaveData());
-        EXPECT_THAT(Postings(*Load(*order)),
-                    UnorderedElementsAre(Debit(CostOfSales, 5 * quantity), Credit(Stock, 5 * quantity)));
+        EXPECT_EQ(Load(*order)->Bill_Bonds_ID, 0);
         EXPECT_THAT(company.Balance(client.Account), IsAmount(0));
+        expectGoodsInStore();
     }
 
     const auto paid = reopened();
     paid->banklpayinfo->AddingCashPayment({}, 10);
     ASSERT_TRUE(paid->SaveData());
     EXPECT_THAT(company.Balance(client.Account), IsAmount(11));
+    expectGoodsInStore();
     const auto unpaid = reopened();
     unpaid->banklpayinfo->Clear();
     ASSERT_TRUE(unpaid->SaveData());
+    EXPECT_THAT(Postings(*Load(*order)), UnorderedElementsAre(Debit(client, 21), Credit(Sales, 21)));
+    expectGoodsInStore();
+
+    ASSERT_TRUE(Load(*order)->SaveData());
     EXPECT_THAT(Postings(*Load(*order)),
                 UnorderedElementsAre(Debit(client, 21), Credit(Sales, 21), Debit(CostOfSales, 15), Credit(Stock, 15)));
+    EXPECT_THAT(company.Stock(salt), IsAmount(7));
     ExpectSoundBooks(Db);
 }
 
-// A voucher that its bill's saves wrote for the stock's cost alone, of a type that makes none by itself or of an order
-// that waits for its delivery, keeps to its cost when a recalculation follows a change of the type's cost account: the
-// cost goes onto the new account, once, and the salt given away is not posted. Saved again as it waits, the order
-// still charges its client nothing.
+// A voucher that its bill's saves wrote for the stock's cost alone, of a type that makes none by itself, keeps to its
+// cost when a recalculation follows a change of the type's cost account: the cost goes onto the new account, once, and
+// the salt given away is not posted. An order that waits for its delivery posts nothing before and after, and saved
+// again as it waits, still charges its client nothing. A voucher stored before its header said what it books is told
+// by what it posts, and keeps to its cost too.
 TEST_F(BillSave, ARecalculationAfterTheCostAccountChangedKeepsAVoucherOfTheCostAloneToItsCost)
 {
     KeepStockContinuously(Db);
@@ -1016,10 +1039,14 @@ TEST_F(BillSave, ARecalculationAfterTheCostAccountChangedKeepsAVoucherOfTheCostA
     SetOption("GfPrIndex", PriceKind::ActualAverage);
     const int byHand = company.AddBillType({.Like = SalesBill, .Set = "BType_autogeneratebn = 'N'"});
     LoginAsAdmin();
-    for (const bool waits : {false, true}) {
+    for (const auto& test : {std::pair{false, false}, std::pair{false, true}, std::pair{true, false}}) {
+        const bool waits = test.first, storedBefore = test.second;
         SCOPED_TRACE(waits ? "an order that waits" : "a type that makes no voucher by itself");
+        SCOPED_TRACE(storedBefore ? "stored before" : "marked");
         const int type = waits ? int(SalesBill) : byHand;
-        const int otherCost = company.AddAccount({.Name = waits ? "Cost of orders" : "Cost by hand"});
+        Db.Execute(Sql("update bill_type set BType_CostAcc = {} where BType_ID = {}", CostOfSales, type));
+        const int otherCost = company.AddAccount(
+            {.Name = QString(waits ? "Cost of orders" : "Cost by hand") + (storedBefore ? " before" : "")});
         LoginAsAdmin();
         const TestMaterial salt = company.AddMaterial({.Name = "Salt"});
         const auto purchase = SaveOn(10, PurchaseBill, {salt, 10, 5});
@@ -1028,7 +1055,14 @@ TEST_F(BillSave, ARecalculationAfterTheCostAccountChangedKeepsAVoucherOfTheCostA
         sale->SetOperation_Kind(waits ? OperationKind::Delivery : OperationKind::Ordinary);
         sale->SetMovement_Date(Now().Date().AddDays(-8));
         ASSERT_TRUE(sale->SaveData());
-        ASSERT_THAT(Postings(*Load(*sale)), UnorderedElementsAre(Debit(CostOfSales, 10), Credit(Stock, 10)));
+        const auto costAlone = [&](int account, Extended cost) -> testing::Matcher<QList<TestPosting>> {
+            if (waits)
+                return testing::IsEmpty();
+            return UnorderedElementsAre(Debit(account, cost), Credit(Stock, cost));
+        };
+        ASSERT_THAT(Postings(*Load(*sale)), costAlone(CostOfSales, 10));
+        if (storedBefore)
+            Db.Execute(Sql("update acc_bonds set bn_extref2 = 0 where Bn_Id = {}", Load(*sale)->Bill_Bonds_ID));
 
         Db.Execute(Sql("update bill_type set BType_CostAcc = {} where BType_ID = {}", otherCost, type));
         LoginAsAdmin();
@@ -1036,14 +1070,81 @@ TEST_F(BillSave, ARecalculationAfterTheCostAccountChangedKeepsAVoucherOfTheCostA
         Line(*edited, 0).SetPrice(6);
         Answers = {true};
         ASSERT_TRUE(edited->SaveData());
-        EXPECT_THAT(Postings(*Load(*sale)), UnorderedElementsAre(Debit(otherCost, 12), Credit(Stock, 12)));
+        EXPECT_THAT(Postings(*Load(*sale)), costAlone(otherCost, 12));
         if (waits) {
             const auto again = Load(*sale);
             again->PosMode = true;
             ASSERT_TRUE(again->SaveData());
-            EXPECT_THAT(Postings(*Load(*sale)), UnorderedElementsAre(Debit(otherCost, 12), Credit(Stock, 12)));
+            EXPECT_THAT(Postings(*Load(*sale)), costAlone(otherCost, 12));
         }
         EXPECT_THAT(company.Balance(client.Account), IsAmount(0));
+        ExpectSoundBooks(Db);
+    }
+}
+
+// A voucher that was written whole stays whole, whatever it posts now beside the stock's cost, and a recalculation
+// posts its cost and its gifts again as it posts those of any whole voucher. A sale of a type that makes no voucher by
+// itself, saved twice, a salt given away beside the one sold: by material, the salt's own sales and client accounts
+// changed since, the sale and its charge stay as posted (before, the recalculation took them off with the cost); at no
+// price, so that its figures beside the cost come to nothing, its gift is posted again at what the salt now costs
+// (before, it was taken off). An order for delivery of a salt at no price, one given away, saved on the ordinary screen
+// and then again at the point of sale as it waits, keeps the gift that its whole voucher posts.
+TEST_F(BillSave, ARecalculationAndASaveKeepAWholeVoucherWholeWhateverItPostsBesideTheCost)
+{
+    KeepStockContinuously(Db);
+    SetOption("AutoRetransFer", 1);
+    SetOption("TraferDeliveronDel", 1);
+    SetOption("GfPrIndex", PriceKind::ActualAverage);
+    const int byHand = company.AddBillType({.Like = SalesBill, .Set = "BType_autogeneratebn = 'N'"});
+    const int oldSales = company.AddAccount({.Name = "Salt sales"});
+    const int oldParty = company.AddAccount({.Name = "Salt buyers"});
+    struct Case
+    {
+        const char* Name;
+        bool ByMaterial;
+        double Price;
+        bool Order;
+    };
+    const Case cases[] = {{"by material, the salt's accounts changed", true, 7, false},
+                          {"at no price", false, 0, false},
+                          {"an order at no price", false, 0, true}};
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.Name);
+        SetOption("MakeBond4mat", test.ByMaterial);
+        LoginAsAdmin();
+        const TestMaterial salt = company.AddMaterial({.Name = "Salt"});
+        const int accounts =
+            test.ByMaterial ? company.Insert("mat_account", Sql("mat_bill_type_id = {}, recordtype = 0, mat_id = {}, "
+                                                                "mat_acc_mat = {}, mat_acc_sup = {}",
+                                                                byHand, salt.Id, oldSales, oldParty))
+                            : 0;
+        const auto purchase = SaveOn(10, PurchaseBill, {salt, 10, 5});
+        auto sale = company.NewBill(test.Order ? int(SalesBill) : byHand, client.Id,
+                                    {{.Material = salt, .Quantity = 1, .Price = test.Price, .Gift = 1}});
+        sale->SetOperation_Kind(test.Order ? OperationKind::Delivery : OperationKind::Ordinary);
+        sale->SetMovement_Date(Now().Date().AddDays(-8));
+        ASSERT_TRUE(sale->SaveData());
+        const auto again = Load(*sale);
+        again->PosMode = test.Order;
+        ASSERT_TRUE(again->SaveData());
+        ASSERT_THAT(Postings(*Load(*sale)), testing::Contains(Debit(Gifts, 5)));
+        if (test.ByMaterial) {
+            ASSERT_THAT(Postings(*Load(*sale)), testing::IsSupersetOf({Debit(oldParty, 7), Credit(oldSales, 7)}));
+            Db.Execute(Sql("update mat_account set mat_acc_mat = {}, mat_acc_sup = {} where id = {}",
+                           company.AddAccount({.Name = "Other sales"}), company.AddAccount({.Name = "Other buyers"}),
+                           accounts));
+        }
+
+        const auto edited = Load(*purchase);
+        Line(*edited, 0).SetPrice(6);
+        Answers = {true};
+        ASSERT_TRUE(edited->SaveData());
+        const QList<TestPosting> posted = Postings(*Load(*sale));
+        EXPECT_THAT(posted, testing::IsSupersetOf({Debit(CostOfSales, 12), Credit(Stock, 12), Debit(Gifts, 6)}));
+        if (test.ByMaterial) {
+            EXPECT_THAT(posted, testing::IsSupersetOf({Debit(oldParty, 7), Credit(oldSales, 7)}));
+            EXPECT_THAT(company.Balance(oldParty), IsAmount(7));
+        }
         ExpectSoundBooks(Db);
     }
 }
