@@ -11,6 +11,7 @@
 #include "reports/controls/Lookups.h"
 #include "reports/controls/StockControls.h"
 #include "reports/sales/BillSource.h"
+#include "reports/stock/StockLines.h"
 #include "session/BC_Usersession.h"
 #include "session/Branch.h"
 #include "session/DC_user_Unit.h"
@@ -155,7 +156,9 @@ QList<Sql> LineColumns(const ReportValues& values, const ReportCurrency& currenc
         bySerial ? Sql("sum(bill_detail.Amount / units.Ut_Equal)") : Sql("bill_detail.Amount / units.Ut_Equal");
     const Sql gift =
         bySerial ? Sql("sum(bill_detail.Mat_Gift / units.Ut_Equal)") : Sql("bill_detail.Mat_Gift / units.Ut_Equal");
-    const Sql rowVat = currency.OfBill(stock.GetBillItemVat({.GetRowTotal = true}));
+    // A row's VAT is what its bill booked for the line, after its share of the bill's discount and addition, as the
+    // VAT account and every other report hold it; the VAT of a unit stays the line's own, of its own price.
+    const Sql rowVat = BookedVat(session, currency);
 
     QList<Sql> columns{
         "bill.Bill_ID",
@@ -604,7 +607,8 @@ ReportPlan Plan(const ReportValues& values)
 {
     Tu_session& session = values.Session;
     const BillTables tables(values);
-    const ReportCurrency currency = Currency.Read(values);
+    ReportCurrency currency = Currency.Read(values);
+    currency.Lines = session.StorFunctions->GetPOsBillDettblName(tables.PointOfSale);
 
     ReportPlan plan;
     plan.Table("chosen_bills", ChosenBills(values, tables));
