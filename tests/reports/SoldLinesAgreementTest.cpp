@@ -406,6 +406,22 @@ TEST_P(SoldLines, EveryTotalThatTwoReportsShowIsOneFigure)
             EXPECT_EQ(shownVat(signedDetails, true), vat);
             if (byBills) {
                 EXPECT_EQ(shownVat(signedDetails, false), vat);
+                // Each line's total is what it charged, its net and its VAT, after its share of the bill's discount
+                // and addition: the lines add up to their bill.
+                QMap<QString, double> billTotals, lineTotals;
+                QString bill;
+                for (const QJsonValue& row : signedDetails.Rows()) {
+                    if (!row.toObject().contains("Col_CT,CRo")) {
+                        bill = row["Col_TBID"].toString();
+                        billTotals[bill] = row["Col_Tot"].toDouble();
+                    } else {
+                        lineTotals[bill] += row["Col_Tot"].toDouble();
+                    }
+                }
+                for (auto it = billTotals.cbegin(); it != billTotals.cend(); ++it) {
+                    EXPECT_EQ(Cents(lineTotals.value(it.key())), Cents(it.value()))
+                        << "bill " << it.key().toStdString();
+                }
             }
         }
         // Lines of one serial in a row too.
