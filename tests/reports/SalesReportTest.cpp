@@ -640,7 +640,8 @@ TEST_F(BillSearch, BillDetailsAgreeAndSumTheVatOfGroupedSerials)
     for (const char* serial : {"A", "B"})
         company.AddLine(*bill, {.Material = Oil, .Quantity = 1, .Price = 10, .Serial = serial});
     const int serials = SaveBill(20, std::move(bill));
-    Db.Execute(Sql("update bill_detail set bd_vatval = 1 where Bill_ID = {}", serials));
+    // Each line booked a VAT of 1, which is what the report shows of it.
+    Db.Execute(Sql("update bill_detail set bd_vatval = 1, bd_bookvat = 1 where Bill_ID = {}", serials));
     const auto lines = [&](bool grouped) {
         return details(
             {{"suiNumberEdit2", Db.SelectIds(Sql("select bill_tid from bill where Bill_ID = {}", serials))[0]},

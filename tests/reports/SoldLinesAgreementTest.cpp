@@ -393,10 +393,57 @@ TEST_P(SoldLines, EveryTotalThatTwoReportsShowIsOneFigure)
                   -Cents(double(company.Balance(VatOnSales) + company.Balance(VatOnPurchases))));
         EXPECT_EQ(vatStatement.Total("VatVal"), Shown(vatStatement, "VatVal"));
 
-        // The bill details add up what the bills charged.
-        const ReportAnswer details = Run(201, {{"DatetimeFrom", Day(2025, 1, 1)},
-                                               {"Frm_bill", IdList{SalesBill, SalesReturnBill, VatIncluded}.ToText()}});
+        // The bill details add up what the bills charged, and their VAT is what the bills booked, after the bills'
+        // discounts and additions: each line's, each bill's and the whole, with the returns taken off as the total
+        // takes them, in dollars too.
+        const ControlValues listed{{"DatetimeFrom", Day(2025, 1, 1)},
+                                   {"Frm_bill", IdList{SalesBill, SalesReturnBill, VatIncluded}.ToText()}};
+        const ReportAnswer details = Run(201, listed);
         EXPECT_EQ(details.Total("total"), Cents(net + vat));
+        EXPECT_EQ(details.Total("vat"), vat);
+        const auto shownVat = [](const ReportAnswer& answer, bool lines) {
+            double sum = 0;
+            for (const QJsonValue& row : answer.Rows())
+                if (row.toObject().contains("Col_CT,CRo") == lines)
+                    sum += row["Col_Mtax"].toDouble();
+            return Cents(sum);
+        };
+        for (const bool byBills : {true, false}) {
+            SCOPED_TRACE(byBills ? "by bills" : "lines alone");
+            const ReportAnswer signedDetails =
+                Run(201, listed + ControlValues{{"ch_ShowBuyAsNeg", 1}, {"ch_GroupByBills", int(byBills)}});
+            EXPECT_EQ(signedDetails.Total("vat"), vat);
+            EXPECT_EQ(shownVat(signedDetails, true), vat);
+            if (byBills) {
+                EXPECT_EQ(shownVat(signedDetails, false), vat);
+                // Each line's total is what it charged, its net and its VAT, after its share of the bill's discount
+                // and addition: the lines add up to their bill.
+                QMap<QString, double> billTotals, lineTotals;
+                QString bill;
+                for (const QJsonValue& row : signedDetails.Rows()) {
+                    if (!row.toObject().contains("Col_CT,CRo")) {
+                        bill = row["Col_TBID"].toString();
+                        billTotals[bill] = row["Col_Tot"].toDouble();
+                    } else {
+                        lineTotals[bill] += row["Col_Tot"].toDouble();
+                    }
+                }
+                for (auto it = billTotals.cbegin(); it != billTotals.cend(); ++it) {
+                    EXPECT_EQ(Cents(lineTotals.value(it.key())), Cents(it.value()))
+                        << "bill " << it.key().toStdString();
+                }
+            }
+        }
+        // Lines of one serial in a row too.
+        for (const bool bySerial : {false, true}) {
+            SCOPED_TRACE(bySerial ? "in dollars by serial" : "in dollars");
+            const ReportAnswer detailsInDollars =
+                Run(201, listed + ControlValues{
+                                      {"Frm_Currency", Dollar}, {"ch_ShowBuyAsNeg", 1}, {"Ch_GroupSn", int(bySerial)}});
+            EXPECT_EQ(detailsInDollars.Total("vat"),
+                      Run(509, Sold() + ControlValues{{"Frm_Currency", Dollar}, {"ch_GroupBy", "27"}}).Total("vat"));
+            EXPECT_EQ(detailsInDollars.Total("vat"), shownVat(detailsInDollars, true));
+        }
 
         for (const QString grouping : {"", "1", "9"}) {
             SCOPED_TRACE(grouping.toStdString());

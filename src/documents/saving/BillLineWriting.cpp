@@ -28,7 +28,8 @@ class TBC_bill::LineWriter
 public:
     LineWriter(TBC_bill& bill, BillSaveRun& run)
         : FBill(bill), FSession(bill.FSession), FRun(run), FContinuous(bill.MustCalcContinuousinv_Price()),
-          FCostKind(bill.Continuousinv_PriceId()), FBoughtValues(BoughtLineValues(bill))
+          FCostKind(bill.Continuousinv_PriceId()), FBoughtValues(BoughtLineValues(bill)),
+          FAsOfItsDay((FContinuous && FCostKind == PriceKind::Fifo) || (!run.IsEdit && HasLaterBills(bill)))
     {
     }
 
@@ -128,6 +129,16 @@ public:
 private:
     bool EarnsCommission() const { return FBill.Del_id() != 0 && FRun.GenerateBond; }
 
+    // A bill dated before others: the stores' balances hold what those later bills moved, which its lines did not
+    // have on hand on their day.
+    static bool HasLaterBills(const TBC_bill& bill)
+    {
+        return !bill.Connection()
+                    .SelectIds(Sql("select Bill_ID from bill where Movement_Date > {} limit 1",
+                                   DateToSql(bill.Movement_Date().Date())))
+                    .isEmpty();
+    }
+
     void ChooseCostCentre(TDc_bill_detail& line) const
     {
         if (FBill.Options().TherIsSpecialMatCC) {
@@ -170,10 +181,11 @@ private:
         key.CostCentre = row.CostCentre();
         // Goods costed first in, first out are costed as of the bill's day, and so is the quantity that their value is
         // taken from, on the first save as on an edit: the balances also hold the bills dated after it. Where all of a
-        // day's sales share one cost, both take the day's bills in the order of the walk over the costs.
-        const bool asOfItsDay = FContinuous && FCostKind == PriceKind::Fifo;
+        // day's sales share one cost, both take the day's bills in the order of the walk over the costs. A bill dated
+        // before others takes that quantity as of its day too, as its edit does: the change in its lot's value that a
+        // line books depends on what was on hand, where the unit cost does not come to whole cents.
         return {.BalanceMode = !FRun.IsEdit,
-                .QuantityFromBills = asOfItsDay,
+                .QuantityFromBills = FAsOfItsDay,
                 .Bill = {FBill.bill_id, FBill.Movement_Date().Date()},
                 .Key = key,
                 .Process_Id = row.Line.Process_Id,
@@ -259,6 +271,7 @@ private:
     bool FContinuous;
     int FCostKind;
     std::map<const TDc_bill_detail*, Extended> FBoughtValues;  // what the goods bought come into the stock at
+    bool FAsOfItsDay;  // the quantity on hand is read from the bills before it, not from the balances
 };
 
 void TBC_bill::WriteLines(BillSaveRun& run)

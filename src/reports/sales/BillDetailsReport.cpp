@@ -11,6 +11,7 @@
 #include "reports/controls/Lookups.h"
 #include "reports/controls/StockControls.h"
 #include "reports/sales/BillSource.h"
+#include "reports/stock/StockLines.h"
 #include "session/BC_Usersession.h"
 #include "session/Branch.h"
 #include "session/DC_user_Unit.h"
@@ -155,7 +156,11 @@ QList<Sql> LineColumns(const ReportValues& values, const ReportCurrency& currenc
         bySerial ? Sql("sum(bill_detail.Amount / units.Ut_Equal)") : Sql("bill_detail.Amount / units.Ut_Equal");
     const Sql gift =
         bySerial ? Sql("sum(bill_detail.Mat_Gift / units.Ut_Equal)") : Sql("bill_detail.Mat_Gift / units.Ut_Equal");
-    const Sql rowVat = currency.OfBill(stock.GetBillItemVat({.GetRowTotal = true}));
+    // A row's VAT is what its bill booked for the line, after its share of the bill's discount and addition, as the
+    // VAT account and every other report hold it; the VAT of a unit stays the line's own, of its own price.
+    const Sql rowVat = BookedVat(session, currency);
+    // And what the line booked of its net, by which its total is what it charged.
+    const Sql rowNet = BookedVat(session, currency, "bill_detail.bd_booknet");
 
     QList<Sql> columns{
         "bill.Bill_ID",
@@ -184,6 +189,7 @@ QList<Sql> LineColumns(const ReportValues& values, const ReportCurrency& currenc
         money(stock.GetBillItemVat(), "Mvat", extended),
         // Lines of equal serials are one row, and their VAT is the sum of theirs.
         Sql("{} as RowVat", TDc_Functions::RoundValSql(bySerial ? Sql("sum({})", rowVat) : rowVat, extended)),
+        Sql("{} as RowNet", TDc_Functions::RoundValSql(bySerial ? Sql("sum({})", rowNet) : rowNet, extended)),
         money(Sql("if(bill_detail.bd_sellprice = 0 and bill_type.BType_iO != 1, {}, bill_detail.bd_sellprice)",
                   unitPrice),
               "sellprice", extended),
@@ -418,6 +424,7 @@ struct LineFigures
     Extended Discount = 0;
     Extended Price = 0;
     Extended RowVat = 0;
+    Extended RowNet = 0;  // what its bill booked of it, as RowVat
 };
 
 LineFigures FiguresOf(const Row& row, const TDc_Functions& functions)
@@ -446,13 +453,15 @@ LineFigures FiguresOf(const Row& row, const TDc_Functions& functions)
             .Add = add,
             .Discount = discount,
             .Price = price,
-            .RowVat = row["RowVat"].AsFloat()};
+            .RowVat = row["RowVat"].AsFloat(),
+            .RowNet = row["RowNet"].AsFloat()};
 }
 
-// To the cent at most, a half cent to the even one, as every figure of the report.
+// What the line charged: its net and the VAT that its bill booked for it, after its share of the bill's discount and
+// addition. To the cent at most, a half cent to the even one, as every figure of the report.
 Extended LineTotal(const TDc_Functions& functions, Extended sign, const LineFigures& line)
 {
-    return functions.RoundVal(sign * line.Amount * (line.VatPerUnit + line.Price), {.MaxRoundDigits = 2});
+    return functions.RoundVal(sign * (line.RowNet + line.RowVat), {.MaxRoundDigits = 2});
 }
 
 // A row of the line itself, below its bill's or with the bill's fields.
@@ -604,7 +613,8 @@ ReportPlan Plan(const ReportValues& values)
 {
     Tu_session& session = values.Session;
     const BillTables tables(values);
-    const ReportCurrency currency = Currency.Read(values);
+    ReportCurrency currency = Currency.Read(values);
+    currency.Lines = session.StorFunctions->GetPOsBillDettblName(tables.PointOfSale);
 
     ReportPlan plan;
     plan.Table("chosen_bills", ChosenBills(values, tables));

@@ -437,3 +437,32 @@ TEST_F(UnchangedSave, ATablesBillAtThePointOfSaleKeepsItsLateCharge)
     ASSERT_TRUE(opened.SaveData());
     EXPECT_EQ(stored(), 5) << "a line added";
 }
+
+// Goods bought in dollars on the 1st at a cost of no whole cents, one sold on the 10th, then one given back to the
+// supplier and one sold in dollars on the 5th: each books the change in its lot's value from what was on hand on the
+// 5th, on its first save as on its edit, which read that quantity from the bills (the balances also hold the 10th).
+TEST_F(UnchangedSave, ABillDatedBeforeOthersBooksTheCostThatItsEditGives)
+{
+    const int dollar = company.AddCurrency({.Rate = 3.75L});
+    for (const double price : {0.1293, 0.1307, 0.3333, 1.005}) {
+        SCOPED_TRACE(price);
+        const TestMaterial item = company.AddMaterial({.Name = "Item"});
+        auto bill = company.NewBill(PurchaseBill, supplier);
+        bill->SetMovement_Date(DateTime::FromDate(2026, 6, 1));
+        bill->Setcur_id(dollar);
+        company.AddLine(*bill, {item, 5, price});
+        company.AddLine(*bill, {item, 2, price * 1.37});
+        ASSERT_TRUE(bill->SaveData());
+        auto sale = company.NewBill(SalesBill, client, {{item, 1, 10}});
+        sale->SetMovement_Date(DateTime::FromDate(2026, 6, 10));
+        ASSERT_TRUE(sale->SaveData());
+        for (const int type : {int(PurchaseReturnBill), int(SalesBill)}) {
+            auto earlier = company.NewBill(type, type == SalesBill ? client : supplier);
+            earlier->Setcur_id(dollar);
+            earlier->SetMovement_Date(DateTime::FromDate(2026, 6, 5));
+            company.AddLine(*earlier, {item, 1, price});
+            ASSERT_TRUE(earlier->SaveData());
+            ExpectBillResavesChangeNothing(*earlier);
+        }
+    }
+}

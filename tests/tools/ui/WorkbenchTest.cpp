@@ -11,6 +11,7 @@
 #include "session/AccountException.h"
 #include "session/BC_Usersession.h"
 #include "session/DC_user_Unit.h"
+#include "support/Bills.h"
 #include "support/ReportLedger.h"
 #include "support/ui/UiTest.h"
 
@@ -25,6 +26,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -387,3 +389,56 @@ TEST_F(WorkbenchTest, QtsOwnButtonsSpeakTheUsersLanguage)
 }
 
 }  // namespace
+
+// The bill details of a bill whose prices include the VAT, with a discount: each line's VAT is what the bill booked of
+// it, and the lines' VAT adds up to the bill's and to the total, in both languages.
+TEST_F(WorkbenchTest, TheBillDetailsShowTheVatThatEachLineBooked)
+{
+    SetOption("EnableVat", 1);
+    const int included =
+        company.AddBillType({.Like = Template::SalesBill, .Set = "btype_usevat = 0, btype_usettc = 1"});
+    const TestMaterial tea = company.AddMaterial({.Name = "Tea", .SellPrice = 35.5, .VatPercent = 15});
+    const TestMaterial sugar = company.AddMaterial({.Name = "Sugar", .SellPrice = 4.2, .VatPercent = 5});
+    LoginAsAdmin();
+    SaveBill(2, company.NewBill(Template::PurchaseBill, Supplier, {{tea, 10, 20}, {sugar, 10, 2}}));
+    auto bill = company.NewBill(included, Samir, {{tea, 3, 35.50}, {sugar, 2, 4.20}});
+    bill->SetBillDiscountPercent(10);
+    SaveBill(18, std::move(bill));
+    const ControlValues values{
+        {"DatetimeFrom", Day(2024, 3, 18)}, {"DateTimeTo", Day(2024, 3, 18)}, {"Frm_bill", QString::number(included)}};
+    for (const QString code : {"ar", "en"}) {
+        SCOPED_TRACE(code.toStdString());
+        SpeakIn(code);
+        ReportAnswer answer = RunReport(session, 201, values);
+        const QList<double> vats = answer.Numbers("Col_Mtax");
+        ASSERT_EQ(vats.size(), 3);
+        EXPECT_NEAR(vats[1] + vats[2], vats[0], 0.001);
+        EXPECT_NEAR(vats[0], answer.Total("vat").value_or(-1), 0.001);
+        // Each line's total is what it charged: 95.85 of tea and 7.56 of sugar, the bill's 103.41.
+        EXPECT_THAT(answer.Numbers("Col_Tot"), testing::ElementsAre(103.41, 95.85, 7.56));
+        EXPECT_THAT(vats, testing::ElementsAre(12.86, 12.5, 0.36));
+        QJsonArray columns = answer.Document["columns"].toArray();
+        for (QJsonValueRef column : columns) {
+            QJsonObject object = column.toObject();
+            // The figures in view: the VAT's columns shown, the bill's texts but its number out of the way.
+            const QString field = object["datafield"].toString();
+            if (QStringList{"Col_Mtax", "Col_VatPer", "Col_DisA"}.contains(field))
+                object["HIDDEN"] = false;
+            if (QStringList{"Col_Btype", "Col_Rid", "Col_Bdate", "Col_pay_type", "Col_MatClass", "Col_Ut"}.contains(
+                    field))
+                object["HIDDEN"] = true;
+            column = object;
+        }
+        answer.Document["columns"] = columns;
+        QWidget window;
+        window.setLayoutDirection(code == "ar" ? Qt::RightToLeft : Qt::LeftToRight);
+        TQorvanStringGrid grid(&window);
+        (new QVBoxLayout(&window))->addWidget(&grid);
+        grid.GridTitle = TBC_Report(session, 201).ReportName();
+        grid.AmountFormat = session.Options->Format_price_thousand;
+        grid.InitAndFillSuperO(answer.Document);
+        Look::ShowFitted(window, {1280, 800});
+        Ui::Settle();
+        Ui::Screenshot(window, "bill-details-vat-" + code);
+    }
+}
