@@ -187,6 +187,20 @@ protected:
         return socket.state() == QAbstractSocket::UnconnectedState || socket.waitForDisconnected(withinMs);
     }
 
+    // Of `sockets`, how many the server has closed, once at least `least` have or the server's patience has run out.
+    // Those that gave way to a need have given back what they held as it was served, but their sockets go a moment
+    // later, off the network thread, so that its answer may come first; those closed first are told first.
+    template <class Sockets>
+    static qsizetype ClosedOnceAtLeast(const Sockets& sockets, qsizetype least)
+    {
+        const auto closed = [&] {
+            return std::ranges::count_if(sockets, [](const auto& socket) { return Closed(*socket, 0); });
+        };
+        for (const QDeadlineTimer deadline(PatienceMs(5000)); closed() < least && !deadline.hasExpired();)
+            QThread::msleep(5);
+        return closed();
+    }
+
     // The answer to a device's first login to a GPS account: the token that it shows at its next ones, and the proof.
     static QJsonObject GpsLogin(const QString& from, const QString& account)
     {
@@ -2625,8 +2639,8 @@ TEST_F(ServerLimits, WhatAStrangerBehindTheSameAddressHoldsGivesWayBeforeTheProv
                                                               {"arguments", QJsonArray{1, 39, "r"}}},
                                                              2 << 20));
     EXPECT_EQ(Answers(*other, 2).join(" | "), "result | result");
+    EXPECT_GT(ClosedOnceAtLeast(stranger, 1), 0);
     EXPECT_FALSE(Closed(*own, 0));
-    EXPECT_GT(std::ranges::count_if(stranger, [](const auto& socket) { return Closed(*socket, 0); }), 0);
 }
 
 // Behind the address of a proven account that is the only proven identity there, as its office's router, those who
@@ -2661,7 +2675,7 @@ TEST_F(ServerLimits, ThoseBehindAProvenAskersOwnAddressGiveWayToItAfterThoseOfOt
                             3 << 20));
     Flush(*own);
     EXPECT_EQ(Answers(*own, 2).join(" | "), "result | result");
-    EXPECT_GT(std::ranges::count_if(crowd, [](const auto& socket) { return Closed(*socket, 0); }), 10);
+    EXPECT_GT(ClosedOnceAtLeast(crowd, 11), 10);
     EXPECT_FALSE(Closed(*office, 0));
 }
 
@@ -2686,11 +2700,9 @@ TEST_F(ServerLimits, OfAPlainCrowdOnlyAddressesBeyondTheirSharesGiveWayToAProven
     }
     device->write(Wire::Encode({{"method", "TGPSMethods.Logout"}, {"arguments", QJsonArray{QString(1 << 20, u'x')}}}));
     EXPECT_EQ(Answer(*device), "The remote call has a wrong number of arguments.");
-    const auto closed = [](const auto& sockets) {
-        return std::ranges::count_if(sockets, [](const auto& socket) { return Closed(*socket, 0); });
-    };
-    EXPECT_EQ(closed(singles), 0);
-    EXPECT_GT(closed(several), 0);
+    // Had any of the singles given way, it would have been before those of several.
+    EXPECT_GT(ClosedOnceAtLeast(several, 1), 0);
+    EXPECT_EQ(ClosedOnceAtLeast(singles, 0), 0);
 }
 
 // A holder of an edit lock gives way after every connection that holds none. Beside a crowd that has not logged in
