@@ -400,7 +400,13 @@ void TBC_bill::TakeRatesOfOrigins(std::vector<OriginRates> rates)
 Extended TBC_bill::VatOfReturnedLine(const TDc_bill_detail& line, Extended vat, Extended* saleRate) const
 {
     if (!bill_type->WorkasResturn || Bill_Orgin == BillOrigin::PosBill || line.bd_Ref_uuid().isEmpty() ||
-        line.Material_ID == 0 || line.ProcessParent || line.Amount() <= 0 || vat == 0)
+        line.Material_ID == 0 || line.ProcessParent || line.Amount() <= 0)
+        return vat;
+    // Where the prices include the VAT, a part of a line may come to none at the cent though the sale's line booked
+    // some: it still takes what the sale's VAT gives on all returned of it, so that the last part takes the rest.
+    const bool roundedAway = bill_type->btype_usettc && line.Mat_VatUsePercent && line.bd_vatper() != 0 &&
+                             line.NetPrice() != 0 && Options().EnableVat && Fbill_vatstat == 0;
+    if (vat == 0 && !roundedAway)
         return vat;
     // A VAT of a fixed amount a unit has no rate (where the prices include it, a line shows what it comes to of its
     // price): such a line is its sale's by its item, unit and price, and its parts add up to the sale line's VAT at
