@@ -779,6 +779,7 @@ private:
     struct StoredReturnedLine
     {
         Extended Amount = 0, Price = 0, Vat = 0;
+        bool Known = false;  // stored with its shares at the rates: a VAT of nothing is what it booked
     };
     mutable std::map<int, std::optional<StoredReturnedLine>> FStoredReturnedLines;
     // A stored return that follows its sales at once keeps, while it stands as it was stored, the cost and the VAT that

@@ -1539,6 +1539,8 @@ INSTANTIATE_TEST_SUITE_P(
         // line's share at its rate comes to a cent: saved unchanged, the return kept the bill's nothing and dropped the
         // line's cent, and the discount and VAT accounts ended a cent apart from the sale. Where the prices include
         // the VAT, two cakes of 0.10 hold none at the cent though the five sold booked 0.01: the last part takes it.
+        // Where it is added on top, a cake made again beside the others booked no VAT of its own, its share of the
+        // sale's rounding beside it: saved unchanged, it moved a fraction of a cent from one to the other.
         IncludedReturnsCase{"PennyLinesACakeThenACakeThenTheRest",
                             {{{7, 1, 1}}, {{7, 1, 1}}, {{7, 0}, {7, 1}}},
                             false,
@@ -1566,6 +1568,18 @@ INSTANTIATE_TEST_SUITE_P(
         IncludedReturnsCase{"PennyLinesATeaAndACakeThenTwoCakesThenTheRest",
                             {{{7, 0, 1}, {7, 1, 1}}, {{7, 1, 2}}, {{7, 0}, {7, 1}}},
                             false,
+                            {},
+                            false,
+                            {1, 2}},
+        IncludedReturnsCase{"PennyLinesThreeCakesThenACakeThenTheRestVatOnTop",
+                            {{{7, 1, 3}}, {{7, 1, 1}}, {{7, 0}, {7, 1}}},
+                            true,
+                            {},
+                            false,
+                            {1, 2}},
+        IncludedReturnsCase{"PennyLinesATeaAndACakeThenACakeThenTheRestVatOnTop",
+                            {{{7, 0, 1}, {7, 1, 1}}, {{7, 1, 1}}, {{7, 0}, {7, 1}}},
+                            true,
                             {},
                             false,
                             {1, 2}},
