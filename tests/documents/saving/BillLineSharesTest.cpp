@@ -1588,7 +1588,18 @@ INSTANTIATE_TEST_SUITE_P(
                             true,
                             {},
                             false,
-                            {1, 2}}),
+                            {1, 2}},
+        // The same cakes, the second return then cut to one and the first raised to two, where the returns before
+        // the last were stored before their lines kept a share at the rates or after.
+        IncludedReturnsCase{"PennyLinesChangedAfterTheRest",
+                            {{{7, 1, 1}}, {{7, 1, 2}}, {{7, 0}, {7, 1}}},
+                            false,
+                            {{1, {7, 1, 1}}, {0, {7, 1, 2}}}},
+        IncludedReturnsCase{"PennyLinesStoredBeforeTheirSharesChangedAfterTheRestVatOnTop",
+                            {{{7, 1, 1}}, {{7, 1, 2}}, {{7, 0}, {7, 1}}},
+                            true,
+                            {{1, {7, 1, 1}}, {0, {7, 1, 2}}},
+                            true}),
     [](const testing::TestParamInfo<IncludedReturnsCase>& info) { return info.param.Name; });
 // A sale of eleven teas at 0.10 taken back one at a time, and given 10 % off after the tenth return: the ten carry
 // nothing of a discount that came after them, which is no cent of rounding, and the last tea takes what 10 % gives on
