@@ -786,6 +786,7 @@ private:
     struct StoredReturnedLine
     {
         Extended Amount = 0, Price = 0, Vat = 0;
+        bool Known = false;  // stored with its shares at the rates: a VAT of nothing is what it booked
     };
     mutable std::map<int, std::optional<StoredReturnedLine>> FStoredReturnedLines;
     // A stored return that follows its sales at once keeps, while it stands as it was stored, the cost and the VAT that
@@ -835,12 +836,15 @@ private:
         Extended Base = 0;
         std::map<QString, Extended> Bases;  // of the lines taken from each bill
         bool UntilChanged = false;          // follows its sales only once its lines change
+        bool SharesAtRates = false;         // its lines carry a share of their sales' discount or addition
     };
     std::optional<StoredLines> FStoredLines;
     std::map<QString, Extended> BasesByOrigin() const;
     // A stored return with VAT and a discount or an addition follows its sales as soon as it is worked out: its sales'
-    // discount and addition carry their VAT back at their rates beside what the returns before took.
+    // discount and addition carry their VAT back at their rates beside what the returns before took. So does one whose
+    // lines carry a share at their rates where that of the whole rounds to nothing.
     bool FollowsSalesAtOnce() const;
+    bool LinesCarrySharesAtRates() const;
     void FollowSalesOfStoredReturn(const StoredLines& stored);
     struct OtherReturns
     {

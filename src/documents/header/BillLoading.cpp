@@ -168,6 +168,7 @@ bool TBC_bill::LoadBill(int id, const BillLoading& asked)
     if (found && !loading.JustReload && loading.FillBillDetails && bill_id != 0 && Bill_Orgin != BillOrigin::PosBill &&
         bill_type->WorkasResturn && BillOriginList->Count() > 0) {
         FStoredLines = StoredLines{.Base = AdjustmentBase(), .Bases = BasesByOrigin()};
+        FStoredLines->SharesAtRates = LinesCarrySharesAtRates();
         // Opened, it shows what it was stored with, which its sales give it.
         if (FollowsSalesAtOnce()) {
             KeepReturnFiguresAsStored();

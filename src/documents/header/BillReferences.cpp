@@ -400,7 +400,13 @@ void TBC_bill::TakeRatesOfOrigins(std::vector<OriginRates> rates)
 Extended TBC_bill::VatOfReturnedLine(const TDc_bill_detail& line, Extended vat, Extended* saleRate) const
 {
     if (!bill_type->WorkasResturn || Bill_Orgin == BillOrigin::PosBill || line.bd_Ref_uuid().isEmpty() ||
-        line.Material_ID == 0 || line.ProcessParent || line.Amount() <= 0 || vat == 0)
+        line.Material_ID == 0 || line.ProcessParent || line.Amount() <= 0)
+        return vat;
+    // Where the prices include the VAT, a part of a line may come to none at the cent though the sale's line booked
+    // some: it still takes what the sale's VAT gives on all returned of it, so that the last part takes the rest.
+    const bool roundedAway = bill_type->btype_usettc && line.Mat_VatUsePercent && line.bd_vatper() != 0 &&
+                             line.NetPrice() != 0 && Options().EnableVat && Fbill_vatstat == 0;
+    if (vat == 0 && !roundedAway)
         return vat;
     // A VAT of a fixed amount a unit has no rate (where the prices include it, a line shows what it comes to of its
     // price): such a line is its sale's by its item, unit and price, and its parts add up to the sale line's VAT at
@@ -486,24 +492,29 @@ Extended TBC_bill::VatOfReturnedLine(const TDc_bill_detail& line, Extended vat, 
     if (whole && (std::abs(line.NetPrice() - sale.Net) >= halfCent ||
                   !(FAdjustmentsFollowOrigins || (FBillDiscount == 0 && FBillAdd == 0))))
         return vat;
-    // A stored line that keeps its quantity and its price keeps what it was stored with, as its postings do.
+    // A stored line that keeps its quantity and its price keeps what it was stored with, as its postings do; where the
+    // VAT is added on top, also nothing, once it was stored with its shares at the rates under the same VAT state: its
+    // share of the sale's rounding was stored beside it.
     if (line.Bill_Detail_ID != 0) {
         auto stored = FStoredReturnedLines.find(line.Bill_Detail_ID);
         if (stored == FStoredReturnedLines.end()) {
             const TQuery row = Connection().Query(
-                Sql("select Amount, Price, bd_vatval from {} where Bill_Detail_ID = {} and {}", GetBillDetTb(),
-                    line.Bill_Detail_ID,
-                    Sql(R"(Process_Material_ID = {} and Unit_ID = {} {})", line.Material_ID, line.Unit_ID(),
-                        SqlIf(!fixed, Sql("and abs(bd_vatper - {}) < 0.0000005", line.bd_vatper())))));
+                Sql("select d.Amount, d.Price, d.bd_vatval, d.bd_backdisc is not null and b.bill_vatstat = {} as known "
+                    "from {} d join {} b on b.Bill_ID = d.Bill_ID where d.Bill_Detail_ID = {} and {}",
+                    Fbill_vatstat, GetBillDetTb(), GetBillTb(), line.Bill_Detail_ID,
+                    Sql(R"(d.Process_Material_ID = {} and d.Unit_ID = {} {})", line.Material_ID, line.Unit_ID(),
+                        SqlIf(!fixed, Sql("and abs(d.bd_vatper - {}) < 0.0000005", line.bd_vatper())))));
             std::optional<StoredReturnedLine> kept;
             if (!row.IsEmpty())
                 kept = StoredReturnedLine{.Amount = row["Amount"].AsFloat(),
                                           .Price = row["Price"].AsFloat(),
-                                          .Vat = row["bd_vatval"].AsFloat()};
+                                          .Vat = row["bd_vatval"].AsFloat(),
+                                          .Known = row["known"].AsInteger() != 0};
             stored = FStoredReturnedLines.emplace(line.Bill_Detail_ID, kept).first;
         }
         if (stored->second && std::abs(stored->second->Amount - mine) < leeway &&
-            std::abs(stored->second->Price - line.Price()) < 0.0000005L && stored->second->Vat != 0)
+            std::abs(stored->second->Price - line.Price()) < 0.0000005L &&
+            (stored->second->Vat != 0 || (stored->second->Known && !bill_type->btype_usettc)))
             return stored->second->Vat;
     }
     if (whole)

@@ -1308,7 +1308,20 @@ void TBC_bill::TakeShareOfOrigins(const OriginAdjustments& whole)
 // addition.
 bool TBC_bill::FollowsSalesAtOnce() const
 {
-    return (bill_type->btype_usettc || bill_type->btype_usevat) && (FBillDiscount != 0 || FBillAdd != 0);
+    return (bill_type->btype_usettc || bill_type->btype_usevat) &&
+           (FBillDiscount != 0 || FBillAdd != 0 || (FStoredLines && FStoredLines->SharesAtRates));
+}
+
+// A part of a return at one rate may round to a cent of its sale's discount where the return's whole discount rounds
+// to nothing: the lines then carry what the bill does not show, and the return follows its sales to keep it.
+bool TBC_bill::LinesCarrySharesAtRates() const
+{
+    if ((!bill_type->btype_usettc && !bill_type->btype_usevat) || FBillDiscount != 0 || FBillAdd != 0)
+        return false;
+    return Connection().RunSelect(Sql("select count(*) from {} where Bill_ID = {} and (bd_backdisc != 0 or "
+                                      "bd_backadd != 0)",
+                                      GetBillDetTb(), bill_id),
+                                  0) != 0;
 }
 
 void TBC_bill::FollowSalesOfStoredReturn(const StoredLines& lines)

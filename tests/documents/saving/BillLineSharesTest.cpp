@@ -1257,13 +1257,14 @@ TEST_P(ReturnsOfVatIncludedSales, TakeBackWhatTheSalesBooked)
         Extended Addition;
         bool AdditionAsPercent;
     };
-    const std::array<Sale, 7> typed{Sale{{{tea, 3, 35.5}, {oil, 2, 10.25}, {cake, 1, 7.35}}, 10, false, 5, true},
+    const std::array<Sale, 8> typed{Sale{{{tea, 3, 35.5}, {oil, 2, 10.25}, {cake, 1, 7.35}}, 10, false, 5, true},
                                     Sale{{{tea, 2, 12.35}, {cake, 3, 4.15}}, 7.5, true, 3.33, false},
                                     Sale{{{rice, 4, 6.6}, {cake, 5, 1.99}, {tea, 1, 99.99, 5}}, 12.5, true, 2.5, true},
                                     Sale{{{cake, 3, 4.15}}, 0, false, 0, false},
                                     Sale{{{tea, 3, 22.265}, {cake, 3, 1.005}}, 0, false, 10, true},
                                     Sale{{{tea, 3, 22.265}, {cake, 3, 1.005}, {rice, 1, 0}}, 0.01, false, 10000, true},
-                                    Sale{{{tea, 1, 20.02, 5}, {cake, 3, 4.15}, {oil, 2, 10.25}}, 0, false, 0, false}};
+                                    Sale{{{tea, 1, 20.02, 5}, {cake, 3, 4.15}, {oil, 2, 10.25}}, 0, false, 0, false},
+                                    Sale{{{tea, 5, 0.1}, {cake, 5, 0.05}}, 10, true, 0, false}};
     std::vector<Bill> sales;
     for (const Sale& sale : typed)
         sales.push_back(company.NewBill(SalesBill, client, sale.Lines));
@@ -1532,7 +1533,73 @@ INSTANTIATE_TEST_SUITE_P(
                             false,
                             {{3, {2, 1, 1}}, {1, {2, 1, 4}}, {4, {6, 2, 0.5}}, {3, {6, 2, 1.5}}},
                             false,
-                            {1, 0}}),
+                            {1, 0}},
+        // Five teas at 0.10 and five cakes at 0.05, 10 % off, over three returns, the second and third then made
+        // again. A cake alone gives nothing of the discount on the bill (10 % of 0.05 rounds to nothing), while its
+        // line's share at its rate comes to a cent: saved unchanged, the return kept the bill's nothing and dropped the
+        // line's cent, and the discount and VAT accounts ended a cent apart from the sale. Where the prices include
+        // the VAT, two cakes of 0.10 hold none at the cent though the five sold booked 0.01: the last part takes it.
+        // Where it is added on top, a cake made again beside the others booked no VAT of its own, its share of the
+        // sale's rounding beside it: saved unchanged, it moved a fraction of a cent from one to the other.
+        IncludedReturnsCase{"PennyLinesACakeThenACakeThenTheRest",
+                            {{{7, 1, 1}}, {{7, 1, 1}}, {{7, 0}, {7, 1}}},
+                            false,
+                            {},
+                            false,
+                            {1, 2}},
+        IncludedReturnsCase{"PennyLinesACakeThenACakeThenTheRestVatOnTop",
+                            {{{7, 1, 1}}, {{7, 1, 1}}, {{7, 0}, {7, 1}}},
+                            true,
+                            {},
+                            false,
+                            {1, 2}},
+        IncludedReturnsCase{"PennyLinesACakeThenTwoThenTheRest",
+                            {{{7, 1, 1}}, {{7, 1, 2}}, {{7, 0}, {7, 1}}},
+                            false,
+                            {},
+                            false,
+                            {1, 2}},
+        IncludedReturnsCase{"PennyLinesACakeThenTwoThenTheRestVatOnTop",
+                            {{{7, 1, 1}}, {{7, 1, 2}}, {{7, 0}, {7, 1}}},
+                            true,
+                            {},
+                            false,
+                            {1, 2}},
+        IncludedReturnsCase{"PennyLinesATeaAndACakeThenTwoCakesThenTheRest",
+                            {{{7, 0, 1}, {7, 1, 1}}, {{7, 1, 2}}, {{7, 0}, {7, 1}}},
+                            false,
+                            {},
+                            false,
+                            {1, 2}},
+        IncludedReturnsCase{"PennyLinesThreeCakesThenACakeThenTheRestVatOnTop",
+                            {{{7, 1, 3}}, {{7, 1, 1}}, {{7, 0}, {7, 1}}},
+                            true,
+                            {},
+                            false,
+                            {1, 2}},
+        IncludedReturnsCase{"PennyLinesATeaAndACakeThenACakeThenTheRestVatOnTop",
+                            {{{7, 0, 1}, {7, 1, 1}}, {{7, 1, 1}}, {{7, 0}, {7, 1}}},
+                            true,
+                            {},
+                            false,
+                            {1, 2}},
+        IncludedReturnsCase{"PennyLinesATeaAndACakeThenTwoCakesThenTheRestVatOnTop",
+                            {{{7, 0, 1}, {7, 1, 1}}, {{7, 1, 2}}, {{7, 0}, {7, 1}}},
+                            true,
+                            {},
+                            false,
+                            {1, 2}},
+        // The same cakes, the second return then cut to one and the first raised to two, where the returns before
+        // the last were stored before their lines kept a share at the rates or after.
+        IncludedReturnsCase{"PennyLinesChangedAfterTheRest",
+                            {{{7, 1, 1}}, {{7, 1, 2}}, {{7, 0}, {7, 1}}},
+                            false,
+                            {{1, {7, 1, 1}}, {0, {7, 1, 2}}}},
+        IncludedReturnsCase{"PennyLinesStoredBeforeTheirSharesChangedAfterTheRestVatOnTop",
+                            {{{7, 1, 1}}, {{7, 1, 2}}, {{7, 0}, {7, 1}}},
+                            true,
+                            {{1, {7, 1, 1}}, {0, {7, 1, 2}}},
+                            true}),
     [](const testing::TestParamInfo<IncludedReturnsCase>& info) { return info.param.Name; });
 // A sale of eleven teas at 0.10 taken back one at a time, and given 10 % off after the tenth return: the ten carry
 // nothing of a discount that came after them, which is no cent of rounding, and the last tea takes what 10 % gives on
