@@ -687,6 +687,36 @@ TEST_F(ServerLimits, TheNextConnectionsOfAProvenProgramKeepTheirPlacesWhileManyA
     EXPECT_FALSE(Closed(*device, 10));
 }
 
+// The same when every place of the port is taken by a crowd of many addresses that log in proving no one and keep
+// coming, each newcomer young: the program's next connections, whose logins have not come yet, keep their places
+// within those of one program, and the crowd's newcomers take the places of one another.
+TEST_F(ServerLimits, TheNextConnectionsOfAProvenProgramKeepTheirPlacesWhileACrowdOfManyAddressesTakesEveryPlace)
+{
+    SetGpsAccount("van", "pw");
+    Start({{"MaxConnections", "10"}, {"MaxConnectionsNotLoggedIn", "10"}, {"LoginSeconds", "60"}});
+    const auto device = ProvenDevice("127.0.0.2");
+    std::vector<std::unique_ptr<QTcpSocket>> program, crowd;
+    for (int count = 0; count < 2; ++count) {
+        program.push_back(Open("127.0.0.2"));
+        EXPECT_FALSE(Closed(*program.back(), 100));
+    }
+    for (int number = 1; number <= 30; ++number)
+        crowd.push_back(Open(QString("127.0.1.%1").arg(number), Login()));
+    // Of the crowd, the oldest give way to the newest: eight of them stay beside the program's two.
+    const auto crowdOpen = [&] {
+        return std::ranges::count_if(crowd, [](const auto& socket) { return !Closed(*socket, 20); });
+    };
+    for (const QDeadlineTimer deadline(PatienceMs(3000)); crowdOpen() > 8 && !deadline.hasExpired();)
+        QThread::msleep(20);
+    EXPECT_EQ(crowdOpen(), 8);
+    for (const auto& socket : program) {
+        EXPECT_FALSE(Closed(*socket, 10));
+        socket->write(Login());
+        EXPECT_EQ(Answer(*socket), "result");
+    }
+    EXPECT_FALSE(Closed(*device, 10));
+}
+
 // The same a moment after the program's last proven connection closed, as it closes them all between its rounds and
 // opens them again: for the time given to log in its next connections keep their places, and after it, or after one
 // that was told to leave, they are judged as any address's. Each case from addresses of its own.
