@@ -1242,7 +1242,7 @@ bool Connection::Fit(qint64 bytes, const Connection* asker, Allowance::Tier tier
 // prove who it is and has not logged in yet for all its time to log in), those that have not logged in first, holders
 // of locks last, then of the identity with most places, the oldest first. Every address of those who prove no one may
 // hold the places of one program, so that while they come from more addresses than their part holds so, a newcomer
-// takes the place of one of them.
+// takes the place of one of them: of an address where a proven identity is connected, after all others.
 bool Connection::Admit(Connection* newcomer, bool mayEncrypt)
 {
     // Of an address, only those who prove no one count: one that has proved who it is counts in the share of its
@@ -1437,15 +1437,22 @@ bool Connection::Admit(Connection* newcomer, bool mayEncrypt)
                     return tally.Held > Share(levels.Party, tally.Weight());
                 return tally.Held > addressLevel || (raised && tally.Held > 0);
             };
+            // Of an address where a proven identity is connected now, the places of one program are its program's,
+            // whose next connections show their proof as they log in: within those places they give way after all
+            // others who prove no one, as among those that have not logged in, and before any proven identity.
+            const auto givesWayEarly = [&](const Tally& tally) {
+                return tally.Proven || !raised || tally.Held > addressLevel || !coveredAt(tally.First);
+            };
             // The order puts what the identity holds before the age of its connections, so that the first of the
             // identity whose first is first is the first of all. With nothing added to the tallies meanwhile, the one
             // found stays.
             Connection* next = nullptr;
             Tally* nextsTally = nullptr;
-            std::tuple<bool, bool, bool, bool, qint64, quint64> nextsOrder;
+            std::tuple<bool, bool, bool, bool, bool, qint64, quint64> nextsOrder;
             const auto consider = [&](Connection* connection, Tally& tally, const auto& order) {
                 const auto& [unproven, old, notLoggedIn, noLocks, opening] = order;
-                const auto full = std::tuple(unproven, old, notLoggedIn, noLocks, tally.Held, opening);
+                const auto full =
+                    std::tuple(unproven, givesWayEarly(tally), old, notLoggedIn, noLocks, tally.Held, opening);
                 if (!next || nextsOrder < full) {
                     next = connection;
                     nextsTally = &tally;

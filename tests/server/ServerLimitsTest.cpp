@@ -701,6 +701,63 @@ TEST_F(ServerLimits, TheNextConnectionsOfAProvenProgramKeepTheirPlacesWhileManyA
     EXPECT_FALSE(Closed(*device, 10));
 }
 
+// The same when every place of the port is taken by a crowd of many addresses that log in proving no one and keep
+// coming, each newcomer young: the program's next connections, whose logins have not come yet, keep their places
+// within those of one program, and the crowd's newcomers take the places of one another.
+TEST_F(ServerLimits, TheNextConnectionsOfAProvenProgramKeepTheirPlacesWhileACrowdOfManyAddressesTakesEveryPlace)
+{
+    SetGpsAccount("van", "pw");
+    Start({{"MaxConnections", "10"}, {"MaxConnectionsNotLoggedIn", "10"}, {"LoginSeconds", "60"}});
+    const auto device = ProvenDevice("127.0.0.2");
+    std::vector<std::unique_ptr<QTcpSocket>> program, crowd;
+    for (int count = 0; count < 2; ++count) {
+        program.push_back(Open("127.0.0.2"));
+        EXPECT_FALSE(Closed(*program.back(), 100));
+    }
+    for (int number = 1; number <= 30; ++number)
+        crowd.push_back(Open(QString("127.0.1.%1").arg(number), Login()));
+    // Of the crowd, the oldest give way to the newest: eight of them stay beside the program's two.
+    const auto crowdOpen = [&] {
+        return std::ranges::count_if(crowd, [](const auto& socket) { return !Closed(*socket, 20); });
+    };
+    for (const QDeadlineTimer deadline(PatienceMs(3000)); crowdOpen() > 8 && !deadline.hasExpired();)
+        QThread::msleep(20);
+    EXPECT_EQ(crowdOpen(), 8);
+    for (const auto& socket : program) {
+        EXPECT_FALSE(Closed(*socket, 10));
+        socket->write(Login());
+        EXPECT_EQ(Answer(*socket), "result");
+    }
+    EXPECT_FALSE(Closed(*device, 10));
+}
+
+// Those places are kept only while another gives way: when every place of the port is held by addresses where proven
+// identities are connected, within one program's places each, a proven program's next connection from an address of
+// its own still takes the place of one of them.
+TEST_F(ServerLimits, WhenOnlyAddressesWhereProvenIdentitiesAreConnectedHoldThePlacesOneOfThemGivesWay)
+{
+    SetGpsAccount("van", "pw");
+    Start({{"MaxConnections", "10"}, {"MaxConnectionsNotLoggedIn", "10"}, {"LoginSeconds", "60"}});
+    std::vector<std::unique_ptr<QTcpSocket>> devices, held;
+    for (int number = 1; number <= 6; ++number)
+        devices.push_back(ProvenDevice(QString("127.0.2.%1").arg(number)));
+    for (int number = 1; number <= 5; ++number) {
+        for (int count = 0; count < 2; ++count) {
+            held.push_back(Open(QString("127.0.2.%1").arg(number), Login()));
+            EXPECT_EQ(Answer(*held.back()), "result") << number;
+        }
+    }
+    EXPECT_EQ(LogIn("127.0.2.6"), "result");
+    const auto heldOpen = [&] {
+        return std::ranges::count_if(held, [](const auto& socket) { return !Closed(*socket, 20); });
+    };
+    for (const QDeadlineTimer deadline(PatienceMs(3000)); heldOpen() > 9 && !deadline.hasExpired();)
+        QThread::msleep(20);
+    EXPECT_EQ(heldOpen(), 9);
+    for (const auto& device : devices)
+        EXPECT_FALSE(Closed(*device, 10));
+}
+
 // The same a moment after the program's last proven connection closed, as it closes them all between its rounds and
 // opens them again: for the time given to log in its next connections keep their places, and after it, or after one
 // that was told to leave, they are judged as any address's. Each case from addresses of its own.
