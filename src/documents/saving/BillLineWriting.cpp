@@ -131,10 +131,9 @@ private:
     bool EarnsCommission() const { return FBill.Del_id() != 0 && FRun.GenerateBond; }
 
     // A bill dated before others: the stores' balances hold what those later bills moved, which its lines did not
-    // have on hand on their day, and their average cost counts what those bills bought.
-    // TODO(documents/saving): a receipt dated before others moves the average of the goods that later bills took out at
-    // the old one; costed as of its day it needs those later lines costed again, or the stock that their booked values
-    // leave parts from the stock at the new average. Until then it is costed from the balances.
+    // have on hand on their day, and their average cost counts what those bills bought. A receipt that moves the
+    // average is still costed from the balances: costed as of its day, the later lines that took the goods out at the
+    // old average would need costing again.
     static bool MovesAverage(const TBC_bill& bill)
     {
         return bill.bill_type->effect_avg &&
