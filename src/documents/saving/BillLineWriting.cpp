@@ -29,7 +29,8 @@ public:
     LineWriter(TBC_bill& bill, BillSaveRun& run)
         : FBill(bill), FSession(bill.FSession), FRun(run), FContinuous(bill.MustCalcContinuousinv_Price()),
           FCostKind(bill.Continuousinv_PriceId()), FBoughtValues(BoughtLineValues(bill)),
-          FAsOfItsDay((FContinuous && FCostKind == PriceKind::Fifo) || (!run.IsEdit && HasLaterBills(bill)))
+          FBeforeOthers(!run.IsEdit && HasLaterBills(bill)), FFromHistory(FBeforeOthers && !MovesAverage(bill)),
+          FAsOfItsDay((FContinuous && FCostKind == PriceKind::Fifo) || FBeforeOthers)
     {
     }
 
@@ -130,7 +131,15 @@ private:
     bool EarnsCommission() const { return FBill.Del_id() != 0 && FRun.GenerateBond; }
 
     // A bill dated before others: the stores' balances hold what those later bills moved, which its lines did not
-    // have on hand on their day.
+    // have on hand on their day, and their average cost counts what those bills bought. A receipt that moves the
+    // average is still costed from the balances: costed as of its day, the later lines that took the goods out at the
+    // old average would need costing again.
+    static bool MovesAverage(const TBC_bill& bill)
+    {
+        return bill.bill_type->effect_avg &&
+               CheckIFBillEffectCost(bill.Session(), bill.bill_type->BType_iO, bill.bill_type->WorkasResturn);
+    }
+
     static bool HasLaterBills(const TBC_bill& bill)
     {
         return !bill.Connection()
@@ -183,8 +192,10 @@ private:
         // taken from, on the first save as on an edit: the balances also hold the bills dated after it. Where all of a
         // day's sales share one cost, both take the day's bills in the order of the walk over the costs. A bill dated
         // before others takes that quantity as of its day too, as its edit does: the change in its lot's value that a
-        // line books depends on what was on hand, where the unit cost does not come to whole cents.
-        return {.BalanceMode = !FRun.IsEdit,
+        // line books depends on what was on hand, where the unit cost does not come to whole cents. Where it does not
+        // move the average it is costed from the bills before it too, as its edit costs it: the balances' average also
+        // holds what was bought after its day.
+        return {.BalanceMode = !FRun.IsEdit && !FFromHistory,
                 .QuantityFromBills = FAsOfItsDay,
                 .Bill = {FBill.bill_id, FBill.Movement_Date().Date()},
                 .Key = key,
@@ -271,6 +282,8 @@ private:
     bool FContinuous;
     int FCostKind;
     std::map<const TDc_bill_detail*, Extended> FBoughtValues;  // what the goods bought come into the stock at
+    bool FBeforeOthers;                                        // a first save of a bill dated before others
+    bool FFromHistory;                                         // costed from the bills before it, as its edit is
     bool FAsOfItsDay;  // the quantity on hand is read from the bills before it, not from the balances
 };
 

@@ -1673,6 +1673,59 @@ TEST_F(BillSave, AnEarlierSaleCostedFirstInFirstOutBooksTheStocksValueOnItsOwnDa
     }
 }
 
+// Salt bought 3 at 5.337 nine days ago and 3 at 7.113 two days ago, at an average cost, then sold five days ago: the
+// sale books what its goods cost on its own day, the first purchase's 5.337 a bag, on its first save as on its edit. On
+// its first save it read the average from the balances, which held the later purchase, and booked 6.23 a bag; saved
+// again unchanged it booked 5.34 and rewrote its postings. A box of two bags, the same.
+TEST_F(BillSave, AnEarlierSaleAtAnAverageCostBooksTheCostOfItsOwnDay)
+{
+    struct Case
+    {
+        const char* Name;
+        int Unit;
+        double Booked;
+    };
+    for (const bool continuous : {false, true}) {
+        if (continuous)
+            KeepStockContinuously(Db);
+        for (const Case& test : {Case{"a bag", 0, 5.34}, Case{"a box", 1, 10.67}}) {
+            SCOPED_TRACE(testing::Message() << (continuous ? "continuous, " : "periodic, ") << test.Name);
+            const auto salt =
+                company.AddMaterial({.Name = "Salt", .SellPrice = 8, .BuyPrice = 5, .Units = {{"Box", 2}}});
+            SaveOn(9, PurchaseBill, {salt, 3, 5.337});
+            SaveOn(2, PurchaseBill, {salt, 3, 7.113});
+            const auto earlier = SaveOn(5, SalesBill, {.Material = salt, .Quantity = 1, .Price = 8, .Unit = test.Unit});
+            EXPECT_THAT(Booked(*earlier), IsAmount(test.Booked));
+            ExpectUnchangedByLoadAndSave(*earlier);
+            EXPECT_THAT(Booked(*earlier), IsAmount(test.Booked));
+        }
+    }
+}
+
+// The other bills that take goods out without moving the average, dated before others, are costed on their first save
+// as on their edit: from the bills before their day, not from the balances that hold the later purchase.
+TEST_F(BillSave, AnEarlierIssueOrTransferIsCostedOnItsFirstSaveAsOnItsEdit)
+{
+    const int van = company.AddStore();
+    for (const bool continuous : {false, true}) {
+        if (continuous)
+            KeepStockContinuously(Db);
+        for (const int type : {StockOutBill, TransferBill}) {
+            SCOPED_TRACE(testing::Message() << (continuous ? "continuous, " : "periodic, ") << "type " << type);
+            const auto salt = company.AddMaterial({.Name = "Salt", .SellPrice = 8, .BuyPrice = 5});
+            SaveOn(9, PurchaseBill, {salt, 3, 5.337});
+            SaveOn(2, PurchaseBill, {salt, 3, 7.113});
+            auto earlier = company.NewBill(type, NoClient, {{salt, 1, 8}});
+            earlier->SetMovement_Date(Now().Date().AddDays(-5));
+            if (type == TransferBill)
+                earlier->SetToStorId(van);
+            ASSERT_TRUE(earlier->SaveData());
+            EXPECT_NEAR(double(Line(*earlier, 0).costBuyprice), 5.337, 0.001);
+            ExpectUnchangedByLoadAndSave(*earlier);
+        }
+    }
+}
+
 // The same where all of a day's sales share one cost: the earlier sale read the quantity on hand from the balances on
 // its first save (2, the later sale taken off, so 10.67 less 5.34) and from the bills before it on an edit (3, so 16.01
 // less 10.67): saved again unchanged, it moved from 5.33 to 5.34. The edit left the day's other sales out as well, so
