@@ -1714,6 +1714,7 @@ struct DeletedSaleCase
     double Discount = 0;              // of each sale, as a percent of its lines
     const char* TypeFlags = nullptr;  // of the sales and the returns
     double Addition = 0;              // of each sale, as a value
+    bool AutoLink = false;            // payments settle open items by themselves
 };
 
 void PrintTo(const DeletedSaleCase& which, std::ostream* out)
@@ -1737,6 +1738,7 @@ TEST_P(ReturnsOfAForceDeletedSale, KeepTheirLinesAndLeaveTheOtherSaleWhatIsOpen)
     const DeletedSaleCase& which = GetParam();
     BuyStock();
     SetOption("EnableVat", 1);
+    SetOption("AutoLinkePayments", which.AutoLink);
     const auto typeOf = [&](int like) {
         return which.TypeFlags ? company.AddBillType({.Like = like, .Set = Sql::Trusted(which.TypeFlags)}) : like;
     };
@@ -1782,8 +1784,17 @@ TEST_P(ReturnsOfAForceDeletedSale, KeepTheirLinesAndLeaveTheOtherSaleWhatIsOpen)
     Answers = {true, true};
     ASSERT_TRUE(Load(*back)->SaveData());
     // The return's credit settled the first sale; with that sale gone, its settlement went with it, and the other
-    // sale keeps only the settlements it had.
-    EXPECT_EQ(ChangesSince(before), "");
+    // sale keeps only the settlements it had. Where payments settle open items by themselves, what the return has open
+    // goes to the oldest sale open, as any voucher's would: the whole credit, within what the other sale has open.
+    if (which.AutoLink && which.FirstDeleted)
+        EXPECT_EQ(ChangesSince(before), QString("- br_fbn_id=%1 br_sbn_id=%2 br_value=12\n"
+                                                "+ br_fbn_id=%1 br_sbn_id=%2 br_value=%3\n")
+                                            .arg(back->Bill_Bonds_ID)
+                                            .arg(left->Bill_Bonds_ID)
+                                            .arg(double(back->BillTotal()))
+                                            .toStdString());
+    else
+        EXPECT_EQ(ChangesSince(before), "");
     EXPECT_EQ(lines(), linesBefore);
     EXPECT_EQ(status(), 0);
     // Beyond what it held of the sale that is gone, a line is a new one, and the other sale has only so much open.
@@ -1825,7 +1836,9 @@ INSTANTIATE_TEST_SUITE_P(
                     DeletedSaleCase{"SecondDeletedOfSalesWithAnAdditionAtPricesWithVat", false, 10,
                                     "btype_usettc = 1, btype_usevat = 1", 5},
                     DeletedSaleCase{"SecondDeletedOfSalesWithAnAdditionWithVatOnTop", false, 10,
-                                    "btype_usevat = 1, btype_usettc = 0", 5}),
+                                    "btype_usevat = 1, btype_usettc = 0", 5},
+                    DeletedSaleCase{"FirstDeletedWithPaymentsSettlingByThemselves", true, 0, nullptr, 0, true},
+                    DeletedSaleCase{"SecondDeletedWithPaymentsSettlingByThemselves", false, 0, nullptr, 0, true}),
     [](const testing::TestParamInfo<DeletedSaleCase>& info) { return std::string(info.param.Name); });
 
 namespace {
