@@ -4,6 +4,8 @@
 #include "documents/Bill.h"
 #include "documents/BillType.h"
 #include "documents/header/BillHeader.h"
+#include "documents/lines/BillDetail.h"
+#include "documents/lines/BillDetailsList.h"
 #include "documents/parts/BillOrigins.h"
 #include "documents/parts/BillPayments.h"
 #include "documents/saving/BillSaveRun.h"
@@ -117,11 +119,30 @@ int BillSettledByReturn(const TBC_bill& bill)
         connection.RunSelect(Sql("select Pay_Type from bill where Bill_ID = {}", origin), true))
         return 0;
 
+    // A sale deleted by force takes the settlement of its returns with it. A stored return that still holds lines of
+    // such a sale settles the sale that it now comes from only if it settled it before: saved again, it must not put
+    // its credit on another sale in the gone one's stead. Once it holds nothing of the sale that is gone, it settles as
+    // any return does.
+    const auto holdsLinesOfASaleGone = [&] {
+        for (const auto& line : *bill.bill_detailsList)
+            if (!line->bd_Ref_uuid().isEmpty() &&
+                !connection.CheckIfQueryHaveResult(
+                    Sql("select 1 from bill where bill_uuid = {} limit 1", line->bd_Ref_uuid())))
+                return true;
+        return false;
+    };
+    const auto settledBefore = [&](int found) {
+        return connection.CheckIfQueryHaveResult(
+            Sql("select 1 from bond_relations join bill on br_sbn_id = Bill_Bonds_ID "
+                "where br_fbn_id = {} and Bill_ID = {} limit 1",
+                bill.Bill_Bonds_ID, found));
+    };
+
     IdList seen;
     while (origin != 0 && !seen.contains(origin)) {
         if (connection.CheckIfQueryHaveResult(
                 Sql("select 1 from bill where Bill_Bonds_ID != 0 and Pay_Type != 'Y' and Bill_ID = {}", origin)))
-            return origin;
+            return bill.Bill_Bonds_ID > 0 && holdsLinesOfASaleGone() && !settledBefore(origin) ? 0 : origin;
         seen << origin;
         origin = connection.RunSelect(
             Sql("select billref_orginbillid from bill_references where billref_subbillid = {}", origin), 0);

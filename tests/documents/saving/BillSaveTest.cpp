@@ -1868,6 +1868,7 @@ struct DeletedSaleCase
     double Discount = 0;              // of each sale, as a percent of its lines
     const char* TypeFlags = nullptr;  // of the sales and the returns
     double Addition = 0;              // of each sale, as a value
+    bool AutoLink = false;            // payments settle open items by themselves
 };
 
 void PrintTo(const DeletedSaleCase& which, std::ostream* out)
@@ -1891,6 +1892,7 @@ TEST_P(ReturnsOfAForceDeletedSale, KeepTheirLinesAndLeaveTheOtherSaleWhatIsOpen)
     const DeletedSaleCase& which = GetParam();
     BuyStock();
     SetOption("EnableVat", 1);
+    SetOption("AutoLinkePayments", which.AutoLink);
     const auto typeOf = [&](int like) {
         return which.TypeFlags ? company.AddBillType({.Like = like, .Set = Sql::Trusted(which.TypeFlags)}) : like;
     };
@@ -1935,14 +1937,18 @@ TEST_P(ReturnsOfAForceDeletedSale, KeepTheirLinesAndLeaveTheOtherSaleWhatIsOpen)
     const QStringList before = Snapshot();
     Answers = {true, true};
     ASSERT_TRUE(Load(*back)->SaveData());
-    // The return's credit settles the first sale that it still comes from, as any save of it does: it settled the
-    // deleted one.
-    EXPECT_EQ(ChangesSince(before), which.FirstDeleted ? QString("+ br_fbn_id=%1 br_sbn_id=%2 br_value=%3\n")
-                                                             .arg(back->Bill_Bonds_ID)
-                                                             .arg(left->Bill_Bonds_ID)
-                                                             .arg(double(back->BillTotal()))
-                                                             .toStdString()
-                                                       : std::string());
+    // The return's credit settled the first sale; with that sale gone, its settlement went with it, and the other
+    // sale keeps only the settlements it had. Where payments settle open items by themselves, what the return has open
+    // goes to the oldest sale open, as any voucher's would: the whole credit, within what the other sale has open.
+    if (which.AutoLink && which.FirstDeleted)
+        EXPECT_EQ(ChangesSince(before), QString("- br_fbn_id=%1 br_sbn_id=%2 br_value=12\n"
+                                                "+ br_fbn_id=%1 br_sbn_id=%2 br_value=%3\n")
+                                            .arg(back->Bill_Bonds_ID)
+                                            .arg(left->Bill_Bonds_ID)
+                                            .arg(double(back->BillTotal()))
+                                            .toStdString());
+    else
+        EXPECT_EQ(ChangesSince(before), "");
     EXPECT_EQ(lines(), linesBefore);
     EXPECT_EQ(status(), 0);
     // Beyond what it held of the sale that is gone, a line is a new one, and the other sale has only so much open.
@@ -1984,7 +1990,9 @@ INSTANTIATE_TEST_SUITE_P(
                     DeletedSaleCase{"SecondDeletedOfSalesWithAnAdditionAtPricesWithVat", false, 10,
                                     "btype_usettc = 1, btype_usevat = 1", 5},
                     DeletedSaleCase{"SecondDeletedOfSalesWithAnAdditionWithVatOnTop", false, 10,
-                                    "btype_usevat = 1, btype_usettc = 0", 5}),
+                                    "btype_usevat = 1, btype_usettc = 0", 5},
+                    DeletedSaleCase{"FirstDeletedWithPaymentsSettlingByThemselves", true, 0, nullptr, 0, true},
+                    DeletedSaleCase{"SecondDeletedWithPaymentsSettlingByThemselves", false, 0, nullptr, 0, true}),
     [](const testing::TestParamInfo<DeletedSaleCase>& info) { return std::string(info.param.Name); });
 
 namespace {
@@ -2071,12 +2079,18 @@ TEST_P(ReturnOfAForceDeletedSaleChanged, CarriesWhatItsTwinCarries)
         EXPECT_TRUE(opened->SaveData());
         return opened;
     };
-    // Saved as it stands, the return whose sale is gone writes nothing.
+    // Saved as it stands, the return whose sale is gone writes nothing, whichever of its sales is gone. Once it holds
+    // nothing of the sale that is gone, its credit settles the sale that it still comes from.
     const QStringList asStored = Snapshot();
     const auto changed = change(gone);
     if (which.GoneBy == 0 && which.OtherBy == 0) {
         EXPECT_EQ(ChangesSince(asStored), "");
     }
+    const Bill& standing = gone.Sales[which.FirstDeleted ? 1 : 0];
+    const int settles = company.Count(
+        "bond_relations", Sql("br_fbn_id = {} and br_sbn_id = {}", changed->Bill_Bonds_ID, standing->Bill_Bonds_ID));
+    const bool holdsOfTheSaleGone = which.GoneBy > -(which.FirstDeleted ? 2 : 3);
+    EXPECT_EQ(settles, which.FirstDeleted && holdsOfTheSaleGone ? 0 : 1);
     const auto alike = change(twin);
     EXPECT_AMOUNT(changed->BillDiscount(), double(alike->BillDiscount()));
     EXPECT_AMOUNT(changed->BillAdd(), double(alike->BillAdd()));
@@ -2107,32 +2121,36 @@ TEST_P(ReturnOfAForceDeletedSaleChanged, CarriesWhatItsTwinCarries)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReturnOfAForceDeletedSaleChanged,
-    testing::Values(EditAfterDeleteCase{"ItsLinesOfTheSaleGoneTakenOff", true, -2, 0},
-                    EditAfterDeleteCase{"ItsLinesOfTheSecondSaleGoneTakenOff", false, -3, 0},
-                    EditAfterDeleteCase{"LessOfTheSaleGone", true, -1, 0},
-                    EditAfterDeleteCase{"MoreOfTheOtherSale", true, 0, 1},
-                    EditAfterDeleteCase{"LessOfTheOtherSaleWhenTheSecondIsGone", false, 0, -1},
-                    EditAfterDeleteCase{"LessOfBothAtPricesWithVat", true, -1, -1,
-                                        "btype_usettc = 1, btype_usevat = 1"},
-                    EditAfterDeleteCase{"ItsLinesOfTheSaleGoneTakenOffWithVatOnTop", true, -2, 0,
-                                        "btype_usevat = 1, btype_usettc = 0"},
-                    EditAfterDeleteCase{"NothingWhenTheSecondIsGoneAtPricesWithVat", false, 0, 0,
-                                        "btype_usettc = 1, btype_usevat = 1"},
-                    EditAfterDeleteCase{"NothingWhenTheSecondIsGoneWithVatOnTop", false, 0, 0,
-                                        "btype_usevat = 1, btype_usettc = 0"},
-                    EditAfterDeleteCase{"LessOfTheOtherSaleAtTwoRatesAtPricesWithVat", true, 0, -1,
-                                        "btype_usettc = 1, btype_usevat = 1", true},
-                    EditAfterDeleteCase{"LessOfTheOtherSaleAtTwoRatesWithVatOnTop", true, 0, -1,
-                                        "btype_usevat = 1, btype_usettc = 0", true},
-                    EditAfterDeleteCase{"LessOfTheFirstSaleAtTwoRatesWhenTheSecondIsGone", false, 0, -1,
-                                        "btype_usettc = 1, btype_usevat = 1", true},
-                    EditAfterDeleteCase{"ItsLinesOfTheSaleGoneTakenOffAtTwoRates", true, -2, 0,
-                                        "btype_usettc = 1, btype_usevat = 1", true},
-                    EditAfterDeleteCase{"ItsLinesOfTheSecondSaleGoneTakenOffAtTwoRatesWithVatOnTop", false, -3, 0,
-                                        "btype_usevat = 1, btype_usettc = 0", true},
-                    EditAfterDeleteCase{"LessOfTheSaleGoneAtTwoRatesAtPricesWithVat", true, -1, 0,
-                                        "btype_usettc = 1, btype_usevat = 1", true},
-                    EditAfterDeleteCase{"LessOfTheSecondSaleGoneAtTwoRatesWithVatOnTop", false, -1, 0,
-                                        "btype_usevat = 1, btype_usettc = 0", true}),
+    testing::Values(
+        EditAfterDeleteCase{"ItsLinesOfTheSaleGoneTakenOff", true, -2, 0},
+        EditAfterDeleteCase{"ItsLinesOfTheSecondSaleGoneTakenOff", false, -3, 0},
+        EditAfterDeleteCase{"LessOfTheSaleGone", true, -1, 0}, EditAfterDeleteCase{"MoreOfTheOtherSale", true, 0, 1},
+        EditAfterDeleteCase{"LessOfTheOtherSaleWhenTheSecondIsGone", false, 0, -1},
+        EditAfterDeleteCase{"LessOfBothAtPricesWithVat", true, -1, -1, "btype_usettc = 1, btype_usevat = 1"},
+        EditAfterDeleteCase{"ItsLinesOfTheSaleGoneTakenOffWithVatOnTop", true, -2, 0,
+                            "btype_usevat = 1, btype_usettc = 0"},
+        EditAfterDeleteCase{"NothingWhenTheSecondIsGoneAtPricesWithVat", false, 0, 0,
+                            "btype_usettc = 1, btype_usevat = 1"},
+        EditAfterDeleteCase{"NothingWhenTheSecondIsGoneWithVatOnTop", false, 0, 0,
+                            "btype_usevat = 1, btype_usettc = 0"},
+        EditAfterDeleteCase{"NothingWhenTheFirstIsGoneAtPricesWithVat", true, 0, 0,
+                            "btype_usettc = 1, btype_usevat = 1"},
+        EditAfterDeleteCase{"NothingWhenTheFirstIsGoneAtTwoRatesAtPricesWithVat", true, 0, 0,
+                            "btype_usettc = 1, btype_usevat = 1", true},
+        EditAfterDeleteCase{"NothingWhenTheFirstIsGoneAtTwoRatesWithoutVat", true, 0, 0, "btype_usevat = 0", true},
+        EditAfterDeleteCase{"LessOfTheOtherSaleAtTwoRatesAtPricesWithVat", true, 0, -1,
+                            "btype_usettc = 1, btype_usevat = 1", true},
+        EditAfterDeleteCase{"LessOfTheOtherSaleAtTwoRatesWithVatOnTop", true, 0, -1,
+                            "btype_usevat = 1, btype_usettc = 0", true},
+        EditAfterDeleteCase{"LessOfTheFirstSaleAtTwoRatesWhenTheSecondIsGone", false, 0, -1,
+                            "btype_usettc = 1, btype_usevat = 1", true},
+        EditAfterDeleteCase{"ItsLinesOfTheSaleGoneTakenOffAtTwoRates", true, -2, 0,
+                            "btype_usettc = 1, btype_usevat = 1", true},
+        EditAfterDeleteCase{"ItsLinesOfTheSecondSaleGoneTakenOffAtTwoRatesWithVatOnTop", false, -3, 0,
+                            "btype_usevat = 1, btype_usettc = 0", true},
+        EditAfterDeleteCase{"LessOfTheSaleGoneAtTwoRatesAtPricesWithVat", true, -1, 0,
+                            "btype_usettc = 1, btype_usevat = 1", true},
+        EditAfterDeleteCase{"LessOfTheSecondSaleGoneAtTwoRatesWithVatOnTop", false, -1, 0,
+                            "btype_usevat = 1, btype_usettc = 0", true}),
 
     [](const testing::TestParamInfo<EditAfterDeleteCase>& info) { return std::string(info.param.Name); });
