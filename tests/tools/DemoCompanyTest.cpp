@@ -29,9 +29,13 @@ void DemoCompany::ExpectADemoCompany()
         EXPECT_GE(db.RunSelect(Sql("select count(*) from tbl_delwaysdet where find_in_set({}, repdayesids)", day), 0),
                   10);
 
-    // Two months of history, opening with the stock of every material and ending yesterday.
+    // Two months of history, opening with the stock of every material and ending on the last day of visits before
+    // today: yesterday, or the day before it when yesterday was a Friday, which has none.
+    DateTime lastDay = Today().AddDays(-1);
+    if (lastDay.ToQDate().dayOfWeek() == Qt::Friday)
+        lastDay = lastDay.AddDays(-1);
     EXPECT_EQ(db.RunSelect("select min(Movement_Date) from bill", DateTime()), Today().AddDays(-Demo::HistoryDays));
-    EXPECT_EQ(db.RunSelect("select max(Movement_Date) from bill", DateTime()), Today().AddDays(-1));
+    EXPECT_EQ(db.RunSelect("select max(Movement_Date) from bill", DateTime()), lastDay);
     EXPECT_EQ(db.RunSelect(Sql("select count(distinct Process_Material_ID) from bill_detail where Bill_ID = "
                                "(select min(Bill_ID) from bill where Bill_Type_ID = {})",
                                Template::OpeningStockBill),
