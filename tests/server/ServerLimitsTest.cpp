@@ -585,10 +585,14 @@ TEST_F(ServerLimits, AFloodFromTheDelegatesOwnAddressKeepsNoDelegateWhoProvesHim
                     QThread::yieldCurrentThread();
                 ASSERT_GE(flood.Opened(), 50) << what;
 
-                // The delegate's program tries again as long as it is let go.
+                // The delegate's program tries again as long as it is let go. Of those on trial that have sent
+                // nothing, the oldest gives way once twelve of its address wait at once (docs/server.md, Shares): a
+                // try whose first bytes go only after the flood has opened eleven since, as when a busy computer keeps
+                // the program from running while the flood's thread runs, is let go by the rule, and counted apart.
+                constexpr int TrialsAtOnce = 12;
                 std::unique_ptr<QSslSocket> delegate;
                 Wire::Reader answers;
-                int tries = 0;
+                int tries = 0, outpaced = 0;
                 bool in = false;
                 for (const QDeadlineTimer deadline(PatienceMs(20'000)); !in && !deadline.hasExpired(); ++tries) {
                     delegate = std::make_unique<QSslSocket>();
@@ -596,6 +600,22 @@ TEST_F(ServerLimits, AFloodFromTheDelegatesOwnAddressKeepsNoDelegateWhoProvesHim
                     delegate->setPeerVerifyMode(QSslSocket::VerifyNone);
                     ASSERT_TRUE(delegate->bind(QHostAddress(from)));
                     answers = {};
+                    // The flood opens one connection at a time and counts each once it is open: of those opened after
+                    // the delegate's and before its first bytes went, it has counted all but one at most.
+                    const int floodBefore = flood.Opened();
+                    std::optional<int> floodWhenSpoken;
+                    const auto spoken = [&] {
+                        if (!floodWhenSpoken)
+                            floodWhenSpoken = flood.Opened();
+                    };
+                    const QMetaObject::Connection watch =
+                        tls ? QObject::connect(delegate.get(), &QSslSocket::encryptedBytesWritten, spoken)
+                            : QObject::connect(delegate.get(), &QIODevice::bytesWritten, spoken);
+                    const auto tried = qScopeGuard([&] {
+                        QObject::disconnect(watch);
+                        if (!in && floodWhenSpoken.value_or(flood.Opened()) - floodBefore >= TrialsAtOnce - 1 - 1)
+                            ++outpaced;
+                    });
                     if (tls) {
                         delegate->connectToHostEncrypted("127.0.0.1", quint16(locks.Port));
                         if (!delegate->waitForEncrypted(PatienceMs(5000)))
@@ -613,7 +633,8 @@ TEST_F(ServerLimits, AFloodFromTheDelegatesOwnAddressKeepsNoDelegateWhoProvesHim
                 // done as his is, and may let him go in his some times more.
                 EXPECT_TRUE(in) << what;
                 if (left != Left::WrongDigestOverTls || !tls) {
-                    EXPECT_LE(tries, 2) << what << ", flood of " << flood.Opened();
+                    EXPECT_LE(tries - outpaced, 2) << what << ", flood of " << flood.Opened() << ", " << tries
+                                                   << " tries, of which the flood outpaced " << outpaced;
                 }
                 stayed.push_back({std::move(delegate), std::move(answers), what});
             }
