@@ -850,11 +850,14 @@ private:
     {
         std::pair<Extended, Extended> Carried;  // their discounts and additions together
         int Count = 0;
+        std::map<int, std::pair<Extended, Extended>> Each;  // each one's, by its id, as their postings hold them
     };
     std::optional<OtherReturns> CarriedByOtherReturns() const;
     std::optional<OtherReturns> PostedByOtherReturns() const;
     // Read once as the origins are taken, for the bill that they were read for.
     mutable std::optional<std::pair<int, std::optional<OtherReturns>>> FPostedByOthers;
+    const std::optional<OtherReturns>& PostedByOthers() const;
+    bool OthersStandAsOneMadeAgainLeftThem(const Adjustment& which, const OtherReturns& others) const;
     Extended BaseReturnedBefore(const QString& origin) const;
     QString OriginUuid() const;  // of the only origin
     Extended ShareOfOrigins(const Adjustment& which, Extended base) const;

@@ -236,6 +236,7 @@ std::optional<TBC_bill::OtherReturns> TBC_bill::PostedByOtherReturns() const
             return std::nullopt;
         carried.Carried.first += discount;
         carried.Carried.second += addition;
+        carried.Each[row["Bill_ID"].As<int>()] = {RoundExt(discount), RoundExt(addition)};
         ++carried.Count;
     }
     carried.Carried = {RoundExt(carried.Carried.first), RoundExt(carried.Carried.second)};

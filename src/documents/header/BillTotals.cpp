@@ -974,8 +974,10 @@ void TBC_bill::FollowPercent(const Adjustment& which, Extended base)
 // these lines less what all the other returns carry, never below nothing: once one of those was deleted and made again
 // after the others, they carry other cents than the percents gave on what they took, and the returns would not add up
 // to the sales' discount and addition. What the others carry may stand apart from that only by the cent that each part
-// of this return's lines at a rate rounds to: further off, the sale was changed since they took their part, and the
-// return takes its part beside those before it. A discount never takes more than its lines.
+// of this return's lines at a rate rounds to, and, where the sale is at one rate and the others stand as one of them
+// made again after the rest leaves them, by a cent more: those after the place it left carry their shares as they took
+// them beside it, a half cent off at each of their ends. Further off, the sale was changed since they took their part,
+// and the return takes its part beside those before it. A discount never takes more than its lines.
 Extended TBC_bill::LeftGivenOtherReturns(const Adjustment& which, Extended value, Extended base) const
 {
     if (FOriginRates.empty() || !std::ranges::all_of(FOriginRates, &OriginRates::CarriedKnown))
@@ -988,9 +990,7 @@ Extended TBC_bill::LeftGivenOtherReturns(const Adjustment& which, Extended value
             int(std::ranges::count_if(PricesOfOrigin(origin), [](const auto& atRate) { return atRate.second != 0; }));
     if (!othersTook || parts == 0)
         return value;
-    if (!FPostedByOthers || FPostedByOthers->first != bill_id)
-        FPostedByOthers = {bill_id, PostedByOtherReturns()};
-    const std::optional<OtherReturns>& others = FPostedByOthers->second;
+    const std::optional<OtherReturns>& others = PostedByOthers();
     if (!others || others->Count == 0)
         return value;
     const auto percentOf = [&](const std::pair<Extended, Extended>& percents) {
@@ -1001,13 +1001,68 @@ Extended TBC_bill::LeftGivenOtherReturns(const Adjustment& which, Extended value
         before += Round(percentOf(part.Percents) * part.Taken / 100);
     const Extended carried = percentOf(others->Carried);
     const Extended cent = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits());
-    if (std::abs(RoundExt(before - carried)) >= cent * parts + cent / 2)
+    const Extended apart = std::abs(RoundExt(before - carried));
+    if (apart >= cent * parts + cent / 2 &&
+        (apart >= cent * (parts + 1) + cent / 2 || !OthersStandAsOneMadeAgainLeftThem(which, *others)))
         return value;
     const Extended tax = which.IsDiscount ? 0 : ReturnedTableTax().first;
     Extended left = std::max<Extended>(0, RoundExt(value - tax + before - carried));
     if (which.IsDiscount && base > 0)
         left = std::min(left, Round(base));
     return left + tax;
+}
+
+const std::optional<TBC_bill::OtherReturns>& TBC_bill::PostedByOthers() const
+{
+    if (!FPostedByOthers || FPostedByOthers->first != bill_id)
+        FPostedByOthers = {bill_id, PostedByOtherReturns()};
+    return FPostedByOthers->second;
+}
+
+// Whether the other returns of a sale at one rate stand as one of them deleted and made again after the rest leaves
+// them. Those before the place that it left carry just what the percent gives on their lines there; those after it
+// took theirs beside it, one place further on, and carry together what the percent gives on their lines at another
+// place: within a cent of the percent of their lines. A sale changed under its returns leaves them otherwise, each a
+// cent of the new percent off, more than a cent in all.
+bool TBC_bill::OthersStandAsOneMadeAgainLeftThem(const Adjustment& which, const OtherReturns& others) const
+{
+    if (!FOriginParts.empty() || !FGoneOrigins.empty() || FOriginRates.size() != 1 ||
+        FOriginRates.front().Prices.size() > 1 || FOriginRates.front().Sale.isEmpty() ||
+        others.Each.size() != size_t(others.Count))
+        return false;
+    const Sql own = bill_type->btype_usettc ? Sql("- d.MatDiscount + d.MatAdd - {}",
+                                                  Sql::Trusted(Options().EnableBillDbDiscount ? "d.MatDiscount2" : "0"))
+                                            : Sql("");
+    IdList ids;
+    for (const auto& [id, carried] : others.Each)
+        ids << id;
+    std::map<int, Extended> bases;
+    for (const Row& row : Connection().Query(Sql(R"(select b.Bill_ID, coalesce(sum(if(d.Price = 0, 0,
+                                      d.Price * d.Amount / if(ifnull(u.Ut_Equal, 0) = 0, 1, u.Ut_Equal) {})), 0) as base
+               from {} d join {} b on b.Bill_ID = d.Bill_ID
+                    left join units u on u.Ut_Id = d.Unit_ID
+               where d.bd_Ref_uuid = {} and d.Process_Material_ID != 0 and d.Process_Id = 0 and b.Bill_ID in {}
+               group by b.Bill_ID)",
+                                                 own, GetBillDetTb(), GetBillTb(), FOriginRates.front().Sale, ids)))
+        bases[row["Bill_ID"].As<int>()] = row["base"].AsFloat();
+    const Extended cent = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits());
+    const Extended percent = which.IsDiscount ? FOriginPercents.first : FOriginPercents.second;
+    Extended at = 0, base = 0, carried = 0;
+    bool moved = false;
+    for (const auto& [id, values] : others.Each) {
+        const Extended lines = bases[id];
+        const Extended value = which.IsDiscount ? values.first : values.second;
+        if (!moved)
+            moved = std::abs(Round(percent * (at + lines) / 100) - Round(percent * at / 100) - value) >= cent / 2;
+        at += lines;
+        if (moved) {
+            base += lines;
+            carried += value;
+        }
+    }
+    if (!moved || std::abs(RoundExt(at - FOriginsTaken)) >= cent / 2)
+        return false;
+    return RoundExt(std::abs(carried - percent * base / 100)) <= cent;
 }
 
 // What the origins' percents give on these lines beside what the bills made from them before took. The origins' value
@@ -1410,14 +1465,24 @@ void TBC_bill::FollowSalesOfStoredReturn(const StoredLines& lines)
     const auto othersTook = std::ranges::count_if(FOriginParts, [](const OriginPart& part) { return part.Taken != 0; });
     const Extended drifting = FOriginParts.empty() ? Extended(FOriginsTaken != 0) : Extended(othersTook);
     const Extended leeway = cent * drifting + cent / 2;
+    // As a return being made takes its part: a cent more where its sale is at one rate and the others stand as one of
+    // them made again after the rest leaves them.
+    const auto leewayOf = [&](const Adjustment& which, Extended offset) {
+        if (std::abs(offset) < leeway || std::abs(offset) >= leeway + cent)
+            return leeway;
+        const std::optional<OtherReturns>& others = PostedByOthers();
+        return others && others->Count != 0 && OthersStandAsOneMadeAgainLeftThem(which, *others) ? leeway + cent
+                                                                                                 : leeway;
+    };
     // Such a cent is the sales' rounding where the return carries what their percents gave it as it was made, beside
     // the returns stored before it; or where it is just what the others leave of the percents on all that they took,
     // as they carry it. Otherwise a value a cent off this one's share was typed, also where another return carries a
     // figure of its own.
     std::optional<std::optional<OtherReturns>> carried;
     const auto follows = [&](const Adjustment& which, Extended offset) {
-        if (std::abs(offset) < cent / 2 || std::abs(offset) >= leeway)
-            return std::abs(offset) < leeway;
+        const Extended room = leewayOf(which, offset);
+        if (std::abs(offset) < cent / 2 || std::abs(offset) >= room)
+            return std::abs(offset) < room;
         const auto percentOf = [&](const std::pair<Extended, Extended>& percents) {
             return which.IsDiscount ? percents.first : percents.second;
         };

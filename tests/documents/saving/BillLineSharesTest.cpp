@@ -1257,14 +1257,15 @@ TEST_P(ReturnsOfVatIncludedSales, TakeBackWhatTheSalesBooked)
         Extended Addition;
         bool AdditionAsPercent;
     };
-    const std::array<Sale, 8> typed{Sale{{{tea, 3, 35.5}, {oil, 2, 10.25}, {cake, 1, 7.35}}, 10, false, 5, true},
+    const std::array<Sale, 9> typed{Sale{{{tea, 3, 35.5}, {oil, 2, 10.25}, {cake, 1, 7.35}}, 10, false, 5, true},
                                     Sale{{{tea, 2, 12.35}, {cake, 3, 4.15}}, 7.5, true, 3.33, false},
                                     Sale{{{rice, 4, 6.6}, {cake, 5, 1.99}, {tea, 1, 99.99, 5}}, 12.5, true, 2.5, true},
                                     Sale{{{cake, 3, 4.15}}, 0, false, 0, false},
                                     Sale{{{tea, 3, 22.265}, {cake, 3, 1.005}}, 0, false, 10, true},
                                     Sale{{{tea, 3, 22.265}, {cake, 3, 1.005}, {rice, 1, 0}}, 0.01, false, 10000, true},
                                     Sale{{{tea, 1, 20.02, 5}, {cake, 3, 4.15}, {oil, 2, 10.25}}, 0, false, 0, false},
-                                    Sale{{{tea, 5, 0.1}, {cake, 5, 0.05}}, 10, true, 0, false}};
+                                    Sale{{{tea, 5, 0.1}, {cake, 5, 0.05}}, 10, true, 0, false},
+                                    Sale{{{rice, 5, 0.1}, {oil, 5, 0.05}}, 10, true, 0, false}};
     std::vector<Bill> sales;
     for (const Sale& sale : typed)
         sales.push_back(company.NewBill(SalesBill, client, sale.Lines));
@@ -1599,7 +1600,121 @@ INSTANTIATE_TEST_SUITE_P(
                             {{{7, 1, 1}}, {{7, 1, 2}}, {{7, 0}, {7, 1}}},
                             true,
                             {{1, {7, 1, 1}}, {0, {7, 1, 2}}},
-                            true}),
+                            true},
+        // Five rice at 0.10 and five oil at 0.05 of no VAT, 10 % off, 0.08 in all, over three returns, the second and
+        // third then made again. Once the second is gone, the third stands where it did not stand as it took its part:
+        // it carries what 10 % gave on its lines beside the second's, and the two left carry up to two cents more or
+        // less than 10 % gives on their lines end to end. Made again, the second took its own part beside them, as
+        // though the sale had been changed since, and the discount account stood two cents from the sales; it takes
+        // what 10 % of all three leaves given them.
+        IncludedReturnsCase{"PennyLinesOfNoVatThreeOilThenARice",
+                            {{{8, 1, 3}}, {{8, 0, 1}}, {{8, 0}, {8, 1}}},
+                            false,
+                            {},
+                            false,
+                            {1, 2}},
+        IncludedReturnsCase{"PennyLinesOfNoVatThreeOilThenARiceVatOnTop",
+                            {{{8, 1, 3}}, {{8, 0, 1}}, {{8, 0}, {8, 1}}},
+                            true,
+                            {},
+                            false,
+                            {1, 2}},
+        IncludedReturnsCase{"PennyLinesOfNoVatThreeOilThenThreeRice",
+                            {{{8, 1, 3}}, {{8, 0, 3}}, {{8, 0}, {8, 1}}},
+                            false,
+                            {},
+                            false,
+                            {1, 2}},
+        IncludedReturnsCase{"PennyLinesOfNoVatThreeOilThenThreeRiceVatOnTop",
+                            {{{8, 1, 3}}, {{8, 0, 3}}, {{8, 0}, {8, 1}}},
+                            true,
+                            {},
+                            false,
+                            {1, 2}},
+        IncludedReturnsCase{"PennyLinesOfNoVatARiceAndAnOilThenTwoOil",
+                            {{{8, 0, 1}, {8, 1, 1}}, {{8, 1, 2}}, {{8, 0}, {8, 1}}},
+                            false,
+                            {},
+                            false,
+                            {1, 2}},
+        IncludedReturnsCase{"PennyLinesOfNoVatARiceAndAnOilThenTwoOilVatOnTop",
+                            {{{8, 0, 1}, {8, 1, 1}}, {{8, 1, 2}}, {{8, 0}, {8, 1}}},
+                            true,
+                            {},
+                            false,
+                            {1, 2}},
+        IncludedReturnsCase{"PennyLinesOfNoVatARiceAndAnOilThenARice",
+                            {{{8, 0, 1}, {8, 1, 1}}, {{8, 0, 1}}, {{8, 0}, {8, 1}}},
+                            false,
+                            {},
+                            false,
+                            {1, 2}},
+        IncludedReturnsCase{"PennyLinesOfNoVatARiceAndAnOilThenARiceVatOnTop",
+                            {{{8, 0, 1}, {8, 1, 1}}, {{8, 0, 1}}, {{8, 0}, {8, 1}}},
+                            true,
+                            {},
+                            false,
+                            {1, 2}},
+        IncludedReturnsCase{"PennyLinesOfNoVatARiceAndAnOilThenTwoOfEach",
+                            {{{8, 0, 1}, {8, 1, 1}}, {{8, 0, 2}, {8, 1, 2}}, {{8, 0}, {8, 1}}},
+                            false,
+                            {},
+                            false,
+                            {1, 2}},
+        IncludedReturnsCase{"PennyLinesOfNoVatARiceAndAnOilThenTwoOfEachVatOnTop",
+                            {{{8, 0, 1}, {8, 1, 1}}, {{8, 0, 2}, {8, 1, 2}}, {{8, 0}, {8, 1}}},
+                            true,
+                            {},
+                            false,
+                            {1, 2}},
+        IncludedReturnsCase{"PennyLinesOfNoVatARiceAndAnOilThenThreeRice",
+                            {{{8, 0, 1}, {8, 1, 1}}, {{8, 0, 3}}, {{8, 0}, {8, 1}}},
+                            false,
+                            {},
+                            false,
+                            {1, 2}},
+        IncludedReturnsCase{"PennyLinesOfNoVatARiceAndAnOilThenThreeRiceVatOnTop",
+                            {{{8, 0, 1}, {8, 1, 1}}, {{8, 0, 3}}, {{8, 0}, {8, 1}}},
+                            true,
+                            {},
+                            false,
+                            {1, 2}},
+        IncludedReturnsCase{"PennyLinesOfNoVatTwoRiceAndThreeOilThenARice",
+                            {{{8, 0, 2}, {8, 1, 3}}, {{8, 0, 1}}, {{8, 0}, {8, 1}}},
+                            false,
+                            {},
+                            false,
+                            {1, 2}},
+        IncludedReturnsCase{"PennyLinesOfNoVatTwoRiceAndThreeOilThenARiceVatOnTop",
+                            {{{8, 0, 2}, {8, 1, 3}}, {{8, 0, 1}}, {{8, 0}, {8, 1}}},
+                            true,
+                            {},
+                            false,
+                            {1, 2}},
+        IncludedReturnsCase{"PennyLinesOfNoVatThreeRiceAndAnOilThenTwoOil",
+                            {{{8, 0, 3}, {8, 1, 1}}, {{8, 1, 2}}, {{8, 0}, {8, 1}}},
+                            false,
+                            {},
+                            false,
+                            {1, 2}},
+        IncludedReturnsCase{"PennyLinesOfNoVatThreeRiceAndAnOilThenTwoOilVatOnTop",
+                            {{{8, 0, 3}, {8, 1, 1}}, {{8, 1, 2}}, {{8, 0}, {8, 1}}},
+                            true,
+                            {},
+                            false,
+                            {1, 2}},
+        IncludedReturnsCase{"PennyLinesOfNoVatThreeRiceAndAnOilThenARice",
+                            {{{8, 0, 3}, {8, 1, 1}}, {{8, 0, 1}}, {{8, 0}, {8, 1}}},
+                            false,
+                            {},
+                            false,
+                            {1, 2}},
+        IncludedReturnsCase{"PennyLinesOfNoVatThreeRiceAndAnOilThenARiceVatOnTop",
+                            {{{8, 0, 3}, {8, 1, 1}}, {{8, 0, 1}}, {{8, 0}, {8, 1}}},
+                            true,
+                            {},
+                            false,
+                            {1, 2}}),
     [](const testing::TestParamInfo<IncludedReturnsCase>& info) { return info.param.Name; });
 // A sale of eleven teas at 0.10 taken back one at a time, and given 10 % off after the tenth return: the ten carry
 // nothing of a discount that came after them, which is no cent of rounding, and the last tea takes what 10 % gives on
@@ -1635,6 +1750,35 @@ TEST_F(BillLineShares, TheLastReturnOfASaleChangedAfterManyTakesAtMostItsLines)
         EXPECT_THAT(
             Db.RunSelect(Sql("select sum(bd_backdisc) from bill_detail where Bill_ID = {}", last->bill_id), -1.0L),
             IsAmount(0.01));
+
+        // Seven teas at 1.00 with 10 % off, five taken back one at a time, 0.10 each; then the sale's discount typed
+        // 0.74. What 10.57 % gives on the five teas, 0.53, stands three cents from the 0.50 that they carry: the sale
+        // was changed under them, and the sixth tea takes its own part beside them, 0.63 - 0.53, not what is left given
+        // them. Opened again at half a tea, it takes its part of that, and keeps it saved unchanged.
+        auto seven = company.NewBill(SalesBill, client, {{tea, 7, 1}});
+        seven->SetBillDiscountPercent(10);
+        ASSERT_TRUE(seven->SaveData());
+        for (int step = 0; step < 5; ++step) {
+            auto back = returnOne(*seven);
+            EXPECT_AMOUNT(back->BillDiscount(), 0.1);
+            ASSERT_TRUE(back->SaveData());
+        }
+        seven = Load(*seven);
+        seven->SetBillDiscount(0.74);
+        Answers = {true, true};
+        ASSERT_TRUE(seven->SaveData());
+        auto sixth = returnOne(*seven);
+        EXPECT_AMOUNT(sixth->BillDiscount(), 0.1);
+        ASSERT_TRUE(sixth->SaveData());
+        sixth = company.LoadBill(sixth->bill_id);
+        Line(*sixth, 0).SetAmount(0.5);
+        EXPECT_AMOUNT(sixth->BillDiscount(), 0.05);
+        Answers = {true, true};
+        ASSERT_TRUE(sixth->SaveData());
+        const QStringList snapshot = Snapshot();
+        Answers = {true, true};
+        EXPECT_TRUE(company.LoadBill(sixth->bill_id)->SaveData());
+        EXPECT_EQ(ChangesSince(snapshot), "");
 
         auto teas = company.NewBill(SalesBill, client, {{tea, 3, 35.5}});
         teas->SetBillDiscountPercent(10);
