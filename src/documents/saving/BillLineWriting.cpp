@@ -29,9 +29,11 @@ public:
     LineWriter(TBC_bill& bill, BillSaveRun& run)
         : FBill(bill), FSession(bill.FSession), FRun(run), FContinuous(bill.MustCalcContinuousinv_Price()),
           FCostKind(bill.Continuousinv_PriceId()), FBoughtValues(BoughtLineValues(bill)),
-          FBeforeOthers(!run.IsEdit && HasLaterBills(bill)), FFromHistory(FBeforeOthers && !MovesAverage(bill)),
+          FBeforeOthers(!run.IsEdit && HasLaterBills(bill)),
+          FFromHistory(FBeforeOthers && (!MovesAverage(bill) || !bill.UsePos_bill())),
           FAsOfItsDay((FContinuous && FCostKind == PriceKind::Fifo) || FBeforeOthers)
     {
+        run.RecostsLaterBills = FFromHistory && MovesAverage(bill);
     }
 
     void Write(TDc_bill_detail& line)
@@ -131,9 +133,10 @@ private:
     bool EarnsCommission() const { return FBill.Del_id() != 0 && FRun.GenerateBond; }
 
     // A bill dated before others: the stores' balances hold what those later bills moved, which its lines did not
-    // have on hand on their day, and their average cost counts what those bills bought. A receipt that moves the
-    // average is still costed from the balances: costed as of its day, the later lines that took the goods out at the
-    // old average would need costing again.
+    // have on hand on their day, and their average cost counts what those bills bought. It is costed as of its day,
+    // as its edit costs it; a receipt that moves the average has the later lines of its goods costed again on top of
+    // it, as it is saved. At the point of sale, where no save costs later bills again, such a receipt is still costed
+    // from the balances.
     static bool MovesAverage(const TBC_bill& bill)
     {
         return bill.bill_type->effect_avg &&
@@ -192,9 +195,9 @@ private:
         // taken from, on the first save as on an edit: the balances also hold the bills dated after it. Where all of a
         // day's sales share one cost, both take the day's bills in the order of the walk over the costs. A bill dated
         // before others takes that quantity as of its day too, as its edit does: the change in its lot's value that a
-        // line books depends on what was on hand, where the unit cost does not come to whole cents. Where it does not
-        // move the average it is costed from the bills before it too, as its edit costs it: the balances' average also
-        // holds what was bought after its day.
+        // line books depends on what was on hand, where the unit cost does not come to whole cents. It is costed from
+        // the bills before it too, as its edit costs it: the balances' average also holds what was bought after its
+        // day.
         return {.BalanceMode = !FRun.IsEdit && !FFromHistory,
                 .QuantityFromBills = FAsOfItsDay,
                 .Bill = {FBill.bill_id, FBill.Movement_Date().Date()},

@@ -243,6 +243,9 @@ void TBC_bill::Saver::Save()
                                            .ReCalcCost = !FBill.ReftransFer,
                                            .AddToPtpLog = FWriting.AddToPtpLog,
                                            .BillMatList = stored});
+        // Its first save costs it as of its day, as its edit does; the later lines follow within the same save.
+        if (FRun.RecostsLaterBills)
+            FBill.RecostLaterLines();
         FBill.BillOriginList->CopyOriginListtoOldOriginList();
     }
     FBill.AMovement_Date = FBill.Movement_Date();

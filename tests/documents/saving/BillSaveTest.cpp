@@ -1726,6 +1726,58 @@ TEST_F(BillSave, AnEarlierIssueOrTransferIsCostedOnItsFirstSaveAsOnItsEdit)
     }
 }
 
+// Salt bought 3 at 5.337 nine days ago and one bag sold two days ago; then a receipt dated five days ago that moves the
+// average: 3 more bought at 7.113, 3 taken in as opening stock at 7.113, or one sent back at 9 where returns move the
+// cost. Its first save took the average of the stock that held the later sale (6.40 a bag for the purchase) and its
+// edit the average of its own day (6.225), and the later sale kept 5.34. Now its first save costs it as of its day, as
+// its edit does, and the later sale is costed again on top of it in the same save, whether saves recost later bills
+// or not: the sale takes the new average and books the change in the stock's value that it makes, an unchanged save
+// of either changes nothing, and neither does a walk over the whole history.
+TEST_F(BillSave, AnEarlierReceiptThatMovesTheAverageIsCostedOnItsDayAndTheLaterSalesOnTop)
+{
+    SetOption("ReturnBuyEffectCost", 1);
+    Db.Execute(Sql("update bill_type set effect_avg = 'Y' where BType_ID = {}", PurchaseReturnBill));
+    struct Case
+    {
+        const char* Name;
+        int Type;
+        double Quantity;
+        double Price;
+        double Average;
+        double Booked;
+    };
+    const auto cost = [&](const TBC_bill& bill) {
+        return double(Db.RunSelect(Sql("select costBuyprice from bill_detail where Bill_ID = {}", bill.bill_id), 0.0L));
+    };
+    for (const bool continuous : {false, true}) {
+        if (continuous)
+            KeepStockContinuously(Db);
+        for (const bool recosts : {false, true}) {
+            SetOption("AutoRetransFer", int(recosts));
+            for (const Case& test : {Case{"a purchase", PurchaseBill, 3, 7.113, (16.01 + 21.34) / 6, 6.23},
+                                     Case{"an opening stock", OpeningStockBill, 3, 7.113, (16.01 + 21.34) / 6, 6.23},
+                                     Case{"a purchase return", PurchaseReturnBill, 1, 9, (16.01 - 9) / 2, 3.50}}) {
+                SCOPED_TRACE(testing::Message() << (continuous ? "continuous, " : "periodic, ")
+                                                << (recosts ? "recosting, " : "") << test.Name);
+                const auto salt = company.AddMaterial({.Name = "Salt", .SellPrice = 8, .BuyPrice = 5});
+                SaveOn(9, PurchaseBill, {salt, 3, 5.337});
+                const auto later = SaveOn(2, SalesBill, {salt, 1, 8});
+                EXPECT_NEAR(cost(*later), 16.01 / 3, 1e-6);
+                const auto earlier = SaveOn(5, test.Type, {salt, test.Quantity, test.Price});
+                EXPECT_NEAR(cost(*earlier), test.Average, 1e-6);
+                EXPECT_NEAR(cost(*later), test.Average, 1e-6);
+                EXPECT_THAT(Booked(*later), IsAmount(test.Booked));
+                ExpectSoundBooks(Db);
+                ExpectUnchangedByLoadAndSave(*earlier);
+                ExpectUnchangedByLoadAndSave(*later);
+                const QStringList saved = Snapshot();
+                TBC_bill::RecalcMatCost(session, {.MatId = salt.Id});
+                EXPECT_EQ(ChangesSince(saved), "");
+            }
+        }
+    }
+}
+
 // The same where all of a day's sales share one cost: the earlier sale read the quantity on hand from the balances on
 // its first save (2, the later sale taken off, so 10.67 less 5.34) and from the bills before it on an edit (3, so 16.01
 // less 10.67): saved again unchanged, it moved from 5.33 to 5.34. The edit left the day's other sales out as well, so
