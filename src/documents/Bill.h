@@ -446,9 +446,6 @@ public:
     void UpdateSourceBillPricess(int sourceBillId, int subBillId, bool updateOrginFromSub) const;
     // Runs once no transaction is open.
     void CheckCostRecalcing(int billId, const IdList& materials = {}, IdList bills = {}) const;
-    // Within the save: the later lines of the goods of a receipt dated before them, which took them out at the average
-    // that it changes, and the last costs of those goods.
-    void RecostLaterLines() const;
     // The walk over the lines, and with the first also the last costs of the balance rows.
     static void RecalcMatCost(Tu_session& session, const CostScope& scope);
     static void RecalBillCostPrice(Tu_session& session, const CostScope& scope);

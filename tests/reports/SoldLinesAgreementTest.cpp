@@ -634,10 +634,10 @@ TEST_P(SoldLines, TheStockAtACostOfManyDecimalsIsTheBooksStock)
 }
 
 // Oil bought again at 6.123 on the 2nd of March, dated before the sales of oil from the 3rd on, which took it out at
-// the average before it. Its first save costs it as of its day, as its edit does, and costs the later lines again on
-// top of it: the stock and the profit are the books', in the stock account too, the item card ends at the stock's
-// value, and saved again unchanged the purchase moves no line's cost and no posting. Before, its first save took the
-// average of the stock with the later sales and its edit the average of its day, and the later sales kept their cost.
+// the average before it, where saves recost later bills. Its first save costs it as of its day, as its edit does, and
+// costs the later lines again on top of it: the stock and the profit are the books', in the stock account too, the item
+// card ends at the stock's value, and saved again unchanged the purchase moves no line's cost and no posting. Before,
+// its first save took the average of the stock with the later sales and its edit the average of its day.
 TEST_P(SoldLines, APurchaseDatedBeforeTheSalesCostsThemAgainAsItIsSaved)
 {
     const auto costs = [&] {
@@ -651,6 +651,7 @@ TEST_P(SoldLines, APurchaseDatedBeforeTheSalesCostsThemAgainAsItIsSaved)
         rows.sort();
         return rows;
     };
+    SetOption("AutoRetransFer", 1);
     const int earlier = Save(OnDay(3, 2), company.NewPurchase(Supplier, {{Oil, 7, 6.123}}));
     ExpectTheBooksStockAndProfit();
     const QStringList saved = costs();

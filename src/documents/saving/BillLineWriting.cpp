@@ -30,10 +30,10 @@ public:
         : FBill(bill), FSession(bill.FSession), FRun(run), FContinuous(bill.MustCalcContinuousinv_Price()),
           FCostKind(bill.Continuousinv_PriceId()), FBoughtValues(BoughtLineValues(bill)),
           FBeforeOthers(!run.IsEdit && HasLaterBills(bill)),
-          FFromHistory(FBeforeOthers && (!MovesAverage(bill) || !bill.UsePos_bill())),
+          FFromHistory(FBeforeOthers && (!MovesAverage(bill) || RecostsLaterLines(bill))),
           FAsOfItsDay((FContinuous && FCostKind == PriceKind::Fifo) || FBeforeOthers)
     {
-        run.RecostsLaterBills = FFromHistory && MovesAverage(bill);
+        run.SetsLastCostsFromLines = FFromHistory && MovesAverage(bill);
     }
 
     void Write(TDc_bill_detail& line)
@@ -134,13 +134,19 @@ private:
 
     // A bill dated before others: the stores' balances hold what those later bills moved, which its lines did not
     // have on hand on their day, and their average cost counts what those bills bought. It is costed as of its day,
-    // as its edit costs it; a receipt that moves the average has the later lines of its goods costed again on top of
-    // it, as it is saved. At the point of sale, where no save costs later bills again, such a receipt is still costed
-    // from the balances.
+    // as its edit costs it. A receipt that moves the average is so costed only where its save goes on to cost the
+    // later lines of its goods again on top of it, as after its edit: where they keep the average that they took, it
+    // is costed from the balances, whose value is then still the stock's.
     static bool MovesAverage(const TBC_bill& bill)
     {
         return bill.bill_type->effect_avg &&
                CheckIFBillEffectCost(bill.Session(), bill.bill_type->BType_iO, bill.bill_type->WorkasResturn);
+    }
+
+    // As the end of the save decides it; the user may still decline when asked.
+    static bool RecostsLaterLines(const TBC_bill& bill)
+    {
+        return !bill.UsePos_bill() && (bill.FroceRecalcCost || (!bill.ReftransFer && bill.Options().AutoRetransFer));
     }
 
     static bool HasLaterBills(const TBC_bill& bill)

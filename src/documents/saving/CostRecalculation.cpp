@@ -627,21 +627,6 @@ void TBC_bill::CheckCostRecalcing(int billId, const IdList& materials, IdList bi
     });
 }
 
-void TBC_bill::RecostLaterLines() const
-{
-    const DateTime from = Movement_Date();
-    const IdList bills{bill_id};
-    const IdList fromTheirStart = Connection().SelectIds(MaterialsBeforeAnyReceiptSql(from, bill_id, {}, bills));
-    for (const int material : fromTheirStart)
-        RecalcMatCost(FSession, {.MatId = material});
-    // Each of its goods, also where no later line has it: the balance rows' last cost is its cost, which the save did
-    // not set from the balances.
-    for (const int material : Connection().SelectIds(
-             Sql("select distinct Process_Material_ID from bill_detail where Bill_ID = {}", bill_id)))
-        if (!fromTheirStart.contains(material))
-            RecalcMatCost(FSession, {.Frmdate = from, .MatId = material});
-}
-
 void TBC_bill::RecalcMatCost(Tu_session& session, const CostScope& scope)
 {
     RecalBillCostPrice(session, scope);
