@@ -991,7 +991,7 @@ Extended TBC_bill::LeftGivenOtherReturns(const Adjustment& which, Extended value
     if (!FPostedByOthers || FPostedByOthers->first != bill_id)
         FPostedByOthers = {bill_id, PostedByOtherReturns()};
     const std::optional<OtherReturns>& others = FPostedByOthers->second;
-    if (!others || others->Count == 0)
+    if (!others || others->Count == 0 || others->OwnFigures)
         return value;
     const auto percentOf = [&](const std::pair<Extended, Extended>& percents) {
         return which.IsDiscount ? percents.first : percents.second;
@@ -1433,7 +1433,7 @@ void TBC_bill::FollowSalesOfStoredReturn(const StoredLines& lines)
         if (std::abs(made - percentOf(stored.Values)) < cent / 2)
             return true;
         if (!carried)
-            carried = CarriedByOtherReturns();
+            carried = PostedByOtherReturns();
         if (!*carried)
             return true;
         Extended given = Round(percentOf(FOriginPercents) * FOriginsTaken / 100);
