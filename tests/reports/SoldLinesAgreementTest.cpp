@@ -633,6 +633,38 @@ TEST_P(SoldLines, TheStockAtACostOfManyDecimalsIsTheBooksStock)
     EXPECT_EQ(closing, Run(10, {{"DFrom", 0}, {"DTo", QVariant::fromValue(OnDay(3, 31))}}).Total("Mat_Amount"));
 }
 
+// Oil bought again at 6.123 on the 2nd of March, dated before the sales of oil from the 3rd on, which took it out at
+// the average before it, where saves recost later bills. Its first save costs it as of its day, as its edit does, and
+// costs the later lines again on top of it: the stock and the profit are the books', in the stock account too, the item
+// card ends at the stock's value, and saved again unchanged the purchase moves no line's cost and no posting. Before,
+// its first save took the average of the stock with the later sales and its edit the average of its day.
+TEST_P(SoldLines, APurchaseDatedBeforeTheSalesCostsThemAgainAsItIsSaved)
+{
+    const auto costs = [&] {
+        QStringList rows;
+        for (const Row& row : Db.Query(R"(select Bill_ID, costBuyprice, continuousinv_price, bd_bookcost
+                                          from bill_detail order by Bill_ID, Bill_Detail_ID)"))
+            rows << row[0].AsString() + ' ' + row[1].AsString() + ' ' + row[2].AsString() + ' ' + row[3].AsString();
+        // The postings that a save writes again come back under new ids.
+        for (const Row& row : Db.Query("select MM_Bn_Id, MM_Acc_Id, MM_Val from acc_moneymoves"))
+            rows << row[0].AsString() + ' ' + row[1].AsString() + ' ' + row[2].AsString();
+        rows.sort();
+        return rows;
+    };
+    SetOption("AutoRetransFer", 1);
+    const int earlier = Save(OnDay(3, 2), company.NewPurchase(Supplier, {{Oil, 7, 6.123}}));
+    ExpectTheBooksStockAndProfit();
+    const QStringList saved = costs();
+    ASSERT_TRUE(company.LoadBill(earlier)->SaveData());
+    EXPECT_EQ(costs(), saved);
+    // Costed first in, first out, the item card still values the stock at the average.
+    if (GetParam() == Keeping::Fifo)
+        return;
+    const QList<double> values = Run(14, {{"F_Material", Oil.Id}, {"CB_Ut", 1}}).Numbers("AllPrice");
+    ASSERT_FALSE(values.isEmpty());
+    EXPECT_EQ(values.last(), Run(540, {{"ch_GroupBy", ""}, {"F_Material", Oil.Id}}).Total("All_Pricess"));
+}
+
 // A clerk who may not see costs reads neither the costs nor the profit of the items, whatever kind of price he
 // chooses to cost them at; the net sales stay.
 TEST_P(SoldLines, WithoutTheRightToSeeCostsNoProfitShows)

@@ -29,9 +29,11 @@ public:
     LineWriter(TBC_bill& bill, BillSaveRun& run)
         : FBill(bill), FSession(bill.FSession), FRun(run), FContinuous(bill.MustCalcContinuousinv_Price()),
           FCostKind(bill.Continuousinv_PriceId()), FBoughtValues(BoughtLineValues(bill)),
-          FBeforeOthers(!run.IsEdit && HasLaterBills(bill)), FFromHistory(FBeforeOthers && !MovesAverage(bill)),
+          FBeforeOthers(!run.IsEdit && HasLaterBills(bill)),
+          FFromHistory(FBeforeOthers && (!MovesAverage(bill) || RecostsLaterLines(bill))),
           FAsOfItsDay((FContinuous && FCostKind == PriceKind::Fifo) || FBeforeOthers)
     {
+        run.SetsLastCostsFromLines = FFromHistory && MovesAverage(bill);
     }
 
     void Write(TDc_bill_detail& line)
@@ -131,13 +133,20 @@ private:
     bool EarnsCommission() const { return FBill.Del_id() != 0 && FRun.GenerateBond; }
 
     // A bill dated before others: the stores' balances hold what those later bills moved, which its lines did not
-    // have on hand on their day, and their average cost counts what those bills bought. A receipt that moves the
-    // average is still costed from the balances: costed as of its day, the later lines that took the goods out at the
-    // old average would need costing again.
+    // have on hand on their day, and their average cost counts what those bills bought. It is costed as of its day,
+    // as its edit costs it. A receipt that moves the average is so costed only where its save goes on to cost the
+    // later lines of its goods again on top of it, as after its edit: where they keep the average that they took, it
+    // is costed from the balances, whose value is then still the stock's.
     static bool MovesAverage(const TBC_bill& bill)
     {
         return bill.bill_type->effect_avg &&
                CheckIFBillEffectCost(bill.Session(), bill.bill_type->BType_iO, bill.bill_type->WorkasResturn);
+    }
+
+    // As the end of the save decides it; the user may still decline when asked.
+    static bool RecostsLaterLines(const TBC_bill& bill)
+    {
+        return !bill.UsePos_bill() && (bill.FroceRecalcCost || (!bill.ReftransFer && bill.Options().AutoRetransFer));
     }
 
     static bool HasLaterBills(const TBC_bill& bill)
@@ -192,9 +201,9 @@ private:
         // taken from, on the first save as on an edit: the balances also hold the bills dated after it. Where all of a
         // day's sales share one cost, both take the day's bills in the order of the walk over the costs. A bill dated
         // before others takes that quantity as of its day too, as its edit does: the change in its lot's value that a
-        // line books depends on what was on hand, where the unit cost does not come to whole cents. Where it does not
-        // move the average it is costed from the bills before it too, as its edit costs it: the balances' average also
-        // holds what was bought after its day.
+        // line books depends on what was on hand, where the unit cost does not come to whole cents. It is costed from
+        // the bills before it too, as its edit costs it: the balances' average also holds what was bought after its
+        // day.
         return {.BalanceMode = !FRun.IsEdit && !FFromHistory,
                 .QuantityFromBills = FAsOfItsDay,
                 .Bill = {FBill.bill_id, FBill.Movement_Date().Date()},

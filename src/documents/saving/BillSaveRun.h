@@ -17,6 +17,10 @@ struct BillSaveRun
     bool PostsStockCost = true;  // in continuous books; not while an order's goods wait in the store for its delivery
     bool RetransFerBillDetails = true;
     bool ARetransFerBillPoints = true;
+    // A first save of a receipt that moves the average, dated before other bills, costed from the bills before it: the
+    // balance rows' last costs follow its lines once they are written, as on its edit, whether or not the user lets
+    // the later lines be costed again.
+    bool SetsLastCostsFromLines = false;
     // Off, new lines go one by one even where they could go together; both ways write the same rows.
     static inline bool LinesMayGoTogether = true;
 

@@ -243,6 +243,9 @@ void TBC_bill::Saver::Save()
                                            .ReCalcCost = !FBill.ReftransFer,
                                            .AddToPtpLog = FWriting.AddToPtpLog,
                                            .BillMatList = stored});
+        // Its first save costs it as of its day, as its edit does, and so sets the last costs as its edit does.
+        if (FRun.SetsLastCostsFromLines)
+            FSession.StorFunctions->UpdateMatLastCostForBill({.bill_id = FBill.bill_id});
         FBill.BillOriginList->CopyOriginListtoOldOriginList();
     }
     FBill.AMovement_Date = FBill.Movement_Date();

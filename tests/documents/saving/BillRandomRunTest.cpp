@@ -30,6 +30,8 @@ const QString Vouchers = qEnvironmentVariable("TARVO_RANDOM_VOUCHERS");
 const bool TaxedTables = qEnvironmentVariable("TARVO_RANDOM_TABLETAX") == "1";
 // With TARVO_RANDOM_GIFTS=1 a sale now and then gives one or two of a line's goods away, valued at their average cost.
 const bool GiveAway = qEnvironmentVariable("TARVO_RANDOM_GIFTS") == "1";
+// With TARVO_RANDOM_BACKDATED=1 a purchase now and then is dated a few days back, before the bills saved so far.
+const bool Backdated = qEnvironmentVariable("TARVO_RANDOM_BACKDATED") == "1";
 
 // With recosting saves, a walk over the whole history finds nothing to change at the end of the run, and with
 // TARVO_RANDOM_WALK_EVERY=n after every n steps as well.
@@ -114,6 +116,8 @@ protected:
             for (const LineSpec& line : lines)
                 company.AddLine(*bill, line);
             bill->Setpay_type(Chance(30));
+            if (Backdated && Chance(30))
+                bill->SetMovement_Date(bill->Movement_Date().AddDays(-1 - Pick(5)));
             TypeOwnFigures(*bill);
             ExpectValuesAndPercentsAgree(*bill, "written");
             Write(*bill, MainStore, 0);

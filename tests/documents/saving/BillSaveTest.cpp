@@ -1726,6 +1726,88 @@ TEST_F(BillSave, AnEarlierIssueOrTransferIsCostedOnItsFirstSaveAsOnItsEdit)
     }
 }
 
+// Salt bought 3 at 5.337 nine days ago and one bag sold two days ago; then a receipt dated five days ago that moves the
+// average: 3 more bought at 7.113, 3 taken in as opening stock at 7.113, or one sent back at 9 where returns move the
+// cost. Its first save took the average of the stock that held the later sale (6.40 a bag for the purchase) and its
+// edit the average of its own day (6.225). Where saves recost later bills, its first save now costs it as of its day,
+// as its edit does, and an unchanged save of it changes nothing; the later sale is costed again on top of it as after
+// its edit: where the user agrees, it takes the new average and books the change in the stock's value that it makes,
+// and a walk over the whole history changes nothing; where the user declines, it keeps its cost, and a walk gives it
+// what the recosting save gives. Where saves do not recost later bills, the receipt is still costed from the stock
+// that the balances hold, and the later sale keeps its cost.
+TEST_F(BillSave, AnEarlierReceiptThatMovesTheAverageIsCostedOnItsDayAndTheLaterSalesAsAfterItsEdit)
+{
+    SetOption("ReturnBuyEffectCost", 1);
+    Db.Execute(Sql("update bill_type set effect_avg = 'Y' where BType_ID = {}", PurchaseReturnBill));
+    struct Case
+    {
+        const char* Name;
+        int Type;
+        double Quantity;
+        double Price;
+        double Average;
+        double Booked;
+        double FromBalances;  // 2 bags at 5.3367 on hand with it
+    };
+    struct Recosting
+    {
+        const char* Name;
+        bool Saves;
+        bool Asks;
+        bool Agrees;
+    };
+    const auto cost = [&](const TBC_bill& bill) {
+        return double(Db.RunSelect(Sql("select costBuyprice from bill_detail where Bill_ID = {}", bill.bill_id), 0.0L));
+    };
+    for (const bool continuous : {false, true}) {
+        if (continuous)
+            KeepStockContinuously(Db);
+        for (const Recosting& recosting : {Recosting{"saves do not recost", false, false, false},
+                                           {"saves recost", true, false, true},
+                                           {"the user agrees", true, true, true},
+                                           {"the user declines", true, true, false}}) {
+            SetOption("AutoRetransFer", int(recosting.Saves));
+            SetOption("AskForCostReCalc", int(recosting.Asks));
+            const bool recosted = recosting.Saves && recosting.Agrees;
+            for (const Case& test :
+                 {Case{"a purchase", PurchaseBill, 3, 7.113, (16.01 + 21.34) / 6, 6.23, (16.01 * 2 / 3 + 21.34) / 5},
+                  Case{"an opening stock", OpeningStockBill, 3, 7.113, (16.01 + 21.34) / 6, 6.23,
+                       (16.01 * 2 / 3 + 21.34) / 5},
+                  Case{"a purchase return", PurchaseReturnBill, 1, 9, (16.01 - 9) / 2, 3.50, 16.01 * 2 / 3 - 9}}) {
+                SCOPED_TRACE(testing::Message()
+                             << (continuous ? "continuous, " : "periodic, ") << recosting.Name << ", " << test.Name);
+                const auto salt = company.AddMaterial({.Name = "Salt", .SellPrice = 8, .BuyPrice = 5});
+                SaveOn(9, PurchaseBill, {salt, 3, 5.337});
+                const auto later = SaveOn(2, SalesBill, {salt, 1, 8});
+                EXPECT_NEAR(cost(*later), 16.01 / 3, 1e-6);
+                Questions.clear();
+                Answers = {recosting.Agrees};
+                const auto earlier = SaveOn(5, test.Type, {salt, test.Quantity, test.Price});
+                EXPECT_EQ(Questions.size(), recosting.Saves && recosting.Asks ? 1 : 0);
+                Answers.clear();
+                EXPECT_NEAR(cost(*earlier), recosting.Saves ? test.Average : test.FromBalances, 1e-6);
+                EXPECT_NEAR(cost(*later), recosted ? test.Average : 16.01 / 3, 1e-6);
+                EXPECT_THAT(Booked(*later), IsAmount(recosted ? test.Booked : 5.34));
+                ExpectSoundBooks(Db);
+                if (recosting.Saves) {
+                    Answers = {false};
+                    ExpectUnchangedByLoadAndSave(*earlier);
+                    Answers.clear();
+                }
+                if (recosted)
+                    ExpectUnchangedByLoadAndSave(*later);
+                const QStringList saved = Snapshot();
+                TBC_bill::RecalcMatCost(session, {.MatId = salt.Id});
+                if (recosted) {
+                    EXPECT_EQ(ChangesSince(saved), "");
+                }
+                EXPECT_NEAR(cost(*later), test.Average, 1e-6);
+                EXPECT_THAT(Booked(*later), IsAmount(test.Booked));
+            }
+        }
+    }
+}
+
 // The same where all of a day's sales share one cost: the earlier sale read the quantity on hand from the balances on
 // its first save (2, the later sale taken off, so 10.67 less 5.34) and from the bills before it on an edit (3, so 16.01
 // less 10.67): saved again unchanged, it moved from 5.33 to 5.34. The edit left the day's other sales out as well, so
