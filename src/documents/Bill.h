@@ -851,7 +851,7 @@ private:
         std::pair<Extended, Extended> Carried;  // their discounts and additions together
         int Count = 0;
         std::map<int, std::pair<Extended, Extended>> Each;  // each one's, by its id, as their postings hold them
-        bool OwnFigures = false;  // one of them carries a value that is no share of the origins'
+        bool OwnFigures = false;  // one of them carries a value that is, or may be, no share of the origins'
     };
     std::optional<OtherReturns> PostedByOtherReturns() const;
     // Read once as the origins are taken, for the bill that they were read for.

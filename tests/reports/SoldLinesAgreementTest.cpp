@@ -681,6 +681,17 @@ TEST_P(SoldLines, WithoutTheRightToSeeCostsNoProfitShows)
         EXPECT_EQ(profit.Total("totalwin"), std::nullopt);
         EXPECT_EQ(profit.Total("NetSellpr"), Stored("bd_booknet"));
     }
+    // Nor what the goods were bought for in the bill details: no price there, and so no net over or short of it.
+    const ReportAnswer details = Run(
+        201, {{"DatetimeFrom", Day(2025, 1, 1)}, {"Frm_bill", IdList{PurchaseBill}.ToText()}, {"ch_GroupByBills", 0}});
+    ASSERT_FALSE(details.Rows().isEmpty());
+    for (const QJsonValue& row : details.Rows()) {
+        SCOPED_TRACE(row["Col_MatName"].toString().toStdString());
+        EXPECT_EQ(row["Col_SellPr"].toDouble(), 0);
+        EXPECT_EQ(row["Col_DisA"].toDouble(), 0);
+        EXPECT_EQ(row["Col_Madd"].toDouble(), 0);
+        EXPECT_EQ(Cents(row["Col_Tot"].toDouble()), Cents(row["Col_Mtax"].toDouble()));
+    }
 }
 
 // A clerk who may not see costs sells and saves again what another sold: each line books what the stock's value moved,

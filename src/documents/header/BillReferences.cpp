@@ -100,10 +100,11 @@ void TBC_bill::LoadReturn(int billId)
 
 // The discount and the addition that the other returns of this bill's origins carry, as their postings hold them, all
 // read in one query beside what their lines carry of the origins' at the rates. Not known where one of them was made
-// of another bill as well, is in another currency or posts in another, or was stored before its lines kept their
-// shares; nor where a bill of another kind took priced lines of theirs. One that carries a value that no share of the
-// origins at the rates stands beside typed it: it is summed with the others, and they are marked as carrying figures
-// of their own. Returns that took nothing at a price carry nothing of them.
+// of another bill as well, or is in another currency or posts in another; nor where a bill of another kind took priced
+// lines of theirs. One that carries a value that no share of the origins at the rates stands beside typed it, and of
+// one stored before its lines kept their shares it is not known whether it did: either is summed with the others, as
+// its postings hold it, and they are marked as carrying figures of their own. Returns that took nothing at a price
+// carry nothing of them.
 std::optional<TBC_bill::OtherReturns> TBC_bill::PostedByOtherReturns() const
 {
     const IdList origins(BillOriginList->BillOriginList);
@@ -181,7 +182,7 @@ std::optional<TBC_bill::OtherReturns> TBC_bill::PostedByOtherReturns() const
         if (row["priced"].AsInteger() == 0)
             continue;
         if (row["elsewhere"].AsInteger() != 0 || row["other_origin"].AsInteger() != 0 ||
-            row["foreign_postings"].AsInteger() != 0 || row["unknown"].AsInteger() != 0)
+            row["foreign_postings"].AsInteger() != 0)
             return std::nullopt;
         Extended discount = row["credit"].AsFloat(), addition = row["debit"].AsFloat();
         if (row["BType_iO"].AsInteger() == BillDirection::Out)
@@ -194,7 +195,7 @@ std::optional<TBC_bill::OtherReturns> TBC_bill::PostedByOtherReturns() const
             return (std::abs(value) >= cent / 2 || given) && std::abs(atRates) < cent / 2;
         };
         const QStringList sales = row["sales"].AsString().split(',', Qt::SkipEmptyParts);
-        if (typed(discount, row["discount"].AsFloat(), gives(sales, true)) ||
+        if (row["unknown"].AsInteger() != 0 || typed(discount, row["discount"].AsFloat(), gives(sales, true)) ||
             typed(addition, row["addition"].AsFloat(), gives(sales, false)))
             carried.OwnFigures = true;
         carried.Carried.first += discount;

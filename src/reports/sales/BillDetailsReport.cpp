@@ -160,8 +160,9 @@ QList<Sql> LineColumns(const ReportValues& values, const ReportCurrency& currenc
     // A row's VAT is what its bill booked for the line, after its share of the bill's discount and addition, as the
     // VAT account and every other report hold it; the VAT of a unit stays the line's own, of its own price.
     const Sql rowVat = BookedVat(session, currency);
-    // And what the line booked of its net, by which its total is what it charged.
-    const Sql rowNet = BookedVat(session, currency, "bill_detail.bd_booknet");
+    // And what the line booked of its net, by which its total is what it charged: hidden where its price is, as a
+    // purchase's from a user who may not see costs.
+    const Sql rowNet = BookedNet(session, currency);
 
     QList<Sql> columns{
         "bill.Bill_ID",
@@ -436,8 +437,9 @@ LineFigures FiguresOf(const Row& row)
     const Extended price = row["Mprice"].AsFloat() - (row["btype_usettc"].AsBoolean() ? vatPerUnit : 0);
     const Extended booked = row["RowNet"].AsFloat();
     // The bill's discount and addition at the line, at its rate, as the save shared them out: nothing of them is
-    // worked out again.
-    const Extended gap = amount * (price - ownDiscount + ownAdd) - booked;
+    // worked out again. A line whose price and net are hidden shows its own alone.
+    const bool hidden = row["Mprice"].AsFloat() == 0 && booked == 0;
+    const Extended gap = hidden ? 0 : amount * (price - ownDiscount + ownAdd) - booked;
     return {.Amount = amount,
             .Gift = row["Mat_Gift"].AsFloat(),
             .Add = amount * ownAdd + std::max<Extended>(-gap, 0),
