@@ -851,8 +851,8 @@ private:
         std::pair<Extended, Extended> Carried;  // their discounts and additions together
         int Count = 0;
         std::map<int, std::pair<Extended, Extended>> Each;  // each one's, by its id, as their postings hold them
+        bool OwnFigures = false;  // one of them carries a value that is, or may be, no share of the origins'
     };
-    std::optional<OtherReturns> CarriedByOtherReturns() const;
     std::optional<OtherReturns> PostedByOtherReturns() const;
     // Read once as the origins are taken, for the bill that they were read for.
     mutable std::optional<std::pair<int, std::optional<OtherReturns>>> FPostedByOthers;

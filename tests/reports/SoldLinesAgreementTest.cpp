@@ -681,6 +681,17 @@ TEST_P(SoldLines, WithoutTheRightToSeeCostsNoProfitShows)
         EXPECT_EQ(profit.Total("totalwin"), std::nullopt);
         EXPECT_EQ(profit.Total("NetSellpr"), Stored("bd_booknet"));
     }
+    // Nor what the goods were bought for in the bill details: no price there, and so no net over or short of it.
+    const ReportAnswer details = Run(
+        201, {{"DatetimeFrom", Day(2025, 1, 1)}, {"Frm_bill", IdList{PurchaseBill}.ToText()}, {"ch_GroupByBills", 0}});
+    ASSERT_FALSE(details.Rows().isEmpty());
+    for (const QJsonValue& row : details.Rows()) {
+        SCOPED_TRACE(row["Col_MatName"].toString().toStdString());
+        EXPECT_EQ(row["Col_SellPr"].toDouble(), 0);
+        EXPECT_EQ(row["Col_DisA"].toDouble(), 0);
+        EXPECT_EQ(row["Col_Madd"].toDouble(), 0);
+        EXPECT_EQ(Cents(row["Col_Tot"].toDouble()), Cents(row["Col_Mtax"].toDouble()));
+    }
 }
 
 // A clerk who may not see costs sells and saves again what another sold: each line books what the stock's value moved,
@@ -958,6 +969,37 @@ TEST_P(SoldLines, AnUnchangedSaveOfEachBillMovesNoCost)
         EXPECT_EQ(costs(id), before);
     }
     ExpectTheBooksStockAndProfit();
+}
+
+// On a type whose prices include VAT, tea (15 %), oil (10 %) and bread (exempt) on one bill, 10 % off and 5 or 40
+// added: each line of the bill details shows as its discount, or as its addition where that is more, what its own net
+// came to beyond what the line booked, at every rate alike.
+TEST_P(SoldLines, TheBillDetailsShowEachLinesDiscountAsTheLineBookedIt)
+{
+    // The flag that the prices include the VAT kept as a letter, and as a digit as the other type keeps it.
+    const int spelled = company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 0, btype_usettc = 'Y'"});
+    LoginAsAdmin();  // who may read the new type
+    for (const auto& [type, added] : {std::pair{VatIncluded, Extended(5)}, std::pair{VatIncluded, Extended(40)},
+                                      std::pair{spelled, Extended(5)}, std::pair{spelled, Extended(40)}}) {
+        SCOPED_TRACE(testing::Message() << "type " << type << ", " << double(added) << " added");
+        auto bill = Sale(type, Client, {{Tea, 3, 35.50}, {Oil, 3, 10.35}, {Bread, 2, 1.005}});
+        bill->SetBillDiscountPercent(10);
+        bill->SetBillAdd(added);
+        const int id = Save(OnDay(3, 13), std::move(bill));
+        const ReportAnswer details =
+            Run(201, {{"DatetimeFrom", Day(2025, 1, 1)}, {"Frm_bill", IdList{type}.ToText()}, {"ch_GroupByBills", 0}});
+        QList<double> shown;
+        for (const QJsonValue& row : details.Rows())
+            if (row["Col_TBID"].toString() == QString::number(id))
+                shown.append(Cents(row["Col_DisA"].toDouble() - row["Col_Madd"].toDouble()));
+        QList<double> booked;
+        for (const Row& line :
+             Db.Query(Sql("select Amount * Price - bd_vatval - bd_booknet from bill_detail where Bill_ID = {} "
+                          "order by Bill_Detail_ID",
+                          id)))
+            booked.append(Cents(line[0].AsFloat()));
+        EXPECT_EQ(shown, booked);
+    }
 }
 
 // An order in dollars for delivery taken at the point of sale waits for its driver, its oil still in the store. Unpaid,

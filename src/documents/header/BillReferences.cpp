@@ -98,49 +98,13 @@ void TBC_bill::LoadReturn(int billId)
     TakeShareOfOrigins(whole);
 }
 
-// The discount and the addition that the other returns of this bill's origins carry, as each of them shows them; not
-// known where one of them was made of another bill as well.
-std::optional<TBC_bill::OtherReturns> TBC_bill::CarriedByOtherReturns() const
-{
-    // Each other return is opened to read what it carries, and may ask the same of this one: opened so, a return
-    // takes what it stored as its share, else two returns each a cent off would open each other without end.
-    static thread_local bool reading = false;
-    if (reading)
-        return std::nullopt;
-    reading = true;
-    const auto done = qScopeGuard([] { reading = false; });
-    const IdList origins(BillOriginList->BillOriginList);
-    const TQuery others = Connection().Query(
-        Sql(R"(select billref_subbillid, max(billref_orginbillid not in {}) as elsewhere
-               from {}
-               where billref_subbillid in (select billref_subbillid from {} where billref_orginbillid in {})
-                 and billref_subbillid <> {}
-               group by billref_subbillid)",
-            origins, BillOriginList->GetRefTableName(), BillOriginList->GetRefTableName(), origins, bill_id));
-    OtherReturns carried;
-    for (const Row& row : others) {
-        const int id = row["billref_subbillid"].As<int>();
-        if (row["elsewhere"].AsInteger() != 0)
-            return std::nullopt;
-        TBC_bill other(
-            FSession, Connection().RunSelect(Sql("select Bill_Type_ID from {} where Bill_ID = {}", GetBillTb(), id), 0),
-            {.AUsePos_bill = FUsePos_bill});
-        if (!other.LoadBill(id))
-            return std::nullopt;
-        carried.Carried.first += other.FBillDiscount;
-        // The table's charges that a return of taxed sales gives back stand beside its addition.
-        carried.Carried.second += other.FBillAdd - other.TableChargesBackHere();
-        ++carried.Count;
-    }
-    return carried;
-}
-
 // The discount and the addition that the other returns of this bill's origins carry, as their postings hold them, all
 // read in one query beside what their lines carry of the origins' at the rates. Not known where one of them was made
-// of another bill as well, is in another currency or posts in another, or was stored before its lines kept their
-// shares; nor where one carries a value that no share of the origins at the rates stands beside: that value was typed,
-// and is no share of theirs; nor where a bill of another kind took priced lines of theirs. Returns that took nothing at
-// a price carry nothing of them.
+// of another bill as well, or is in another currency or posts in another; nor where a bill of another kind took priced
+// lines of theirs. One that carries a value that no share of the origins at the rates stands beside typed it, and of
+// one stored before its lines kept their shares it is not known whether it did: either is summed with the others, as
+// its postings hold it, and they are marked as carrying figures of their own. Returns that took nothing at a price
+// carry nothing of them.
 std::optional<TBC_bill::OtherReturns> TBC_bill::PostedByOtherReturns() const
 {
     const IdList origins(BillOriginList->BillOriginList);
@@ -218,7 +182,7 @@ std::optional<TBC_bill::OtherReturns> TBC_bill::PostedByOtherReturns() const
         if (row["priced"].AsInteger() == 0)
             continue;
         if (row["elsewhere"].AsInteger() != 0 || row["other_origin"].AsInteger() != 0 ||
-            row["foreign_postings"].AsInteger() != 0 || row["unknown"].AsInteger() != 0)
+            row["foreign_postings"].AsInteger() != 0)
             return std::nullopt;
         Extended discount = row["credit"].AsFloat(), addition = row["debit"].AsFloat();
         if (row["BType_iO"].AsInteger() == BillDirection::Out)
@@ -231,9 +195,9 @@ std::optional<TBC_bill::OtherReturns> TBC_bill::PostedByOtherReturns() const
             return (std::abs(value) >= cent / 2 || given) && std::abs(atRates) < cent / 2;
         };
         const QStringList sales = row["sales"].AsString().split(',', Qt::SkipEmptyParts);
-        if (typed(discount, row["discount"].AsFloat(), gives(sales, true)) ||
+        if (row["unknown"].AsInteger() != 0 || typed(discount, row["discount"].AsFloat(), gives(sales, true)) ||
             typed(addition, row["addition"].AsFloat(), gives(sales, false)))
-            return std::nullopt;
+            carried.OwnFigures = true;
         carried.Carried.first += discount;
         carried.Carried.second += addition;
         carried.Each[row["Bill_ID"].As<int>()] = {RoundExt(discount), RoundExt(addition)};

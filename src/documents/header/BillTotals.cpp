@@ -991,7 +991,7 @@ Extended TBC_bill::LeftGivenOtherReturns(const Adjustment& which, Extended value
     if (!othersTook || parts == 0)
         return value;
     const std::optional<OtherReturns>& others = PostedByOthers();
-    if (!others || others->Count == 0)
+    if (!others || others->Count == 0 || others->OwnFigures)
         return value;
     const auto percentOf = [&](const std::pair<Extended, Extended>& percents) {
         return which.IsDiscount ? percents.first : percents.second;
@@ -1471,8 +1471,9 @@ void TBC_bill::FollowSalesOfStoredReturn(const StoredLines& lines)
         if (std::abs(offset) < leeway || std::abs(offset) >= leeway + cent)
             return leeway;
         const std::optional<OtherReturns>& others = PostedByOthers();
-        return others && others->Count != 0 && OthersStandAsOneMadeAgainLeftThem(which, *others) ? leeway + cent
-                                                                                                 : leeway;
+        return others && others->Count != 0 && !others->OwnFigures && OthersStandAsOneMadeAgainLeftThem(which, *others)
+                   ? leeway + cent
+                   : leeway;
     };
     // Such a cent is the sales' rounding where the return carries what their percents gave it as it was made, beside
     // the returns stored before it; or where it is just what the others leave of the percents on all that they took,
@@ -1498,7 +1499,7 @@ void TBC_bill::FollowSalesOfStoredReturn(const StoredLines& lines)
         if (std::abs(made - percentOf(stored.Values)) < cent / 2)
             return true;
         if (!carried)
-            carried = CarriedByOtherReturns();
+            carried = PostedByOtherReturns();
         if (!*carried)
             return true;
         Extended given = Round(percentOf(FOriginPercents) * FOriginsTaken / 100);

@@ -19,6 +19,8 @@
 #include "session/options/Options.h"
 #include "session/records/VoucherOrigin.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr PeriodControls Dates{
@@ -146,7 +148,6 @@ QList<Sql> LineColumns(const ReportValues& values, const ReportCurrency& currenc
     Tu_session& session = values.Session;
     const TBc_StorFunctions& stock = *session.StorFunctions;
     const int extended = session.Functions->GetRoundPRiceExtraDigits();
-    const int priceDigits = session.Options->COUNT_AFTER_COMMA_PRICE;
     const bool bySerial = values.Flag("Ch_GroupSn");
     const auto money = [&](const Sql& value, const char* alias, int digits) {
         return Sql("{} as {}", TDc_Functions::RoundValSql(currency.OfBill(value), digits), Identifier(alias));
@@ -159,8 +160,9 @@ QList<Sql> LineColumns(const ReportValues& values, const ReportCurrency& currenc
     // A row's VAT is what its bill booked for the line, after its share of the bill's discount and addition, as the
     // VAT account and every other report hold it; the VAT of a unit stays the line's own, of its own price.
     const Sql rowVat = BookedVat(session, currency);
-    // And what the line booked of its net, by which its total is what it charged.
-    const Sql rowNet = BookedVat(session, currency, "bill_detail.bd_booknet");
+    // And what the line booked of its net, by which its total is what it charged: hidden where its price is, as a
+    // purchase's from a user who may not see costs.
+    const Sql rowNet = BookedNet(session, currency);
 
     QList<Sql> columns{
         "bill.Bill_ID",
@@ -182,7 +184,6 @@ QList<Sql> LineColumns(const ReportValues& values, const ReportCurrency& currenc
         Sql("if(bill.Pay_Type = 'Y', {}, {}) as pT", session.Text(351_tag), session.Text(2135_tag)),
         "client.Client_Acc_ID",
         "bill_type.BType_iO",
-        money(session.user->CorrectCostPricePrivilage(), "MAtProPrice", priceDigits + 3),
         money(unitPrice, "Mprice", extended),
         money(stock.GetBillItemDiscount(), "MDiscount", extended),
         money(stock.GetBillItemAdd(), "MAdd", extended),
@@ -414,47 +415,37 @@ void WriteBill(ReportResult& result, const Row& row, QJsonObject& written, const
         written[field] = row[field].AsString();
 }
 
-// A line's figures: its net unit price, and the gap to its cost shown as an addition or a discount.
+// A line's figures: its discount and its addition over the whole line, each with what its net before the bill's
+// discount and addition came to beyond, or short of, the net that its bill booked for it.
 struct LineFigures
 {
     Extended Amount = 0;
     Extended Gift = 0;
-    Extended VatPerUnit = 0;
     Extended Add = 0;
     Extended Discount = 0;
-    Extended Price = 0;
     Extended RowVat = 0;
     Extended RowNet = 0;  // what its bill booked of it, as RowVat
 };
 
-LineFigures FiguresOf(const Row& row, const TDc_Functions& functions)
+LineFigures FiguresOf(const Row& row)
 {
-    const auto extended = [&](Extended value) { return functions.RoundValExt(value); };
     const Extended amount = row["Amount"].AsFloat();
-    const Extended gift = row["Mat_Gift"].AsFloat();
     const Extended vatPerUnit = row["Mvat"].AsFloat();
-    Extended add = row["MAdd"].AsFloat();
-    Extended discount = row["MDiscount"].AsFloat();
-    Extended price = row["Mprice"].AsFloat() - (row["btype_usettc"].AsString() == "Y" ? vatPerUnit : 0);
-    price = extended(price - discount + add);
-    const Extended cost = gift == 0
-                              ? row["MAtProPrice"].AsFloat()
-                              : extended(row["MAtProPrice"].AsFloat() * (amount + gift) / (amount == 0 ? 1 : amount));
-    const Extended gap = extended(cost - price);
-    if (cost > price)
-        add += gap;
-    else
-        discount -= gap;
-    price += gap;
-
+    const Extended ownDiscount = row["MDiscount"].AsFloat();
+    const Extended ownAdd = row["MAdd"].AsFloat();
+    // The flag read as the bill reads it, so that a line's net is the one that its bill shared out.
+    const Extended price = row["Mprice"].AsFloat() - (row["btype_usettc"].AsBoolean() ? vatPerUnit : 0);
+    const Extended booked = row["RowNet"].AsFloat();
+    // The bill's discount and addition at the line, at its rate, as the save shared them out: nothing of them is
+    // worked out again. A line whose price and net are hidden shows its own alone.
+    const bool hidden = row["Mprice"].AsFloat() == 0 && booked == 0;
+    const Extended gap = hidden ? 0 : amount * (price - ownDiscount + ownAdd) - booked;
     return {.Amount = amount,
-            .Gift = gift,
-            .VatPerUnit = vatPerUnit,
-            .Add = add,
-            .Discount = discount,
-            .Price = price,
+            .Gift = row["Mat_Gift"].AsFloat(),
+            .Add = amount * ownAdd + std::max<Extended>(-gap, 0),
+            .Discount = amount * ownDiscount + std::max<Extended>(gap, 0),
             .RowVat = row["RowVat"].AsFloat(),
-            .RowNet = row["RowNet"].AsFloat()};
+            .RowNet = booked};
 }
 
 // What the line charged: its net and the VAT that its bill booked for it, after its share of the bill's discount and
@@ -481,8 +472,8 @@ void WriteLine(ReportResult& result, const Row& row, const Shown& shown, int sec
     written["Col_Stor"] = row["Storage_Name"].AsString();
     written["sellprice"] = result.Cell(row["sellprice"].AsFloat());
     written["Col_SellPr"] = result.Cell(row["Mprice"].AsFloat());
-    written["Col_DisA"] = result.Cell(line.Amount * line.Discount);
-    written["Col_Madd"] = result.Cell(line.Amount * line.Add);
+    written["Col_DisA"] = result.Cell(line.Discount);
+    written["Col_Madd"] = result.Cell(line.Add);
     written["Col_Mtax"] = result.Cell(sign * line.RowVat);
     written["Col_VatPer"] = result.Cell(row["bd_vatper"].AsFloat());
     written["Col_Tot"] = result.Cell(LineTotal(*result.Session.Functions, sign, line));
@@ -573,15 +564,15 @@ void Fill(ReportResult& result, const TQuery& lines, const Shown& shown, int sec
             }
         }
 
-        const LineFigures line = FiguresOf(row, functions);
-        discounts += line.Amount * line.Discount;
-        additions += line.Amount * line.Add;
+        const LineFigures line = FiguresOf(row);
+        discounts += line.Discount;
+        additions += line.Add;
         vats += sign * line.RowVat;
         vat += -direction * line.RowVat;
         sold += line.Amount * row["Mprice"].AsFloat();
         if (unseen) {
-            unseenRow->Discounts += line.Amount * line.Discount;
-            unseenRow->Additions += line.Amount * line.Add;
+            unseenRow->Discounts += line.Discount;
+            unseenRow->Additions += line.Add;
             unseenRow->Vats += sign * line.RowVat;
             unseenRow->Sold += line.Amount * row["Mprice"].AsFloat();
             if (!shown.ByBills)

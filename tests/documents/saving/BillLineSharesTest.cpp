@@ -2236,8 +2236,9 @@ struct CentOffCase
         Before,
         After
     } RiceReturned;
-    bool Bought = false;        // a purchase given back to the supplier
-    Extended RiceDiscount = 0;  // typed on the rice's return instead of its share, 3.55
+    bool Bought = false;            // a purchase given back to the supplier
+    Extended RiceDiscount = 0;      // typed on the rice's return instead of its share, 3.55
+    bool RiceStoredBefore = false;  // its lines stored before they kept what they carry of the sale at the rates
 };
 
 void PrintTo(const CentOffCase& which, std::ostream* out)
@@ -2270,6 +2271,11 @@ TEST_P(CentOffTheShare, ADiscountTypedACentOffTheShareStaysWhenItsLinesChange)
         if (which.RiceDiscount != 0)
             rice->SetBillDiscount(which.RiceDiscount);
         EXPECT_TRUE(rice->SaveData());
+        if (which.RiceStoredBefore)
+            Db.Execute(Sql(R"(update bill_detail set bd_backdisc = null, bd_backdiscvat = null, bd_backadd = null,
+                                     bd_backaddvat = null
+                              where Bill_ID = {})",
+                           rice->bill_id));
     };
     if (which.RiceReturned == CentOffCase::Before)
         returnRice();
@@ -2301,7 +2307,11 @@ INSTANTIATE_TEST_SUITE_P(
                     // The rice's return carries a discount of its own: the cent is still typed.
                     CentOffCase{"AnotherReturnWithItsOwnFigureBefore", CentOffCase::Before, false, 4},
                     CentOffCase{"AnotherReturnWithItsOwnFigureAfter", CentOffCase::After, false, 4},
-                    CentOffCase{"AnotherReturnWithAFigureACentOffBefore", CentOffCase::Before, false, 3.56}),
+                    CentOffCase{"AnotherReturnWithAFigureACentOffBefore", CentOffCase::Before, false, 3.56},
+                    // The rice's return was stored before its lines kept their part of the sale's discount.
+                    CentOffCase{"AnotherReturnStoredBeforeItsSharesBefore", CentOffCase::Before, false, 0, true},
+                    CentOffCase{"AnotherReturnStoredBeforeItsSharesAfter", CentOffCase::After, false, 0, true},
+                    CentOffCase{"AnotherReturnToTheSupplierStoredBeforeItsShares", CentOffCase::Before, true, 0, true}),
     [](const testing::TestParamInfo<CentOffCase>& info) { return info.param.Name; });
 
 // A figure typed on a return opened again before its lines change stops it following its sales, as it stops a new

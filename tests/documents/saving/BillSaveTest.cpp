@@ -442,6 +442,8 @@ TEST_F(BillSave, PointOfSaleSaleWithAReturnIsDeletedOnlyByForce)
 // point of sale does, and a delete that points the bills made from the sale to another points it there too.
 TEST_F(BillSave, PointOfSaleSaleRedirectedTakesTheBillsMadeFromItAlong)
 {
+    // The points of sale keep their bills apart until they are posted.
+    SetOption("AutoPostPosBills", 0);
     BuyStock();
     const auto posSale = [&] {
         auto sale = std::make_unique<TBC_bill>(session, SalesBill, BillSetup{.AUsePos_bill = true});
@@ -454,8 +456,13 @@ TEST_F(BillSave, PointOfSaleSaleRedirectedTakesTheBillsMadeFromItAlong)
     TBC_bill back(session, SalesReturnBill);
     IntArray kept;
     ASSERT_TRUE(back.LoadRef({sale->bill_id}, kept, {.ALoadFromPOsBill = true}));
+    // The return takes the sale's own line, not one of a bill of the same number elsewhere.
+    ASSERT_EQ(back.bill_detailsList->Count(), 1);
+    EXPECT_EQ(Line(back, 0).Material_ID, oil.Id);
+    EXPECT_AMOUNT(Line(back, 0).Price(), 12.5);
     Line(back, 0).SetAmount(1);
     ASSERT_TRUE(back.SaveData());
+    EXPECT_AMOUNT(back.BillTotal(), 12.5);
     const auto origin = [&] {
         return Db.RunSelect(
             Sql("select concat(Bill_Orgin, '/', Bill_OrginId) from bill where Bill_ID = {}", back.bill_id), QString());
