@@ -2243,3 +2243,83 @@ INSTANTIATE_TEST_SUITE_P(
                             "btype_usevat = 1, btype_usettc = 0", true}),
 
     [](const testing::TestParamInfo<EditAfterDeleteCase>& info) { return std::string(info.param.Name); });
+
+// Salt bought 7 at 5.337 nine days ago and 2 sold seven days ago; pepper sold two days ago. A receipt of salt dated
+// five days ago comes before other bills, but before no line of salt: where saves recost later bills it is costed from
+// the bills before it, and those are all the salt there is, so it takes the same cost, books the same and leaves the
+// same stock and last cost as where they do not, in a currency, in boxes, with a gift, at no price, with two lines of
+// salt.
+TEST_F(BillSave, AnEarlierReceiptOfGoodsWithNoLaterLineIsCostedAlikeWhetherOrNotSavesRecost)
+{
+    SetOption("ReturnBuyEffectCost", 1);
+    Db.Execute(Sql("update bill_type set effect_avg = 'Y' where BType_ID = {}", PurchaseReturnBill));
+    const int dollar = company.AddCurrency({.Rate = 3.7});
+    struct Case
+    {
+        const char* Name;
+        int Type;
+        double Quantity;
+        double Price;
+        double Gift = 0;
+        bool InDollars = false;
+        int Unit = 0;
+        bool SecondLine = false;
+    };
+    const Case cases[] = {{"a purchase", PurchaseBill, 3, 7.113},
+                          {"in dollars", PurchaseBill, 3, 7.113, 0, true},
+                          {"in boxes", PurchaseBill, 2, 31.17, 0, false, 1},
+                          {"in dollars, in boxes", PurchaseBill, 2, 31.17, 0, true, 1},
+                          {"with a gift", PurchaseBill, 3, 7.113, 1},
+                          {"at no price", PurchaseBill, 3, 0},
+                          {"on two lines", PurchaseBill, 3, 7.113, 0, false, 0, true},
+                          {"on two lines in dollars", PurchaseBill, 3, 7.113, 0, true, 0, true},
+                          {"an opening stock", OpeningStockBill, 3, 7.113},
+                          {"a purchase return", PurchaseReturnBill, 1, 9},
+                          {"a purchase return in dollars", PurchaseReturnBill, 1, 2.3, 0, true},
+                          {"a purchase return on two lines", PurchaseReturnBill, 1, 9, 0, false, 0, true}};
+    for (const bool continuous : {false, true}) {
+        if (continuous)
+            KeepStockContinuously(Db);
+        for (const Case& test : cases) {
+            SCOPED_TRACE(testing::Message() << (continuous ? "continuous, " : "periodic, ") << test.Name);
+            QStringList stored[2];
+            for (const int recosts : {0, 1}) {
+                SetOption("AutoRetransFer", recosts);
+                const auto salt =
+                    company.AddMaterial({.Name = "Salt", .SellPrice = 8, .BuyPrice = 5, .Units = {{"Box", 4}}});
+                const auto pepper = company.AddMaterial({.Name = "Pepper", .SellPrice = 8, .BuyPrice = 5});
+                SaveOn(9, PurchaseBill, {salt, 7, 5.337});
+                SaveOn(9, PurchaseBill, {pepper, 7, 5});
+                SaveOn(7, SalesBill, {salt, 2, 8});
+                SaveOn(2, SalesBill, {pepper, 1, 8});
+                auto bill = company.NewBill(test.Type, NoClient);
+                if (test.InDollars)
+                    bill->Setcur_id(dollar);
+                company.AddLine(*bill, {.Material = salt,
+                                        .Quantity = test.Quantity,
+                                        .Price = test.Price,
+                                        .Gift = test.Gift,
+                                        .Unit = test.Unit});
+                if (test.SecondLine)
+                    company.AddLine(*bill, {salt, 2, 9.17});
+                bill->SetMovement_Date(Now().Date().AddDays(-5));
+                ASSERT_TRUE(bill->SaveData());
+                for (const Row& row : Db.Query(Sql("select concat(costBuyprice, ' ', continuousinv_price, ' ', "
+                                                   "bd_bookcost) from bill_detail where Process_Material_ID = {} "
+                                                   "order by Bill_Detail_ID",
+                                                   salt.Id)))
+                    stored[recosts] << row[0].AsString();
+                for (const Row& row : Db.Query(Sql("select concat(mat_lastcost, ' ', mat_amount, ' ', mat_totalprice) "
+                                                   "from mat_balancing where mat_id = {}",
+                                                   salt.Id)))
+                    stored[recosts] << row[0].AsString();
+                for (const Row& row : Db.Query(Sql("select concat(MM_Acc_Id, ' ', MM_Val) from acc_moneymoves "
+                                                   "join bill on bill.Bill_Bonds_ID = MM_Bn_Id where Bill_ID = {} "
+                                                   "order by MM_Acc_Id, MM_Val",
+                                                   bill->bill_id)))
+                    stored[recosts] << row[0].AsString();
+            }
+            EXPECT_EQ(stored[1], stored[0]);
+        }
+    }
+}
