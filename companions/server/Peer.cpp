@@ -828,6 +828,7 @@ void Peer::LogIn(const QJsonObject& message)
 {
     const Listener::Login login = FListener.LogIn(message, peerAddress());
     FRoles = login.Roles;
+    HasLoggedIn();
     FAccount = login.Account;
     FDevice = login.Token;
     FSilence.start(LongestSilence);
