@@ -38,8 +38,7 @@ quint64 LastOpened = 0;
 // that are open, so that keeping their places looks at no list of all.
 QList<Connection*> Trials;
 // The same by port: a newcomer is let in among those of its own port. Of a port, those of each address (as its share
-// counts it), once let in; and those that may not have logged in: each leaves that list as a newcomer finds it logged
-// in.
+// counts it), once let in; and those that have not logged in: each leaves that list as it logs in.
 QHash<const QObject*, QList<Connection*>> Ports;
 QHash<std::pair<const QObject*, QString>, QList<Connection*>> Addresses;
 QHash<const QObject*, QList<Connection*>> NotLoggedInOf;
@@ -495,19 +494,16 @@ bool Connection::ProvenConnectedThere() const
     return false;
 }
 
+void Connection::HasLoggedIn()
+{
+    if (LoggedIn() && FNotLoggedInPlace >= 0)
+        Take(NotLoggedInOf[FPort], this, FNotLoggedInPlace,
+             [](Connection* other) -> qsizetype& { return other->FNotLoggedInPlace; });
+}
+
 const QList<Connection*>& Connection::NotLoggedIn(const QObject* port)
 {
-    QList<Connection*>& notLoggedIn = NotLoggedInOf[port];
-    for (qsizetype at = 0; at < notLoggedIn.size();) {
-        Connection* const connection = notLoggedIn[at];
-        FetchAhead(notLoggedIn, at);
-        if (connection->LoggedIn())
-            Take(notLoggedIn, connection, connection->FNotLoggedInPlace,
-                 [](Connection* other) -> qsizetype& { return other->FNotLoggedInPlace; });
-        else
-            ++at;
-    }
-    return notLoggedIn;
+    return NotLoggedInOf[port];
 }
 
 bool Connection::MakeRoom(qint64 bytes, Allowance::Tier tier)
@@ -1334,6 +1330,7 @@ bool Connection::Admit(Connection* newcomer, bool mayEncrypt)
         for (qsizetype at = 0; at < notLoggedIn.size(); ++at) {
             Connection* const other = notLoggedIn[at];
             FetchAhead(notLoggedIn, at);
+            Q_ASSERT(!other->LoggedIn());
             if (other == newcomer)
                 continue;
             auto place = addressPlaces.find(other->Address());

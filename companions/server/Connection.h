@@ -160,6 +160,9 @@ public:
     static void EndAll(const QObject* port);
 
 protected:
+    // Of one that has just logged in: it leaves the list of those of its port that have not, so that a newcomer finds
+    // that list as it stands without looking it over.
+    void HasLoggedIn();
     // What the computer's buffers hold of what was handed to the network and the client has not taken yet.
     qint64 Unsent() const;
     // What they hold of what the client sent and the server has not read yet.
@@ -214,7 +217,7 @@ private:
     static const QList<Connection*>& OfPort(const QObject* port);
     // Those of its port and address that are open: it is among them from its admission on.
     const QList<Connection*>& OfItsAddress();
-    // Those of a port that have not logged in.
+    // Those of a port that have not logged in, in no order: each leaves it as it logs in or closes.
     static const QList<Connection*>& NotLoggedIn(const QObject* port);
     bool FClosed = false;
     bool FEnding = false;  // closed, among those that wait to go

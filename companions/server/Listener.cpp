@@ -3,6 +3,8 @@
 #include "Peer.h"
 
 #include <QCryptographicHash>
+#include <QSemaphore>
+#include <QThread>
 
 namespace {
 
@@ -14,8 +16,53 @@ QByteArray Digest(const QString& password)
 
 }  // namespace
 
+bool PortLink::OnItsThread()
+{
+    const std::lock_guard lock(FLock);
+    return FPort && QThread::currentThread() == FPort->thread();
+}
+
+bool PortLink::Post(std::function<void()> task)
+{
+    // Held while the task is handed over, so that the port cannot go meanwhile.
+    const std::lock_guard lock(FLock);
+    if (!FPort)
+        return false;
+    return QMetaObject::invokeMethod(FPort, std::move(task), Qt::QueuedConnection);
+}
+
+bool PortLink::Run(const std::function<void()>& task)
+{
+    // The task's copy lets the caller go on once it has run, or as it is dropped unrun with the port's events.
+    struct Release
+    {
+        std::shared_ptr<QSemaphore> Done = std::make_shared<QSemaphore>();
+        ~Release() { Done->release(); }
+    };
+    std::shared_ptr<QSemaphore> done;
+    const auto ran = std::make_shared<bool>(false);
+    {
+        const auto release = std::make_shared<Release>();
+        done = release->Done;
+        if (!Post([task, ran, release] {
+                task();
+                *ran = true;
+            }))
+            return false;
+    }
+    done->acquire();
+    return *ran;
+}
+
+void PortLink::Ends()
+{
+    const std::lock_guard lock(FLock);
+    FPort = nullptr;
+}
+
 Listener::~Listener()
 {
+    Link->Ends();
     Connection::EndAll(this);
 }
 

@@ -190,10 +190,12 @@ bool NetworkEvents::processEvents(QEventLoop::ProcessEventsFlags flags)
     for (int at = 0; at < count; ++at) {
         const int descriptor = events[at].data.fd;
         if (descriptor == FWake) {
-            // Before it is read, so that a wake that comes after is not lost.
-            FWoken = false;
+            // Reading takes every wake written so far: only after it may the next be written, or one written between
+            // would be taken with the others while the loop counted itself woken still, and no later event would wake
+            // it. An event posted before this runs in the next round, which comes at once.
             quint64 value = 0;
             [[maybe_unused]] const auto read = ::read(FWake, &value, sizeof value);
+            FWoken = false;
             continue;
         }
         if (flags.testFlag(QEventLoop::ExcludeSocketNotifiers))

@@ -828,6 +828,7 @@ void Peer::LogIn(const QJsonObject& message)
 {
     const Listener::Login login = FListener.LogIn(message, peerAddress());
     FRoles = login.Roles;
+    HasLoggedIn();
     FAccount = login.Account;
     FDevice = login.Token;
     FSilence.start(LongestSilence);
@@ -875,27 +876,24 @@ void Peer::Prove(const QJsonValue& proof)
     // The databases are read as a login's are, in the turn of the connection's identity among the logins, or of whom
     // a token that the server gave names, so that digests made up at the same address keep none of his waiting; the
     // check is asked for on the main thread, in the turn of the connection's address.
-    const auto check = [listener = static_cast<QObject*>(&FListener), peer = QPointer(this), memory = FMemory, shown,
-                        from = peerAddress(), turn = shown.Token.isEmpty() ? Identity() : ProofNames(shown.Token)] {
+    const auto check = [link = FListener.Link, peer = QPointer(this), memory = FMemory, shown, from = peerAddress(),
+                        turn = shown.Token.isEmpty() ? Identity() : ProofNames(shown.Token)] {
         if (memory->Ended())
             return;
-        ProveUser(shown, from, memory, turn, [listener, peer](const QString& who, const QString& token) {
-            QMetaObject::invokeMethod(
-                listener,
-                [peer, who, token] {
-                    if (!peer || !peer->Open())
-                        return;
-                    peer->FProofDue = Proof::None;
-                    peer->FNamed.clear();
-                    if (!who.isEmpty()) {
-                        peer->FMemory->Identify(who);
-                        if (!token.isEmpty())
-                            peer->Send({{"event", QJsonObject{{"proof", token}}}});
-                    }
-                    for (const auto& again : std::exchange(peer->FAfterProof, {}))
-                        again();
-                },
-                Qt::QueuedConnection);
+        ProveUser(shown, from, memory, turn, [link, peer](const QString& who, const QString& token) {
+            link->Post([peer, who, token] {
+                if (!peer || !peer->Open())
+                    return;
+                peer->FProofDue = Proof::None;
+                peer->FNamed.clear();
+                if (!who.isEmpty()) {
+                    peer->FMemory->Identify(who);
+                    if (!token.isEmpty())
+                        peer->Send({{"event", QJsonObject{{"proof", token}}}});
+                }
+                for (const auto& again : std::exchange(peer->FAfterProof, {}))
+                    again();
+            });
         });
     };
     // Each connection asks once, at its login: the check is never refused for the calls that wait.
@@ -977,13 +975,14 @@ void Peer::Dispatch(const QJsonObject& message, const std::shared_ptr<Room>& roo
         Send({{"error", Busy}});
 }
 
-// Usable from any thread, and after this connection has gone. On the network thread the message is sent at once; on
-// another it is encoded there, and its bytes wait for the network thread in this connection's room.
+// Usable from any thread, after this connection has gone, and after its port has gone too (PortLink), which drops
+// what is handed to it then. On the network thread the message is sent at once; on another it is encoded there, and
+// its bytes wait for the network thread in this connection's room.
 std::function<void(const QJsonObject&)> Peer::Outbox(bool answerFindsRoom)
 {
-    return [listener = static_cast<QObject*>(&FListener), peer = QPointer(this), memory = FMemory,
+    return [link = FListener.Link, peer = QPointer(this), memory = FMemory,
             makeRoom = answerFindsRoom ? RoomFor() : RoomMaker()](const QJsonObject& message) {
-        if (QThread::currentThread() == listener->thread()) {
+        if (link->OnItsThread()) {
             if (peer)
                 peer->Send(message);
             return;
@@ -1002,39 +1001,38 @@ std::function<void(const QJsonObject&)> Peer::Outbox(bool answerFindsRoom)
             if (peer)
                 peer->Send(bytes, isAnswer, room.get());
         };
-        QMetaObject::invokeMethod(listener, send, Qt::QueuedConnection);
+        link->Post(send);
     };
 }
 
-// Usable from any thread, and after this connection has gone. Another thread waits while the network thread, which
-// alone closes connections, makes the room.
+// Usable from any thread, and after this connection or its port has gone. Another thread waits while the network
+// thread, which alone closes connections, makes the room; once the port has gone there is none.
 RoomMaker Peer::RoomFor()
 {
-    return [listener = static_cast<QObject*>(&FListener), peer = QPointer(this)](qint64 bytes) {
+    return [link = FListener.Link, peer = QPointer(this)](qint64 bytes) {
         bool made = false;
         const auto make = [&] { made = peer && peer->Open() && peer->NoRoomFor(bytes).isEmpty(); };
-        if (QThread::currentThread() == listener->thread())
+        if (link->OnItsThread())
             make();
         else
-            QMetaObject::invokeMethod(listener, make, Qt::BlockingQueuedConnection);
+            link->Run(make);
         return made;
     };
 }
 
-// Usable from any thread, and after this connection has gone. On another thread than the connection's, the event is
-// sent later, and it counts as sent; meanwhile it waits in this connection's room.
+// Usable from any thread, and after this connection or its port has gone. On another thread than the connection's, the
+// event is sent later, and it counts as sent; meanwhile it waits in this connection's room.
 EventSender Peer::Relay()
 {
-    return [listener = static_cast<QObject*>(&FListener), peer = QPointer(this),
-            memory = FMemory](const QByteArray& bytes) {
-        if (QThread::currentThread() == listener->thread())
+    return [link = FListener.Link, peer = QPointer(this), memory = FMemory](const QByteArray& bytes) {
+        if (link->OnItsThread())
             return !peer || peer->Deliver(bytes);
         const auto room = std::make_shared<Room>(memory, bytes.size());
         const auto take = [peer, bytes, room] {
             if (peer)
                 peer->Deliver(bytes, room.get());
         };
-        QMetaObject::invokeMethod(listener, take, Qt::QueuedConnection);
+        link->Post(take);
         return true;
     };
 }

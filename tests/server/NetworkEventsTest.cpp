@@ -1,6 +1,7 @@
 #include "NetworkEvents.h"
 
 #include <QBasicTimer>
+#include <QDeadlineTimer>
 #include <QThread>
 #include <QTimerEvent>
 
@@ -88,6 +89,45 @@ TEST(NetworkEvents, ATimerStartedAgainWhileOthersFireWaitsItsInterval)
             });
         }
         network.quit();
+        network.wait();
+    }
+}
+
+// Events posted from other threads, many while the loop is waking for earlier ones, each wake the loop that sleeps with
+// nothing else to do: a call of the main thread that waits for the network thread is never left waiting by it.
+TEST(NetworkEvents, EachEventPostedFromAnotherThreadWakesTheLoop)
+{
+    QThread network;
+    network.setEventDispatcher(new NetworkEvents);
+    network.start();
+    {
+        QObject target;
+        target.moveToThread(&network);
+        std::atomic<int> taken = 0;
+        std::atomic<bool> lost = false;
+        const auto post = [&] {
+            for (int count = 0; count < 20'000 && !lost; ++count) {
+                const int before = taken;
+                QMetaObject::invokeMethod(
+                    &target, [&] { ++taken; }, Qt::QueuedConnection);
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                while (taken <= before && !lost) {
+                    if (std::chrono::steady_clock::now() > deadline)
+                        lost = true;
+                    std::this_thread::yield();
+                }
+            }
+        };
+        std::thread other(post);
+        post();
+        other.join();
+        EXPECT_FALSE(lost) << taken;
+    }
+    network.quit();
+    // A loop that no longer wakes would not end either.
+    if (!network.wait(QDeadlineTimer(std::chrono::seconds(10)))) {
+        ADD_FAILURE() << "the loop did not wake to end";
+        network.terminate();
         network.wait();
     }
 }

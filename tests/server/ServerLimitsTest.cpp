@@ -1919,6 +1919,61 @@ TEST_F(ServerLimits, CallsThatWaitForTheMainThreadAreBoundedAndEndWithTheirConne
     EXPECT_EQ(Answer(*refused), "result");
 }
 
+// Asked to end while a list of the latest records is read a slice at a time on the main thread, the server ends in
+// order: the main thread reads the slice that was due once more after the network thread has ended the ports, and the
+// list's answer, found there, goes to none of them.
+TEST_F(ServerLimits, AskedToEndWhileAListIsReadTheServerEndsInOrder)
+{
+    QDir(GetProgramDataDir("server/tracking")).removeRecursively();
+    // Two slices: the first read as the list is asked, the last after the server has been asked to end.
+    WriteDay("2000-01-01", QList<QJsonObject>(3, Sighting("van", "a", "d1", 1'000'000)));
+    SetGpsAccount("van", "pw");
+    SetGpsAccount("lorry", "pw");
+    Start({{"MaxWaitingCalls", "1"}});
+    const auto logIn = [](const QString& from, const QString& account) {
+        auto socket = Open(from,
+                           Login(ServiceRole::Tracking) + Wire::Encode({{"method", "TGPSMethods.Authenticate"},
+                                                                        {"arguments", QJsonArray{account, "pw"}}}),
+                           ServiceRole::Tracking);
+        EXPECT_EQ(Answers(*socket, 2), QStringList({"result", "result"}));
+        return socket;
+    };
+    const auto busy = logIn("127.0.0.2", "lorry");
+    const auto reader = logIn("127.0.0.3", "van");
+    const auto probe = logIn("127.0.0.4", "van");
+    // The main thread waits on a record of lorry's, while the list waits for it, as the only call that may.
+    std::optional<StalledDay> stalled(std::in_place, "lorry");
+    busy->write(Wire::Encode(
+        {{"method", "TGPSMethods.record_location"}, {"arguments", QJsonArray{"1", "2", "x", "Xan", "d9", "Lorry"}}}));
+    Flush(*busy);
+    // What the main thread waits on, as the system tells it.
+    const auto waitsOn = [wchan = QString("/proc/%1/wchan").arg(server->ProcessId()).toLocal8Bit()] {
+        char channel[64] = {};
+        const int file = ::open(wchan.constData(), O_RDONLY | O_CLOEXEC);
+        const ssize_t read = file >= 0 ? ::read(file, channel, sizeof channel - 1) : -1;
+        if (file >= 0)
+            ::close(file);
+        return QByteArray(channel, int(std::max<ssize_t>(read, 0)));
+    };
+    const QDeadlineTimer deadline(PatienceMs(10'000));
+    QByteArray channel;
+    for (; !(channel = waitsOn()).endsWith("pipe_write") && !deadline.hasExpired(); QThread::msleep(5)) {
+    }
+    ASSERT_TRUE(channel.endsWith("pipe_write")) << channel.toStdString();
+    reader->write(Wire::Encode({{"method", "TGPSMethods.getdeviceslist"}, {"arguments", QJsonArray()}}));
+    Flush(*reader);
+    for (QString answer; answer != "The server is busy: try the call again in a moment.";) {
+        probe->write(Wire::Encode({{"method", "TGPSMethods.getdeviceslist"}, {"arguments", QJsonArray()}}));
+        answer = Answer(*probe);
+        ASSERT_FALSE(deadline.hasExpired()) << answer.toStdString();
+    }
+
+    // It is asked to end before the main thread goes on, and sees it only after the first slice.
+    ASSERT_EQ(::kill(pid_t(server->ProcessId()), SIGTERM), 0);
+    stalled.reset();
+    EXPECT_EQ(server->EndedWithin(PatienceMs(10'000)), std::optional<QString>("ended with status 0"));
+}
+
 // The reply of a history as the tracking service's client reads it, and how long its answer was on the wire.
 struct History
 {
