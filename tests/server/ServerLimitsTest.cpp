@@ -105,12 +105,12 @@ protected:
         return socket;
     }
 
-    // A device of the GPS account "van" (password "pw") that has proved who it is, from `from`.
-    static std::unique_ptr<QTcpSocket> ProvenDevice(const QString& from)
+    // A device of the GPS account `account` (password "pw") that has proved who it is, from `from`.
+    static std::unique_ptr<QTcpSocket> ProvenDevice(const QString& from, const QString& account = "van")
     {
         auto device = Open(from,
                            Login(ServiceRole::Tracking) + Wire::Encode({{"method", "TGPSMethods.Authenticate"},
-                                                                        {"arguments", QJsonArray{"van", "pw"}}}),
+                                                                        {"arguments", QJsonArray{account, "pw"}}}),
                            ServiceRole::Tracking);
         EXPECT_EQ(Answers(*device, 2).join(" | "), "result | result");
         return device;
@@ -1930,17 +1930,9 @@ TEST_F(ServerLimits, AskedToEndWhileAListIsReadTheServerEndsInOrder)
     SetGpsAccount("van", "pw");
     SetGpsAccount("lorry", "pw");
     Start({{"MaxWaitingCalls", "1"}});
-    const auto logIn = [](const QString& from, const QString& account) {
-        auto socket = Open(from,
-                           Login(ServiceRole::Tracking) + Wire::Encode({{"method", "TGPSMethods.Authenticate"},
-                                                                        {"arguments", QJsonArray{account, "pw"}}}),
-                           ServiceRole::Tracking);
-        EXPECT_EQ(Answers(*socket, 2), QStringList({"result", "result"}));
-        return socket;
-    };
-    const auto busy = logIn("127.0.0.2", "lorry");
-    const auto reader = logIn("127.0.0.3", "van");
-    const auto probe = logIn("127.0.0.4", "van");
+    const auto busy = ProvenDevice("127.0.0.2", "lorry");
+    const auto reader = ProvenDevice("127.0.0.3", "van");
+    const auto probe = ProvenDevice("127.0.0.4", "van");
     // The main thread waits on a record of lorry's, while the list waits for it, as the only call that may.
     std::optional<StalledDay> stalled(std::in_place, "lorry");
     busy->write(Wire::Encode(
@@ -2475,14 +2467,6 @@ TEST_F(ServerLimits, ALongReadingLetsOthersCallsInBetween)
     SetGpsAccount("van", "pw");
     SetGpsAccount("lorry", "pw");
     Start();
-    const auto logIn = [](const QString& from, const QString& account) {
-        auto socket = Open(from,
-                           Login(ServiceRole::Tracking) + Wire::Encode({{"method", "TGPSMethods.Authenticate"},
-                                                                        {"arguments", QJsonArray{account, "pw"}}}),
-                           ServiceRole::Tracking);
-        EXPECT_EQ(Answers(*socket, 2), QStringList({"result", "result"}));
-        return socket;
-    };
     const auto call = [](const char* method, const QJsonArray& arguments = {}) {
         return Wire::Encode({{"method", method}, {"arguments", arguments}});
     };
@@ -2491,8 +2475,8 @@ TEST_F(ServerLimits, ALongReadingLetsOthersCallsInBetween)
           std::pair("first list", call("TGPSMethods.getdeviceslist"))}) {
         SCOPED_TRACE(name);
         // Logged in before, so that only its calls race the whole reading, however slow the machine.
-        const auto reader = logIn("127.0.0.2", "van");
-        const auto other = logIn("127.0.0.3", "lorry");
+        const auto reader = ProvenDevice("127.0.0.2", "van");
+        const auto other = ProvenDevice("127.0.0.3", "lorry");
         reader->write(reading);
         reader->flush();
         QThread::msleep(20);
