@@ -187,7 +187,7 @@ protected:
         bill = Sale(VatIncluded, Client, {{Tea, 3, 35.50}});
         bill->SetBillDiscountPercent(10);
         bill->SetBillAdd(50);
-        Save(OnDay(3, 2), std::move(bill));
+        Included = Save(OnDay(3, 2), std::move(bill));
 
         // The purchase books 16.00 for its 16.005, and so much comes into the stock.
         Save(OnDay(3, 2), company.NewPurchase(Supplier, {{Oil, 3, 5.335}}));
@@ -332,7 +332,7 @@ protected:
     // Where the stock and its cost are posted: an account, or a group of the accounts that take the postings.
     int CostAccount = CostOfSales, StockAccount = Stock;
     IdList CostAccounts{CostOfSales}, StockAccounts{Stock};
-    int Mixed = 0, InDollars = 0;
+    int Mixed = 0, Included = 0, InDollars = 0;
 };
 
 INSTANTIATE_TEST_SUITE_P(, SoldLines,
@@ -731,7 +731,7 @@ TEST_P(SoldLines, TheStatementRowsOfABillAddUpToItsDebit)
     std::map<int, double> under;
     std::map<int, double> charged;
     int bill = 0;
-    QStringList kinds;
+    std::map<int, QStringList> kinds;
     for (const QJsonValue& row : statement.Rows()) {
         const int kind = row["Recordtype"].toVariant().toInt();
         if (kind == 3) {
@@ -739,8 +739,8 @@ TEST_P(SoldLines, TheStatementRowsOfABillAddUpToItsDebit)
             charged[bill] = row["madean"].toDouble() + row["daen"].toDouble();
         } else if (kind == 5 || kind == 6) {
             under[bill] += row["total"].toDouble() - row["discount2"].toDouble() + row["extra"].toDouble();
-            if (kind == 6 && bill == Mixed)
-                kinds << row["description"].toString();
+            if (kind == 6)
+                kinds[bill] << row["description"].toString();
         }
     }
     ASSERT_EQ(charged.size(), 4u);
@@ -749,7 +749,10 @@ TEST_P(SoldLines, TheStatementRowsOfABillAddUpToItsDebit)
         EXPECT_NEAR(under[id], debit, 1e-6);
     }
     // 7 x 10.35 and 3 x 4.125 show 72.45 and 12.38, less 3.33 and with 1.11, for a net that the bill booked at 82.60.
-    EXPECT_THAT(kinds, ElementsAre("Gross Discount", "Gross Addition", "Rounding", "VAT"));
+    EXPECT_THAT(kinds[Mixed], ElementsAre("Gross Discount", "Gross Addition", "Rounding", "VAT"));
+    // The tea's prices hold their VAT (the type keeps its flag as a digit): 106.50 less 10.65 and with 50 is what the
+    // client pays, with no VAT row on top and no rounding to take it off again.
+    EXPECT_THAT(kinds[Included], ElementsAre("Gross Discount", "Gross Addition"));
 
     // A clerk who may not see the rice sees no rest of a bill that holds it, which would tell him what it fetched.
     LoginAs(company.AddUser({.Classes = {Template::GeneralClass}}));
