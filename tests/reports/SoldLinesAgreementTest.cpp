@@ -785,6 +785,25 @@ TEST_P(SoldLines, EveryGroupingOfTheSalesAnalysisAddsUpToTheBookedSales)
     }
 }
 
+// Grouped by price, at the costs, the discount or the addition shown beside a price leads from it to the cost shown:
+// from the price less its VAT where the prices include it (on a type that keeps that flag as a digit), from the price
+// itself where the VAT comes on top.
+TEST_P(SoldLines, GroupedByPriceTheDiscountAndAdditionLeadFromThePriceToTheCost)
+{
+    for (const auto& [type, included] : {std::pair{VatIncluded, true}, std::pair{int(SalesBill), false}}) {
+        SCOPED_TRACE(included ? "prices with their VAT" : "VAT on top");
+        const ReportAnswer analysis =
+            Run(509, {{"Frm_Bills", IdList{type}.ToText()}, {"ch_GroupBy", QString::number(SalesGrouping::Price)}});
+        ASSERT_FALSE(analysis.Rows().isEmpty());
+        for (const QJsonValue& row : analysis.Rows()) {
+            SCOPED_TRACE(row["Mat_NAme"].toString().toStdString() + " at " + std::to_string(row["Mprice"].toDouble()));
+            const double price = row["Mprice"].toDouble() - (included ? row["Mvat"].toDouble() : 0);
+            EXPECT_NEAR(price - row["MDiscount"].toDouble() + row["MAdd"].toDouble(), row["MAtProPrice"].toDouble(),
+                        0.0101);
+        }
+    }
+}
+
 }  // namespace
 
 // The sales without their gifts and the gifts alone are the two parts of what the bills booked: a bill that gave no
