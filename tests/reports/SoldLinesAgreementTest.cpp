@@ -1024,6 +1024,33 @@ TEST_P(SoldLines, TheBillDetailsShowEachLinesDiscountAsTheLineBookedIt)
     }
 }
 
+// A return that loads its sale at net prices takes each line at its cost price with the line's VAT where the sale's
+// prices include it, whether the sale's type keeps that flag as a digit or as a letter.
+TEST_P(SoldLines, AReturnLoadedAtNetPricesTakesTheLinesVatWhereThePricesIncludeIt)
+{
+    SetOption("LoadReturnsInNetPrice", 1);
+    const int spelled = company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 0, btype_usettc = 'Y'"});
+    const int returns = company.AddBillType({.Like = SalesReturnBill, .Set = "btype_usevat = 0, btype_usettc = 1"});
+    LoginAsAdmin();  // who may read the new types
+    auto sale = Sale(spelled, Client, {{Tea, 3, 35.50}});
+    sale->SetBillDiscountPercent(10);
+    sale->SetBillAdd(50);
+    const int other = Save(OnDay(3, 13), std::move(sale));
+    QList<double> loaded;
+    for (const int id : {Included, other}) {
+        SCOPED_TRACE(id);
+        const auto bill = company.NewReturn(returns, id);
+        const auto lines = bill->bill_detailsList->Items();
+        ASSERT_EQ(lines.size(), 1);
+        const TDc_bill_detail& line = *lines.at(0);
+        loaded << double(line.Price() * line.UnitAmount() - line.MatDiscount() + line.MatAdd());
+        const double atCost = double(Db.RunSelect(
+            Sql("select costprice * Amount + bd_vatval from bill_detail where Bill_ID = {}", id), Extended(0)));
+        EXPECT_NEAR(loaded.last(), atCost, 0.005);
+    }
+    EXPECT_EQ(loaded.first(), loaded.last());
+}
+
 // An order in dollars for delivery taken at the point of sale waits for its driver, its oil still in the store. Unpaid,
 // it books nothing, in the continuous books not its cost either: the reports of the sold lines leave it out as the
 // books do, and the stock is the books' stock. Paid in part as it waits, it charges its client, and its oil stays in
