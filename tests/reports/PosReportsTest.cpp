@@ -134,7 +134,7 @@ TEST_F(PosReports, AnItemDiscountOnPricesWithTheirVatIsThatOfThePrice)
     const TestMaterial tea = company.AddMaterial({.Name = "Tea", .SellPrice = 35.5, .VatPercent = 15});
     const int included =
         company.AddBillType({.Like = Template::SalesBill, .Set = "btype_usevat = 0, btype_usettc = 1"});
-    LoginAsAdmin();  // who may read the new type
+    LoginAsAdmin();    // who may read the new type
     Answers = {true};  // the tea is sold out of no stock
     Pos.Serve({.Type = included,
                .Lines = {{.Material = tea, .Quantity = 3, .Price = 35.50, .DiscountPercent = 10}},
