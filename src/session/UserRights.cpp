@@ -2,6 +2,7 @@
 #include "session/DC_user_Unit.h"
 
 #include "core/QorvanGlobalProcs.h"
+#include "core/sql/Flags.h"
 #include "core/sql/ServerTrouble.h"
 #include "session/BC_Usersession.h"
 
@@ -170,7 +171,7 @@ Sql TBC_user::CorrectCostPricePrivilage(const CostPriceExpression& cost) const
 {
     Sql value = cost.sql_costprice_field;
     if (cost.AddMatVat4ttc)
-        value = Sql("({} + if(btype_usettc = 'Y', bd_vatval / ({} / {}), 0))", value, cost.sql_amount_field,
+        value = Sql("({} + if({}, bd_vatval / ({} / {}), 0))", value, FlagIsSet("btype_usettc"), cost.sql_amount_field,
                     cost.sql_UtEqual_field);
     if (!cost.IgnorPricePrivilage) {
         const bool restricted = cost.CheckCostPricePrivilage && !Check_privileges(Privilege::ShowCostPrices);

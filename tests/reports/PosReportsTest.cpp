@@ -126,6 +126,29 @@ TEST_F(PosReports, RestaurantSalesOfAMaterialAboveTheUser)
     EXPECT_TRUE(classes[0].endsWith(" 60.00"));
 }
 
+// On a type whose prices include the VAT (its flag kept as a digit), the discount of a line given 10 % off is that
+// 10 % of its price: 3 teas at 35.50 less 10.65, with no VAT in it.
+TEST_F(PosReports, AnItemDiscountOnPricesWithTheirVatIsThatOfThePrice)
+{
+    SetOption("EnableVat", 1);
+    const TestMaterial tea = company.AddMaterial({.Name = "Tea", .SellPrice = 35.5, .VatPercent = 15});
+    const int included =
+        company.AddBillType({.Like = Template::SalesBill, .Set = "btype_usevat = 0, btype_usettc = 1"});
+    LoginAsAdmin();    // who may read the new type
+    Answers = {true};  // the tea is sold out of no stock
+    Pos.Serve({.Type = included,
+               .Lines = {{.Material = tea, .Quantity = 3, .Price = 35.50, .DiscountPercent = 10}},
+               .Opened = At(18),
+               .PointOfSale = Front});
+    QList<QJsonObject> teas;
+    for (const QJsonValue& row : Run(853, {{"frm_bransh", 0}}).Rows())
+        if (row["Mat_NAme"].toString() == "Tea")
+            teas << row.toObject();
+    ASSERT_EQ(teas.size(), 1);
+    EXPECT_NEAR(teas[0]["RowDiscount"].toDouble(), 10.65, 0.005);
+    EXPECT_NEAR(teas[0]["MDiscountper"].toDouble(), 10, 0.005);
+}
+
 // 688 counts what 724 lists, what 853 and 509 sum over the lines, and what 733 lists as deleted.
 TEST_F(PosReports, TheReportsAgree)
 {

@@ -187,7 +187,7 @@ protected:
         bill = Sale(VatIncluded, Client, {{Tea, 3, 35.50}});
         bill->SetBillDiscountPercent(10);
         bill->SetBillAdd(50);
-        Save(OnDay(3, 2), std::move(bill));
+        Included = Save(OnDay(3, 2), std::move(bill));
 
         // The purchase books 16.00 for its 16.005, and so much comes into the stock.
         Save(OnDay(3, 2), company.NewPurchase(Supplier, {{Oil, 3, 5.335}}));
@@ -332,7 +332,7 @@ protected:
     // Where the stock and its cost are posted: an account, or a group of the accounts that take the postings.
     int CostAccount = CostOfSales, StockAccount = Stock;
     IdList CostAccounts{CostOfSales}, StockAccounts{Stock};
-    int Mixed = 0, InDollars = 0;
+    int Mixed = 0, Included = 0, InDollars = 0;
 };
 
 INSTANTIATE_TEST_SUITE_P(, SoldLines,
@@ -731,7 +731,7 @@ TEST_P(SoldLines, TheStatementRowsOfABillAddUpToItsDebit)
     std::map<int, double> under;
     std::map<int, double> charged;
     int bill = 0;
-    QStringList kinds;
+    std::map<int, QStringList> kinds;
     for (const QJsonValue& row : statement.Rows()) {
         const int kind = row["Recordtype"].toVariant().toInt();
         if (kind == 3) {
@@ -739,8 +739,8 @@ TEST_P(SoldLines, TheStatementRowsOfABillAddUpToItsDebit)
             charged[bill] = row["madean"].toDouble() + row["daen"].toDouble();
         } else if (kind == 5 || kind == 6) {
             under[bill] += row["total"].toDouble() - row["discount2"].toDouble() + row["extra"].toDouble();
-            if (kind == 6 && bill == Mixed)
-                kinds << row["description"].toString();
+            if (kind == 6)
+                kinds[bill] << row["description"].toString();
         }
     }
     ASSERT_EQ(charged.size(), 4u);
@@ -749,7 +749,10 @@ TEST_P(SoldLines, TheStatementRowsOfABillAddUpToItsDebit)
         EXPECT_NEAR(under[id], debit, 1e-6);
     }
     // 7 x 10.35 and 3 x 4.125 show 72.45 and 12.38, less 3.33 and with 1.11, for a net that the bill booked at 82.60.
-    EXPECT_THAT(kinds, ElementsAre("Gross Discount", "Gross Addition", "Rounding", "VAT"));
+    EXPECT_THAT(kinds[Mixed], ElementsAre("Gross Discount", "Gross Addition", "Rounding", "VAT"));
+    // The tea's prices hold their VAT (the type keeps its flag as a digit): 106.50 less 10.65 and with 50 is what the
+    // client pays, with no VAT row on top and no rounding to take it off again.
+    EXPECT_THAT(kinds[Included], ElementsAre("Gross Discount", "Gross Addition"));
 
     // A clerk who may not see the rice sees no rest of a bill that holds it, which would tell him what it fetched.
     LoginAs(company.AddUser({.Classes = {Template::GeneralClass}}));
@@ -778,6 +781,25 @@ TEST_P(SoldLines, EveryGroupingOfTheSalesAnalysisAddsUpToTheBookedSales)
             EXPECT_EQ(analysis.Total("total"), net);
             EXPECT_EQ(analysis.Total("total"), Shown(analysis, "netPrice"));
             EXPECT_EQ(analysis.Total("vat"), vat);
+        }
+    }
+}
+
+// Grouped by price, at the costs, the discount or the addition shown beside a price leads from it to the cost shown:
+// from the price less its VAT where the prices include it (on a type that keeps that flag as a digit), from the price
+// itself where the VAT comes on top.
+TEST_P(SoldLines, GroupedByPriceTheDiscountAndAdditionLeadFromThePriceToTheCost)
+{
+    for (const auto& [type, included] : {std::pair{VatIncluded, true}, std::pair{int(SalesBill), false}}) {
+        SCOPED_TRACE(included ? "prices with their VAT" : "VAT on top");
+        const ReportAnswer analysis =
+            Run(509, {{"Frm_Bills", IdList{type}.ToText()}, {"ch_GroupBy", QString::number(SalesGrouping::Price)}});
+        ASSERT_FALSE(analysis.Rows().isEmpty());
+        for (const QJsonValue& row : analysis.Rows()) {
+            SCOPED_TRACE(row["Mat_NAme"].toString().toStdString() + " at " + std::to_string(row["Mprice"].toDouble()));
+            const double price = row["Mprice"].toDouble() - (included ? row["Mvat"].toDouble() : 0);
+            EXPECT_NEAR(price - row["MDiscount"].toDouble() + row["MAdd"].toDouble(), row["MAtProPrice"].toDouble(),
+                        0.0101);
         }
     }
 }
@@ -1000,6 +1022,33 @@ TEST_P(SoldLines, TheBillDetailsShowEachLinesDiscountAsTheLineBookedIt)
             booked.append(Cents(line[0].AsFloat()));
         EXPECT_EQ(shown, booked);
     }
+}
+
+// A return that loads its sale at net prices takes each line at its cost price with the line's VAT where the sale's
+// prices include it, whether the sale's type keeps that flag as a digit or as a letter.
+TEST_P(SoldLines, AReturnLoadedAtNetPricesTakesTheLinesVatWhereThePricesIncludeIt)
+{
+    SetOption("LoadReturnsInNetPrice", 1);
+    const int spelled = company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 0, btype_usettc = 'Y'"});
+    const int returns = company.AddBillType({.Like = SalesReturnBill, .Set = "btype_usevat = 0, btype_usettc = 1"});
+    LoginAsAdmin();  // who may read the new types
+    auto sale = Sale(spelled, Client, {{Tea, 3, 35.50}});
+    sale->SetBillDiscountPercent(10);
+    sale->SetBillAdd(50);
+    const int other = Save(OnDay(3, 13), std::move(sale));
+    QList<double> loaded;
+    for (const int id : {Included, other}) {
+        SCOPED_TRACE(id);
+        const auto bill = company.NewReturn(returns, id);
+        const auto lines = bill->bill_detailsList->Items();
+        ASSERT_EQ(lines.size(), 1);
+        const TDc_bill_detail& line = *lines.at(0);
+        loaded << double(line.Price() * line.UnitAmount() - line.MatDiscount() + line.MatAdd());
+        const double atCost = double(Db.RunSelect(
+            Sql("select costprice * Amount + bd_vatval from bill_detail where Bill_ID = {}", id), Extended(0)));
+        EXPECT_NEAR(loaded.last(), atCost, 0.005);
+    }
+    EXPECT_EQ(loaded.first(), loaded.last());
 }
 
 // An order in dollars for delivery taken at the point of sale waits for its driver, its oil still in the store. Unpaid,

@@ -3,6 +3,7 @@
 
 #include "accounts/AccFunctions.h"
 #include "catalogue/stock/StockSqlText.h"
+#include "core/sql/Flags.h"
 #include "session/BC_Usersession.h"
 #include "session/DC_user_Unit.h"
 #include "session/Dc_Functions.h"
@@ -71,7 +72,7 @@ Sql TBc_StorFunctions::CorrectOrderValForCurrency(int curId, Extended curEqual, 
 
 Sql TBc_StorFunctions::GetBillItemDiscount(const LineValue& line) const
 {
-    const Sql gap = PriceGap("price - costprice", "if(btype_usettc = 'Y', bd_vatval, 0)", line);
+    const Sql gap = PriceGap("price - costprice", Sql("if({}, bd_vatval, 0)", FlagIsSet("btype_usettc")), line);
     return GuardLineValueSql(FSession, line.GetOver ? gap : "MatDiscount + MatDiscount2", line);
 }
 

@@ -3,6 +3,7 @@
 #include "accounts/AccFunctions.h"
 #include "catalogue/stock/StockSqlText.h"
 #include "catalogue/stock/StorFunctions.h"
+#include "core/sql/Flags.h"
 #include "documents/queries/ReadRights.h"
 #include "reports/accounts/RunningBalance.h"
 #include "session/BC_Usersession.h"
@@ -387,8 +388,8 @@ private:
         NamedValues columns = UnderBill(StatementRow::BillDiscount, Sql("{}", std::numeric_limits<int>::max()));
         columns += NamedValues{{"total", OfBill("bill.Bill_VAtVal")}, {"description", Text(578_tag)}};
         Sql bills = ListedBills() + FPostings.RateJoins("Movement_Date");
-        bills +=
-            WhereVisible(FSession, {RowsOf::Bills}) + "and bill.Bill_VAtVal <> 0 and bill_type.btype_usettc <> 'Y'";
+        bills += WhereVisible(FSession, {RowsOf::Bills}) +
+                 Sql("and bill.Bill_VAtVal <> 0 and not {}", FlagIsSet("bill_type.btype_usettc"));
         return InsertRows(Rows, columns, bills);
     }
 

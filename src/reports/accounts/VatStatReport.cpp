@@ -4,6 +4,7 @@
 
 #include "accounts/AccFunctions.h"
 #include "catalogue/stock/StorFunctions.h"
+#include "core/sql/Flags.h"
 #include "documents/queries/ReadRights.h"
 #include "reports/ReportUnit.h"
 #include "reports/accounts/LedgerQuery.h"
@@ -173,12 +174,6 @@ QString KindField(int index)
     return QString("vatField%1").arg(index);
 }
 
-// A flag of one character is set as the program reads it: a yes, a true or a digit other than 0.
-Sql IsSet(const Sql& flag)
-{
-    return Sql("(upper({}) in ('Y', 'T') or {} between '1' and '9')", flag, flag);
-}
-
 ReportColumns KindColumnsOf(const QList<VatKind>& kinds, bool shown)
 {
     ReportColumns columns;
@@ -340,7 +335,7 @@ private:
         where += ClientGroup.Read(FValues).Where("bill.Client_ID");
         where += BillTypes.Where(FValues, "bill.Bill_Type_ID");
         where += Note.Read(FValues).Where({"bill.Notes"});
-        return where + Sql("and ({} or {})", IsSet("bill_type.btype_usevat"), IsSet("bill_type.btype_usettc"));
+        return where + Sql("and ({} or {})", FlagIsSet("bill_type.btype_usevat"), FlagIsSet("bill_type.btype_usettc"));
     }
 
     Sql ClassRights() const { return RightsConditions(FSession, {RowsOf::MaterialClasses}); }
@@ -407,7 +402,7 @@ private:
             const Sql last(R"(bill_detail.Bill_Detail_ID = (select max(shares.Bill_Detail_ID) from bill_detail shares
                                                              where shares.Bill_ID = bill.Bill_ID
                                                              and shares.bd_booknet <> 0) and {})",
-                           IsSet("bill_type.btype_usevat"));
+                           FlagIsSet("bill_type.btype_usevat"));
             const auto less = [&](const Sql& share, const Sql& tax) {
                 return Sql("({} - if({}, ifnull({}, 0) * bill.Cur_Equal, 0))", share, last, tax);
             };
@@ -516,7 +511,7 @@ private:
         select += Sql(R"(from bill join add_tb on add_tb.bill_id = bill.bill_id
                          join bill_type on bill_type.BType_ID = bill.Bill_Type_ID {} {})",
                       collection, FCurrency.Join("bill.Movement_Date"));
-        select += Sql("where {}", IsSet("bill_type.btype_usevat")) + BillConditions();
+        select += Sql("where {}", FlagIsSet("bill_type.btype_usevat")) + BillConditions();
         return select + GroupBy(true, "add_tb.bill_taxvatper");
     }
 

@@ -3,6 +3,7 @@
 #include "catalogue/stock/StockSqlText.h"
 #include "catalogue/stock/StorFunctions.h"
 #include "core/QorvanConnection.h"
+#include "core/sql/Flags.h"
 #include "documents/queries/ReadRights.h"
 #include "reports/DateBuckets.h"
 #include "reports/controls/CustomFieldControls.h"
@@ -1097,8 +1098,9 @@ void AddPriceKeys(FinalKeys& final, const SalesChoice& choice)
     }
     // The gap between the net price and the cost shows as an addition or a discount, so that the price less the
     // discount plus the addition is the cost.
-    const Sql net = "(if(sales_lines.btype_usettc = 'Y', sales_lines.Mprice - sales_lines.Mvat, "
-                    "sales_lines.Mprice) - sales_lines.MDiscount + sales_lines.MAdd)";
+    const Sql net("(if({}, sales_lines.Mprice - sales_lines.Mvat, sales_lines.Mprice) - sales_lines.MDiscount + "
+                  "sales_lines.MAdd)",
+                  FlagIsSet("sales_lines.btype_usettc"));
     final.Columns << Sql("if({} < sales_lines.MAtProPrice, sales_lines.MAdd + sales_lines.MAtProPrice - {}, "
                          "sales_lines.MAdd) as MAdd",
                          net, net)
