@@ -124,10 +124,14 @@ TEST(NetworkEvents, EachEventPostedFromAnotherThreadWakesTheLoop)
         EXPECT_FALSE(lost) << taken;
     }
     network.quit();
-    // A loop that no longer wakes would not end either.
-    if (!network.wait(QDeadlineTimer(std::chrono::seconds(10)))) {
+    // A loop that no longer wakes would not end either. Polled on the steady clock: a timed wait of the thread reads
+    // the clock that a test run under another date moves.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!network.isFinished() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!network.isFinished()) {
         ADD_FAILURE() << "the loop did not wake to end";
         network.terminate();
-        network.wait();
     }
+    network.wait();
 }
