@@ -5,7 +5,10 @@
 #include "migration/Steps.h"
 #include "support/PointOfSale.h"
 #include "support/SavedBillTest.h"
+#include <list>
+#include <string>
 #include <string_view>
+#include <vector>
 
 using namespace Template;
 
@@ -1410,9 +1413,10 @@ TEST_P(ReturnsOfVatIncludedSales, TakeBackWhatTheSalesBooked)
         savedUnchanged(id);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ReturnsOfVatIncludedSales,
-    testing::Values(
+// Each case as the VAT stands in the prices and as it is added to them.
+std::vector<IncludedReturnsCase> IncludedReturns()
+{
+    std::vector<IncludedReturnsCase> cases = {
         IncludedReturnsCase{"TwoSalesInOneReturn", {{{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}}}},
         IncludedReturnsCase{"ThreeSalesInOneReturn",
                             {{{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}, {2, 0}, {2, 1}, {2, 2}}}},
@@ -1600,122 +1604,35 @@ INSTANTIATE_TEST_SUITE_P(
                             {{{7, 1, 1}}, {{7, 1, 2}}, {{7, 0}, {7, 1}}},
                             true,
                             {{1, {7, 1, 1}}, {0, {7, 1, 2}}},
-                            true},
-        // Five rice at 0.10 and five oil at 0.05 of no VAT, 10 % off, 0.08 in all, over three returns, the second and
-        // third then made again. Once the second is gone, the third stands where it did not stand as it took its part:
-        // it carries what 10 % gave on its lines beside the second's, and the two left carry up to two cents more or
-        // less than 10 % gives on their lines end to end. Made again, the second took its own part beside them, as
-        // though the sale had been changed since, and the discount account stood two cents from the sales; it takes
-        // what 10 % of all three leaves given them.
-        IncludedReturnsCase{"PennyLinesOfNoVatThreeOilThenARice",
-                            {{{8, 1, 3}}, {{8, 0, 1}}, {{8, 0}, {8, 1}}},
-                            false,
-                            {},
-                            false,
-                            {1, 2}},
-        IncludedReturnsCase{"PennyLinesOfNoVatThreeOilThenARiceVatOnTop",
-                            {{{8, 1, 3}}, {{8, 0, 1}}, {{8, 0}, {8, 1}}},
-                            true,
-                            {},
-                            false,
-                            {1, 2}},
-        IncludedReturnsCase{"PennyLinesOfNoVatThreeOilThenThreeRice",
-                            {{{8, 1, 3}}, {{8, 0, 3}}, {{8, 0}, {8, 1}}},
-                            false,
-                            {},
-                            false,
-                            {1, 2}},
-        IncludedReturnsCase{"PennyLinesOfNoVatThreeOilThenThreeRiceVatOnTop",
-                            {{{8, 1, 3}}, {{8, 0, 3}}, {{8, 0}, {8, 1}}},
-                            true,
-                            {},
-                            false,
-                            {1, 2}},
-        IncludedReturnsCase{"PennyLinesOfNoVatARiceAndAnOilThenTwoOil",
-                            {{{8, 0, 1}, {8, 1, 1}}, {{8, 1, 2}}, {{8, 0}, {8, 1}}},
-                            false,
-                            {},
-                            false,
-                            {1, 2}},
-        IncludedReturnsCase{"PennyLinesOfNoVatARiceAndAnOilThenTwoOilVatOnTop",
-                            {{{8, 0, 1}, {8, 1, 1}}, {{8, 1, 2}}, {{8, 0}, {8, 1}}},
-                            true,
-                            {},
-                            false,
-                            {1, 2}},
-        IncludedReturnsCase{"PennyLinesOfNoVatARiceAndAnOilThenARice",
-                            {{{8, 0, 1}, {8, 1, 1}}, {{8, 0, 1}}, {{8, 0}, {8, 1}}},
-                            false,
-                            {},
-                            false,
-                            {1, 2}},
-        IncludedReturnsCase{"PennyLinesOfNoVatARiceAndAnOilThenARiceVatOnTop",
-                            {{{8, 0, 1}, {8, 1, 1}}, {{8, 0, 1}}, {{8, 0}, {8, 1}}},
-                            true,
-                            {},
-                            false,
-                            {1, 2}},
-        IncludedReturnsCase{"PennyLinesOfNoVatARiceAndAnOilThenTwoOfEach",
-                            {{{8, 0, 1}, {8, 1, 1}}, {{8, 0, 2}, {8, 1, 2}}, {{8, 0}, {8, 1}}},
-                            false,
-                            {},
-                            false,
-                            {1, 2}},
-        IncludedReturnsCase{"PennyLinesOfNoVatARiceAndAnOilThenTwoOfEachVatOnTop",
-                            {{{8, 0, 1}, {8, 1, 1}}, {{8, 0, 2}, {8, 1, 2}}, {{8, 0}, {8, 1}}},
-                            true,
-                            {},
-                            false,
-                            {1, 2}},
-        IncludedReturnsCase{"PennyLinesOfNoVatARiceAndAnOilThenThreeRice",
-                            {{{8, 0, 1}, {8, 1, 1}}, {{8, 0, 3}}, {{8, 0}, {8, 1}}},
-                            false,
-                            {},
-                            false,
-                            {1, 2}},
-        IncludedReturnsCase{"PennyLinesOfNoVatARiceAndAnOilThenThreeRiceVatOnTop",
-                            {{{8, 0, 1}, {8, 1, 1}}, {{8, 0, 3}}, {{8, 0}, {8, 1}}},
-                            true,
-                            {},
-                            false,
-                            {1, 2}},
-        IncludedReturnsCase{"PennyLinesOfNoVatTwoRiceAndThreeOilThenARice",
-                            {{{8, 0, 2}, {8, 1, 3}}, {{8, 0, 1}}, {{8, 0}, {8, 1}}},
-                            false,
-                            {},
-                            false,
-                            {1, 2}},
-        IncludedReturnsCase{"PennyLinesOfNoVatTwoRiceAndThreeOilThenARiceVatOnTop",
-                            {{{8, 0, 2}, {8, 1, 3}}, {{8, 0, 1}}, {{8, 0}, {8, 1}}},
-                            true,
-                            {},
-                            false,
-                            {1, 2}},
-        IncludedReturnsCase{"PennyLinesOfNoVatThreeRiceAndAnOilThenTwoOil",
-                            {{{8, 0, 3}, {8, 1, 1}}, {{8, 1, 2}}, {{8, 0}, {8, 1}}},
-                            false,
-                            {},
-                            false,
-                            {1, 2}},
-        IncludedReturnsCase{"PennyLinesOfNoVatThreeRiceAndAnOilThenTwoOilVatOnTop",
-                            {{{8, 0, 3}, {8, 1, 1}}, {{8, 1, 2}}, {{8, 0}, {8, 1}}},
-                            true,
-                            {},
-                            false,
-                            {1, 2}},
-        IncludedReturnsCase{"PennyLinesOfNoVatThreeRiceAndAnOilThenARice",
-                            {{{8, 0, 3}, {8, 1, 1}}, {{8, 0, 1}}, {{8, 0}, {8, 1}}},
-                            false,
-                            {},
-                            false,
-                            {1, 2}},
-        IncludedReturnsCase{"PennyLinesOfNoVatThreeRiceAndAnOilThenARiceVatOnTop",
-                            {{{8, 0, 3}, {8, 1, 1}}, {{8, 0, 1}}, {{8, 0}, {8, 1}}},
-                            true,
-                            {},
-                            false,
-                            {1, 2}}),
-    [](const testing::TestParamInfo<IncludedReturnsCase>& info) { return info.param.Name; });
+                            true}};
+    // Five rice at 0.10 and five oil at 0.05 of no VAT, 10 % off, 0.08 in all, over three returns, the second and
+    // third then made again. Once the second is gone, the third stands where it did not stand as it took its part:
+    // it carries what 10 % gave on its lines beside the second's, and the two left carry up to two cents more or
+    // less than 10 % gives on their lines end to end. Made again, the second took its own part beside them, as
+    // though the sale had been changed since, and the discount account stood two cents from the sales; it takes
+    // what 10 % of all three leaves given them.
+    static const std::pair<const char*, QList<QList<TakenBack>>> pennyLinesOfNoVat[] = {
+        {"ThreeOilThenARice", {{{8, 1, 3}}, {{8, 0, 1}}, {{8, 0}, {8, 1}}}},
+        {"ThreeOilThenThreeRice", {{{8, 1, 3}}, {{8, 0, 3}}, {{8, 0}, {8, 1}}}},
+        {"ARiceAndAnOilThenTwoOil", {{{8, 0, 1}, {8, 1, 1}}, {{8, 1, 2}}, {{8, 0}, {8, 1}}}},
+        {"ARiceAndAnOilThenARice", {{{8, 0, 1}, {8, 1, 1}}, {{8, 0, 1}}, {{8, 0}, {8, 1}}}},
+        {"ARiceAndAnOilThenTwoOfEach", {{{8, 0, 1}, {8, 1, 1}}, {{8, 0, 2}, {8, 1, 2}}, {{8, 0}, {8, 1}}}},
+        {"ARiceAndAnOilThenThreeRice", {{{8, 0, 1}, {8, 1, 1}}, {{8, 0, 3}}, {{8, 0}, {8, 1}}}},
+        {"TwoRiceAndThreeOilThenARice", {{{8, 0, 2}, {8, 1, 3}}, {{8, 0, 1}}, {{8, 0}, {8, 1}}}},
+        {"ThreeRiceAndAnOilThenTwoOil", {{{8, 0, 3}, {8, 1, 1}}, {{8, 1, 2}}, {{8, 0}, {8, 1}}}},
+        {"ThreeRiceAndAnOilThenARice", {{{8, 0, 3}, {8, 1, 1}}, {{8, 0, 1}}, {{8, 0}, {8, 1}}}},
+    };
+    static std::list<std::string> names;
+    for (const auto& [split, returns] : pennyLinesOfNoVat)
+        for (const bool vatOnTop : {false, true}) {
+            names.push_back(std::string("PennyLinesOfNoVat") + split + (vatOnTop ? "VatOnTop" : ""));
+            cases.push_back({names.back().c_str(), returns, vatOnTop, {}, false, {1, 2}});
+        }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReturnsOfVatIncludedSales, testing::ValuesIn(IncludedReturns()),
+                         [](const testing::TestParamInfo<IncludedReturnsCase>& info) { return info.param.Name; });
 // A sale of eleven teas at 0.10 taken back one at a time, and given 10 % off after the tenth return: the ten carry
 // nothing of a discount that came after them, which is no cent of rounding, and the last tea takes what 10 % gives on
 // all eleven beside what it gives on the ten, 0.01, not 0.11 on a line of 0.10, at its rate as in all. It saves, and
