@@ -740,8 +740,8 @@ TEST_F(BillJourney, AnOffersGiftIsChosenAndABillDiscountTyped)
     ExpectSoundBooks(Db);
 }
 
-// Whatever entry would take the net total below nothing, or the paid amount of a bill on credit beyond its total, is
-// taken back as it is typed: the figures on the screen stay those that the save takes.
+// Whatever entry would take the net total below nothing, or the paid amount of a bill on credit below nothing or beyond
+// its total, is taken back as it is typed: the figures on the screen stay those that the save takes.
 TEST_F(BillJourney, AnEntryThatTheSaveWouldRefuseIsTakenBackAsItIsTyped)
 {
     VisitNextClient();
@@ -773,6 +773,7 @@ TEST_F(BillJourney, AnEntryThatTheSaveWouldRefuseIsTakenBackAsItIsTyped)
             {"a line's price", [&] { TapCell(editor, "ColMatPrice", 1); }, "1", belowNothing},
             {"a line's discount", [&] { TapCell(editor, "ColMatDiscount", 1); }, "12", belowNothing},
             {"the paid amount", [&] { Ui::Tap(editor, "edtPaymentVal"); }, "1000", overpaid},
+            {"a paid amount below nothing", [&] { Ui::Tap(editor, "edtPaymentVal"); }, "5-", session.Text(9541_tag)},
             {"the discount below the paid amount", [&] { Ui::Tap(editor, "edtDisc"); }, "24", overpaid},
         };
         for (const Entry& entry : entries) {

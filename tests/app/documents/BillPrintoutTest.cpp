@@ -320,6 +320,12 @@ INSTANTIATE_TEST_SUITE_P(
                       return QList<LineSpec>{{tea, 3, 35.5}};
                   },
                   0, 10, 5000, Template::SalesBill, true, false, 5095.85},
+        // Without the addition the lines are still 92.61 and 13.89, and the tenth off 10.65, of which 1.39 is VAT.
+        PrintCase{"IncludedTenthOff", "btype_usevat = 0, btype_usettc = 1, BType_AppliePOsDiscount = 'N'",
+                  [](const TestMaterial& tea, const TestMaterial&, const TestMaterial&) {
+                      return QList<LineSpec>{{tea, 3, 35.5}};
+                  },
+                  0, 10, 0, Template::SalesBill, true, false, 95.85},
         // The same bill where the company's 2 % off bills from 3,000 to 9,999.99 applies: 2 % of 5,095.85 is 101.92,
         // beside the tenth off.
         PrintCase{"IncludedTenthOffAnAdditionAndTheOfferOnLargeBills", "btype_usevat = 0, btype_usettc = 1",
