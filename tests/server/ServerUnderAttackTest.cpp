@@ -2,8 +2,9 @@
 // its seed chooses: messages held in part, readers that take nothing, floods of new client ids, of locks and of GPS
 // records, logins under spellings of GPS names, hang-ups, connections to the agent map page and over TLS, report
 // sessions. Meanwhile well-behaved clients, a delegate, a device, a report and a call on a slow link, check that each
-// of their calls is answered within a few seconds throughout; and the server must never end, nor its peak resident size
-// pass what docs/server.md states.
+// of their calls is answered within a few seconds throughout, and the delegate, the device and a fleet that none of the
+// connections that they keep open is closed between their calls; and the server must never end, nor its peak resident
+// size pass what docs/server.md states.
 //
 // Each seed runs twice at each size: on this computer's IPv4 loopback, where each 127.0.g.h stands for a computer of
 // its own; and over IPv6 in a network namespace of its own (skipped where the computer allows none), where each
@@ -836,8 +837,14 @@ protected:
         qint64 missed = 0;
         int logins = 0;  // a client id given up is never registered again
         std::unique_ptr<RemoteConnection> locks, sender, receiver;
+        bool in = false;
         for (int round = 0; !attack.Over(); ++round) {
             const bool connected = locks && locks->Connected() && sender->Connected() && receiver->Connected();
+            // A connection of one who has proved who he is is never closed for others: the program would open it again
+            // by itself, and its locks would meanwhile be open to be taken.
+            if (in && !connected)
+                KeptOpen(attack, "delegate", {locks.get(), sender.get(), receiver.get()});
+            in = false;
             if (round % 10 == 0 || !connected) {
                 locks.reset();
                 sender.reset();
@@ -863,6 +870,7 @@ protected:
                     continue;
                 }
             }
+            in = true;
             const QString bill = QString("bill-%1").arg(round);
             attack.Time("delegate", "AddEntity", [&] {
                 return TMereonEntityMethodsClient(*locks).AddEntity(1, 39, bill, "Delegate", round)["result"] ==
@@ -893,6 +901,21 @@ protected:
         }
     }
 
+    // A failure of `client`: one of its connections, open at its last call, has closed since, with the reason that
+    // it was given.
+    static void KeptOpen(Attack& attack, const QString& client,
+                         std::initializer_list<const RemoteConnection*> connections)
+    {
+        attack.Time(client, "kept open", [&]() -> bool {
+            QStringList why;
+            for (const RemoteConnection* connection : connections) {
+                if (connection && !connection->Connected())
+                    why << connection->Failure();
+            }
+            throw ERemoteError("closed between calls: " + why.join("; "));
+        });
+    }
+
     // A device of the account "van" that sends its positions, and the office's lists of its agents and devices.
     void Device(Attack& attack)
     {
@@ -902,8 +925,12 @@ protected:
         const auto listed = [](const QString& reply) {
             return QJsonDocument::fromJson(reply.toUtf8())["type"] == "success";
         };
+        bool in = false;
         for (int round = 0; !attack.Over(); ++round) {
             const bool connected = connection && connection->Connected();
+            if (in && !connected)
+                KeptOpen(attack, "device", {connection.get()});
+            in = false;
             if ((round % 10 == 0 || !connected) && !attack.Time("device", "log in", [&] {
                     device.reset();
                     connection = services->ConnectProving(ServiceRole::Tracking);
@@ -915,6 +942,7 @@ protected:
                 round = -1;
                 continue;
             }
+            in = true;
             attack.Time("device", "record_location",
                         [&] { return device->record_location("1.5", "2.5", "ann", "Ann", "van-1", "Van") == success; });
             attack.Time("device", "getsalesmanlist", [&] { return listed(device->getsalesmanlist()); });
@@ -1126,6 +1154,8 @@ protected:
         while (!attack.Over()) {
             for (int number = 0; number < FleetDevices && !attack.Over(); ++number) {
                 Device& device = fleet[number];
+                if (device.Socket && device.Socket->state() != QAbstractSocket::ConnectedState)
+                    attack.Time("fleet", "kept open", []() -> bool { throw ERemoteError("closed between calls"); });
                 if ((!device.Socket || device.Socket->state() != QAbstractSocket::ConnectedState) &&
                     !attack.Time("fleet", "log in", [&] {
                         device.Reader = {};
