@@ -1,5 +1,5 @@
 // Closed connections over TLS that wait to go: counted in the room of all while their sockets stay, and at most a few
-// batches of them at once, however many close together.
+// batches of them at once, however many close together. Plain ones wait as they did, counted as nobody's.
 #include "Connection.h"
 #include "Limits.h"
 #include "support/core/TestCertificate.h"
@@ -47,6 +47,8 @@ class Port : public QTcpServer
 public:
     Port(const QSslConfiguration& tls) : FTls(tls) { listen(QHostAddress::LocalHost); }
 
+    bool Plain = false;
+
     std::vector<QPointer<Closing>> Connections;
     std::function<void()> Closed;
 
@@ -54,8 +56,8 @@ protected:
     void incomingConnection(qintptr descriptor) override
     {
         auto* connection = new Closing(this, Connections, Closed);
-        if (!connection->setSocketDescriptor(descriptor) || !Connection::Admit(connection, true) ||
-            !connection->Encrypt(FTls)) {
+        if (!connection->setSocketDescriptor(descriptor) || !Connection::Admit(connection, !Plain) ||
+            (!Plain && !connection->Encrypt(FTls))) {
             delete connection;
             return;
         }
@@ -83,19 +85,23 @@ protected:
         port = std::make_unique<Port>(tls);
     }
 
-    // Handshakes over TLS, each from an address of its own, as a flood from many.
-    void OpenMany()
+    // Connections over TLS, or plain on a plain port, each from an address of its own, as a flood from many.
+    void OpenMany(int many = Many)
     {
-        for (int number = 1; number <= Many; ++number) {
+        for (int number = 1; number <= many; ++number) {
             auto& client = clients.emplace_back(std::make_unique<QSslSocket>());
             client->setPeerVerifyMode(QSslSocket::VerifyNone);
             EXPECT_TRUE(client->bind(QHostAddress(QString("127.0.3.%1").arg(number))));
-            client->connectToHostEncrypted("127.0.0.1", port->serverPort());
+            if (port->Plain)
+                client->connectToHost("127.0.0.1", port->serverPort());
+            else
+                client->connectToHostEncrypted("127.0.0.1", port->serverPort());
         }
         Until([&] {
-            return std::ranges::count_if(port->Connections, [](const QPointer<Closing>& connection) {
-                       return connection && connection->isEncrypted();
-                   }) == Many;
+            return std::ranges::count_if(port->Connections, [&](const QPointer<Closing>& connection) {
+                       return connection && (port->Plain ? connection->state() == QAbstractSocket::ConnectedState
+                                                         : connection->isEncrypted());
+                   }) == many;
         });
     }
 
@@ -175,6 +181,33 @@ TEST_F(ConnectionClosings, ThoseOverTlsThatWaitToGoAreBoundedAndCounted)
         clients.clear();
         port->Connections.clear();
     }
+}
+
+// Plain ones count nothing once closed, and wait with their sockets as before, however many of TLS may.
+TEST_F(ConnectionClosings, PlainOnesWaitAsBeforeAndCountNothing)
+{
+    // More than may wait so over TLS, fewer than the batches of a port that keep their sockets.
+    constexpr int many = 100;
+    static_assert(many > AtMost);
+    port->Plain = true;
+    OpenMany(many);
+    for (const QPointer<Closing>& connection : port->Connections)
+        connection->Close();
+    const auto [waiting, withSockets] = Waiting();
+    EXPECT_EQ(waiting, many);
+    EXPECT_EQ(withSockets, many);
+    EXPECT_EQ(Allowance::Server()->Held(), 0);
+    EXPECT_EQ(Allowance::AllHeld(), 0);
+    EXPECT_TRUE(Connection::Fit(0, nullptr));
+
+    Until([&] {
+        return std::ranges::all_of(clients, [](const auto& client) {
+            client->readAll();
+            return client->state() == QAbstractSocket::UnconnectedState;
+        });
+    });
+    Until([&] { return Waiting().first == 0; });
+    EXPECT_EQ(Allowance::AllHeld(), 0);
 }
 
 }  // namespace
