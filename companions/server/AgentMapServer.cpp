@@ -141,10 +141,21 @@ public:
     explicit Visitor(QObject* port) : Connection(port)
     {
         setReadBufferSize(LongestRequest);
-        connect(this, &QSslSocket::readyRead, this, &Visitor::Receive);
-        connect(this, &QSslSocket::disconnected, this, &Visitor::Close);
-        connect(this, &QSslSocket::bytesWritten, this, &Visitor::Feed);
-        connect(this, &QSslSocket::encryptedBytesWritten, this, &Visitor::Feed);
+        // Each runs within the socket's own reading or sending.
+        connect(this, &QSslSocket::readyRead, this, [this] {
+            const Within reading(*this);
+            Receive();
+        });
+        connect(this, &QSslSocket::disconnected, this, [this] {
+            const Within reading(*this);
+            Close();
+        });
+        const auto written = [this] {
+            const Within sending(*this);
+            Feed();
+        };
+        connect(this, &QSslSocket::bytesWritten, this, written);
+        connect(this, &QSslSocket::encryptedBytesWritten, this, written);
         FPatience.setSingleShot(true);
         FPatience.callOnTimeout(this, &Visitor::Close);
         FPatience.start(Limits().TimeToLogIn);

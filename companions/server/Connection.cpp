@@ -211,6 +211,12 @@ constexpr std::size_t EndingsAtOnce = 32;
 // one turn a flood of newcomers, each letting in making an older one give way, would otherwise keep as many sockets
 // open as came, far beyond the places, until the system's bound of open files let nobody in.
 constexpr std::size_t SocketsWaitingAtMost = 4 * EndingsAtOnce;
+// Of every port, the closed connections over TLS that wait to go with their sockets, the oldest first: each keeps its
+// descriptor and what TLS takes (TlsCost), counted as the server's own in the room of all until its socket goes. A
+// socket of TLS cannot be let go within its own reading or sending, which goes on with its state: beyond this many, or
+// when the room of all is needed, the oldest that is not within its own goes at once, and only its connection waits.
+std::deque<Connection*> TlsSocketsWaiting;
+constexpr std::size_t TlsSocketsWaitingAtMost = 2 * EndingsAtOnce;
 
 }  // namespace
 
@@ -229,6 +235,8 @@ Connection::Connection(QObject* port) : QSslSocket(nullptr), FOpened(++LastOpene
 Connection::~Connection()
 {
     Leave();
+    if (FWaitsToGo.Bytes() > 0)
+        std::erase(TlsSocketsWaiting, this);
     // Deleted as soon as it closed, as one refused or as its port ends: its socket goes now.
     if (FEnding) {
         std::deque<Connection*>& waiting = Endings[FPort].Waiting;
@@ -289,6 +297,12 @@ void Connection::Close()
     if (mode() == UnencryptedMode && ending.Waiting.size() >= SocketsWaitingAtMost)
         HangUp();
     ending.Waiting.push_back(this);
+    if (mode() != UnencryptedMode && socketDescriptor() >= 0) {
+        FWaitsToGo = Room(Allowance::Server(), TlsCost);
+        TlsSocketsWaiting.push_back(this);
+        while (TlsSocketsWaiting.size() > TlsSocketsWaitingAtMost && LetOneTlsSocketGo()) {
+        }
+    }
     if (!std::exchange(ending.Scheduled, true))
         QMetaObject::invokeMethod(
             const_cast<QObject*>(FPort), [port = FPort] { EndSome(port); }, Qt::QueuedConnection);
@@ -318,10 +332,29 @@ void Connection::EndSome(const QObject* port)
 void Connection::End()
 {
     FEnding = false;
+    LetGo();
+    delete this;
+}
+
+void Connection::LetGo()
+{
+    if (FWaitsToGo.Bytes() > 0) {
+        std::erase(TlsSocketsWaiting, this);
+        FWaitsToGo = {};
+    }
     if (mode() != UnencryptedMode && FMayLeaveBehind > 0 && bytesToWrite() > 0)
         flush();
     HangUp();
-    delete this;
+}
+
+bool Connection::LetOneTlsSocketGo()
+{
+    const auto oldest =
+        std::ranges::find_if(TlsSocketsWaiting, [](const Connection* connection) { return connection->FWithin == 0; });
+    if (oldest == TlsSocketsWaiting.end())
+        return false;
+    (*oldest)->LetGo();
+    return true;
 }
 
 void Connection::SayLast(QByteArray words)
@@ -508,6 +541,9 @@ const QList<Connection*>& Connection::NotLoggedIn(const QObject* port)
 
 bool Connection::MakeRoom(qint64 bytes, Allowance::Tier tier)
 {
+    // What closed connections over TLS hold until their sockets go is nobody's need: it goes first.
+    while (Allowance::Beyond(bytes, tier) > 0 && LetOneTlsSocketGo()) {
+    }
     // Others' messages take only room that is free: those that wait give way first, the longest backlog first.
     for (qint64 beyond = 0; (beyond = Allowance::Beyond(bytes, tier)) > 0;) {
         if (Opened.isEmpty() || Allowance::AllThatGivesWay() <= 0)

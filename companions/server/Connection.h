@@ -160,6 +160,19 @@ public:
     static void EndAll(const QObject* port);
 
 protected:
+    // Held while its socket's own reading or sending runs on it, as in what the socket's signals call: meanwhile a
+    // socket over TLS cannot be let go, and waits for a later turn if it closes.
+    class Within
+    {
+    public:
+        explicit Within(Connection& connection) : FConnection(connection) { ++FConnection.FWithin; }
+        ~Within() { --FConnection.FWithin; }
+        Q_DISABLE_COPY_MOVE(Within)
+
+    private:
+        Connection& FConnection;
+    };
+
     // Of one that has just logged in: it leaves the list of those of its port that have not, so that a newcomer finds
     // that list as it stands without looking it over.
     void HasLoggedIn();
@@ -205,6 +218,11 @@ private:
     static void EndSome(const QObject* port);
     // Lets its socket go, once what TLS still has to send of its last words is handed to the computer, and deletes it.
     void End();
+    // The same without deleting it: it waits to go without its socket, and without what TLS took.
+    void LetGo();
+    // Of the closed connections over TLS whose sockets wait to go, lets the oldest socket go that is not within its own
+    // reading or sending; false when there is none.
+    static bool LetOneTlsSocketGo();
 
     const quint64 FOpened;
     const QObject* const FPort;
@@ -239,4 +257,7 @@ private:
     mutable int FIdentifiedAs = -1;
     QTimer* FKernelWatch = nullptr;
     QByteArray FLastWords;
+    // Of a closed one over TLS whose socket waits to go: what that takes, in the server's own room (TlsSocketsWaiting).
+    Room FWaitsToGo;
+    int FWithin = 0;  // of its socket's own reading or sending that are running
 };

@@ -1,0 +1,213 @@
+// Closed connections over TLS that wait to go: counted in the room of all while their sockets stay, and at most a few
+// batches of them at once, however many close together. Plain ones wait as they did, counted as nobody's.
+#include "Connection.h"
+#include "Limits.h"
+#include "support/core/TestCertificate.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QPointer>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QTcpServer>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// A connection of the port below: one that is sent "close all" closes itself and then every other, within its own
+// reading, and then `closed` looks at them there.
+class Closing : public Connection
+{
+public:
+    Closing(QObject* port, std::vector<QPointer<Closing>>& all, std::function<void()>& closed) : Connection(port)
+    {
+        connect(this, &QSslSocket::readyRead, this, [this, &all, &closed] {
+            const Within reading(*this);
+            if (!Open() || !isEncrypted() || !readAll().contains("close all"))
+                return;
+            Close();
+            for (Closing* const other : all) {
+                if (other)
+                    other->Close();
+            }
+            closed();
+        });
+    }
+
+    // What waits to go with its socket still open.
+    bool HoldsItsSocket() const { return socketDescriptor() >= 0; }
+};
+
+class Port : public QTcpServer
+{
+public:
+    Port(const QSslConfiguration& tls) : FTls(tls) { listen(QHostAddress::LocalHost); }
+
+    bool Plain = false;
+
+    std::vector<QPointer<Closing>> Connections;
+    std::function<void()> Closed;
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        auto* connection = new Closing(this, Connections, Closed);
+        if (!connection->setSocketDescriptor(descriptor) || !Connection::Admit(connection, !Plain) ||
+            (!Plain && !connection->Encrypt(FTls))) {
+            delete connection;
+            return;
+        }
+        Connections.emplace_back(connection);
+    }
+
+private:
+    QSslConfiguration FTls;
+};
+
+class ConnectionClosings : public testing::Test
+{
+protected:
+    static constexpr int Many = 160;  // more than twice as many as may wait with their sockets
+    static constexpr qsizetype AtMost = 64;
+
+    ConnectionClosings()
+    {
+        static const TestCertificate certificate;
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        QFile certificateFile(certificate.CertificateFile), keyFile(certificate.KeyFile);
+        EXPECT_TRUE(certificateFile.open(QIODevice::ReadOnly) && keyFile.open(QIODevice::ReadOnly));
+        tls.setLocalCertificate(QSslCertificate(&certificateFile));
+        tls.setPrivateKey(QSslKey(&keyFile, QSsl::Ec));
+        port = std::make_unique<Port>(tls);
+    }
+
+    // Connections over TLS, or plain on a plain port, each from an address of its own, as a flood from many.
+    void OpenMany(int many = Many)
+    {
+        for (int number = 1; number <= many; ++number) {
+            auto& client = clients.emplace_back(std::make_unique<QSslSocket>());
+            client->setPeerVerifyMode(QSslSocket::VerifyNone);
+            EXPECT_TRUE(client->bind(QHostAddress(QString("127.0.3.%1").arg(number))));
+            if (port->Plain)
+                client->connectToHost("127.0.0.1", port->serverPort());
+            else
+                client->connectToHostEncrypted("127.0.0.1", port->serverPort());
+        }
+        Until([&] {
+            return std::ranges::count_if(port->Connections, [&](const QPointer<Closing>& connection) {
+                       return connection && (port->Plain ? connection->state() == QAbstractSocket::ConnectedState
+                                                         : connection->isEncrypted());
+                   }) == many;
+        });
+    }
+
+    static void Until(const std::function<bool()>& done)
+    {
+        for (QDeadlineTimer deadline(20'000); !done() && !deadline.hasExpired();)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        ASSERT_TRUE(done());
+    }
+
+    // Of the connections closed, those that wait to go: all, and those that still hold their sockets.
+    std::pair<qsizetype, qsizetype> Waiting() const
+    {
+        std::pair<qsizetype, qsizetype> waiting;
+        for (const QPointer<Closing>& connection : port->Connections) {
+            if (connection && !connection->Open()) {
+                ++waiting.first;
+                waiting.second += connection->HoldsItsSocket() ? 1 : 0;
+            }
+        }
+        return waiting;
+    }
+
+    std::unique_ptr<Port> port;
+    std::vector<std::unique_ptr<QSslSocket>> clients;
+};
+
+// Closed all at once, outside any socket's own reading, and from within the reading of one of them: the sockets
+// beyond the bound go at once, the oldest first, but never that of the one whose reading runs; what those that stay
+// take of TLS is counted in the room of all until they go; a need of that room lets them go first; and each
+// connection, its socket gone or not, still waits to go with the others, and goes later.
+TEST_F(ConnectionClosings, ThoseOverTlsThatWaitToGoAreBoundedAndCounted)
+{
+    for (const bool withinReading : {false, true}) {
+        SCOPED_TRACE(withinReading ? "within the reading of one" : "outside any reading");
+        OpenMany();
+        bool looked = false;
+        port->Closed = [&] {
+            looked = true;
+            EXPECT_EQ(Connection::All().size(), 0);
+            const auto [waiting, withSockets] = Waiting();
+            // Each goes only in a later turn, a batch at a time: here none has gone yet.
+            EXPECT_EQ(waiting, Many);
+            EXPECT_EQ(withSockets, AtMost);
+            EXPECT_EQ(Allowance::Server()->Held(), withSockets * Connection::TlsCost);
+            EXPECT_EQ(Allowance::AllHeld(), withSockets * Connection::TlsCost);
+            // The newest wait with their sockets, and the one that closed within its own reading.
+            EXPECT_TRUE(port->Connections.back()->HoldsItsSocket());
+            EXPECT_EQ(port->Connections.front()->HoldsItsSocket(), withinReading);
+            EXPECT_FALSE(port->Connections[Many - AtMost - 1]->HoldsItsSocket());
+            // A need of one byte beyond the room of all lets one socket go, and only one: not that of the one whose
+            // reading runs.
+            EXPECT_TRUE(Connection::Fit(1 - Allowance::Beyond(0), nullptr));
+            EXPECT_EQ(Waiting().second, AtMost - 1);
+            EXPECT_EQ(Allowance::Server()->Held(), (AtMost - 1) * Connection::TlsCost);
+            EXPECT_EQ(port->Connections.front()->HoldsItsSocket(), withinReading);
+        };
+        if (withinReading) {
+            clients.front()->write("close all");
+            Until([&] { return looked; });
+        } else {
+            for (const QPointer<Closing>& connection : port->Connections)
+                connection->Close();
+            port->Closed();
+        }
+
+        // Their clients see them end; then every connection has gone, and with it what it was counted.
+        Until([&] {
+            return std::ranges::all_of(clients, [](const auto& client) {
+                client->readAll();
+                return client->state() == QAbstractSocket::UnconnectedState;
+            });
+        });
+        Until([&] { return Waiting().first == 0; });
+        EXPECT_EQ(Allowance::Server()->Held(), 0);
+        EXPECT_EQ(Allowance::AllHeld(), 0);
+        clients.clear();
+        port->Connections.clear();
+    }
+}
+
+// Plain ones count nothing once closed, and wait with their sockets as before, however many of TLS may.
+TEST_F(ConnectionClosings, PlainOnesWaitAsBeforeAndCountNothing)
+{
+    // More than may wait so over TLS, fewer than the batches of a port that keep their sockets.
+    constexpr int many = 100;
+    static_assert(many > AtMost);
+    port->Plain = true;
+    OpenMany(many);
+    for (const QPointer<Closing>& connection : port->Connections)
+        connection->Close();
+    const auto [waiting, withSockets] = Waiting();
+    EXPECT_EQ(waiting, many);
+    EXPECT_EQ(withSockets, many);
+    EXPECT_EQ(Allowance::Server()->Held(), 0);
+    EXPECT_EQ(Allowance::AllHeld(), 0);
+    EXPECT_TRUE(Connection::Fit(0, nullptr));
+
+    Until([&] {
+        return std::ranges::all_of(clients, [](const auto& client) {
+            client->readAll();
+            return client->state() == QAbstractSocket::UnconnectedState;
+        });
+    });
+    Until([&] { return Waiting().first == 0; });
+    EXPECT_EQ(Allowance::AllHeld(), 0);
+}
+
+}  // namespace
