@@ -15,6 +15,7 @@
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <fcntl.h>
@@ -217,6 +218,8 @@ constexpr std::size_t SocketsWaitingAtMost = 4 * EndingsAtOnce;
 // when the room of all is needed, the oldest that is not within its own goes at once, and only its connection waits.
 std::deque<Connection*> TlsSocketsWaiting;
 constexpr std::size_t TlsSocketsWaitingAtMost = 2 * EndingsAtOnce;
+// What they hold of the server's own room, read on any thread.
+std::atomic<qint64> TlsSocketsHeld = 0;
 
 }  // namespace
 
@@ -235,8 +238,10 @@ Connection::Connection(QObject* port) : QSslSocket(nullptr), FOpened(++LastOpene
 Connection::~Connection()
 {
     Leave();
-    if (FWaitsToGo.Bytes() > 0)
+    if (FWaitsToGo.Bytes() > 0) {
         std::erase(TlsSocketsWaiting, this);
+        TlsSocketsHeld -= std::exchange(FWaitsToGo, {}).Bytes();
+    }
     // Deleted as soon as it closed, as one refused or as its port ends: its socket goes now.
     if (FEnding) {
         std::deque<Connection*>& waiting = Endings[FPort].Waiting;
@@ -298,6 +303,9 @@ void Connection::Close()
         HangUp();
     ending.Waiting.push_back(this);
     if (mode() != UnencryptedMode && socketDescriptor() >= 0) {
+        // Counted as such before it is held, and after it is given back, so that another thread that reads the two
+        // never takes it for what the server keeps.
+        TlsSocketsHeld += TlsCost;
         FWaitsToGo = Room(Allowance::Server(), TlsCost);
         TlsSocketsWaiting.push_back(this);
         while (TlsSocketsWaiting.size() > TlsSocketsWaitingAtMost && LetOneTlsSocketGo()) {
@@ -340,7 +348,7 @@ void Connection::LetGo()
 {
     if (FWaitsToGo.Bytes() > 0) {
         std::erase(TlsSocketsWaiting, this);
-        FWaitsToGo = {};
+        TlsSocketsHeld -= std::exchange(FWaitsToGo, {}).Bytes();
     }
     if (mode() != UnencryptedMode && FMayLeaveBehind > 0 && bytesToWrite() > 0)
         flush();
@@ -355,6 +363,21 @@ bool Connection::LetOneTlsSocketGo()
         return false;
     (*oldest)->LetGo();
     return true;
+}
+
+bool Connection::LetTlsSocketsGo(qint64 bytes, Allowance::Tier tier)
+{
+    while (Allowance::Beyond(bytes, tier) > 0) {
+        if (!LetOneTlsSocketGo())
+            return false;
+    }
+    return true;
+}
+
+qint64 Connection::MostOneMayHold()
+{
+    return std::min(Limits().ConnectionMemory,
+                    Limits().AllMemory - (Allowance::Server()->Held() - TlsSocketsHeld.load()));
 }
 
 void Connection::SayLast(QByteArray words)
@@ -542,8 +565,7 @@ const QList<Connection*>& Connection::NotLoggedIn(const QObject* port)
 bool Connection::MakeRoom(qint64 bytes, Allowance::Tier tier)
 {
     // What closed connections over TLS hold until their sockets go is nobody's need: it goes first.
-    while (Allowance::Beyond(bytes, tier) > 0 && LetOneTlsSocketGo()) {
-    }
+    LetTlsSocketsGo(bytes, tier);
     // Others' messages take only room that is free: those that wait give way first, the longest backlog first.
     for (qint64 beyond = 0; (beyond = Allowance::Beyond(bytes, tier)) > 0;) {
         if (Opened.isEmpty() || Allowance::AllThatGivesWay() <= 0)

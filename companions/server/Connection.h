@@ -141,6 +141,10 @@ public:
     // makes the room. Without an asker, every identity beyond its share may give way.
     // Whether `bytes` more fit.
     static bool Fit(qint64 bytes, const Connection* asker, Allowance::Tier tier = Allowance::Tier::Any);
+    // The most that one connection could ever hold: its own bound, within the room of all less what the server keeps
+    // for no connection. What closed connections over TLS keep until their sockets go is not kept: it goes as soon as
+    // the room is needed, or in a later turn. Any thread.
+    static qint64 MostOneMayHold();
     // Lets `newcomer` in among the connections of its port, or closes it: it is one too many of those who
     // prove no one from its address (those who have proved who they are count in their users' and accounts' shares) and
     // may not prove anyone, or its address holds its share of the places that are all taken, or its cost finds no room.
@@ -172,6 +176,11 @@ protected:
     private:
         Connection& FConnection;
     };
+
+    // Of the closed connections over TLS whose sockets wait to go, lets those go, the oldest first and none within its
+    // own reading or sending, while `bytes` more of `tier` do not fit in the room of all: what they hold is nobody's
+    // need. Whether the bytes fit.
+    static bool LetTlsSocketsGo(qint64 bytes, Allowance::Tier tier = Allowance::Tier::Any);
 
     // Of one that has just logged in: it leaves the list of those of its port that have not, so that a newcomer finds
     // that list as it stands without looking it over.

@@ -557,7 +557,7 @@ QString Peer::NoRoomFor(qint64 bytes, Allowance::Tier tier)
 {
     // One that would not fit even if every other connection gave way closes none of them: what the server keeps for
     // no connection does not give way.
-    if (Own() + bytes > std::min(Limits().ConnectionMemory, Limits().AllMemory - Allowance::Server()->Held()))
+    if (Own() + bytes > MostOneMayHold())
         return "The call is too large for the server to hold.";
     return Fit(bytes, this, tier) ? QString() : NoRoom;
 }
@@ -1003,8 +1003,7 @@ std::function<void(const QJsonObject&)> Peer::Outbox(bool answerFindsRoom)
         // Others give way to an answer as they do to a call; it is refused when its caller would itself be the one,
         // and told so when no connection could ever hold it.
         if (isAnswer && makeRoom && !makeRoom(bytes.size())) {
-            const bool never = bytes.size() + Connection::PlainCost >
-                               std::min(Limits().ConnectionMemory, Limits().AllMemory - Allowance::Server()->Held());
+            const bool never = bytes.size() + Connection::PlainCost > Connection::MostOneMayHold();
             bytes = Encoded({{"error", never ? TooLargeAnswer : NoRoom}});
         }
         const auto room = std::make_shared<Room>(memory, bytes.size());
@@ -1055,6 +1054,9 @@ bool Peer::Deliver(const QByteArray& bytes, Room* room)
     // What its room held is free for it.
     const qint64 more = bytes.size() - (room ? room->Bytes() : 0);
     const bool full = FMemory->Held() + more > Limits().ConnectionMemory;
+    // What closed connections over TLS hold until their sockets go is nobody's need: it goes first.
+    if (!full)
+        LetTlsSocketsGo(more);
     // Within the room of all, a longer backlog of others' messages waiting elsewhere gives way to this one: no
     // connection that reads slowly keeps those that read from what is sent to them.
     for (qint64 beyond = 0; !full && (beyond = Allowance::Beyond(more)) > 0;) {

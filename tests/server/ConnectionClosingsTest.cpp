@@ -131,8 +131,9 @@ protected:
 
 // Closed all at once, outside any socket's own reading, and from within the reading of one of them: the sockets
 // beyond the bound go at once, the oldest first, but never that of the one whose reading runs; what those that stay
-// take of TLS is counted in the room of all until they go; a need of that room lets them go first; and each
-// connection, its socket gone or not, still waits to go with the others, and goes later.
+// take of TLS is counted in the room of all until they go, but never against what one connection could ever hold; a
+// need of that room lets them go first; and each connection, its socket gone or not, still waits to go with the
+// others, and goes later.
 TEST_F(ConnectionClosings, ThoseOverTlsThatWaitToGoAreBoundedAndCounted)
 {
     for (const bool withinReading : {false, true}) {
@@ -158,9 +159,25 @@ TEST_F(ConnectionClosings, ThoseOverTlsThatWaitToGoAreBoundedAndCounted)
             EXPECT_EQ(Waiting().second, AtMost - 1);
             EXPECT_EQ(Allowance::Server()->Held(), (AtMost - 1) * Connection::TlsCost);
             EXPECT_EQ(port->Connections.front()->HoldsItsSocket(), withinReading);
+            // What they hold never makes a call too large for the server to hold, whatever else the server keeps:
+            // it goes first. With what the server keeps leaving one connection a little more than its own bound, that
+            // bound still holds, which counting the sockets waiting would cut.
+            {
+                const qint64 kept = Limits().AllMemory - Limits().ConnectionMemory - Connection::TlsCost;
+                const Room lasting(Allowance::Server(), kept);
+                EXPECT_EQ(Connection::MostOneMayHold(), Limits().ConnectionMemory);
+                const Room more(Allowance::Server(), 2 * Connection::TlsCost);
+                EXPECT_EQ(Connection::MostOneMayHold(), Limits().ConnectionMemory - Connection::TlsCost);
+            }
         };
         if (withinReading) {
-            clients.front()->write("close all");
+            // The client of the oldest connection, whichever was let in first: that one closes within its reading.
+            const auto oldest = std::ranges::find_if(clients, [&](const auto& client) {
+                return client->localPort() == port->Connections.front()->peerPort() &&
+                       client->localAddress() == port->Connections.front()->peerAddress();
+            });
+            ASSERT_NE(oldest, clients.end());
+            (*oldest)->write("close all");
             Until([&] { return looked; });
         } else {
             for (const QPointer<Closing>& connection : port->Connections)
