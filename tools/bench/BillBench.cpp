@@ -100,12 +100,17 @@ const Benchmark BillLines("bill-lines", [] {
         3);
 });
 
+// Set for the process that makes the company of kept sales anew before the others look for it.
+constexpr const char* AnewVariable = "TARVO_BENCH_ANEW";
+
 // In a process of its own: logs in, says "ready", and on a line from the benchmark saves its sales. Sales that are
-// kept are new ones each time, and the process then tells how long each save took ("took" and milliseconds) and how
-// many were refused ("refused"); the others are undone.
+// kept are new ones each time, in the company of their own, and the process then tells how long each save took
+// ("took" and milliseconds) and how many were refused ("refused"); the others are undone in the small company.
 void SaveWhenTold(int saves, bool keep = false)
 {
-    Tu_session& session = BenchSession(CompanySize::Small);
+    if (keep && qEnvironmentVariableIsSet(AnewVariable))
+        RemoveBenchCompany(CompanySize::Kept);
+    Tu_session& session = BenchSession(keep ? CompanySize::Kept : CompanySize::Small);
     const auto bill = CreditSale(session, 10);
     // Sales that are kept are made before the others start, so that the processes meet at the books' lock.
     std::vector<std::unique_ptr<TBC_bill>> sales;
@@ -154,13 +159,16 @@ struct Saving
 };
 
 // The saves of one process each through these servers at once, each process saving that many.
-Saving SaveInProcesses(const QList<int>& ports, const QString& benchmark = "saves-64", int savesEach = SavesEach)
+Saving SaveInProcesses(const QList<int>& ports, const QString& benchmark = "saves-64", int savesEach = SavesEach,
+                       bool anew = false)
 {
     std::vector<std::unique_ptr<QProcess>> savers;
     for (const int port : ports) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(BenchPortVariable, QString::number(port));
         environment.insert(SaverVariable, QString::number(savesEach));
+        if (anew)
+            environment.insert(AnewVariable, "1");
         // Processes that are given other servers must not share their settings.
         environment.insert(BenchHomeVariable, QString("%1/stations/%2").arg(BenchFolder()).arg(savers.size()));
         auto& saver = *savers.emplace_back(std::make_unique<QProcess>());
@@ -219,7 +227,9 @@ const Benchmark Saves64("saves-64", [] {
 
 // Sales of ten lines, kept, by 6, 12, 24 and 48 processes at once: a third through each node of a cluster of three,
 // against all of them through one server. Each count also tells how many saves were refused, the longest save and the
-// time within which 99 saves in 100 ended.
+// time within which 99 saves in 100 ended. The sales are kept in a company of their own, on the server and on the
+// cluster, which each run makes anew: the small company, which other measures read, stays as it was, and every run
+// saves into the same books.
 const Benchmark SavesCluster("saves-cluster", [] {
     if (const int saves = qEnvironmentVariableIntValue(SaverVariable)) {
         SaveWhenTold(saves, true);
@@ -229,7 +239,8 @@ const Benchmark SavesCluster("saves-cluster", [] {
         std::printf("saves-cluster: skipped, since the package galera-4 is not installed\n");
         return;
     }
-    BenchSession(CompanySize::Small);  // made before the processes look for it
+    RemoveBenchCompany(CompanySize::Kept);
+    BenchSession(CompanySize::Kept);  // made before the processes look for it
     const LocalCluster cluster({.Folder = BenchFolder() + "/cluster",
                                 .Password = BenchServer().Password,
                                 .Nodes = 3,
@@ -237,8 +248,8 @@ const Benchmark SavesCluster("saves-cluster", [] {
     QList<int> nodes;
     for (int node = 0; node < cluster.Size(); ++node)
         nodes << cluster.Settings(node).Port;
-    // The first process makes the company on the cluster, if it is missing, before the others look for it.
-    SaveInProcesses({nodes.first()}, "saves-cluster", 1);
+    // The first process makes the company on the cluster anew before the others look for it.
+    SaveInProcesses({nodes.first()}, "saves-cluster", 1, true);
     // About as many saves in each run, so that the longest and the 99th in a hundred are read from some hundreds.
     constexpr int SavesInARun = 480;
     for (const int processes : OncePass() ? QList<int>{6} : QList<int>{6, 12, 24, 48}) {

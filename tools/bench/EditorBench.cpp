@@ -10,7 +10,8 @@
 
 namespace {
 
-// A stored credit sale of that many lines, one piece of each of the first stocked materials.
+// A stored credit sale of that many lines, one piece of each of the first materials. It is kept, in the company that
+// no other measure reads.
 int StoredSale(Tu_session& session, int lines)
 {
     TBC_bill bill(session, 1);
@@ -53,7 +54,7 @@ double CompareEdits(const QString& name, int lines)
 {
     UseBenchServer();
     TDataModule1 app;
-    BenchLogIn(app.Session, CompanySize::Small);
+    BenchLogIn(app.Session, CompanySize::Kept);
     app.Visit = std::make_shared<TBC_DelegateVisit>(app.Session);
     const int large = StoredSale(app.Session, lines);
     const int small = StoredSale(app.Session, 50);

@@ -42,6 +42,8 @@ History HistoryOf(CompanySize size)
 {
     if (size == CompanySize::Small)
         return {"Small company", 10'000, StockedMaterialCount};
+    if (size == CompanySize::Kept)
+        return {"Company of kept sales", 10'000, StockedMaterialCount};
     // A pass that only sees that every measure runs has a large company of a fifth of the lines: every client and
     // every material still has a history, and a material as many lines as a measure expects.
     return OncePass() ? History{"Short large company", 200'000, MaterialCount}
@@ -239,6 +241,19 @@ void UseBenchServer()
     settings.SetServer(server.Server);
     settings.SetMysqlCOM_Port(QString::number(server.Port));
     SaveDatabaseLogin({server.UserName, server.Password});
+}
+
+// The company is looked for in the master database, without logging in.
+void RemoveBenchCompany(CompanySize size)
+{
+    UseBenchServer();
+    Tu_session session;
+    if (!session.CheckAccountServer(BenchServer().Server))
+        throw Exception("The master database could not be made");
+    session.ConnectToAccountM();
+    TBC_company company(*session.MConnection, session);
+    if (company.SetcompanyInfoByCompName(HistoryOf(size).CompanyName))
+        company.DeleteCompany(true);
 }
 
 void BenchLogIn(Tu_session& session, CompanySize size)

@@ -13,6 +13,9 @@ enum class CompanySize
 {
     Small,  // 10,000 bill lines
     Large,  // 1,000,000
+    // The small one again, for the measures that keep what they save, so that the others read the same books in every
+    // run. The measure that saves through the cluster makes it anew at each run, so that its own runs start alike.
+    Kept,
 };
 
 // All ids count from 1.
@@ -47,6 +50,9 @@ constexpr int Year = 2025;
 int KeptCompany(Tu_session& session, const QString& name);
 // Marks the company as made for the present template, once it is whole.
 void StampCompany(const Tu_session& session, Tconnection& company);
+
+// Removes the company of that size from the benchmarks' server, so that its next use makes it anew.
+void RemoveBenchCompany(CompanySize size);
 
 // Logs a new session in as the administrator.
 void BenchLogIn(Tu_session& session, CompanySize size);
