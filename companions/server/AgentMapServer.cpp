@@ -141,21 +141,7 @@ public:
     explicit Visitor(QObject* port) : Connection(port)
     {
         setReadBufferSize(LongestRequest);
-        // Each runs within the socket's own reading or sending.
-        connect(this, &QSslSocket::readyRead, this, [this] {
-            const Within reading(*this);
-            Receive();
-        });
-        connect(this, &QSslSocket::disconnected, this, [this] {
-            const Within reading(*this);
-            Close();
-        });
-        const auto written = [this] {
-            const Within sending(*this);
-            Feed();
-        };
-        connect(this, &QSslSocket::bytesWritten, this, written);
-        connect(this, &QSslSocket::encryptedBytesWritten, this, written);
+        OnSocket([this] { Receive(); }, [this] { Close(); }, [this](qint64) { Feed(); });
         FPatience.setSingleShot(true);
         FPatience.callOnTimeout(this, &Visitor::Close);
         FPatience.start(Limits().TimeToLogIn);

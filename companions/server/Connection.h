@@ -177,6 +177,26 @@ protected:
         Connection& FConnection;
     };
 
+    // Has the socket's reading, its end and its sending call these, each within the socket's own reading or sending.
+    template <typename Received, typename Ended, typename Written>
+    void OnSocket(Received received, Ended ended, Written written)
+    {
+        connect(this, &QSslSocket::readyRead, this, [this, received] {
+            const Within reading(*this);
+            received();
+        });
+        connect(this, &QSslSocket::disconnected, this, [this, ended] {
+            const Within reading(*this);
+            ended();
+        });
+        const auto sent = [this, written](qint64 bytes) {
+            const Within sending(*this);
+            written(bytes);
+        };
+        connect(this, &QSslSocket::bytesWritten, this, sent);
+        connect(this, &QSslSocket::encryptedBytesWritten, this, sent);
+    }
+
     // Of the closed connections over TLS whose sockets wait to go, lets those go, the oldest first and none within its
     // own reading or sending, while `bytes` more of `tier` do not fit in the room of all: what they hold is nobody's
     // need. Whether the bytes fit.

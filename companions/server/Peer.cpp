@@ -367,21 +367,7 @@ void Answer(const ServiceMethod& method, const QJsonArray& arguments, const QStr
 
 Peer::Peer(Listener& listener) : Connection(&listener), FListener(listener)
 {
-    // Each runs within the socket's own reading or sending.
-    connect(this, &QSslSocket::readyRead, this, [this] {
-        const Within reading(*this);
-        Receive();
-    });
-    connect(this, &QSslSocket::disconnected, this, [this] {
-        const Within reading(*this);
-        Close();
-    });
-    const auto written = [this](qint64 bytes) {
-        const Within sending(*this);
-        Written(bytes);
-    };
-    connect(this, &QSslSocket::bytesWritten, this, written);
-    connect(this, &QSslSocket::encryptedBytesWritten, this, written);
+    OnSocket([this] { Receive(); }, [this] { Close(); }, [this](qint64 bytes) { Written(bytes); });
     FSilence.start(Limits().TimeToLogIn);
     setReadBufferSize(ReadChunk);
 }
