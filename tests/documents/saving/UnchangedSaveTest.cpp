@@ -466,3 +466,55 @@ TEST_F(UnchangedSave, ABillDatedBeforeOthersBooksTheCostThatItsEditGives)
         }
     }
 }
+
+// Two tea at 10 and one at 11 cost 10.3333333333 a tea, which is 2.7555555556 in dollars at 3.75, and that, taken back
+// at the rate, 10.3333333335. Saves recost the bills after theirs. A sale in dollars on the 5th, among sales in the
+// company's currency and a transfer after it, is saved again unchanged, or an earlier sale is deleted so that the walk
+// over the costs starts at it: the lines after it keep the cost that their saves gave them, the stock its last cost, as
+// a walk over the whole history gives them.
+TEST_F(UnchangedSave, ASaleInAnotherCurrencyLeavesTheCostsAfterItAsTheyStood)
+{
+    SetOption("AutoRetransFer", 1);
+    const int dollar = company.AddCurrency({.Rate = 3.75L});
+    const int van = company.AddStore({.Name = "Van"});
+    for (const bool deleteEarlier : {false, true}) {
+        SCOPED_TRACE(deleteEarlier ? "an earlier sale deleted" : "the sale in dollars saved again");
+        const TestMaterial item = company.AddMaterial({.Name = "Item"});
+        const auto saveOn = [&](int day, int type, const LineSpec& line, int currency = 1) {
+            auto bill = company.NewBill(type, type == PurchaseBill ? supplier.Id : client.Id);
+            bill->SetMovement_Date(DateTime::FromDate(2026, 6, day));
+            if (currency != 1)
+                bill->Setcur_id(currency);
+            company.AddLine(*bill, line);
+            if (type == TransferBill) {
+                bill->SetStorId(MainStore);
+                bill->SetToStorId(van);
+            }
+            EXPECT_TRUE(bill->SaveData());
+            return bill;
+        };
+        saveOn(1, PurchaseBill, {item, 2, 10});
+        saveOn(2, PurchaseBill, {item, 1, 11});
+        const auto earlier = saveOn(4, SalesBill, {item, 1, 20});
+        const auto inDollars = saveOn(5, SalesBill, {item, 1, 5}, dollar);
+        const auto later = saveOn(6, SalesBill, {item, 1, 20});
+        const auto transfer = saveOn(7, TransferBill, {item, 1, 0});
+        const auto costs = [&] {
+            return Db.RunSelect(Sql(R"(select concat_ws(' ', group_concat(costBuyprice order by Bill_ID),
+                                                        (select group_concat(distinct mat_lastcost) from mat_balancing
+                                                         where mat_id = {}))
+                                       from bill_detail where Process_Material_ID = {} and Bill_ID in ({}, {}, {}))",
+                                    item.Id, item.Id, inDollars->bill_id, later->bill_id, transfer->bill_id),
+                                QString());
+        };
+        EXPECT_EQ(costs(), "2.7555555556,10.3333333333,10.3333333333 10.3333333333");
+        if (deleteEarlier) {
+            ASSERT_TRUE(Load(*earlier)->DelBill());
+        } else {
+            ExpectBillResavesChangeNothing(*inDollars);
+        }
+        EXPECT_EQ(costs(), "2.7555555556,10.3333333333,10.3333333333 10.3333333333");
+        TBC_bill::RecalcMatCost(session, {.MatId = item.Id});
+        EXPECT_EQ(costs(), "2.7555555556,10.3333333333,10.3333333333 10.3333333333");
+    }
+}
