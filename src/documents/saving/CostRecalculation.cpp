@@ -449,7 +449,17 @@ private:
                                                                        .AddAmount = quantity,
                                                                        .AddAmountPrice = value,
                                                                        .GetLastCostIfNotExists = orLastCost});
-        return {{Kept(before.Cost, line.Basis), before.Amount}, Round(before.Cost)};
+        if (!orLastCost)
+            return {{Kept(before.Cost, line.Basis), before.Amount}, Round(before.Cost)};
+        // A line that does not move the average leaves it as the lines before held it: the base unit's cost in the
+        // basic currency as the latest receipt gives it, as the walk from the start holds it there. Taken back from
+        // the line's own cost, it would pass through ten decimals of the line's currency and unit, and move the lines
+        // after it in their tenth decimal.
+        FStock.ForgetRecentCosts();
+        const CostAndAmount held = FStock.GetMatCostPriceBeforeBill(
+            line.Key, {.Unit = line.Basis.Unit, .Currency = 1, .Rate = 1, .UnitFactor = 1}, line.Bill,
+            {.ExceptBillItems = true, .GetLastCostIfNotExists = true});
+        return {{AsStored(Round(held.Cost)), before.Amount}, Round(before.Cost)};
     }
 
     // A line's cost as the balance rows keep it for the lines after: of a base unit in the basic currency, from the

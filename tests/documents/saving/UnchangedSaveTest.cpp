@@ -2,7 +2,9 @@
 // costs included, after one save and after twenty.
 #include "accounts/papers/PaperNote.h"
 #include "accounts/vouchers/Bond.h"
+#include "catalogue/stock/prices/PriceTypes.h"
 #include "support/SavedBillTest.h"
+#include "support/YearBooks.h"
 
 using namespace Template;
 
@@ -463,6 +465,140 @@ TEST_F(UnchangedSave, ABillDatedBeforeOthersBooksTheCostThatItsEditGives)
             company.AddLine(*earlier, {item, 1, price});
             ASSERT_TRUE(earlier->SaveData());
             ExpectBillResavesChangeNothing(*earlier);
+        }
+    }
+}
+
+// Two tea at 10 and one at 11 cost 10.3333333333 a tea, which is 2.7555555556 in dollars at 3.75, and that, taken back
+// at the rate, 10.3333333335. Saves recost the bills after theirs. A sale in dollars on the 5th, among sales in the
+// company's currency and a transfer after it, is saved again unchanged, or an earlier sale is deleted so that the walk
+// over the costs starts at it: the lines after it keep the cost that their saves gave them, the stock its last cost, as
+// a walk over the whole history gives them.
+TEST_F(UnchangedSave, ASaleInAnotherCurrencyLeavesTheCostsAfterItAsTheyStood)
+{
+    SetOption("AutoRetransFer", 1);
+    const int dollar = company.AddCurrency({.Rate = 3.75L});
+    const int van = company.AddStore({.Name = "Van"});
+    for (const bool deleteEarlier : {false, true}) {
+        SCOPED_TRACE(deleteEarlier ? "an earlier sale deleted" : "the sale in dollars saved again");
+        const TestMaterial item = company.AddMaterial({.Name = "Item"});
+        const auto saveOn = [&](int day, int type, const LineSpec& line, int currency = 1) {
+            auto bill = company.NewBill(type, type == PurchaseBill ? supplier.Id : client.Id);
+            bill->SetMovement_Date(DateTime::FromDate(2026, 6, day));
+            if (currency != 1)
+                bill->Setcur_id(currency);
+            company.AddLine(*bill, line);
+            if (type == TransferBill) {
+                bill->SetStorId(MainStore);
+                bill->SetToStorId(van);
+            }
+            EXPECT_TRUE(bill->SaveData());
+            return bill;
+        };
+        saveOn(1, PurchaseBill, {item, 2, 10});
+        saveOn(2, PurchaseBill, {item, 1, 11});
+        const auto earlier = saveOn(4, SalesBill, {item, 1, 20});
+        const auto inDollars = saveOn(5, SalesBill, {item, 1, 5}, dollar);
+        const auto later = saveOn(6, SalesBill, {item, 1, 20});
+        const auto transfer = saveOn(7, TransferBill, {item, 1, 0});
+        const auto costs = [&] {
+            return Db.RunSelect(Sql(R"(select concat_ws(' ', group_concat(costBuyprice order by Bill_ID),
+                                                        (select group_concat(distinct mat_lastcost) from mat_balancing
+                                                         where mat_id = {}))
+                                       from bill_detail where Process_Material_ID = {} and Bill_ID in ({}, {}, {}))",
+                                    item.Id, item.Id, inDollars->bill_id, later->bill_id, transfer->bill_id),
+                                QString());
+        };
+        EXPECT_EQ(costs(), "2.7555555556,10.3333333333,10.3333333333 10.3333333333");
+        if (deleteEarlier) {
+            ASSERT_TRUE(Load(*earlier)->DelBill());
+        } else {
+            ExpectBillResavesChangeNothing(*inDollars);
+        }
+        EXPECT_EQ(costs(), "2.7555555556,10.3333333333,10.3333333333 10.3333333333");
+        TBC_bill::RecalcMatCost(session, {.MatId = item.Id});
+        EXPECT_EQ(costs(), "2.7555555556,10.3333333333,10.3333333333 10.3333333333");
+    }
+}
+
+// A walk over the costs that starts at a line not moving the average, in dollars, a sale, a transfer or a sale of a
+// third of a unit, leaves every cost, and the stock's last cost, as the walk from the start leaves them, in each way of
+// keeping the costs: at 3.75 the ten decimals of the line's own cost do not come back into the average. Goods sold
+// before any came in open their walk at a line of the company's currency.
+TEST_F(UnchangedSave, AWalkOpenedInAnotherCurrencyLeavesTheCostsAsTheWalkFromTheStart)
+{
+    const int dollar = company.AddCurrency({.Rate = 3.75L});
+    const int van = company.AddStore({.Name = "Van"});
+    struct Keeping
+    {
+        const char* Name;
+        std::function<void()> Set;
+    };
+    const QList<Keeping> keepings{
+        {"average", [] {}},
+        {"a cost for each store", [&] { SetOption("SeperateMatCostForStor", 1); }},
+        {"purchase returns move the cost", [&] { SetOption("ReturnBuyEffectCost", 1); }},
+        {"a day's sales share one cost", [&] { SetOption("FixCostDurSameDay", 1); }},
+        {"first in, first out", [&] { SetOption("BillcostPrIndex", int(PriceKind::Fifo)); }},
+        {"the stock followed by every bill", [&] { KeepStockContinuously(Db); }},
+    };
+    const int costKind = session.Options->BillcostPrIndex;
+    for (const Keeping& keeping : keepings) {
+        SCOPED_TRACE(keeping.Name);
+        for (const char* option : {"SeperateMatCostForStor", "ReturnBuyEffectCost", "FixCostDurSameDay"})
+            SetOption(option, 0);
+        SetOption("BillcostPrIndex", costKind);
+        keeping.Set();
+        LoginAsAdmin();
+        const TestMaterial item = company.AddMaterial({.Name = "Item", .Units = {{"Box", 12}, {"Third", 1.0 / 3}}});
+        const TestMaterial late = company.AddMaterial({.Name = "Late"});
+        const auto saveOn = [&](int day, int type, const QList<LineSpec>& lines, int currency = 1, int store = 0) {
+            auto bill =
+                company.NewBill(type, type == PurchaseBill || type == PurchaseReturnBill ? supplier.Id : client.Id);
+            bill->SetMovement_Date(DateTime::FromDate(2026, 5, day));
+            if (currency != 1)
+                bill->Setcur_id(currency);
+            if (store != 0)
+                bill->SetStorId(store);
+            for (const LineSpec& line : lines)
+                company.AddLine(*bill, line);
+            if (type == TransferBill) {
+                bill->SetStorId(MainStore);
+                bill->SetToStorId(van);
+            }
+            EXPECT_TRUE(bill->SaveData()) << day;
+        };
+        saveOn(1, OpeningStockBill, {{item, 2, 10}});
+        saveOn(1, SalesBill, {{late, 1, 4}}, dollar);
+        saveOn(2, PurchaseBill, {{item, 1, 11}, {late, 3, 7}});
+        saveOn(3, SalesBill, {{item, 1, 5}}, dollar);
+        saveOn(4, TransferBill, {{item, 1, 0}}, dollar);
+        saveOn(5, SalesReturnBill, {{item, 1, 5}}, dollar);
+        saveOn(6, PurchaseBill, {{item, 2, 3.1}}, dollar);
+        saveOn(7, PurchaseReturnBill, {{item, 1, 3}}, dollar);
+        saveOn(8, SalesBill, {{.Material = item, .Quantity = 1, .Price = 2, .Unit = 2}}, dollar);
+        saveOn(9, SalesBill, {{item, 1, 5}}, dollar, van);
+        saveOn(10, SalesBill, {{.Material = item, .Quantity = 1, .Price = 90, .Unit = 1}, {late, 1, 9}});
+        saveOn(11, SalesBill, {{item, 1, 20}, {late, 1, 9}});
+        const auto costs = [&] {
+            return Db.RunSelect(
+                Sql(R"(select concat_ws(' / ', (select group_concat(concat_ws(' ', costBuyprice, continuousinv_price,
+                                                                               bd_bookcost) order by Bill_Detail_ID)
+                                               from bill_detail where Process_Material_ID in ({}, {})),
+                                        (select group_concat(mat_lastcost order by id) from mat_balancing
+                                         where mat_id in ({}, {}))))",
+                    item.Id, late.Id, item.Id, late.Id),
+                QString());
+        };
+        for (const int material : {item.Id, late.Id})
+            TBC_bill::RecalcMatCost(session, {.MatId = material});
+        const QString fromTheStart = costs();
+        for (const int day : {3, 4, 8}) {
+            for (const int material : {item.Id, late.Id})
+                TBC_bill::RecalcMatCost(session, {.MatId = material});
+            for (const int material : {item.Id, late.Id})
+                TBC_bill::RecalcMatCost(session, {.Frmdate = DateTime::FromDate(2026, 5, day), .MatId = material});
+            EXPECT_EQ(costs(), fromTheStart) << "from day " << day;
         }
     }
 }
