@@ -35,6 +35,91 @@ namespace {
 // counts its age by the number that it was given as it opened.
 QList<Connection*> Opened;
 quint64 LastOpened = 0;
+
+// The names of identities, devices and addresses that the open connections are of, each by a number of its own while
+// any of them uses it: a look at every connection finds the tally of each by its number, without hashing its name.
+class Names
+{
+public:
+    int Use(const QString& name)
+    {
+        auto at = FNumbers.constFind(name);
+        if (at == FNumbers.cend()) {
+            int number = 0;
+            if (FFree.empty()) {
+                number = int(FNames.size());
+                FNames.push_back(name);
+                FUses.push_back(0);
+            } else {
+                number = FFree.back();
+                FFree.pop_back();
+                FNames[std::size_t(number)] = name;
+            }
+            at = FNumbers.insert(name, number);
+        }
+        ++FUses[std::size_t(*at)];
+        return *at;
+    }
+    void Drop(int number)
+    {
+        if (number < 0 || --FUses[std::size_t(number)] > 0)
+            return;
+        FNumbers.remove(FNames[std::size_t(number)]);
+        FNames[std::size_t(number)] = QString();
+        FFree.push_back(number);
+    }
+    // -1 when no open connection uses it.
+    int Find(const QString& name) const { return FNumbers.value(name, -1); }
+    // It stays where it is while it is used.
+    const QString& operator[](int number) const { return FNames[std::size_t(number)]; }
+    int Size() const { return int(FNames.size()); }
+
+private:
+    QHash<QString, int> FNumbers;
+    std::deque<QString> FNames;
+    std::vector<int> FUses;
+    std::vector<int> FFree;
+};
+Names Named;
+
+// What the look of Fit reads of each open connection, kept in the order of Opened, at the same place: a look at
+// thousands walks this and the allowances that it points to, and goes to a connection only as it is told who it is.
+struct Seen
+{
+    Connection* Of;
+    const Allowance* Memory;
+    quint64 Opening;
+    qint64 Since;       // when it was let in, as its FSince
+    qint64 Relayed;     // Relayed()
+    int Identity = -1;  // Identity() and Device() as the allowance had been identified IdentifiedAs, in Named
+    int Device = -1;    // none when empty
+    int IdentifiedAs = -1;
+    int Address = -1;   // AddressIdentity(), once its address is known
+    quint16 State = 0;  // Connection::StateOf
+
+    void Forget()
+    {
+        Named.Drop(Identity);
+        Named.Drop(Device);
+        Named.Drop(Address);
+    }
+};
+std::vector<Seen> Looks;
+// Of Seen::State.
+enum : quint16
+{
+    IsLoggedIn = 1 << 0,
+    IsAwaiting = 1 << 1,
+    HasMessageInPart = 1 << 2,
+    CanProve = 1 << 3,
+    ShowsNamed = 1 << 4,
+    IsLeaving = 1 << 5,
+    ProofShift = 6,  // ProofDue(), two bits
+};
+Connection::Proof ProofOfState(quint16 state)
+{
+    return Connection::Proof((state >> ProofShift) & 3);
+}
 // Those let in on trial, of every port and address, that have not left it as far as the list knows: few beside all
 // that are open, so that keeping their places looks at no list of all.
 QList<Connection*> Trials;
@@ -231,6 +316,9 @@ Connection::Connection(QObject* port) : QSslSocket(nullptr), FOpened(++LastOpene
     FMemory->Change(PlainCost);
     FPlace = Opened.size();
     Opened << this;
+    Looks.push_back(
+        {.Of = this, .Memory = FMemory.get(), .Opening = FOpened, .Since = FSince.msecsSinceReference(), .Relayed = 0});
+    Note();
     Enter(Ports[port], this, FPortPlace);
     Enter(NotLoggedInOf[port], this, FNotLoggedInPlace);
 }
@@ -262,6 +350,10 @@ void Connection::Leave()
     LeaveTrials();
     if (FPlace < 0)
         return;
+    Looks[std::size_t(FPlace)].Forget();
+    if (std::size_t(FPlace) + 1 < Looks.size())
+        Looks[std::size_t(FPlace)] = Looks.back();
+    Looks.pop_back();
     Take(Opened, this, FPlace, [](Connection* other) -> qsizetype& { return other->FPlace; });
     Take(Ports[FPort], this, FPortPlace, [](Connection* other) -> qsizetype& { return other->FPortPlace; });
     Take(NotLoggedInOf[FPort], this, FNotLoggedInPlace,
@@ -272,6 +364,23 @@ void Connection::Leave()
         if (ofAddress->isEmpty())
             Addresses.erase(ofAddress);
     }
+}
+
+quint16 Connection::StateOf(const Connection& connection)
+{
+    return quint16((connection.LoggedIn() ? IsLoggedIn : 0) | (connection.Awaits() ? IsAwaiting : 0) |
+                   (connection.HoldsMessageInPart() ? HasMessageInPart : 0) | (connection.MayProve() ? CanProve : 0) |
+                   (connection.NamesSomeone() ? ShowsNamed : 0) | (connection.Leaving() ? IsLeaving : 0) |
+                   int(connection.ProofDue()) << ProofShift);
+}
+
+void Connection::Note()
+{
+    if (FPlace < 0)
+        return;
+    Seen& seen = Looks[std::size_t(FPlace)];
+    seen.State = StateOf(*this);
+    seen.Relayed = Relayed();
 }
 
 void Connection::Close()
@@ -846,7 +955,8 @@ constexpr int AskersAddressTier = 1 + 2 * LockTiers;
 // A connection that may give way for a need, with its tier (the lowest gives way first) and what it holds.
 struct Member
 {
-    Member(int tier, qint64 own, Connection* of) : Tier(tier), Own(own), Of(of), Opening(of->Opening()) {}
+    Member(int tier, qint64 own, Connection* of) : Member(tier, own, of, of->Opening()) {}
+    Member(int tier, qint64 own, Connection* of, quint64 opening) : Tier(tier), Own(own), Of(of), Opening(opening) {}
 
     int Tier;
     qint64 Own;
@@ -1078,44 +1188,88 @@ bool Connection::Fit(qint64 bytes, const Connection* asker, Allowance::Tier tier
         // closed. One whose login shows a proof that is being checked, or whose call waits for its turn or answer (a
         // call may prove who it is), gives way after all others that hold as few locks: a holder of locks, whose
         // edits they guard, after every connection that holds none.
-        const auto tierOf = [youngSince, loggingInSince](const Connection* connection) {
-            const int locks = LockTiers * int(connection->HoldsLocks());
-            if (!connection->Proven()) {
-                if (connection->Awaits() || connection->ProofDue() != Proof::None)
+        const auto tierOf = [youngSince, loggingInSince](const Seen& seen, bool proven) {
+            const int locks = LockTiers * int(seen.Memory->Locks() > 0);
+            if (!proven) {
+                if ((seen.State & IsAwaiting) || ProofOfState(seen.State) != Proof::None)
                     return 4 + locks;
-                if (const qint64 since = connection->FSince.msecsSinceReference();
-                    !connection->LoggedIn() &&
-                    (since > youngSince || (since > loggingInSince && connection->MayProve())))
+                if (!(seen.State & IsLoggedIn) &&
+                    (seen.Since > youngSince || (seen.Since > loggingInSince && (seen.State & CanProve))))
                     return 3 + locks;
             }
-            return 1 + locks + int(!connection->HoldsMessageInPart());
+            return 1 + locks + int(!(seen.State & HasMessageInPart));
         };
-        Tallies tallies;
         QHash<QString, QSet<QString>> provenAt;  // the proven identities connected now from each address
         std::vector<Member> idle;     // of the asker's address, those that logged in proving no one and hold no lock
         std::vector<Member> pending;  // those who prove no one whose token is being checked
         qint64 demanded = bytes;
-        for (qsizetype at = 0; at < Opened.size(); ++at) {
-            Connection* connection = Opened[at];
-            FetchAhead(Opened, at);
-            const QString& its = connection->Identity();
-            Tally& tally = tallies[its];
-            const qint64 own = connection->Own();
-            tally.Held += own;
-            tally.Proven = connection->Proven();
-            demanded += own;
-            if (!tally.Proven && !namedBy(connection).isEmpty())
-                pending.push_back({0, own, connection});
-            if (connection->Proven()) {
-                tally.CountDevice(*connection);
-                if (!connection->Leaving())
-                    provenAt[connection->AddressIdentity()].insert(its);
+        // Each identity's tally is found by its number, and they are kept by name after, in the order found.
+        static std::vector<int> tallyOf;
+        struct Found
+        {
+            int Number;
+            bool Askers;  // of the asker's identity
+            Tally Of;
+        };
+        std::vector<Found> found;
+        // The address identity of one: known once its address is.
+        const auto addressOf = [](Seen& seen) -> const QString& {
+            if (seen.Address < 0) {
+                const QString& address = seen.Of->AddressIdentity();
+                if (seen.Of->Address().isEmpty())
+                    return address;
+                seen.Address = Named.Use(address);
             }
-            if (connection != asker && own > 0 && its != who)
-                tally.Members.push_back({tierOf(connection), own, connection});
-            else if (connection != asker && own > 0 && its == who && !connection->Proven() && connection->LoggedIn() &&
-                     connection->ProofDue() == Proof::None && !connection->HoldsLocks())
-                idle.push_back({0, own, connection});
+            return Named[seen.Address];
+        };
+        for (std::size_t at = 0; at < Looks.size(); ++at) {
+            Seen& seen = Looks[at];
+            if (at + 8 < Looks.size())
+                __builtin_prefetch(Looks[at + 8].Memory);
+            Connection* const connection = seen.Of;
+            Q_ASSERT(seen.State == StateOf(*connection) && seen.Relayed == connection->Relayed());
+            // Told who it is since it was last looked at: the connection says whom that makes it.
+            if (const int identified = seen.Memory->Identified(); identified != seen.IdentifiedAs) {
+                const int identity = Named.Use(connection->Identity());
+                const QString device = connection->Device();
+                const int deviceNumber = device.isEmpty() ? -1 : Named.Use(device);
+                Named.Drop(std::exchange(seen.Identity, identity));
+                Named.Drop(std::exchange(seen.Device, deviceNumber));
+                seen.IdentifiedAs = identified;
+            }
+            if (tallyOf.size() < std::size_t(Named.Size()))
+                tallyOf.resize(std::size_t(Named.Size()), -1);
+            int& place = tallyOf[std::size_t(seen.Identity)];
+            if (place < 0) {
+                place = int(found.size());
+                found.push_back({.Number = seen.Identity, .Askers = Named[seen.Identity] == who, .Of = {}});
+            }
+            const bool askers = found[std::size_t(place)].Askers;
+            Tally& tally = found[std::size_t(place)].Of;
+            const qint64 own = seen.Memory->Held() - seen.Relayed;
+            tally.Held += own;
+            tally.Proven = seen.Memory->Proven();
+            demanded += own;
+            if (!tally.Proven && (seen.State & ShowsNamed) && !namedBy(connection).isEmpty())
+                pending.push_back({0, own, connection, seen.Opening});
+            if (tally.Proven) {
+                if (seen.Device >= 0) {
+                    tally.Devices.insert(Named[seen.Device]);
+                    tally.DeviceAddresses.insert(addressOf(seen));
+                }
+                if (!(seen.State & IsLeaving))
+                    provenAt[addressOf(seen)].insert(Named[seen.Identity]);
+            }
+            if (connection != asker && own > 0 && !askers)
+                tally.Members.push_back({tierOf(seen, tally.Proven), own, connection, seen.Opening});
+            else if (connection != asker && own > 0 && askers && !tally.Proven && (seen.State & IsLoggedIn) &&
+                     ProofOfState(seen.State) == Proof::None && seen.Memory->Locks() == 0)
+                idle.push_back({0, own, connection, seen.Opening});
+        }
+        Tallies tallies;
+        for (Found& each : found) {
+            tallyOf[std::size_t(each.Number)] = -1;
+            tallies.insert(Named[each.Number], std::move(each.Of));
         }
         const std::vector<std::shared_ptr<Allowance>> kept = Allowance::AllKept();
         for (const auto& memory : kept) {

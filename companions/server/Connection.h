@@ -225,7 +225,19 @@ protected:
 
     const std::shared_ptr<Allowance> FMemory = std::make_shared<Allowance>();
 
+    // Tells the record that the look of Fit reads of it what its state has become: each kind of connection does so
+    // wherever what LoggedIn(), Awaits(), ProofDue(), HoldsMessageInPart(), Leaving(), NamesSomeone() or Relayed() say
+    // changes, so that a look at thousands reads a record of each and its allowance, never the connection.
+    void Note();
+    // Of what its allowance holds, what others' messages that wait for it take: not its own (Own).
+    virtual qint64 Relayed() const { return 0; }
+    // Whether the token that its login shows names someone while it proves no one (NamedByItsProof), as long as it
+    // proves no one.
+    virtual bool NamesSomeone() const { return false; }
+
 private:
+    // What Note() keeps of its state.
+    static quint16 StateOf(const Connection& connection);
     // Leaves All(), and the list of those on trial.
     void Leave();
     void LeaveTrials();

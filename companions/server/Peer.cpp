@@ -370,6 +370,7 @@ Peer::Peer(Listener& listener) : Connection(&listener), FListener(listener)
     OnSocket([this] { Receive(); }, [this] { Close(); }, [this](qint64 bytes) { Written(bytes); });
     FSilence.start(Limits().TimeToLogIn);
     setReadBufferSize(ReadChunk);
+    Note();
 }
 
 void Peer::Silent()
@@ -475,6 +476,7 @@ void Peer::Count(Room* room)
 {
     if (!Open())
         return;
+    Note();
     if (room)
         FBuffered += room->HandOver();
     FDropsWhatComes = FDiscarding > 0 || FDismissed;
@@ -512,6 +514,7 @@ void Peer::Discard()
 {
     FDiscarding = qsizetype(sizeof(quint32)) + FReader.Begun() - FReader.Size();  // its length comes first
     FReader = {};
+    Note();
     Count();
 }
 
@@ -687,6 +690,7 @@ void Peer::Receive()
             }
         }
         FReader.Append(bytes);
+        Note();
         Count();
         if (Own() > Limits().ConnectionMemory)
             return Close();
@@ -726,6 +730,7 @@ void Peer::WaitTurn()
         FLoginShows = ProofOf(shown);
         FNamed = FLoginShows == Proof::Token ? ProofNames(shown["proof"].toString()) : QString();
     }
+    Note();
     MessageTurns().Ask(this, Identity());
 }
 
@@ -742,6 +747,7 @@ bool Peer::SkipHeartbeats()
         if (!text || !IsHeartbeat(*text))
             break;
         FReader.Skip();
+        Note();
         skipped = true;
     }
     if (skipped)
@@ -752,6 +758,7 @@ bool Peer::SkipHeartbeats()
 void Peer::TakeTurn()
 {
     FWaitsItsTurn = false;
+    Note();
     if (!Open() || state() != ConnectedState || FDismissed)
         return;
     try {
@@ -770,10 +777,12 @@ void Peer::TakeTurn()
             }
             if (!refusal.isEmpty()) {
                 FReader.Skip();
+                Note();
                 Count();
                 Refuse(refusal);
             } else {
                 const auto message = FReader.Next(limit);
+                Note();
                 Count();  // the room of the message has gone back
                 if (FRoles.isEmpty())
                     LogIn(*message);
@@ -826,6 +835,7 @@ void Peer::LogIn(const QJsonObject& message)
     const Listener::Login login = FListener.LogIn(message, peerAddress());
     FRoles = login.Roles;
     HasLoggedIn();
+    Note();
     FAccount = login.Account;
     FDevice = login.Token;
     FSilence.start(LongestSilence);
@@ -840,6 +850,7 @@ void Peer::LogIn(const QJsonObject& message)
 void Peer::Prove(const QJsonValue& proof)
 {
     FNamed.clear();
+    Note();
     UserProofShown shown;
     if (proof.isString()) {
         shown.Token = proof.toString();
@@ -883,6 +894,7 @@ void Peer::Prove(const QJsonValue& proof)
                     return;
                 peer->FProofDue = Proof::None;
                 peer->FNamed.clear();
+                peer->Note();
                 if (!who.isEmpty()) {
                     peer->FMemory->Identify(who);
                     if (!token.isEmpty())
@@ -897,6 +909,7 @@ void Peer::Prove(const QJsonValue& proof)
     FProofDue = shown.Token.isEmpty() ? Proof::Claim : Proof::Token;
     if (FProofDue == Proof::Token)
         FNamed = ProofNames(shown.Token);
+    Note();
     MainThreadCalls().Add(Identity(), {this, check, {}, Device(), Address()}, true);
 }
 
@@ -904,6 +917,7 @@ void Peer::Refuse(const QString& reason)
 {
     if (std::exchange(FAnswerDue, true))
         throw ERemoteError("The previous call has not been answered yet.");
+    Note();
     Send({{"error", reason}});
 }
 
@@ -913,6 +927,7 @@ void Peer::Dispatch(const QJsonObject& message, const std::shared_ptr<Room>& roo
         throw ERemoteError("The message is no call.");
     if (std::exchange(FAnswerDue, true))
         throw ERemoteError("The previous call has not been answered yet.");
+    Note();
 
     const QString name = message["method"].toString();
     const auto [service, method] = Service::Find(name);
@@ -1089,6 +1104,7 @@ qint64 Peer::Shed(qint64 bytes)
     }
     FQueued -= shed;
     FRelayed -= shed;
+    Note();
     Feed();  // tells it at once when nothing else waits
     Count();
     return shed;
@@ -1103,6 +1119,7 @@ void Peer::Queue(const QByteArray& bytes, bool relayed)
     FQueued += bytes.size();
     if (relayed)
         FRelayed += bytes.size();
+    Note();
     Feed();
 }
 
@@ -1119,8 +1136,10 @@ void Peer::Feed()
         write(next.Bytes.constData() + FFed, piece);
         FFed += piece;
         FQueued -= piece;
-        if (next.Relayed)
+        if (next.Relayed) {
             FRelayed -= piece;
+            Note();
+        }
         if (FFed == next.Bytes.size()) {
             FWaiting.pop_front();
             FFed = 0;
@@ -1152,8 +1171,10 @@ void Peer::Send(const QJsonObject& message)
 
 void Peer::Send(const QByteArray& bytes, bool isAnswer, Room* room)
 {
-    if (isAnswer)
+    if (isAnswer) {
         FAnswerDue = false;
+        Note();
+    }
     if (state() != ConnectedState || !Open() || FDismissed || bytes.isEmpty())
         return;
     // A client that does not read is not buffered for without end.
@@ -1177,6 +1198,7 @@ void Peer::Dismiss(const QString& reason)
         return;
     FDismissed = true;
     FReader = {};
+    Note();
     FMessageDue.stop();
     FStall.stop();
     FTakesNothing.stop();

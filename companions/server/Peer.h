@@ -66,6 +66,8 @@ public:
     const QString& NamedByItsProof() const override;
     bool Leaving() const override { return FDismissed; }
     bool Awaits() const override { return FWaitsItsTurn || FAnswerDue; }
+    qint64 Relayed() const override { return FRelayed; }
+    bool NamesSomeone() const override { return !FDismissed && !FNamed.isEmpty(); }
 
 private:
     friend class Turns;
