@@ -390,19 +390,27 @@ std::map<QString, TBC_bill::RateShare> TBC_bill::SharesOfOriginsAtNoRate(std::ma
         if (origin.Gross == 0 || origin.Sale.isEmpty() || took == 0)
             continue;
         // Of several, each sale's percent is of its lines here at the cent, as the return's value is found; the one
-        // left beside a sale that is gone gives the origins' percent.
+        // left beside a sale that is gone gives the origins' percent. Of a return being made, what the returns before
+        // it took of the sale is counted as its value counts it, of the lines as the sale holds them: its share beside
+        // them is then what it books of that sale, and a share it takes of what the others leave moves its value by
+        // that alone. A sale with one item on lines at several prices, or one whose prices changed since, would else
+        // keep a cent on the line that the return did not book, or book one that it does not keep.
         std::pair<Extended, Extended> percents = FOriginPercents;
+        Extended before = ValueAt(origin.Taken, 0);
         if (const auto part = std::ranges::find(FOriginParts, origin.Uuid, &OriginPart::Uuid);
             !origin.Uuid.isEmpty() && part != FOriginParts.end()) {
             percents = part->Percents;
             took = Round(took);
+            if (!FStoredReturn)
+                before = part->Taken;
         } else if (!FOriginParts.empty())
             continue;
+        else if (!FStoredReturn && FOriginsAtNoRate.size() == 1 && FGoneOrigins.empty())
+            before = FOriginsTaken;
         const auto takes = [&](Extended percent, Extended whole, Extended carried) {
             if (percent == 0 || whole == 0)
                 return Extended(0);
             const auto upTo = [&](Extended taken) { return taken <= 0 ? Extended(0) : Round(percent * taken / 100); };
-            const Extended before = ValueAt(origin.Taken, 0);
             const Extended besideEarlier = RoundExt(upTo(before + took) - upTo(before));
             if (!origin.CarriedKnown || !origin.SharesKnown)
                 return besideEarlier;
@@ -416,7 +424,6 @@ std::map<QString, TBC_bill::RateShare> TBC_bill::SharesOfOriginsAtNoRate(std::ma
         const auto earlier = [&](Extended percent, Extended whole) {
             if (percent == 0 || whole == 0)
                 return Extended(0);
-            const Extended before = ValueAt(origin.Taken, 0);
             return RoundExt(Round(percent * (before + took) / 100) - (before <= 0 ? 0 : Round(percent * before / 100)));
         };
         const auto found = origin.SharesCarried.find(0);
