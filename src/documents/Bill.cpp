@@ -97,6 +97,7 @@ void TBC_bill::Clear(const BillClearing& clearing)
     FOriginParts.clear();
     FGoneOrigins.clear();
     FOriginRates.clear();
+    FOriginsAtNoRate.clear();
     FPostedByOthers.reset();
     FAdjustmentVatOfOrigins.clear();
     FRateSharesOfOrigins.clear();

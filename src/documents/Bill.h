@@ -732,9 +732,18 @@ private:
         bool SharesKnown = false;
     };
     std::vector<OriginRates> FOriginRates;
+    // On a type without VAT, the origins as one part each, at no rate: what a return takes of their discount and
+    // addition beside the other returns is found on them as at the rates of a type with VAT.
+    std::vector<OriginRates> FOriginsAtNoRate;
+    const std::vector<OriginRates>& OriginsAsParts() const;
+    bool TypeHasVat() const;
+    Extended PartPriceOf(const TDc_bill_detail& line) const;
     // What this return takes of each origin's discount and addition at each rate, by the origin's uuid: its first line
     // of the origin at the rate keeps it, for the other returns of the origin to read.
     std::map<std::pair<QString, Extended>, RateShare> FRateSharesOfOrigins;
+    // On a type without VAT, what the return takes of each origin's discount and addition, all of it at no rate.
+    // Where asked, what each would take beside the returns before this one alone.
+    std::map<QString, RateShare> SharesOfOriginsAtNoRate(std::map<QString, RateShare>* beside = nullptr) const;
     // Of an origin's discount or addition at a rate, what this return takes and its VAT: what the origin's share there
     // gives on all that the returns took, less what the others carry where that is known, else less what it gave on
     // what the returns before this one took.
@@ -837,6 +846,8 @@ private:
         std::map<QString, Extended> Bases;  // of the lines taken from each bill
         bool UntilChanged = false;          // follows its sales only once its lines change
         bool SharesAtRates = false;         // its lines carry a share of their sales' discount or addition
+        // Without VAT, what its lines carried of their sales' discount and addition, all of it at no rate.
+        std::map<const TDc_bill_detail*, KeptShare> AtNoRate;
     };
     std::optional<StoredLines> FStoredLines;
     std::map<QString, Extended> BasesByOrigin() const;

@@ -169,6 +169,8 @@ bool TBC_bill::LoadBill(int id, const BillLoading& asked)
         bill_type->WorkasResturn && BillOriginList->Count() > 0) {
         FStoredLines = StoredLines{.Base = AdjustmentBase(), .Bases = BasesByOrigin()};
         FStoredLines->SharesAtRates = LinesCarrySharesAtRates();
+        if (!TypeHasVat())
+            FStoredLines->AtNoRate = StoredSharesOfLines();
         // Opened, it shows what it was stored with, which its sales give it.
         if (FollowsSalesAtOnce()) {
             KeepReturnFiguresAsStored();

@@ -227,13 +227,13 @@ TBC_bill::OriginAdjustments TBC_bill::KeepOriginAdjustments() const
     return whole;
 }
 
-// Loaded with all their lines, the origins of a return with VAT, as each shared its discount and addition over its
-// rates; where the VAT is added on top, with what each booked of it at each rate.
+// Loaded with all their lines, the origins of a return, as each shared its discount and addition over its rates;
+// where the VAT is added on top, with what each booked of it at each rate. On a type without VAT each is one part,
+// at no rate.
 std::vector<TBC_bill::OriginRates> TBC_bill::RatesOfOrigins(const std::vector<OriginPart>& parts) const
 {
     std::vector<OriginRates> rates;
-    if (!(bill_type->btype_usettc || bill_type->btype_usevat) || !bill_type->WorkasResturn ||
-        Bill_Orgin == BillOrigin::PosBill)
+    if (!bill_type->WorkasResturn || Bill_Orgin == BillOrigin::PosBill)
         return rates;
     if (!parts.empty())
         for (const OriginPart& part : parts)
@@ -247,10 +247,10 @@ std::vector<TBC_bill::OriginRates> TBC_bill::RatesOfOrigins(const std::vector<Or
             if (line->Material_ID == 0 || line->ProcessParent || line->TotalPrice() == 0 ||
                 (!origin.Uuid.isEmpty() && line->bd_Ref_uuid() != origin.Uuid))
                 continue;
-            origin.Prices[line->bd_vatper()] += line->NetPrice();
-            origin.Gross += line->NetPrice();
+            origin.Prices[TypeHasVat() ? line->bd_vatper() : 0] += PartPriceOf(*line);
+            origin.Gross += PartPriceOf(*line);
         }
-    if (!bill_type->btype_usettc)
+    if (bill_type->btype_usevat && !bill_type->btype_usettc)
         for (OriginRates& origin : rates)
             origin.Vat = BookedVatOf(origin);
     return rates;
@@ -304,27 +304,31 @@ void TBC_bill::TakeRatesOfOrigins(std::vector<OriginRates> rates)
                                 Sql("select bill_uuid from {} where Bill_ID = {}", GetBillTb(), origin.Bill), QString())
                           : origin.Uuid;
         const Sql uuid = Sql("{}", origin.Sale);
+        // On a type without VAT its lines stand at no rate, whatever their items carry, at the prices that the sale's
+        // percents are of.
+        const Sql rateColumn = Sql::Trusted(TypeHasVat() ? "d.bd_vatper" : "0");
+        const Sql own = TypeHasVat() ? Sql("- d.MatDiscount + d.MatAdd - {}",
+                                           Sql::Trusted(Options().EnableBillDbDiscount ? "d.MatDiscount2" : "0"))
+                                     : Sql();
         const TQuery taken = Connection().Query(Sql(
-            R"(select d.bd_vatper,
-                      sum(d.Price * d.Amount / if(ifnull(u.Ut_Equal, 0) = 0, 1, u.Ut_Equal) - d.MatDiscount + d.MatAdd
-                          - {}) as taken
+            R"(select {} as bd_vatper,
+                      sum(d.Price * d.Amount / if(ifnull(u.Ut_Equal, 0) = 0, 1, u.Ut_Equal) {}) as taken
                from {} d join {} b on b.Bill_ID = d.Bill_ID
                     join bill_type t on t.BType_ID = b.Bill_Type_ID
                     left join units u on u.Ut_Id = d.Unit_ID
                where d.bd_Ref_uuid = {} and t.WorkasResturn = 'Y' and d.Process_Material_ID != 0 and d.Process_Id = 0
                      and d.Price != 0 and b.Bill_ID != {} {}
-               group by d.bd_vatper)",
-            Sql::Trusted(Options().EnableBillDbDiscount ? "d.MatDiscount2" : "0"), GetBillDetTb(), GetBillTb(), uuid,
-            bill_id, SqlIf(bill_id != 0, Sql("and b.Bill_ID < {}", bill_id))));
+               group by 1)",
+            rateColumn, own, GetBillDetTb(), GetBillTb(), uuid, bill_id,
+            SqlIf(bill_id != 0, Sql("and b.Bill_ID < {}", bill_id))));
         for (const Row& row : taken)
             origin.Taken[row["bd_vatper"].AsFloat()] = row["taken"].AsFloat();
         origin.TakenByOthers.clear();
         origin.VatCarried.clear();
         origin.SharesCarried.clear();
         const TQuery others = Connection().Query(Sql(
-            R"(select d.bd_vatper,
-                      sum(d.Price * d.Amount / if(ifnull(u.Ut_Equal, 0) = 0, 1, u.Ut_Equal) - d.MatDiscount + d.MatAdd
-                          - {}) as taken,
+            R"(select {} as bd_vatper,
+                      sum(d.Price * d.Amount / if(ifnull(u.Ut_Equal, 0) = 0, 1, u.Ut_Equal) {}) as taken,
                       sum(d.bd_vatval) as vat, sum(b.Cur_Id != {}) as elsewhere,
                       sum(d.bd_backdisc) as discount, sum(d.bd_backdiscvat) as discount_vat,
                       sum(d.bd_backadd) as addition, sum(d.bd_backaddvat) as addition_vat,
@@ -335,9 +339,8 @@ void TBC_bill::TakeRatesOfOrigins(std::vector<OriginRates> rates)
                     left join units u on u.Ut_Id = d.Unit_ID
                where d.bd_Ref_uuid = {} and t.WorkasResturn = 'Y' and d.Process_Material_ID != 0 and d.Process_Id = 0
                      and d.Price != 0 and b.Bill_ID != {}
-               group by d.bd_vatper)",
-            Sql::Trusted(Options().EnableBillDbDiscount ? "d.MatDiscount2" : "0"), FCur_Id, GetBillDetTb(), GetBillTb(),
-            uuid, bill_id));
+               group by 1)",
+            rateColumn, own, FCur_Id, GetBillDetTb(), GetBillTb(), uuid, bill_id));
         origin.CarriedKnown = origin.SharesKnown = true;
         for (const Row& row : others) {
             const Extended rate = row["bd_vatper"].AsFloat();
@@ -354,8 +357,25 @@ void TBC_bill::TakeRatesOfOrigins(std::vector<OriginRates> rates)
                                               .AdditionVat = row["addition_vat"].AsFloat()};
         }
     }
-    FOriginRates = std::move(rates);
+    (TypeHasVat() ? FOriginRates : FOriginsAtNoRate) = std::move(rates);
     FPostedByOthers.reset();
+}
+
+bool TBC_bill::TypeHasVat() const
+{
+    return bill_type->btype_usettc || bill_type->btype_usevat;
+}
+
+// What a line weighs in its origin's part: its net at its rate, as the origin's values were shared over the rates; on
+// a type without VAT, the price that the origin's percents are of.
+Extended TBC_bill::PartPriceOf(const TDc_bill_detail& line) const
+{
+    return TypeHasVat() ? line.NetPrice() : LineBase(line);
+}
+
+const std::vector<TBC_bill::OriginRates>& TBC_bill::OriginsAsParts() const
+{
+    return TypeHasVat() ? FOriginRates : FOriginsAtNoRate;
 }
 
 // A line of a return carries back, of its sale's line, what the VAT that the sale booked on it gives on all that the

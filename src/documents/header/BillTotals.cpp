@@ -204,7 +204,7 @@ std::map<Extended, Extended> TBC_bill::PricesOfOrigin(const OriginRates& origin)
     for (const auto& line : *bill_detailsList)
         if (line->Material_ID != 0 && !line->ProcessParent && line->TotalPrice() != 0 &&
             (origin.Uuid.isEmpty() || line->bd_Ref_uuid() == origin.Uuid))
-            mine[line->bd_vatper()] += line->NetPrice();
+            mine[TypeHasVat() ? line->bd_vatper() : 0] += PartPriceOf(*line);
     return mine;
 }
 
@@ -367,6 +367,88 @@ void TBC_bill::ShareReturnOverOrigins()
     if (!FReturnedShares.empty())
         FReturnedDrift =
             RoundExt((discount ? FBillDiscount : 0) - (addition ? FBillAdd - ReturnedTableTax().first : 0) - shared);
+}
+
+// A return on a type without VAT that follows its sales keeps, as one of a type with VAT keeps at each rate, what it
+// took of each sale's discount and addition, each sale as one part at no rate: what that sale's own percent gives on
+// all that the returns took of its lines with these, less what the other returns carry of it where they stand within
+// the cent that this part rounds to of what it gives on theirs, else less what it gives on what the returns before
+// this one took. A sale without a discount or an addition gives its lines none, whatever the others give: no share is
+// split over the sales by their lines. Of a sale deleted under the return, its lines keep what its percents give on
+// them. One typed by the user, which no longer follows them, keeps nothing there, and the other returns of its sales
+// read it so as the user's own figure.
+std::map<QString, TBC_bill::RateShare> TBC_bill::SharesOfOriginsAtNoRate(std::map<QString, RateShare>* beside) const
+{
+    std::map<QString, RateShare> shares;
+    if (!bill_type->WorkasResturn || !FAdjustmentsFollowOrigins || TypeHasVat())
+        return shares;
+    const bool discount = !FStoredReturn || FStoredReturn->Follows.first;
+    const bool addition = !FStoredReturn || FStoredReturn->Follows.second;
+    const Extended cent = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits());
+    for (const OriginRates& origin : FOriginsAtNoRate) {
+        Extended took = ValueAt(PricesOfOrigin(origin), 0);
+        if (origin.Gross == 0 || origin.Sale.isEmpty() || took == 0)
+            continue;
+        // Of several, each sale's percent is of its lines here at the cent, as the return's value is found; the one
+        // left beside a sale that is gone gives the origins' percent. Of a return being made, what the returns before
+        // it took of the sale is counted as its value counts it, of the lines as the sale holds them: its share beside
+        // them is then what it books of that sale, and a share it takes of what the others leave moves its value by
+        // that alone. A sale with one item on lines at several prices, or one whose prices changed since, would else
+        // keep a cent on the line that the return did not book, or book one that it does not keep.
+        std::pair<Extended, Extended> percents = FOriginPercents;
+        Extended before = ValueAt(origin.Taken, 0);
+        if (const auto part = std::ranges::find(FOriginParts, origin.Uuid, &OriginPart::Uuid);
+            !origin.Uuid.isEmpty() && part != FOriginParts.end()) {
+            percents = part->Percents;
+            took = Round(took);
+            if (!FStoredReturn)
+                before = part->Taken;
+        } else if (!FOriginParts.empty())
+            continue;
+        else if (!FStoredReturn && FOriginsAtNoRate.size() == 1 && FGoneOrigins.empty())
+            before = FOriginsTaken;
+        const auto takes = [&](Extended percent, Extended whole, Extended carried) {
+            if (percent == 0 || whole == 0)
+                return Extended(0);
+            const auto upTo = [&](Extended taken) { return taken <= 0 ? Extended(0) : Round(percent * taken / 100); };
+            const Extended besideEarlier = RoundExt(upTo(before + took) - upTo(before));
+            if (!origin.CarriedKnown || !origin.SharesKnown)
+                return besideEarlier;
+            // A return made or changed after later ones takes what is left given them; it gives back, never charges.
+            Extended givenOthers = RoundExt(upTo(ValueAt(origin.TakenByOthers, 0) + took) - carried);
+            if (whole >= 0 ? givenOthers < 0 : givenOthers > 0)
+                givenOthers = 0;
+            // Where the sale was changed since the others took their part, they carry no share of it as it stands.
+            return std::abs(givenOthers - besideEarlier) < cent + cent / 2 ? givenOthers : besideEarlier;
+        };
+        const auto earlier = [&](Extended percent, Extended whole) {
+            if (percent == 0 || whole == 0)
+                return Extended(0);
+            return RoundExt(Round(percent * (before + took) / 100) - (before <= 0 ? 0 : Round(percent * before / 100)));
+        };
+        const auto found = origin.SharesCarried.find(0);
+        const RateShare carried = found == origin.SharesCarried.end() ? RateShare() : found->second;
+        RateShare& share = shares[origin.Sale];
+        if (discount && origin.Discount != 0)
+            share.Discount = takes(percents.first, origin.Discount, carried.Discount);
+        if (addition && origin.Addition != 0)
+            share.Addition = takes(percents.second, origin.Addition, carried.Addition);
+        if (beside) {
+            RateShare& own = (*beside)[origin.Sale];
+            own.Discount = discount && origin.Discount != 0 ? earlier(percents.first, origin.Discount) : 0;
+            own.Addition = addition && origin.Addition != 0 ? earlier(percents.second, origin.Addition) : 0;
+        }
+    }
+    if (FOriginsAtNoRate.empty() || FGoneOrigins.empty())
+        return shares;
+    const std::map<QString, Extended> bases = BasesByOrigin();
+    for (const OriginPart& part : FGoneOrigins)
+        if (const auto base = bases.find(part.Uuid); base != bases.end() && base->second != 0) {
+            RateShare& share = shares[part.Uuid];
+            share.Discount = discount ? Round(part.Percents.first * Round(base->second) / 100) : 0;
+            share.Addition = addition ? Round(part.Percents.second * Round(base->second) / 100) : 0;
+        }
+    return shares;
 }
 
 Extended TBC_bill::IncludedVatOf(const TDc_bill_detail& line, Extended part) const
@@ -980,17 +1062,32 @@ void TBC_bill::FollowPercent(const Adjustment& which, Extended base)
 // and the return takes its part beside those before it. A discount never takes more than its lines.
 Extended TBC_bill::LeftGivenOtherReturns(const Adjustment& which, Extended value, Extended base) const
 {
-    if (FOriginRates.empty() || !std::ranges::all_of(FOriginRates, &OriginRates::CarriedKnown))
+    const std::vector<OriginRates>& origins = OriginsAsParts();
+    if (origins.empty() || !std::ranges::all_of(origins, &OriginRates::CarriedKnown))
         return value;
     const bool othersTook =
         FOriginsTaken != 0 || std::ranges::any_of(FOriginParts, [](const OriginPart& part) { return part.Taken != 0; });
     int parts = 0;
-    for (const OriginRates& origin : FOriginRates)
+    for (const OriginRates& origin : origins)
         parts +=
             int(std::ranges::count_if(PricesOfOrigin(origin), [](const auto& atRate) { return atRate.second != 0; }));
     if (!othersTook || parts == 0)
         return value;
     const std::optional<OtherReturns>& others = PostedByOthers();
+    // On a type without VAT, beside returns that are of other sales too, each sale's lines here take what its percent
+    // leaves given what the others carry of it, as the lines keep it: the value is then what they keep.
+    if (!others && !TypeHasVat() && std::ranges::all_of(origins, &OriginRates::SharesKnown)) {
+        std::map<QString, RateShare> beside;
+        Extended moved = 0;
+        for (const auto& [sale, share] : SharesOfOriginsAtNoRate(&beside))
+            if (const auto own = beside.find(sale); own != beside.end())
+                moved +=
+                    which.IsDiscount ? share.Discount - own->second.Discount : share.Addition - own->second.Addition;
+        Extended left = std::max<Extended>(0, RoundExt(value + moved));
+        if (which.IsDiscount && base > 0)
+            left = std::min(left, Round(base));
+        return left;
+    }
     if (!others || others->Count == 0 || others->OwnFigures)
         return value;
     const auto percentOf = [&](const std::pair<Extended, Extended>& percents) {
@@ -1026,9 +1123,9 @@ const std::optional<TBC_bill::OtherReturns>& TBC_bill::PostedByOthers() const
 // cent of the new percent off, more than a cent in all.
 bool TBC_bill::OthersStandAsOneMadeAgainLeftThem(const Adjustment& which, const OtherReturns& others) const
 {
-    if (!FOriginParts.empty() || !FGoneOrigins.empty() || FOriginRates.size() != 1 ||
-        FOriginRates.front().Prices.size() > 1 || FOriginRates.front().Sale.isEmpty() ||
-        others.Each.size() != size_t(others.Count))
+    const std::vector<OriginRates>& origins = OriginsAsParts();
+    if (!FOriginParts.empty() || !FGoneOrigins.empty() || origins.size() != 1 || origins.front().Prices.size() > 1 ||
+        origins.front().Sale.isEmpty() || others.Each.size() != size_t(others.Count))
         return false;
     const Sql own = bill_type->btype_usettc ? Sql("- d.MatDiscount + d.MatAdd - {}",
                                                   Sql::Trusted(Options().EnableBillDbDiscount ? "d.MatDiscount2" : "0"))
@@ -1043,7 +1140,7 @@ bool TBC_bill::OthersStandAsOneMadeAgainLeftThem(const Adjustment& which, const 
                     left join units u on u.Ut_Id = d.Unit_ID
                where d.bd_Ref_uuid = {} and d.Process_Material_ID != 0 and d.Process_Id = 0 and b.Bill_ID in {}
                group by b.Bill_ID)",
-                                                 own, GetBillDetTb(), GetBillTb(), FOriginRates.front().Sale, ids)))
+                                                 own, GetBillDetTb(), GetBillTb(), origins.front().Sale, ids)))
         bases[row["Bill_ID"].As<int>()] = row["base"].AsFloat();
     const Extended cent = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits());
     const Extended percent = which.IsDiscount ? FOriginPercents.first : FOriginPercents.second;
@@ -1435,9 +1532,9 @@ void TBC_bill::FollowSalesOfStoredReturn(const StoredLines& lines)
         part.Taken = RoundExt(part.Taken - storedBaseOf(part.Uuid));
     // The VAT at the rates beside what the returns before this one took, as it was stored. Beside a sale that is gone,
     // the one left holds only its own lines here.
-    TakeRatesOfOrigins(sales.FOriginRates);
+    TakeRatesOfOrigins(sales.OriginsAsParts());
     if (!gone.empty())
-        for (OriginRates& origin : FOriginRates)
+        for (OriginRates& origin : TypeHasVat() ? FOriginRates : FOriginsAtNoRate)
             if (origin.Uuid.isEmpty())
                 origin.Uuid = origin.Sale;
     if (!gone.empty()) {
@@ -1519,6 +1616,7 @@ void TBC_bill::FollowSalesOfStoredReturn(const StoredLines& lines)
     if (!stored.Follows.first && !stored.Follows.second) {
         FOriginParts.clear();
         FOriginRates.clear();
+        FOriginsAtNoRate.clear();
         FOriginsTaken = 0;
         FOriginPercents = {};
         return;

@@ -349,6 +349,13 @@ void TBC_bill::WriteRoundingsOfOrigins() const
     std::set<QString> written;
     std::set<std::pair<QString, Extended>> writtenAtRate;
     Sql rows;
+    const bool withVat = TypeHasVat();
+    const std::map<QString, RateShare> atNoRate = withVat ? std::map<QString, RateShare>() : SharesOfOriginsAtNoRate();
+    // Without VAT, a stored return that does not follow its sales, its lines as they were stored, keeps on them what
+    // they carried of the sales' discount and addition, nothing where they were stored before they kept it.
+    const std::map<const TDc_bill_detail*, KeptShare> storedAtNoRate =
+        !withVat && FStoredLines && !FAdjustmentsFollowOrigins ? FStoredLines->AtNoRate
+                                                               : std::map<const TDc_bill_detail*, KeptShare>();
     for (const auto& line : *bill_detailsList) {
         if (line->Bill_Detail_ID == 0)
             continue;
@@ -358,11 +365,15 @@ void TBC_bill::WriteRoundingsOfOrigins() const
             if (written.insert(origin).second)
                 if (const auto found = FRoundingOfOrigins.find(origin); found != FRoundingOfOrigins.end())
                     rounding = found->second;
-            const std::pair key{origin, line->bd_vatper()};
+            const std::pair key{origin, withVat ? line->bd_vatper() : Extended(0)};
             if (line->Material_ID != 0 && !line->ProcessParent && line->TotalPrice() != 0 &&
-                writtenAtRate.insert(key).second)
-                if (const auto found = FRateSharesOfOrigins.find(key); found != FRateSharesOfOrigins.end())
+                writtenAtRate.insert(key).second) {
+                if (!withVat) {
+                    if (const auto found = atNoRate.find(origin); found != atNoRate.end())
+                        share = found->second;
+                } else if (const auto found = FRateSharesOfOrigins.find(key); found != FRateSharesOfOrigins.end())
                     share = found->second;
+            }
         }
         const auto unchanged = [&](const std::map<const TDc_bill_detail*, KeptShare>& lines) {
             const auto kept = lines.find(line.get());
@@ -374,7 +385,9 @@ void TBC_bill::WriteRoundingsOfOrigins() const
         // A return that keeps what it was stored with keeps it on each line that keeps its quantity and price; one
         // kept as it stood, whatever became of its sales since, writes what such a line carries now where it was
         // stored before lines kept it.
-        if (const KeptShare* kept = unchanged(FSharesAsStored); kept && (kept->AtRate || !FSharesOfKeptReturn))
+        if (const KeptShare* kept = unchanged(storedAtNoRate))
+            share = kept->AtRate;
+        else if (const KeptShare* kept = unchanged(FSharesAsStored); kept && (kept->AtRate || !FSharesOfKeptReturn))
             share = kept->AtRate;
         // So does a discount or an addition that no longer follows the sales but stands as it was stored: the other
         // returns of the sales read beside it what it carries of theirs at the rates.

@@ -1235,23 +1235,38 @@ void PrintTo(const IncludedReturnsCase& which, std::ostream* out)
     *out << which.Name;
 }
 
-class ReturnsOfVatIncludedSales : public BillLineShares, public testing::WithParamInterface<IncludedReturnsCase>
+// How the types of the sales and the returns carry VAT: as the case says, or not at all (neither in the prices nor on
+// top of them), where the same returns must add up to the sales as well.
+enum class TypeVat
+{
+    AsTheCaseSays,
+    None
+};
+
+void PrintTo(TypeVat vat, std::ostream* out)
+{
+    *out << (vat == TypeVat::None ? "without VAT" : "VAT as the case says");
+}
+
+class ReturnsOfVatIncludedSales : public BillLineShares,
+                                  public testing::WithParamInterface<std::tuple<IncludedReturnsCase, TypeVat>>
 {
 };
 
 }  // namespace
 
-// Three sales whose prices include the VAT (or, where the case says, have it added), each of its own mix of rates (tea
-// 15 %, cake 5 %, oil and rice none), each with its own discount and addition, typed as an amount or as a percent, and
-// a fourth of cakes alone. Everything of them comes back, in one return or in several, of one sale or of several at
-// once, a line whole or in parts: the client and the accounts of the sales, the discount, the addition and the VAT are
-// then where they were before the sales. Each return, opened again and saved unchanged, right after it was written and
-// once all came back, moves no posting and no stored share.
+// Three sales whose prices include the VAT (or, where the case says, have it added, or, on types without VAT, carry
+// none), each of its own mix of rates (tea 15 %, cake 5 %, oil and rice none), each with its own discount and addition,
+// typed as an amount or as a percent, and a fourth of cakes alone. Everything of them comes back, in one return or in
+// several, of one sale or of several at once, a line whole or in parts: the client and the accounts of the sales, the
+// discount, the addition and the VAT are then where they were before the sales. Each return, opened again and saved
+// unchanged, right after it was written and once all came back, moves no posting and no stored share.
 TEST_P(ReturnsOfVatIncludedSales, TakeBackWhatTheSalesBooked)
 {
-    const IncludedReturnsCase& which = GetParam();
+    const IncludedReturnsCase& which = std::get<0>(GetParam());
+    const bool withVat = std::get<1>(GetParam()) == TypeVat::AsTheCaseSays;
     Db.Execute(Sql("update bill_type set btype_usettc = {}, btype_usevat = {} where BType_ID in ({}, {})",
-                   !which.VatOnTop, which.VatOnTop, SalesBill, SalesReturnBill));
+                   withVat && !which.VatOnTop, withVat && which.VatOnTop, SalesBill, SalesReturnBill));
     struct Sale
     {
         QList<LineSpec> Lines;
@@ -1392,11 +1407,15 @@ TEST_P(ReturnsOfVatIncludedSales, TakeBackWhatTheSalesBooked)
             savedUnchanged(id);
     for (const auto& account : accounts)
         EXPECT_THAT(balance(account), IsAmount(double(before[account.first]))) << "account " << account.first;
-    EXPECT_EQ(Db.RunSelect(Sql("select count(*) from bill_detail where Bill_ID in {} and (bd_backdisc is null "
-                               "or bd_backdiscvat is null or bd_backadd is null or bd_backaddvat is null)",
-                               IdList(returns)),
-                           -1),
-              0);
+    // Saved again, every return keeps its shares; without VAT, one stored before they were kept, saved unchanged,
+    // stands as it was stored.
+    if (withVat || !which.StoredBeforeTheirSharesAtTheRates) {
+        EXPECT_EQ(Db.RunSelect(Sql("select count(*) from bill_detail where Bill_ID in {} and (bd_backdisc is null "
+                                   "or bd_backdiscvat is null or bd_backadd is null or bd_backaddvat is null)",
+                                   IdList(returns)),
+                               -1),
+                  0);
+    }
     // Each sale's returns together carry back the VAT that its lines booked, at the cent, whatever each return's own
     // rounding of its VAT.
     for (const Bill& sale : sales) {
@@ -1631,19 +1650,52 @@ std::vector<IncludedReturnsCase> IncludedReturns()
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ReturnsOfVatIncludedSales, testing::ValuesIn(IncludedReturns()),
-                         [](const testing::TestParamInfo<IncludedReturnsCase>& info) { return info.param.Name; });
+// Without VAT, a case whose VAT is added on top is the one beside it whose VAT is included, where there is one.
+std::vector<IncludedReturnsCase> IncludedReturnsOfNoVat()
+{
+    const std::vector<IncludedReturnsCase> all = IncludedReturns();
+    std::vector<IncludedReturnsCase> cases;
+    for (const IncludedReturnsCase& which : all) {
+        const std::string_view name = which.Name;
+        if (which.VatOnTop && name.ends_with("VatOnTop") &&
+            std::ranges::any_of(all, [&](const IncludedReturnsCase& other) {
+                return !other.VatOnTop && name.substr(0, name.size() - 8) == other.Name;
+            }))
+            continue;
+        cases.push_back(which);
+    }
+    return cases;
+}
+
+std::string NameOfIncludedReturns(const testing::TestParamInfo<std::tuple<IncludedReturnsCase, TypeVat>>& info)
+{
+    return std::get<0>(info.param).Name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReturnsOfVatIncludedSales,
+                         testing::Combine(testing::ValuesIn(IncludedReturns()),
+                                          testing::Values(TypeVat::AsTheCaseSays)),
+                         NameOfIncludedReturns);
+INSTANTIATE_TEST_SUITE_P(WithoutVat, ReturnsOfVatIncludedSales,
+                         testing::Combine(testing::ValuesIn(IncludedReturnsOfNoVat()), testing::Values(TypeVat::None)),
+                         NameOfIncludedReturns);
 // A sale of eleven teas at 0.10 taken back one at a time, and given 10 % off after the tenth return: the ten carry
 // nothing of a discount that came after them, which is no cent of rounding, and the last tea takes what 10 % gives on
 // all eleven beside what it gives on the ten, 0.01, not 0.11 on a line of 0.10, at its rate as in all. It saves, and
 // never takes more than its lines. A cent typed off an earlier return stays the user's: with 3.54 typed on the first
-// tea of three at 35.50 with 10 % off, the two after take their 3.55 each, not what is left given it.
+// tea of three at 35.50 with 10 % off, the two after take their 3.55 each, not what is left given it. So where the
+// prices include the VAT, where it is added on top, and on types without VAT.
 TEST_F(BillLineShares, TheLastReturnOfASaleChangedAfterManyTakesAtMostItsLines)
 {
-    for (const bool vatOnTop : {false, true}) {
-        SCOPED_TRACE(vatOnTop ? "VAT on top" : "VAT included");
+    const struct
+    {
+        const char* Name;
+        bool Included, OnTop;
+    } types[] = {{"VAT included", true, false}, {"VAT on top", false, true}, {"without VAT", false, false}};
+    for (const auto& type : types) {
+        SCOPED_TRACE(type.Name);
         Db.Execute(Sql("update bill_type set btype_usettc = {}, btype_usevat = {} where BType_ID in ({}, {})",
-                       !vatOnTop, vatOnTop, SalesBill, SalesReturnBill));
+                       type.Included, type.OnTop, SalesBill, SalesReturnBill));
         const auto returnOne = [&](const TBC_bill& sale) {
             auto back = company.NewReturn(SalesReturnBill, sale.bill_id);
             Line(*back, 0).SetAmount(1);

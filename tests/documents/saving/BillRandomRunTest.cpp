@@ -184,8 +184,27 @@ protected:
                 back->bill_detailsList->Delete(line, true);
             else
                 line->SetUnitAmount(std::max<Extended>(1, std::trunc(line->UnitAmount() / (1 + Pick(3)))));
-        if (back->bill_detailsList->Count() != 0)
-            Write(*back, MainStore, 0, origins.size() > 1 ? "returned of several" : "returned of one");
+        if (back->bill_detailsList->Count() != 0 &&
+            Write(*back, MainStore, 0, origins.size() > 1 ? "returned of several" : "returned of one"))
+            ExpectSharesKeptAsBooked(*back);
+    }
+
+    // A return on a type without VAT that follows its sales keeps on its lines, sale by sale, what it took of their
+    // discount and addition: together, what it booked of each (a restaurant's tax aside), to the cent. One whose lines
+    // are all at price 0 has none to keep it on.
+    void ExpectSharesKeptAsBooked(const TBC_bill& bill)
+    {
+        if (bill.bill_type->btype_usettc || bill.bill_type->btype_usevat || bill.AdjustmentBase() == 0)
+            return;
+        const TQuery kept = Db.Query(Sql(R"(select ifnull(sum(bd_backdisc), 0) as discount,
+                                                   ifnull(sum(bd_backadd), 0) as addition
+                                            from bill_detail where Bill_ID = {})",
+                                         bill.bill_id));
+        const Extended tax = FTaxAccount != 0 && bill.AddTbInfo.havetax ? bill.AddTbInfo.TaxValue : 0;
+        EXPECT_AMOUNT(kept["discount"].AsFloat(), double(bill.BillDiscount()))
+            << "bill " << bill.bill_id << ": the sales' discount kept on its lines";
+        EXPECT_AMOUNT(kept["addition"].AsFloat(), double(bill.BillAdd() - tax))
+            << "bill " << bill.bill_id << ": the sales' addition kept on its lines";
     }
 
     // Now and then the bill's own discount or addition is typed, as a percent or a value, a large addition too, and
@@ -405,6 +424,13 @@ protected:
                         .arg(double(row["Price"].AsFloat()), 0, 'f', 2)
                         .arg(double(row["bd_booknet"].AsFloat()), 0, 'f', 2)
                         .arg(double(row["bd_bookvat"].AsFloat()), 0, 'f', 2);
+        // What a return's lines keep of their sales' discount and addition.
+        text += "; kept";
+        for (const Row& row : Db.Query(Sql(R"(select bd_backdisc, bd_backdiscvat, bd_backadd, bd_backaddvat
+                                              from bill_detail where Bill_ID = {} order by Bill_Detail_ID)",
+                                           bill.bill_id)))
+            text +=
+                QString(" %1/%2/%3/%4").arg(row[0].AsString(), row[1].AsString(), row[2].AsString(), row[3].AsString());
         // And what each line cost, as it is stored, with what it moved and where, at the bill's rate.
         text += QString("; rate %1").arg(double(bill.Cur_Equal()), 0, 'g', 12);
         for (const Row& line : Db.Query(Sql(R"(select costBuyprice, bd_bookcost, Process_Material_ID,
