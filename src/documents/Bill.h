@@ -201,6 +201,11 @@ public:
     // What a part of a line's price carries of the VAT that the prices include, at the line's rate: nothing where they
     // include none, or where the line's VAT is a fixed amount for each unit, which no part of its price moves.
     Extended IncludedVatOf(const TDc_bill_detail& line, Extended part) const;
+    // Whether the VAT of a part of the lines is its rate of the part's price, on top of it, rather than the rate's
+    // share of a price that includes it: where the type adds it to prices that do not include it, and on a bill that
+    // was stored while a type whose prices include it and that shows it apart took it so, as long as it stands as it
+    // was stored.
+    bool VatOnTopOfPrices() const;
     Extended BillDetialsTotalAmt() const { return FBillDetialsTotalAmt; }
     Extended BillDetialsTotalGift() const { return FBillDetialsTotalGift; }
     Extended BillDetialsInsurance() const { return FBillInsuranceVal; }
@@ -744,6 +749,11 @@ private:
     std::vector<OriginRateVat> FAdjustmentVatOfOrigins;
     bool FOriginsInAnotherCurrency = false;
     std::map<const TDc_bill_detail*, KeptShare> FSharesAsStored;
+    // What a bill stored with its VAT on top of prices that include it stood as when it was opened: while it stands so,
+    // it keeps the VAT that it was stored with.
+    std::optional<QList<Extended>> FVatOnTopAsStored;
+    QList<Extended> VatFigures() const;
+    void KeepVatOnTopAsStored();
     void KeepSharesAsStored();
     std::map<const TDc_bill_detail*, KeptShare> StoredSharesOfLines() const;
     // A stored return's lines as stored, and its discount and addition: a value that does not follow its sales, as it

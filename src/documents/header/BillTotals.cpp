@@ -226,7 +226,69 @@ Extended TBC_bill::AdjustmentVatAt(Extended part, Extended rate) const
 {
     if (rate == 0)
         return 0;
-    return bill_type->btype_usevat ? Round(part * rate / 100) : RoundExt(part - Round(part / (1 + rate / 100)));
+    return VatOnTopOfPrices() ? Round(part * rate / 100) : RoundExt(part - Round(part / (1 + rate / 100)));
+}
+
+bool TBC_bill::VatOnTopOfPrices() const
+{
+    if (!bill_type->btype_usevat)
+        return false;
+    if (!bill_type->btype_usettc)
+        return true;
+    if (!FVatOnTopAsStored)
+        return false;
+    // Beyond what the working of a figure may leave in its last places.
+    const QList<Extended> now = VatFigures();
+    return now.size() == FVatOnTopAsStored->size() &&
+           std::ranges::equal(now, *FVatOnTopAsStored, [](Extended a, Extended b) { return std::abs(a - b) <= 1e-9L; });
+}
+
+// What the VAT of a bill is worked out from: each line's goods, quantity, price, own discounts and addition and rate,
+// and the bill's discount, addition, currency and VAT state.
+QList<Extended> TBC_bill::VatFigures() const
+{
+    QList<Extended> figures{Extended(bill_detailsList->Count()),
+                            FBillDiscount,
+                            FBillAdd,
+                            Extended(FCur_Id),
+                            FCur_Equal,
+                            Extended(Fbill_vatstat)};
+    for (const auto& line : *bill_detailsList)
+        figures << Extended(line->Material_ID) << line->Amount() << line->Mat_Gift() << line->Price()
+                << line->MatDiscount() << line->MatDiscount2() << line->MatAdd() << line->bd_vatper()
+                << Extended(line->Mat_VatUsePercent);
+    return figures;
+}
+
+// A bill of a type whose prices include the VAT and that shows it apart, stored while such a type took the VAT on top
+// of the prices, keeps the VAT that it was stored with as long as it stands as it was stored: opened and saved again
+// unchanged, it books what it booked. From its first change it carries the VAT out of its prices, as it is paid.
+void TBC_bill::KeepVatOnTopAsStored()
+{
+    FVatOnTopAsStored.reset();
+    if (!bill_type->btype_usevat || !bill_type->btype_usettc || bill_id == 0 || bill_detailsList->Count() == 0)
+        return;
+    std::map<int, Extended> stored;
+    for (const Row& row : Connection().Query(
+             Sql("select Bill_Detail_ID, bd_vatval from {} where Bill_ID = {}", GetBillDetTb(), bill_id)))
+        stored[row["Bill_Detail_ID"].AsInteger()] = row["bd_vatval"].AsFloat();
+    const Extended halfCent = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits()) / 2;
+    const auto asStored = [&] {
+        for (const auto& line : *bill_detailsList) {
+            const auto found = stored.find(line->Bill_Detail_ID);
+            if (found == stored.end() || std::abs(found->second - line->bd_vatval()) >= halfCent)
+                return false;
+        }
+        return true;
+    };
+    if (asStored())
+        return;
+    FVatOnTopAsStored = VatFigures();
+    CalcBill();
+    if (asStored())
+        return;
+    FVatOnTopAsStored.reset();
+    CalcBill();
 }
 
 std::pair<Extended, Extended> TBC_bill::TakenAtRate(const OriginRates& origin, Extended rate, Extended atRate,
@@ -374,8 +436,8 @@ Extended TBC_bill::IncludedVatOf(const TDc_bill_detail& line, Extended part) con
     if (!bill_type->btype_usettc || !Options().EnableVat || Fbill_vatstat != 0 || !line.Mat_VatUsePercent)
         return 0;
     const Extended rate = line.bd_vatper();
-    // A type that also adds the VAT takes it of the price, as it does of the line's.
-    return bill_type->btype_usevat ? part * rate / 100 : part - part / (1 + rate / 100);
+    // Out of the part's own gross, also on a type that shows the VAT apart, as the line's is.
+    return VatOnTopOfPrices() ? part * rate / 100 : part - part / (1 + rate / 100);
 }
 
 Extended TBC_bill::LinesTotalAsPriced() const

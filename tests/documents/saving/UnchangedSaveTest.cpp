@@ -127,6 +127,37 @@ TEST_F(UnchangedSave, PurchasesAndSalesOfEveryKindWithTheirReturns)
     ExpectBillResavesChangeNothing(*purchaseReturn);
 }
 
+// A bill of a type whose prices include the VAT and that shows it apart, stored while such a type took the VAT on top
+// of the prices: tea 3 x 35.50 at 15 %, a tenth off and an addition of 5,000 carried 15.98 of VAT on the tea, 1.60 on
+// the discount and 750 on the addition, 764.38 of the 5,095.85 paid. Opened and saved again unchanged, it books what it
+// was stored with; from its first change it carries the VAT out of its prices, 13.89 - 1.39 + 521.74 with an addition
+// of 4,000, and the change undone gives back what it was stored with.
+TEST_F(UnchangedSave, ABillStoredWithItsVatOnTopOfPricesThatIncludeItKeepsIt)
+{
+    const int type = company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 1, btype_usettc = 1"});
+    auto bill = company.NewBill(type, client, {{tea, 3, 35.5}});
+    bill->SetBillDiscountPercent(10);
+    bill->SetBillAdd(5000);
+    ASSERT_TRUE(bill->SaveData());
+    EXPECT_AMOUNT(bill->BillVat(), 664.67);
+    // Its line as such a type stored it; opened, the bill works the rest out as it was stored.
+    Db.Execute(Sql("update bill_detail set bd_vatval = 15.98 where Bill_ID = {}", bill->bill_id));
+    ASSERT_TRUE(Load(*bill)->SaveData());
+    const auto stored = Load(*bill);
+    EXPECT_AMOUNT(stored->BillVat(), 764.38);
+    EXPECT_AMOUNT(stored->BillTotal(), 5095.85);
+    EXPECT_AMOUNT(Line(*stored, 0).bd_vatval(), 15.98);
+    ExpectBillResavesChangeNothing(*bill);
+
+    stored->SetBillAdd(4000);
+    EXPECT_AMOUNT(stored->BillVat(), 534.24);
+    EXPECT_AMOUNT(Line(*stored, 0).bd_vatval(), 13.89);
+    EXPECT_AMOUNT(stored->BillTotal(), 4095.85);
+    stored->SetBillAdd(5000);
+    EXPECT_AMOUNT(stored->BillVat(), 764.38);
+    EXPECT_AMOUNT(Line(*stored, 0).bd_vatval(), 15.98);
+}
+
 // Two tea at 20, then one at 63.333 in another currency, which comes into the stock at the 63.33 that it booked: the
 // average, 24.6626187241 at 3.7531, makes the item's last cost 92.5612743334 of what the line keeps, as an edit of the
 // bill works it out again.
