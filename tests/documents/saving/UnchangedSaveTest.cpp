@@ -158,6 +158,27 @@ TEST_F(UnchangedSave, ABillStoredWithItsVatOnTopOfPricesThatIncludeItKeepsIt)
     EXPECT_AMOUNT(Line(*stored, 0).bd_vatval(), 15.98);
 }
 
+// Tea 3 x 35.50 at 15 % and cake 7 x 1.33 at 5 %, a tenth off and an addition of 500, on a type whose prices include
+// the VAT and that shows it apart, and the return of the whole of it: the return takes back the VAT that the sale
+// booked, and each of them, opened and saved again unchanged, books what it booked.
+TEST_F(UnchangedSave, ASaleWhosePricesIncludeTheVatShownApartAndItsReturn)
+{
+    const TestMaterial cake = company.AddMaterial({.Name = "Cake", .VatPercent = 5});
+    const int type = company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 1, btype_usettc = 1"});
+    const int returnType = company.AddBillType({.Like = SalesReturnBill, .Set = "btype_usevat = 1, btype_usettc = 1"});
+    auto bill = company.NewBill(type, client, {{tea, 3, 35.5}, {cake, 7, 1.33}});
+    bill->SetBillDiscountPercent(10);
+    bill->SetBillAdd(500);
+    ASSERT_TRUE(bill->SaveData());
+    ExpectBillResavesChangeNothing(*bill);
+    auto salesReturn = company.NewReturn(returnType, bill->bill_id);
+    ASSERT_TRUE(salesReturn->SaveData());
+    EXPECT_AMOUNT(salesReturn->BillTotal(), double(bill->BillTotal()));
+    EXPECT_AMOUNT(salesReturn->BillVat(), double(bill->BillVat()));
+    Answers = QList<bool>(20, true);
+    ExpectBillResavesChangeNothing(*salesReturn);
+}
+
 // Two tea at 20, then one at 63.333 in another currency, which comes into the stock at the 63.33 that it booked: the
 // average, 24.6626187241 at 3.7531, makes the item's last cost 92.5612743334 of what the line keeps, as an edit of the
 // bill works it out again.
