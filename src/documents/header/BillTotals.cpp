@@ -272,8 +272,13 @@ void TBC_bill::KeepVatOnTopAsStored()
     for (const Row& row : Connection().Query(
              Sql("select Bill_Detail_ID, bd_vatval from {} where Bill_ID = {}", GetBillDetTb(), bill_id)))
         stored[row["Bill_Detail_ID"].AsInteger()] = row["bd_vatval"].AsFloat();
+    // Lines whose VAT comes to the same cent either way tell nothing: the VAT of the bill's discount and addition does.
+    const Extended storedVat =
+        Connection().RunSelect(Sql("select bill_vatval from {} where Bill_ID = {}", GetBillTb(), bill_id), Extended(0));
     const Extended halfCent = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits()) / 2;
     const auto asStored = [&] {
+        if (std::abs(storedVat - FBillVat) >= halfCent)
+            return false;
         for (const auto& line : *bill_detailsList) {
             const auto found = stored.find(line->Bill_Detail_ID);
             if (found == stored.end() || std::abs(found->second - line->bd_vatval()) >= halfCent)

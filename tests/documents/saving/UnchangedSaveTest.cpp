@@ -140,8 +140,9 @@ TEST_F(UnchangedSave, ABillStoredWithItsVatOnTopOfPricesThatIncludeItKeepsIt)
     bill->SetBillAdd(5000);
     ASSERT_TRUE(bill->SaveData());
     EXPECT_AMOUNT(bill->BillVat(), 664.67);
-    // Its line as such a type stored it; opened, the bill works the rest out as it was stored.
+    // Its line and its VAT as such a type stored them; opened, the bill works the rest out as it was stored.
     Db.Execute(Sql("update bill_detail set bd_vatval = 15.98 where Bill_ID = {}", bill->bill_id));
+    Db.Execute(Sql("update bill set bill_vatval = 764.38 where Bill_ID = {}", bill->bill_id));
     ASSERT_TRUE(Load(*bill)->SaveData());
     const auto stored = Load(*bill);
     EXPECT_AMOUNT(stored->BillVat(), 764.38);
@@ -177,6 +178,26 @@ TEST_F(UnchangedSave, ASaleWhosePricesIncludeTheVatShownApartAndItsReturn)
     EXPECT_AMOUNT(salesReturn->BillVat(), double(bill->BillVat()));
     Answers = QList<bool>(20, true);
     ExpectBillResavesChangeNothing(*salesReturn);
+}
+
+// A line so small that its VAT comes to the same cent on top of its price or out of it tells nothing of how the bill
+// was stored: tea 1 x 0.03 at 15 % with an addition of 1,000, stored with 150 of VAT on the addition, keeps it while it
+// stands as it was stored, and from its first change carries 130.43.
+TEST_F(UnchangedSave, ABillStoredWithItsVatOnTopWhoseLinesGiveTheSameVatEitherWayKeepsIt)
+{
+    const int type = company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 1, btype_usettc = 1"});
+    auto bill = company.NewBill(type, client, {{tea, 1, 0.03}});
+    bill->SetBillAdd(1000);
+    ASSERT_TRUE(bill->SaveData());
+    EXPECT_AMOUNT(bill->BillVat(), 130.43);
+    Db.Execute(Sql("update bill set bill_vatval = 150 where Bill_ID = {}", bill->bill_id));
+    ASSERT_TRUE(Load(*bill)->SaveData());
+    const auto stored = Load(*bill);
+    EXPECT_AMOUNT(stored->BillVat(), 150);
+    EXPECT_AMOUNT(stored->BillTotal(), 1000.03);
+    ExpectBillResavesChangeNothing(*bill);
+    stored->SetBillAdd(999);
+    EXPECT_AMOUNT(stored->BillVat(), 130.30);
 }
 
 // Two tea at 20, then one at 63.333 in another currency, which comes into the stock at the 63.33 that it booked: the
