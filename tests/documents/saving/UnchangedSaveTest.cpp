@@ -159,6 +159,27 @@ TEST_F(UnchangedSave, ABillStoredWithItsVatOnTopOfPricesThatIncludeItKeepsIt)
     EXPECT_AMOUNT(Line(*stored, 0).bd_vatval(), 15.98);
 }
 
+// So with two lines at two rates, a tenth off and an addition of 500: tea 3 x 35.50 at 15 % carried 15.98 and cake
+// 7 x 1.33 at 5 % 0.47 on top of their prices, the discount 1.60 and 0.05, the addition 68.97 and 2.01, 85.78 in all.
+TEST_F(UnchangedSave, ABillStoredWithItsVatOnTopAtTwoRatesKeepsIt)
+{
+    const TestMaterial cake = company.AddMaterial({.Name = "Cake", .VatPercent = 5});
+    const int type = company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 1, btype_usettc = 1"});
+    auto bill = company.NewBill(type, client, {{tea, 3, 35.5}, {cake, 7, 1.33}});
+    bill->SetBillDiscountPercent(10);
+    bill->SetBillAdd(500);
+    ASSERT_TRUE(bill->SaveData());
+    EXPECT_AMOUNT(bill->BillVat(), 74.78);
+    Db.Execute(Sql("update bill_detail set bd_vatval = if(Amount = 3, 15.98, 0.47) where Bill_ID = {}", bill->bill_id));
+    Db.Execute(Sql("update bill set bill_vatval = 85.78 where Bill_ID = {}", bill->bill_id));
+    ASSERT_TRUE(Load(*bill)->SaveData());
+    const auto stored = Load(*bill);
+    EXPECT_AMOUNT(stored->BillVat(), 85.78);
+    EXPECT_AMOUNT(stored->BillTotal(), 604.23);
+    EXPECT_AMOUNT(Line(*stored, 1).bd_vatval(), 0.47);
+    ExpectBillResavesChangeNothing(*bill);
+}
+
 // Tea 3 x 35.50 at 15 % and cake 7 x 1.33 at 5 %, a tenth off and an addition of 500, on a type whose prices include
 // the VAT and that shows it apart, and the return of the whole of it: the return takes back the VAT that the sale
 // booked, and each of them, opened and saved again unchanged, books what it booked.
@@ -198,6 +219,31 @@ TEST_F(UnchangedSave, ABillStoredWithItsVatOnTopWhoseLinesGiveTheSameVatEitherWa
     ExpectBillResavesChangeNothing(*bill);
     stored->SetBillAdd(999);
     EXPECT_AMOUNT(stored->BillVat(), 130.30);
+}
+
+// So a bill of the point of sale, in its own tables.
+TEST_F(UnchangedSave, APointOfSaleBillStoredWithItsVatOnTopOfPricesThatIncludeItKeepsIt)
+{
+    const int type = company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 1, btype_usettc = 1"});
+    TBC_bill bill(session, type, {.AUsePos_bill = true});
+    company.AddLine(bill, {tea, 3, 35.5});
+    bill.SetBillDiscountPercent(10);
+    bill.SetBillAdd(5000);
+    EXPECT_AMOUNT(bill.BillTotal(), 5095.85);
+    bill.banklpayinfo->AddingCashPayment({}, 5095.85);
+    ASSERT_TRUE(bill.SaveData({.GenerateNewRid = true}));
+    EXPECT_AMOUNT(bill.BillVat(), 664.67);
+    Db.Execute(Sql("update pos_bill_detail set bd_vatval = 15.98 where Bill_ID = {}", bill.bill_id));
+    Db.Execute(Sql("update pos_bill set bill_vatval = 764.38 where Bill_ID = {}", bill.bill_id));
+    const auto load = [&] {
+        auto loaded = std::make_unique<TBC_bill>(session, type, BillSetup{.AUsePos_bill = true});
+        EXPECT_TRUE(loaded->LoadBill(bill.bill_id));
+        return loaded;
+    };
+    ASSERT_TRUE(load()->SaveData());
+    EXPECT_AMOUNT(load()->BillVat(), 764.38);
+    EXPECT_AMOUNT(load()->BillTotal(), 5095.85);
+    ExpectResavesChangeNothing([&] { return load()->SaveData(); });
 }
 
 // Two tea at 20, then one at 63.333 in another currency, which comes into the stock at the 63.33 that it booked: the
