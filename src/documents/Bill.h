@@ -726,6 +726,9 @@ private:
         Extended Gross = 0;
         std::map<Extended, Extended> Taken;  // of those, what the returns before this one took
         std::map<Extended, Extended> Vat;    // where the VAT is added on top, what its lines booked at each rate
+        // Stored while a type whose prices include the VAT and that shows it apart took it on top of the prices: what
+        // a return takes of its discount and addition carries the VAT that it booked on them, on top of them.
+        bool VatOnTop = false;
         // What all the other returns, those stored after this one too, took of its lines at each rate, and the VAT
         // that their lines carry there; unknown where one of them is in another currency than this bill.
         std::map<Extended, Extended> TakenByOthers, VatCarried;
@@ -770,6 +773,7 @@ private:
                                               Extended took) const;
     std::map<Extended, Extended> PricesOfOrigin(const OriginRates& origin) const;
     std::map<Extended, Extended> BookedVatOf(const OriginRates& origin) const;
+    bool StoredWithVatOnTop(const OriginRates& origin) const;
     // Where the VAT is added on top, a return's lines of each origin at each rate take their origin's discount less
     // its addition there, and together the VAT that the origin booked on them.
     struct ReturnedShare

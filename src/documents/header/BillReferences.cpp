@@ -250,9 +250,11 @@ std::vector<TBC_bill::OriginRates> TBC_bill::RatesOfOrigins(const std::vector<Or
             origin.Prices[line->bd_vatper()] += line->NetPrice();
             origin.Gross += line->NetPrice();
         }
-    if (!bill_type->btype_usettc)
-        for (OriginRates& origin : rates)
+    for (OriginRates& origin : rates)
+        if (!bill_type->btype_usettc)
             origin.Vat = BookedVatOf(origin);
+        else
+            origin.VatOnTop = StoredWithVatOnTop(origin);
     return rates;
 }
 

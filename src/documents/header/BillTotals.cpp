@@ -296,10 +296,50 @@ void TBC_bill::KeepVatOnTopAsStored()
     CalcBill();
 }
 
+// Whether a sale of a type that shows the VAT apart was stored with the VAT of its discount and addition on top of
+// them, as such a type whose prices include the VAT once took it: what it booked beside its lines' VAT is what that
+// gives at its rates, and not what their share of the prices gives.
+bool TBC_bill::StoredWithVatOnTop(const OriginRates& origin) const
+{
+    if (origin.Gross == 0 || (origin.Discount == 0 && origin.Addition == 0) || !Options().EnableVat ||
+        Fbill_vatstat != 0)
+        return false;
+    const Sql bill = origin.Uuid.isEmpty() ? Sql("b.Bill_ID = {}", origin.Bill) : Sql("b.bill_uuid = {}", origin.Uuid);
+    const TQuery sale = Connection().Query(Sql(R"(select b.bill_vatval, b.bill_vatstat, t.btype_usevat,
+                                         coalesce(max(if(a.havetax = 'Y', a.bill_taxvatval, 0)), 0) as tax
+                                  from {} b join bill_type t on t.BType_ID = b.Bill_Type_ID
+                                       left join {} a on a.Bill_id = b.Bill_ID
+                                  where {}
+                                  group by b.Bill_ID)",
+                                               GetBillTb(), GetAddTbTb(), bill));
+    if (sale.IsEmpty() || !sale["btype_usevat"].AsBoolean() || sale["bill_vatstat"].AsInteger() != 0)
+        return false;
+    const Extended lines = Connection().RunSelect(Sql(R"(select coalesce(sum(d.bd_vatval), 0)
+                                                        from {} d join {} b on b.Bill_ID = d.Bill_ID
+                                                        where {} and d.Process_Material_ID != 0 and d.Process_Id = 0
+                                                              and d.Price != 0)",
+                                                      GetBillDetTb(), GetBillTb(), bill),
+                                                  Extended(0));
+    const Extended booked = RoundExt(sale["bill_vatval"].AsFloat() - Round(sale["tax"].AsFloat()) - lines);
+    Extended onTop = 0, included = 0;
+    for (const auto& [value, sign] : {std::pair{origin.Discount, -1}, std::pair{origin.Addition, 1}})
+        for (const auto& [rate, part] : ShareOverRates(*this, value, origin.Prices, origin.Gross))
+            if (rate != 0) {
+                onTop += sign * Round(part * rate / 100);
+                included += sign * RoundExt(part - Round(part / (1 + rate / 100)));
+            }
+    const Extended halfCent = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits()) / 2;
+    return std::abs(booked - onTop) < halfCent && std::abs(booked - included) >= halfCent;
+}
+
 std::pair<Extended, Extended> TBC_bill::TakenAtRate(const OriginRates& origin, Extended rate, Extended atRate,
                                                     Extended took, bool discount, bool withVat) const
 {
-    const auto vatOf = [&](Extended part) { return withVat ? AdjustmentVatAt(part, rate) : Extended(0); };
+    const auto vatOf = [&](Extended part) {
+        if (!withVat || rate == 0)
+            return Extended(0);
+        return origin.VatOnTop ? Round(part * rate / 100) : AdjustmentVatAt(part, rate);
+    };
     const auto [upTo, earlier] = TakenOfPart(origin, rate, atRate, took);
     const std::pair<Extended, Extended> besideEarlier{RoundExt(upTo - earlier), RoundExt(vatOf(upTo) - vatOf(earlier))};
     if (!origin.CarriedKnown || !origin.SharesKnown)

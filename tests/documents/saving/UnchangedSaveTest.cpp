@@ -180,6 +180,68 @@ TEST_F(UnchangedSave, ABillStoredWithItsVatOnTopAtTwoRatesKeepsIt)
     ExpectBillResavesChangeNothing(*bill);
 }
 
+// The returns of such a sale take back what it booked: the whole of it 85.78, and taken back in two parts, one tea and
+// then the rest, the two together the same, at each rate on the VAT account. A return of a sale stored as such a type
+// now stores it carries the VAT out of the prices, as its sale did. Each return saved again unchanged books what it
+// booked.
+TEST_F(UnchangedSave, TheReturnsOfASaleStoredWithItsVatOnTopTakeBackWhatItBooked)
+{
+    const TestMaterial cake = company.AddMaterial({.Name = "Cake", .VatPercent = 5});
+    const int type = company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 1, btype_usettc = 1"});
+    const int returnType = company.AddBillType({.Like = SalesReturnBill, .Set = "btype_usevat = 1, btype_usettc = 1"});
+    const auto sale = [&](bool onTop) {
+        auto bill = company.NewBill(type, client, {{tea, 3, 35.5}, {cake, 7, 1.33}});
+        bill->SetBillDiscountPercent(10);
+        bill->SetBillAdd(500);
+        EXPECT_TRUE(bill->SaveData());
+        if (onTop) {
+            Db.Execute(Sql("update bill_detail set bd_vatval = if(Amount = 3, 15.98, 0.47) where Bill_ID = {}",
+                           bill->bill_id));
+            Db.Execute(Sql("update bill set bill_vatval = 85.78 where Bill_ID = {}", bill->bill_id));
+            // Saved again as it stands, it books what it was stored with.
+            EXPECT_TRUE(Load(*bill)->SaveData());
+        }
+        return Load(*bill);
+    };
+    // What a bill booked on its type's VAT account.
+    const auto vatAccount = [&](const TBC_bill& bill) {
+        return Db.RunSelect(Sql(R"(select coalesce(sum(MM_Val * Cur_Equal), 0) from acc_moneymoves
+                                   where MM_Bn_Id = {} and MM_Acc_Id = {})",
+                                bill.Bill_Bonds_ID, bill.bill_type->BType_vat_Acc),
+                            0.0L);
+    };
+    struct Case
+    {
+        bool OnTop;
+        double Vat;
+    };
+    for (const Case& c : {Case{true, 85.78}, Case{false, 74.78}}) {
+        SCOPED_TRACE(c.OnTop ? "stored with the VAT on top" : "stored as now");
+        const auto whole = sale(c.OnTop);
+        EXPECT_AMOUNT(Load(*whole)->BillVat(), c.Vat);
+        auto salesReturn = company.NewReturn(returnType, whole->bill_id);
+        ASSERT_TRUE(salesReturn->SaveData());
+        EXPECT_AMOUNT(salesReturn->BillVat(), c.Vat);
+        EXPECT_AMOUNT(salesReturn->BillTotal(), double(Load(*whole)->BillTotal()));
+        EXPECT_AMOUNT(vatAccount(*salesReturn), double(-vatAccount(*whole)));
+        Answers = QList<bool>(20, true);
+        ExpectBillResavesChangeNothing(*salesReturn);
+
+        const auto parts = sale(c.OnTop);
+        auto first = company.NewReturn(returnType, parts->bill_id);
+        first->bill_detailsList->Delete(&Line(*first, 1), true);
+        Line(*first, 0).SetAmount(1);
+        ASSERT_TRUE(first->SaveData());
+        auto second = company.NewReturn(returnType, parts->bill_id);
+        ASSERT_TRUE(second->SaveData());
+        EXPECT_AMOUNT(first->BillVat() + second->BillVat(), c.Vat);
+        EXPECT_AMOUNT(vatAccount(*first) + vatAccount(*second), double(-vatAccount(*parts)));
+        Answers = QList<bool>(40, true);
+        ExpectBillResavesChangeNothing(*first);
+        ExpectBillResavesChangeNothing(*second);
+    }
+}
+
 // Tea 3 x 35.50 at 15 % and cake 7 x 1.33 at 5 %, a tenth off and an addition of 500, on a type whose prices include
 // the VAT and that shows it apart, and the return of the whole of it: the return takes back the VAT that the sale
 // booked, and each of them, opened and saved again unchanged, books what it booked.
