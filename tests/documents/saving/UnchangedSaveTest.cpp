@@ -181,9 +181,10 @@ TEST_F(UnchangedSave, ABillStoredWithItsVatOnTopAtTwoRatesKeepsIt)
 }
 
 // The returns of such a sale take back what it booked: the whole of it 85.78, and taken back in two parts, one tea and
-// then the rest, the two together the same, at each rate on the VAT account. A return of a sale stored as such a type
-// now stores it carries the VAT out of the prices, as its sale did. Each return saved again unchanged books what it
-// booked.
+// then the rest, the two together the same, on the VAT account: the tea 5.33 of its line's VAT, 0.53 of the discount's
+// 3.55 and 22.99 of the addition's 153.27, 27.79, on top of them as the sale took it. A return of a sale stored as such
+// a type now stores it carries the VAT out of the prices, as its sale did. Each return saved again unchanged books what
+// it booked.
 TEST_F(UnchangedSave, TheReturnsOfASaleStoredWithItsVatOnTopTakeBackWhatItBooked)
 {
     const TestMaterial cake = company.AddMaterial({.Name = "Cake", .VatPercent = 5});
@@ -213,9 +214,9 @@ TEST_F(UnchangedSave, TheReturnsOfASaleStoredWithItsVatOnTopTakeBackWhatItBooked
     struct Case
     {
         bool OnTop;
-        double Vat;
+        double Vat, FirstVat;
     };
-    for (const Case& c : {Case{true, 85.78}, Case{false, 74.78}}) {
+    for (const Case& c : {Case{true, 85.78, 27.79}, Case{false, 74.78, 24.16}}) {
         SCOPED_TRACE(c.OnTop ? "stored with the VAT on top" : "stored as now");
         const auto whole = sale(c.OnTop);
         EXPECT_AMOUNT(Load(*whole)->BillVat(), c.Vat);
@@ -232,6 +233,7 @@ TEST_F(UnchangedSave, TheReturnsOfASaleStoredWithItsVatOnTopTakeBackWhatItBooked
         first->bill_detailsList->Delete(&Line(*first, 1), true);
         Line(*first, 0).SetAmount(1);
         ASSERT_TRUE(first->SaveData());
+        EXPECT_AMOUNT(first->BillVat(), c.FirstVat);
         auto second = company.NewReturn(returnType, parts->bill_id);
         ASSERT_TRUE(second->SaveData());
         EXPECT_AMOUNT(first->BillVat() + second->BillVat(), c.Vat);
