@@ -649,3 +649,44 @@ TEST_F(UnchangedSave, ABillDatedBeforeOthersBooksTheCostThatItsEditGives)
         }
     }
 }
+
+// So at the point of sale, in its own tables: one tea taken back and then the rest give back the sale's 85.78, 27.79
+// and 57.99, and of a sale stored as such a type now stores it its 74.78.
+TEST_F(UnchangedSave, ThePointOfSaleReturnsOfASaleStoredWithItsVatOnTopTakeBackWhatItBooked)
+{
+    const TestMaterial cake = company.AddMaterial({.Name = "Cake", .VatPercent = 5});
+    const int type = company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 1, btype_usettc = 1"});
+    const int returnType = company.AddBillType({.Like = SalesReturnBill, .Set = "btype_usevat = 1, btype_usettc = 1"});
+    struct Case
+    {
+        bool OnTop;
+        double First, Rest;
+    };
+    for (const Case& c : {Case{true, 27.79, 57.99}, Case{false, 24.16, 50.62}}) {
+        SCOPED_TRACE(c.OnTop ? "stored with the VAT on top" : "stored as now");
+        TBC_bill sale(session, type, {.AUsePos_bill = true});
+        sale.SetClient(client.Id, 0, {.CheckCLientValidation = false});
+        company.AddLine(sale, {tea, 3, 35.5});
+        company.AddLine(sale, {cake, 7, 1.33});
+        sale.SetBillDiscountPercent(10);
+        sale.SetBillAdd(500);
+        ASSERT_TRUE(sale.SaveData({.GenerateNewRid = true}));
+        if (c.OnTop) {
+            Db.Execute(Sql("update pos_bill_detail set bd_vatval = if(Amount = 3, 15.98, 0.47) where Bill_ID = {}",
+                           sale.bill_id));
+            Db.Execute(Sql("update pos_bill set bill_vatval = 85.78 where Bill_ID = {}", sale.bill_id));
+        }
+        IntArray kept;
+        TBC_bill first(session, returnType, {.AUsePos_bill = true});
+        ASSERT_TRUE(first.LoadRef({sale.bill_id}, kept));
+        first.bill_detailsList->Delete(&Line(first, 1), true);
+        Line(first, 0).SetAmount(1);
+        ASSERT_TRUE(first.SaveData({.GenerateNewRid = true}));
+        TBC_bill rest(session, returnType, {.AUsePos_bill = true});
+        ASSERT_TRUE(rest.LoadRef({sale.bill_id}, kept));
+        ASSERT_TRUE(rest.SaveData({.GenerateNewRid = true}));
+        EXPECT_AMOUNT(first.BillVat(), c.First);
+        EXPECT_AMOUNT(rest.BillVat(), c.Rest);
+        EXPECT_AMOUNT(first.BillTotal() + rest.BillTotal(), 604.23);
+    }
+}
