@@ -201,6 +201,11 @@ public:
     // What a part of a line's price carries of the VAT that the prices include, at the line's rate: nothing where they
     // include none, or where the line's VAT is a fixed amount for each unit, which no part of its price moves.
     Extended IncludedVatOf(const TDc_bill_detail& line, Extended part) const;
+    // Whether the VAT of a part of the lines is its rate of the part's price, on top of it, rather than the rate's
+    // share of a price that includes it: where the type adds it to prices that do not include it, and on a bill that
+    // was stored while a type whose prices include it and that shows it apart took it so, as long as it stands as it
+    // was stored.
+    bool VatOnTopOfPrices() const;
     Extended BillDetialsTotalAmt() const { return FBillDetialsTotalAmt; }
     Extended BillDetialsTotalGift() const { return FBillDetialsTotalGift; }
     Extended BillDetialsInsurance() const { return FBillInsuranceVal; }
@@ -721,6 +726,9 @@ private:
         Extended Gross = 0;
         std::map<Extended, Extended> Taken;  // of those, what the returns before this one took
         std::map<Extended, Extended> Vat;    // where the VAT is added on top, what its lines booked at each rate
+        // Stored while a type whose prices include the VAT and that shows it apart took it on top of the prices: what
+        // a return takes of its discount and addition carries the VAT that it booked on them, on top of them.
+        bool VatOnTop = false;
         // What all the other returns, those stored after this one too, took of its lines at each rate, and the VAT
         // that their lines carry there; unknown where one of them is in another currency than this bill.
         std::map<Extended, Extended> TakenByOthers, VatCarried;
@@ -753,6 +761,11 @@ private:
     std::vector<OriginRateVat> FAdjustmentVatOfOrigins;
     bool FOriginsInAnotherCurrency = false;
     std::map<const TDc_bill_detail*, KeptShare> FSharesAsStored;
+    // What a bill stored with its VAT on top of prices that include it stood as when it was opened: while it stands so,
+    // it keeps the VAT that it was stored with.
+    std::optional<QList<Extended>> FVatOnTopAsStored;
+    QList<Extended> VatFigures() const;
+    void KeepVatOnTopAsStored();
     void KeepSharesAsStored();
     std::map<const TDc_bill_detail*, KeptShare> StoredSharesOfLines() const;
     // A stored return's lines as stored, and its discount and addition: a value that does not follow its sales, as it
@@ -769,6 +782,7 @@ private:
                                               Extended took) const;
     std::map<Extended, Extended> PricesOfOrigin(const OriginRates& origin) const;
     std::map<Extended, Extended> BookedVatOf(const OriginRates& origin) const;
+    bool StoredWithVatOnTop(const OriginRates& origin) const;
     // Where the VAT is added on top, a return's lines of each origin at each rate take their origin's discount less
     // its addition there, and together the VAT that the origin booked on them.
     struct ReturnedShare

@@ -250,8 +250,10 @@ std::vector<TBC_bill::OriginRates> TBC_bill::RatesOfOrigins(const std::vector<Or
             origin.Prices[TypeHasVat() ? line->bd_vatper() : 0] += PartPriceOf(*line);
             origin.Gross += PartPriceOf(*line);
         }
-    if (bill_type->btype_usevat && !bill_type->btype_usettc)
-        for (OriginRates& origin : rates)
+    for (OriginRates& origin : rates)
+        if (bill_type->btype_usettc)
+            origin.VatOnTop = StoredWithVatOnTop(origin);
+        else if (bill_type->btype_usevat)
             origin.Vat = BookedVatOf(origin);
     return rates;
 }

@@ -226,13 +226,120 @@ Extended TBC_bill::AdjustmentVatAt(Extended part, Extended rate) const
 {
     if (rate == 0)
         return 0;
-    return bill_type->btype_usevat ? Round(part * rate / 100) : RoundExt(part - Round(part / (1 + rate / 100)));
+    return VatOnTopOfPrices() ? Round(part * rate / 100) : RoundExt(part - Round(part / (1 + rate / 100)));
+}
+
+bool TBC_bill::VatOnTopOfPrices() const
+{
+    if (!bill_type->btype_usevat)
+        return false;
+    if (!bill_type->btype_usettc)
+        return true;
+    if (!FVatOnTopAsStored)
+        return false;
+    // Beyond what the working of a figure may leave in its last places.
+    const QList<Extended> now = VatFigures();
+    return now.size() == FVatOnTopAsStored->size() &&
+           std::ranges::equal(now, *FVatOnTopAsStored, [](Extended a, Extended b) { return std::abs(a - b) <= 1e-9L; });
+}
+
+// What the VAT of a bill is worked out from: each line's goods, quantity, price, own discounts and addition and rate,
+// and the bill's discount, addition, currency and VAT state.
+QList<Extended> TBC_bill::VatFigures() const
+{
+    QList<Extended> figures{Extended(bill_detailsList->Count()),
+                            FBillDiscount,
+                            FBillAdd,
+                            Extended(FCur_Id),
+                            FCur_Equal,
+                            Extended(Fbill_vatstat)};
+    for (const auto& line : *bill_detailsList)
+        figures << Extended(line->Material_ID) << line->Amount() << line->Mat_Gift() << line->Price()
+                << line->MatDiscount() << line->MatDiscount2() << line->MatAdd() << line->bd_vatper()
+                << Extended(line->Mat_VatUsePercent);
+    return figures;
+}
+
+// A bill of a type whose prices include the VAT and that shows it apart, stored while such a type took the VAT on top
+// of the prices, keeps the VAT that it was stored with as long as it stands as it was stored: opened and saved again
+// unchanged, it books what it booked. From its first change it carries the VAT out of its prices, as it is paid.
+void TBC_bill::KeepVatOnTopAsStored()
+{
+    FVatOnTopAsStored.reset();
+    if (!bill_type->btype_usevat || !bill_type->btype_usettc || bill_id == 0 || bill_detailsList->Count() == 0)
+        return;
+    std::map<int, Extended> stored;
+    for (const Row& row : Connection().Query(
+             Sql("select Bill_Detail_ID, bd_vatval from {} where Bill_ID = {}", GetBillDetTb(), bill_id)))
+        stored[row["Bill_Detail_ID"].AsInteger()] = row["bd_vatval"].AsFloat();
+    // Lines whose VAT comes to the same cent either way tell nothing: the VAT of the bill's discount and addition does.
+    const Extended storedVat =
+        Connection().RunSelect(Sql("select bill_vatval from {} where Bill_ID = {}", GetBillTb(), bill_id), Extended(0));
+    const Extended halfCent = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits()) / 2;
+    const auto asStored = [&] {
+        if (std::abs(storedVat - FBillVat) >= halfCent)
+            return false;
+        for (const auto& line : *bill_detailsList) {
+            const auto found = stored.find(line->Bill_Detail_ID);
+            if (found == stored.end() || std::abs(found->second - line->bd_vatval()) >= halfCent)
+                return false;
+        }
+        return true;
+    };
+    if (asStored())
+        return;
+    FVatOnTopAsStored = VatFigures();
+    CalcBill();
+    if (asStored())
+        return;
+    FVatOnTopAsStored.reset();
+    CalcBill();
+}
+
+// Whether a sale of a type that shows the VAT apart was stored with the VAT of its discount and addition on top of
+// them, as such a type whose prices include the VAT once took it: what it booked beside its lines' VAT is what that
+// gives at its rates, and not what their share of the prices gives.
+bool TBC_bill::StoredWithVatOnTop(const OriginRates& origin) const
+{
+    if (origin.Gross == 0 || (origin.Discount == 0 && origin.Addition == 0) || !Options().EnableVat ||
+        Fbill_vatstat != 0)
+        return false;
+    const Sql bill = origin.Uuid.isEmpty() ? Sql("b.Bill_ID = {}", origin.Bill) : Sql("b.bill_uuid = {}", origin.Uuid);
+    const TQuery sale = Connection().Query(Sql(R"(select b.bill_vatval, b.bill_vatstat, t.btype_usevat,
+                                         coalesce(max(if(a.havetax = 'Y', a.bill_taxvatval, 0)), 0) as tax
+                                  from {} b join bill_type t on t.BType_ID = b.Bill_Type_ID
+                                       left join {} a on a.Bill_id = b.Bill_ID
+                                  where {}
+                                  group by b.Bill_ID)",
+                                               GetBillTb(), GetAddTbTb(), bill));
+    if (sale.IsEmpty() || !sale["btype_usevat"].AsBoolean() || sale["bill_vatstat"].AsInteger() != 0)
+        return false;
+    const Extended lines = Connection().RunSelect(Sql(R"(select coalesce(sum(d.bd_vatval), 0)
+                                                        from {} d join {} b on b.Bill_ID = d.Bill_ID
+                                                        where {} and d.Process_Material_ID != 0 and d.Process_Id = 0
+                                                              and d.Price != 0)",
+                                                      GetBillDetTb(), GetBillTb(), bill),
+                                                  Extended(0));
+    const Extended booked = RoundExt(sale["bill_vatval"].AsFloat() - Round(sale["tax"].AsFloat()) - lines);
+    Extended onTop = 0, included = 0;
+    for (const auto& [value, sign] : {std::pair{origin.Discount, -1}, std::pair{origin.Addition, 1}})
+        for (const auto& [rate, part] : ShareOverRates(*this, value, origin.Prices, origin.Gross))
+            if (rate != 0) {
+                onTop += sign * Round(part * rate / 100);
+                included += sign * RoundExt(part - Round(part / (1 + rate / 100)));
+            }
+    const Extended halfCent = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits()) / 2;
+    return std::abs(booked - onTop) < halfCent && std::abs(booked - included) >= halfCent;
 }
 
 std::pair<Extended, Extended> TBC_bill::TakenAtRate(const OriginRates& origin, Extended rate, Extended atRate,
                                                     Extended took, bool discount, bool withVat) const
 {
-    const auto vatOf = [&](Extended part) { return withVat ? AdjustmentVatAt(part, rate) : Extended(0); };
+    const auto vatOf = [&](Extended part) {
+        if (!withVat || rate == 0)
+            return Extended(0);
+        return origin.VatOnTop ? Round(part * rate / 100) : AdjustmentVatAt(part, rate);
+    };
     const auto [upTo, earlier] = TakenOfPart(origin, rate, atRate, took);
     const std::pair<Extended, Extended> besideEarlier{RoundExt(upTo - earlier), RoundExt(vatOf(upTo) - vatOf(earlier))};
     if (!origin.CarriedKnown || !origin.SharesKnown)
@@ -456,8 +563,8 @@ Extended TBC_bill::IncludedVatOf(const TDc_bill_detail& line, Extended part) con
     if (!bill_type->btype_usettc || !Options().EnableVat || Fbill_vatstat != 0 || !line.Mat_VatUsePercent)
         return 0;
     const Extended rate = line.bd_vatper();
-    // A type that also adds the VAT takes it of the price, as it does of the line's.
-    return bill_type->btype_usevat ? part * rate / 100 : part - part / (1 + rate / 100);
+    // Out of the part's own gross, also on a type that shows the VAT apart, as the line's is.
+    return VatOnTopOfPrices() ? part * rate / 100 : part - part / (1 + rate / 100);
 }
 
 Extended TBC_bill::LinesTotalAsPriced() const

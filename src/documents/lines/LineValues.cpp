@@ -253,10 +253,13 @@ void TDc_bill_detail::CalcVat(Extended deduction)
     }
 
     const bool applies = Options().EnableVat && FBill.bill_vatstat() == 0;
+    // Where the prices include the VAT it is of the price, also on a type that shows it apart: the client pays the
+    // prices, and the VAT is the rate's share of them.
+    const bool onTop = FBill.VatOnTopOfPrices();
     const auto vatOf = [&](Extended base) {
-        return Type().btype_usevat ? (Mat_VatUsePercent ? base * Fbd_vatper / 100 : FAmount * FVatFixedVal)
-                                   : TBC_bill::GetVatValForTTCMat(
-                                         Session(), {Mat_VatUsePercent, base, Fbd_vatper, FVatFixedVal, FAmount});
+        return onTop ? (Mat_VatUsePercent ? base * Fbd_vatper / 100 : FAmount * FVatFixedVal)
+                     : TBC_bill::GetVatValForTTCMat(Session(),
+                                                    {Mat_VatUsePercent, base, Fbd_vatper, FVatFixedVal, FAmount});
     };
     const Extended deducted = applies && Options().UseMatCosePrForVal ? deduction : 0;
     Extended vat = vatOf(applies ? FNetPrice - deducted : 0);
@@ -272,7 +275,7 @@ void TDc_bill_detail::CalcVat(Extended deduction)
     // rate that its sale's line was sold at, so that it takes back its sale's discount and addition at that rate.
     Extended saleRate = -1;
     vat = Fbd_vatval = FBill.VatOfReturnedLine(*this, vat, &saleRate);
-    if (!Type().btype_usevat)
+    if (!onTop)
         DoSetbd_vatper(saleRate >= 0      ? saleRate
                        : FTotalPrice != 0 ? RoundToDigits(PercentOf(FTotalPrice, RoundToDigits(vat, -2)), -2)
                                           : vat);

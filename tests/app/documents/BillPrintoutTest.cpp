@@ -46,29 +46,34 @@ protected:
 // Tea 3 x 35.50 with its VAT at 15 % and an addition of 720: the client pays 826.50, of which 107.80 is VAT. The lines
 // are 92.61 and 13.89 of VAT, the addition 626.09 and 93.91, so that the addition is printed as 626.09, as its account
 // holds it, and the lines, the addition and the VAT add up to the total. So with an addition of 100: 86.96 and 13.04.
+// So too on a type that shows the VAT apart: its prices include it all the same.
 TEST_F(PrintedBill, TheAdditionIsPrintedWithoutTheVatThatItCarries)
 {
     const TestMaterial tea = company.AddMaterial({.Name = "Tea", .VatPercent = 15});
-    const int type = company.AddBillType({.Like = Template::SalesBill, .Set = "btype_usevat = 0, btype_usettc = 1"});
+    const int included =
+        company.AddBillType({.Like = Template::SalesBill, .Set = "btype_usevat = 0, btype_usettc = 1"});
+    const int shownApart =
+        company.AddBillType({.Like = Template::SalesBill, .Set = "btype_usevat = 1, btype_usettc = 1"});
     Login();
     UseEnglish();
     struct Case
     {
         double Addition, PrintedAddition, Lines, Vat, Total;
     };
-    for (const Case& which : {Case{720, 626.09, 92.61, 107.8, 826.5}, Case{100, 86.96, 92.61, 26.93, 206.5}}) {
-        SCOPED_TRACE(which.Addition);
-        BillDocument document(app, type, false);
-        document.Bill.SetClient(1, 0, {.CheckCLientValidation = false});
-        company.AddLine(document.Bill, {tea, 3, 35.5});
-        document.Bill.SetBillAdd(which.Addition);
-        const QMap<QString, QString> printed = Printed(document);
-        EXPECT_EQ(printed.value(Caption(2201_tag)), Amount(which.PrintedAddition));
-        EXPECT_EQ(printed.value(Caption(3037_tag)), Amount(which.Lines));
-        EXPECT_EQ(printed.value(Caption(370_tag)), Amount(which.Lines + which.PrintedAddition));
-        EXPECT_EQ(printed.value(Caption(578_tag)), Amount(which.Vat));
-        EXPECT_EQ(printed.value(Caption(7676_tag)), Amount(which.Total));
-    }
+    for (const int type : {included, shownApart})
+        for (const Case& which : {Case{720, 626.09, 92.61, 107.8, 826.5}, Case{100, 86.96, 92.61, 26.93, 206.5}}) {
+            SCOPED_TRACE(testing::Message() << which.Addition << (type == shownApart ? ", the VAT shown apart" : ""));
+            BillDocument document(app, type, false);
+            document.Bill.SetClient(1, 0, {.CheckCLientValidation = false});
+            company.AddLine(document.Bill, {tea, 3, 35.5});
+            document.Bill.SetBillAdd(which.Addition);
+            const QMap<QString, QString> printed = Printed(document);
+            EXPECT_EQ(printed.value(Caption(2201_tag)), Amount(which.PrintedAddition));
+            EXPECT_EQ(printed.value(Caption(3037_tag)), Amount(which.Lines));
+            EXPECT_EQ(printed.value(Caption(370_tag)), Amount(which.Lines + which.PrintedAddition));
+            EXPECT_EQ(printed.value(Caption(578_tag)), Amount(which.Vat));
+            EXPECT_EQ(printed.value(Caption(7676_tag)), Amount(which.Total));
+        }
 }
 
 // Tea 3 x 35.50 at 15 % and 10 % off, cake 7 x 1.33 at 5 % and 5 % off, prices with their VAT: the lines are 101.48
@@ -333,6 +338,27 @@ INSTANTIATE_TEST_SUITE_P(
                       return QList<LineSpec>{{tea, 3, 35.5}};
                   },
                   0, 10, 5000, Template::SalesBill, true, false, 4993.93},
+        // A type whose prices include the VAT and that shows it apart: the client pays the prices, so the same bill
+        // prints the same, 92.61 and 13.89 of the lines, 4,347.83 and 652.17 of the addition, 664.67 of VAT in all.
+        PrintCase{"ShownApartTenthOffAndAnAddition",
+                  "btype_usevat = 1, btype_usettc = 1, BType_AppliePOsDiscount = 'N'",
+                  [](const TestMaterial& tea, const TestMaterial&, const TestMaterial&) {
+                      return QList<LineSpec>{{tea, 3, 35.5}};
+                  },
+                  0, 10, 5000, Template::SalesBill, true, false, 5095.85},
+        PrintCase{"ShownApartLineDiscountsMixedRatesAndAFreeLine", "btype_usevat = 1, btype_usettc = 1",
+                  [](const TestMaterial& tea, const TestMaterial& cake, const TestMaterial& bread) {
+                      return QList<LineSpec>{{.Material = tea, .Quantity = 3, .Price = 35.5, .DiscountPercent = 10},
+                                             {.Material = cake, .Quantity = 7, .Price = 1.33, .DiscountPercent = 5},
+                                             {bread, 2, 1.005},
+                                             {cake, 1, 0}};
+                  },
+                  1.11, 0, 0.07},
+        PrintCase{"AReturnShownApart", "btype_usevat = 1, btype_usettc = 1",
+                  [](const TestMaterial& tea, const TestMaterial& cake, const TestMaterial&) {
+                      return QList<LineSpec>{{tea, 1, 35.5}, {cake, 3, 10}};
+                  },
+                  3, 0, 0, Template::SalesReturnBill},
         PrintCase{"IncludedMixedRatesAndAFreeLine", "btype_usevat = 0, btype_usettc = 1",
                   [](const TestMaterial& tea, const TestMaterial& cake, const TestMaterial& bread) {
                       return QList<LineSpec>{{tea, 3, 35.5}, {cake, 7, 1.33}, {bread, 2, 1.005}, {cake, 1, 0}};

@@ -32,7 +32,7 @@ enum class Kind
     WithoutAccounts,
     VatIncluded,  // the prices include the VAT, and the lines' total is what is left without it
     BriefVatIncluded,
-    VatAddedAndIncluded,  // both flags: the VAT of the prices is taken out of the lines and added again
+    VatAddedAndIncluded,  // both flags: the prices include the VAT, which the bill shows apart
 };
 
 struct Sequence
@@ -985,10 +985,12 @@ INSTANTIATE_TEST_SUITE_P(
         // At 5 %: 106.50 is 101.43 and 5.07, 3000 is 2857.14 and 142.86.
         VatCase{"AtFivePercent", Kind::VatIncluded, SalesBill, 35.5, 5, 0, 3000, 101.43, 147.93, 2857.14, 3106.5},
         VatCase{"ABriefBill", Kind::BriefVatIncluded, SalesBill, 35.5, 15, 0, 720, 92.61, 107.8, 626.09, 826.5},
-        // Where the VAT is also added, each part's VAT is 15 % of its price: 15.975 of the lines, to the even cent
-        // 15.98, which leaves them at 90.52, and 108 of the addition.
-        VatCase{"VatAddedAndIncluded", Kind::VatAddedAndIncluded, SalesBill, 35.5, 15, 0, 720, 90.52, 123.98, 612,
+        // Where the type also shows the VAT apart, its prices include it all the same: each part carries the VAT of
+        // its own price, 13.89 of the lines and 93.91 of the addition.
+        VatCase{"VatAddedAndIncluded", Kind::VatAddedAndIncluded, SalesBill, 35.5, 15, 0, 720, 92.61, 107.8, 626.09,
                 826.5},
+        VatCase{"VatAddedAndIncludedADiscountPercentThenAnAdditionOf5000", Kind::VatAddedAndIncluded, SalesBill, 35.5,
+                15, 10, 5000, 92.61, 664.67, 4347.83, 5095.85},
         VatCase{"ASalesReturn", Kind::VatIncluded, SalesReturnBill, 35.5, 15, 0, 720, 92.61, 107.8, 626.09, 826.5},
         VatCase{"APurchase", Kind::VatIncluded, PurchaseBill, 35.5, 15, 0, 720, 92.61, 107.8, 626.09, 826.5}),
     [](const testing::TestParamInfo<VatCase>& info) { return info.param.Name; });

@@ -336,11 +336,23 @@ TEST_F(BillLineShares, TheStepGivesStoredBillsWhatTheirSavesWouldHaveStored)
         SCOPED_TRACE(index);
         const QList<StoredShare> filled = Shares(*bills[index]);
         ASSERT_EQ(filled.size(), saved[qsizetype(index)].size());
+        // The bills of a type whose prices include the VAT and that shows it apart were stored, before their lines
+        // kept their shares, with the VAT taken on top of the prices: the step shares them out as they were stored,
+        // and their lines still come to what they booked.
+        const TDC_bill_type& type = *bills[index]->bill_type;
+        const bool storedOnTop = type.btype_usevat && type.btype_usettc;
+        Extended nets = 0, vats = 0;
         for (qsizetype line = 0; line < filled.size(); ++line) {
-            EXPECT_THAT(filled[line].Net, IsAmount(double(saved[qsizetype(index)][line].Net))) << "line " << line;
-            EXPECT_THAT(filled[line].Vat, IsAmount(double(saved[qsizetype(index)][line].Vat))) << "line " << line;
+            nets += filled[line].Net - saved[qsizetype(index)][line].Net;
+            vats += filled[line].Vat - saved[qsizetype(index)][line].Vat;
+            if (!storedOnTop) {
+                EXPECT_THAT(filled[line].Net, IsAmount(double(saved[qsizetype(index)][line].Net))) << "line " << line;
+                EXPECT_THAT(filled[line].Vat, IsAmount(double(saved[qsizetype(index)][line].Vat))) << "line " << line;
+            }
             EXPECT_THAT(filled[line].Cost, IsAmount(double(saved[qsizetype(index)][line].Cost))) << "line " << line;
         }
+        EXPECT_THAT(nets, IsAmount(0));
+        EXPECT_THAT(vats, IsAmount(0));
     }
 }
 
@@ -452,13 +464,11 @@ TEST_P(BillIncludedVat, EachPartCarriesTheVatOfItsOwnPrice)
             EXPECT_EQ(shares[index].Net, 0);
             EXPECT_EQ(shares[index].Vat, 0);
         }
-        // Of one gross at the line's rate, however the discount and the addition fall on the other rates. A type that
-        // also adds the VAT takes it of the price.
-        if (!bill->bill_type->btype_usevat) {
-            EXPECT_NEAR(double(shares[index].Vat),
-                        double(shares[index].Net * Line(*bill, int(index)).bd_vatper() / 100), 0.011)
-                << "line " << index;
-        }
+        // Of one gross at the line's rate, however the discount and the addition fall on the other rates, also on a
+        // type that shows the VAT apart.
+        EXPECT_NEAR(double(shares[index].Vat), double(shares[index].Net * Line(*bill, int(index)).bd_vatper() / 100),
+                    0.011)
+            << "line " << index;
     }
     EXPECT_THAT(net, IsAmount(double(which.Goods - which.DiscountBooked + which.AdditionBooked)));
     EXPECT_THAT(vat, IsAmount(double(which.Vat)));
@@ -536,8 +546,8 @@ INSTANTIATE_TEST_SUITE_P(
                      0,
                      8.7,
                      116.5},
-        // Where the VAT is also added, each part's VAT is 15 % of its price: 15.975 of the lines, to the even cent
-        // 15.98, and 108 of an addition of 720.
+        // Where the type also shows the VAT apart, its prices include it all the same: 720 is 626.09 and 93.91, and
+        // 13.89 + 93.91 = 107.80 of the 826.50 paid.
         IncludedCase{"VatAddedAndIncluded",
                      "btype_usevat = 1, btype_usettc = 1",
                      SalesBill,
@@ -545,11 +555,37 @@ INSTANTIATE_TEST_SUITE_P(
                      0,
                      0,
                      720,
-                     90.52,
-                     123.98,
+                     92.61,
+                     107.8,
                      0,
-                     612,
+                     626.09,
                      826.5},
+        // 10 % of 106.50 is 10.65: 9.26 and 1.39; 5000 is 4347.83 and 652.17. 13.89 - 1.39 + 652.17 = 664.67.
+        IncludedCase{"VatAddedAndIncludedADiscountPercentAndAnAdditionOf5000",
+                     "btype_usevat = 1, btype_usettc = 1",
+                     SalesBill,
+                     {{0, 3, 35.5}},
+                     10,
+                     0,
+                     5000,
+                     92.61,
+                     664.67,
+                     9.26,
+                     4347.83,
+                     5095.85},
+        // 10 % of 127.50 is 12.75: 2.10 at 5 % (2 and 0.10), 10.65 at 15 % (9.26 and 1.39). 14.89 - 1.49 = 13.40.
+        IncludedCase{"VatAddedAndIncludedMixedRates",
+                     "btype_usevat = 1, btype_usettc = 1",
+                     SalesBill,
+                     {{0, 3, 35.5}, {1, 2, 10.5}},
+                     10,
+                     0,
+                     0,
+                     112.61,
+                     13.4,
+                     11.26,
+                     0,
+                     114.75},
         // A line's own discount carries the VAT at its rate. Tea 10 % off is 10.65: 9.26 and 1.39; cake 7 x 1.33 = 9.31
         // at 5 % off is 0.4655: 0.44 and 0.02; 1.41 of VAT between them. The lines are 92.61 + 8.87 = 101.48 before
         // them, and 95.85 + 8.8445 = 104.69 after, of which 12.50 + 0.42 is VAT: the discounts 101.48 - 91.77 = 9.71.
@@ -622,7 +658,8 @@ INSTANTIATE_TEST_SUITE_P(
                      4.52,
                      0,
                      60.45},
-        // Where the VAT is also added, the discount's is 15 % of it too: 1.60 of 10.65, 14.38 of 95.85.
+        // Where the type also shows the VAT apart, the line's discount carries the VAT out of its own price as well:
+        // 1.39 of 10.65, and the line 12.50 of 95.85.
         IncludedCase{"LineDiscountVatAddedAndIncluded",
                      "btype_usevat = 1, btype_usettc = 1",
                      SalesBill,
@@ -630,9 +667,9 @@ INSTANTIATE_TEST_SUITE_P(
                      0,
                      0,
                      0,
-                     90.52,
-                     14.38,
-                     9.05,
+                     92.61,
+                     12.5,
+                     9.26,
                      0,
                      95.85},
         // Where the VAT comes on top, or there is none, the lines' discounts are what they were: 10.65 + 0.4655, and

@@ -129,6 +129,189 @@ TEST_F(UnchangedSave, PurchasesAndSalesOfEveryKindWithTheirReturns)
     ExpectBillResavesChangeNothing(*purchaseReturn);
 }
 
+// A bill of a type whose prices include the VAT and that shows it apart, stored while such a type took the VAT on top
+// of the prices: tea 3 x 35.50 at 15 %, a tenth off and an addition of 5,000 carried 15.98 of VAT on the tea, 1.60 on
+// the discount and 750 on the addition, 764.38 of the 5,095.85 paid. Opened and saved again unchanged, it books what it
+// was stored with; from its first change it carries the VAT out of its prices, 13.89 - 1.39 + 521.74 with an addition
+// of 4,000, and the change undone gives back what it was stored with.
+TEST_F(UnchangedSave, ABillStoredWithItsVatOnTopOfPricesThatIncludeItKeepsIt)
+{
+    const int type = company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 1, btype_usettc = 1"});
+    auto bill = company.NewBill(type, client, {{tea, 3, 35.5}});
+    bill->SetBillDiscountPercent(10);
+    bill->SetBillAdd(5000);
+    ASSERT_TRUE(bill->SaveData());
+    EXPECT_AMOUNT(bill->BillVat(), 664.67);
+    // Its line and its VAT as such a type stored them; opened, the bill works the rest out as it was stored.
+    Db.Execute(Sql("update bill_detail set bd_vatval = 15.98 where Bill_ID = {}", bill->bill_id));
+    Db.Execute(Sql("update bill set bill_vatval = 764.38 where Bill_ID = {}", bill->bill_id));
+    ASSERT_TRUE(Load(*bill)->SaveData());
+    const auto stored = Load(*bill);
+    EXPECT_AMOUNT(stored->BillVat(), 764.38);
+    EXPECT_AMOUNT(stored->BillTotal(), 5095.85);
+    EXPECT_AMOUNT(Line(*stored, 0).bd_vatval(), 15.98);
+    ExpectBillResavesChangeNothing(*bill);
+
+    stored->SetBillAdd(4000);
+    EXPECT_AMOUNT(stored->BillVat(), 534.24);
+    EXPECT_AMOUNT(Line(*stored, 0).bd_vatval(), 13.89);
+    EXPECT_AMOUNT(stored->BillTotal(), 4095.85);
+    stored->SetBillAdd(5000);
+    EXPECT_AMOUNT(stored->BillVat(), 764.38);
+    EXPECT_AMOUNT(Line(*stored, 0).bd_vatval(), 15.98);
+}
+
+// So with two lines at two rates, a tenth off and an addition of 500: tea 3 x 35.50 at 15 % carried 15.98 and cake
+// 7 x 1.33 at 5 % 0.47 on top of their prices, the discount 1.60 and 0.05, the addition 68.97 and 2.01, 85.78 in all.
+TEST_F(UnchangedSave, ABillStoredWithItsVatOnTopAtTwoRatesKeepsIt)
+{
+    const TestMaterial cake = company.AddMaterial({.Name = "Cake", .VatPercent = 5});
+    const int type = company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 1, btype_usettc = 1"});
+    auto bill = company.NewBill(type, client, {{tea, 3, 35.5}, {cake, 7, 1.33}});
+    bill->SetBillDiscountPercent(10);
+    bill->SetBillAdd(500);
+    ASSERT_TRUE(bill->SaveData());
+    EXPECT_AMOUNT(bill->BillVat(), 74.78);
+    Db.Execute(Sql("update bill_detail set bd_vatval = if(Amount = 3, 15.98, 0.47) where Bill_ID = {}", bill->bill_id));
+    Db.Execute(Sql("update bill set bill_vatval = 85.78 where Bill_ID = {}", bill->bill_id));
+    ASSERT_TRUE(Load(*bill)->SaveData());
+    const auto stored = Load(*bill);
+    EXPECT_AMOUNT(stored->BillVat(), 85.78);
+    EXPECT_AMOUNT(stored->BillTotal(), 604.23);
+    EXPECT_AMOUNT(Line(*stored, 1).bd_vatval(), 0.47);
+    ExpectBillResavesChangeNothing(*bill);
+}
+
+// The returns of such a sale take back what it booked: the whole of it 85.78, and taken back in two parts, one tea and
+// then the rest, the two together the same, on the VAT account: the tea 5.33 of its line's VAT, 0.53 of the discount's
+// 3.55 and 22.99 of the addition's 153.27, 27.79, on top of them as the sale took it. A return of a sale stored as such
+// a type now stores it carries the VAT out of the prices, as its sale did. Each return saved again unchanged books what
+// it booked.
+TEST_F(UnchangedSave, TheReturnsOfASaleStoredWithItsVatOnTopTakeBackWhatItBooked)
+{
+    const TestMaterial cake = company.AddMaterial({.Name = "Cake", .VatPercent = 5});
+    const int type = company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 1, btype_usettc = 1"});
+    const int returnType = company.AddBillType({.Like = SalesReturnBill, .Set = "btype_usevat = 1, btype_usettc = 1"});
+    const auto sale = [&](bool onTop) {
+        auto bill = company.NewBill(type, client, {{tea, 3, 35.5}, {cake, 7, 1.33}});
+        bill->SetBillDiscountPercent(10);
+        bill->SetBillAdd(500);
+        EXPECT_TRUE(bill->SaveData());
+        if (onTop) {
+            Db.Execute(Sql("update bill_detail set bd_vatval = if(Amount = 3, 15.98, 0.47) where Bill_ID = {}",
+                           bill->bill_id));
+            Db.Execute(Sql("update bill set bill_vatval = 85.78 where Bill_ID = {}", bill->bill_id));
+            // Saved again as it stands, it books what it was stored with.
+            EXPECT_TRUE(Load(*bill)->SaveData());
+        }
+        return Load(*bill);
+    };
+    // What a bill booked on its type's VAT account.
+    const auto vatAccount = [&](const TBC_bill& bill) {
+        return Db.RunSelect(Sql(R"(select coalesce(sum(MM_Val * Cur_Equal), 0) from acc_moneymoves
+                                   where MM_Bn_Id = {} and MM_Acc_Id = {})",
+                                bill.Bill_Bonds_ID, bill.bill_type->BType_vat_Acc),
+                            0.0L);
+    };
+    struct Case
+    {
+        bool OnTop;
+        double Vat, FirstVat;
+    };
+    for (const Case& c : {Case{true, 85.78, 27.79}, Case{false, 74.78, 24.16}}) {
+        SCOPED_TRACE(c.OnTop ? "stored with the VAT on top" : "stored as now");
+        const auto whole = sale(c.OnTop);
+        EXPECT_AMOUNT(Load(*whole)->BillVat(), c.Vat);
+        auto salesReturn = company.NewReturn(returnType, whole->bill_id);
+        ASSERT_TRUE(salesReturn->SaveData());
+        EXPECT_AMOUNT(salesReturn->BillVat(), c.Vat);
+        EXPECT_AMOUNT(salesReturn->BillTotal(), double(Load(*whole)->BillTotal()));
+        EXPECT_AMOUNT(vatAccount(*salesReturn), double(-vatAccount(*whole)));
+        Answers = QList<bool>(20, true);
+        ExpectBillResavesChangeNothing(*salesReturn);
+
+        const auto parts = sale(c.OnTop);
+        auto first = company.NewReturn(returnType, parts->bill_id);
+        first->bill_detailsList->Delete(&Line(*first, 1), true);
+        Line(*first, 0).SetAmount(1);
+        ASSERT_TRUE(first->SaveData());
+        EXPECT_AMOUNT(first->BillVat(), c.FirstVat);
+        auto second = company.NewReturn(returnType, parts->bill_id);
+        ASSERT_TRUE(second->SaveData());
+        EXPECT_AMOUNT(first->BillVat() + second->BillVat(), c.Vat);
+        EXPECT_AMOUNT(vatAccount(*first) + vatAccount(*second), double(-vatAccount(*parts)));
+        Answers = QList<bool>(40, true);
+        ExpectBillResavesChangeNothing(*first);
+        ExpectBillResavesChangeNothing(*second);
+    }
+}
+
+// Tea 3 x 35.50 at 15 % and cake 7 x 1.33 at 5 %, a tenth off and an addition of 500, on a type whose prices include
+// the VAT and that shows it apart, and the return of the whole of it: the return takes back the VAT that the sale
+// booked, and each of them, opened and saved again unchanged, books what it booked.
+TEST_F(UnchangedSave, ASaleWhosePricesIncludeTheVatShownApartAndItsReturn)
+{
+    const TestMaterial cake = company.AddMaterial({.Name = "Cake", .VatPercent = 5});
+    const int type = company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 1, btype_usettc = 1"});
+    const int returnType = company.AddBillType({.Like = SalesReturnBill, .Set = "btype_usevat = 1, btype_usettc = 1"});
+    auto bill = company.NewBill(type, client, {{tea, 3, 35.5}, {cake, 7, 1.33}});
+    bill->SetBillDiscountPercent(10);
+    bill->SetBillAdd(500);
+    ASSERT_TRUE(bill->SaveData());
+    ExpectBillResavesChangeNothing(*bill);
+    auto salesReturn = company.NewReturn(returnType, bill->bill_id);
+    ASSERT_TRUE(salesReturn->SaveData());
+    EXPECT_AMOUNT(salesReturn->BillTotal(), double(bill->BillTotal()));
+    EXPECT_AMOUNT(salesReturn->BillVat(), double(bill->BillVat()));
+    Answers = QList<bool>(20, true);
+    ExpectBillResavesChangeNothing(*salesReturn);
+}
+
+// A line so small that its VAT comes to the same cent on top of its price or out of it tells nothing of how the bill
+// was stored: tea 1 x 0.03 at 15 % with an addition of 1,000, stored with 150 of VAT on the addition, keeps it while it
+// stands as it was stored, and from its first change carries 130.43.
+TEST_F(UnchangedSave, ABillStoredWithItsVatOnTopWhoseLinesGiveTheSameVatEitherWayKeepsIt)
+{
+    const int type = company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 1, btype_usettc = 1"});
+    auto bill = company.NewBill(type, client, {{tea, 1, 0.03}});
+    bill->SetBillAdd(1000);
+    ASSERT_TRUE(bill->SaveData());
+    EXPECT_AMOUNT(bill->BillVat(), 130.43);
+    Db.Execute(Sql("update bill set bill_vatval = 150 where Bill_ID = {}", bill->bill_id));
+    ASSERT_TRUE(Load(*bill)->SaveData());
+    const auto stored = Load(*bill);
+    EXPECT_AMOUNT(stored->BillVat(), 150);
+    EXPECT_AMOUNT(stored->BillTotal(), 1000.03);
+    ExpectBillResavesChangeNothing(*bill);
+    stored->SetBillAdd(999);
+    EXPECT_AMOUNT(stored->BillVat(), 130.30);
+}
+
+// So a bill of the point of sale, in its own tables.
+TEST_F(UnchangedSave, APointOfSaleBillStoredWithItsVatOnTopOfPricesThatIncludeItKeepsIt)
+{
+    const int type = company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 1, btype_usettc = 1"});
+    TBC_bill bill(session, type, {.AUsePos_bill = true});
+    company.AddLine(bill, {tea, 3, 35.5});
+    bill.SetBillDiscountPercent(10);
+    bill.SetBillAdd(5000);
+    EXPECT_AMOUNT(bill.BillTotal(), 5095.85);
+    bill.banklpayinfo->AddingCashPayment({}, 5095.85);
+    ASSERT_TRUE(bill.SaveData({.GenerateNewRid = true}));
+    EXPECT_AMOUNT(bill.BillVat(), 664.67);
+    Db.Execute(Sql("update pos_bill_detail set bd_vatval = 15.98 where Bill_ID = {}", bill.bill_id));
+    Db.Execute(Sql("update pos_bill set bill_vatval = 764.38 where Bill_ID = {}", bill.bill_id));
+    const auto load = [&] {
+        auto loaded = std::make_unique<TBC_bill>(session, type, BillSetup{.AUsePos_bill = true});
+        EXPECT_TRUE(loaded->LoadBill(bill.bill_id));
+        return loaded;
+    };
+    ASSERT_TRUE(load()->SaveData());
+    EXPECT_AMOUNT(load()->BillVat(), 764.38);
+    EXPECT_AMOUNT(load()->BillTotal(), 5095.85);
+    ExpectResavesChangeNothing([&] { return load()->SaveData(); });
+}
+
 // Two tea at 20, then one at 63.333 in another currency, which comes into the stock at the 63.33 that it booked: the
 // average, 24.6626187241 at 3.7531, makes the item's last cost 92.5612743334 of what the line keeps, as an edit of the
 // bill works it out again.
@@ -600,5 +783,46 @@ TEST_F(UnchangedSave, AWalkOpenedInAnotherCurrencyLeavesTheCostsAsTheWalkFromThe
                 TBC_bill::RecalcMatCost(session, {.Frmdate = DateTime::FromDate(2026, 5, day), .MatId = material});
             EXPECT_EQ(costs(), fromTheStart) << "from day " << day;
         }
+    }
+}
+
+// So at the point of sale, in its own tables: one tea taken back and then the rest give back the sale's 85.78, 27.79
+// and 57.99, and of a sale stored as such a type now stores it its 74.78.
+TEST_F(UnchangedSave, ThePointOfSaleReturnsOfASaleStoredWithItsVatOnTopTakeBackWhatItBooked)
+{
+    const TestMaterial cake = company.AddMaterial({.Name = "Cake", .VatPercent = 5});
+    const int type = company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 1, btype_usettc = 1"});
+    const int returnType = company.AddBillType({.Like = SalesReturnBill, .Set = "btype_usevat = 1, btype_usettc = 1"});
+    struct Case
+    {
+        bool OnTop;
+        double First, Rest;
+    };
+    for (const Case& c : {Case{true, 27.79, 57.99}, Case{false, 24.16, 50.62}}) {
+        SCOPED_TRACE(c.OnTop ? "stored with the VAT on top" : "stored as now");
+        TBC_bill sale(session, type, {.AUsePos_bill = true});
+        sale.SetClient(client.Id, 0, {.CheckCLientValidation = false});
+        company.AddLine(sale, {tea, 3, 35.5});
+        company.AddLine(sale, {cake, 7, 1.33});
+        sale.SetBillDiscountPercent(10);
+        sale.SetBillAdd(500);
+        ASSERT_TRUE(sale.SaveData({.GenerateNewRid = true}));
+        if (c.OnTop) {
+            Db.Execute(Sql("update pos_bill_detail set bd_vatval = if(Amount = 3, 15.98, 0.47) where Bill_ID = {}",
+                           sale.bill_id));
+            Db.Execute(Sql("update pos_bill set bill_vatval = 85.78 where Bill_ID = {}", sale.bill_id));
+        }
+        IntArray kept;
+        TBC_bill first(session, returnType, {.AUsePos_bill = true});
+        ASSERT_TRUE(first.LoadRef({sale.bill_id}, kept));
+        first.bill_detailsList->Delete(&Line(first, 1), true);
+        Line(first, 0).SetAmount(1);
+        ASSERT_TRUE(first.SaveData({.GenerateNewRid = true}));
+        TBC_bill rest(session, returnType, {.AUsePos_bill = true});
+        ASSERT_TRUE(rest.LoadRef({sale.bill_id}, kept));
+        ASSERT_TRUE(rest.SaveData({.GenerateNewRid = true}));
+        EXPECT_AMOUNT(first.BillVat(), c.First);
+        EXPECT_AMOUNT(rest.BillVat(), c.Rest);
+        EXPECT_AMOUNT(first.BillTotal() + rest.BillTotal(), 604.23);
     }
 }
