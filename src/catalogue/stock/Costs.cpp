@@ -24,10 +24,13 @@ int CostStore(const TBC_Options& options, const StockKey& key)
     return options.SeperateMatCostForStor ? key.Store : 0;
 }
 
-// The lines that set a cost.
+// The lines that set a cost. Where all stores share one cost a transfer moves no average: it takes the cost that the
+// stock has, and in another currency stores it again at ten decimals of that currency.
 Sql IsReceipt(const TBC_Options& options)
 {
-    return AnyOf({"Store_To_ID != 0 and WorkasResturn = 'N'",
+    return AnyOf({options.SeperateMatCostForStor
+                      ? Sql("Store_To_ID != 0 and WorkasResturn = 'N'")
+                      : Sql("Store_To_ID != 0 and Store_From_ID = 0 and WorkasResturn = 'N'"),
                   SqlIf(options.ReturnBuyEffectCost, "WorkasResturn = 'Y' and BType_iO = -1")});
 }
 
