@@ -105,13 +105,10 @@ Sql AddAvgCostColumnsSql(const AverageCostColumns& columns)
 
 Sql AddLastCostAndAmountSql(const Tu_session& session, const LastCostAndAmountColumns& columns)
 {
-    // The quantity on hand at the digits that the walk over the costs and the balance rows hold it at: a line of a
-    // third of a unit would otherwise leave the next line a quantity at the digits shown, and its booked cost a cent
-    // off.
     return session.StorFunctions->GetLastCostSql(columns.CurId, columns.CurEqual, columns.LastCostAlias,
                                                  columns.AddComma, columns.LastCostOf) +
-           Sql(", round(sum({}), {}) as {}", NetQuantitySql(columns.StoreId),
-               session.Functions->GetRoundPRiceExtraDigits(), columns.AmountAlias);
+           Sql(", round(sum({}), {}) as {}", NetQuantitySql(columns.StoreId), session.Functions->GetRoundCountDigits(),
+               columns.AmountAlias);
 }
 
 void CreateBondBillsTempSql(WorkTables& tables, const Sql& tableName, int originKind, int accountId)

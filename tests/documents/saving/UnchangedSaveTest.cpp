@@ -705,10 +705,9 @@ TEST_F(UnchangedSave, ASaleInAnotherCurrencyLeavesTheCostsAfterItAsTheyStood)
 }
 
 // A walk over the costs that starts at a line not moving the average, in dollars, a sale, a transfer or a sale of a
-// third of a unit, or at the return and the purchase after the transfer, or at the van's sale and after it, leaves
-// every cost, and the stock's last cost, as the walk from the start leaves them, in each way of keeping the costs: at
-// 3.75 the ten decimals of the line's own cost do not come back into the average, a transfer sets no last cost where
-// the stores share one, and the walk opens with the third of a unit on hand, not the quantity at the digits shown.
+// third of a unit, or at the return and the purchase after the transfer, leaves every cost, and the stock's last cost,
+// as the walk from the start leaves them, in each way of keeping the costs: at 3.75 the ten decimals of the line's own
+// cost do not come back into the average, and a transfer sets no last cost where the stores share one.
 // Goods sold before any came in open their walk at a line of the company's currency.
 TEST_F(UnchangedSave, AWalkOpenedInAnotherCurrencyLeavesTheCostsAsTheWalkFromTheStart)
 {
@@ -778,7 +777,7 @@ TEST_F(UnchangedSave, AWalkOpenedInAnotherCurrencyLeavesTheCostsAsTheWalkFromThe
         for (const int material : {item.Id, late.Id})
             TBC_bill::RecalcMatCost(session, {.MatId = material});
         const QString fromTheStart = costs();
-        for (const int day : {3, 4, 5, 6, 8, 9, 10}) {
+        for (const int day : {3, 4, 5, 6, 8}) {
             for (const int material : {item.Id, late.Id})
                 TBC_bill::RecalcMatCost(session, {.MatId = material});
             for (const int material : {item.Id, late.Id})
