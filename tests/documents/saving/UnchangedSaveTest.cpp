@@ -246,6 +246,51 @@ TEST_F(UnchangedSave, TheReturnsOfASaleStoredWithItsVatOnTopTakeBackWhatItBooked
     }
 }
 
+// A sale stored as such a type now stores it, with no discount or addition, with ones of a few cents, where the VAT of
+// a part on top and out of it may part by a cent, and with large ones: a return of all of it, and two returns of it
+// together, give back on the VAT account to the cent what the sale booked, and saved again unchanged book the same.
+TEST_F(UnchangedSave, TheReturnOfASaleStoredAsNowTakesBackWhatItBooked)
+{
+    const TestMaterial cake = company.AddMaterial({.Name = "Cake", .VatPercent = 5});
+    const int both = company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 1, btype_usettc = 1"});
+    const int returnType = company.AddBillType({.Like = SalesReturnBill, .Set = "btype_usevat = 1, btype_usettc = 1"});
+    const auto vatAccount = [&](const TBC_bill& bill) {
+        return Db.RunSelect(Sql(R"(select coalesce(sum(MM_Val * Cur_Equal), 0) from acc_moneymoves
+                                   where MM_Bn_Id = {} and MM_Acc_Id = {})",
+                                bill.Bill_Bonds_ID, bill.bill_type->BType_vat_Acc),
+                            0.0L);
+    };
+    struct Case
+    {
+        double Discount, Addition;
+    };
+    for (const Case& c : {Case{0, 0}, Case{0.07, 0}, Case{0.03, 0.04}, Case{0, 0.11}, Case{1.01, 0.99},
+                          Case{0.13, 0.07}, Case{11.5, 5000}}) {
+        SCOPED_TRACE(QString("discount %1 addition %2").arg(c.Discount).arg(c.Addition).toStdString());
+        auto bill = company.NewBill(both, client, {{tea, 3, 35.5}, {cake, 7, 1.33}});
+        bill->SetBillDiscount(c.Discount);
+        bill->SetBillAdd(c.Addition);
+        ASSERT_TRUE(bill->SaveData());
+        auto salesReturn = company.NewReturn(returnType, bill->bill_id);
+        ASSERT_TRUE(salesReturn->SaveData());
+        EXPECT_AMOUNT(vatAccount(*salesReturn), double(-vatAccount(*bill)));
+        auto parts = company.NewBill(both, client, {{tea, 3, 35.5}, {cake, 7, 1.33}});
+        parts->SetBillDiscount(c.Discount);
+        parts->SetBillAdd(c.Addition);
+        ASSERT_TRUE(parts->SaveData());
+        auto first = company.NewReturn(returnType, parts->bill_id);
+        first->bill_detailsList->Delete(&Line(*first, 1), true);
+        Line(*first, 0).SetAmount(1);
+        ASSERT_TRUE(first->SaveData());
+        auto second = company.NewReturn(returnType, parts->bill_id);
+        ASSERT_TRUE(second->SaveData());
+        EXPECT_AMOUNT(vatAccount(*first) + vatAccount(*second), double(-vatAccount(*parts)));
+        Answers = QList<bool>(40, true);
+        ExpectBillResavesChangeNothing(*first);
+        ExpectBillResavesChangeNothing(*second);
+    }
+}
+
 // Tea 3 x 35.50 at 15 % and cake 7 x 1.33 at 5 %, a tenth off and an addition of 500, on a type whose prices include
 // the VAT and that shows it apart, and the return of the whole of it: the return takes back the VAT that the sale
 // booked, and each of them, opened and saved again unchanged, books what it booked.
