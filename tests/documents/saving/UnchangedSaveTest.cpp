@@ -20,6 +20,27 @@ protected:
         LoginAsAdmin();
     }
 
+    // What a bill booked on its type's VAT account.
+    Extended VatAccountOf(const TBC_bill& bill)
+    {
+        return Db.RunSelect(Sql(R"(select coalesce(sum(MM_Val * Cur_Equal), 0) from acc_moneymoves
+                                   where MM_Bn_Id = {} and MM_Acc_Id = {})",
+                                bill.Bill_Bonds_ID, bill.bill_type->BType_vat_Acc),
+                            0.0L);
+    }
+
+    // Two returns of a sale, saved: one of its first line's goods, then the rest.
+    std::pair<TestCompany::Bill, TestCompany::Bill> ReturnedInTwo(int returnType, const TBC_bill& sale)
+    {
+        auto first = company.NewReturn(returnType, sale.bill_id);
+        first->bill_detailsList->Delete(&Line(*first, 1), true);
+        Line(*first, 0).SetAmount(1);
+        EXPECT_TRUE(first->SaveData());
+        auto second = company.NewReturn(returnType, sale.bill_id);
+        EXPECT_TRUE(second->SaveData());
+        return {std::move(first), std::move(second)};
+    }
+
     // Every row of every table of the company, as text, without what each save renews by its nature: the keys of
     // rows written anew, the stamps of the moment, the change log, which records each save for the other devices, the
     // count of the books' lock, which every save writes so that a cluster carries the lock, and the mark by which a
@@ -206,13 +227,6 @@ TEST_F(UnchangedSave, TheReturnsOfASaleStoredWithItsVatOnTopTakeBackWhatItBooked
         }
         return Load(*bill);
     };
-    // What a bill booked on its type's VAT account.
-    const auto vatAccount = [&](const TBC_bill& bill) {
-        return Db.RunSelect(Sql(R"(select coalesce(sum(MM_Val * Cur_Equal), 0) from acc_moneymoves
-                                   where MM_Bn_Id = {} and MM_Acc_Id = {})",
-                                bill.Bill_Bonds_ID, bill.bill_type->BType_vat_Acc),
-                            0.0L);
-    };
     struct Case
     {
         bool OnTop;
@@ -226,20 +240,15 @@ TEST_F(UnchangedSave, TheReturnsOfASaleStoredWithItsVatOnTopTakeBackWhatItBooked
         ASSERT_TRUE(salesReturn->SaveData());
         EXPECT_AMOUNT(salesReturn->BillVat(), c.Vat);
         EXPECT_AMOUNT(salesReturn->BillTotal(), double(Load(*whole)->BillTotal()));
-        EXPECT_AMOUNT(vatAccount(*salesReturn), double(-vatAccount(*whole)));
+        EXPECT_AMOUNT(VatAccountOf(*salesReturn), double(-VatAccountOf(*whole)));
         Answers = QList<bool>(20, true);
         ExpectBillResavesChangeNothing(*salesReturn);
 
         const auto parts = sale(c.OnTop);
-        auto first = company.NewReturn(returnType, parts->bill_id);
-        first->bill_detailsList->Delete(&Line(*first, 1), true);
-        Line(*first, 0).SetAmount(1);
-        ASSERT_TRUE(first->SaveData());
+        const auto [first, second] = ReturnedInTwo(returnType, *parts);
         EXPECT_AMOUNT(first->BillVat(), c.FirstVat);
-        auto second = company.NewReturn(returnType, parts->bill_id);
-        ASSERT_TRUE(second->SaveData());
         EXPECT_AMOUNT(first->BillVat() + second->BillVat(), c.Vat);
-        EXPECT_AMOUNT(vatAccount(*first) + vatAccount(*second), double(-vatAccount(*parts)));
+        EXPECT_AMOUNT(VatAccountOf(*first) + VatAccountOf(*second), double(-VatAccountOf(*parts)));
         Answers = QList<bool>(40, true);
         ExpectBillResavesChangeNothing(*first);
         ExpectBillResavesChangeNothing(*second);
@@ -254,12 +263,6 @@ TEST_F(UnchangedSave, TheReturnOfASaleStoredAsNowTakesBackWhatItBooked)
     const TestMaterial cake = company.AddMaterial({.Name = "Cake", .VatPercent = 5});
     const int both = company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 1, btype_usettc = 1"});
     const int returnType = company.AddBillType({.Like = SalesReturnBill, .Set = "btype_usevat = 1, btype_usettc = 1"});
-    const auto vatAccount = [&](const TBC_bill& bill) {
-        return Db.RunSelect(Sql(R"(select coalesce(sum(MM_Val * Cur_Equal), 0) from acc_moneymoves
-                                   where MM_Bn_Id = {} and MM_Acc_Id = {})",
-                                bill.Bill_Bonds_ID, bill.bill_type->BType_vat_Acc),
-                            0.0L);
-    };
     struct Case
     {
         double Discount, Addition;
@@ -273,18 +276,13 @@ TEST_F(UnchangedSave, TheReturnOfASaleStoredAsNowTakesBackWhatItBooked)
         ASSERT_TRUE(bill->SaveData());
         auto salesReturn = company.NewReturn(returnType, bill->bill_id);
         ASSERT_TRUE(salesReturn->SaveData());
-        EXPECT_AMOUNT(vatAccount(*salesReturn), double(-vatAccount(*bill)));
+        EXPECT_AMOUNT(VatAccountOf(*salesReturn), double(-VatAccountOf(*bill)));
         auto parts = company.NewBill(both, client, {{tea, 3, 35.5}, {cake, 7, 1.33}});
         parts->SetBillDiscount(c.Discount);
         parts->SetBillAdd(c.Addition);
         ASSERT_TRUE(parts->SaveData());
-        auto first = company.NewReturn(returnType, parts->bill_id);
-        first->bill_detailsList->Delete(&Line(*first, 1), true);
-        Line(*first, 0).SetAmount(1);
-        ASSERT_TRUE(first->SaveData());
-        auto second = company.NewReturn(returnType, parts->bill_id);
-        ASSERT_TRUE(second->SaveData());
-        EXPECT_AMOUNT(vatAccount(*first) + vatAccount(*second), double(-vatAccount(*parts)));
+        const auto [first, second] = ReturnedInTwo(returnType, *parts);
+        EXPECT_AMOUNT(VatAccountOf(*first) + VatAccountOf(*second), double(-VatAccountOf(*parts)));
         Answers = QList<bool>(40, true);
         ExpectBillResavesChangeNothing(*first);
         ExpectBillResavesChangeNothing(*second);
