@@ -20,6 +20,34 @@ protected:
         LoginAsAdmin();
     }
 
+    // Stores on a bill the VAT that a type whose prices include it and that shows it apart took on top of its prices
+    // before: each line's, as `lineVat` works it out from the line, and the bill's; in the point of sale's tables or
+    // the bills'.
+    void StoreVatOnTop(const TBC_bill& bill, const Sql& lineVat, double billVat, bool pointOfSale = false)
+    {
+        const QString tables = pointOfSale ? "pos_bill" : "bill";
+        Db.Execute(Sql("update {} set bd_vatval = {} where Bill_ID = {}", Identifier(tables + "_detail"), lineVat,
+                       bill.bill_id));
+        Db.Execute(Sql("update {} set bill_vatval = {} where Bill_ID = {}", Identifier(tables), billVat, bill.bill_id));
+    }
+
+    // A bill of such a type, saved as it now books (its VAT `vatNow`), stored again as the type took the VAT on top of
+    // its prices before and saved as it stands: opened, it works the rest out as it was stored, with the same total,
+    // and saved again unchanged books what it booked. The bill as stored.
+    TestCompany::Bill KeptWithVatOnTop(TBC_bill& bill, double vatNow, const Sql& lineVat, double vatStored,
+                                       double total)
+    {
+        EXPECT_TRUE(bill.SaveData());
+        EXPECT_AMOUNT(bill.BillVat(), vatNow);
+        StoreVatOnTop(bill, lineVat, vatStored);
+        EXPECT_TRUE(Load(bill)->SaveData());
+        auto stored = Load(bill);
+        EXPECT_AMOUNT(stored->BillVat(), vatStored);
+        EXPECT_AMOUNT(stored->BillTotal(), total);
+        ExpectBillResavesChangeNothing(bill);
+        return stored;
+    }
+
     // What a bill booked on its type's VAT account.
     Extended VatAccountOf(const TBC_bill& bill)
     {
@@ -29,7 +57,8 @@ protected:
                             0.0L);
     }
 
-    // Two returns of a sale, saved: one of its first line's goods, then the rest.
+    // Two returns of a sale, saved: one of its first line's goods, then the rest. Together they give back on the VAT
+    // account what the sale booked, and each, saved again unchanged, books what it booked.
     std::pair<TestCompany::Bill, TestCompany::Bill> ReturnedInTwo(int returnType, const TBC_bill& sale)
     {
         auto first = company.NewReturn(returnType, sale.bill_id);
@@ -38,6 +67,10 @@ protected:
         EXPECT_TRUE(first->SaveData());
         auto second = company.NewReturn(returnType, sale.bill_id);
         EXPECT_TRUE(second->SaveData());
+        EXPECT_AMOUNT(VatAccountOf(*first) + VatAccountOf(*second), double(-VatAccountOf(sale)));
+        Answers = QList<bool>(40, true);
+        ExpectBillResavesChangeNothing(*first);
+        ExpectBillResavesChangeNothing(*second);
         return {std::move(first), std::move(second)};
     }
 
@@ -161,17 +194,8 @@ TEST_F(UnchangedSave, ABillStoredWithItsVatOnTopOfPricesThatIncludeItKeepsIt)
     auto bill = company.NewBill(type, client, {{tea, 3, 35.5}});
     bill->SetBillDiscountPercent(10);
     bill->SetBillAdd(5000);
-    ASSERT_TRUE(bill->SaveData());
-    EXPECT_AMOUNT(bill->BillVat(), 664.67);
-    // Its line and its VAT as such a type stored them; opened, the bill works the rest out as it was stored.
-    Db.Execute(Sql("update bill_detail set bd_vatval = 15.98 where Bill_ID = {}", bill->bill_id));
-    Db.Execute(Sql("update bill set bill_vatval = 764.38 where Bill_ID = {}", bill->bill_id));
-    ASSERT_TRUE(Load(*bill)->SaveData());
-    const auto stored = Load(*bill);
-    EXPECT_AMOUNT(stored->BillVat(), 764.38);
-    EXPECT_AMOUNT(stored->BillTotal(), 5095.85);
+    const auto stored = KeptWithVatOnTop(*bill, 664.67, Sql("15.98"), 764.38, 5095.85);
     EXPECT_AMOUNT(Line(*stored, 0).bd_vatval(), 15.98);
-    ExpectBillResavesChangeNothing(*bill);
 
     stored->SetBillAdd(4000);
     EXPECT_AMOUNT(stored->BillVat(), 534.24);
@@ -191,16 +215,8 @@ TEST_F(UnchangedSave, ABillStoredWithItsVatOnTopAtTwoRatesKeepsIt)
     auto bill = company.NewBill(type, client, {{tea, 3, 35.5}, {cake, 7, 1.33}});
     bill->SetBillDiscountPercent(10);
     bill->SetBillAdd(500);
-    ASSERT_TRUE(bill->SaveData());
-    EXPECT_AMOUNT(bill->BillVat(), 74.78);
-    Db.Execute(Sql("update bill_detail set bd_vatval = if(Amount = 3, 15.98, 0.47) where Bill_ID = {}", bill->bill_id));
-    Db.Execute(Sql("update bill set bill_vatval = 85.78 where Bill_ID = {}", bill->bill_id));
-    ASSERT_TRUE(Load(*bill)->SaveData());
-    const auto stored = Load(*bill);
-    EXPECT_AMOUNT(stored->BillVat(), 85.78);
-    EXPECT_AMOUNT(stored->BillTotal(), 604.23);
+    const auto stored = KeptWithVatOnTop(*bill, 74.78, Sql("if(Amount = 3, 15.98, 0.47)"), 85.78, 604.23);
     EXPECT_AMOUNT(Line(*stored, 1).bd_vatval(), 0.47);
-    ExpectBillResavesChangeNothing(*bill);
 }
 
 // The returns of such a sale take back what it booked: the whole of it 85.78, and taken back in two parts, one tea and
@@ -219,9 +235,7 @@ TEST_F(UnchangedSave, TheReturnsOfASaleStoredWithItsVatOnTopTakeBackWhatItBooked
         bill->SetBillAdd(500);
         EXPECT_TRUE(bill->SaveData());
         if (onTop) {
-            Db.Execute(Sql("update bill_detail set bd_vatval = if(Amount = 3, 15.98, 0.47) where Bill_ID = {}",
-                           bill->bill_id));
-            Db.Execute(Sql("update bill set bill_vatval = 85.78 where Bill_ID = {}", bill->bill_id));
+            StoreVatOnTop(*bill, Sql("if(Amount = 3, 15.98, 0.47)"), 85.78);
             // Saved again as it stands, it books what it was stored with.
             EXPECT_TRUE(Load(*bill)->SaveData());
         }
@@ -248,10 +262,6 @@ TEST_F(UnchangedSave, TheReturnsOfASaleStoredWithItsVatOnTopTakeBackWhatItBooked
         const auto [first, second] = ReturnedInTwo(returnType, *parts);
         EXPECT_AMOUNT(first->BillVat(), c.FirstVat);
         EXPECT_AMOUNT(first->BillVat() + second->BillVat(), c.Vat);
-        EXPECT_AMOUNT(VatAccountOf(*first) + VatAccountOf(*second), double(-VatAccountOf(*parts)));
-        Answers = QList<bool>(40, true);
-        ExpectBillResavesChangeNothing(*first);
-        ExpectBillResavesChangeNothing(*second);
     }
 }
 
@@ -281,11 +291,7 @@ TEST_F(UnchangedSave, TheReturnOfASaleStoredAsNowTakesBackWhatItBooked)
         parts->SetBillDiscount(c.Discount);
         parts->SetBillAdd(c.Addition);
         ASSERT_TRUE(parts->SaveData());
-        const auto [first, second] = ReturnedInTwo(returnType, *parts);
-        EXPECT_AMOUNT(VatAccountOf(*first) + VatAccountOf(*second), double(-VatAccountOf(*parts)));
-        Answers = QList<bool>(40, true);
-        ExpectBillResavesChangeNothing(*first);
-        ExpectBillResavesChangeNothing(*second);
+        ReturnedInTwo(returnType, *parts);
     }
 }
 
@@ -342,8 +348,7 @@ TEST_F(UnchangedSave, APointOfSaleBillStoredWithItsVatOnTopOfPricesThatIncludeIt
     bill.banklpayinfo->AddingCashPayment({}, 5095.85);
     ASSERT_TRUE(bill.SaveData({.GenerateNewRid = true}));
     EXPECT_AMOUNT(bill.BillVat(), 664.67);
-    Db.Execute(Sql("update pos_bill_detail set bd_vatval = 15.98 where Bill_ID = {}", bill.bill_id));
-    Db.Execute(Sql("update pos_bill set bill_vatval = 764.38 where Bill_ID = {}", bill.bill_id));
+    StoreVatOnTop(bill, Sql("15.98"), 764.38, true);
     const auto load = [&] {
         auto loaded = std::make_unique<TBC_bill>(session, type, BillSetup{.AUsePos_bill = true});
         EXPECT_TRUE(loaded->LoadBill(bill.bill_id));
@@ -851,11 +856,8 @@ TEST_F(UnchangedSave, ThePointOfSaleReturnsOfASaleStoredWithItsVatOnTopTakeBackW
         sale.SetBillDiscountPercent(10);
         sale.SetBillAdd(500);
         ASSERT_TRUE(sale.SaveData({.GenerateNewRid = true}));
-        if (c.OnTop) {
-            Db.Execute(Sql("update pos_bill_detail set bd_vatval = if(Amount = 3, 15.98, 0.47) where Bill_ID = {}",
-                           sale.bill_id));
-            Db.Execute(Sql("update pos_bill set bill_vatval = 85.78 where Bill_ID = {}", sale.bill_id));
-        }
+        if (c.OnTop)
+            StoreVatOnTop(sale, Sql("if(Amount = 3, 15.98, 0.47)"), 85.78, true);
         IntArray kept;
         TBC_bill first(session, returnType, {.AUsePos_bill = true});
         ASSERT_TRUE(first.LoadRef({sale.bill_id}, kept));
