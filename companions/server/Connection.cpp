@@ -477,8 +477,15 @@ bool Connection::LetOneTlsSocketGo()
 bool Connection::LetTlsSocketsGo(qint64 bytes, Allowance::Tier tier)
 {
     while (Allowance::Beyond(bytes, tier) > 0) {
-        if (!LetOneTlsSocketGo())
+        if (LetOneTlsSocketGo())
+            continue;
+        // Those left are within their own reading or sending, and go only after it: nobody gives way for what they
+        // hold meanwhile.
+        if (TlsSocketsWaiting.empty())
             return false;
+        Connection* const within = TlsSocketsWaiting.front();
+        TlsSocketsWaiting.pop_front();
+        TlsSocketsHeld -= std::exchange(within->FWaitsToGo, {}).Bytes();
     }
     return true;
 }
@@ -487,6 +494,13 @@ qint64 Connection::MostOneMayHold()
 {
     return std::min(Limits().ConnectionMemory,
                     Limits().AllMemory - (Allowance::Server()->Held() - TlsSocketsHeld.load()));
+}
+
+qint64 Connection::FreeRoom(Allowance::Tier tier)
+{
+    // Read apart from the room of all, a socket that is being counted as it closes may be taken for free twice for a
+    // moment: the network thread makes room for that as for the rest.
+    return Allowance::AllThatGivesWay() - Allowance::Beyond(0, tier) + TlsSocketsHeld.load();
 }
 
 void Connection::SayLast(QByteArray words)

@@ -1,12 +1,16 @@
 // Closed connections over TLS that wait to go: counted in the room of all while their sockets stay, and at most a few
-// batches of them at once, however many close together. Plain ones wait as they did, counted as nobody's.
+// batches of them at once, however many close together; what they hold is nobody's need, on the main thread too.
+// Plain ones wait as they did, counted as nobody's.
 #include "Connection.h"
 #include "Limits.h"
+#include "core/GpsAccounts.h"
 #include "support/core/TestCertificate.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QPointer>
 #include <QSslCertificate>
 #include <QSslConfiguration>
@@ -18,8 +22,8 @@
 
 namespace {
 
-// A connection of the port below: one that is sent "close all" closes itself and then every other, within its own
-// reading, and then `closed` looks at them there.
+// A connection of the port below: one that is sent "close" closes itself, "close all" itself and then every other,
+// within its own reading, and then `closed` looks at them there.
 class Closing : public Connection
 {
 public:
@@ -27,11 +31,12 @@ public:
     {
         connect(this, &QSslSocket::readyRead, this, [this, &all, &closed] {
             const Within reading(*this);
-            if (!Open() || !isEncrypted() || !readAll().contains("close all"))
+            const QByteArray said = readAll();
+            if (!Open() || !isEncrypted() || !said.startsWith("close"))
                 return;
             Close();
             for (Closing* const other : all) {
-                if (other)
+                if (other && said.contains("all"))
                     other->Close();
             }
             closed();
@@ -125,8 +130,83 @@ protected:
         return waiting;
     }
 
+    // The client of one of the port's connections.
+    QSslSocket* ClientOf(const Closing& connection) const
+    {
+        const auto client = std::ranges::find_if(clients, [&](const auto& client) {
+            return client->localPort() == connection.peerPort() && client->localAddress() == connection.peerAddress();
+        });
+        return client == clients.end() ? nullptr : client->get();
+    }
+
+    // Once their clients have seen them end, every connection has gone, and with it what it was counted; the port is
+    // left without any.
+    void AllGo()
+    {
+        Until([&] {
+            return std::ranges::all_of(clients, [](const auto& client) {
+                client->readAll();
+                return client->state() == QAbstractSocket::UnconnectedState;
+            });
+        });
+        Until([&] { return Waiting().first == 0; });
+        clients.clear();
+        port->Connections.clear();
+    }
+
     std::unique_ptr<Port> port;
     std::vector<std::unique_ptr<QSslSocket>> clients;
+};
+
+// A device logged in to a GPS account, whose calls the tracking service answers here, as on the main thread. A list
+// that makes room for itself is refused it, as one that would itself give way.
+class GpsDevice
+{
+public:
+    explicit GpsDevice(const QString& account)
+    {
+        EXPECT_EQ(Ask("TGPSMethods.Authenticate", {account, "pw"}), QJsonValue(R"({"type":"success"})"))
+            << Refusal.toStdString();
+    }
+
+    QJsonValue Ask(const char* method, const QJsonArray& arguments = {})
+    {
+        Refusal.clear();
+        QJsonValue answer;
+        Call call(
+            FState, "tracking", QHostAddress(QHostAddress::LocalHost), FMemory, [](const QByteArray&) { return true; },
+            [&answer](const QJsonValue& value) { answer = value; },
+            [this](const QJsonValue& error) { Refusal = error.toString(); }, [](qint64) { return false; });
+        try {
+            const QJsonValue result = Service::Find(method).second->Run(call, arguments);
+            if (!call.AnswersLater())
+                answer = result;
+        } catch (const ERemoteError& error) {
+            Refusal = error.Message();
+        }
+        return answer;
+    }
+
+    bool Position(const QString& id)
+    {
+        return Ask("TGPSMethods.record_location", {"1", "2", "agent-" + id, "", "device-" + id, ""}) ==
+               QJsonValue(R"({"type":"success"})");
+    }
+
+    // The devices that its account's list gives at once; -1 when it is refused.
+    qsizetype Listed()
+    {
+        const QJsonValue answer = Ask("TGPSMethods.getdeviceslist");
+        if (!answer.isString())
+            return -1;
+        return QJsonDocument::fromJson(answer.toString().toUtf8())["data"].toArray().size();
+    }
+
+    QString Refusal;
+
+private:
+    ConnectionState FState;
+    const std::shared_ptr<Allowance> FMemory = std::make_shared<Allowance>();
 };
 
 // Closed all at once, outside any socket's own reading, and from within the reading of one of them: the sockets
@@ -172,12 +252,9 @@ TEST_F(ConnectionClosings, ThoseOverTlsThatWaitToGoAreBoundedAndCounted)
         };
         if (withinReading) {
             // The client of the oldest connection, whichever was let in first: that one closes within its reading.
-            const auto oldest = std::ranges::find_if(clients, [&](const auto& client) {
-                return client->localPort() == port->Connections.front()->peerPort() &&
-                       client->localAddress() == port->Connections.front()->peerAddress();
-            });
-            ASSERT_NE(oldest, clients.end());
-            (*oldest)->write("close all");
+            QSslSocket* const oldest = ClientOf(*port->Connections.front());
+            ASSERT_NE(oldest, nullptr);
+            oldest->write("close all");
             Until([&] { return looked; });
         } else {
             for (const QPointer<Closing>& connection : port->Connections)
@@ -198,6 +275,42 @@ TEST_F(ConnectionClosings, ThoseOverTlsThatWaitToGoAreBoundedAndCounted)
         clients.clear();
         port->Connections.clear();
     }
+}
+
+// One that gives way within its own reading keeps its socket until that has ended, and goes a turn later; a need that
+// comes meanwhile counts on what it holds. In a room of all that holds three and not a byte more, a need of what its
+// going frees closes nobody, and a byte more closes one.
+TEST_F(ConnectionClosings, OneThatGivesWayWithinItsOwnReadingMakesNoOtherGiveWayForItsSocket)
+{
+    OpenMany(3);
+    const Room full(Allowance::Server(), -Allowance::Beyond(0));
+    ASSERT_EQ(Allowance::Beyond(0), 0);
+    const QPointer<Closing> closing = port->Connections.front();
+    const auto open = [&] {
+        return std::ranges::count_if(port->Connections,
+                                     [](const auto& connection) { return connection && connection->Open(); });
+    };
+    bool looked = false;
+    port->Closed = [&] {
+        looked = true;
+        ASSERT_TRUE(closing->HoldsItsSocket());
+        EXPECT_TRUE(Connection::Fit(Connection::TlsCost, nullptr));
+        EXPECT_EQ(open(), 2);
+        EXPECT_TRUE(closing->HoldsItsSocket());
+        EXPECT_EQ(Allowance::Server()->Held(), full.Bytes());
+        EXPECT_TRUE(Connection::Fit(Connection::TlsCost + 1, nullptr));
+        EXPECT_EQ(open(), 1);
+    };
+    ClientOf(*closing)->write("close");
+    Until([&] { return looked; });
+    Until([&] { return !closing; });
+    EXPECT_EQ(Allowance::Server()->Held(), full.Bytes());
+    for (const QPointer<Closing>& connection : port->Connections) {
+        if (connection)
+            connection->Close();
+    }
+    AllGo();
+    EXPECT_EQ(Allowance::AllHeld(), full.Bytes());
 }
 
 // Plain ones count nothing once closed, and wait with their sockets as before, however many of TLS may.
@@ -225,6 +338,58 @@ TEST_F(ConnectionClosings, PlainOnesWaitAsBeforeAndCountNothing)
     });
     Until([&] { return Waiting().first == 0; });
     EXPECT_EQ(Allowance::AllHeld(), 0);
+}
+
+// The main thread reads and keeps a GPS account's latest records, and cannot let sockets go: what those waiting hold
+// is room for the records there, and they go after. In a room of all one byte short of what the records need, which
+// the going of two waiting sockets frees: a list after they were forgotten for want of room, and the record of a new
+// device while they are known, are kept; the room of all is not passed once the sockets have gone. Last, as what the
+// tracking service keeps stays in the room of all.
+TEST_F(ConnectionClosings, WhatTheirSocketsHoldIsRoomForTheLatestRecordsOfAnAccount)
+{
+    SetGpsAccount("van", "pw");
+    GpsDevice device("van");
+    ASSERT_TRUE(device.Position("1") && device.Position("2"));
+    ASSERT_EQ(device.Listed(), 2) << device.Refusal.toStdString();
+    const std::vector<std::shared_ptr<Allowance>> allKept = Allowance::AllKept();
+    const auto kept = std::ranges::find_if(allKept, [](const auto& memory) { return memory->Who() == "gps van"; });
+    ASSERT_NE(kept, allKept.end());
+    const std::shared_ptr<Allowance> records = *kept;
+    const qint64 twoRecords = records->Held();
+    ASSERT_GT(twoRecords, 0);
+
+    const auto oneByteShort = [&](qint64 need) {
+        OpenMany(2);
+        for (const QPointer<Closing>& connection : port->Connections)
+            connection->Close();
+        EXPECT_EQ(Waiting().second, 2);
+        return std::make_unique<Room>(Allowance::Server(), -Allowance::Beyond(0) - (need - 1));
+    };
+    const auto socketsGo = [&] {
+        AllGo();
+        EXPECT_LE(Allowance::Beyond(0), 0);
+    };
+    {
+        SCOPED_TRACE("a list after they were forgotten");
+        records->Release();
+        Until([&] { return records->Held() == 0; });
+        const auto shortOfIt = oneByteShort(twoRecords);
+        EXPECT_EQ(device.Listed(), 2) << device.Refusal.toStdString();
+        EXPECT_EQ(records->Held(), twoRecords);
+        socketsGo();
+    }
+    {
+        SCOPED_TRACE("a new device while they are known");
+        ASSERT_EQ(device.Listed(), 2) << device.Refusal.toStdString();
+        ASSERT_TRUE(device.Position("3"));
+        const qint64 oneMore = records->Held() - twoRecords;
+        ASSERT_GT(oneMore, 0);
+        const auto shortOfIt = oneByteShort(oneMore);
+        EXPECT_TRUE(device.Position("4"));
+        EXPECT_EQ(device.Listed(), 4) << device.Refusal.toStdString();
+        EXPECT_EQ(records->Held(), twoRecords + 2 * oneMore);
+        socketsGo();
+    }
 }
 
 }  // namespace
