@@ -203,7 +203,8 @@ protected:
 
     // Of the closed connections over TLS whose sockets wait to go, lets those go, the oldest first and none within its
     // own reading or sending, while `bytes` more of `tier` do not fit in the room of all: what they hold is nobody's
-    // need. One within its own then counts no more, and its socket goes with it a turn later. Whether the bytes fit.
+    // need. One within its own then counts no more, and its socket goes in the turn after that has ended. Whether the
+    // bytes fit.
     static bool LetTlsSocketsGo(qint64 bytes, Allowance::Tier tier = Allowance::Tier::Any);
 
     // Of one that has just logged in: it leaves the list of those of its port that have not, so that a newcomer finds
@@ -268,6 +269,9 @@ private:
     // Of the closed connections over TLS whose sockets wait to go, lets the oldest socket go that is not within its own
     // reading or sending; false when there is none.
     static bool LetOneTlsSocketGo();
+    // Of a closed one over TLS that counts no more while its own reading or sending runs: lets its socket go in a
+    // later turn, once that has ended.
+    void LetGoAfterItsOwn();
 
     const quint64 FOpened;
     const QObject* const FPort;

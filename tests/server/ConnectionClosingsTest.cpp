@@ -23,7 +23,7 @@
 namespace {
 
 // A connection of the port below: one that is sent "close" closes itself, "close all" itself and then every other,
-// within its own reading, and then `closed` looks at them there.
+// "close all last" every other and then itself, within its own reading, and then `closed` looks at them there.
 class Closing : public Connection
 {
 public:
@@ -34,11 +34,14 @@ public:
             const QByteArray said = readAll();
             if (!Open() || !isEncrypted() || !said.startsWith("close"))
                 return;
-            Close();
+            const bool last = said.contains("last");
+            if (!last)
+                Close();
             for (Closing* const other : all) {
-                if (other && said.contains("all"))
+                if (other && other != this && said.contains("all"))
                     other->Close();
             }
+            Close();
             closed();
         });
     }
@@ -78,6 +81,7 @@ class ConnectionClosings : public testing::Test
 protected:
     static constexpr int Many = 160;  // more than twice as many as may wait with their sockets
     static constexpr qsizetype AtMost = 64;
+    static constexpr int Batch = 32;  // of the closed connections of a port that go in one turn
 
     ConnectionClosings()
     {
@@ -156,6 +160,10 @@ protected:
 
     std::unique_ptr<Port> port;
     std::vector<std::unique_ptr<QSslSocket>> clients;
+    // What the server keeps of its own for the tests before, which stays for the rest of the process: the tracking
+    // service's account and its throttle.
+    const qint64 serverKeeps = Allowance::Server()->Held();
+    const qint64 allHeld = Allowance::AllHeld();
 };
 
 // A device logged in to a GPS account, whose calls the tracking service answers here, as on the main thread. A list
@@ -227,8 +235,8 @@ TEST_F(ConnectionClosings, ThoseOverTlsThatWaitToGoAreBoundedAndCounted)
             // Each goes only in a later turn, a batch at a time: here none has gone yet.
             EXPECT_EQ(waiting, Many);
             EXPECT_EQ(withSockets, AtMost);
-            EXPECT_EQ(Allowance::Server()->Held(), withSockets * Connection::TlsCost);
-            EXPECT_EQ(Allowance::AllHeld(), withSockets * Connection::TlsCost);
+            EXPECT_EQ(Allowance::Server()->Held(), serverKeeps + withSockets * Connection::TlsCost);
+            EXPECT_EQ(Allowance::AllHeld(), allHeld + withSockets * Connection::TlsCost);
             // The newest wait with their sockets, and the one that closed within its own reading.
             EXPECT_TRUE(port->Connections.back()->HoldsItsSocket());
             EXPECT_EQ(port->Connections.front()->HoldsItsSocket(), withinReading);
@@ -237,13 +245,13 @@ TEST_F(ConnectionClosings, ThoseOverTlsThatWaitToGoAreBoundedAndCounted)
             // reading runs.
             EXPECT_TRUE(Connection::Fit(1 - Allowance::Beyond(0), nullptr));
             EXPECT_EQ(Waiting().second, AtMost - 1);
-            EXPECT_EQ(Allowance::Server()->Held(), (AtMost - 1) * Connection::TlsCost);
+            EXPECT_EQ(Allowance::Server()->Held(), serverKeeps + (AtMost - 1) * Connection::TlsCost);
             EXPECT_EQ(port->Connections.front()->HoldsItsSocket(), withinReading);
             // What they hold never makes a call too large for the server to hold, whatever else the server keeps:
             // it goes first. With what the server keeps leaving one connection a little more than its own bound, that
             // bound still holds, which counting the sockets waiting would cut.
             {
-                const qint64 kept = Limits().AllMemory - Limits().ConnectionMemory - Connection::TlsCost;
+                const qint64 kept = Limits().AllMemory - Limits().ConnectionMemory - Connection::TlsCost - serverKeeps;
                 const Room lasting(Allowance::Server(), kept);
                 EXPECT_EQ(Connection::MostOneMayHold(), Limits().ConnectionMemory);
                 const Room more(Allowance::Server(), 2 * Connection::TlsCost);
@@ -270,8 +278,8 @@ TEST_F(ConnectionClosings, ThoseOverTlsThatWaitToGoAreBoundedAndCounted)
             });
         });
         Until([&] { return Waiting().first == 0; });
-        EXPECT_EQ(Allowance::Server()->Held(), 0);
-        EXPECT_EQ(Allowance::AllHeld(), 0);
+        EXPECT_EQ(Allowance::Server()->Held(), serverKeeps);
+        EXPECT_EQ(Allowance::AllHeld(), allHeld);
         clients.clear();
         port->Connections.clear();
     }
@@ -297,20 +305,52 @@ TEST_F(ConnectionClosings, OneThatGivesWayWithinItsOwnReadingMakesNoOtherGiveWay
         EXPECT_TRUE(Connection::Fit(Connection::TlsCost, nullptr));
         EXPECT_EQ(open(), 2);
         EXPECT_TRUE(closing->HoldsItsSocket());
-        EXPECT_EQ(Allowance::Server()->Held(), full.Bytes());
+        EXPECT_EQ(Allowance::Server()->Held(), serverKeeps + full.Bytes());
         EXPECT_TRUE(Connection::Fit(Connection::TlsCost + 1, nullptr));
         EXPECT_EQ(open(), 1);
     };
     ClientOf(*closing)->write("close");
     Until([&] { return looked; });
     Until([&] { return !closing; });
-    EXPECT_EQ(Allowance::Server()->Held(), full.Bytes());
+    EXPECT_EQ(Allowance::Server()->Held(), serverKeeps + full.Bytes());
     for (const QPointer<Closing>& connection : port->Connections) {
         if (connection)
             connection->Close();
     }
     AllGo();
-    EXPECT_EQ(Allowance::AllHeld(), full.Bytes());
+    EXPECT_EQ(Allowance::AllHeld(), allHeld + full.Bytes());
+}
+
+// Closed within its own reading behind a flood of closings of its port, the last of them, and no longer counted for a
+// need that lets every other socket go there: its socket goes in the turn after its reading, while its connection
+// still waits behind the others' batches, not some turns later with it.
+TEST_F(ConnectionClosings, OneNoLongerCountedWithinItsOwnReadingLetsItsSocketGoTheTurnAfter)
+{
+    OpenMany();
+    const QPointer<Closing> closing = port->Connections.back();
+    bool looked = false;
+    port->Closed = [&] {
+        looked = true;
+        ASSERT_EQ(Waiting().second, AtMost);
+        EXPECT_TRUE(Connection::Fit(AtMost * Connection::TlsCost - Allowance::Beyond(0), nullptr));
+        EXPECT_EQ(Waiting().second, 1);
+        EXPECT_TRUE(closing->HoldsItsSocket());
+        EXPECT_EQ(Allowance::Server()->Held(), serverKeeps);
+    };
+    // Of the others, those that go while its socket stays after its reading.
+    int goneBefore = 0;
+    for (const QPointer<Closing>& connection : port->Connections) {
+        if (connection != closing)
+            QObject::connect(connection, &QObject::destroyed,
+                             [&] { goneBefore += closing && looked && closing->HoldsItsSocket(); });
+    }
+    ClientOf(*closing)->write("close all last");
+    Until([&] { return looked; });
+    Until([&] { return !closing || !closing->HoldsItsSocket(); });
+    EXPECT_TRUE(closing);
+    EXPECT_LE(goneBefore, Batch);
+    AllGo();
+    EXPECT_EQ(Allowance::AllHeld(), allHeld);
 }
 
 // Plain ones count nothing once closed, and wait with their sockets as before, however many of TLS may.
@@ -326,8 +366,8 @@ TEST_F(ConnectionClosings, PlainOnesWaitAsBeforeAndCountNothing)
     const auto [waiting, withSockets] = Waiting();
     EXPECT_EQ(waiting, many);
     EXPECT_EQ(withSockets, many);
-    EXPECT_EQ(Allowance::Server()->Held(), 0);
-    EXPECT_EQ(Allowance::AllHeld(), 0);
+    EXPECT_EQ(Allowance::Server()->Held(), serverKeeps);
+    EXPECT_EQ(Allowance::AllHeld(), allHeld);
     EXPECT_TRUE(Connection::Fit(0, nullptr));
 
     Until([&] {
@@ -337,22 +377,25 @@ TEST_F(ConnectionClosings, PlainOnesWaitAsBeforeAndCountNothing)
         });
     });
     Until([&] { return Waiting().first == 0; });
-    EXPECT_EQ(Allowance::AllHeld(), 0);
+    EXPECT_EQ(Allowance::AllHeld(), allHeld);
 }
 
 // The main thread reads and keeps a GPS account's latest records, and cannot let sockets go: what those waiting hold
 // is room for the records there, and they go after. In a room of all one byte short of what the records need, which
 // the going of two waiting sockets frees: a list after they were forgotten for want of room, and the record of a new
-// device while they are known, are kept; the room of all is not passed once the sockets have gone. Last, as what the
-// tracking service keeps stays in the room of all.
+// device while they are known, are kept; the room of all is not passed once the sockets have gone. An account of its
+// own each time, whose records go at the end: the tests after find the room of all as it was.
 TEST_F(ConnectionClosings, WhatTheirSocketsHoldIsRoomForTheLatestRecordsOfAnAccount)
 {
-    SetGpsAccount("van", "pw");
-    GpsDevice device("van");
+    static int runs = 0;
+    const QString account = QString("van%1").arg(++runs);
+    SetGpsAccount(account, "pw");
+    GpsDevice device(account);
     ASSERT_TRUE(device.Position("1") && device.Position("2"));
     ASSERT_EQ(device.Listed(), 2) << device.Refusal.toStdString();
     const std::vector<std::shared_ptr<Allowance>> allKept = Allowance::AllKept();
-    const auto kept = std::ranges::find_if(allKept, [](const auto& memory) { return memory->Who() == "gps van"; });
+    const auto kept =
+        std::ranges::find_if(allKept, [&](const auto& memory) { return memory->Who() == "gps " + account; });
     ASSERT_NE(kept, allKept.end());
     const std::shared_ptr<Allowance> records = *kept;
     const qint64 twoRecords = records->Held();
@@ -390,6 +433,9 @@ TEST_F(ConnectionClosings, WhatTheirSocketsHoldIsRoomForTheLatestRecordsOfAnAcco
         EXPECT_EQ(records->Held(), twoRecords + 2 * oneMore);
         socketsGo();
     }
+    records->Release();
+    Until([&] { return records->Held() == 0; });
+    EXPECT_EQ(Allowance::AllHeld(), allHeld + Allowance::Server()->Held() - serverKeeps);
 }
 
 }  // namespace
