@@ -24,19 +24,22 @@ int CostStore(const TBC_Options& options, const StockKey& key)
     return options.SeperateMatCostForStor ? key.Store : 0;
 }
 
-// The lines that set a cost. Where all stores share one cost a transfer moves no average: it takes the cost that the
-// stock has, and in another currency stores it again at ten decimals of that currency.
-Sql IsReceipt(const TBC_Options& options)
+// The lines that set a cost, of `store` where each store has its own, or of any. Where all stores share one cost a
+// transfer moves no average: it takes the cost that the stock has, and in another currency stores it again at ten
+// decimals of that currency. Where each has its own, a transfer sets the cost of the store that it enters, not of the
+// one that it leaves: first in, first out it posts the price of the lots that it takes, not that store's average.
+Sql IsReceipt(const TBC_Options& options, int store = 0)
 {
+    const Sql entered = store != 0 ? Sql("Store_To_ID = {}", store) : Sql("Store_To_ID != 0");
     return AnyOf({options.SeperateMatCostForStor
-                      ? Sql("Store_To_ID != 0 and WorkasResturn = 'N'")
+                      ? Sql("{} and WorkasResturn = 'N'", entered)
                       : Sql("Store_To_ID != 0 and Store_From_ID = 0 and WorkasResturn = 'N'"),
                   SqlIf(options.ReturnBuyEffectCost, "WorkasResturn = 'Y' and BType_iO = -1")});
 }
 
-Sql ReceiptCondition(const TBC_Options& options)
+Sql ReceiptCondition(const TBC_Options& options, int store = 0)
 {
-    return Clause("and", IsReceipt(options));
+    return Clause("and", IsReceipt(options, store));
 }
 
 Sql LinesWithUnitAndRate()
@@ -83,7 +86,7 @@ Sql BuildCostBeforeBillSql(const Tu_session& session, const StockKey& key, BillP
             AddLastCostAndAmountSql(session, {.LastCostAlias = "lastVal",
                                               .AmountAlias = "totalamount",
                                               .StoreId = store,
-                                              .LastCostOf = IsReceipt(options)}),
+                                              .LastCostOf = IsReceipt(options, store)}),
             LinesWithUnitAndRate());
     sql += SqlIf(key.Material != 0, Sql("and Process_Material_ID = {}", key.Material));
     sql += TouchesStoreCondition(store) + SeparatedLineConditions(session, key);
@@ -112,7 +115,8 @@ Sql ReceiptCostsSql(const Tu_session& session, const StockKey& key, Extended fac
     Sql sql(R"(select round({} * {}, {})
                from {} where effect_avg = 'Y' and Process_Material_ID = {})",
             ofBaseUnit, factor, digits, LinesWithTypeAndRate(BaseCurrency), key.Material);
-    sql += ReceiptCondition(options) + SqlIf(stock.CheckMatSection(), stock.addmatcolcondition(key.Sections));
+    sql += ReceiptCondition(options, CostStore(options, key)) +
+           SqlIf(stock.CheckMatSection(), stock.addmatcolcondition(key.Sections));
     sql += BranchBillsCondition(session, 0) + TouchesStoreCondition(CostStore(options, key));
     sql += SeparatedLineConditions(session, key);
     return sql + SqlIf(options.SepeatecostByBr, Sql("and bill.bill_brid = {}", key.Branch));
@@ -368,8 +372,8 @@ void TBc_StorFunctions::UpdateMatLastCostForBill(const LastCostScope& scope) con
     const Sql touched("select distinct {} from {} where true {} {}", keyColumns, LinesWithTypeAndRate(BaseCurrency),
                       receipts, ScopeCondition(FSession, scope));
     const Sql latest("select {}, {} from ({}) touched, {} where {} and bill.Bill_ID != {} {} group by {}", keyNames,
-                     GetLastCostSql(BaseCurrency, 1, "LastCost"), touched, LinesWithUnitAndRate(), lineHasKey,
-                     scope.ExceptBill, receipts, keyNames);
+                     GetLastCostSql(BaseCurrency, 1, "LastCost", false, IsReceipt(Options())), touched,
+                     LinesWithUnitAndRate(), lineHasKey, scope.ExceptBill, receipts, keyNames);
     // A key whose receipts all go with the excluded bill has no cost left, as if it had never been bought.
     if (scope.ExceptBill != 0)
         Connection().Execute(

@@ -753,9 +753,10 @@ TEST_F(UnchangedSave, ASaleInAnotherCurrencyLeavesTheCostsAfterItAsTheyStood)
 }
 
 // A walk over the costs that starts at a line not moving the average, in dollars, a sale, a transfer or a sale of a
-// third of a unit, or at the return and the purchase after the transfer, leaves every cost, and the stock's last cost,
-// as the walk from the start leaves them, in each way of keeping the costs: at 3.75 the ten decimals of the line's own
-// cost do not come back into the average, and a transfer sets no last cost where the stores share one.
+// third of a unit, or at the return and the purchase after the transfer, or at the van's sale and after it, leaves
+// every cost, and the stock's last cost, as the walk from the start leaves them, in each way of keeping the costs: at
+// 3.75 the ten decimals of the line's own cost do not come back into the average, a transfer sets no last cost where
+// the stores share one, and the walk opens with the third of a unit on hand, not the quantity at the digits shown.
 // Goods sold before any came in open their walk at a line of the company's currency.
 TEST_F(UnchangedSave, AWalkOpenedInAnotherCurrencyLeavesTheCostsAsTheWalkFromTheStart)
 {
@@ -825,7 +826,7 @@ TEST_F(UnchangedSave, AWalkOpenedInAnotherCurrencyLeavesTheCostsAsTheWalkFromThe
         for (const int material : {item.Id, late.Id})
             TBC_bill::RecalcMatCost(session, {.MatId = material});
         const QString fromTheStart = costs();
-        for (const int day : {3, 4, 5, 6, 8}) {
+        for (const int day : {3, 4, 5, 6, 8, 9, 10}) {
             for (const int material : {item.Id, late.Id})
                 TBC_bill::RecalcMatCost(session, {.MatId = material});
             for (const int material : {item.Id, late.Id})
@@ -833,6 +834,95 @@ TEST_F(UnchangedSave, AWalkOpenedInAnotherCurrencyLeavesTheCostsAsTheWalkFromThe
             EXPECT_EQ(costs(), fromTheStart) << "from day " << day;
         }
     }
+}
+
+// A third of a unit sold leaves 29.6666666667 on hand, which at the digits shown is 29.667. In each way of keeping the
+// costs, with one cost for all stores and with one for each, the first saves in the order of the days, a walk opened
+// at any day and a walk from the start give each line one cost and book one change in its lot's value, and leave the
+// stock one last cost: all three read the quantities on hand and in the lots as the lines store them.
+TEST_F(UnchangedSave, AfterAThirdOfAUnitAFirstSaveAndEveryWalkBookOneCost)
+{
+    const int van = company.AddStore({.Name = "Van"});
+    struct Keeping
+    {
+        const char* Name;
+        std::function<void()> Set;
+    };
+    const QList<Keeping> keepings{
+        {"average", [] {}},
+        {"purchase returns move the cost", [&] { SetOption("ReturnBuyEffectCost", 1); }},
+        {"a day's sales share one cost", [&] { SetOption("FixCostDurSameDay", 1); }},
+        {"first in, first out", [&] { SetOption("BillcostPrIndex", int(PriceKind::Fifo)); }},
+        {"the stock followed by every bill", [&] { KeepStockContinuously(Db); }},
+    };
+    const int costKind = session.Options->BillcostPrIndex;
+    int run = 0;
+    for (const Keeping& keeping : keepings)
+        for (const bool byStore : {false, true}) {
+            SCOPED_TRACE(std::string(keeping.Name) + (byStore ? ", a cost for each store" : ", one cost"));
+            for (const char* option : {"ReturnBuyEffectCost", "FixCostDurSameDay"})
+                SetOption(option, 0);
+            SetOption("SeperateMatCostForStor", byStore);
+            SetOption("BillcostPrIndex", costKind);
+            keeping.Set();
+            LoginAsAdmin();
+            const TestMaterial item = company.AddMaterial({.Name = "Item", .Units = {{"Box", 12}, {"Third", 1.0 / 3}}});
+            // Each history after the last, so that no first save stands before other bills.
+            const DateTime start = DateTime::FromDate(2026, 1 + run / 2, 1 + run % 2 * 15);
+            ++run;
+            const auto onDay = [&](int day) { return start.AddDays(day - 1); };
+            const auto saveOn = [&](int day, int type, const LineSpec& line, int store = 0) {
+                auto bill = company.NewBill(type, type == PurchaseBill ? supplier.Id : client.Id);
+                bill->SetMovement_Date(onDay(day));
+                if (store != 0)
+                    bill->SetStorId(store);
+                company.AddLine(*bill, line);
+                if (type == TransferBill) {
+                    bill->SetStorId(MainStore);
+                    bill->SetToStorId(van);
+                }
+                EXPECT_TRUE(bill->SaveData()) << day;
+            };
+            const LineSpec aThird{.Material = item, .Quantity = 1, .Price = 4, .Unit = 2};
+            saveOn(1, OpeningStockBill, {item, 20, 10});
+            saveOn(2, PurchaseBill, {item, 10, 11.1});
+            saveOn(3, SalesBill, aThird);
+            saveOn(4, TransferBill, {item, 5, 0});
+            saveOn(5, SalesBill, {item, 1, 20});
+            saveOn(6, PurchaseBill, {item, 4, 3.1});
+            saveOn(7, SalesBill, aThird, van);
+            saveOn(8, SalesBill, {item, 2, 20}, van);
+            saveOn(9, SalesBill, {.Material = item, .Quantity = 1, .Price = 200, .Unit = 1});
+            saveOn(10, SalesBill, aThird);
+            saveOn(11, SalesBill, {item, 3, 20});
+            saveOn(12, PurchaseBill, {item, 2.125, 3.3});
+            saveOn(13, SalesBill, {item, 13, 20});
+            // Line by line, and the stock's last costs.
+            const auto costs = [&] {
+                QStringList rows;
+                for (const Row& row : Db.Query(Sql(R"(select concat_ws(' ', Movement_Date, Amount, costBuyprice,
+                                                                         continuousinv_price, bd_bookcost)
+                                                      from bill_detail join bill using (Bill_ID)
+                                                      where Process_Material_ID = {} order by Bill_Detail_ID)",
+                                                   item.Id)))
+                    rows << row[0].AsString();
+                for (const Row& row : Db.Query(Sql(
+                         "select concat_ws(' ', storage_id, mat_lastcost) from mat_balancing where mat_id = {} order "
+                         "by id",
+                         item.Id)))
+                    rows << row[0].AsString();
+                return rows;
+            };
+            const QStringList firstSaves = costs();
+            TBC_bill::RecalcMatCost(session, {.MatId = item.Id});
+            const QStringList fromTheStart = costs();
+            EXPECT_EQ(Difference(firstSaves, fromTheStart), "") << "the first saves against the walk from the start";
+            for (const int day : {3, 4, 5, 7, 8, 9, 10, 11, 12, 13}) {
+                TBC_bill::RecalcMatCost(session, {.MatId = item.Id});
+                TBC_bill::RecalcMatCost(session, {.Frmdate = onDay(day), .MatId = item.Id});
+                EXPECT_EQ(Difference(fromTheStart, costs()), "") << "from day " << day;
+            }
+        }
 }
 
 // So at the point of sale, in its own tables: one tea taken back and then the rest give back the sale's 85.78, 27.79
