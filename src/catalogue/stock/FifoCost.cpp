@@ -17,7 +17,8 @@ struct Receipt
     Extended Amount;  // in base units
 };
 
-// The receipts of the key, the newest first. A transfer counts with what it adds to the stores that are looked at.
+// The receipts of the key, the newest first, each of the quantity that its line stores, at which the quantity on hand
+// is read too. A transfer counts with what it adds to the stores that are looked at.
 QList<Receipt> ReadReceipts(const Tu_session& session, const StockKey& key, const PriceBasis& basis,
                             const FifoRequest& request, const Sql& amount, const Sql& limits)
 {
@@ -110,7 +111,7 @@ Extended TBc_StorFunctions::Get_Mat_FifoPriceBeforBill(const StockKey& key, cons
     const Extended requested = request.RequestAmt == FifoRequest::WholeStock ? before : base.RequestAmt;
     const StockWindow window = CorrectBillIdForRequestAMt(key, {bill, before}, requested, bill.Bill);
 
-    const Sql amount("round({}, {})", StoreQuantitySql(), Functions().GetRoundPriceDigits());
+    const Sql amount("round({}, {})", StoreQuantitySql(), Functions().GetRoundPRiceExtraDigits());
     const Sql limits =
         BeforeBillCondition(window.Position) + SqlIf(key.Branch != 0, Sql("and bill.bill_brid = {}", key.Branch));
     return CostOfIssue(FSession, key, unit, ReadReceipts(FSession, key, unit, base, amount, limits), window.CurAmt,
@@ -131,7 +132,7 @@ Extended TBc_StorFunctions::Get_Mat_FifoPrice(const StockKey& key, const PriceBa
     const Extended onHand = Connection().RunSelect(held, 0.0L) - base.ReversedAmount;
     const Extended requested = request.RequestAmt == FifoRequest::WholeStock ? onHand : base.RequestAmt;
 
-    const Sql amount("(round(Amount, 2) + Mat_Gift) * {}", GetLineDirectionSql());
+    const Sql amount("(Amount + Mat_Gift) * {}", GetLineDirectionSql());
     const Sql limits = Functions().AddGeneralStorCondtions() + BranchBillsCondition(FSession, key.Branch) +
                        SqlIf(Options().SepeatecostByBr, Sql("and bill.bill_brid = {}", key.Branch));
     return CostOfIssue(FSession, key, unit, ReadReceipts(FSession, key, unit, base, amount, limits),

@@ -853,6 +853,11 @@ TEST_F(UnchangedSave, AfterAThirdOfAUnitAFirstSaveAndEveryWalkBookOneCost)
         {"purchase returns move the cost", [&] { SetOption("ReturnBuyEffectCost", 1); }},
         {"a day's sales share one cost", [&] { SetOption("FixCostDurSameDay", 1); }},
         {"first in, first out", [&] { SetOption("BillcostPrIndex", int(PriceKind::Fifo)); }},
+        {"first in, first out, prices at three decimals",
+         [&] {
+             SetOption("BillcostPrIndex", int(PriceKind::Fifo));
+             SetOption("comma_price", 3);
+         }},
         {"the stock followed by every bill", [&] { KeepStockContinuously(Db); }},
     };
     const int costKind = session.Options->BillcostPrIndex;
@@ -862,13 +867,14 @@ TEST_F(UnchangedSave, AfterAThirdOfAUnitAFirstSaveAndEveryWalkBookOneCost)
             SCOPED_TRACE(std::string(keeping.Name) + (byStore ? ", a cost for each store" : ", one cost"));
             for (const char* option : {"ReturnBuyEffectCost", "FixCostDurSameDay"})
                 SetOption(option, 0);
+            SetOption("comma_price", 2);
             SetOption("SeperateMatCostForStor", byStore);
             SetOption("BillcostPrIndex", costKind);
             keeping.Set();
             LoginAsAdmin();
             const TestMaterial item = company.AddMaterial({.Name = "Item", .Units = {{"Box", 12}, {"Third", 1.0 / 3}}});
             // Each history after the last, so that no first save stands before other bills.
-            const DateTime start = DateTime::FromDate(2026, 1 + run / 2, 1 + run % 2 * 15);
+            const DateTime start = DateTime::FromDate(2026, 1, 1).AddDays(13 * run);
             ++run;
             const auto onDay = [&](int day) { return start.AddDays(day - 1); };
             const auto saveOn = [&](int day, int type, const LineSpec& line, int store = 0) {
