@@ -837,9 +837,10 @@ TEST_F(UnchangedSave, AWalkOpenedInAnotherCurrencyLeavesTheCostsAsTheWalkFromThe
 }
 
 // A third of a unit sold leaves 29.6666666667 on hand, which at the digits shown is 29.667. In each way of keeping the
-// costs, with one cost for all stores and with one for each, the first saves in the order of the days, a walk opened
-// at any day and a walk from the start give each line one cost and book one change in its lot's value, and leave the
-// stock one last cost: all three read the quantities on hand and in the lots as the lines store them.
+// costs, with one cost for all stores and with one for each, the first saves, in the order of the days or each before
+// later bills, a walk opened at any day and a walk from the start give each line one cost and book one change in its
+// lot's value, and leave the stock one last cost: all three read the quantities on hand and in the lots as the lines
+// store them, and goods moved to the van bring there the cost that they had.
 TEST_F(UnchangedSave, AfterAThirdOfAUnitAFirstSaveAndEveryWalkBookOneCost)
 {
     const int van = company.AddStore({.Name = "Van"});
@@ -872,62 +873,69 @@ TEST_F(UnchangedSave, AfterAThirdOfAUnitAFirstSaveAndEveryWalkBookOneCost)
             SetOption("BillcostPrIndex", costKind);
             keeping.Set();
             LoginAsAdmin();
-            const TestMaterial item = company.AddMaterial({.Name = "Item", .Units = {{"Box", 12}, {"Third", 1.0 / 3}}});
-            // Each history after the last, so that no first save stands before other bills.
-            const DateTime start = DateTime::FromDate(2026, 1, 1).AddDays(13 * run);
-            ++run;
-            const auto onDay = [&](int day) { return start.AddDays(day - 1); };
-            const auto saveOn = [&](int day, int type, const LineSpec& line, int store = 0) {
-                auto bill = company.NewBill(type, type == PurchaseBill ? supplier.Id : client.Id);
-                bill->SetMovement_Date(onDay(day));
-                if (store != 0)
-                    bill->SetStorId(store);
-                company.AddLine(*bill, line);
-                if (type == TransferBill) {
-                    bill->SetStorId(MainStore);
-                    bill->SetToStorId(van);
-                }
-                EXPECT_TRUE(bill->SaveData()) << day;
-            };
-            const LineSpec aThird{.Material = item, .Quantity = 1, .Price = 4, .Unit = 2};
-            saveOn(1, OpeningStockBill, {item, 20, 10});
-            saveOn(2, PurchaseBill, {item, 10, 11.1});
-            saveOn(3, SalesBill, aThird);
-            saveOn(4, TransferBill, {item, 5, 0});
-            saveOn(5, SalesBill, {item, 1, 20});
-            saveOn(6, PurchaseBill, {item, 4, 3.1});
-            saveOn(7, SalesBill, aThird, van);
-            saveOn(8, SalesBill, {item, 2, 20}, van);
-            saveOn(9, SalesBill, {.Material = item, .Quantity = 1, .Price = 200, .Unit = 1});
-            saveOn(10, SalesBill, aThird);
-            saveOn(11, SalesBill, {item, 3, 20});
-            saveOn(12, PurchaseBill, {item, 2.125, 3.3});
-            saveOn(13, SalesBill, {item, 13, 20});
-            // Line by line, and the stock's last costs.
-            const auto costs = [&] {
-                QStringList rows;
-                for (const Row& row : Db.Query(Sql(R"(select concat_ws(' ', Movement_Date, Amount, costBuyprice,
-                                                                         continuousinv_price, bd_bookcost)
-                                                      from bill_detail join bill using (Bill_ID)
-                                                      where Process_Material_ID = {} order by Bill_Detail_ID)",
-                                                   item.Id)))
-                    rows << row[0].AsString();
-                for (const Row& row : Db.Query(Sql(
-                         "select concat_ws(' ', storage_id, mat_lastcost) from mat_balancing where mat_id = {} order "
-                         "by id",
-                         item.Id)))
-                    rows << row[0].AsString();
-                return rows;
-            };
-            const QStringList firstSaves = costs();
-            TBC_bill::RecalcMatCost(session, {.MatId = item.Id});
-            const QStringList fromTheStart = costs();
-            EXPECT_EQ(Difference(firstSaves, fromTheStart), "") << "the first saves against the walk from the start";
-            for (const int day : {3, 4, 5, 7, 8, 9, 10, 11, 12, 13}) {
+            for (const bool beforeOthers : {false, true}) {
+                SCOPED_TRACE(beforeOthers ? "saved before later bills" : "saved in the order of the days");
+                const TestMaterial item =
+                    company.AddMaterial({.Name = "Item", .Units = {{"Box", 12}, {"Third", 1.0 / 3}}});
+                // Each history after the last, and again a day before it, so that its first saves stand before other
+                // bills.
+                const DateTime start = DateTime::FromDate(2026, 1, 2).AddDays(13 * run - (beforeOthers ? 1 : 0));
+                const auto onDay = [&](int day) { return start.AddDays(day - 1); };
+                const auto saveOn = [&](int day, int type, const LineSpec& line, int store = 0) {
+                    auto bill = company.NewBill(type, type == PurchaseBill ? supplier.Id : client.Id);
+                    bill->SetMovement_Date(onDay(day));
+                    if (store != 0)
+                        bill->SetStorId(store);
+                    company.AddLine(*bill, line);
+                    if (type == TransferBill) {
+                        bill->SetStorId(MainStore);
+                        bill->SetToStorId(van);
+                    }
+                    EXPECT_TRUE(bill->SaveData()) << day;
+                };
+                const LineSpec aThird{.Material = item, .Quantity = 1, .Price = 4, .Unit = 2};
+                saveOn(1, OpeningStockBill, {item, 20, 10});
+                saveOn(2, PurchaseBill, {item, 10, 11.1});
+                saveOn(3, SalesBill, aThird);
+                saveOn(4, TransferBill, {item, 5, 0});
+                saveOn(5, SalesBill, {item, 1, 20});
+                saveOn(6, PurchaseBill, {item, 4, 3.1});
+                saveOn(7, SalesBill, aThird, van);
+                saveOn(8, SalesBill, {item, 2, 20}, van);
+                saveOn(9, SalesBill, {.Material = item, .Quantity = 1, .Price = 200, .Unit = 1});
+                saveOn(10, SalesBill, aThird);
+                saveOn(11, SalesBill, {item, 3, 20});
+                saveOn(12, PurchaseBill, {item, 2.125, 3.3});
+                saveOn(13, SalesBill, {item, 13, 20});
+                // Line by line, and the stock's last costs.
+                const auto costs = [&] {
+                    QStringList rows;
+                    for (const Row& row : Db.Query(Sql(R"(select concat_ws(' ', Movement_Date, Amount, costBuyprice,
+                                                                             continuousinv_price, bd_bookcost)
+                                                          from bill_detail join bill using (Bill_ID)
+                                                          where Process_Material_ID = {} order by Bill_Detail_ID)",
+                                                       item.Id)))
+                        rows << row[0].AsString();
+                    for (
+                        const Row& row : Db.Query(Sql(
+                            "select concat_ws(' ', storage_id, mat_lastcost) from mat_balancing where mat_id = {} order "
+                            "by id",
+                            item.Id)))
+                        rows << row[0].AsString();
+                    return rows;
+                };
+                const QStringList firstSaves = costs();
                 TBC_bill::RecalcMatCost(session, {.MatId = item.Id});
-                TBC_bill::RecalcMatCost(session, {.Frmdate = onDay(day), .MatId = item.Id});
-                EXPECT_EQ(Difference(fromTheStart, costs()), "") << "from day " << day;
+                const QStringList fromTheStart = costs();
+                EXPECT_EQ(Difference(firstSaves, fromTheStart), "")
+                    << "the first saves against the walk from the start";
+                for (const int day : {3, 4, 5, 7, 8, 9, 10, 11, 12, 13}) {
+                    TBC_bill::RecalcMatCost(session, {.MatId = item.Id});
+                    TBC_bill::RecalcMatCost(session, {.Frmdate = onDay(day), .MatId = item.Id});
+                    EXPECT_EQ(Difference(fromTheStart, costs()), "") << "from day " << day;
+                }
             }
+            ++run;
         }
 }
 
