@@ -18,7 +18,61 @@ protected:
     {
         SetOption("EnableVat", 1);
         LoginAsAdmin();
+        CostKind = session.Options->BillcostPrIndex;
     }
+
+    // A way of keeping the costs, which `Set` sets over the company's own.
+    struct CostKeeping
+    {
+        const char* Name;
+        std::function<void()> Set;
+    };
+
+    // The ways of keeping the costs that a walk over them is tried in, `more` among them; the stock followed by every
+    // bill comes last, as its bill types stay so.
+    QList<CostKeeping> CostKeepings(const QList<CostKeeping>& more)
+    {
+        QList<CostKeeping> keepings{
+            {"average", [] {}},
+            {"purchase returns move the cost", [this] { SetOption("ReturnBuyEffectCost", 1); }},
+            {"a day's sales share one cost", [this] { SetOption("FixCostDurSameDay", 1); }},
+            {"first in, first out", [this] { SetOption("BillcostPrIndex", int(PriceKind::Fifo)); }},
+        };
+        keepings << more;
+        keepings.append({"the stock followed by every bill", [this] { KeepStockContinuously(Db); }});
+        return keepings;
+    }
+
+    // Keeps the costs so, with a cost for each store or one for all.
+    void KeepCosts(const CostKeeping& keeping, bool byStore)
+    {
+        for (const char* option : {"ReturnBuyEffectCost", "FixCostDurSameDay"})
+            SetOption(option, 0);
+        SetOption("comma_price", 2);
+        SetOption("SeperateMatCostForStor", byStore);
+        SetOption("BillcostPrIndex", CostKind);
+        keeping.Set();
+        LoginAsAdmin();
+    }
+
+    // What each line of the material costs and books, and the stock's last costs.
+    QStringList CostsOf(int material)
+    {
+        QStringList rows;
+        for (const Row& row : Db.Query(Sql(R"(select concat_ws(' ', Movement_Date, Amount, costBuyprice,
+                                                                 continuousinv_price, bd_bookcost)
+                                              from bill_detail join bill using (Bill_ID)
+                                              where Process_Material_ID = {} order by Bill_Detail_ID)",
+                                           material)))
+            rows << row[0].AsString();
+        for (const Row& row : Db.Query(
+                 Sql("select concat_ws(' ', storage_id, mat_lastcost) from mat_balancing where mat_id = {} order by id",
+                     material)))
+            rows << row[0].AsString();
+        return rows;
+    }
+
+    int CostKind = 0;
 
     // Stores on a bill the VAT that a type whose prices include it and that shows it apart took on top of its prices
     // before: each line's, as `lineVat` works it out from the line, and the bill's; in the point of sale's tables or
@@ -762,27 +816,10 @@ TEST_F(UnchangedSave, AWalkOpenedInAnotherCurrencyLeavesTheCostsAsTheWalkFromThe
 {
     const int dollar = company.AddCurrency({.Rate = 3.75L});
     const int van = company.AddStore({.Name = "Van"});
-    struct Keeping
-    {
-        const char* Name;
-        std::function<void()> Set;
-    };
-    const QList<Keeping> keepings{
-        {"average", [] {}},
-        {"a cost for each store", [&] { SetOption("SeperateMatCostForStor", 1); }},
-        {"purchase returns move the cost", [&] { SetOption("ReturnBuyEffectCost", 1); }},
-        {"a day's sales share one cost", [&] { SetOption("FixCostDurSameDay", 1); }},
-        {"first in, first out", [&] { SetOption("BillcostPrIndex", int(PriceKind::Fifo)); }},
-        {"the stock followed by every bill", [&] { KeepStockContinuously(Db); }},
-    };
-    const int costKind = session.Options->BillcostPrIndex;
-    for (const Keeping& keeping : keepings) {
+    for (const CostKeeping& keeping :
+         CostKeepings({{"a cost for each store", [&] { SetOption("SeperateMatCostForStor", 1); }}})) {
         SCOPED_TRACE(keeping.Name);
-        for (const char* option : {"SeperateMatCostForStor", "ReturnBuyEffectCost", "FixCostDurSameDay"})
-            SetOption(option, 0);
-        SetOption("BillcostPrIndex", costKind);
-        keeping.Set();
-        LoginAsAdmin();
+        KeepCosts(keeping, false);
         const TestMaterial item = company.AddMaterial({.Name = "Item", .Units = {{"Box", 12}, {"Third", 1.0 / 3}}});
         const TestMaterial late = company.AddMaterial({.Name = "Late"});
         const auto saveOn = [&](int day, int type, const QList<LineSpec>& lines, int currency = 1, int store = 0) {
@@ -844,35 +881,16 @@ TEST_F(UnchangedSave, AWalkOpenedInAnotherCurrencyLeavesTheCostsAsTheWalkFromThe
 TEST_F(UnchangedSave, AfterAThirdOfAUnitAFirstSaveAndEveryWalkBookOneCost)
 {
     const int van = company.AddStore({.Name = "Van"});
-    struct Keeping
-    {
-        const char* Name;
-        std::function<void()> Set;
+    const auto atThreeDecimals = [&] {
+        SetOption("BillcostPrIndex", int(PriceKind::Fifo));
+        SetOption("comma_price", 3);
     };
-    const QList<Keeping> keepings{
-        {"average", [] {}},
-        {"purchase returns move the cost", [&] { SetOption("ReturnBuyEffectCost", 1); }},
-        {"a day's sales share one cost", [&] { SetOption("FixCostDurSameDay", 1); }},
-        {"first in, first out", [&] { SetOption("BillcostPrIndex", int(PriceKind::Fifo)); }},
-        {"first in, first out, prices at three decimals",
-         [&] {
-             SetOption("BillcostPrIndex", int(PriceKind::Fifo));
-             SetOption("comma_price", 3);
-         }},
-        {"the stock followed by every bill", [&] { KeepStockContinuously(Db); }},
-    };
-    const int costKind = session.Options->BillcostPrIndex;
     int run = 0;
-    for (const Keeping& keeping : keepings)
+    for (const CostKeeping& keeping :
+         CostKeepings({{"first in, first out, prices at three decimals", atThreeDecimals}}))
         for (const bool byStore : {false, true}) {
             SCOPED_TRACE(std::string(keeping.Name) + (byStore ? ", a cost for each store" : ", one cost"));
-            for (const char* option : {"ReturnBuyEffectCost", "FixCostDurSameDay"})
-                SetOption(option, 0);
-            SetOption("comma_price", 2);
-            SetOption("SeperateMatCostForStor", byStore);
-            SetOption("BillcostPrIndex", costKind);
-            keeping.Set();
-            LoginAsAdmin();
+            KeepCosts(keeping, byStore);
             for (const bool beforeOthers : {false, true}) {
                 SCOPED_TRACE(beforeOthers ? "saved before later bills" : "saved in the order of the days");
                 const TestMaterial item =
@@ -907,32 +925,15 @@ TEST_F(UnchangedSave, AfterAThirdOfAUnitAFirstSaveAndEveryWalkBookOneCost)
                 saveOn(11, SalesBill, {item, 3, 20});
                 saveOn(12, PurchaseBill, {item, 2.125, 3.3});
                 saveOn(13, SalesBill, {item, 13, 20});
-                // Line by line, and the stock's last costs.
-                const auto costs = [&] {
-                    QStringList rows;
-                    for (const Row& row : Db.Query(Sql(R"(select concat_ws(' ', Movement_Date, Amount, costBuyprice,
-                                                                             continuousinv_price, bd_bookcost)
-                                                          from bill_detail join bill using (Bill_ID)
-                                                          where Process_Material_ID = {} order by Bill_Detail_ID)",
-                                                       item.Id)))
-                        rows << row[0].AsString();
-                    for (
-                        const Row& row : Db.Query(Sql(
-                            "select concat_ws(' ', storage_id, mat_lastcost) from mat_balancing where mat_id = {} order "
-                            "by id",
-                            item.Id)))
-                        rows << row[0].AsString();
-                    return rows;
-                };
-                const QStringList firstSaves = costs();
+                const QStringList firstSaves = CostsOf(item.Id);
                 TBC_bill::RecalcMatCost(session, {.MatId = item.Id});
-                const QStringList fromTheStart = costs();
+                const QStringList fromTheStart = CostsOf(item.Id);
                 EXPECT_EQ(Difference(firstSaves, fromTheStart), "")
                     << "the first saves against the walk from the start";
                 for (const int day : {3, 4, 5, 7, 8, 9, 10, 11, 12, 13}) {
                     TBC_bill::RecalcMatCost(session, {.MatId = item.Id});
                     TBC_bill::RecalcMatCost(session, {.Frmdate = onDay(day), .MatId = item.Id});
-                    EXPECT_EQ(Difference(fromTheStart, costs()), "") << "from day " << day;
+                    EXPECT_EQ(Difference(fromTheStart, CostsOf(item.Id)), "") << "from day " << day;
                 }
             }
             ++run;
