@@ -17,8 +17,7 @@ struct Receipt
     Extended Amount;  // in base units
 };
 
-// The receipts of the key, the newest first, each of the quantity that its line stores, at which the quantity on hand
-// is read too. A transfer counts with what it adds to the stores that are looked at.
+// The receipts of the key, the newest first. A transfer counts with what it adds to the stores that are looked at.
 QList<Receipt> ReadReceipts(const Tu_session& session, const StockKey& key, const PriceBasis& basis,
                             const FifoRequest& request, const Sql& amount, const Sql& limits)
 {
@@ -111,7 +110,7 @@ Extended TBc_StorFunctions::Get_Mat_FifoPriceBeforBill(const StockKey& key, cons
     const Extended requested = request.RequestAmt == FifoRequest::WholeStock ? before : base.RequestAmt;
     const StockWindow window = CorrectBillIdForRequestAMt(key, {bill, before}, requested, bill.Bill);
 
-    const Sql amount("round({}, {})", StoreQuantitySql(), Functions().GetRoundPRiceExtraDigits());
+    const Sql amount("round({}, {})", StoreQuantitySql(), Functions().GetRoundPriceDigits());
     const Sql limits =
         BeforeBillCondition(window.Position) + SqlIf(key.Branch != 0, Sql("and bill.bill_brid = {}", key.Branch));
     return CostOfIssue(FSession, key, unit, ReadReceipts(FSession, key, unit, base, amount, limits), window.CurAmt,
@@ -132,7 +131,9 @@ Extended TBc_StorFunctions::Get_Mat_FifoPrice(const StockKey& key, const PriceBa
     const Extended onHand = Connection().RunSelect(held, 0.0L) - base.ReversedAmount;
     const Extended requested = request.RequestAmt == FifoRequest::WholeStock ? onHand : base.RequestAmt;
 
-    const Sql amount("(Amount + Mat_Gift) * {}", GetLineDirectionSql());
+    // The lots at the digits of the prices, as the cost before a bill reads them, so that a first save and a walk over
+    // the costs take one cost from them; the stored costs of the lots rest on that rounding.
+    const Sql amount("(round(Amount, {}) + Mat_Gift) * {}", Functions().GetRoundPriceDigits(), GetLineDirectionSql());
     const Sql limits = Functions().AddGeneralStorCondtions() + BranchBillsCondition(FSession, key.Branch) +
                        SqlIf(Options().SepeatecostByBr, Sql("and bill.bill_brid = {}", key.Branch));
     return CostOfIssue(FSession, key, unit, ReadReceipts(FSession, key, unit, base, amount, limits),

@@ -940,6 +940,46 @@ TEST_F(UnchangedSave, AfterAThirdOfAUnitAFirstSaveAndEveryWalkBookOneCost)
         }
 }
 
+// First in, first out, a lot of 1.125 between lots of 1 at 10 and 2 at 30: 1.5 sold take what is left of the oldest
+// lot and the rest at 20, reading the lots at the digits of the prices as the costs of the bills already stored were
+// read, 13.3666666667 at 2 digits (the lot of 1.13 leaves 0.995 of the first), 13.3333333333 at 3. The first save, its
+// reopen-saves and a walk from the start give the sale that one cost, and the stock's value on hand.
+TEST_F(UnchangedSave, FirstInFirstOutReadsItsLotsAtTheDigitsOfThePrices)
+{
+    SetOption("BillcostPrIndex", int(PriceKind::Fifo));
+    const struct
+    {
+        int Digits;
+        double Cost;
+    } cases[] = {{2, 13.3666666667}, {3, 13.3333333333}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Digits);
+        SetOption("comma_price", c.Digits);
+        LoginAsAdmin();
+        const TestMaterial item = company.AddMaterial({.Name = "Item"});
+        const auto saveOn = [&](int day, int type, const LineSpec& line) {
+            auto bill = company.NewBill(type, type == SalesBill ? client.Id : supplier.Id);
+            bill->SetMovement_Date(DateTime::FromDate(2026, 6, day));
+            company.AddLine(*bill, line);
+            EXPECT_TRUE(bill->SaveData());
+            return bill;
+        };
+        saveOn(1, OpeningStockBill, {item, 1, 10});
+        saveOn(2, PurchaseBill, {item, 1.125, 20});
+        saveOn(3, PurchaseBill, {item, 2, 30});
+        const auto sale = saveOn(4, SalesBill, {item, 1.5, 40});
+        const auto price = [&] {
+            return Db.RunSelect(Sql("select continuousinv_price from bill_detail where Bill_ID = {}", sale->bill_id),
+                                0.0L);
+        };
+        EXPECT_AMOUNT(price(), c.Cost);
+        ExpectBillResavesChangeNothing(*sale);
+        const QStringList stored = CostsOf(item.Id);
+        TBC_bill::RecalcMatCost(session, {.MatId = item.Id});
+        EXPECT_EQ(Difference(stored, CostsOf(item.Id)), "");
+    }
+}
+
 // So at the point of sale, in its own tables: one tea taken back and then the rest give back the sale's 85.78, 27.79
 // and 57.99, and of a sale stored as such a type now stores it its 74.78.
 TEST_F(UnchangedSave, ThePointOfSaleReturnsOfASaleStoredWithItsVatOnTopTakeBackWhatItBooked)
