@@ -33,7 +33,7 @@ public:
           FFromHistory(FBeforeOthers && (!MovesAverage(bill) || RecostsLaterLines(bill))),
           FAsOfItsDay((FContinuous && FCostKind == PriceKind::Fifo) || FBeforeOthers)
     {
-        run.SetsLastCostsFromLines = FFromHistory && MovesAverage(bill);
+        run.SetsLastCostsFromLines = FFromHistory && (MovesAverage(bill) || MovesBetweenStores(bill));
     }
 
     void Write(TDc_bill_detail& line)
@@ -142,6 +142,10 @@ private:
         return bill.bill_type->effect_avg &&
                CheckIFBillEffectCost(bill.Session(), bill.bill_type->BType_iO, bill.bill_type->WorkasResturn);
     }
+
+    // Goods moved into another store set their cost there, whatever the transfer's type, as its first save in the
+    // order of the days sets it from the balances.
+    static bool MovesBetweenStores(const TBC_bill& bill) { return bill.StorId() != 0 && bill.ToStorId() != 0; }
 
     // As the end of the save decides it; the user may still decline when asked.
     static bool RecostsLaterLines(const TBC_bill& bill)
