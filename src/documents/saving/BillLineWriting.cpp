@@ -356,11 +356,11 @@ void TBC_bill::WriteRoundingsOfOrigins() const
     const std::map<const TDc_bill_detail*, KeptShare> storedAtNoRate =
         !withVat && FStoredLines && !FAdjustmentsFollowOrigins ? FStoredLines->AtNoRate
                                                                : std::map<const TDc_bill_detail*, KeptShare>();
-    // Without VAT, a figure that stands as it was stored keeps its shares on its lines only while those that carried
-    // them are there as stored: its lines would else keep less than it books, a share of lines that it no longer
-    // holds booked beside them. It then keeps nothing on them, as a figure of its own.
+    // A figure that stands as it was stored keeps its shares on its lines only while those that carried them are there
+    // as stored: its lines would else keep less than it books, a share of lines that it no longer holds booked beside
+    // them. It then keeps nothing on them, as a figure of its own; with VAT, nor their VAT at any rate.
     std::pair<bool, bool> sharesStand{true, true};
-    if (!withVat && FRateSharesAsStored) {
+    if (FRateSharesAsStored) {
         RateShare standing;
         for (const auto& line : *bill_detailsList)
             if (const auto kept = FRateSharesAsStored->Lines.find(line.get());
