@@ -751,7 +751,12 @@ private:
     std::map<std::pair<QString, Extended>, RateShare> FRateSharesOfOrigins;
     // On a type without VAT, what the return takes of each origin's discount and addition, all of it at no rate.
     // Where asked, what each would take beside the returns before this one alone.
-    std::map<QString, RateShare> SharesOfOriginsAtNoRate(std::map<QString, RateShare>* beside = nullptr) const;
+    // Where bases are given, of lines that come to those of each sale.
+    std::map<QString, RateShare> SharesOfOriginsAtNoRate(std::map<QString, RateShare>* beside = nullptr,
+                                                         const std::map<QString, Extended>* bases = nullptr) const;
+    // Of those, the discount's or the addition's together, where every line with a base is of a sale that they cover.
+    std::optional<Extended> KeptOfOriginsAtNoRate(const Adjustment& which,
+                                                  const std::map<QString, Extended>& bases) const;
     // Of an origin's discount or addition at a rate, what this return takes and its VAT: what the origin's share there
     // gives on all that the returns took, less what the others carry where that is known, else less what it gave on
     // what the returns before this one took.
@@ -774,6 +779,7 @@ private:
     {
         std::map<const TDc_bill_detail*, KeptShare> Lines;
         Extended Discount = 0, Addition = 0;
+        RateShare Carried;  // by all its lines as stored, those removed since too
     };
     std::optional<RateSharesAsStored> FRateSharesAsStored;
     // What an origin's part at a rate gives on all that the returns took of its lines at that rate with these, and on
@@ -851,6 +857,8 @@ private:
         Extended Base = 0;
         std::pair<Extended, Extended> Values, Percents, Offsets;
         std::pair<bool, bool> Follows;  // the discount and the addition that its sales gave
+        // Without VAT, where each of its lines is of a sale whose share it keeps: its value is what its lines keep.
+        bool BooksWhatLinesKeep = false;
     };
     std::optional<StoredReturn> FStoredReturn;
     // Its sales are looked up only when its lines first change: what it was stored with until then.

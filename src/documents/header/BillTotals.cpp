@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <map>
 #include <numeric>
+#include <set>
 
 // The discount and the addition follow the same rules; this names the members of one of them.
 struct TBC_bill::Adjustment
@@ -484,7 +485,8 @@ void TBC_bill::ShareReturnOverOrigins()
 // split over the sales by their lines. Of a sale deleted under the return, its lines keep what its percents give on
 // them. One typed by the user, which no longer follows them, keeps nothing there, and the other returns of its sales
 // read it so as the user's own figure.
-std::map<QString, TBC_bill::RateShare> TBC_bill::SharesOfOriginsAtNoRate(std::map<QString, RateShare>* beside) const
+std::map<QString, TBC_bill::RateShare> TBC_bill::SharesOfOriginsAtNoRate(std::map<QString, RateShare>* beside,
+                                                                         const std::map<QString, Extended>* bases) const
 {
     std::map<QString, RateShare> shares;
     if (!bill_type->WorkasResturn || !FAdjustmentsFollowOrigins || TypeHasVat())
@@ -493,7 +495,13 @@ std::map<QString, TBC_bill::RateShare> TBC_bill::SharesOfOriginsAtNoRate(std::ma
     const bool addition = !FStoredReturn || FStoredReturn->Follows.second;
     const Extended cent = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits());
     for (const OriginRates& origin : FOriginsAtNoRate) {
-        Extended took = ValueAt(PricesOfOrigin(origin), 0);
+        Extended took = 0;
+        if (!bases)
+            took = ValueAt(PricesOfOrigin(origin), 0);
+        else
+            for (const auto& [sale, base] : *bases)
+                if (origin.Uuid.isEmpty() || sale == origin.Uuid)
+                    took += base;
         if (origin.Gross == 0 || origin.Sale.isEmpty() || took == 0)
             continue;
         // Of several, each sale's percent is of its lines here at the cent, as the return's value is found; the one
@@ -548,14 +556,39 @@ std::map<QString, TBC_bill::RateShare> TBC_bill::SharesOfOriginsAtNoRate(std::ma
     }
     if (FOriginsAtNoRate.empty() || FGoneOrigins.empty())
         return shares;
-    const std::map<QString, Extended> bases = BasesByOrigin();
+    const std::map<QString, Extended> ofLines = bases ? *bases : BasesByOrigin();
     for (const OriginPart& part : FGoneOrigins)
-        if (const auto base = bases.find(part.Uuid); base != bases.end() && base->second != 0) {
+        if (const auto base = ofLines.find(part.Uuid); base != ofLines.end() && base->second != 0) {
             RateShare& share = shares[part.Uuid];
             share.Discount = discount ? Round(part.Percents.first * Round(base->second) / 100) : 0;
             share.Addition = addition ? Round(part.Percents.second * Round(base->second) / 100) : 0;
         }
     return shares;
+}
+
+// What the return's lines keep of its sales' discount or addition together, where each of its priced lines is of a
+// sale whose share they keep.
+std::optional<Extended> TBC_bill::KeptOfOriginsAtNoRate(const Adjustment& which,
+                                                        const std::map<QString, Extended>& bases) const
+{
+    if (!bill_type->WorkasResturn || !FAdjustmentsFollowOrigins || TypeHasVat() || FOriginsAtNoRate.empty())
+        return std::nullopt;
+    std::set<QString> covered;
+    for (const OriginRates& origin : FOriginsAtNoRate)
+        if (!origin.Sale.isEmpty() &&
+            (FOriginParts.empty() ||
+             (!origin.Uuid.isEmpty() &&
+              std::ranges::find(FOriginParts, origin.Uuid, &OriginPart::Uuid) != FOriginParts.end())))
+            covered.insert(origin.Sale);
+    for (const OriginPart& part : FGoneOrigins)
+        covered.insert(part.Uuid);
+    for (const auto& [sale, base] : bases)
+        if (base != 0 && !covered.contains(sale))
+            return std::nullopt;
+    Extended kept = 0;
+    for (const auto& [sale, share] : SharesOfOriginsAtNoRate(nullptr, &bases))
+        kept += which.IsDiscount ? share.Discount : share.Addition;
+    return RoundExt(kept);
 }
 
 Extended TBC_bill::IncludedVatOf(const TDc_bill_detail& line, Extended part) const
@@ -1146,7 +1179,14 @@ void TBC_bill::FollowPercent(const Adjustment& which, Extended base)
         const auto pick = [&](const std::pair<Extended, Extended>& pair) {
             return which.IsDiscount ? pair.first : pair.second;
         };
-        value = std::max<Extended>(0, RoundExt(value + pick(FStoredReturn->Offsets)));
+        const std::optional<Extended> kept = FStoredReturn->BooksWhatLinesKeep
+                                                 ? KeptOfOriginsAtNoRate(which, BasesByOrigin())
+                                                 : std::optional<Extended>();
+        if (kept)
+            value = *kept + (which.IsDiscount ? 0 : ReturnedTableTax().first);
+        else
+            value += pick(FStoredReturn->Offsets);
+        value = std::max<Extended>(0, RoundExt(value));
         // Its lines as they were stored give back what it was stored with, the percent too.
         if (base == FStoredReturn->Base && value == pick(FStoredReturn->Values)) {
             StoreAdjustment(which, value);
@@ -1601,6 +1641,13 @@ void TBC_bill::FollowSalesOfStoredReturn(const StoredLines& lines)
     if (lines.UntilChanged)
         FSharesAsStored.clear();
     FRateSharesAsStored = {.Lines = StoredSharesOfLines(), .Discount = FBillDiscount, .Addition = FBillAdd};
+    if (const TQuery asStored = Connection().Query(Sql(R"(select coalesce(sum(bd_backdisc), 0) as discount,
+                                                               coalesce(sum(bd_backadd), 0) as addition
+                                                        from {} where Bill_ID = {})",
+                                                       GetBillDetTb(), bill_id));
+        !asStored.IsEmpty())
+        FRateSharesAsStored->Carried = {.Discount = asStored["discount"].AsFloat(),
+                                        .Addition = asStored["addition"].AsFloat()};
     // The sales as they stand now, with every return of them, this one too, taken from their lines.
     TBC_bill sales(FSession, bill_type->BType_ID, {.AUsePos_bill = FUsePos_bill});
     IntArray kept;
@@ -1730,6 +1777,10 @@ void TBC_bill::FollowSalesOfStoredReturn(const StoredLines& lines)
     }
     FStoredReturn = stored;
     FAdjustmentsFollowOrigins = true;
+    // Without VAT its lines keep their shares of each sale beside the other returns, and its value is what they keep,
+    // as a return being made books: what the sales count as taken by the returns, on their own lines, may be otherwise
+    // than what the returns' lines took (an item sold at several prices, a return repriced since), and rounds apart.
+    FStoredReturn->BooksWhatLinesKeep = KeptOfOriginsAtNoRate(Adjustment::Discount, lines.Bases).has_value();
     FUseBriefAccDiscountPercent = stored.Follows.first;
     FUseBriefAccAddPercent = stored.Follows.second;
     if (stored.Follows.first)

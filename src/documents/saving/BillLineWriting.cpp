@@ -360,6 +360,24 @@ void TBC_bill::WriteRoundingsOfOrigins() const
     const std::map<const TDc_bill_detail*, KeptShare> storedAtNoRate =
         !withVat && FStoredLines && !FAdjustmentsFollowOrigins ? FStoredLines->AtNoRate
                                                                : std::map<const TDc_bill_detail*, KeptShare>();
+    // A figure that stands as it was stored keeps its shares on its lines only while those that carried them are there
+    // as stored: its lines would else keep less than it books, a share of lines that it no longer holds booked beside
+    // them. It then keeps nothing on them, as a figure of its own; with VAT, nor their VAT at any rate.
+    std::pair<bool, bool> sharesStand{true, true};
+    if (FRateSharesAsStored) {
+        RateShare standing;
+        for (const auto& line : *bill_detailsList)
+            if (const auto kept = FRateSharesAsStored->Lines.find(line.get());
+                kept != FRateSharesAsStored->Lines.end() && kept->second.AtRate &&
+                std::abs(kept->second.Amount - line->Amount()) <= 1e-9L &&
+                std::abs(kept->second.Price - line->Price()) <= 1e-9L) {
+                standing.Discount += kept->second.AtRate->Discount;
+                standing.Addition += kept->second.AtRate->Addition;
+            }
+        const Extended halfCent = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits()) / 2;
+        sharesStand = {std::abs(standing.Discount - FRateSharesAsStored->Carried.Discount) < halfCent,
+                       std::abs(standing.Addition - FRateSharesAsStored->Carried.Addition) < halfCent};
+    }
     for (const auto& line : *bill_detailsList) {
         if (line->Bill_Detail_ID == 0)
             continue;
@@ -410,11 +428,11 @@ void TBC_bill::WriteRoundingsOfOrigins() const
                     if (!kept->AtRate)
                         share.reset();
                     else if (discount) {
-                        share->Discount = kept->AtRate->Discount;
-                        share->DiscountVat = kept->AtRate->DiscountVat;
+                        share->Discount = sharesStand.first ? kept->AtRate->Discount : 0;
+                        share->DiscountVat = sharesStand.first ? kept->AtRate->DiscountVat : 0;
                     } else {
-                        share->Addition = kept->AtRate->Addition;
-                        share->AdditionVat = kept->AtRate->AdditionVat;
+                        share->Addition = sharesStand.second ? kept->AtRate->Addition : 0;
+                        share->AdditionVat = sharesStand.second ? kept->AtRate->AdditionVat : 0;
                     }
                 }
         }

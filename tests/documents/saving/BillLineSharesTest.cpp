@@ -1784,6 +1784,102 @@ TEST_F(BillLineShares, TheLastReturnOfASaleChangedAfterManyTakesAtMostItsLines)
     }
 }
 
+// On a type without VAT, oil sold at two prices, 10 x 33.50 and 7 x 45.50, beside a rice at 37.50, with 3.90 off and
+// 1,824.30 added. A return of 5, the rice and 7 carries 2.95 and 1,382.09 on its lines. Opened again with 6 of the
+// dearer oil, it books what the sale's percents give on its lines, 2.70 and 1,261.96, and keeps that on them: the sale
+// counts its 12 oils from its first line, at a base 60 below the return's own, which rounded the addition a cent over
+// what the lines keep. Saved again unchanged, it moves nothing.
+TEST_F(BillLineShares, AChangedReturnOfAnItemSoldAtTwoPricesBooksWhatItsLinesKeep)
+{
+    const auto kept = [&](const TBC_bill& bill) {
+        const TQuery row = Db.Query(Sql(R"(select sum(bd_backdisc) as discount, sum(bd_backadd) as addition
+                                          from bill_detail where Bill_ID = {})",
+                                        bill.bill_id));
+        return std::pair{double(row["discount"].AsFloat()), double(row["addition"].AsFloat())};
+    };
+    auto sale = company.NewBill(SalesBill, client, {{oil, 10, 33.5}, {rice, 1, 37.5}, {oil, 7, 45.5}});
+    sale->SetBillDiscount(3.9);
+    sale->SetBillAdd(1824.3);
+    ASSERT_TRUE(sale->SaveData());
+    auto back = company.NewReturn(SalesReturnBill, sale->bill_id);
+    Line(*back, 0).SetAmount(5);
+    ASSERT_TRUE(back->SaveData());
+    EXPECT_AMOUNT(back->BillAdd(), 1382.09);
+    EXPECT_THAT(kept(*back), testing::Pair(IsAmount(2.95), IsAmount(1382.09)));
+
+    back = Load(*back);
+    Line(*back, 2).SetAmount(6);
+    EXPECT_AMOUNT(back->BillDiscount(), 2.7);
+    EXPECT_AMOUNT(back->BillAdd(), 1261.96);
+    Answers = {true, true};
+    ASSERT_TRUE(back->SaveData());
+    EXPECT_THAT(kept(*back), testing::Pair(IsAmount(2.7), IsAmount(1261.96)));
+    const QStringList snapshot = Snapshot();
+    Answers = {true, true};
+    EXPECT_TRUE(Load(*back)->SaveData());
+    EXPECT_EQ(ChangesSince(snapshot), "");
+}
+
+// Tea and oil at 35.50 with 7.10 off, and rice 2 x 12.35 with 2.47 off, taken back in one return. On a type without
+// VAT its tea keeps 7.10 of the first sale's discount and its rice 2.47 of the second's; with VAT, the tea and the oil
+// keep 3.55 each at their rates. The first sale's discount is then typed 3.55, and the return's 9.57 no longer follows
+// its sales: opened again, it stands as stored. Without VAT, with the oil removed, its tea and rice keep what they
+// carried, together what it books. With a line removed that carried a share, they would keep less than the 9.57 that
+// it books, part of it a share of lines that it no longer holds: it keeps nothing on them, nor its VAT, as a figure of
+// its own.
+TEST_F(BillLineShares, AFigureStandingAsStoredKeepsItsSharesOnlyWhileItsLinesDo)
+{
+    const auto kept = [&](const TBC_bill& bill) {
+        const TQuery row = Db.Query(Sql(R"(select sum(bd_backdisc) as discount, sum(bd_backdiscvat) as vat
+                                          from bill_detail where Bill_ID = {})",
+                                        bill.bill_id));
+        return std::pair{double(row["discount"].AsFloat()), double(row["vat"].AsFloat())};
+    };
+    struct Case
+    {
+        VatKind Vat;
+        const char* Removed;
+        double Keeps;
+    };
+    for (const auto& [vat, removed, keeps] :
+         {Case{NoVat, "oil", 9.57}, Case{NoVat, "rice", 0}, Case{VatOnTop, "rice", 0}, Case{VatIncluded, "oil", 0}}) {
+        SCOPED_TRACE(testing::Message() << removed << ", VAT " << vat);
+        Db.Execute(Sql("update bill_type set btype_usevat = {}, btype_usettc = {} where BType_ID in ({}, {})",
+                       int(vat == VatOnTop), int(vat == VatIncluded), SalesBill, SalesReturnBill));
+        const int gone = removed == std::string_view("oil") ? oil.Id : rice.Id;
+        auto first = company.NewBill(SalesBill, client, {{tea, 1, 35.5}, {oil, 1, 35.5}});
+        first->SetBillDiscount(7.1);
+        ASSERT_TRUE(first->SaveData());
+        auto second = company.NewBill(SalesBill, client, {{rice, 2, 12.35}});
+        second->SetBillDiscount(2.47);
+        ASSERT_TRUE(second->SaveData());
+        auto back = company.NewBill(SalesReturnBill, 0);
+        IntArray taken;
+        ASSERT_TRUE(back->LoadRef({first->bill_id, second->bill_id}, taken));
+        EXPECT_AMOUNT(back->BillDiscount(), 9.57);
+        ASSERT_TRUE(back->SaveData());
+        EXPECT_AMOUNT(kept(*back).first, 9.57);
+
+        first = Load(*first);
+        first->SetBillDiscount(3.55);
+        Answers = {true, true};
+        ASSERT_TRUE(first->SaveData());
+        back = Load(*back);
+        for (TDc_bill_detail* line : back->bill_detailsList->Items())
+            if (line->Material_ID == gone)
+                back->bill_detailsList->Delete(line, true);
+        ASSERT_EQ(back->bill_detailsList->Count(), 2);
+        EXPECT_AMOUNT(back->BillDiscount(), 9.57);
+        Answers = {true, true};
+        ASSERT_TRUE(back->SaveData());
+        EXPECT_THAT(kept(*back), testing::Pair(IsAmount(keeps), IsAmount(0)));
+        const QStringList snapshot = Snapshot();
+        Answers = {true, true};
+        EXPECT_TRUE(Load(*back)->SaveData());
+        EXPECT_EQ(ChangesSince(snapshot), "");
+    }
+}
+
 // Four teas at 0.15 and a free cake, with 10 % off, whose prices include the VAT. Three returns take back a tea each,
 // and the second is deleted and made again after the third. Beside a return of the cake alone in dollars, which carries
 // nothing, it takes what 10 % gives on the three teas less what the other two carry, as with no other bill. Beside a

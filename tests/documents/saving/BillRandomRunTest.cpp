@@ -186,13 +186,14 @@ protected:
                 line->SetUnitAmount(std::max<Extended>(1, std::trunc(line->UnitAmount() / (1 + Pick(3)))));
         if (back->bill_detailsList->Count() != 0 &&
             Write(*back, MainStore, 0, origins.size() > 1 ? "returned of several" : "returned of one"))
-            ExpectSharesKeptAsBooked(*back);
+            ExpectSharesKeptAsBooked(*back, false);
     }
 
     // A return on a type without VAT that follows its sales keeps on its lines, sale by sale, what it took of their
     // discount and addition: together, what it booked of each (a restaurant's tax aside), to the cent. One whose lines
-    // are all at price 0 has none to keep it on.
-    void ExpectSharesKeptAsBooked(const TBC_bill& bill)
+    // are all at price 0 has none to keep it on. Changed, a figure typed, or one that stands as stored while its lines
+    // change, is its own and keeps nothing on them; any other keeps what it books.
+    void ExpectSharesKeptAsBooked(const TBC_bill& bill, bool edited)
     {
         if (bill.bill_type->btype_usettc || bill.bill_type->btype_usevat || bill.AdjustmentBase() == 0)
             return;
@@ -201,10 +202,15 @@ protected:
                                             from bill_detail where Bill_ID = {})",
                                          bill.bill_id));
         const Extended tax = FTaxAccount != 0 && bill.AddTbInfo.havetax ? bill.AddTbInfo.TaxValue : 0;
-        EXPECT_AMOUNT(kept["discount"].AsFloat(), double(bill.BillDiscount()))
-            << "bill " << bill.bill_id << ": the sales' discount kept on its lines";
-        EXPECT_AMOUNT(kept["addition"].AsFloat(), double(bill.BillAdd() - tax))
-            << "bill " << bill.bill_id << ": the sales' addition kept on its lines";
+        const char* when = edited ? " changed" : "";
+        if (!edited || kept["discount"].AsFloat() != 0) {
+            EXPECT_AMOUNT(kept["discount"].AsFloat(), double(bill.BillDiscount()))
+                << "bill " << bill.bill_id << when << ": the sales' discount kept on its lines";
+        }
+        if (!edited || kept["addition"].AsFloat() != 0) {
+            EXPECT_AMOUNT(kept["addition"].AsFloat(), double(bill.BillAdd() - tax))
+                << "bill " << bill.bill_id << when << ": the sales' addition kept on its lines";
+        }
     }
 
     // Now and then the bill's own discount or addition is typed, as a percent or a value, a large addition too, and
@@ -276,7 +282,8 @@ protected:
         if (before.Type != TransferBill && !typedFirst)
             TypeOwnFigures(*bill);
         ExpectValuesAndPercentsAgree(*bill, "edited");
-        Write(*bill, before.Store, before.ToStore);
+        if (Write(*bill, before.Store, before.ToStore) && returned)
+            ExpectSharesKeptAsBooked(*bill, true);
     }
 
     // What the lines come to at their prices.
