@@ -103,6 +103,7 @@ void TBC_bill::Clear(const BillClearing& clearing)
     FRateSharesOfOrigins.clear();
     FSharesAsStored.clear();
     FVatOnTopAsStored.reset();
+    FInsuranceWithVatAsStored.reset();
     FRateSharesAsStored.reset();
     FOriginTaxes.clear();
     FReturnedShares.clear();

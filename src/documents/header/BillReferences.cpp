@@ -251,9 +251,10 @@ std::vector<TBC_bill::OriginRates> TBC_bill::RatesOfOrigins(const std::vector<Or
             origin.Gross += PartPriceOf(*line);
         }
     for (OriginRates& origin : rates)
-        if (bill_type->btype_usettc)
-            origin.VatOnTop = StoredWithVatOnTop(origin);
-        else if (bill_type->btype_usevat)
+        if (bill_type->btype_usettc) {
+            origin.VatInLines = SoldWithVatOnTopOnly(origin);
+            origin.VatOnTop = !origin.VatInLines && StoredWithVatOnTop(origin);
+        } else if (bill_type->btype_usevat)
             origin.Vat = BookedVatOf(origin);
     return rates;
 }

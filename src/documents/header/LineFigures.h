@@ -65,6 +65,7 @@ struct LineFigureRules
     bool EnableVat = false;
     bool VatOnCost = false;
     int VatState = 0;
+    bool VatOnTop = false;  // of prices that include it, on a bill stored so
     int PriceDigits = 0;
     int ExtendedDigits = 0;
 };

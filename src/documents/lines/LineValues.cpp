@@ -293,7 +293,7 @@ void TDc_bill_detail::SetDefaultInsurance()
 
 Extended TDc_bill_detail::InsuranceBase() const
 {
-    return FNetPrice + (Type().btype_usevat ? Fbd_vatval : 0);
+    return FNetPrice + (FBill.InsuranceTakesVat() ? Fbd_vatval : 0);
 }
 
 void TDc_bill_detail::CalcInsuranceVal()
