@@ -335,7 +335,8 @@ TEST_F(UnchangedSave, ASaleWhosePricesIncludeTheVatShownApartAndItsReturn)
 // tenth off and an addition of 500, booked 85.78 of VAT, which its lines carry with their shares of the discount and
 // the addition. Its returns under a type whose prices include the VAT, shown apart or not, give back those 85.78 on
 // the VAT account, whole and in two parts, and the prices stand as the return's type states them; saved again
-// unchanged, each books what it booked.
+// unchanged, each books what it booked. A line taken back carries its sale's VAT from the moment it is known to be
+// its sale's, though nothing else of it changes then.
 TEST_F(UnchangedSave, AReturnUnderATypeThatIncludesTheVatGivesBackWhatItsSaleAddedOnTop)
 {
     const TestMaterial cake = company.AddMaterial({.Name = "Cake", .VatPercent = 5});
@@ -367,6 +368,24 @@ TEST_F(UnchangedSave, AReturnUnderATypeThatIncludesTheVatGivesBackWhatItsSaleAdd
         ExpectBillResavesChangeNothing(*salesReturn);
         const auto [first, second] = ReturnedInTwo(returnType, *sale());
         EXPECT_AMOUNT(first->BillVat() + second->BillVat(), 85.78);
+    }
+    // So without a discount or an addition, where the lines alone carry it, and with ones of a few cents and large
+    // ones.
+    const int both = company.AddBillType({.Like = SalesReturnBill, .Set = "btype_usevat = 1, btype_usettc = 1"});
+    for (const auto& [discount, addition] : {std::pair{0.0, 0.0}, {0.03, 0.04}, {11.5, 5000.0}}) {
+        SCOPED_TRACE(QString("discount %1 addition %2").arg(discount).arg(addition).toStdString());
+        const auto bill = [&] {
+            auto bill = company.NewBill(onTop, client, {{tea, 3, 35.5}, {cake, 7, 1.33}});
+            bill->SetBillDiscount(discount);
+            bill->SetBillAdd(addition);
+            EXPECT_TRUE(bill->SaveData());
+            return bill;
+        };
+        const auto whole = bill();
+        auto salesReturn = company.NewReturn(both, whole->bill_id);
+        ASSERT_TRUE(salesReturn->SaveData());
+        EXPECT_AMOUNT(VatAccountOf(*salesReturn), double(-VatAccountOf(*whole)));
+        ReturnedInTwo(both, *bill());
     }
 }
 
