@@ -110,6 +110,8 @@ void TBC_bill::Clear(const BillClearing& clearing)
     FReturnedDrift = 0;
     FReturnedLines.clear();
     FStoredReturnedLines.clear();
+    FReturnedInsurance.clear();
+    FStoredReturnedInsurance.clear();
     FReturnedBefore.clear();
     FReturnedBeforeOf = -1;
     FRoundingOfOrigins.clear();

@@ -13,6 +13,7 @@
 
 #include <QJsonObject>
 #include <any>
+#include <array>
 #include <bitset>
 #include <map>
 #include <memory>
@@ -248,6 +249,9 @@ public:
     // booked; the VAT worked out on its own price otherwise.
     // Where its sale's line is found, the rate that that was sold at goes to saleRate.
     Extended VatOfReturnedLine(const TDc_bill_detail& line, Extended vat, Extended* saleRate = nullptr) const;
+    // Of a line of a return, the insurer's part that it gives back of what its sale's line booked for its insurer;
+    // nothing where it is not its sale's, or its sale's line carried none: then its percent gives it.
+    std::optional<Extended> InsuranceOfReturnedLine(const TDc_bill_detail& line) const;
     // The share of a discount that is neither VAT, nor table tax.
     static Extended GetBillDiscount4Vat(const BillVatShare& bill, Extended discount);
     static Extended CorrectDiscountVal4Tax(Tu_session& session, Extended discount, const AddTbInfoRec& table);
@@ -826,6 +830,11 @@ private:
         bool Known = false;  // stored with its shares at the rates: a VAT of nothing is what it booked
     };
     mutable std::map<int, std::optional<StoredReturnedLine>> FStoredReturnedLines;
+    // Of a sale's lines that a return takes back, the quantity sold, the insurer's part booked and what the other
+    // returns took; of a stored return's lines, the quantity, the price, the percent and the insurer's part each was
+    // stored with.
+    mutable std::map<QString, std::optional<std::array<Extended, 3>>> FReturnedInsurance;
+    mutable std::map<int, std::optional<std::array<Extended, 4>>> FStoredReturnedInsurance;
     // A stored return that follows its sales at once keeps, while it stands as it was stored, the cost and the VAT that
     // each of its lines booked and what it took of each sale's rounding of the VAT: its sales may have changed since,
     // and worked out from them as they are now, its figures would move on a save that changes nothing. Changed, it

@@ -518,6 +518,84 @@ Extended TBC_bill::VatOfReturnedLine(const TDc_bill_detail& line, Extended vat, 
     return RoundExt(upTo(before + mine) - upTo(before) + left);
 }
 
+// What comes back of a sale's line takes back its share of what the sale booked for its insurer, whatever the return's
+// type would work out of its percent: a sale taken back whole leaves nothing with the insurer. A stored line that keeps
+// its quantity, its price and its percent keeps what it was stored with.
+std::optional<Extended> TBC_bill::InsuranceOfReturnedLine(const TDc_bill_detail& line) const
+{
+    if (!bill_type->WorkasResturn || !bill_type->BType_ThereIsINsurance || Bill_Orgin == BillOrigin::PosBill ||
+        line.bd_Ref_uuid().isEmpty() || line.Material_ID == 0 || line.ProcessParent || line.Amount() <= 0 ||
+        line.bd_insurper() == 0)
+        return std::nullopt;
+    constexpr Extended leeway = 1e-9L;
+    if (line.Bill_Detail_ID != 0) {
+        auto stored = FStoredReturnedInsurance.find(line.Bill_Detail_ID);
+        if (stored == FStoredReturnedInsurance.end()) {
+            const TQuery row = Connection().Query(Sql(R"(select d.Amount, d.Price, d.bd_insurper, d.bd_insurval
+                       from {} d join {} b on b.Bill_ID = d.Bill_ID join bill_type t on t.BType_ID = b.Bill_Type_ID
+                       where d.Bill_Detail_ID = {} and d.Bill_ID = {} and t.WorkasResturn = 'Y')",
+                                                      GetBillDetTb(), GetBillTb(), line.Bill_Detail_ID, bill_id));
+            std::optional<std::array<Extended, 4>> kept;
+            if (!row.IsEmpty())
+                kept = std::array<Extended, 4>{row["Amount"].AsFloat(), row["Price"].AsFloat(),
+                                               row["bd_insurper"].AsFloat(), row["bd_insurval"].AsFloat()};
+            stored = FStoredReturnedInsurance.emplace(line.Bill_Detail_ID, kept).first;
+        }
+        if (const auto& kept = stored->second; kept && std::abs((*kept)[0] - line.Amount()) < leeway &&
+                                               std::abs((*kept)[1] - line.Price()) < 0.0000005L &&
+                                               std::abs((*kept)[2] - line.bd_insurper()) < leeway)
+            return (*kept)[3];
+    }
+    const QString key = QStringLiteral("%1|%2|%3|%4|%5")
+                            .arg(line.bd_Ref_uuid())
+                            .arg(line.Material_ID)
+                            .arg(line.Unit_ID())
+                            .arg(double(line.Price()), 0, 'f', 6)
+                            .arg(FCur_Id);
+    auto found = FReturnedInsurance.find(key);
+    if (found == FReturnedInsurance.end()) {
+        const TQuery sold = Connection().Query(Sql(R"(select sum(d.Amount) as sold, sum(d.bd_insurval) as insured
+                   from {} d join {} b on b.Bill_ID = d.Bill_ID join bill_type t on t.BType_ID = b.Bill_Type_ID
+                   where b.bill_uuid = {} and b.Bill_ID != {} and t.WorkasResturn != 'Y' and b.Cur_Id = {}
+                         and d.Process_Material_ID = {} and d.Process_Id = 0 and d.Unit_ID = {}
+                         and abs(d.Price - {}) < 0.0000005)",
+                                                   GetBillDetTb(), GetBillTb(), line.bd_Ref_uuid(), bill_id, FCur_Id,
+                                                   line.Material_ID, line.Unit_ID(), line.Price()));
+        // What the other returns took of it, those stored after this one too.
+        const Extended taken =
+            Connection().RunSelect(Sql(R"(select coalesce(sum(d.Amount), 0) from {} d join {} b on b.Bill_ID = d.Bill_ID
+                        join bill_type t on t.BType_ID = b.Bill_Type_ID
+                   where d.bd_Ref_uuid = {} and t.WorkasResturn = 'Y' and b.Bill_ID != {} and d.Process_Material_ID = {}
+                         and d.Process_Id = 0 and d.Unit_ID = {} and abs(d.Price - {}) < 0.0000005)",
+                                       GetBillDetTb(), GetBillTb(), line.bd_Ref_uuid(), bill_id, line.Material_ID,
+                                       line.Unit_ID(), line.Price()),
+                                   Extended(0));
+        std::optional<std::array<Extended, 3>> sale;
+        if (!sold.IsEmpty() && sold["sold"].AsFloat() > 0 && sold["insured"].AsFloat() != 0)
+            sale = std::array<Extended, 3>{sold["sold"].AsFloat(), sold["insured"].AsFloat(), taken};
+        found = FReturnedInsurance.emplace(key, sale).first;
+    }
+    if (!found->second)
+        return std::nullopt;
+    const auto [sold, insured, taken] = *found->second;
+    // What the lines of this return before this one took of it.
+    Extended before = taken;
+    for (const auto& other : *bill_detailsList) {
+        if (other.get() == &line)
+            break;
+        if (!other->ProcessParent && other->Material_ID == line.Material_ID && other->Unit_ID() == line.Unit_ID() &&
+            other->bd_Ref_uuid() == line.bd_Ref_uuid() && std::abs(other->Price() - line.Price()) < 0.0000005L)
+            before += other->Amount();
+    }
+    if (before + line.Amount() > sold + leeway)
+        return std::nullopt;
+    // At the cent of all taken back up to each line, so that the last part takes the rest.
+    const auto upTo = [&](Extended amount) {
+        return amount >= sold - leeway ? insured : Round(insured * amount / sold);
+    };
+    return upTo(before + line.Amount()) - upTo(before);
+}
+
 // What a line gives the base of the bill's percents: its price, and where the prices include the VAT, less its own
 // discount and with its own addition.
 Extended TBC_bill::LineBase(const TDc_bill_detail& line) const

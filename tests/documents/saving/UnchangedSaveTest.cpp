@@ -1050,3 +1050,73 @@ TEST_F(UnchangedSave, ThePointOfSaleReturnsOfASaleStoredWithItsVatOnTopTakeBackW
         EXPECT_AMOUNT(first.BillTotal() + rest.BillTotal(), 604.23);
     }
 }
+
+// A return gives back the insurer's part that its sale booked for what comes back, whatever its own type would work out
+// of the percent: tea 3 x 35.50 at 15 %, a tenth insured. A sale with the VAT on top booked 12.25, a sale whose prices
+// include it 10.65, one of a type that shows it apart stored with the part of the net and VAT 12.04; returned whole
+// they leave nothing with the insurer, and so returned in two, one tea and then two; each return, saved again
+// unchanged, books what it booked.
+TEST_F(UnchangedSave, AReturnGivesBackTheInsurersPartItsSaleBooked)
+{
+    SetOption("EnableInsurance", 1);
+    const int insurer = company.Insert("insurance_comp", "inscomp_name = 'Care', inscomp_accid = 14");
+    const int cover = company.Insert("insurance_class", Sql("ic_inscomp_id = {}, ic_Name = 'Gold'", insurer));
+    company.Insert("insurance_class_det",
+                   Sql("ic_ID = {}, mat_type = 1, mat_id = {}, icd_discountval = 10", cover, tea.Id));
+    const auto insurerOf = [&](const TBC_bill& bill) {
+        return double(Db.RunSelect(Sql("select coalesce(sum(MM_Val * Cur_Equal), 0) from acc_moneymoves "
+                                       "where MM_Bn_Id = {} and MM_Acc_Id = 14",
+                                       bill.Bill_Bonds_ID),
+                                   0.0L));
+    };
+    struct Case
+    {
+        const char *Sale, *Return;
+        double StoredAs, Insured;
+    };
+    for (const Case& c :
+         {Case{"btype_usevat = 1", "btype_usevat = 1, btype_usettc = 1", 0, 12.25},
+          Case{"btype_usevat = 1, btype_usettc = 1", "btype_usevat = 1", 0, 10.65},
+          Case{"btype_usevat = 1, btype_usettc = 1", "btype_usevat = 1, btype_usettc = 1", 12.039, 12.04},
+          Case{"btype_usevat = 1, btype_usettc = 1", "btype_usettc = 1", 12.039, 12.04}}) {
+        SCOPED_TRACE(std::string(c.Sale) + " returned as " + c.Return);
+        const int saleType = company.AddBillType({.Like = SalesBill, .Set = Sql::Trusted(c.Sale)});
+        const int returnType = company.AddBillType({.Like = SalesReturnBill, .Set = Sql::Trusted(c.Return)});
+        const auto sale = [&] {
+            auto bill = company.NewBill(saleType, client, {{tea, 3, 35.5}});
+            bill->InsuranceInfo->Fill_InsuranceInfoRec({.ic_ID = cover, .inscomp_id = insurer});
+            bill->InsuranceInfo->Setic_ID(0);
+            bill->InsuranceInfo->Setic_ID(cover);
+            EXPECT_TRUE(bill->SaveData());
+            if (c.StoredAs != 0) {
+                Db.Execute(
+                    Sql("update bill_detail set bd_insurval = {} where Bill_ID = {}", c.StoredAs, bill->bill_id));
+                EXPECT_TRUE(Load(*bill)->SaveData());
+            }
+            EXPECT_AMOUNT(insurerOf(*bill), c.Insured);
+            return bill;
+        };
+        Answers = QList<bool>(60, true);
+        const auto whole = sale();
+        auto salesReturn = company.NewReturn(returnType, whole->bill_id);
+        ASSERT_TRUE(salesReturn->SaveData());
+        EXPECT_AMOUNT(salesReturn->BillDetialsInsurance(), c.Insured);
+        EXPECT_AMOUNT(insurerOf(*salesReturn), -c.Insured);
+        ExpectBillResavesChangeNothing(*salesReturn);
+
+        const auto parted = sale();
+        auto first = company.NewReturn(returnType, parted->bill_id);
+        Line(*first, 0).SetAmount(1);
+        ASSERT_TRUE(first->SaveData());
+        auto second = company.NewReturn(returnType, parted->bill_id);
+        ASSERT_TRUE(second->SaveData());
+        EXPECT_AMOUNT(insurerOf(*first) + insurerOf(*second), -c.Insured);
+        ExpectBillResavesChangeNothing(*first);
+        ExpectBillResavesChangeNothing(*second);
+        // Changed and changed back, the first return books what it was stored with.
+        const auto again = Load(*first);
+        Line(*again, 0).SetAmount(2);
+        Line(*again, 0).SetAmount(1);
+        EXPECT_AMOUNT(again->BillDetialsInsurance(), -insurerOf(*first));
+    }
+}
