@@ -546,29 +546,35 @@ std::optional<Extended> TBC_bill::InsuranceOfReturnedLine(const TDc_bill_detail&
                                                std::abs((*kept)[2] - line.bd_insurper()) < leeway)
             return (*kept)[3];
     }
-    const QString key = QStringLiteral("%1|%2|%3|%4|%5")
+    // Lines of one item at one price are told apart by what a unit came to after their own discount and addition.
+    const auto perUnit = [](const TDc_bill_detail& other) { return other.NetPrice() / other.Amount(); };
+    const Sql net =
+        Sql("(d.Price * d.Amount / if(ifnull(u.Ut_Equal, 0) = 0, 1, u.Ut_Equal) - d.MatDiscount + d.MatAdd - {})",
+            Sql::Trusted(Options().EnableBillDbDiscount ? "d.MatDiscount2" : "0"));
+    const Sql same = Sql(R"(d.Process_Material_ID = {} and d.Process_Id = 0 and d.Unit_ID = {}
+                            and abs(d.Price - {}) < 0.0000005 and d.Amount > 0 and abs({} / d.Amount - {}) < 0.0005)",
+                         line.Material_ID, line.Unit_ID(), line.Price(), net, perUnit(line));
+    const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6")
                             .arg(line.bd_Ref_uuid())
                             .arg(line.Material_ID)
                             .arg(line.Unit_ID())
                             .arg(double(line.Price()), 0, 'f', 6)
+                            .arg(double(perUnit(line)), 0, 'f', 4)
                             .arg(FCur_Id);
     auto found = FReturnedInsurance.find(key);
     if (found == FReturnedInsurance.end()) {
-        const TQuery sold = Connection().Query(Sql(R"(select sum(d.Amount) as sold, sum(d.bd_insurval) as insured
+        const TQuery sold =
+            Connection().Query(Sql(R"(select sum(d.Amount) as sold, sum(d.bd_insurval) as insured
                    from {} d join {} b on b.Bill_ID = d.Bill_ID join bill_type t on t.BType_ID = b.Bill_Type_ID
-                   where b.bill_uuid = {} and b.Bill_ID != {} and t.WorkasResturn != 'Y' and b.Cur_Id = {}
-                         and d.Process_Material_ID = {} and d.Process_Id = 0 and d.Unit_ID = {}
-                         and abs(d.Price - {}) < 0.0000005)",
-                                                   GetBillDetTb(), GetBillTb(), line.bd_Ref_uuid(), bill_id, FCur_Id,
-                                                   line.Material_ID, line.Unit_ID(), line.Price()));
+                        left join units u on u.Ut_Id = d.Unit_ID
+                   where b.bill_uuid = {} and b.Bill_ID != {} and t.WorkasResturn != 'Y' and b.Cur_Id = {} and {})",
+                                   GetBillDetTb(), GetBillTb(), line.bd_Ref_uuid(), bill_id, FCur_Id, same));
         // What the other returns took of it, those stored after this one too.
         const Extended taken =
             Connection().RunSelect(Sql(R"(select coalesce(sum(d.Amount), 0) from {} d join {} b on b.Bill_ID = d.Bill_ID
-                        join bill_type t on t.BType_ID = b.Bill_Type_ID
-                   where d.bd_Ref_uuid = {} and t.WorkasResturn = 'Y' and b.Bill_ID != {} and d.Process_Material_ID = {}
-                         and d.Process_Id = 0 and d.Unit_ID = {} and abs(d.Price - {}) < 0.0000005)",
-                                       GetBillDetTb(), GetBillTb(), line.bd_Ref_uuid(), bill_id, line.Material_ID,
-                                       line.Unit_ID(), line.Price()),
+                        join bill_type t on t.BType_ID = b.Bill_Type_ID left join units u on u.Ut_Id = d.Unit_ID
+                   where d.bd_Ref_uuid = {} and t.WorkasResturn = 'Y' and b.Bill_ID != {} and {})",
+                                       GetBillDetTb(), GetBillTb(), line.bd_Ref_uuid(), bill_id, same),
                                    Extended(0));
         std::optional<std::array<Extended, 3>> sale;
         if (!sold.IsEmpty() && sold["sold"].AsFloat() > 0 && sold["insured"].AsFloat() != 0)
@@ -584,7 +590,8 @@ std::optional<Extended> TBC_bill::InsuranceOfReturnedLine(const TDc_bill_detail&
         if (other.get() == &line)
             break;
         if (!other->ProcessParent && other->Material_ID == line.Material_ID && other->Unit_ID() == line.Unit_ID() &&
-            other->bd_Ref_uuid() == line.bd_Ref_uuid() && std::abs(other->Price() - line.Price()) < 0.0000005L)
+            other->bd_Ref_uuid() == line.bd_Ref_uuid() && std::abs(other->Price() - line.Price()) < 0.0000005L &&
+            other->Amount() > 0 && std::abs(perUnit(*other) - perUnit(line)) < 0.0005L)
             before += other->Amount();
     }
     if (before + line.Amount() > sold + leeway)
