@@ -1119,4 +1119,19 @@ TEST_F(UnchangedSave, AReturnGivesBackTheInsurersPartItsSaleBooked)
         Line(*again, 0).SetAmount(1);
         EXPECT_AMOUNT(again->BillDetialsInsurance(), -insurerOf(*first));
     }
+    // Two lines of the tea at one price, 7 a tenth off (22.365 insured) and 12 (42.60): three of the first and all of
+    // the second come back with 9.585 + 42.60, each line's own part, not a part of both together.
+    const int both = company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 1, btype_usettc = 1"});
+    auto sale = company.NewBill(
+        both, client, {{.Material = tea, .Quantity = 7, .Price = 35.5, .DiscountPercent = 10}, {tea, 12, 35.5}});
+    sale->InsuranceInfo->Fill_InsuranceInfoRec({.ic_ID = cover, .inscomp_id = insurer});
+    sale->InsuranceInfo->Setic_ID(0);
+    sale->InsuranceInfo->Setic_ID(cover);
+    ASSERT_TRUE(sale->SaveData());
+    EXPECT_NEAR(insurerOf(*sale), 64.965, 0.006);
+    auto salesReturn = company.NewReturn(
+        company.AddBillType({.Like = SalesReturnBill, .Set = "btype_usevat = 1, btype_usettc = 1"}), sale->bill_id);
+    Line(*salesReturn, 0).SetAmount(3);
+    ASSERT_TRUE(salesReturn->SaveData());
+    EXPECT_NEAR(insurerOf(*salesReturn), -52.185, 0.006);
 }
