@@ -103,12 +103,15 @@ void TBC_bill::Clear(const BillClearing& clearing)
     FRateSharesOfOrigins.clear();
     FSharesAsStored.clear();
     FVatOnTopAsStored.reset();
+    FInsuranceWithVatAsStored.reset();
     FRateSharesAsStored.reset();
     FOriginTaxes.clear();
     FReturnedShares.clear();
     FReturnedDrift = 0;
     FReturnedLines.clear();
     FStoredReturnedLines.clear();
+    FReturnedInsurance.clear();
+    FStoredReturnedInsurance.clear();
     FReturnedBefore.clear();
     FReturnedBeforeOf = -1;
     FRoundingOfOrigins.clear();

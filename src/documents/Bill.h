@@ -13,6 +13,7 @@
 
 #include <QJsonObject>
 #include <any>
+#include <array>
 #include <bitset>
 #include <map>
 #include <memory>
@@ -206,6 +207,11 @@ public:
     // was stored while a type whose prices include it and that shows it apart took it so, as long as it stands as it
     // was stored.
     bool VatOnTopOfPrices() const;
+    // Whether a line's insurance is its percent of the line's net and VAT, rather than of its net alone: where the VAT
+    // is added on top of the prices, and on a bill of a type whose prices include it and that shows it apart, stored
+    // while such a type took the insurance so, as long as it stands as it was stored. Elsewhere the client pays the
+    // line's net.
+    bool InsuranceTakesVat() const;
     Extended BillDetialsTotalAmt() const { return FBillDetialsTotalAmt; }
     Extended BillDetialsTotalGift() const { return FBillDetialsTotalGift; }
     Extended BillDetialsInsurance() const { return FBillInsuranceVal; }
@@ -243,6 +249,9 @@ public:
     // booked; the VAT worked out on its own price otherwise.
     // Where its sale's line is found, the rate that that was sold at goes to saleRate.
     Extended VatOfReturnedLine(const TDc_bill_detail& line, Extended vat, Extended* saleRate = nullptr) const;
+    // Of a line of a return, the insurer's part that it gives back of what its sale's line booked for its insurer;
+    // nothing where it is not its sale's, or its sale's line carried none: then its percent gives it.
+    std::optional<Extended> InsuranceOfReturnedLine(const TDc_bill_detail& line) const;
     // The share of a discount that is neither VAT, nor table tax.
     static Extended GetBillDiscount4Vat(const BillVatShare& bill, Extended discount);
     static Extended CorrectDiscountVal4Tax(Tu_session& session, Extended discount, const AddTbInfoRec& table);
@@ -729,6 +738,9 @@ private:
         // Stored while a type whose prices include the VAT and that shows it apart took it on top of the prices: what
         // a return takes of its discount and addition carries the VAT that it booked on them, on top of them.
         bool VatOnTop = false;
+        // Of a type that adds the VAT on top of its prices alone: its lines' VAT, which the return's lines take back,
+        // holds that of their share of its discount and addition, which then carry none beside it.
+        bool VatInLines = false;
         // What all the other returns, those stored after this one too, took of its lines at each rate, and the VAT
         // that their lines carry there; unknown where one of them is in another currency than this bill.
         std::map<Extended, Extended> TakenByOthers, VatCarried;
@@ -770,7 +782,12 @@ private:
     // it keeps the VAT that it was stored with.
     std::optional<QList<Extended>> FVatOnTopAsStored;
     QList<Extended> VatFigures() const;
-    void KeepVatOnTopAsStored();
+    void KeepVatOnTopAsStored(int storedId);
+    // So for the insurance of such a bill stored with its insurance taken of the lines' net and VAT: what it stood as
+    // when it was opened, its lines' insurance percents with it.
+    std::optional<QList<Extended>> FInsuranceWithVatAsStored;
+    QList<Extended> InsuranceFigures() const;
+    void KeepInsuranceWithVatAsStored(int storedId);
     void KeepSharesAsStored();
     std::map<const TDc_bill_detail*, KeptShare> StoredSharesOfLines() const;
     // A stored return's lines as stored, and its discount and addition: a value that does not follow its sales, as it
@@ -789,6 +806,7 @@ private:
     std::map<Extended, Extended> PricesOfOrigin(const OriginRates& origin) const;
     std::map<Extended, Extended> BookedVatOf(const OriginRates& origin) const;
     bool StoredWithVatOnTop(const OriginRates& origin) const;
+    bool SoldWithVatOnTopOnly(const OriginRates& origin) const;
     // Where the VAT is added on top, a return's lines of each origin at each rate take their origin's discount less
     // its addition there, and together the VAT that the origin booked on them.
     struct ReturnedShare
@@ -818,6 +836,11 @@ private:
         bool Known = false;  // stored with its shares at the rates: a VAT of nothing is what it booked
     };
     mutable std::map<int, std::optional<StoredReturnedLine>> FStoredReturnedLines;
+    // Of a sale's lines that a return takes back, the quantity sold, the insurer's part booked and what the other
+    // returns took; of a stored return's lines, the quantity, the price, the percent and the insurer's part each was
+    // stored with.
+    mutable std::map<QString, std::optional<std::array<Extended, 3>>> FReturnedInsurance;
+    mutable std::map<int, std::optional<std::array<Extended, 4>>> FStoredReturnedInsurance;
     // A stored return that follows its sales at once keeps, while it stands as it was stored, the cost and the VAT that
     // each of its lines booked and what it took of each sale's rounding of the VAT: its sales may have changed since,
     // and worked out from them as they are now, its figures would move on a save that changes nothing. Changed, it

@@ -22,7 +22,8 @@ unsigned FlagsOf(const TDc_bill_detail& line)
 
 LineSnapshot LineSnapshot::Of(const TDc_bill_detail& line)
 {
-    LineSnapshot state{.Line = &line, .Material = line.Material_ID, .Flags = FlagsOf(line)};
+    LineSnapshot state{
+        .Line = &line, .Material = line.Material_ID, .Flags = FlagsOf(line), .Origin = line.bd_Ref_uuid()};
     size_t index = 0;
     line.VisitFigures([&](const Extended& value) { std::memcpy(state.Values[index++].data(), &value, 10); });
     return state;
@@ -30,7 +31,7 @@ LineSnapshot LineSnapshot::Of(const TDc_bill_detail& line)
 
 bool LineSnapshot::Holds(const TDc_bill_detail& line) const
 {
-    if (Line != &line || Material != line.Material_ID || Flags != FlagsOf(line))
+    if (Line != &line || Material != line.Material_ID || Flags != FlagsOf(line) || Origin != line.bd_Ref_uuid())
         return false;
     bool same = true;
     size_t index = 0;

@@ -163,8 +163,10 @@ bool TBC_bill::LoadBill(int id, const BillLoading& asked)
     // The totals are worked out now.
     if (found && !loading.JustReload)
         RecallOfferOnTheTotal();
-    if (found && !loading.JustReload && loading.FillBillDetails)
-        KeepVatOnTopAsStored();
+    if (found && !loading.JustReload && loading.FillBillDetails) {
+        KeepVatOnTopAsStored(bill_id);
+        KeepInsuranceWithVatAsStored(bill_id);
+    }
     ShowStoredPercents();
     // A return to the supplier follows its purchases as a return of sales follows its sales.
     if (found && !loading.JustReload && loading.FillBillDetails && bill_id != 0 && Bill_Orgin != BillOrigin::PosBill &&

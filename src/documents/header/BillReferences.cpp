@@ -251,9 +251,10 @@ std::vector<TBC_bill::OriginRates> TBC_bill::RatesOfOrigins(const std::vector<Or
             origin.Gross += PartPriceOf(*line);
         }
     for (OriginRates& origin : rates)
-        if (bill_type->btype_usettc)
-            origin.VatOnTop = StoredWithVatOnTop(origin);
-        else if (bill_type->btype_usevat)
+        if (bill_type->btype_usettc) {
+            origin.VatInLines = SoldWithVatOnTopOnly(origin);
+            origin.VatOnTop = !origin.VatInLines && StoredWithVatOnTop(origin);
+        } else if (bill_type->btype_usevat)
             origin.Vat = BookedVatOf(origin);
     return rates;
 }
@@ -515,6 +516,91 @@ Extended TBC_bill::VatOfReturnedLine(const TDc_bill_detail& line, Extended vat, 
     // they took: nothing where each took its part after those before it.
     const Extended left = before == sale.Taken && sale.CarriedKnown ? RoundExt(upTo(sale.Taken) - sale.Carried) : 0;
     return RoundExt(upTo(before + mine) - upTo(before) + left);
+}
+
+// What comes back of a sale's line takes back its share of what the sale booked for its insurer, whatever the return's
+// type would work out of its percent: a sale taken back whole leaves nothing with the insurer. A stored line that keeps
+// its quantity, its price and its percent keeps what it was stored with.
+std::optional<Extended> TBC_bill::InsuranceOfReturnedLine(const TDc_bill_detail& line) const
+{
+    if (!bill_type->WorkasResturn || !bill_type->BType_ThereIsINsurance || Bill_Orgin == BillOrigin::PosBill ||
+        line.bd_Ref_uuid().isEmpty() || line.Material_ID == 0 || line.ProcessParent || line.Amount() <= 0 ||
+        line.bd_insurper() == 0)
+        return std::nullopt;
+    constexpr Extended leeway = 1e-9L;
+    if (line.Bill_Detail_ID != 0) {
+        auto stored = FStoredReturnedInsurance.find(line.Bill_Detail_ID);
+        if (stored == FStoredReturnedInsurance.end()) {
+            const TQuery row = Connection().Query(Sql(R"(select d.Amount, d.Price, d.bd_insurper, d.bd_insurval
+                       from {} d join {} b on b.Bill_ID = d.Bill_ID join bill_type t on t.BType_ID = b.Bill_Type_ID
+                       where d.Bill_Detail_ID = {} and d.Bill_ID = {} and t.WorkasResturn = 'Y')",
+                                                      GetBillDetTb(), GetBillTb(), line.Bill_Detail_ID, bill_id));
+            std::optional<std::array<Extended, 4>> kept;
+            if (!row.IsEmpty())
+                kept = std::array<Extended, 4>{row["Amount"].AsFloat(), row["Price"].AsFloat(),
+                                               row["bd_insurper"].AsFloat(), row["bd_insurval"].AsFloat()};
+            stored = FStoredReturnedInsurance.emplace(line.Bill_Detail_ID, kept).first;
+        }
+        if (const auto& kept = stored->second; kept && std::abs((*kept)[0] - line.Amount()) < leeway &&
+                                               std::abs((*kept)[1] - line.Price()) < 0.0000005L &&
+                                               std::abs((*kept)[2] - line.bd_insurper()) < leeway)
+            return (*kept)[3];
+    }
+    // Lines of one item at one price are told apart by what a unit came to after their own discount and addition.
+    const auto perUnit = [](const TDc_bill_detail& other) { return other.NetPrice() / other.Amount(); };
+    const Sql net =
+        Sql("(d.Price * d.Amount / if(ifnull(u.Ut_Equal, 0) = 0, 1, u.Ut_Equal) - d.MatDiscount + d.MatAdd - {})",
+            Sql::Trusted(Options().EnableBillDbDiscount ? "d.MatDiscount2" : "0"));
+    const Sql same = Sql(R"(d.Process_Material_ID = {} and d.Process_Id = 0 and d.Unit_ID = {}
+                            and abs(d.Price - {}) < 0.0000005 and d.Amount > 0 and abs({} / d.Amount - {}) < 0.0005)",
+                         line.Material_ID, line.Unit_ID(), line.Price(), net, perUnit(line));
+    const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6")
+                            .arg(line.bd_Ref_uuid())
+                            .arg(line.Material_ID)
+                            .arg(line.Unit_ID())
+                            .arg(double(line.Price()), 0, 'f', 6)
+                            .arg(double(perUnit(line)), 0, 'f', 4)
+                            .arg(FCur_Id);
+    auto found = FReturnedInsurance.find(key);
+    if (found == FReturnedInsurance.end()) {
+        const TQuery sold =
+            Connection().Query(Sql(R"(select sum(d.Amount) as sold, sum(d.bd_insurval) as insured
+                   from {} d join {} b on b.Bill_ID = d.Bill_ID join bill_type t on t.BType_ID = b.Bill_Type_ID
+                        left join units u on u.Ut_Id = d.Unit_ID
+                   where b.bill_uuid = {} and b.Bill_ID != {} and t.WorkasResturn != 'Y' and b.Cur_Id = {} and {})",
+                                   GetBillDetTb(), GetBillTb(), line.bd_Ref_uuid(), bill_id, FCur_Id, same));
+        // What the other returns took of it, those stored after this one too.
+        const Extended taken =
+            Connection().RunSelect(Sql(R"(select coalesce(sum(d.Amount), 0) from {} d join {} b on b.Bill_ID = d.Bill_ID
+                        join bill_type t on t.BType_ID = b.Bill_Type_ID left join units u on u.Ut_Id = d.Unit_ID
+                   where d.bd_Ref_uuid = {} and t.WorkasResturn = 'Y' and b.Bill_ID != {} and {})",
+                                       GetBillDetTb(), GetBillTb(), line.bd_Ref_uuid(), bill_id, same),
+                                   Extended(0));
+        std::optional<std::array<Extended, 3>> sale;
+        if (!sold.IsEmpty() && sold["sold"].AsFloat() > 0 && sold["insured"].AsFloat() != 0)
+            sale = std::array<Extended, 3>{sold["sold"].AsFloat(), sold["insured"].AsFloat(), taken};
+        found = FReturnedInsurance.emplace(key, sale).first;
+    }
+    if (!found->second)
+        return std::nullopt;
+    const auto [sold, insured, taken] = *found->second;
+    // What the lines of this return before this one took of it.
+    Extended before = taken;
+    for (const auto& other : *bill_detailsList) {
+        if (other.get() == &line)
+            break;
+        if (!other->ProcessParent && other->Material_ID == line.Material_ID && other->Unit_ID() == line.Unit_ID() &&
+            other->bd_Ref_uuid() == line.bd_Ref_uuid() && std::abs(other->Price() - line.Price()) < 0.0000005L &&
+            other->Amount() > 0 && std::abs(perUnit(*other) - perUnit(line)) < 0.0005L)
+            before += other->Amount();
+    }
+    if (before + line.Amount() > sold + leeway)
+        return std::nullopt;
+    // At the cent of all taken back up to each line, so that the last part takes the rest.
+    const auto upTo = [&](Extended amount) {
+        return amount >= sold - leeway ? insured : Round(insured * amount / sold);
+    };
+    return upTo(before + line.Amount()) - upTo(before);
 }
 
 // What a line gives the base of the bill's percents: its price, and where the prices include the VAT, less its own

@@ -263,19 +263,21 @@ QList<Extended> TBC_bill::VatFigures() const
 
 // A bill of a type whose prices include the VAT and that shows it apart, stored while such a type took the VAT on top
 // of the prices, keeps the VAT that it was stored with as long as it stands as it was stored: opened and saved again
-// unchanged, it books what it booked. From its first change it carries the VAT out of its prices, as it is paid.
-void TBC_bill::KeepVatOnTopAsStored()
+// unchanged, it books what it booked. From its first change it carries the VAT out of its prices, as it is paid. So
+// does a bill loaded whole from the stored bill `storedId`, as a discount bill from its sale: it carries the VAT that
+// the other booked.
+void TBC_bill::KeepVatOnTopAsStored(int storedId)
 {
     FVatOnTopAsStored.reset();
-    if (!bill_type->btype_usevat || !bill_type->btype_usettc || bill_id == 0 || bill_detailsList->Count() == 0)
+    if (!bill_type->btype_usevat || !bill_type->btype_usettc || storedId == 0 || bill_detailsList->Count() == 0)
         return;
     std::map<int, Extended> stored;
     for (const Row& row : Connection().Query(
-             Sql("select Bill_Detail_ID, bd_vatval from {} where Bill_ID = {}", GetBillDetTb(), bill_id)))
+             Sql("select Bill_Detail_ID, bd_vatval from {} where Bill_ID = {}", GetBillDetTb(), storedId)))
         stored[row["Bill_Detail_ID"].AsInteger()] = row["bd_vatval"].AsFloat();
     // Lines whose VAT comes to the same cent either way tell nothing: the VAT of the bill's discount and addition does.
-    const Extended storedVat =
-        Connection().RunSelect(Sql("select bill_vatval from {} where Bill_ID = {}", GetBillTb(), bill_id), Extended(0));
+    const Extended storedVat = Connection().RunSelect(
+        Sql("select bill_vatval from {} where Bill_ID = {}", GetBillTb(), storedId), Extended(0));
     const Extended halfCent = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits()) / 2;
     const auto asStored = [&] {
         if (std::abs(storedVat - FBillVat) >= halfCent)
@@ -294,6 +296,62 @@ void TBC_bill::KeepVatOnTopAsStored()
     if (asStored())
         return;
     FVatOnTopAsStored.reset();
+    CalcBill();
+}
+
+bool TBC_bill::InsuranceTakesVat() const
+{
+    if (!bill_type->btype_usevat)
+        return false;
+    if (!bill_type->btype_usettc)
+        return true;
+    if (!FInsuranceWithVatAsStored)
+        return false;
+    const QList<Extended> now = InsuranceFigures();
+    return now.size() == FInsuranceWithVatAsStored->size() &&
+           std::ranges::equal(now, *FInsuranceWithVatAsStored,
+                              [](Extended a, Extended b) { return std::abs(a - b) <= 1e-9L; });
+}
+
+// What a line's insurance is worked out from: what its VAT is, and its insurance percent.
+QList<Extended> TBC_bill::InsuranceFigures() const
+{
+    QList<Extended> figures = VatFigures();
+    figures << Extended(InsuranceInfo->ic_ID) << InsuranceInfo->Ins_Percent;
+    for (const auto& line : *bill_detailsList)
+        figures << line->bd_insurper();
+    return figures;
+}
+
+// A bill of a type whose prices include the VAT and that shows it apart, stored while such a type took each line's
+// insurance of its net and its VAT, which its net already holds, keeps the insurance that it was stored with as long
+// as it stands as it was stored; from its first change the insurer's part is of what the client pays for the line.
+void TBC_bill::KeepInsuranceWithVatAsStored(int storedId)
+{
+    FInsuranceWithVatAsStored.reset();
+    if (!bill_type->btype_usevat || !bill_type->btype_usettc || !bill_type->BType_ThereIsINsurance || storedId == 0 ||
+        bill_detailsList->Count() == 0)
+        return;
+    std::map<int, Extended> stored;
+    for (const Row& row : Connection().Query(
+             Sql("select Bill_Detail_ID, bd_insurval from {} where Bill_ID = {}", GetBillDetTb(), storedId)))
+        stored[row["Bill_Detail_ID"].AsInteger()] = row["bd_insurval"].AsFloat();
+    // Beyond what the stored column keeps of a figure.
+    const auto asStored = [&] {
+        for (const auto& line : *bill_detailsList) {
+            const auto found = stored.find(line->Bill_Detail_ID);
+            if (found == stored.end() || std::abs(found->second - line->bd_insurval()) >= 1e-6L)
+                return false;
+        }
+        return true;
+    };
+    if (asStored())
+        return;
+    FInsuranceWithVatAsStored = InsuranceFigures();
+    CalcBill();
+    if (asStored())
+        return;
+    FInsuranceWithVatAsStored.reset();
     CalcBill();
 }
 
@@ -333,11 +391,26 @@ bool TBC_bill::StoredWithVatOnTop(const OriginRates& origin) const
     return std::abs(booked - onTop) < halfCent && std::abs(booked - included) >= halfCent;
 }
 
+// Whether a sale was of a type that adds the VAT on top of its prices and does not include it in them, with its VAT
+// charged.
+bool TBC_bill::SoldWithVatOnTopOnly(const OriginRates& origin) const
+{
+    if (!Options().EnableVat || Fbill_vatstat != 0)
+        return false;
+    const Sql bill = origin.Uuid.isEmpty() ? Sql("b.Bill_ID = {}", origin.Bill) : Sql("b.bill_uuid = {}", origin.Uuid);
+    const TQuery sale = Connection().Query(Sql(R"(select b.bill_vatstat, t.btype_usevat, t.btype_usettc
+                                                 from {} b join bill_type t on t.BType_ID = b.Bill_Type_ID
+                                                 where {})",
+                                               GetBillTb(), bill));
+    return !sale.IsEmpty() && sale["btype_usevat"].AsBoolean() && !sale["btype_usettc"].AsBoolean() &&
+           sale["bill_vatstat"].AsInteger() == 0;
+}
+
 std::pair<Extended, Extended> TBC_bill::TakenAtRate(const OriginRates& origin, Extended rate, Extended atRate,
                                                     Extended took, bool discount, bool withVat) const
 {
     const auto vatOf = [&](Extended part) {
-        if (!withVat || rate == 0)
+        if (!withVat || rate == 0 || origin.VatInLines)
             return Extended(0);
         return origin.VatOnTop ? Round(part * rate / 100) : AdjustmentVatAt(part, rate);
     };
@@ -878,6 +951,7 @@ void TBC_bill::CheckLineRules()
                                 .EnableVat = options.EnableVat,
                                 .VatOnCost = options.UseMatCosePrForVal,
                                 .VatState = Fbill_vatstat,
+                                .VatOnTop = bill_type->btype_usettc && VatOnTopOfPrices(),
                                 .PriceDigits = FSession.Functions->GetRoundPriceDigits(),
                                 .ExtendedDigits = FSession.Functions->GetRoundPRiceExtraDigits()};
     if (rules == FLineFigures.Rules)

@@ -5,6 +5,8 @@
 
 #include "platform/Numbers.h"
 
+#include <QString>
+
 #include <array>
 #include <vector>
 
@@ -31,6 +33,9 @@ struct LineSnapshot
     std::array<std::array<unsigned char, 10>, 20> Values{};
     int Material = 0;
     unsigned Flags = 0;
+    // The sale that a line taken back is of: its VAT is what the sale booked for it, which a type of its own may
+    // work out otherwise.
+    QString Origin;
 };
 
 // A line's part in the sums of the totals, and whether it has been costed as it stands.
@@ -65,6 +70,7 @@ struct LineFigureRules
     bool EnableVat = false;
     bool VatOnCost = false;
     int VatState = 0;
+    bool VatOnTop = false;  // of prices that include it, on a bill stored so
     int PriceDigits = 0;
     int ExtendedDigits = 0;
 };

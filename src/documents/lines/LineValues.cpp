@@ -293,12 +293,13 @@ void TDc_bill_detail::SetDefaultInsurance()
 
 Extended TDc_bill_detail::InsuranceBase() const
 {
-    return FNetPrice + (Type().btype_usevat ? Fbd_vatval : 0);
+    return FNetPrice + (FBill.InsuranceTakesVat() ? Fbd_vatval : 0);
 }
 
 void TDc_bill_detail::CalcInsuranceVal()
 {
-    const Extended value = Fbd_insurper * InsuranceBase() / 100;
+    // A line taken back gives back the insurer's part that its sale's line booked for it.
+    const Extended value = FBill.InsuranceOfReturnedLine(*this).value_or(Fbd_insurper * InsuranceBase() / 100);
     if (Type().BType_ThereIsINsurance && std::abs(value - Fbd_insurval) > 1e-10L)
         Change(Fbd_insurval, value, LineEvent::InsuranceValue);
 }

@@ -170,7 +170,11 @@ void TBC_bill::CheckDiscount(bool forDelete) const
     if (forDelete || bill_type->BType_discountbilltypeid == 0 || Bill_Orgin == BillOrigin::DiscountBill)
         return;
     const auto discount = NewSystemBill(*this, bill_type->BType_discountbilltypeid);
-    if (discount->LoadBill(bill_id, {.JustReload = true}) && discount->BillDetialsTotalAmt() > 0)
+    if (!discount->LoadBill(bill_id, {.JustReload = true}))
+        return;
+    // It carries the VAT that this bill was stored with, as this bill opened does.
+    discount->KeepVatOnTopAsStored(bill_id);
+    if (discount->BillDetialsTotalAmt() > 0)
         SaveSystemBill(*discount, BillOrigin::DiscountBill, bill_id);
 }
 

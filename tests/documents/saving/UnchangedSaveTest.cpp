@@ -260,6 +260,21 @@ TEST_F(UnchangedSave, ABillStoredWithItsVatOnTopOfPricesThatIncludeItKeepsIt)
     EXPECT_AMOUNT(Line(*stored, 0).bd_vatval(), 15.98);
 }
 
+// So without a discount or an addition, where each line's VAT alone tells how it was stored: tea 3 x 35.50 at 15 %
+// carried 15.98 and cake 7 x 1.33 at 5 % 0.47 on top of their prices. From a change of the cake, both lines carry
+// their VAT out of their prices, the tea 13.89 as much as the cake.
+TEST_F(UnchangedSave, ABillStoredWithItsVatOnTopWithoutADiscountKeepsIt)
+{
+    const TestMaterial cake = company.AddMaterial({.Name = "Cake", .VatPercent = 5});
+    const int type = company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 1, btype_usettc = 1"});
+    auto bill = company.NewBill(type, client, {{tea, 3, 35.5}, {cake, 7, 1.33}});
+    const auto stored = KeptWithVatOnTop(*bill, 14.33, Sql("if(Amount = 3, 15.98, 0.47)"), 16.45, 115.81);
+    Line(*stored, 1).SetAmount(6);
+    EXPECT_AMOUNT(Line(*stored, 0).bd_vatval(), 13.89);
+    EXPECT_AMOUNT(Line(*stored, 1).bd_vatval(), 0.38);
+    EXPECT_AMOUNT(stored->BillVat(), 14.27);
+}
+
 // So with two lines at two rates, a tenth off and an addition of 500: tea 3 x 35.50 at 15 % carried 15.98 and cake
 // 7 x 1.33 at 5 % 0.47 on top of their prices, the discount 1.60 and 0.05, the addition 68.97 and 2.01, 85.78 in all.
 TEST_F(UnchangedSave, ABillStoredWithItsVatOnTopAtTwoRatesKeepsIt)
@@ -368,6 +383,169 @@ TEST_F(UnchangedSave, ASaleWhosePricesIncludeTheVatShownApartAndItsReturn)
     EXPECT_AMOUNT(salesReturn->BillVat(), double(bill->BillVat()));
     Answers = QList<bool>(20, true);
     ExpectBillResavesChangeNothing(*salesReturn);
+}
+
+// A sale of a type that adds the VAT on top of its prices alone, tea 3 x 35.50 at 15 % and cake 7 x 1.33 at 5 %, a
+// tenth off and an addition of 500, booked 85.78 of VAT, which its lines carry with their shares of the discount and
+// the addition. Its returns under a type whose prices include the VAT, shown apart or not, give back those 85.78 on
+// the VAT account, whole and in two parts, and the prices stand as the return's type states them; saved again
+// unchanged, each books what it booked. A line taken back carries its sale's VAT from the moment it is known to be
+// its sale's, though nothing else of it changes then.
+TEST_F(UnchangedSave, AReturnUnderATypeThatIncludesTheVatGivesBackWhatItsSaleAddedOnTop)
+{
+    const TestMaterial cake = company.AddMaterial({.Name = "Cake", .VatPercent = 5});
+    const int onTop = company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 1"});
+    const auto sale = [&] {
+        auto bill = company.NewBill(onTop, client, {{tea, 3, 35.5}, {cake, 7, 1.33}});
+        bill->SetBillDiscountPercent(10);
+        bill->SetBillAdd(500);
+        EXPECT_TRUE(bill->SaveData());
+        EXPECT_AMOUNT(bill->BillVat(), 85.78);
+        return bill;
+    };
+    struct Case
+    {
+        const char* Kind;
+        double Total;
+    };
+    for (const Case& c : {Case{"btype_usevat = 1, btype_usettc = 1", 604.23}, Case{"btype_usettc = 1", 604.23},
+                          Case{"btype_usevat = 1", 690.01}}) {
+        SCOPED_TRACE(c.Kind);
+        const int returnType = company.AddBillType({.Like = SalesReturnBill, .Set = Sql::Trusted(c.Kind)});
+        const auto whole = sale();
+        auto salesReturn = company.NewReturn(returnType, whole->bill_id);
+        ASSERT_TRUE(salesReturn->SaveData());
+        EXPECT_AMOUNT(salesReturn->BillVat(), 85.78);
+        EXPECT_AMOUNT(salesReturn->BillTotal(), c.Total);
+        EXPECT_AMOUNT(VatAccountOf(*salesReturn), double(-VatAccountOf(*whole)));
+        Answers = QList<bool>(20, true);
+        ExpectBillResavesChangeNothing(*salesReturn);
+        const auto [first, second] = ReturnedInTwo(returnType, *sale());
+        EXPECT_AMOUNT(first->BillVat() + second->BillVat(), 85.78);
+    }
+    // So without a discount or an addition, where the lines alone carry it, and with ones of a few cents and large
+    // ones.
+    const int both = company.AddBillType({.Like = SalesReturnBill, .Set = "btype_usevat = 1, btype_usettc = 1"});
+    for (const auto& [discount, addition] : {std::pair{0.0, 0.0}, {0.03, 0.04}, {11.5, 5000.0}}) {
+        SCOPED_TRACE(QString("discount %1 addition %2").arg(discount).arg(addition).toStdString());
+        const auto bill = [&] {
+            auto bill = company.NewBill(onTop, client, {{tea, 3, 35.5}, {cake, 7, 1.33}});
+            bill->SetBillDiscount(discount);
+            bill->SetBillAdd(addition);
+            EXPECT_TRUE(bill->SaveData());
+            return bill;
+        };
+        const auto whole = bill();
+        auto salesReturn = company.NewReturn(both, whole->bill_id);
+        ASSERT_TRUE(salesReturn->SaveData());
+        EXPECT_AMOUNT(VatAccountOf(*salesReturn), double(-VatAccountOf(*whole)));
+        ReturnedInTwo(both, *bill());
+    }
+}
+
+// A sale of a type whose prices include the VAT and that shows it apart, which makes a discount bill of itself at each
+// save: tea 3 x 35.50 at 15 %, a tenth off and an addition of 5,000. Stored as it now books, its discount bill
+// carries its 664.67 of VAT; stored with the VAT on top of its prices, 15.98 on the tea and 764.38 in all, and saved
+// again unchanged, the discount bill made anew carries those, as the sale opened does, and books on the VAT account
+// what the sale booked.
+TEST_F(UnchangedSave, ADiscountBillCarriesTheVatThatItsSaleWasStoredWith)
+{
+    const int discounts = company.AddBillType(
+        {.Like = SalesReturnBill, .Set = "BType_Has_Store = 0, btype_usevat = 1, btype_usettc = 1"});
+    const int type = company.AddBillType(
+        {.Like = SalesBill,
+         .Set = Sql("btype_usevat = 1, btype_usettc = 1, BType_workasdiscountbill = 'Y', BType_discountbilltypeid = {}",
+                    discounts)});
+    const auto discountBill = [&] {
+        const TQuery stored = Db.Query(Sql(R"(select b.bill_vatval, d.bd_vatval,
+                                                     (select coalesce(sum(MM_Val * Cur_Equal), 0) from acc_moneymoves
+                                                      where MM_Bn_Id = b.Bill_Bonds_ID and MM_Acc_Id = t.BType_vat_Acc)
+                                                         as booked
+                                              from bill b join bill_detail d on d.Bill_ID = b.Bill_ID
+                                                   join bill_type t on t.BType_ID = b.Bill_Type_ID
+                                              where b.Bill_Type_ID = {})",
+                                           discounts));
+        EXPECT_EQ(stored.RecordCount(), 1);
+        return std::tuple{double(stored[0].AsFloat()), double(stored[1].AsFloat()), double(stored[2].AsFloat())};
+    };
+    auto bill = company.NewBill(type, client, {{tea, 3, 35.5}});
+    bill->SetBillDiscountPercent(10);
+    bill->SetBillAdd(5000);
+    ASSERT_TRUE(bill->SaveData());
+    const auto [vat, lineVat, booked] = discountBill();
+    EXPECT_AMOUNT(vat, 664.67);
+    EXPECT_AMOUNT(lineVat, 13.89);
+    EXPECT_AMOUNT(booked, double(-VatAccountOf(*bill)));
+
+    StoreVatOnTop(*bill, Sql("15.98"), 764.38);
+    ASSERT_TRUE(Load(*bill)->SaveData());
+    EXPECT_AMOUNT(Load(*bill)->BillVat(), 764.38);
+    const auto [vatOnTop, lineVatOnTop, bookedOnTop] = discountBill();
+    EXPECT_AMOUNT(vatOnTop, 764.38);
+    EXPECT_AMOUNT(lineVatOnTop, 15.98);
+    EXPECT_AMOUNT(bookedOnTop, double(-VatAccountOf(*bill)));
+}
+
+// An insurer that covers a tenth of the tea, 3 x 35.50 at 15 %, takes its part of what the client pays for the line:
+// 12.25 of 122.48 where the VAT is added on top, 10.65 of 106.50 where the prices include it, shown apart or not. A
+// bill of the last kind stored while its insurer's part was taken of the line's net and VAT, 12.04 (106.50 + 13.89) or,
+// stored with its VAT on top of its prices, 12.25 (106.50 + 15.98), keeps it while it stands as stored, and books what
+// it booked; from its first change it takes its part of what the client pays, and the change undone gives back what it
+// was stored with.
+TEST_F(UnchangedSave, TheInsurersPartIsOfWhatTheClientPaysForTheLine)
+{
+    SetOption("EnableInsurance", 1);
+    const int insurer = company.Insert("insurance_comp", "inscomp_name = 'Care', inscomp_accid = 14");
+    const int cover = company.Insert("insurance_class", Sql("ic_inscomp_id = {}, ic_Name = 'Gold'", insurer));
+    company.Insert("insurance_class_det",
+                   Sql("ic_ID = {}, mat_type = 1, mat_id = {}, icd_discountval = 10", cover, tea.Id));
+    const auto insured = [&](int type) {
+        auto bill = company.NewBill(type, client, {{tea, 3, 35.5}});
+        bill->InsuranceInfo->Fill_InsuranceInfoRec({.ic_ID = cover, .inscomp_id = insurer});
+        bill->InsuranceInfo->Setic_ID(0);
+        bill->InsuranceInfo->Setic_ID(cover);
+        EXPECT_TRUE(bill->SaveData());
+        return bill;
+    };
+    struct Kind
+    {
+        const char* Flags;
+        double Insured, Total;
+    };
+    for (const Kind& kind : {Kind{"btype_usevat = 1", 12.25, 110.23}, Kind{"btype_usettc = 1", 10.65, 95.85},
+                             Kind{"btype_usevat = 1, btype_usettc = 1", 10.65, 95.85}}) {
+        SCOPED_TRACE(kind.Flags);
+        const auto bill = insured(company.AddBillType({.Like = SalesBill, .Set = Sql::Trusted(kind.Flags)}));
+        EXPECT_AMOUNT(bill->BillDetialsInsurance(), kind.Insured);
+        EXPECT_AMOUNT(bill->BillTotal(), kind.Total);
+        EXPECT_AMOUNT(bill->TotalWithInsur(), kind.Insured + kind.Total);
+        ExpectBillResavesChangeNothing(*bill);
+    }
+
+    const int both = company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 1, btype_usettc = 1"});
+    struct Stored
+    {
+        const char* Name;
+        bool VatOnTop;
+        double Insured, Booked;
+    };
+    for (const Stored& c :
+         {Stored{"as the VAT is now", false, 12.039, 12.04}, Stored{"with the VAT on top", true, 12.248, 12.25}}) {
+        SCOPED_TRACE(c.Name);
+        const auto bill = insured(both);
+        if (c.VatOnTop)
+            StoreVatOnTop(*bill, Sql("15.98"), 15.98);
+        Db.Execute(Sql("update bill_detail set bd_insurval = {} where Bill_ID = {}", c.Insured, bill->bill_id));
+        ASSERT_TRUE(Load(*bill)->SaveData());
+        const auto stored = Load(*bill);
+        EXPECT_AMOUNT(stored->BillDetialsInsurance(), c.Booked);
+        EXPECT_AMOUNT(stored->TotalWithInsur(), 106.5);
+        ExpectBillResavesChangeNothing(*bill);
+        Line(*stored, 0).SetAmount(2);
+        EXPECT_AMOUNT(stored->BillDetialsInsurance(), 7.1);
+        Line(*stored, 0).SetAmount(3);
+        EXPECT_AMOUNT(stored->BillDetialsInsurance(), c.Booked);
+    }
 }
 
 // A line so small that its VAT comes to the same cent on top of its price or out of it tells nothing of how the bill
@@ -1016,4 +1194,89 @@ TEST_F(UnchangedSave, ThePointOfSaleReturnsOfASaleStoredWithItsVatOnTopTakeBackW
         EXPECT_AMOUNT(rest.BillVat(), c.Rest);
         EXPECT_AMOUNT(first.BillTotal() + rest.BillTotal(), 604.23);
     }
+}
+
+// A return gives back the insurer's part that its sale booked for what comes back, whatever its own type would work out
+// of the percent: tea 3 x 35.50 at 15 %, a tenth insured. A sale with the VAT on top booked 12.25, a sale whose prices
+// include it 10.65, one of a type that shows it apart stored with the part of the net and VAT 12.04; returned whole
+// they leave nothing with the insurer, and so returned in two, one tea and then two; each return, saved again
+// unchanged, books what it booked.
+TEST_F(UnchangedSave, AReturnGivesBackTheInsurersPartItsSaleBooked)
+{
+    SetOption("EnableInsurance", 1);
+    const int insurer = company.Insert("insurance_comp", "inscomp_name = 'Care', inscomp_accid = 14");
+    const int cover = company.Insert("insurance_class", Sql("ic_inscomp_id = {}, ic_Name = 'Gold'", insurer));
+    company.Insert("insurance_class_det",
+                   Sql("ic_ID = {}, mat_type = 1, mat_id = {}, icd_discountval = 10", cover, tea.Id));
+    const auto insurerOf = [&](const TBC_bill& bill) {
+        return double(Db.RunSelect(Sql("select coalesce(sum(MM_Val * Cur_Equal), 0) from acc_moneymoves "
+                                       "where MM_Bn_Id = {} and MM_Acc_Id = 14",
+                                       bill.Bill_Bonds_ID),
+                                   0.0L));
+    };
+    struct Case
+    {
+        const char *Sale, *Return;
+        double StoredAs, Insured;
+    };
+    for (const Case& c :
+         {Case{"btype_usevat = 1", "btype_usevat = 1, btype_usettc = 1", 0, 12.25},
+          Case{"btype_usevat = 1, btype_usettc = 1", "btype_usevat = 1", 0, 10.65},
+          Case{"btype_usevat = 1, btype_usettc = 1", "btype_usevat = 1, btype_usettc = 1", 12.039, 12.04},
+          Case{"btype_usevat = 1, btype_usettc = 1", "btype_usettc = 1", 12.039, 12.04}}) {
+        SCOPED_TRACE(std::string(c.Sale) + " returned as " + c.Return);
+        const int saleType = company.AddBillType({.Like = SalesBill, .Set = Sql::Trusted(c.Sale)});
+        const int returnType = company.AddBillType({.Like = SalesReturnBill, .Set = Sql::Trusted(c.Return)});
+        const auto sale = [&] {
+            auto bill = company.NewBill(saleType, client, {{tea, 3, 35.5}});
+            bill->InsuranceInfo->Fill_InsuranceInfoRec({.ic_ID = cover, .inscomp_id = insurer});
+            bill->InsuranceInfo->Setic_ID(0);
+            bill->InsuranceInfo->Setic_ID(cover);
+            EXPECT_TRUE(bill->SaveData());
+            if (c.StoredAs != 0) {
+                Db.Execute(
+                    Sql("update bill_detail set bd_insurval = {} where Bill_ID = {}", c.StoredAs, bill->bill_id));
+                EXPECT_TRUE(Load(*bill)->SaveData());
+            }
+            EXPECT_AMOUNT(insurerOf(*bill), c.Insured);
+            return bill;
+        };
+        Answers = QList<bool>(60, true);
+        const auto whole = sale();
+        auto salesReturn = company.NewReturn(returnType, whole->bill_id);
+        ASSERT_TRUE(salesReturn->SaveData());
+        EXPECT_AMOUNT(salesReturn->BillDetialsInsurance(), c.Insured);
+        EXPECT_AMOUNT(insurerOf(*salesReturn), -c.Insured);
+        ExpectBillResavesChangeNothing(*salesReturn);
+
+        const auto parted = sale();
+        auto first = company.NewReturn(returnType, parted->bill_id);
+        Line(*first, 0).SetAmount(1);
+        ASSERT_TRUE(first->SaveData());
+        auto second = company.NewReturn(returnType, parted->bill_id);
+        ASSERT_TRUE(second->SaveData());
+        EXPECT_AMOUNT(insurerOf(*first) + insurerOf(*second), -c.Insured);
+        ExpectBillResavesChangeNothing(*first);
+        ExpectBillResavesChangeNothing(*second);
+        // Changed and changed back, the first return books what it was stored with.
+        const auto again = Load(*first);
+        Line(*again, 0).SetAmount(2);
+        Line(*again, 0).SetAmount(1);
+        EXPECT_AMOUNT(again->BillDetialsInsurance(), -insurerOf(*first));
+    }
+    // Two lines of the tea at one price, 7 a tenth off (22.365 insured) and 12 (42.60): three of the first and all of
+    // the second come back with 9.585 + 42.60, each line's own part, not a part of both together.
+    const int both = company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 1, btype_usettc = 1"});
+    auto sale = company.NewBill(
+        both, client, {{.Material = tea, .Quantity = 7, .Price = 35.5, .DiscountPercent = 10}, {tea, 12, 35.5}});
+    sale->InsuranceInfo->Fill_InsuranceInfoRec({.ic_ID = cover, .inscomp_id = insurer});
+    sale->InsuranceInfo->Setic_ID(0);
+    sale->InsuranceInfo->Setic_ID(cover);
+    ASSERT_TRUE(sale->SaveData());
+    EXPECT_NEAR(insurerOf(*sale), 64.965, 0.006);
+    auto salesReturn = company.NewReturn(
+        company.AddBillType({.Like = SalesReturnBill, .Set = "btype_usevat = 1, btype_usettc = 1"}), sale->bill_id);
+    Line(*salesReturn, 0).SetAmount(3);
+    ASSERT_TRUE(salesReturn->SaveData());
+    EXPECT_NEAR(insurerOf(*salesReturn), -52.185, 0.006);
 }
