@@ -87,10 +87,7 @@ TEST_F(BillLine, VatIsAddedOrIncludedByPercentageOrByUnit)
 
 TEST_F(BillLine, InsuranceCoversItsShareOfTheNetValue)
 {
-    const int insurer = company.Insert("insurance_comp", "inscomp_name = 'Care', inscomp_accid = 5");
-    const int cover = company.Insert("insurance_class", Sql("ic_inscomp_id = {}, ic_Name = 'Gold'", insurer));
-    company.Insert("insurance_class_det",
-                   Sql("ic_ID = {}, mat_type = 1, mat_id = {}, icd_discountval = 20", cover, oil.Id));
+    const auto [insurer, cover] = company.AddCover({.Account = 5, .Items = {{oil, 20}}});
     Open();
     bill->bill_type->BType_ThereIsINsurance = true;
     Line& line = Add(oil, 2, 50);

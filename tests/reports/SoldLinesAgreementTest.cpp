@@ -223,11 +223,7 @@ protected:
         Return(OnDay(3, 10), halfCents, 1);
 
         // The insurer's part is sold too: the sales account holds the whole sale.
-        const int insurer = company.Insert(
-            "insurance_comp", Sql("inscomp_name = 'Care', inscomp_accid = {}", int(Template::OtherDebtors)));
-        const int cover = company.Insert("insurance_class", Sql("ic_inscomp_id = {}, ic_Name = 'Gold'", insurer));
-        company.Insert("insurance_class_det",
-                       Sql("ic_ID = {}, mat_type = 1, mat_id = {}, icd_discountval = 20", cover, Oil.Id));
+        const auto [insurer, cover] = company.AddCover({.Items = {{Oil, 20}}});
         bill = Sale(SalesBill, Patient, {{Oil, 4, 10}, {Tea, 2, 35.5}});
         bill->InsuranceInfo->Fill_InsuranceInfoRec({.ic_ID = cover, .inscomp_id = insurer});
         bill->InsuranceInfo->Setic_ID(0);

@@ -243,10 +243,7 @@ TEST_F(BillLineShares, TheStepGivesStoredBillsWhatTheirSavesWouldHaveStored)
     bills.back()->SetBillDiscount(3.33);
     // An insurer pays 20 % of the oil, which the lines book with the rest of the sale.
     SetOption("EnableInsurance", 1);
-    const int insurer = company.Insert("insurance_comp", "inscomp_name = 'Care', inscomp_accid = 14");
-    const int cover = company.Insert("insurance_class", Sql("ic_inscomp_id = {}, ic_Name = 'Gold'", insurer));
-    company.Insert("insurance_class_det",
-                   Sql("ic_ID = {}, mat_type = 1, mat_id = {}, icd_discountval = 20", cover, oil.Id));
+    const auto [insurer, cover] = company.AddCover({.Items = {{oil, 20}}});
     bills.push_back(company.NewBill(type, client, {{oil, 4, 10}, {tea, 2, 35.5}}));
     bills.back()->InsuranceInfo->Fill_InsuranceInfoRec({.ic_ID = cover, .inscomp_id = insurer});
     bills.back()->InsuranceInfo->Setic_ID(0);
@@ -2258,10 +2255,7 @@ TEST_F(BillLineShares, AReturnOfSalesNowInTwoCurrenciesKeepsWhatItWasStoredWith)
 TEST_F(BillLineShares, SalesOfTwoCoversAreNotTakenBackTogether)
 {
     SetOption("EnableInsurance", 1);
-    const int insurer = company.Insert("insurance_comp", "inscomp_name = 'Care', inscomp_accid = 14");
-    const int cover = company.Insert("insurance_class", Sql("ic_inscomp_id = {}, ic_Name = 'Gold'", insurer));
-    company.Insert("insurance_class_det",
-                   Sql("ic_ID = {}, mat_type = 1, mat_id = {}, icd_discountval = 20", cover, oil.Id));
+    const auto [insurer, cover] = company.AddCover({.Items = {{oil, 20}}});
     const auto sale = [&](bool insured) {
         auto bill = company.NewBill(SalesBill, client, {{oil, 3, 15.5}, {tea, 1, 20.25}});
         if (insured) {
@@ -2421,10 +2415,7 @@ TEST_F(BillLineShares, AFigureTypedBeforeTheLinesChangeStopsTheReturnFollowingIt
 TEST_F(BillLineShares, TheReturnOfAnInsuredSaleTakesBackTheInsurersPart)
 {
     SetOption("EnableInsurance", 1);
-    const int insurer = company.Insert("insurance_comp", "inscomp_name = 'Care', inscomp_accid = 14");
-    const int cover = company.Insert("insurance_class", Sql("ic_inscomp_id = {}, ic_Name = 'Gold'", insurer));
-    company.Insert("insurance_class_det",
-                   Sql("ic_ID = {}, mat_type = 1, mat_id = {}, icd_discountval = 20", cover, oil.Id));
+    const auto [insurer, cover] = company.AddCover({.Items = {{oil, 20}}});
     auto sale = company.NewBill(SalesBill, client, {{oil, 4, 10}, {tea, 2, 35.5}});
     sale->InsuranceInfo->Fill_InsuranceInfoRec({.ic_ID = cover, .inscomp_id = insurer});
     sale->InsuranceInfo->Setic_ID(0);
@@ -2498,12 +2489,7 @@ TEST_F(BillLineShares, AnEditedBillKeepsTheSharesOfWhatItNowBooks)
 TEST_F(BillLineShares, AnInsuredBillBooksItsWholeSaleAndBalances)
 {
     SetOption("EnableInsurance", 1);
-    const int insurer = company.Insert("insurance_comp", "inscomp_name = 'Care', inscomp_accid = 14");
-    const int cover = company.Insert("insurance_class", Sql("ic_inscomp_id = {}, ic_Name = 'Gold'", insurer));
-    company.Insert("insurance_class_det",
-                   Sql("ic_ID = {}, mat_type = 1, mat_id = {}, icd_discountval = 20", cover, oil.Id));
-    company.Insert("insurance_class_det",
-                   Sql("ic_ID = {}, mat_type = 1, mat_id = {}, icd_discountval = 33.3", cover, tea.Id));
+    const auto [insurer, cover] = company.AddCover({.Items = {{oil, 20}, {tea, 33.3}}});
     struct Insured
     {
         const char* Name;

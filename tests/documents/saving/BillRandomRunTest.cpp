@@ -142,7 +142,7 @@ protected:
                 company.AddLine(*bill, line);
             // An insurer pays a part of the oil and of the tea.
             if (Chance(15)) {
-                bill->InsuranceInfo->Fill_InsuranceInfoRec({.ic_ID = FCover, .inscomp_id = FInsurer});
+                bill->InsuranceInfo->Fill_InsuranceInfoRec({.ic_ID = FCover, .inscomp_id = FCover.Insurer});
                 bill->InsuranceInfo->Setic_ID(0);
                 bill->InsuranceInfo->Setic_ID(FCover);
             }
@@ -646,8 +646,7 @@ protected:
     QList<TestClient> FClients{client, company.AddClient()};
     const int FVan = company.AddStore({.Name = "Van"});
     const int FDollar = company.AddCurrency({.Rate = 3.75L});
-    const int FInsurer = company.Insert("insurance_comp", "inscomp_name = 'Care', inscomp_accid = 14");
-    const int FCover = company.Insert("insurance_class", Sql("ic_inscomp_id = {}, ic_Name = 'Gold'", FInsurer));
+    const TestCover FCover = company.AddCover({.Items = {{oil, 20}, {FMaterials[2], 33.3}}});
     // Plain sales, sales whose prices include the VAT: brief or not, and with the VAT added as well; and sales with the
     // VAT added on top of their prices.
     const QList<SaleKind> FSaleKinds{{SalesBill, SalesReturnBill},
@@ -666,10 +665,6 @@ TEST_F(BillRandomRun, BooksStayRightThroughSavesEditsAndDeletes)
 {
     SetOption("EnableVat", 1);
     SetOption("EnableInsurance", 1);
-    company.Insert("insurance_class_det",
-                   Sql("ic_ID = {}, mat_type = 1, mat_id = {}, icd_discountval = 20", FCover, oil.Id));
-    company.Insert("insurance_class_det",
-                   Sql("ic_ID = {}, mat_type = 1, mat_id = {}, icd_discountval = 33.3", FCover, FMaterials[2].Id));
     if (ContinuousBooks)
         KeepStockContinuously(Db);
     if (Recalculates)

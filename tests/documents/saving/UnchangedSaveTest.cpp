@@ -495,10 +495,7 @@ TEST_F(UnchangedSave, ADiscountBillCarriesTheVatThatItsSaleWasStoredWith)
 TEST_F(UnchangedSave, TheInsurersPartIsOfWhatTheClientPaysForTheLine)
 {
     SetOption("EnableInsurance", 1);
-    const int insurer = company.Insert("insurance_comp", "inscomp_name = 'Care', inscomp_accid = 14");
-    const int cover = company.Insert("insurance_class", Sql("ic_inscomp_id = {}, ic_Name = 'Gold'", insurer));
-    company.Insert("insurance_class_det",
-                   Sql("ic_ID = {}, mat_type = 1, mat_id = {}, icd_discountval = 10", cover, tea.Id));
+    const auto [insurer, cover] = company.AddCover({.Items = {{tea, 10}}});
     const auto insured = [&](int type) {
         auto bill = company.NewBill(type, client, {{tea, 3, 35.5}});
         bill->InsuranceInfo->Fill_InsuranceInfoRec({.ic_ID = cover, .inscomp_id = insurer});
@@ -1204,10 +1201,7 @@ TEST_F(UnchangedSave, ThePointOfSaleReturnsOfASaleStoredWithItsVatOnTopTakeBackW
 TEST_F(UnchangedSave, AReturnGivesBackTheInsurersPartItsSaleBooked)
 {
     SetOption("EnableInsurance", 1);
-    const int insurer = company.Insert("insurance_comp", "inscomp_name = 'Care', inscomp_accid = 14");
-    const int cover = company.Insert("insurance_class", Sql("ic_inscomp_id = {}, ic_Name = 'Gold'", insurer));
-    company.Insert("insurance_class_det",
-                   Sql("ic_ID = {}, mat_type = 1, mat_id = {}, icd_discountval = 10", cover, tea.Id));
+    const auto [insurer, cover] = company.AddCover({.Items = {{tea, 10}}});
     const auto insurerOf = [&](const TBC_bill& bill) {
         return double(Db.RunSelect(Sql("select coalesce(sum(MM_Val * Cur_Equal), 0) from acc_moneymoves "
                                        "where MM_Bn_Id = {} and MM_Acc_Id = 14",

@@ -116,7 +116,22 @@ struct BillTypeSpec
     Sql Set;
 };
 
-// Both stand for their id where a number is wanted.
+// The percent of an item that a cover pays.
+struct CoveredItem
+{
+    int Material;
+    double Percent;
+};
+
+struct CoverSpec
+{
+    QString Insurer = "Care";
+    int Account = Template::OtherDebtors;  // the insurer's
+    QString Name = "Gold";
+    QList<CoveredItem> Items;
+};
+
+// They stand for their id where a number is wanted.
 struct TestClient
 {
     int Id;
@@ -132,6 +147,14 @@ struct TestMaterial
     IdList Units;  // the base unit first
 
     int Unit() const { return Units.first(); }
+    operator int() const { return Id; }
+};
+
+struct TestCover
+{
+    int Insurer;
+    int Id;
+
     operator int() const { return Id; }
 };
 
@@ -203,6 +226,8 @@ public:
     TDc_bill_detail& AddLine(TBC_bill& bill, const LineSpec& line);
     // An offer of a percent off a bill's total, for totals from one figure to another in the basic currency.
     void AddOfferOnTheTotal(Extended percent, Extended from, Extended to);
+    // An insurer on its account and one cover of it; the cover's share of its items goes in in their order.
+    TestCover AddCover(const CoverSpec& cover = {});
 
     // Any other row: Insert("tarvo_visits", Sql("client_id = {}", client.Id)). Answers its key.
     int Insert(const Sql& table, const Sql& assignments);
