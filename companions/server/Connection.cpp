@@ -477,16 +477,48 @@ bool Connection::LetOneTlsSocketGo()
 bool Connection::LetTlsSocketsGo(qint64 bytes, Allowance::Tier tier)
 {
     while (Allowance::Beyond(bytes, tier) > 0) {
-        if (!LetOneTlsSocketGo())
+        if (LetOneTlsSocketGo())
+            continue;
+        // Those left are within their own reading or sending, and go only after it: nobody gives way for what they
+        // hold meanwhile.
+        if (TlsSocketsWaiting.empty())
             return false;
+        Connection* const within = TlsSocketsWaiting.front();
+        TlsSocketsWaiting.pop_front();
+        TlsSocketsHeld -= std::exchange(within->FWaitsToGo, {}).Bytes();
+        // Uncounted, its socket goes as soon as its own has ended, not with its connection's batch, which may be many
+        // turns away after a flood of closings.
+        within->LetGoAfterItsOwn();
     }
     return true;
+}
+
+void Connection::LetGoAfterItsOwn()
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (FWithin > 0)
+                LetGoAfterItsOwn();
+            else if (socketDescriptor() >= 0)
+                LetGo();
+        },
+        Qt::QueuedConnection);
 }
 
 qint64 Connection::MostOneMayHold()
 {
     return std::min(Limits().ConnectionMemory,
                     Limits().AllMemory - (Allowance::Server()->Held() - TlsSocketsHeld.load()));
+}
+
+qint64 Connection::FreeRoom(Allowance::Tier tier)
+{
+    // Read apart from the room of all, a socket that is being counted as it closes may be taken for free twice for a
+    // moment: the network thread makes room for that as for the rest. The room of all is read first: read after, it
+    // would leave out the sockets that went meanwhile and what took their room, and count them free again.
+    const qint64 free = Allowance::AllThatGivesWay() - Allowance::Beyond(0, tier);
+    return free + TlsSocketsHeld.load();
 }
 
 void Connection::SayLast(QByteArray words)

@@ -145,6 +145,10 @@ public:
     // for no connection. What closed connections over TLS keep until their sockets go is not kept: it goes as soon as
     // the room is needed, or in a later turn. Any thread.
     static qint64 MostOneMayHold();
+    // The room of all for a need of `tier` that another thread than the network thread may take: free, held only by
+    // what gives way, or held by the closed connections over TLS whose sockets wait to go, which go as soon as the
+    // room is needed or in a later turn. The network thread then makes room for it. Any thread.
+    static qint64 FreeRoom(Allowance::Tier tier = Allowance::Tier::Any);
     // Lets `newcomer` in among the connections of its port, or closes it: it is one too many of those who
     // prove no one from its address (those who have proved who they are count in their users' and accounts' shares) and
     // may not prove anyone, or its address holds its share of the places that are all taken, or its cost finds no room.
@@ -199,7 +203,8 @@ protected:
 
     // Of the closed connections over TLS whose sockets wait to go, lets those go, the oldest first and none within its
     // own reading or sending, while `bytes` more of `tier` do not fit in the room of all: what they hold is nobody's
-    // need. Whether the bytes fit.
+    // need. One within its own then counts no more, and its socket goes in the turn after that has ended. Whether the
+    // bytes fit.
     static bool LetTlsSocketsGo(qint64 bytes, Allowance::Tier tier = Allowance::Tier::Any);
 
     // Of one that has just logged in: it leaves the list of those of its port that have not, so that a newcomer finds
@@ -264,6 +269,9 @@ private:
     // Of the closed connections over TLS whose sockets wait to go, lets the oldest socket go that is not within its own
     // reading or sending; false when there is none.
     static bool LetOneTlsSocketGo();
+    // Of a closed one over TLS that counts no more while its own reading or sending runs: lets its socket go in a
+    // later turn, once that has ended.
+    void LetGoAfterItsOwn();
 
     const quint64 FOpened;
     const QObject* const FPort;

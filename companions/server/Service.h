@@ -78,9 +78,6 @@ public:
     // The network thread tells it; any thread may ask for the sum of all.
     void GivesWay(qint64 bytes) { AllGivingWay += bytes - FGivesWay.exchange(bytes); }
     static qint64 AllThatGivesWay() { return AllGivingWay; }
-    // The room of all for a need of `tier` that is free or held only by what gives way: what another thread than the
-    // network thread may take, as the network thread then makes room for it.
-    static qint64 FreeRoom(Tier tier = Tier::Any) { return AllThatGivesWay() - Beyond(0, tier); }
     // Whom the connection has shown itself to be beyond its address: a user who proved his own password, or a GPS
     // account, and of an account's fleet the device, which counts as one in the account's share: the token that the
     // server gave it for that account, which it showed at the account's login; none when it showed none. Empty while it

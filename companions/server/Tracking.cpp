@@ -2,6 +2,7 @@
 // "server/tracking" of the data folder. An account is told only of its own.
 #include "Tracking.h"
 
+#include "Connection.h"
 #include "Limits.h"
 #include "Service.h"
 
@@ -472,7 +473,7 @@ public:
             return answer({});
         if (log.Reading)
             return log.Reading->Waiting.push_back(answer);
-        if ((log.TooManyAt >= 0 && MemoryShare() <= log.TooManyAt) || Allowance::FreeRoom() < log.Needed)
+        if ((log.TooManyAt >= 0 && MemoryShare() <= log.TooManyAt) || Connection::FreeRoom() < log.Needed)
             throw ERemoteError(NoRoom);
         log.Latest.emplace();
         log.Reading = std::make_shared<LatestRead>();
@@ -655,7 +656,7 @@ private:
             *needs = more;
         if (more > 0 && log.Remembered.Bytes() + more > MemoryShare())
             return Memory::PastShare;
-        if (more > 0 && Allowance::FreeRoom() < more)
+        if (more > 0 && Connection::FreeRoom() < more)
             return Memory::NoRoomNow;
         for (int group = 0; group < 2; ++group) {
             if (ids[group])

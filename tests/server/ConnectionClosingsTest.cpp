@@ -1,12 +1,16 @@
 // Closed connections over TLS that wait to go: counted in the room of all while their sockets stay, and at most a few
-// batches of them at once, however many close together. Plain ones wait as they did, counted as nobody's.
+// batches of them at once, however many close together; what they hold is nobody's need, on the main thread too.
+// Plain ones wait as they did, counted as nobody's.
 #include "Connection.h"
 #include "Limits.h"
+#include "core/GpsAccounts.h"
 #include "support/core/TestCertificate.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QPointer>
 #include <QSslCertificate>
 #include <QSslConfiguration>
@@ -18,8 +22,8 @@
 
 namespace {
 
-// A connection of the port below: one that is sent "close all" closes itself and then every other, within its own
-// reading, and then `closed` looks at them there.
+// A connection of the port below: one that is sent "close" closes itself, "close all" itself and then every other,
+// "close all last" every other and then itself, within its own reading, and then `closed` looks at them there.
 class Closing : public Connection
 {
 public:
@@ -27,13 +31,17 @@ public:
     {
         connect(this, &QSslSocket::readyRead, this, [this, &all, &closed] {
             const Within reading(*this);
-            if (!Open() || !isEncrypted() || !readAll().contains("close all"))
+            const QByteArray said = readAll();
+            if (!Open() || !isEncrypted() || !said.startsWith("close"))
                 return;
-            Close();
+            const bool last = said.contains("last");
+            if (!last)
+                Close();
             for (Closing* const other : all) {
-                if (other)
+                if (other && other != this && said.contains("all"))
                     other->Close();
             }
+            Close();
             closed();
         });
     }
@@ -73,6 +81,7 @@ class ConnectionClosings : public testing::Test
 protected:
     static constexpr int Many = 160;  // more than twice as many as may wait with their sockets
     static constexpr qsizetype AtMost = 64;
+    static constexpr int Batch = 32;  // of the closed connections of a port that go in one turn
 
     ConnectionClosings()
     {
@@ -125,8 +134,87 @@ protected:
         return waiting;
     }
 
+    // The client of one of the port's connections.
+    QSslSocket* ClientOf(const Closing& connection) const
+    {
+        const auto client = std::ranges::find_if(clients, [&](const auto& client) {
+            return client->localPort() == connection.peerPort() && client->localAddress() == connection.peerAddress();
+        });
+        return client == clients.end() ? nullptr : client->get();
+    }
+
+    // Once their clients have seen them end, every connection has gone, and with it what it was counted; the port is
+    // left without any.
+    void AllGo()
+    {
+        Until([&] {
+            return std::ranges::all_of(clients, [](const auto& client) {
+                client->readAll();
+                return client->state() == QAbstractSocket::UnconnectedState;
+            });
+        });
+        Until([&] { return Waiting().first == 0; });
+        clients.clear();
+        port->Connections.clear();
+    }
+
     std::unique_ptr<Port> port;
     std::vector<std::unique_ptr<QSslSocket>> clients;
+    // What the server keeps of its own for the tests before, which stays for the rest of the process: the tracking
+    // service's account and its throttle.
+    const qint64 serverKeeps = Allowance::Server()->Held();
+    const qint64 allHeld = Allowance::AllHeld();
+};
+
+// A device logged in to a GPS account, whose calls the tracking service answers here, as on the main thread. A list
+// that makes room for itself is refused it, as one that would itself give way.
+class GpsDevice
+{
+public:
+    explicit GpsDevice(const QString& account)
+    {
+        EXPECT_EQ(Ask("TGPSMethods.Authenticate", {account, "pw"}), QJsonValue(R"({"type":"success"})"))
+            << Refusal.toStdString();
+    }
+
+    QJsonValue Ask(const char* method, const QJsonArray& arguments = {})
+    {
+        Refusal.clear();
+        QJsonValue answer;
+        Call call(
+            FState, "tracking", QHostAddress(QHostAddress::LocalHost), FMemory, [](const QByteArray&) { return true; },
+            [&answer](const QJsonValue& value) { answer = value; },
+            [this](const QJsonValue& error) { Refusal = error.toString(); }, [](qint64) { return false; });
+        try {
+            const QJsonValue result = Service::Find(method).second->Run(call, arguments);
+            if (!call.AnswersLater())
+                answer = result;
+        } catch (const ERemoteError& error) {
+            Refusal = error.Message();
+        }
+        return answer;
+    }
+
+    bool Position(const QString& id)
+    {
+        return Ask("TGPSMethods.record_location", {"1", "2", "agent-" + id, "", "device-" + id, ""}) ==
+               QJsonValue(R"({"type":"success"})");
+    }
+
+    // The devices that its account's list gives at once; -1 when it is refused.
+    qsizetype Listed()
+    {
+        const QJsonValue answer = Ask("TGPSMethods.getdeviceslist");
+        if (!answer.isString())
+            return -1;
+        return QJsonDocument::fromJson(answer.toString().toUtf8())["data"].toArray().size();
+    }
+
+    QString Refusal;
+
+private:
+    ConnectionState FState;
+    const std::shared_ptr<Allowance> FMemory = std::make_shared<Allowance>();
 };
 
 // Closed all at once, outside any socket's own reading, and from within the reading of one of them: the sockets
@@ -147,8 +235,8 @@ TEST_F(ConnectionClosings, ThoseOverTlsThatWaitToGoAreBoundedAndCounted)
             // Each goes only in a later turn, a batch at a time: here none has gone yet.
             EXPECT_EQ(waiting, Many);
             EXPECT_EQ(withSockets, AtMost);
-            EXPECT_EQ(Allowance::Server()->Held(), withSockets * Connection::TlsCost);
-            EXPECT_EQ(Allowance::AllHeld(), withSockets * Connection::TlsCost);
+            EXPECT_EQ(Allowance::Server()->Held(), serverKeeps + withSockets * Connection::TlsCost);
+            EXPECT_EQ(Allowance::AllHeld(), allHeld + withSockets * Connection::TlsCost);
             // The newest wait with their sockets, and the one that closed within its own reading.
             EXPECT_TRUE(port->Connections.back()->HoldsItsSocket());
             EXPECT_EQ(port->Connections.front()->HoldsItsSocket(), withinReading);
@@ -157,13 +245,13 @@ TEST_F(ConnectionClosings, ThoseOverTlsThatWaitToGoAreBoundedAndCounted)
             // reading runs.
             EXPECT_TRUE(Connection::Fit(1 - Allowance::Beyond(0), nullptr));
             EXPECT_EQ(Waiting().second, AtMost - 1);
-            EXPECT_EQ(Allowance::Server()->Held(), (AtMost - 1) * Connection::TlsCost);
+            EXPECT_EQ(Allowance::Server()->Held(), serverKeeps + (AtMost - 1) * Connection::TlsCost);
             EXPECT_EQ(port->Connections.front()->HoldsItsSocket(), withinReading);
             // What they hold never makes a call too large for the server to hold, whatever else the server keeps:
             // it goes first. With what the server keeps leaving one connection a little more than its own bound, that
             // bound still holds, which counting the sockets waiting would cut.
             {
-                const qint64 kept = Limits().AllMemory - Limits().ConnectionMemory - Connection::TlsCost;
+                const qint64 kept = Limits().AllMemory - Limits().ConnectionMemory - Connection::TlsCost - serverKeeps;
                 const Room lasting(Allowance::Server(), kept);
                 EXPECT_EQ(Connection::MostOneMayHold(), Limits().ConnectionMemory);
                 const Room more(Allowance::Server(), 2 * Connection::TlsCost);
@@ -172,12 +260,9 @@ TEST_F(ConnectionClosings, ThoseOverTlsThatWaitToGoAreBoundedAndCounted)
         };
         if (withinReading) {
             // The client of the oldest connection, whichever was let in first: that one closes within its reading.
-            const auto oldest = std::ranges::find_if(clients, [&](const auto& client) {
-                return client->localPort() == port->Connections.front()->peerPort() &&
-                       client->localAddress() == port->Connections.front()->peerAddress();
-            });
-            ASSERT_NE(oldest, clients.end());
-            (*oldest)->write("close all");
+            QSslSocket* const oldest = ClientOf(*port->Connections.front());
+            ASSERT_NE(oldest, nullptr);
+            oldest->write("close all");
             Until([&] { return looked; });
         } else {
             for (const QPointer<Closing>& connection : port->Connections)
@@ -193,11 +278,79 @@ TEST_F(ConnectionClosings, ThoseOverTlsThatWaitToGoAreBoundedAndCounted)
             });
         });
         Until([&] { return Waiting().first == 0; });
-        EXPECT_EQ(Allowance::Server()->Held(), 0);
-        EXPECT_EQ(Allowance::AllHeld(), 0);
+        EXPECT_EQ(Allowance::Server()->Held(), serverKeeps);
+        EXPECT_EQ(Allowance::AllHeld(), allHeld);
         clients.clear();
         port->Connections.clear();
     }
+}
+
+// One that gives way within its own reading keeps its socket until that has ended, and goes a turn later; a need that
+// comes meanwhile counts on what it holds. In a room of all that holds three and not a byte more, a need of what its
+// going frees closes nobody, and a byte more closes one.
+TEST_F(ConnectionClosings, OneThatGivesWayWithinItsOwnReadingMakesNoOtherGiveWayForItsSocket)
+{
+    OpenMany(3);
+    const Room full(Allowance::Server(), -Allowance::Beyond(0));
+    ASSERT_EQ(Allowance::Beyond(0), 0);
+    const QPointer<Closing> closing = port->Connections.front();
+    const auto open = [&] {
+        return std::ranges::count_if(port->Connections,
+                                     [](const auto& connection) { return connection && connection->Open(); });
+    };
+    bool looked = false;
+    port->Closed = [&] {
+        looked = true;
+        ASSERT_TRUE(closing->HoldsItsSocket());
+        EXPECT_TRUE(Connection::Fit(Connection::TlsCost, nullptr));
+        EXPECT_EQ(open(), 2);
+        EXPECT_TRUE(closing->HoldsItsSocket());
+        EXPECT_EQ(Allowance::Server()->Held(), serverKeeps + full.Bytes());
+        EXPECT_TRUE(Connection::Fit(Connection::TlsCost + 1, nullptr));
+        EXPECT_EQ(open(), 1);
+    };
+    ClientOf(*closing)->write("close");
+    Until([&] { return looked; });
+    Until([&] { return !closing; });
+    EXPECT_EQ(Allowance::Server()->Held(), serverKeeps + full.Bytes());
+    for (const QPointer<Closing>& connection : port->Connections) {
+        if (connection)
+            connection->Close();
+    }
+    AllGo();
+    EXPECT_EQ(Allowance::AllHeld(), allHeld + full.Bytes());
+}
+
+// Closed within its own reading behind a flood of closings of its port, the last of them, and no longer counted for a
+// need that lets every other socket go there: its socket goes in the turn after its reading, while its connection
+// still waits behind the others' batches, not some turns later with it.
+TEST_F(ConnectionClosings, OneNoLongerCountedWithinItsOwnReadingLetsItsSocketGoTheTurnAfter)
+{
+    OpenMany();
+    const QPointer<Closing> closing = port->Connections.back();
+    bool looked = false;
+    port->Closed = [&] {
+        looked = true;
+        ASSERT_EQ(Waiting().second, AtMost);
+        EXPECT_TRUE(Connection::Fit(AtMost * Connection::TlsCost - Allowance::Beyond(0), nullptr));
+        EXPECT_EQ(Waiting().second, 1);
+        EXPECT_TRUE(closing->HoldsItsSocket());
+        EXPECT_EQ(Allowance::Server()->Held(), serverKeeps);
+    };
+    // Of the others, those that go while its socket stays after its reading.
+    int goneBefore = 0;
+    for (const QPointer<Closing>& connection : port->Connections) {
+        if (connection != closing)
+            QObject::connect(connection, &QObject::destroyed,
+                             [&] { goneBefore += closing && looked && closing->HoldsItsSocket(); });
+    }
+    ClientOf(*closing)->write("close all last");
+    Until([&] { return looked; });
+    Until([&] { return !closing || !closing->HoldsItsSocket(); });
+    EXPECT_TRUE(closing);
+    EXPECT_LE(goneBefore, Batch);
+    AllGo();
+    EXPECT_EQ(Allowance::AllHeld(), allHeld);
 }
 
 // Plain ones count nothing once closed, and wait with their sockets as before, however many of TLS may.
@@ -213,8 +366,8 @@ TEST_F(ConnectionClosings, PlainOnesWaitAsBeforeAndCountNothing)
     const auto [waiting, withSockets] = Waiting();
     EXPECT_EQ(waiting, many);
     EXPECT_EQ(withSockets, many);
-    EXPECT_EQ(Allowance::Server()->Held(), 0);
-    EXPECT_EQ(Allowance::AllHeld(), 0);
+    EXPECT_EQ(Allowance::Server()->Held(), serverKeeps);
+    EXPECT_EQ(Allowance::AllHeld(), allHeld);
     EXPECT_TRUE(Connection::Fit(0, nullptr));
 
     Until([&] {
@@ -224,7 +377,65 @@ TEST_F(ConnectionClosings, PlainOnesWaitAsBeforeAndCountNothing)
         });
     });
     Until([&] { return Waiting().first == 0; });
-    EXPECT_EQ(Allowance::AllHeld(), 0);
+    EXPECT_EQ(Allowance::AllHeld(), allHeld);
+}
+
+// The main thread reads and keeps a GPS account's latest records, and cannot let sockets go: what those waiting hold
+// is room for the records there, and they go after. In a room of all one byte short of what the records need, which
+// the going of two waiting sockets frees: a list after they were forgotten for want of room, and the record of a new
+// device while they are known, are kept; the room of all is not passed once the sockets have gone. An account of its
+// own each time, whose records go at the end: the tests after find the room of all as it was.
+TEST_F(ConnectionClosings, WhatTheirSocketsHoldIsRoomForTheLatestRecordsOfAnAccount)
+{
+    static int runs = 0;
+    const QString account = QString("van%1").arg(++runs);
+    SetGpsAccount(account, "pw");
+    GpsDevice device(account);
+    ASSERT_TRUE(device.Position("1") && device.Position("2"));
+    ASSERT_EQ(device.Listed(), 2) << device.Refusal.toStdString();
+    const std::vector<std::shared_ptr<Allowance>> allKept = Allowance::AllKept();
+    const auto kept =
+        std::ranges::find_if(allKept, [&](const auto& memory) { return memory->Who() == "gps " + account; });
+    ASSERT_NE(kept, allKept.end());
+    const std::shared_ptr<Allowance> records = *kept;
+    const qint64 twoRecords = records->Held();
+    ASSERT_GT(twoRecords, 0);
+
+    const auto oneByteShort = [&](qint64 need) {
+        OpenMany(2);
+        for (const QPointer<Closing>& connection : port->Connections)
+            connection->Close();
+        EXPECT_EQ(Waiting().second, 2);
+        return std::make_unique<Room>(Allowance::Server(), -Allowance::Beyond(0) - (need - 1));
+    };
+    const auto socketsGo = [&] {
+        AllGo();
+        EXPECT_LE(Allowance::Beyond(0), 0);
+    };
+    {
+        SCOPED_TRACE("a list after they were forgotten");
+        records->Release();
+        Until([&] { return records->Held() == 0; });
+        const auto shortOfIt = oneByteShort(twoRecords);
+        EXPECT_EQ(device.Listed(), 2) << device.Refusal.toStdString();
+        EXPECT_EQ(records->Held(), twoRecords);
+        socketsGo();
+    }
+    {
+        SCOPED_TRACE("a new device while they are known");
+        ASSERT_EQ(device.Listed(), 2) << device.Refusal.toStdString();
+        ASSERT_TRUE(device.Position("3"));
+        const qint64 oneMore = records->Held() - twoRecords;
+        ASSERT_GT(oneMore, 0);
+        const auto shortOfIt = oneByteShort(oneMore);
+        EXPECT_TRUE(device.Position("4"));
+        EXPECT_EQ(device.Listed(), 4) << device.Refusal.toStdString();
+        EXPECT_EQ(records->Held(), twoRecords + 2 * oneMore);
+        socketsGo();
+    }
+    records->Release();
+    Until([&] { return records->Held() == 0; });
+    EXPECT_EQ(Allowance::AllHeld(), allHeld + Allowance::Server()->Held() - serverKeeps);
 }
 
 }  // namespace

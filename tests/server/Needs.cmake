@@ -15,9 +15,10 @@ add_dependencies(ReportSessionsTest tarvo-server)
 # The network thread's event loop, tested on its own.
 target_sources(NetworkEventsTest PRIVATE ${CMAKE_SOURCE_DIR}/companions/server/NetworkEvents.cpp)
 target_include_directories(NetworkEventsTest PRIVATE ${CMAKE_SOURCE_DIR}/companions/server)
-# The closings of connections, tested on their own.
+# The closings of connections, tested on their own, and the tracking lists beside them.
 target_sources(ConnectionClosingsTest PRIVATE ${CMAKE_SOURCE_DIR}/companions/server/Connection.cpp
                                               ${CMAKE_SOURCE_DIR}/companions/server/Limits.cpp
+                                              ${CMAKE_SOURCE_DIR}/companions/server/Tracking.cpp
                                               ${CMAKE_SOURCE_DIR}/companions/server/DeviceTokens.cpp
                                               ${CMAKE_SOURCE_DIR}/companions/server/Service.cpp)
 target_include_directories(ConnectionClosingsTest PRIVATE ${CMAKE_SOURCE_DIR}/companions/server)

@@ -42,6 +42,18 @@ Sql PriceGap(const Sql& difference, const Sql& vat, const LineValue& line)
                SqlIf(line.ExcludeVat, Sql("- {}", vat)));
 }
 
+// The cost that a line stores; first in, first out, where `posted`, a line that brings no goods in gives the price
+// that it posts.
+Sql CostField(const TBC_Options& options, bool posted)
+{
+    Sql cost = "bill_detail.costbuyprice";
+    if (posted && options.BillcostPrIndex == PriceKind::Fifo)
+        cost = Sql("if(not {}, bill_detail.continuousinv_price, {})", GetInBillTypesCondition(), cost);
+    if (options.UseContinousInvCost)
+        cost = Sql("if(bill_type.BType_continuousinv = 'Y', bill_detail.continuousinv_price, {})", cost);
+    return cost;
+}
+
 }  // namespace
 
 Sql TBc_StorFunctions::CorrectBillValForCurrency(const Sql& curField, const Sql& curEqualField, const Sql& value,
@@ -105,20 +117,18 @@ Sql TBc_StorFunctions::CorrectCostbuyPricePrivilage(LineCostExpression cost) con
 
 Sql TBc_StorFunctions::GetcostbuypriceField() const
 {
-    Sql cost = "bill_detail.costbuyprice";
-    if (Options().BillcostPrIndex == PriceKind::Fifo)
-        cost = Sql("if(not {}, bill_detail.continuousinv_price, {})", GetInBillTypesCondition(), cost);
-    if (Options().UseContinousInvCost)
-        cost = Sql("if(bill_type.BType_continuousinv = 'Y', bill_detail.continuousinv_price, {})", cost);
-    return cost;
+    return CostField(Options(), true);
 }
 
 Sql TBc_StorFunctions::GetLastCostSql(int curId, Extended curEqual, const Sql& alias, bool addComma,
                                       const Sql& ofLines) const
 {
     const int decimals = Functions().GetRoundPRiceExtraDigits();
-    Sql cost("round({} / units1.Ut_Equal, {})", CorrectBillValForCurrency(curId, curEqual, GetcostbuypriceField()),
-             decimals);
+    // The lines that set a cost set it at the average that they store, as their saves keep it in the balance rows and
+    // the walk over the costs holds it: a transfer into a store that has its own cost, or a purchase return that moves
+    // it, is posted first in, first out at another price.
+    const Sql value = CostField(Options(), ofLines.IsEmpty());
+    Sql cost("round({} / units1.Ut_Equal, {})", CorrectBillValForCurrency(curId, curEqual, value), decimals);
     // The lines that it does not hold for give nothing, which the list leaves out.
     if (!ofLines.IsEmpty())
         cost = Sql("if({}, {}, null)", ofLines, cost);

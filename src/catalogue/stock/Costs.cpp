@@ -24,19 +24,22 @@ int CostStore(const TBC_Options& options, const StockKey& key)
     return options.SeperateMatCostForStor ? key.Store : 0;
 }
 
-// The lines that set a cost. Where all stores share one cost a transfer moves no average: it takes the cost that the
-// stock has, and in another currency stores it again at ten decimals of that currency.
-Sql IsReceipt(const TBC_Options& options)
+// The lines that set a cost, of `store` where each store has its own, or of any. Where all stores share one cost a
+// transfer moves no average: it takes the cost that the stock has, and in another currency stores it again at ten
+// decimals of that currency. Where each has its own, a transfer sets the cost of the store that it enters, not of the
+// one that it leaves: first in, first out it posts the price of the lots that it takes, not that store's average.
+Sql IsReceipt(const TBC_Options& options, int store = 0)
 {
+    const Sql entered = store != 0 ? Sql("Store_To_ID = {}", store) : Sql("Store_To_ID != 0");
     return AnyOf({options.SeperateMatCostForStor
-                      ? Sql("Store_To_ID != 0 and WorkasResturn = 'N'")
+                      ? Sql("{} and WorkasResturn = 'N'", entered)
                       : Sql("Store_To_ID != 0 and Store_From_ID = 0 and WorkasResturn = 'N'"),
                   SqlIf(options.ReturnBuyEffectCost, "WorkasResturn = 'Y' and BType_iO = -1")});
 }
 
-Sql ReceiptCondition(const TBC_Options& options)
+Sql ReceiptCondition(const TBC_Options& options, int store = 0)
 {
-    return Clause("and", IsReceipt(options));
+    return Clause("and", IsReceipt(options, store));
 }
 
 Sql LinesWithUnitAndRate()
@@ -83,7 +86,7 @@ Sql BuildCostBeforeBillSql(const Tu_session& session, const StockKey& key, BillP
             AddLastCostAndAmountSql(session, {.LastCostAlias = "lastVal",
                                               .AmountAlias = "totalamount",
                                               .StoreId = store,
-                                              .LastCostOf = IsReceipt(options)}),
+                                              .LastCostOf = IsReceipt(options, store)}),
             LinesWithUnitAndRate());
     sql += SqlIf(key.Material != 0, Sql("and Process_Material_ID = {}", key.Material));
     sql += TouchesStoreCondition(store) + SeparatedLineConditions(session, key);
@@ -104,16 +107,21 @@ Sql ReceiptCostsSql(const Tu_session& session, const StockKey& key, Extended fac
     const TBc_StorFunctions& stock = *session.StorFunctions;
     const TBC_Options& options = *session.Options;
     const int digits = session.Functions->GetRoundPRiceExtraDigits();
-    const Sql value = netPrice ? Sql("bill_detail.costprice") : Sql("bill_detail.costBuyprice");
+    const int store = CostStore(options, key);
+    // Where each store has its own cost, goods that come in from another store bring the cost that they had there,
+    // whatever the transfer's type, as the walk over the costs holds it.
+    const Sql transferred = store != 0 ? Sql("bill_detail.Store_From_ID != 0") : Sql("false");
+    const Sql value = netPrice ? Sql("if({}, bill_detail.costBuyprice, bill_detail.costprice)", transferred)
+                               : Sql("bill_detail.costBuyprice");
     Sql ofBaseUnit("round({} / (select Ut_Equal from units where Ut_Id = bill_detail.Unit_ID), {})",
                    stock.CorrectBillValForCurrency(BaseCurrency, 1, value), digits);
     if (!netPrice)
         ofBaseUnit = Sql("cast({} as decimal(40, 10))", ofBaseUnit);
     Sql sql(R"(select round({} * {}, {})
-               from {} where effect_avg = 'Y' and Process_Material_ID = {})",
-            ofBaseUnit, factor, digits, LinesWithTypeAndRate(BaseCurrency), key.Material);
-    sql += ReceiptCondition(options) + SqlIf(stock.CheckMatSection(), stock.addmatcolcondition(key.Sections));
-    sql += BranchBillsCondition(session, 0) + TouchesStoreCondition(CostStore(options, key));
+               from {} where (effect_avg = 'Y' or {}) and Process_Material_ID = {})",
+            ofBaseUnit, factor, digits, LinesWithTypeAndRate(BaseCurrency), transferred, key.Material);
+    sql += ReceiptCondition(options, store) + SqlIf(stock.CheckMatSection(), stock.addmatcolcondition(key.Sections));
+    sql += BranchBillsCondition(session, 0) + TouchesStoreCondition(store);
     sql += SeparatedLineConditions(session, key);
     return sql + SqlIf(options.SepeatecostByBr, Sql("and bill.bill_brid = {}", key.Branch));
 }
@@ -365,11 +373,15 @@ void TBc_StorFunctions::UpdateMatLastCostForBill(const LastCostScope& scope) con
     }
 
     const Sql receipts = ReceiptCondition(Options());
+    // Where all stores share one cost, goods moved into a store that had none of them get there the cost of the others.
+    const Sql moved = Options().SeperateMatCostForStor
+                          ? receipts
+                          : Clause("and", AnyOf({IsReceipt(Options()), "Store_From_ID != 0 and Store_To_ID != 0"}));
     const Sql touched("select distinct {} from {} where true {} {}", keyColumns, LinesWithTypeAndRate(BaseCurrency),
-                      receipts, ScopeCondition(FSession, scope));
+                      moved, ScopeCondition(FSession, scope));
     const Sql latest("select {}, {} from ({}) touched, {} where {} and bill.Bill_ID != {} {} group by {}", keyNames,
-                     GetLastCostSql(BaseCurrency, 1, "LastCost"), touched, LinesWithUnitAndRate(), lineHasKey,
-                     scope.ExceptBill, receipts, keyNames);
+                     GetLastCostSql(BaseCurrency, 1, "LastCost", false, IsReceipt(Options())), touched,
+                     LinesWithUnitAndRate(), lineHasKey, scope.ExceptBill, receipts, keyNames);
     // A key whose receipts all go with the excluded bill has no cost left, as if it had never been bought.
     if (scope.ExceptBill != 0)
         Connection().Execute(

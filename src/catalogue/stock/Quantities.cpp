@@ -141,11 +141,12 @@ Extended TBc_StorFunctions::GetSnAmount(const StockKey& key, const IdList& excep
 Extended TBc_StorFunctions::GetMatAmtBeforCurBill(const StockKey& key, BillPosition bill, AmountBefore options) const
 {
     const Sql day = DateToSql(bill.Date);
-    Sql sql(R"(select round(sum({}), 3) from {}
+    // As the lines store it, as the balance rows hold it.
+    Sql sql(R"(select round(sum({}), {}) from {}
                where {} and Process_Material_ID = {} and bill.Movement_Date <= {}
                  and (bill.Bill_ID < {} or bill.Movement_Date < {} or (bill.Bill_ID = {} and Bill_Detail_ID < {})))",
-            StoreQuantitySql(), Sql(StoreLines), StoreJoinCondition(), key.Material, day, bill.Bill, day, bill.Bill,
-            options.BeforeBDId);
+            StoreQuantitySql(), Functions().GetRoundPRiceExtraDigits(), Sql(StoreLines), StoreJoinCondition(),
+            key.Material, day, bill.Bill, day, bill.Bill, options.BeforeBDId);
     sql += SqlIf(Options().DEF_HASManf, "and bill_detail.Process_Id = 0");
     sql += addmatcolcondition(key.Sections) + SeparatedSpecCondition(FSession, key);
     sql += SqlIf(Options().SepeateCostBySn, Sql("and bill_detail.m_sn = {}", QuotedSqlStr(key.Serial)));

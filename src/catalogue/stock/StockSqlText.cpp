@@ -105,10 +105,12 @@ Sql AddAvgCostColumnsSql(const AverageCostColumns& columns)
 
 Sql AddLastCostAndAmountSql(const Tu_session& session, const LastCostAndAmountColumns& columns)
 {
+    // The quantity on hand as the lines store it, as the balance rows and the walk over the costs hold it: at the
+    // digits shown a third of a unit sold would leave the next line another quantity, and its booked cost a cent off.
     return session.StorFunctions->GetLastCostSql(columns.CurId, columns.CurEqual, columns.LastCostAlias,
                                                  columns.AddComma, columns.LastCostOf) +
-           Sql(", round(sum({}), {}) as {}", NetQuantitySql(columns.StoreId), session.Functions->GetRoundCountDigits(),
-               columns.AmountAlias);
+           Sql(", round(sum({}), {}) as {}", NetQuantitySql(columns.StoreId),
+               session.Functions->GetRoundPRiceExtraDigits(), columns.AmountAlias);
 }
 
 void CreateBondBillsTempSql(WorkTables& tables, const Sql& tableName, int originKind, int accountId)

@@ -163,7 +163,7 @@ public:
     Sql CorrectCostbuyPricePrivilage(LineCostExpression cost = {}) const;
     Sql GetcostbuypriceField() const;
     // The cost of a base unit on the latest selected line, whose unit must be joined as units1.
-    // Of the latest of the lines, or of those of them that `ofLines` holds for.
+    // Of the latest of the lines, or of those of them that `ofLines` holds for, which give the average that they store.
     Sql GetLastCostSql(int curId, Extended curEqual, const Sql& alias, bool addComma = false,
                        const Sql& ofLines = {}) const;
     Sql AddBillGeneralConDtions(const BillRowScope& scope = {}) const;

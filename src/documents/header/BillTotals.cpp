@@ -1641,15 +1641,13 @@ void TBC_bill::FollowSalesOfStoredReturn(const StoredLines& lines)
     if (lines.UntilChanged)
         FSharesAsStored.clear();
     FRateSharesAsStored = {.Lines = StoredSharesOfLines(), .Discount = FBillDiscount, .Addition = FBillAdd};
-    if (!TypeHasVat()) {
-        const TQuery asStored = Connection().Query(Sql(R"(select coalesce(sum(bd_backdisc), 0) as discount,
+    if (const TQuery asStored = Connection().Query(Sql(R"(select coalesce(sum(bd_backdisc), 0) as discount,
                                                                coalesce(sum(bd_backadd), 0) as addition
                                                         from {} where Bill_ID = {})",
                                                        GetBillDetTb(), bill_id));
-        if (!asStored.IsEmpty())
-            FRateSharesAsStored->Carried = {.Discount = asStored["discount"].AsFloat(),
-                                            .Addition = asStored["addition"].AsFloat()};
-    }
+        !asStored.IsEmpty())
+        FRateSharesAsStored->Carried = {.Discount = asStored["discount"].AsFloat(),
+                                        .Addition = asStored["addition"].AsFloat()};
     // The sales as they stand now, with every return of them, this one too, taken from their lines.
     TBC_bill sales(FSession, bill_type->BType_ID, {.AUsePos_bill = FUsePos_bill});
     IntArray kept;

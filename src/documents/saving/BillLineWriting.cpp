@@ -33,7 +33,7 @@ public:
           FFromHistory(FBeforeOthers && (!MovesAverage(bill) || RecostsLaterLines(bill))),
           FAsOfItsDay((FContinuous && FCostKind == PriceKind::Fifo) || FBeforeOthers)
     {
-        run.SetsLastCostsFromLines = FFromHistory && MovesAverage(bill);
+        run.SetsLastCostsFromLines = FFromHistory && (MovesAverage(bill) || MovesBetweenStores(bill));
     }
 
     void Write(TDc_bill_detail& line)
@@ -142,6 +142,10 @@ private:
         return bill.bill_type->effect_avg &&
                CheckIFBillEffectCost(bill.Session(), bill.bill_type->BType_iO, bill.bill_type->WorkasResturn);
     }
+
+    // Goods moved into another store set their cost there, whatever the transfer's type, as its first save in the
+    // order of the days sets it from the balances.
+    static bool MovesBetweenStores(const TBC_bill& bill) { return bill.StorId() != 0 && bill.ToStorId() != 0; }
 
     // As the end of the save decides it; the user may still decline when asked.
     static bool RecostsLaterLines(const TBC_bill& bill)
@@ -356,11 +360,11 @@ void TBC_bill::WriteRoundingsOfOrigins() const
     const std::map<const TDc_bill_detail*, KeptShare> storedAtNoRate =
         !withVat && FStoredLines && !FAdjustmentsFollowOrigins ? FStoredLines->AtNoRate
                                                                : std::map<const TDc_bill_detail*, KeptShare>();
-    // Without VAT, a figure that stands as it was stored keeps its shares on its lines only while those that carried
-    // them are there as stored: its lines would else keep less than it books, a share of lines that it no longer
-    // holds booked beside them. It then keeps nothing on them, as a figure of its own.
+    // A figure that stands as it was stored keeps its shares on its lines only while those that carried them are there
+    // as stored: its lines would else keep less than it books, a share of lines that it no longer holds booked beside
+    // them. It then keeps nothing on them, as a figure of its own; with VAT, nor their VAT at any rate.
     std::pair<bool, bool> sharesStand{true, true};
-    if (!withVat && FRateSharesAsStored) {
+    if (FRateSharesAsStored) {
         RateShare standing;
         for (const auto& line : *bill_detailsList)
             if (const auto kept = FRateSharesAsStored->Lines.find(line.get());

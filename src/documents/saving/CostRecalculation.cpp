@@ -180,7 +180,14 @@ private:
         if (FByStore && line.IsTransfer && !line.ArrivesByTransfer)
             FTransferCosts[line.LineId] = cost;
         const bool posted = TBC_bill::CheckIfBillMustCalcContinuousinv_Price(FSession, type);
-        const Extended price = posted ? InventoryPrice(line, type, cost) : cost;
+        // Goods moved between stores are posted at the price of the store that they leave, as the transfer's save
+        // posts them: the store that they enter has none of them yet.
+        const Extended price = !posted ? cost
+                               : line.ArrivesByTransfer
+                                   ? FTransferPrices.value(line.LineId, row["continuousinv_price"].AsFloat())
+                                   : InventoryPrice(line, type, cost);
+        if (FByStore && line.IsTransfer && !line.ArrivesByTransfer)
+            FTransferPrices[line.LineId] = price;
         if (posted)
             Store(row, "continuousinv_price", price);
         Store(row, "costBuyprice", cost);
@@ -520,6 +527,7 @@ private:
     const bool FByStore;
     QHash<QString, CostAndAmount> FGroups;
     QHash<int, Extended> FTransferCosts;
+    QHash<int, Extended> FTransferPrices;
     QHash<int, Extended> FRecipes;  // what the parts of each recipe line walked book
     IdList FRecosted;               // the bills whose voucher posted costs that their lines now book otherwise
     IdList FGifted;                 // the bills that give away goods whose costs were walked

@@ -1890,20 +1890,32 @@ TEST_F(BillLineShares, TheRestOfASaleOfAnItemAtThreePricesComesBackLineByLine)
     }
 }
 
-// On a type without VAT, tea and oil at 35.50 with 7.10 off, and rice 2 x 12.35 with 2.47 off, taken back in one
-// return: its tea keeps 7.10 of the first sale's discount and its rice 2.47 of the second's. The first sale's discount
-// is then typed 3.55, and the return's 9.57 no longer follows its sales: opened again, it stands as stored. With the
-// oil removed, its tea and rice keep what they carried, together what it books. With the rice removed, they would keep
-// 7.10 of the 9.57 that it books, 2.47 of it a share of lines that it no longer holds: it keeps nothing on them, as a
-// figure of its own.
+// Tea and oil at 35.50 with 7.10 off, and rice 2 x 12.35 with 2.47 off, taken back in one return. On a type without
+// VAT its tea keeps 7.10 of the first sale's discount and its rice 2.47 of the second's; with VAT, the tea and the oil
+// keep 3.55 each at their rates. The first sale's discount is then typed 3.55, and the return's 9.57 no longer follows
+// its sales: opened again, it stands as stored. Without VAT, with the oil removed, its tea and rice keep what they
+// carried, together what it books. With a line removed that carried a share, they would keep less than the 9.57 that
+// it books, part of it a share of lines that it no longer holds: it keeps nothing on them, nor its VAT, as a figure of
+// its own.
 TEST_F(BillLineShares, AFigureStandingAsStoredKeepsItsSharesOnlyWhileItsLinesDo)
 {
     const auto kept = [&](const TBC_bill& bill) {
-        return double(
-            Db.RunSelect(Sql("select sum(bd_backdisc) from bill_detail where Bill_ID = {}", bill.bill_id), -1.0L));
+        const TQuery row = Db.Query(Sql(R"(select sum(bd_backdisc) as discount, sum(bd_backdiscvat) as vat
+                                          from bill_detail where Bill_ID = {})",
+                                        bill.bill_id));
+        return std::pair{double(row["discount"].AsFloat()), double(row["vat"].AsFloat())};
     };
-    for (const auto& [removed, keeps] : {std::pair{"oil", 9.57}, std::pair{"rice", 0.0}}) {
-        SCOPED_TRACE(removed);
+    struct Case
+    {
+        VatKind Vat;
+        const char* Removed;
+        double Keeps;
+    };
+    for (const auto& [vat, removed, keeps] :
+         {Case{NoVat, "oil", 9.57}, Case{NoVat, "rice", 0}, Case{VatOnTop, "rice", 0}, Case{VatIncluded, "oil", 0}}) {
+        SCOPED_TRACE(testing::Message() << removed << ", VAT " << vat);
+        Db.Execute(Sql("update bill_type set btype_usevat = {}, btype_usettc = {} where BType_ID in ({}, {})",
+                       int(vat == VatOnTop), int(vat == VatIncluded), SalesBill, SalesReturnBill));
         const int gone = removed == std::string_view("oil") ? oil.Id : rice.Id;
         auto first = company.NewBill(SalesBill, client, {{tea, 1, 35.5}, {oil, 1, 35.5}});
         first->SetBillDiscount(7.1);
@@ -1916,7 +1928,7 @@ TEST_F(BillLineShares, AFigureStandingAsStoredKeepsItsSharesOnlyWhileItsLinesDo)
         ASSERT_TRUE(back->LoadRef({first->bill_id, second->bill_id}, taken));
         EXPECT_AMOUNT(back->BillDiscount(), 9.57);
         ASSERT_TRUE(back->SaveData());
-        EXPECT_AMOUNT(kept(*back), 9.57);
+        EXPECT_AMOUNT(kept(*back).first, 9.57);
 
         first = Load(*first);
         first->SetBillDiscount(3.55);
@@ -1930,7 +1942,7 @@ TEST_F(BillLineShares, AFigureStandingAsStoredKeepsItsSharesOnlyWhileItsLinesDo)
         EXPECT_AMOUNT(back->BillDiscount(), 9.57);
         Answers = {true, true};
         ASSERT_TRUE(back->SaveData());
-        EXPECT_AMOUNT(kept(*back), keeps);
+        EXPECT_THAT(kept(*back), testing::Pair(IsAmount(keeps), IsAmount(0)));
         const QStringList snapshot = Snapshot();
         Answers = {true, true};
         EXPECT_TRUE(Load(*back)->SaveData());

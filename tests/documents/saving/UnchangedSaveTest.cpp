@@ -18,7 +18,61 @@ protected:
     {
         SetOption("EnableVat", 1);
         LoginAsAdmin();
+        CostKind = session.Options->BillcostPrIndex;
     }
+
+    // A way of keeping the costs, which `Set` sets over the company's own.
+    struct CostKeeping
+    {
+        const char* Name;
+        std::function<void()> Set;
+    };
+
+    // The ways of keeping the costs that a walk over them is tried in, `more` among them; the stock followed by every
+    // bill comes last, as its bill types stay so.
+    QList<CostKeeping> CostKeepings(const QList<CostKeeping>& more)
+    {
+        QList<CostKeeping> keepings{
+            {"average", [] {}},
+            {"purchase returns move the cost", [this] { SetOption("ReturnBuyEffectCost", 1); }},
+            {"a day's sales share one cost", [this] { SetOption("FixCostDurSameDay", 1); }},
+            {"first in, first out", [this] { SetOption("BillcostPrIndex", int(PriceKind::Fifo)); }},
+        };
+        keepings << more;
+        keepings.append({"the stock followed by every bill", [this] { KeepStockContinuously(Db); }});
+        return keepings;
+    }
+
+    // Keeps the costs so, with a cost for each store or one for all.
+    void KeepCosts(const CostKeeping& keeping, bool byStore)
+    {
+        for (const char* option : {"ReturnBuyEffectCost", "FixCostDurSameDay"})
+            SetOption(option, 0);
+        SetOption("comma_price", 2);
+        SetOption("SeperateMatCostForStor", byStore);
+        SetOption("BillcostPrIndex", CostKind);
+        keeping.Set();
+        LoginAsAdmin();
+    }
+
+    // What each line of the material costs and books, and the stock's last costs.
+    QStringList CostsOf(int material)
+    {
+        QStringList rows;
+        for (const Row& row : Db.Query(Sql(R"(select concat_ws(' ', Movement_Date, Amount, costBuyprice,
+                                                                 continuousinv_price, bd_bookcost)
+                                              from bill_detail join bill using (Bill_ID)
+                                              where Process_Material_ID = {} order by Bill_Detail_ID)",
+                                           material)))
+            rows << row[0].AsString();
+        for (const Row& row : Db.Query(
+                 Sql("select concat_ws(' ', storage_id, mat_lastcost) from mat_balancing where mat_id = {} order by id",
+                     material)))
+            rows << row[0].AsString();
+        return rows;
+    }
+
+    int CostKind = 0;
 
     // Stores on a bill the VAT that a type whose prices include it and that shows it apart took on top of its prices
     // before: each line's, as `lineVat` works it out from the line, and the bill's; in the point of sale's tables or
@@ -753,35 +807,19 @@ TEST_F(UnchangedSave, ASaleInAnotherCurrencyLeavesTheCostsAfterItAsTheyStood)
 }
 
 // A walk over the costs that starts at a line not moving the average, in dollars, a sale, a transfer or a sale of a
-// third of a unit, or at the return and the purchase after the transfer, leaves every cost, and the stock's last cost,
-// as the walk from the start leaves them, in each way of keeping the costs: at 3.75 the ten decimals of the line's own
-// cost do not come back into the average, and a transfer sets no last cost where the stores share one.
+// third of a unit, or at the return and the purchase after the transfer, or at the van's sale and after it, leaves
+// every cost, and the stock's last cost, as the walk from the start leaves them, in each way of keeping the costs: at
+// 3.75 the ten decimals of the line's own cost do not come back into the average, a transfer sets no last cost where
+// the stores share one, and the walk opens with the third of a unit on hand, not the quantity at the digits shown.
 // Goods sold before any came in open their walk at a line of the company's currency.
 TEST_F(UnchangedSave, AWalkOpenedInAnotherCurrencyLeavesTheCostsAsTheWalkFromTheStart)
 {
     const int dollar = company.AddCurrency({.Rate = 3.75L});
     const int van = company.AddStore({.Name = "Van"});
-    struct Keeping
-    {
-        const char* Name;
-        std::function<void()> Set;
-    };
-    const QList<Keeping> keepings{
-        {"average", [] {}},
-        {"a cost for each store", [&] { SetOption("SeperateMatCostForStor", 1); }},
-        {"purchase returns move the cost", [&] { SetOption("ReturnBuyEffectCost", 1); }},
-        {"a day's sales share one cost", [&] { SetOption("FixCostDurSameDay", 1); }},
-        {"first in, first out", [&] { SetOption("BillcostPrIndex", int(PriceKind::Fifo)); }},
-        {"the stock followed by every bill", [&] { KeepStockContinuously(Db); }},
-    };
-    const int costKind = session.Options->BillcostPrIndex;
-    for (const Keeping& keeping : keepings) {
+    for (const CostKeeping& keeping :
+         CostKeepings({{"a cost for each store", [&] { SetOption("SeperateMatCostForStor", 1); }}})) {
         SCOPED_TRACE(keeping.Name);
-        for (const char* option : {"SeperateMatCostForStor", "ReturnBuyEffectCost", "FixCostDurSameDay"})
-            SetOption(option, 0);
-        SetOption("BillcostPrIndex", costKind);
-        keeping.Set();
-        LoginAsAdmin();
+        KeepCosts(keeping, false);
         const TestMaterial item = company.AddMaterial({.Name = "Item", .Units = {{"Box", 12}, {"Third", 1.0 / 3}}});
         const TestMaterial late = company.AddMaterial({.Name = "Late"});
         const auto saveOn = [&](int day, int type, const QList<LineSpec>& lines, int currency = 1, int store = 0) {
@@ -825,13 +863,120 @@ TEST_F(UnchangedSave, AWalkOpenedInAnotherCurrencyLeavesTheCostsAsTheWalkFromThe
         for (const int material : {item.Id, late.Id})
             TBC_bill::RecalcMatCost(session, {.MatId = material});
         const QString fromTheStart = costs();
-        for (const int day : {3, 4, 5, 6, 8}) {
+        for (const int day : {3, 4, 5, 6, 8, 9, 10}) {
             for (const int material : {item.Id, late.Id})
                 TBC_bill::RecalcMatCost(session, {.MatId = material});
             for (const int material : {item.Id, late.Id})
                 TBC_bill::RecalcMatCost(session, {.Frmdate = DateTime::FromDate(2026, 5, day), .MatId = material});
             EXPECT_EQ(costs(), fromTheStart) << "from day " << day;
         }
+    }
+}
+
+// A third of a unit sold leaves 29.6666666667 on hand, which at the digits shown is 29.667. In each way of keeping the
+// costs, with one cost for all stores and with one for each, the first saves, in the order of the days or each before
+// later bills, a walk opened at any day and a walk from the start give each line one cost and book one change in its
+// lot's value, and leave the stock one last cost: all three read the quantities on hand and in the lots as the lines
+// store them, and goods moved to the van bring there the cost that they had.
+TEST_F(UnchangedSave, AfterAThirdOfAUnitAFirstSaveAndEveryWalkBookOneCost)
+{
+    const int van = company.AddStore({.Name = "Van"});
+    const auto atThreeDecimals = [&] {
+        SetOption("BillcostPrIndex", int(PriceKind::Fifo));
+        SetOption("comma_price", 3);
+    };
+    int run = 0;
+    for (const CostKeeping& keeping :
+         CostKeepings({{"first in, first out, prices at three decimals", atThreeDecimals}}))
+        for (const bool byStore : {false, true}) {
+            SCOPED_TRACE(std::string(keeping.Name) + (byStore ? ", a cost for each store" : ", one cost"));
+            KeepCosts(keeping, byStore);
+            for (const bool beforeOthers : {false, true}) {
+                SCOPED_TRACE(beforeOthers ? "saved before later bills" : "saved in the order of the days");
+                const TestMaterial item =
+                    company.AddMaterial({.Name = "Item", .Units = {{"Box", 12}, {"Third", 1.0 / 3}}});
+                // Each history after the last, and again a day before it, so that its first saves stand before other
+                // bills.
+                const DateTime start = DateTime::FromDate(2026, 1, 2).AddDays(13 * run - (beforeOthers ? 1 : 0));
+                const auto onDay = [&](int day) { return start.AddDays(day - 1); };
+                const auto saveOn = [&](int day, int type, const LineSpec& line, int store = 0) {
+                    auto bill = company.NewBill(type, type == PurchaseBill ? supplier.Id : client.Id);
+                    bill->SetMovement_Date(onDay(day));
+                    if (store != 0)
+                        bill->SetStorId(store);
+                    company.AddLine(*bill, line);
+                    if (type == TransferBill) {
+                        bill->SetStorId(MainStore);
+                        bill->SetToStorId(van);
+                    }
+                    EXPECT_TRUE(bill->SaveData()) << day;
+                };
+                const LineSpec aThird{.Material = item, .Quantity = 1, .Price = 4, .Unit = 2};
+                saveOn(1, OpeningStockBill, {item, 20, 10});
+                saveOn(2, PurchaseBill, {item, 10, 11.1});
+                saveOn(3, SalesBill, aThird);
+                saveOn(4, TransferBill, {item, 5, 0});
+                saveOn(5, SalesBill, {item, 1, 20});
+                saveOn(6, PurchaseBill, {item, 4, 3.1});
+                saveOn(7, SalesBill, aThird, van);
+                saveOn(8, SalesBill, {item, 2, 20}, van);
+                saveOn(9, SalesBill, {.Material = item, .Quantity = 1, .Price = 200, .Unit = 1});
+                saveOn(10, SalesBill, aThird);
+                saveOn(11, SalesBill, {item, 3, 20});
+                saveOn(12, PurchaseBill, {item, 2.125, 3.3});
+                saveOn(13, SalesBill, {item, 13, 20});
+                const QStringList firstSaves = CostsOf(item.Id);
+                TBC_bill::RecalcMatCost(session, {.MatId = item.Id});
+                const QStringList fromTheStart = CostsOf(item.Id);
+                EXPECT_EQ(Difference(firstSaves, fromTheStart), "")
+                    << "the first saves against the walk from the start";
+                for (const int day : {3, 4, 5, 7, 8, 9, 10, 11, 12, 13}) {
+                    TBC_bill::RecalcMatCost(session, {.MatId = item.Id});
+                    TBC_bill::RecalcMatCost(session, {.Frmdate = onDay(day), .MatId = item.Id});
+                    EXPECT_EQ(Difference(fromTheStart, CostsOf(item.Id)), "") << "from day " << day;
+                }
+            }
+            ++run;
+        }
+}
+
+// First in, first out, a lot of 1.125 between lots of 1 at 10 and 2 at 30: 1.5 sold take what is left of the oldest
+// lot and the rest at 20, reading the lots at the digits of the prices as the costs of the bills already stored were
+// read, 13.3666666667 at 2 digits (the lot of 1.13 leaves 0.995 of the first), 13.3333333333 at 3. The first save, its
+// reopen-saves and a walk from the start give the sale that one cost, and the stock's value on hand.
+TEST_F(UnchangedSave, FirstInFirstOutReadsItsLotsAtTheDigitsOfThePrices)
+{
+    SetOption("BillcostPrIndex", int(PriceKind::Fifo));
+    const struct
+    {
+        int Digits;
+        double Cost;
+    } cases[] = {{2, 13.3666666667}, {3, 13.3333333333}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Digits);
+        SetOption("comma_price", c.Digits);
+        LoginAsAdmin();
+        const TestMaterial item = company.AddMaterial({.Name = "Item"});
+        const auto saveOn = [&](int day, int type, const LineSpec& line) {
+            auto bill = company.NewBill(type, type == SalesBill ? client.Id : supplier.Id);
+            bill->SetMovement_Date(DateTime::FromDate(2026, 6, day));
+            company.AddLine(*bill, line);
+            EXPECT_TRUE(bill->SaveData());
+            return bill;
+        };
+        saveOn(1, OpeningStockBill, {item, 1, 10});
+        saveOn(2, PurchaseBill, {item, 1.125, 20});
+        saveOn(3, PurchaseBill, {item, 2, 30});
+        const auto sale = saveOn(4, SalesBill, {item, 1.5, 40});
+        const auto price = [&] {
+            return Db.RunSelect(Sql("select continuousinv_price from bill_detail where Bill_ID = {}", sale->bill_id),
+                                0.0L);
+        };
+        EXPECT_AMOUNT(price(), c.Cost);
+        ExpectBillResavesChangeNothing(*sale);
+        const QStringList stored = CostsOf(item.Id);
+        TBC_bill::RecalcMatCost(session, {.MatId = item.Id});
+        EXPECT_EQ(Difference(stored, CostsOf(item.Id)), "");
     }
 }
 
