@@ -3869,3 +3869,54 @@ TEST_F(TaxedTableLowered, AnAdditionTypedOnATaxedSaleStandsBesideTheTax)
         }
     ExpectSoundBooks(Db);
 }
+
+// Oil sold, bought or ordered at 10, 12 and 9, taken back or delivered in part, one line at a price of its own where
+// the price is no key, and then the rest, line by line. Each bill made of it, opened again and saved unchanged, is
+// taken and moves nothing; nothing is left open after them.
+TEST_F(BillLineShares, BillsMadeOfAnItemAtSeveralPricesReopenUnchanged)
+{
+    using Lines = std::vector<std::pair<double, double>>;
+    const double prices[] = {10, 12, 9};
+    const int orders = company.AddBillType({.Set = "BType_Has_Bond = 0, BType_Has_Store = 0"});
+    const int invoices = company.AddBillType({.Set = Sql("btype_refbills = {}", IdList{orders}.ToQuotedText())});
+    LoginAsAdmin();
+    for (const char* kind : {"sold", "bought", "ordered"}) {
+        for (const bool priceIsKey : {false, true}) {
+            SCOPED_TRACE(std::string(kind) + (priceIsKey ? ", price a key" : ""));
+            SetOption("GroupRefPrice", priceIsKey ? 1 : 0);
+            const bool ordered = kind == std::string("ordered");
+            const Trade trade = ordered ? Trade{orders, invoices, client} : TradeOf(kind == std::string("bought"));
+            auto origin = company.NewBill(trade.Origin, trade.Party, {{oil, 4, 10}, {oil, 3, 12}, {oil, 5, 9}});
+            ASSERT_TRUE(origin->SaveData());
+            const auto next = [&] {
+                return ordered ? From(invoices, *origin) : company.NewReturn(trade.Return, origin->bill_id);
+            };
+            const Lines first{{0, 10}, {2, priceIsKey ? 12 : 11}, {2, 9}};
+            auto back = next();
+            for (TDc_bill_detail* line : back->bill_detailsList->Items()) {
+                const auto at = std::ranges::find(prices, double(line->Price())) - std::begin(prices);
+                ASSERT_LT(at, 3);
+                if (first[at].first == 0) {
+                    back->bill_detailsList->Delete(line, true);
+                    continue;
+                }
+                line->SetAmount(FromDouble(first[at].first));
+                line->SetPrice(FromDouble(first[at].second));
+            }
+            ASSERT_TRUE(back->SaveData());
+            auto rest = next();
+            EXPECT_EQ(LinesOf(*rest),
+                      priceIsKey ? Lines({{4, 10}, {1, 12}, {3, 9}}) : Lines({{2, 10}, {3, 12}, {3, 9}}));
+            ASSERT_TRUE(rest->SaveData());
+            const QStringList snapshot = Snapshot();
+            for (const auto* stored : {&back, &rest}) {
+                auto again = Load(**stored);
+                Answers = {true, true};
+                EXPECT_TRUE(again->SaveData());
+                Answers.clear();
+            }
+            EXPECT_EQ(ChangesSince(snapshot), "");
+            EXPECT_TRUE(next()->bill_detailsList->Items().isEmpty());
+        }
+    }
+}
