@@ -10,14 +10,32 @@
 #include "session/Dc_Functions.h"
 #include "session/options/Options.h"
 
+#include <functional>
+#include <map>
+#include <optional>
+
 namespace {
 
-// Like lines of an origin, with the base quantity that no line has taken yet.
+// Like lines of an origin, with the base quantity that no line has taken yet. An item that the origin holds at
+// several prices is open line by line: each of its rows then stands for the origin's lines at one price (Line, the
+// first of them) and is one of a group that shares the values of the item.
 struct OpenRow
 {
     Row Values;
     Extended Open;
+    int Line = 0;
+    std::optional<Extended> Price;
 };
+
+bool SamePrice(Extended a, Extended b)
+{
+    return std::abs(a - b) < 0.0000005L;
+}
+
+bool SameGroup(const OpenRow& a, const OpenRow& b)
+{
+    return a.Line != 0 && b.Line != 0 && a.Values["orgindetid"].AsInteger() == b.Values["orgindetid"].AsInteger();
+}
 
 QString Flattened(QString note)
 {
@@ -41,6 +59,7 @@ public:
         bool allCovered = true;
         const QList<TDc_bill_detail*> lines = FBill.bill_detailsList->Items();
         ReadHeldOfBillsGone(lines);
+        ReservePricedRows(lines);
         ReserveOwnRows(lines);
         for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
             if (FBill.bill_detailsList->IndexOf(*line) >= 0 && (*line)->Material_ID > 0) {
@@ -97,6 +116,70 @@ private:
             FRows.push_back({row, row["subMat"].AsFloat()});
         std::ranges::stable_sort(FRows, std::greater(),
                                  [](const OpenRow& row) { return row.Values["orgindetid"].AsInteger(); });
+        OpenLineByLine();
+    }
+
+    // Where a row holds an item that its origin sold at several prices, what the follow-up lines took is counted first
+    // on the origin's lines at their own price, from the first down, and only what those do not hold on all of them,
+    // from the first down, as where the prices are one: what is left of each comes back at its price. The follow-up
+    // lines name no line of their origin, only the origin, and their price tells them apart. The row gives way to one
+    // for each price, last line first, as the rows stand.
+    void OpenLineByLine()
+    {
+        struct Part
+        {
+            int Line;
+            Extended Open, Price;
+        };
+        std::map<int, std::vector<Part>> origins;
+        for (const Row& row : FBill.Connection().Query(R"(
+                 select p.result_row, o.bill_detail_id, o.ReqAmt, o.Price
+                 from (select distinct result_row, origin_line from ref_pairs where origin_line is not null) p
+                      join tblorginbills o on o.bill_detail_id = p.origin_line
+                 order by p.result_row, o.bill_detail_id)"))
+            origins[row["result_row"].AsInteger()].push_back(
+                {row["bill_detail_id"].AsInteger(), row["ReqAmt"].AsFloat(), row["Price"].AsFloat()});
+        std::erase_if(origins, [](const auto& group) {
+            return std::ranges::all_of(group.second,
+                                       [&](const Part& part) { return SamePrice(part.Price, group.second[0].Price); });
+        });
+        if (origins.empty())
+            return;
+        std::map<int, std::vector<std::pair<Extended, Extended>>> takers;
+        for (const Row& row : FBill.Connection().Query(R"(
+                 select f.result_row, -s.St_Amount as taken, s.Price
+                 from (select result_row, sub_line, min(sub_row) as sub_row from ref_pairs
+                       where sub_line is not null group by result_row, sub_line) f
+                      join tblsubbills s on s.sub_row = f.sub_row
+                 order by f.result_row, s.bill_detail_id)"))
+            if (origins.contains(row["result_row"].AsInteger()))
+                takers[row["result_row"].AsInteger()].emplace_back(row["taken"].AsFloat(), row["Price"].AsFloat());
+        std::map<int, std::vector<Part>> byFirstLine;
+        for (auto& [group, parts] : origins) {
+            for (bool atItsPrice : {true, false})
+                for (auto& [taken, price] : takers[group])
+                    for (Part& part : parts)
+                        if (!atItsPrice || SamePrice(part.Price, price)) {
+                            const Extended held = std::clamp(part.Open, Extended(0), std::max(taken, Extended(0)));
+                            part.Open -= held;
+                            taken -= held;
+                        }
+            // What the lines took beyond all that was sold stays counted on the item, as where the prices are one.
+            for (const auto& [taken, price] : takers[group])
+                parts.back().Open -= taken;
+            byFirstLine.emplace(parts.front().Line, std::move(parts));
+        }
+        std::vector<OpenRow> rows;
+        for (OpenRow& row : FRows) {
+            const auto parts = byFirstLine.find(row.Values["orgindetid"].AsInteger());
+            if (parts == byFirstLine.end()) {
+                rows.push_back(std::move(row));
+                continue;
+            }
+            for (auto part = parts->second.rbegin(); part != parts->second.rend(); ++part)
+                rows.push_back({row.Values, part->Open, part->Line, part->Price});
+        }
+        FRows = std::move(rows);
     }
 
     bool Same(const DbValue& stored, Extended value) const { return FBill.RoundExt(stored.AsFloat() - value) == 0; }
@@ -196,38 +279,69 @@ private:
         return &SplitOff(line, kept, countPerUnit);
     }
 
-    // Those of the bill that the line was taken from come first.
+    // Those of the bill that the line was taken from come first, and of those, the lines at its price.
     QList<OpenRow*> RowsFor(const TDc_bill_detail& line)
     {
         QList<OpenRow*> rows;
         for (OpenRow& row : FRows)
             if (FBill.RoundExt(row.Open) > 0 && Matches(row.Values, line))
                 rows << &row;
+        std::stable_partition(rows.begin(), rows.end(), [&](const OpenRow* row) { return AtPriceOf(*row, line); });
         std::stable_partition(rows.begin(), rows.end(), [&](const OpenRow* row) {
             return row->Values["bill_uuid"].AsString() == line.bd_Ref_uuid();
         });
         return rows;
     }
 
+    bool AtPriceOf(const OpenRow& row, const TDc_bill_detail& line) const
+    {
+        return row.Price && SamePrice(*row.Price, line.Price());
+    }
+
+    Extended ReservedFor(const TDc_bill_detail& line) const
+    {
+        Extended reserved = 0;
+        for (const Reservation& held : FReserved)
+            if (held.Line == &line)
+                reserved += held.Amount;
+        return reserved;
+    }
+
+    // Each line holds first what the origin's lines at its price have open of an item sold at several prices, of the
+    // origin that it was taken from where it names one, so that a line at another price cannot take it over.
+    void ReservePricedRows(const QList<TDc_bill_detail*>& lines)
+    {
+        for (auto line = lines.rbegin(); line != lines.rend(); ++line)
+            if ((*line)->Material_ID > 0)
+                Reserve(**line, [&](const OpenRow& row) {
+                    return AtPriceOf(row, **line) && ((*line)->bd_Ref_uuid().isEmpty() ||
+                                                      row.Values["bill_uuid"].AsString() == (*line)->bd_Ref_uuid());
+                });
+    }
+
     // Each line that was taken from an origin holds first what that origin has open for it, so that another line,
     // whose own origin has nothing left, cannot take it over at its own price.
     void ReserveOwnRows(const QList<TDc_bill_detail*>& lines)
     {
-        for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
-            if ((*line)->Material_ID <= 0 || (*line)->bd_Ref_uuid().isEmpty())
+        for (auto line = lines.rbegin(); line != lines.rend(); ++line)
+            if ((*line)->Material_ID > 0 && !(*line)->bd_Ref_uuid().isEmpty())
+                Reserve(**line, [&](const OpenRow& row) {
+                    return row.Values["bill_uuid"].AsString() == (*line)->bd_Ref_uuid();
+                });
+    }
+
+    void Reserve(const TDc_bill_detail& line, const std::function<bool(const OpenRow&)>& takes)
+    {
+        Extended wanted = line.TotalAmount() - ReservedFor(line);
+        for (OpenRow& row : FRows) {
+            if (FBill.RoundExt(wanted) <= 0)
+                break;
+            if (FBill.RoundExt(row.Open) <= 0 || !takes(row) || !Matches(row.Values, line))
                 continue;
-            Extended wanted = (*line)->TotalAmount();
-            for (OpenRow& row : FRows) {
-                if (FBill.RoundExt(wanted) <= 0)
-                    break;
-                if (FBill.RoundExt(row.Open) <= 0 || row.Values["bill_uuid"].AsString() != (*line)->bd_Ref_uuid() ||
-                    !Matches(row.Values, **line))
-                    continue;
-                const Extended held = std::min(wanted, row.Open);
-                row.Open -= held;
-                wanted -= held;
-                FReserved.push_back({*line, &row, held});
-            }
+            const Extended held = std::min(wanted, row.Open);
+            row.Open -= held;
+            wanted -= held;
+            FReserved.push_back({&line, &row, held});
         }
     }
 
@@ -251,15 +365,24 @@ private:
         if (FRaises && (rows.isEmpty() || FBill.RoundExt(whole.TotalAmount() - open) > 0))
             FBill.ShowException(FSession.Text(3139_tag), 1311, &whole);
 
+        // A line goes on over the rows of one item at several prices that follow each other, as over one row.
         TDc_bill_detail* line = &whole;
-        for (OpenRow* row : rows) {
-            Tie(*line, row->Values);
-            if (FBill.RoundExt(line->TotalAmount() - row->Open) <= 0) {
-                row->Open -= line->TotalAmount();
+        Extended held = 0;
+        for (qsizetype at = 0; at < rows.size(); ++at) {
+            OpenRow* row = rows[at];
+            if (held == 0)
+                Tie(*line, row->Values);
+            const Extended wanted = line->TotalAmount() - held;
+            if (FBill.RoundExt(wanted - row->Open) <= 0) {
+                row->Open -= wanted;
                 return true;
             }
-            line = &SplitOffExcess(*line, *row);
+            held += row->Open;
             row->Open = 0;
+            if (at + 1 < rows.size() && SameGroup(*row, *rows[at + 1]))
+                continue;
+            line = &SplitOffExcess(*line, *row, held);
+            held = 0;
         }
         FBill.Delete(*line);
         return false;
@@ -274,10 +397,10 @@ private:
             line.SetStatistics_Amount(left);
     }
 
-    // The line keeps what the row has open, its paid quantity first. Answers the new line with the rest.
-    static TDc_bill_detail& SplitOffExcess(TDc_bill_detail& line, const OpenRow& row)
+    // The line keeps what it holds of the row, its paid quantity first. Answers the new line with the rest.
+    static TDc_bill_detail& SplitOffExcess(TDc_bill_detail& line, const OpenRow& row, Extended held)
     {
-        return SplitOff(line, row.Open, row.Values["m_count"].AsFloat() / row.Values["subMat"].AsFloat());
+        return SplitOff(line, held, row.Values["m_count"].AsFloat() / row.Values["subMat"].AsFloat());
     }
 
     static TDc_bill_detail& SplitOff(TDc_bill_detail& line, Extended kept, Extended countPerUnit)

@@ -1781,11 +1781,24 @@ TEST_F(BillLineShares, TheLastReturnOfASaleChangedAfterManyTakesAtMostItsLines)
     }
 }
 
+namespace {
+
+// The quantity and the price of each of the bill's lines.
+std::vector<std::pair<double, double>> LinesOf(const TBC_bill& bill)
+{
+    std::vector<std::pair<double, double>> lines;
+    for (const TDc_bill_detail* line : bill.bill_detailsList->Items())
+        lines.emplace_back(double(line->Amount()), double(line->Price()));
+    return lines;
+}
+
+}  // namespace
+
 // On a type without VAT, oil sold at two prices, 10 x 33.50 and 7 x 45.50, beside a rice at 37.50, with 3.90 off and
 // 1,824.30 added. A return of 5, the rice and 7 carries 2.95 and 1,382.09 on its lines. Opened again with 6 of the
-// dearer oil, it books what the sale's percents give on its lines, 2.70 and 1,261.96, and keeps that on them: the sale
-// counts its 12 oils from its first line, at a base 60 below the return's own, which rounded the addition a cent over
-// what the lines keep. Saved again unchanged, it moves nothing.
+// dearer oil, it books what the sale's percents give on its lines, 2.70 and 1,261.96, and keeps that on them. Saved
+// again unchanged, it moves nothing. The rest of the sale then comes back line by line, 5 x 33.50 and 1 x 45.50, not
+// 6 of the dearer oil: the client owes nothing after the sale and its two returns.
 TEST_F(BillLineShares, AChangedReturnOfAnItemSoldAtTwoPricesBooksWhatItsLinesKeep)
 {
     const auto kept = [&](const TBC_bill& bill) {
@@ -1815,6 +1828,63 @@ TEST_F(BillLineShares, AChangedReturnOfAnItemSoldAtTwoPricesBooksWhatItsLinesKee
     Answers = {true, true};
     EXPECT_TRUE(Load(*back)->SaveData());
     EXPECT_EQ(ChangesSince(snapshot), "");
+
+    auto rest = company.NewReturn(SalesReturnBill, sale->bill_id);
+    EXPECT_EQ(LinesOf(*rest), (std::vector<std::pair<double, double>>{{5, 33.5}, {1, 45.5}}));
+    ASSERT_TRUE(rest->SaveData());
+    EXPECT_THAT(company.Balance(client.Account), IsAmount(0));
+}
+
+// The rest of a sale of oil at three prices, 4 x 10.00, 3 x 12.00 and 5 x 9.00, with 10 % off and 20 % added, after
+// two returns that took of some of its lines, each loaded with what is left of every line, comes back line by line at
+// each line's price, and the client owes nothing after them all. A return at a price that the sale never gave takes
+// of the oil from the sale's first line down, as where the oil has one price.
+TEST_F(BillLineShares, TheRestOfASaleOfAnItemAtThreePricesComesBackLineByLine)
+{
+    using Lines = std::vector<std::pair<double, double>>;
+    const double prices[] = {10, 12, 9};
+    const struct
+    {
+        const char* Name;
+        Lines First, Second, Rest;
+        bool Settles;
+    } cases[] = {
+        {"two lines in part", {{0, 10}, {2, 12}, {1, 9}}, {{1, 10}, {0, 12}, {3, 9}}, {{3, 10}, {1, 12}, {1, 9}}, true},
+        {"one line whole", {{0, 10}, {0, 12}, {5, 9}}, {{2, 10}, {1, 12}, {0, 9}}, {{2, 10}, {2, 12}}, true},
+        {"at a price of its own",
+         {{0, 10}, {2, 11}, {0, 9}},
+         {{0, 10}, {1, 12}, {2, 9}},
+         {{2, 10}, {2, 12}, {3, 9}},
+         false},
+    };
+    for (const auto& which : cases) {
+        SCOPED_TRACE(which.Name);
+        auto sale = company.NewBill(SalesBill, client, {{oil, 4, 10}, {oil, 3, 12}, {oil, 5, 9}});
+        sale->SetBillDiscountPercent(10);
+        sale->SetBillAddPercent(20);
+        ASSERT_TRUE(sale->SaveData());
+        for (const Lines& taken : {which.First, which.Second}) {
+            auto back = company.NewReturn(SalesReturnBill, sale->bill_id);
+            for (TDc_bill_detail* line : back->bill_detailsList->Items()) {
+                const auto at = std::ranges::find(prices, double(line->Price())) - std::begin(prices);
+                ASSERT_LT(at, 3);
+                if (taken[at].first == 0) {
+                    back->bill_detailsList->Delete(line, true);
+                    continue;
+                }
+                line->SetAmount(FromDouble(taken[at].first));
+                if (taken[at].second != prices[at])
+                    line->SetPrice(FromDouble(taken[at].second));
+            }
+            ASSERT_TRUE(back->SaveData());
+        }
+        auto rest = company.NewReturn(SalesReturnBill, sale->bill_id);
+        EXPECT_EQ(LinesOf(*rest), which.Rest);
+        ASSERT_TRUE(rest->SaveData());
+        if (which.Settles) {
+            EXPECT_THAT(company.Balance(client.Account), IsAmount(0));
+        }
+    }
 }
 
 // Tea and oil at 35.50 with 7.10 off, and rice 2 x 12.35 with 2.47 off, taken back in one return. On a type without
@@ -3784,4 +3854,55 @@ TEST_F(TaxedTableLowered, AnAdditionTypedOnATaxedSaleStandsBesideTheTax)
             }
         }
     ExpectSoundBooks(Db);
+}
+
+// Oil sold, bought or ordered at 10, 12 and 9, taken back or delivered in part, one line at a price of its own where
+// the price is no key, and then the rest, line by line. Each bill made of it, opened again and saved unchanged, is
+// taken and moves nothing; nothing is left open after them.
+TEST_F(BillLineShares, BillsMadeOfAnItemAtSeveralPricesReopenUnchanged)
+{
+    using Lines = std::vector<std::pair<double, double>>;
+    const double prices[] = {10, 12, 9};
+    const int orders = company.AddBillType({.Set = "BType_Has_Bond = 0, BType_Has_Store = 0"});
+    const int invoices = company.AddBillType({.Set = Sql("btype_refbills = {}", IdList{orders}.ToQuotedText())});
+    LoginAsAdmin();
+    for (const char* kind : {"sold", "bought", "ordered"}) {
+        for (const bool priceIsKey : {false, true}) {
+            SCOPED_TRACE(std::string(kind) + (priceIsKey ? ", price a key" : ""));
+            SetOption("GroupRefPrice", priceIsKey ? 1 : 0);
+            const bool ordered = kind == std::string("ordered");
+            const Trade trade = ordered ? Trade{orders, invoices, client} : TradeOf(kind == std::string("bought"));
+            auto origin = company.NewBill(trade.Origin, trade.Party, {{oil, 4, 10}, {oil, 3, 12}, {oil, 5, 9}});
+            ASSERT_TRUE(origin->SaveData());
+            const auto next = [&] {
+                return ordered ? From(invoices, *origin) : company.NewReturn(trade.Return, origin->bill_id);
+            };
+            const Lines first{{0, 10}, {2, priceIsKey ? 12 : 11}, {2, 9}};
+            auto back = next();
+            for (TDc_bill_detail* line : back->bill_detailsList->Items()) {
+                const auto at = std::ranges::find(prices, double(line->Price())) - std::begin(prices);
+                ASSERT_LT(at, 3);
+                if (first[at].first == 0) {
+                    back->bill_detailsList->Delete(line, true);
+                    continue;
+                }
+                line->SetAmount(FromDouble(first[at].first));
+                line->SetPrice(FromDouble(first[at].second));
+            }
+            ASSERT_TRUE(back->SaveData());
+            auto rest = next();
+            EXPECT_EQ(LinesOf(*rest),
+                      priceIsKey ? Lines({{4, 10}, {1, 12}, {3, 9}}) : Lines({{2, 10}, {3, 12}, {3, 9}}));
+            ASSERT_TRUE(rest->SaveData());
+            const QStringList snapshot = Snapshot();
+            for (const auto* stored : {&back, &rest}) {
+                auto again = Load(**stored);
+                Answers = {true, true};
+                EXPECT_TRUE(again->SaveData());
+                Answers.clear();
+            }
+            EXPECT_EQ(ChangesSince(snapshot), "");
+            EXPECT_TRUE(next()->bill_detailsList->Items().isEmpty());
+        }
+    }
 }
