@@ -1,7 +1,9 @@
 // Closed connections over TLS that wait to go: counted in the room of all while their sockets stay, and at most a few
 // batches of them at once, however many close together; what they hold is nobody's need, on the main thread too.
-// Plain ones wait as they did, counted as nobody's.
+// Plain ones wait as they did, counted as nobody's. A need of room chooses who gives way by whom each has proved itself
+// to be, however late it did.
 #include "Connection.h"
+#include "DeviceTokens.h"
 #include "Limits.h"
 #include "core/GpsAccounts.h"
 #include "support/core/TestCertificate.h"
@@ -48,6 +50,13 @@ public:
 
     // What waits to go with its socket still open.
     bool HoldsItsSocket() const { return socketDescriptor() >= 0; }
+
+    // Has proved who it is, as a login or a proof checked later tells it.
+    void Prove(const QString& who)
+    {
+        FMemory->Identify(who);
+        Note();
+    }
 };
 
 class Port : public QTcpServer
@@ -436,6 +445,36 @@ TEST_F(ConnectionClosings, WhatTheirSocketsHoldIsRoomForTheLatestRecordsOfAnAcco
     records->Release();
     Until([&] { return records->Held() == 0; });
     EXPECT_EQ(Allowance::AllHeld(), allHeld + Allowance::Server()->Held() - serverKeeps);
+}
+
+// The look at all connections keeps what it read of each, and reads its identity again once it has proved who it is:
+// three connections of a user who proved himself on each only after a first look count together in his share. Beyond
+// it, one of them gives way to another user within his, and nobody else does; counted each as its address, each would
+// keep within a share of its own and the other user would be refused.
+TEST_F(ConnectionClosings, ConnectionsThatProveWhoTheyAreAfterALookCountInTheirIdentitysShare)
+{
+    OpenMany(4);
+    std::vector<Closing*> ana;
+    for (int at = 0; at < 3; ++at)
+        ana.push_back(port->Connections[std::size_t(at)]);
+    Closing* const bo = port->Connections[3];
+    bo->Prove(UserIdentity(1, "bo"));
+    const Room full(Allowance::Server(), -Allowance::Beyond(0));
+    ASSERT_EQ(Allowance::Beyond(0), 0);
+    // A need that closing all of them would not meet: they are looked at, and nobody gives way.
+    EXPECT_FALSE(Connection::Fit(5 * Connection::TlsCost, nullptr));
+    ASSERT_TRUE(std::ranges::all_of(port->Connections, [](const auto& connection) { return connection->Open(); }));
+
+    for (Closing* const connection : ana)
+        connection->Prove(UserIdentity(1, "ana"));
+    EXPECT_TRUE(Connection::Fit(1, bo));
+    EXPECT_EQ(std::ranges::count_if(ana, [](const Closing* connection) { return connection->Open(); }), 2);
+    EXPECT_TRUE(bo->Open());
+
+    for (const QPointer<Closing>& connection : port->Connections)
+        connection->Close();
+    AllGo();
+    EXPECT_EQ(Allowance::AllHeld(), allHeld + full.Bytes());
 }
 
 }  // namespace
