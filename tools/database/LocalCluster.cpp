@@ -116,20 +116,26 @@ void LocalCluster::ChoosePorts(int node)
 void LocalCluster::Start(int node, const QStringList& more, bool firstStart)
 {
     // A member asked for the state while it was not yet counted in the cluster refuses it, and the joiner ends: it
-    // asks again from the start, as its supervisor would start it again. Another process may take a port of a node
-    // between its choice and the node's start: before anyone knows the node's ports, it starts on others.
+    // asks again from the start, as its supervisor would start it again; so too where it found no primary component
+    // in time, and where the donor gives up its transfer and the joiner would wait for it. Another process may take a
+    // port of a node between its choice and the node's start: before anyone knows the node's ports, it starts on
+    // others.
     const QDeadlineTimer deadline(PatienceMilliseconds);
     for (;;) {
+        const int transfersFailed = TransfersFailed(node);
         try {
             FNodes.at(node).Server = std::make_unique<PrivateServer>(NodeOptions(node, more));
-            WaitUntilMember(node, deadline);
+            WaitUntilMember(node, deadline, transfersFailed);
             return;
         } catch (const Exception&) {
             FNodes.at(node).Server.reset();
             QFile file(NodeFolder(node) + "/server.log");
             const QByteArray log = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
             const bool portTaken = firstStart && log.contains("Address already in use");
-            if (deadline.hasExpired() || !(portTaken || (node > 0 && log.contains("Not in primary component"))))
+            const bool transferFailed = TransfersFailed(node) > transfersFailed;
+            if (deadline.hasExpired() || !(portTaken || transferFailed ||
+                                           (node > 0 && (log.contains("Not in primary component") ||
+                                                         log.contains("failed to reach primary view")))))
                 throw;
             if (portTaken)
                 ChoosePorts(node);
@@ -171,8 +177,19 @@ PrivateServer::Options LocalCluster::NodeOptions(int node, const QStringList& mo
             .Arguments = arguments + FOptions.Arguments + more};
 }
 
+int LocalCluster::TransfersFailed(int node) const
+{
+    int count = 0;
+    for (int other = 0; other < Size(); ++other) {
+        QFile log(NodeFolder(other) + "/server.log");
+        if (other != node && log.open(QIODevice::ReadOnly))
+            count += int(log.readAll().count("[ERROR] WSREP: Try 3/3: 'wsrep_sst_"));
+    }
+    return count;
+}
+
 // Until the node is in the cluster's primary component and has taken the cluster's state.
-void LocalCluster::WaitUntilMember(int node, const QDeadlineTimer& deadline) const
+void LocalCluster::WaitUntilMember(int node, const QDeadlineTimer& deadline, int transfersFailed) const
 {
     Tconnection connection(Settings(node));
     for (;;) {
@@ -185,7 +202,7 @@ void LocalCluster::WaitUntilMember(int node, const QDeadlineTimer& deadline) con
         if (status["cluster"].AsString() == "Primary" && status["state"].AsString() == "Synced" &&
             status["ready"].AsString() == "ON")
             return;
-        if (deadline.hasExpired())
+        if (deadline.hasExpired() || TransfersFailed(node) > transfersFailed)
             throw Exception(QString("Node %1 did not join the cluster: it is %2 in a %3 component.%4")
                                 .arg(node + 1)
                                 .arg(status["state"].AsString(), status["cluster"].AsString(), LogEnds()));

@@ -56,7 +56,10 @@ private:
     // Starts the node and waits until it has joined. At its first start its ports may change.
     void Start(int node, const QStringList& more, bool firstStart = false);
     PrivateServer::Options NodeOptions(int node, const QStringList& more) const;
-    void WaitUntilMember(int node, const QDeadlineTimer& deadline) const;
+    // Ends with an exception as soon as a donor gives up a state transfer to the node beyond the given count of such.
+    void WaitUntilMember(int node, const QDeadlineTimer& deadline, int transfersFailed) const;
+    // How many state transfers the other nodes have given up, by their logs.
+    int TransfersFailed(int node) const;
     QString LogEnds() const;
 
     Options FOptions;
