@@ -583,7 +583,7 @@ std::optional<Extended> TBC_bill::InsuranceOfReturnedLine(const TDc_bill_detail&
     }
     if (!found->second)
         return std::nullopt;
-    const auto [sold, insured, taken] = *found->second;
+    const Extended sold = (*found->second)[0], insured = (*found->second)[1], taken = (*found->second)[2];
     // What the lines of this return before this one took of it.
     Extended before = taken;
     for (const auto& other : *bill_detailsList) {
