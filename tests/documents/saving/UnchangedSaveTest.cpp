@@ -1052,7 +1052,8 @@ TEST_F(UnchangedSave, AWalkOpenedInAnotherCurrencyLeavesTheCostsAsTheWalkFromThe
 // costs, with one cost for all stores and with one for each, the first saves, in the order of the days or each before
 // later bills, a walk opened at any day and a walk from the start give each line one cost and book one change in its
 // lot's value, and leave the stock one last cost: all three read the quantities on hand and in the lots as the lines
-// store them, and goods moved to the van bring there the cost that they had.
+// store them, and goods moved to the van bring there the cost that they had, into the average of what the van still
+// holds.
 TEST_F(UnchangedSave, AfterAThirdOfAUnitAFirstSaveAndEveryWalkBookOneCost)
 {
     const int van = company.AddStore({.Name = "Van"});
@@ -1093,6 +1094,7 @@ TEST_F(UnchangedSave, AfterAThirdOfAUnitAFirstSaveAndEveryWalkBookOneCost)
                 saveOn(4, TransferBill, {item, 5, 0});
                 saveOn(5, SalesBill, {item, 1, 20});
                 saveOn(6, PurchaseBill, {item, 4, 3.1});
+                saveOn(6, TransferBill, {item, 3, 0});
                 saveOn(7, SalesBill, aThird, van);
                 saveOn(8, SalesBill, {item, 2, 20}, van);
                 saveOn(9, SalesBill, {.Material = item, .Quantity = 1, .Price = 200, .Unit = 1});
