@@ -145,6 +145,10 @@ CostAndAmount CalcBillDetailCost(Tu_session& session, LineMovement line)
     if (session.Options->DEF_HASManf && line.Process_Id != 0)
         return {};
     CompleteBasis(session, line);
+    // At the digits that the line stores, which a walk over the costs reads: a third of a unit bought would otherwise
+    // move the average in its tenth decimal.
+    line.Amount = AsStored(line.Amount);
+    line.Mat_Gift = AsStored(line.Mat_Gift);
     const bool affectsCost = TBC_bill::CheckIFBillEffectCost(session, line.BType_iO, line.WorkasResturn);
     const bool movesAverage = affectsCost && line.effect_avg;
     CostAndAmount cost =

@@ -1052,8 +1052,8 @@ TEST_F(UnchangedSave, AWalkOpenedInAnotherCurrencyLeavesTheCostsAsTheWalkFromThe
 // costs, with one cost for all stores and with one for each, the first saves, in the order of the days or each before
 // later bills, a walk opened at any day and a walk from the start give each line one cost and book one change in its
 // lot's value, and leave the stock one last cost: all three read the quantities on hand and in the lots as the lines
-// store them, and goods moved to the van bring there the cost that they had, into the average of what the van still
-// holds.
+// store them, a purchase of thirds at the quantity that its line stores, and goods moved to the van bring there the
+// cost that they had, into the average of what the van still holds.
 TEST_F(UnchangedSave, AfterAThirdOfAUnitAFirstSaveAndEveryWalkBookOneCost)
 {
     const int van = company.AddStore({.Name = "Van"});
@@ -1101,6 +1101,7 @@ TEST_F(UnchangedSave, AfterAThirdOfAUnitAFirstSaveAndEveryWalkBookOneCost)
                 saveOn(10, SalesBill, aThird);
                 saveOn(11, SalesBill, {item, 3, 20});
                 saveOn(12, PurchaseBill, {item, 2.125, 3.3});
+                saveOn(12, PurchaseBill, {.Material = item, .Quantity = 4, .Price = 1.1, .Unit = 2});
                 saveOn(13, SalesBill, {item, 13, 20});
                 const QStringList firstSaves = CostsOf(item.Id);
                 TBC_bill::RecalcMatCost(session, {.MatId = item.Id});
