@@ -183,15 +183,18 @@ private:
 
     Extended ContinuousPrice(const TDc_bill_detail& line) const
     {
+        // First in, first out takes the lots on hand before the line, on the first save as on an edit and in a walk
+        // over the costs: the lots of now also hold the bills dated after it.
+        const bool beforeTheLine = FRun.IsEdit || FCostKind == PriceKind::Fifo;
         const Extended price = FSession.StorFunctions->GetMatPriceWithPS(
             FCostKind, MovedLot(line), {.Unit = line.Unit_ID(), .UnitFactor = line.ut_equal()},
             {.requestAmt = line.UnitTotalAmount(),
              .IgnorPricePrivilage = true,
-             .IgnorBillId = FRun.IsEdit ? FBill.bill_id : 0,
+             .IgnorBillId = beforeTheLine ? FBill.bill_id : 0,
              .GetLastCostIfNoAmount = true,
              .CurrentBillId = FBill.bill_id,
              .CurrentBillMOvementDAta = FBill.Movement_Date(),
-             .BeforeBDId = FRun.IsEdit ? FRun.LastLineId + 1 : 0,
+             .BeforeBDId = beforeTheLine ? FRun.LastLineId + 1 : 0,
              .CompanyCost = true});
         return FBill.RoundExt(price / SafeDivisor(FBill.Cur_Equal()));
     }

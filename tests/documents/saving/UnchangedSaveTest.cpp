@@ -1121,7 +1121,8 @@ TEST_F(UnchangedSave, AfterAThirdOfAUnitAFirstSaveAndEveryWalkBookOneCost)
 // First in, first out, a lot of 1.125 between lots of 1 at 10 and 2 at 30: 1.5 sold take what is left of the oldest
 // lot and the rest at 20, reading the lots at the digits of the prices as the costs of the bills already stored were
 // read, 13.3666666667 at 2 digits (the lot of 1.13 leaves 0.995 of the first), 13.3333333333 at 3. The first save, its
-// reopen-saves and a walk from the start give the sale that one cost, and the stock's value on hand.
+// reopen-saves and a walk from the start give the sale that one cost, and the stock's value on hand. The price offered
+// for them before the sale reads the lots at two decimals, whatever the digits of the prices.
 TEST_F(UnchangedSave, FirstInFirstOutReadsItsLotsAtTheDigitsOfThePrices)
 {
     SetOption("BillcostPrIndex", int(PriceKind::Fifo));
@@ -1129,7 +1130,8 @@ TEST_F(UnchangedSave, FirstInFirstOutReadsItsLotsAtTheDigitsOfThePrices)
     {
         int Digits;
         double Cost;
-    } cases[] = {{2, 13.3666666667}, {3, 13.3333333333}};
+        double Offered;
+    } cases[] = {{2, 13.3666666667, 13.3666666667}, {3, 13.3333333333, 13.3666666667}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Digits);
         SetOption("comma_price", c.Digits);
@@ -1145,6 +1147,10 @@ TEST_F(UnchangedSave, FirstInFirstOutReadsItsLotsAtTheDigitsOfThePrices)
         saveOn(1, OpeningStockBill, {item, 1, 10});
         saveOn(2, PurchaseBill, {item, 1.125, 20});
         saveOn(3, PurchaseBill, {item, 2, 30});
+        EXPECT_AMOUNT(session.StorFunctions->Get_Mat_FifoPriceBeforBill({.Material = item.Id}, {.Unit = item.Unit()},
+                                                                        {}, {.RequestAmt = 1.5}),
+                      c.Offered)
+            << "offered";
         const auto sale = saveOn(4, SalesBill, {item, 1.5, 40});
         const auto price = [&] {
             return Db.RunSelect(Sql("select continuousinv_price from bill_detail where Bill_ID = {}", sale->bill_id),
