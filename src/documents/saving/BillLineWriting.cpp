@@ -30,10 +30,9 @@ public:
         : FBill(bill), FSession(bill.FSession), FRun(run), FContinuous(bill.MustCalcContinuousinv_Price()),
           FCostKind(bill.Continuousinv_PriceId()), FBoughtValues(BoughtLineValues(bill)),
           FBeforeOthers(!run.IsEdit && HasLaterBills(bill)),
-          FFromHistory(FBeforeOthers && (!MovesAverage(bill) || RecostsLaterLines(bill))),
           FAsOfItsDay((FContinuous && FCostKind == PriceKind::Fifo) || FBeforeOthers)
     {
-        run.SetsLastCostsFromLines = FFromHistory && (MovesAverage(bill) || MovesBetweenStores(bill));
+        run.SetsLastCostsFromLines = FBeforeOthers && (MovesAverage(bill) || MovesBetweenStores(bill));
     }
 
     void Write(TDc_bill_detail& line)
@@ -134,9 +133,8 @@ private:
 
     // A bill dated before others: the stores' balances hold what those later bills moved, which its lines did not
     // have on hand on their day, and their average cost counts what those bills bought. It is costed as of its day,
-    // as its edit costs it. A receipt that moves the average is so costed only where its save goes on to cost the
-    // later lines of its goods again on top of it, as after its edit: where they keep the average that they took, it
-    // is costed from the balances, whose value is then still the stock's.
+    // as its edit costs it, a receipt that moves the average too, whether or not its save goes on to cost the later
+    // lines again: costed from the balances, its first save would store another cost than its unchanged edit.
     static bool MovesAverage(const TBC_bill& bill)
     {
         return bill.bill_type->effect_avg &&
@@ -146,12 +144,6 @@ private:
     // Goods moved into another store set their cost there, whatever the transfer's type, as its first save in the
     // order of the days sets it from the balances.
     static bool MovesBetweenStores(const TBC_bill& bill) { return bill.StorId() != 0 && bill.ToStorId() != 0; }
-
-    // As the end of the save decides it; the user may still decline when asked.
-    static bool RecostsLaterLines(const TBC_bill& bill)
-    {
-        return !bill.UsePos_bill() && (bill.FroceRecalcCost || (!bill.ReftransFer && bill.Options().AutoRetransFer));
-    }
 
     static bool HasLaterBills(const TBC_bill& bill)
     {
@@ -211,7 +203,7 @@ private:
         // line books depends on what was on hand, where the unit cost does not come to whole cents. It is costed from
         // the bills before it too, as its edit costs it: the balances' average also holds what was bought after its
         // day.
-        return {.BalanceMode = !FRun.IsEdit && !FFromHistory,
+        return {.BalanceMode = !FRun.IsEdit && !FBeforeOthers,
                 .QuantityFromBills = FAsOfItsDay,
                 .Bill = {FBill.bill_id, FBill.Movement_Date().Date()},
                 .Key = key,
@@ -299,7 +291,6 @@ private:
     int FCostKind;
     std::map<const TDc_bill_detail*, Extended> FBoughtValues;  // what the goods bought come into the stock at
     bool FBeforeOthers;                                        // a first save of a bill dated before others
-    bool FFromHistory;                                         // costed from the bills before it, as its edit is
     bool FAsOfItsDay;  // the quantity on hand is read from the bills before it, not from the balances
 };
 

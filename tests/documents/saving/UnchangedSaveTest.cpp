@@ -1053,7 +1053,8 @@ TEST_F(UnchangedSave, AWalkOpenedInAnotherCurrencyLeavesTheCostsAsTheWalkFromThe
 // later bills, a walk opened at any day and a walk from the start give each line one cost and book one change in its
 // lot's value, and leave the stock one last cost: all three read the quantities on hand and in the lots as the lines
 // store them, a purchase of thirds at the quantity that its line stores, and goods moved to the van bring there the
-// cost that they had, into the average of what the van still holds.
+// cost that they had, into the average of what the van still holds. A purchase and a sale dated back among them book on
+// their first save what they book saved again unchanged.
 TEST_F(UnchangedSave, AfterAThirdOfAUnitAFirstSaveAndEveryWalkBookOneCost)
 {
     const int van = company.AddStore({.Name = "Van"});
@@ -1086,6 +1087,7 @@ TEST_F(UnchangedSave, AfterAThirdOfAUnitAFirstSaveAndEveryWalkBookOneCost)
                         bill->SetToStorId(van);
                     }
                     EXPECT_TRUE(bill->SaveData()) << day;
+                    return bill;
                 };
                 const LineSpec aThird{.Material = item, .Quantity = 1, .Price = 4, .Unit = 2};
                 saveOn(1, OpeningStockBill, {item, 20, 10});
@@ -1112,6 +1114,16 @@ TEST_F(UnchangedSave, AfterAThirdOfAUnitAFirstSaveAndEveryWalkBookOneCost)
                     TBC_bill::RecalcMatCost(session, {.MatId = item.Id});
                     TBC_bill::RecalcMatCost(session, {.Frmdate = onDay(day), .MatId = item.Id});
                     EXPECT_EQ(Difference(fromTheStart, CostsOf(item.Id)), "") << "from day " << day;
+                }
+                // Bills dated back among them, the later lines left as they stood: each books on its first save what
+                // it books saved again unchanged, as of its day.
+                for (const auto& [type, line] : {std::pair{int(PurchaseBill), LineSpec{item, 3, 12}},
+                                                 std::pair{int(SalesBill), LineSpec{item, 2, 20}}}) {
+                    SCOPED_TRACE(type == PurchaseBill ? "a purchase dated back" : "a sale dated back");
+                    const auto bill = saveOn(5, type, line);
+                    const QStringList saved = CostsOf(item.Id);
+                    ASSERT_TRUE(Load(*bill)->SaveData());
+                    EXPECT_EQ(Difference(saved, CostsOf(item.Id)), "") << "saved again unchanged";
                 }
             }
             ++run;
