@@ -1096,7 +1096,7 @@ TEST_F(UnchangedSave, AfterAThirdOfAUnitAFirstSaveAndEveryWalkBookOneCost)
                 saveOn(4, TransferBill, {item, 5, 0});
                 saveOn(5, SalesBill, {item, 1, 20});
                 saveOn(6, PurchaseBill, {item, 4, 3.1});
-                saveOn(6, TransferBill, {item, 3, 0});
+                const auto intoTheVan = saveOn(6, TransferBill, {item, 3, 0});
                 saveOn(7, SalesBill, aThird, van);
                 saveOn(8, SalesBill, {item, 2, 20}, van);
                 saveOn(9, SalesBill, {.Material = item, .Quantity = 1, .Price = 200, .Unit = 1});
@@ -1115,6 +1115,10 @@ TEST_F(UnchangedSave, AfterAThirdOfAUnitAFirstSaveAndEveryWalkBookOneCost)
                     TBC_bill::RecalcMatCost(session, {.Frmdate = onDay(day), .MatId = item.Id});
                     EXPECT_EQ(Difference(fromTheStart, CostsOf(item.Id)), "") << "from day " << day;
                 }
+                // Goods moved into the van that still held some, saved again unchanged, keep what they brought.
+                const QStringList walked = CostsOf(item.Id);
+                ASSERT_TRUE(Load(*intoTheVan)->SaveData());
+                EXPECT_EQ(Difference(walked, CostsOf(item.Id)), "") << "the transfer saved again unchanged";
                 // Bills dated back among them, the later lines left as they stood: each books on its first save what
                 // it books saved again unchanged, as of its day.
                 for (const auto& [type, line] : {std::pair{int(PurchaseBill), LineSpec{item, 3, 12}},
