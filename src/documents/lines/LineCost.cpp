@@ -140,7 +140,7 @@ Extended CalcBillDetailCostPrice(Tu_session& session, LineMovement line)
     return CalcBillDetailCost(session, std::move(line)).Cost;
 }
 
-CostAndAmount CalcBillDetailCost(Tu_session& session, LineMovement line)
+LineCost CalcBillDetailCost(Tu_session& session, LineMovement line)
 {
     if (session.Options->DEF_HASManf && line.Process_Id != 0)
         return {};
@@ -151,13 +151,15 @@ CostAndAmount CalcBillDetailCost(Tu_session& session, LineMovement line)
     line.Mat_Gift = AsStored(line.Mat_Gift);
     const bool affectsCost = TBC_bill::CheckIFBillEffectCost(session, line.BType_iO, line.WorkasResturn);
     const bool movesAverage = affectsCost && line.effect_avg;
-    CostAndAmount cost =
-        line.BalanceMode ? CostFromBalances(session, line, movesAverage) : CostFromHistory(session, line, affectsCost);
+    LineCost cost{line.BalanceMode ? CostFromBalances(session, line, movesAverage)
+                                   : CostFromHistory(session, line, affectsCost)};
     if (line.BalanceMode && line.QuantityFromBills)
         cost.Amount = CostFromHistory(session, line, affectsCost).Amount;
     const bool betweenStores = line.Store_From_ID > 0 && line.Store_To_ID > 0;
-    if (betweenStores && session.Options->SeperateMatCostForStor && line.Store_From_ID != line.Store_To_ID)
+    if (betweenStores && session.Options->SeperateMatCostForStor && line.Store_From_ID != line.Store_To_ID) {
+        cost.Left = cost.Cost;
         cost.Cost = CostInStoreEntered(session, line, cost.Cost);
+    }
 
     Post(session, line, line.Store_From_ID, -1);
     Post(session, line, line.Store_To_ID, 1);

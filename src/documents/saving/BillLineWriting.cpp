@@ -231,12 +231,12 @@ private:
     void Insert(TDc_bill_detail& line) const
     {
         BillDetailRow row = FBill.RowOf(line, FRun.HasStore);
-        const CostAndAmount cost = CalcBillDetailCost(FSession, MovementOf(line, row));
+        const LineCost cost = CalcBillDetailCost(FSession, MovementOf(line, row));
         if (!line.Is_Process)
             line.costBuyprice = cost.Cost;
         if (FContinuous && FCostKind == PriceKind::ActualAverage)
-            line.continuousinv_price = line.costBuyprice;
-        BookCost(line, cost.Amount);
+            line.continuousinv_price = cost.Left.value_or(line.costBuyprice);
+        BookCost(line, cost.Amount, cost.Left);
         row.Line.costBuyprice = line.costBuyprice;
         row.Line.continuousinv_price = line.continuousinv_price;
         line.Bill_Detail_ID = insert_bill_detail(FSession, row);
@@ -245,14 +245,17 @@ private:
 
     // Goods that leave the stock, or come back into it, at a cost book the change in the value of their lot: its value
     // before the line less its value after it, each at the cent, so that what the lines book adds up to what is left.
-    // Goods bought book what their purchase booked, and a recipe what its parts book.
-    void BookCost(TDc_bill_detail& line, Extended onHand) const
+    // Goods bought book what their purchase booked, and a recipe what its parts book. Goods moved into a store that
+    // keeps its own cost book what they cost in the store that they leave, not the average that they take on in the
+    // other.
+    void BookCost(TDc_bill_detail& line, Extended onHand, std::optional<Extended> left = std::nullopt) const
     {
         if (line.Is_Process || FBill.bill_type->IsBuy() || (FSession.Options->DEF_HASManf && line.ProcessParent))
             return;
         const Extended units = line.Amount() + line.Mat_Gift();
-        const Extended unitCost = (FContinuous ? AsStored(line.continuousinv_price) : AsStored(line.costBuyprice)) *
-                                  FBill.Cur_Equal() / SafeDivisor(line.ut_equal());
+        const Extended unitCost =
+            (FContinuous ? AsStored(line.continuousinv_price) : AsStored(left.value_or(line.costBuyprice))) *
+            FBill.Cur_Equal() / SafeDivisor(line.ut_equal());
         const bool leaves = line.Store_From_ID > 0;
         line.BookedCost = leaves == (line.Store_To_ID > 0)
                               ? FBill.Round(units * unitCost)

@@ -1134,6 +1134,68 @@ TEST_F(UnchangedSave, AfterAThirdOfAUnitAFirstSaveAndEveryWalkBookOneCost)
         }
 }
 
+// A cost for each store: 10 at 10 in the main store, 3 at 20 in the van, then 5 moved to the van. The line keeps the
+// van's new average, 13.75, which the van's later sales take (first in, first out its oldest lot), and books the 50
+// that the goods cost where they left: the main store holds 50 by its lines and the van 110. Before, the first save
+// booked 50 and kept 10, and a walk kept 13.75 and booked 68.75 (31.25 left in the main store, 128.75 in the van). A
+// transfer dated before them moves the 2 that it takes at 10; saved again unchanged, and walked over, neither moves a
+// figure.
+TEST_F(UnchangedSave, GoodsMovedIntoAStoreThatHoldsSomeBookWhatTheyCostWhereTheyLeft)
+{
+    const int van = company.AddStore({.Name = "Van"});
+    int run = 0;
+    for (const CostKeeping& keeping : CostKeepings({})) {
+        SCOPED_TRACE(keeping.Name);
+        KeepCosts(keeping, true);
+        const TestMaterial item = company.AddMaterial({.Name = "Item"});
+        const DateTime start = DateTime::FromDate(2026, 3, 1).AddDays(10 * run++);
+        const auto saveOn = [&](int day, int type, const LineSpec& line, int store, int toStore = 0) {
+            auto bill = company.NewBill(type, type == PurchaseBill ? supplier.Id : client.Id);
+            bill->SetMovement_Date(start.AddDays(day));
+            bill->SetStorId(store);
+            if (toStore != 0)
+                bill->SetToStorId(toStore);
+            company.AddLine(*bill, line);
+            EXPECT_TRUE(bill->SaveData()) << day;
+            return bill;
+        };
+        const auto bookedIn = [&](int store) {
+            return double(Db.RunSelect(Sql(R"(select round(sum(bd_bookcost * if(Store_To_ID = {}, 1, -1)), 2)
+                                              from bill_detail where Process_Material_ID = {}
+                                                and {} in (Store_From_ID, Store_To_ID))",
+                                           store, item.Id, store),
+                                       0.0L));
+        };
+        const auto cost = [&](const TBC_bill& bill) {
+            return double(
+                Db.RunSelect(Sql("select costBuyprice from bill_detail where Bill_ID = {}", bill.bill_id), 0.0L));
+        };
+        saveOn(2, PurchaseBill, {item, 10, 10}, MainStore);
+        saveOn(3, PurchaseBill, {item, 3, 20}, van);
+        const auto moved = saveOn(4, TransferBill, {item, 5, 0}, MainStore, van);
+        EXPECT_NEAR(cost(*moved), 13.75, 1e-9);
+        EXPECT_EQ(bookedIn(MainStore), 50);
+        EXPECT_EQ(bookedIn(van), 110);
+        const auto sold = saveOn(5, SalesBill, {item, 1, 30}, van);
+        EXPECT_NEAR(cost(*sold), 13.75, 1e-9);
+        // First in, first out, the sale takes the van's oldest lot.
+        const double soldAt = std::string_view(keeping.Name) == "first in, first out" ? 20 : 13.75;
+        EXPECT_EQ(bookedIn(van), 110 - soldAt);
+        const QStringList saved = CostsOf(item.Id);
+        ASSERT_TRUE(Load(*moved)->SaveData());
+        EXPECT_EQ(Difference(saved, CostsOf(item.Id)), "") << "the transfer saved again unchanged";
+        TBC_bill::RecalcMatCost(session, {.MatId = item.Id});
+        EXPECT_EQ(Difference(saved, CostsOf(item.Id)), "") << "a walk";
+
+        const auto earlier = saveOn(1, TransferBill, {item, 2, 0}, MainStore, van);
+        EXPECT_NEAR(cost(*earlier), 10, 1e-9);
+        EXPECT_EQ(bookedIn(MainStore) + bookedIn(van), 160 - soldAt);
+        const QStringList dated = CostsOf(item.Id);
+        ASSERT_TRUE(Load(*earlier)->SaveData());
+        EXPECT_EQ(Difference(dated, CostsOf(item.Id)), "") << "the earlier transfer saved again unchanged";
+    }
+}
+
 // First in, first out, a lot of 1.125 between lots of 1 at 10 and 2 at 30: 1.5 sold take what is left of the oldest
 // lot and the rest at 20, reading the lots at the digits of the prices as the costs of the bills already stored were
 // read, 13.3666666667 at 2 digits (the lot of 1.13 leaves 0.995 of the first), 13.3333333333 at 3. The first save, its
