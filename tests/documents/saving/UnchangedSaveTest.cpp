@@ -1052,7 +1052,9 @@ TEST_F(UnchangedSave, AWalkOpenedInAnotherCurrencyLeavesTheCostsAsTheWalkFromThe
 // costs, with one cost for all stores and with one for each, the first saves, in the order of the days or each before
 // later bills, a walk opened at any day and a walk from the start give each line one cost and book one change in its
 // lot's value, and leave the stock one last cost: all three read the quantities on hand and in the lots as the lines
-// store them, and goods moved to the van bring there the cost that they had.
+// store them, a purchase of thirds at the quantity that its line stores, and goods moved to the van bring there the
+// cost that they had, into the average of what the van still holds. A purchase and a sale dated back among them book on
+// their first save what they book saved again unchanged.
 TEST_F(UnchangedSave, AfterAThirdOfAUnitAFirstSaveAndEveryWalkBookOneCost)
 {
     const int van = company.AddStore({.Name = "Van"});
@@ -1085,6 +1087,7 @@ TEST_F(UnchangedSave, AfterAThirdOfAUnitAFirstSaveAndEveryWalkBookOneCost)
                         bill->SetToStorId(van);
                     }
                     EXPECT_TRUE(bill->SaveData()) << day;
+                    return bill;
                 };
                 const LineSpec aThird{.Material = item, .Quantity = 1, .Price = 4, .Unit = 2};
                 saveOn(1, OpeningStockBill, {item, 20, 10});
@@ -1093,12 +1096,14 @@ TEST_F(UnchangedSave, AfterAThirdOfAUnitAFirstSaveAndEveryWalkBookOneCost)
                 saveOn(4, TransferBill, {item, 5, 0});
                 saveOn(5, SalesBill, {item, 1, 20});
                 saveOn(6, PurchaseBill, {item, 4, 3.1});
+                const auto intoTheVan = saveOn(6, TransferBill, {item, 3, 0});
                 saveOn(7, SalesBill, aThird, van);
                 saveOn(8, SalesBill, {item, 2, 20}, van);
                 saveOn(9, SalesBill, {.Material = item, .Quantity = 1, .Price = 200, .Unit = 1});
                 saveOn(10, SalesBill, aThird);
                 saveOn(11, SalesBill, {item, 3, 20});
                 saveOn(12, PurchaseBill, {item, 2.125, 3.3});
+                saveOn(12, PurchaseBill, {.Material = item, .Quantity = 4, .Price = 1.1, .Unit = 2});
                 saveOn(13, SalesBill, {item, 13, 20});
                 const QStringList firstSaves = CostsOf(item.Id);
                 TBC_bill::RecalcMatCost(session, {.MatId = item.Id});
@@ -1110,15 +1115,92 @@ TEST_F(UnchangedSave, AfterAThirdOfAUnitAFirstSaveAndEveryWalkBookOneCost)
                     TBC_bill::RecalcMatCost(session, {.Frmdate = onDay(day), .MatId = item.Id});
                     EXPECT_EQ(Difference(fromTheStart, CostsOf(item.Id)), "") << "from day " << day;
                 }
+                // Goods moved into the van that still held some, saved again unchanged, keep what they brought.
+                const QStringList walked = CostsOf(item.Id);
+                ASSERT_TRUE(Load(*intoTheVan)->SaveData());
+                EXPECT_EQ(Difference(walked, CostsOf(item.Id)), "") << "the transfer saved again unchanged";
+                // Bills dated back among them, the later lines left as they stood: each books on its first save what
+                // it books saved again unchanged, as of its day.
+                for (const auto& [type, line] : {std::pair{int(PurchaseBill), LineSpec{item, 3, 12}},
+                                                 std::pair{int(SalesBill), LineSpec{item, 2, 20}}}) {
+                    SCOPED_TRACE(type == PurchaseBill ? "a purchase dated back" : "a sale dated back");
+                    const auto bill = saveOn(5, type, line);
+                    const QStringList saved = CostsOf(item.Id);
+                    ASSERT_TRUE(Load(*bill)->SaveData());
+                    EXPECT_EQ(Difference(saved, CostsOf(item.Id)), "") << "saved again unchanged";
+                }
             }
             ++run;
         }
 }
 
+// A cost for each store: 10 at 10 in the main store, 3 at 20 in the van, then 5 moved to the van. The line keeps the
+// van's new average, 13.75, which the van's later sales take (first in, first out its oldest lot), and books the 50
+// that the goods cost where they left: the main store holds 50 by its lines and the van 110. Before, the first save
+// booked 50 and kept 10, and a walk kept 13.75 and booked 68.75 (31.25 left in the main store, 128.75 in the van). A
+// transfer dated before them moves the 2 that it takes at 10; saved again unchanged, and walked over, neither moves a
+// figure.
+TEST_F(UnchangedSave, GoodsMovedIntoAStoreThatHoldsSomeBookWhatTheyCostWhereTheyLeft)
+{
+    const int van = company.AddStore({.Name = "Van"});
+    int run = 0;
+    for (const CostKeeping& keeping : CostKeepings({})) {
+        SCOPED_TRACE(keeping.Name);
+        KeepCosts(keeping, true);
+        const TestMaterial item = company.AddMaterial({.Name = "Item"});
+        const DateTime start = DateTime::FromDate(2026, 3, 1).AddDays(10 * run++);
+        const auto saveOn = [&](int day, int type, const LineSpec& line, int store, int toStore = 0) {
+            auto bill = company.NewBill(type, type == PurchaseBill ? supplier.Id : client.Id);
+            bill->SetMovement_Date(start.AddDays(day));
+            bill->SetStorId(store);
+            if (toStore != 0)
+                bill->SetToStorId(toStore);
+            company.AddLine(*bill, line);
+            EXPECT_TRUE(bill->SaveData()) << day;
+            return bill;
+        };
+        const auto bookedIn = [&](int store) {
+            return double(Db.RunSelect(Sql(R"(select round(sum(bd_bookcost * if(Store_To_ID = {}, 1, -1)), 2)
+                                              from bill_detail where Process_Material_ID = {}
+                                                and {} in (Store_From_ID, Store_To_ID))",
+                                           store, item.Id, store),
+                                       0.0L));
+        };
+        const auto cost = [&](const TBC_bill& bill) {
+            return double(
+                Db.RunSelect(Sql("select costBuyprice from bill_detail where Bill_ID = {}", bill.bill_id), 0.0L));
+        };
+        saveOn(2, PurchaseBill, {item, 10, 10}, MainStore);
+        saveOn(3, PurchaseBill, {item, 3, 20}, van);
+        const auto moved = saveOn(4, TransferBill, {item, 5, 0}, MainStore, van);
+        EXPECT_NEAR(cost(*moved), 13.75, 1e-9);
+        EXPECT_EQ(bookedIn(MainStore), 50);
+        EXPECT_EQ(bookedIn(van), 110);
+        const auto sold = saveOn(5, SalesBill, {item, 1, 30}, van);
+        EXPECT_NEAR(cost(*sold), 13.75, 1e-9);
+        // First in, first out, the sale takes the van's oldest lot.
+        const double soldAt = std::string_view(keeping.Name) == "first in, first out" ? 20 : 13.75;
+        EXPECT_EQ(bookedIn(van), 110 - soldAt);
+        const QStringList saved = CostsOf(item.Id);
+        ASSERT_TRUE(Load(*moved)->SaveData());
+        EXPECT_EQ(Difference(saved, CostsOf(item.Id)), "") << "the transfer saved again unchanged";
+        TBC_bill::RecalcMatCost(session, {.MatId = item.Id});
+        EXPECT_EQ(Difference(saved, CostsOf(item.Id)), "") << "a walk";
+
+        const auto earlier = saveOn(1, TransferBill, {item, 2, 0}, MainStore, van);
+        EXPECT_NEAR(cost(*earlier), 10, 1e-9);
+        EXPECT_EQ(bookedIn(MainStore) + bookedIn(van), 160 - soldAt);
+        const QStringList dated = CostsOf(item.Id);
+        ASSERT_TRUE(Load(*earlier)->SaveData());
+        EXPECT_EQ(Difference(dated, CostsOf(item.Id)), "") << "the earlier transfer saved again unchanged";
+    }
+}
+
 // First in, first out, a lot of 1.125 between lots of 1 at 10 and 2 at 30: 1.5 sold take what is left of the oldest
 // lot and the rest at 20, reading the lots at the digits of the prices as the costs of the bills already stored were
 // read, 13.3666666667 at 2 digits (the lot of 1.13 leaves 0.995 of the first), 13.3333333333 at 3. The first save, its
-// reopen-saves and a walk from the start give the sale that one cost, and the stock's value on hand.
+// reopen-saves and a walk from the start give the sale that one cost, and the stock's value on hand. The price offered
+// for them before the sale reads the lots at two decimals, whatever the digits of the prices.
 TEST_F(UnchangedSave, FirstInFirstOutReadsItsLotsAtTheDigitsOfThePrices)
 {
     SetOption("BillcostPrIndex", int(PriceKind::Fifo));
@@ -1126,7 +1208,8 @@ TEST_F(UnchangedSave, FirstInFirstOutReadsItsLotsAtTheDigitsOfThePrices)
     {
         int Digits;
         double Cost;
-    } cases[] = {{2, 13.3666666667}, {3, 13.3333333333}};
+        double Offered;
+    } cases[] = {{2, 13.3666666667, 13.3666666667}, {3, 13.3333333333, 13.3666666667}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Digits);
         SetOption("comma_price", c.Digits);
@@ -1142,6 +1225,10 @@ TEST_F(UnchangedSave, FirstInFirstOutReadsItsLotsAtTheDigitsOfThePrices)
         saveOn(1, OpeningStockBill, {item, 1, 10});
         saveOn(2, PurchaseBill, {item, 1.125, 20});
         saveOn(3, PurchaseBill, {item, 2, 30});
+        EXPECT_AMOUNT(session.StorFunctions->Get_Mat_FifoPriceBeforBill({.Material = item.Id}, {.Unit = item.Unit()},
+                                                                        {}, {.RequestAmt = 1.5}),
+                      c.Offered)
+            << "offered";
         const auto sale = saveOn(4, SalesBill, {item, 1.5, 40});
         const auto price = [&] {
             return Db.RunSelect(Sql("select continuousinv_price from bill_detail where Bill_ID = {}", sale->bill_id),
