@@ -145,6 +145,10 @@ BEGIN
         '       if(bought, rate * if(line_id = cost_taker, ',
         '                            bought_whole - sum(bought_cost) OVER (PARTITION BY bill_id) + bought_cost, ',
         '                            bought_cost), cost) ',
+        'FROM (SELECT line_id, bill_id, booked_net, booked_vat, cost, bought, rate, bought_cost, bought_whole, ',
+        '             cost_taker, net_taker, vat_taker, ',
+        '             coalesce(', replace(@even, '{x}', 'raw_net'), ', 0) AS net, ',
+        '             coalesce(', replace(@even, '{x}', 'raw_vat'), ', 0) AS vat ',
         'FROM (SELECT line_id, bill_id, booked_net, booked_vat, cost, bought, rate, ',
         '             ', replace(@even, '{x}', 'stock_value'), ' AS bought_cost, ',
         '             ', replace(@even, '{x}', 'sum(stock_value) OVER (PARTITION BY bill_id)'), ' AS bought_whole, ',
@@ -154,9 +158,9 @@ BEGIN
         '             coalesce(max(if(round(vat, ', digits, ') <> 0, line_id, NULL)) OVER (PARTITION BY bill_id), ',
         '                      max(if(priced, line_id, NULL)) OVER (PARTITION BY bill_id), ',
         '                      max(line_id) OVER (PARTITION BY bill_id)) AS vat_taker, ',
-        '             coalesce(round(booked_net * value / nullif(sum(value) OVER (PARTITION BY bill_id), 0), ', digits, '), 0) AS net, ',
-        '             coalesce(round(booked_vat * vat / nullif(sum(vat) OVER (PARTITION BY bill_id), 0), ', digits, '), ',
-        '                      round(booked_vat * value / nullif(sum(value) OVER (PARTITION BY bill_id), 0), ', digits, '), 0) AS vat ',
+        '             booked_net * value / nullif(sum(value) OVER (PARTITION BY bill_id), 0) AS raw_net, ',
+        '             coalesce(booked_vat * vat / nullif(sum(vat) OVER (PARTITION BY bill_id), 0), ',
+        '                      booked_vat * value / nullif(sum(value) OVER (PARTITION BY bill_id), 0)) AS raw_vat ',
         '      FROM (SELECT bill_detail.Bill_Detail_ID AS line_id, bill_detail.bill_id AS bill_id, ',
         '                   (', replace(@even, '{x}', 'bill.total'), ' - bill.Bill_VAtVal) * bill.Cur_Equal AS booked_net, ',
         '                   bill.Bill_VAtVal * bill.Cur_Equal AS booked_vat, ',
@@ -184,7 +188,7 @@ BEGIN
         '                   ON units.Ut_Id = bill_detail.Unit_ID ',
         '                 LEFT JOIN step_rate_adjustments adjustment ',
         '                   ON adjustment.bill_id = bill_detail.bill_id AND adjustment.rate = bill_detail.bd_vatper ',
-        '            WHERE bill_detail.Process_Id = 0 AND bill_detail.Process_Material_ID <> 0) line) shared');
+        '            WHERE bill_detail.Process_Id = 0 AND bill_detail.Process_Material_ID <> 0) line) unrounded) shared');
     PREPARE step FROM @statement;
     EXECUTE step;
     DEALLOCATE PREPARE step;

@@ -302,6 +302,13 @@ TEST_F(BillLineShares, TheStepGivesStoredBillsWhatTheirSavesWouldHaveStored)
         bills.back()->SetBillAdd(7);
         ASSERT_NE(bills.back()->BillDetialsInsurance(), 0);
     }
+    // Lines of a third decimal where the prices include the VAT, with a discount and an addition: the sesame oil's
+    // 31.065 less its VAT of 2.82 and with its part of both comes to 30.065, which a save books at the even cent, 30.06
+    // (the step took it up to 30.07, and the cake's 4.17 down to 4.16).
+    const TestMaterial sesame = company.AddMaterial({.Name = "Sesame oil", .VatPercent = 10});
+    bills.push_back(company.NewBill(included, client, {{tea, 2, 12.345}, {sesame, 3, 10.355}, {cake, 1, 4.125}}));
+    bills.back()->SetBillDiscount(1.11);
+    bills.back()->SetBillAdd(5);
     // Goods bought at costs of a third decimal, in dollars, come into the stock at the cent: 16.005 and 3.015 at 16.00
     // and what the rounding leaves of 19.02.
     bills.push_back(company.NewBill(PurchaseBill, supplier, {{oil, 3, 5.335}, {rice, 3, 1.005}}));
