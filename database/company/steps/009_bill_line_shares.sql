@@ -4,10 +4,12 @@
 -- too, which the sales account holds), and the VAT, each spread over the lines as the lines were costed, at the
 -- company's decimals, the last priced line taking what the rounding leaves (the last line with a cent of VAT, for the
 -- VAT); the cost of the units at the continuous price, else at the stock's, at the cent as the save books it, the last
--- line with a cost taking what is left of the cost that the bill's voucher posts, where it posts one; and goods bought
--- at what the stock takes them at: each line's cost at the cent of the bill's currency, the last line with a cost
--- taking what the rounding leaves of the whole at the cent. A component of a recipe keeps nothing: its line carries it. The point of sale's
--- lines have the same columns. A table that has them already is only filled again, in a form that both servers accept.
+-- line with a cost taking what is left of the cost that the bill's voucher posts on the type's accounts, where that is
+-- the lines' cost but for the cent that each line's lot may round to (a cost posted on a material's own accounts is
+-- not the whole); and goods bought at what the stock takes them at: each line's cost at the cent of the bill's
+-- currency, the last line with a cost taking what the rounding leaves of the whole at the cent. A component of a
+-- recipe keeps nothing: its line carries it. The point of sale's lines have the same columns. A table that has them
+-- already is only filled again, in a form that both servers accept.
 -- Where the prices include the VAT, a line weighs its price less its VAT with its part of the net of the bill's discount
 -- and addition at its own rate, and its VAT with its part of their VAT: each is shared over the rates as the lines'
 -- prices come to them, at the cent, the highest rate taking what the rounding leaves, and carries the VAT of its part
@@ -157,8 +159,10 @@ BEGIN
         '             ', replace(@even, '{x}', 'stock_value'), ' AS bought_cost, ',
         '             ', replace(@even, '{x}', 'sum(stock_value) OVER (PARTITION BY bill_id)'), ' AS bought_whole, ',
         '             max(if(if(bought, stock_value, cost) <> 0, line_id, NULL)) OVER (PARTITION BY bill_id) AS cost_taker, ',
-        '             if(sum(if(bought, 0, cost)) OVER (PARTITION BY bill_id) < 0, -1, 1) * ',
-        '                 ', replace(@even, '{x}', 'abs(posted_cost)'), ' AS posted_cost, ',
+        '             if(abs(abs(posted_cost) - abs(sum(if(bought, 0, cost)) OVER (PARTITION BY bill_id))) * ', scale,
+        '                    <= 1.5 * sum(NOT bought AND cost <> 0) OVER (PARTITION BY bill_id), ',
+        '                if(sum(if(bought, 0, cost)) OVER (PARTITION BY bill_id) < 0, -1, 1) * ',
+        '                    ', replace(@even, '{x}', 'abs(posted_cost)'), ', NULL) AS posted_cost, ',
         '             coalesce(max(if(priced, line_id, NULL)) OVER (PARTITION BY bill_id), ',
         '                      max(line_id) OVER (PARTITION BY bill_id)) AS net_taker, ',
         '             coalesce(max(if(round(vat, ', digits, ') <> 0, line_id, NULL)) OVER (PARTITION BY bill_id), ',
