@@ -554,21 +554,26 @@ std::optional<Extended> TBC_bill::InsuranceOfReturnedLine(const TDc_bill_detail&
     const Sql same = Sql(R"(d.Process_Material_ID = {} and d.Process_Id = 0 and d.Unit_ID = {}
                             and abs(d.Price - {}) < 0.0000005 and d.Amount > 0 and abs({} / d.Amount - {}) < 0.0005)",
                          line.Material_ID, line.Unit_ID(), line.Price(), net, perUnit(line));
-    const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6")
+    // What the sale booked is its insurer's: under another insurer chosen on the return, the return is that one's, at
+    // its own percent. Another class of the same insurer gives back what the sale booked with him.
+    const int insurer = InsuranceInfo->inscomp_id;
+    const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
                             .arg(line.bd_Ref_uuid())
                             .arg(line.Material_ID)
                             .arg(line.Unit_ID())
                             .arg(double(line.Price()), 0, 'f', 6)
                             .arg(double(perUnit(line)), 0, 'f', 4)
-                            .arg(FCur_Id);
+                            .arg(FCur_Id)
+                            .arg(insurer);
     auto found = FReturnedInsurance.find(key);
     if (found == FReturnedInsurance.end()) {
         const TQuery sold =
             Connection().Query(Sql(R"(select sum(d.Amount) as sold, sum(d.bd_insurval) as insured
                    from {} d join {} b on b.Bill_ID = d.Bill_ID join bill_type t on t.BType_ID = b.Bill_Type_ID
                         left join units u on u.Ut_Id = d.Unit_ID
-                   where b.bill_uuid = {} and b.Bill_ID != {} and t.WorkasResturn != 'Y' and b.Cur_Id = {} and {})",
-                                   GetBillDetTb(), GetBillTb(), line.bd_Ref_uuid(), bill_id, FCur_Id, same));
+                   where b.bill_uuid = {} and b.Bill_ID != {} and t.WorkasResturn != 'Y' and b.Cur_Id = {}
+                         and ifnull(b.bill_inscomp_id, 0) = {} and {})",
+                                   GetBillDetTb(), GetBillTb(), line.bd_Ref_uuid(), bill_id, FCur_Id, insurer, same));
         // What the other returns took of it, those stored after this one too.
         const Extended taken =
             Connection().RunSelect(Sql(R"(select coalesce(sum(d.Amount), 0) from {} d join {} b on b.Bill_ID = d.Bill_ID

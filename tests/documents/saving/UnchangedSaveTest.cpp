@@ -1274,3 +1274,63 @@ TEST_F(UnchangedSave, AReturnGivesBackTheInsurersPartItsSaleBooked)
     ASSERT_TRUE(salesReturn->SaveData());
     EXPECT_NEAR(insurerOf(*salesReturn), -52.185, 0.006);
 }
+
+// Tea 3 x 35.50 sold under a cover that takes 10 % of it, taken back whole. Under another class of the same insurer,
+// 20 %, chosen on the return, the insurer still gets back just the 10.65 that it paid, and the client what he paid:
+// neither keeps anything. Under another insurer's cover, 25 %, the return is that insurer's, at its own percent, 26.62:
+// the first keeps what the sale booked with him. In dollars, the return gives back the dollars that the sale booked.
+TEST_F(UnchangedSave, AReturnGivesBackItsSalesInsurersPartUnderThatInsurer)
+{
+    SetOption("EnableInsurance", 1);
+    const auto [insurer, cover] = company.AddCover({.Items = {{tea, 10}}});
+    Db.Execute(Sql("insert into insurance_class (ic_inscomp_id, ic_Name) values ({}, 'Silver')", insurer));
+    const int silver = Db.RunSelect(Sql("select max(ic_ID) from insurance_class"), 0);
+    Db.Execute(Sql("insert into insurance_class_det (ic_ID, mat_type, mat_id, icd_discountval) values ({}, 1, {}, 20)",
+                   silver, tea.Id));
+    const auto [other, otherCover] = company.AddCover(
+        {.Insurer = "Shield", .Account = company.AddAccount({.Father = Template::Assets}), .Items = {{tea, 25}}});
+    const int dollar = company.AddCurrency({.Rate = 3.75L});
+    const auto insure = [&](TBC_bill& bill, int ofInsurer, int ofCover) {
+        bill.InsuranceInfo->Fill_InsuranceInfoRec({.ic_ID = ofCover, .inscomp_id = ofInsurer});
+        bill.InsuranceInfo->Setic_ID(0);
+        bill.InsuranceInfo->Setic_ID(ofCover);
+    };
+    const auto insurerAccount = [&](int ofInsurer) {
+        return Db.RunSelect(Sql("select inscomp_accid from insurance_comp where inscomp_id = {}", ofInsurer), 0);
+    };
+    const struct
+    {
+        const char* Name;
+        int Insurer, Cover, Currency;
+        double Insured;  // what the return gives the insurer it is under, in the bill's currency
+    } cases[] = {{"another class", insurer, silver, 1, 10.65},
+                 {"another insurer", other, otherCover, 1, 26.62},
+                 {"in dollars", insurer, cover, dollar, 10.65}};
+    Answers = QList<bool>(60, true);
+    for (const auto& which : cases) {
+        SCOPED_TRACE(which.Name);
+        const Extended clientBefore = company.Balance(client.Account);
+        const Extended insurerBefore = company.Balance(insurerAccount(insurer));
+        const Extended otherBefore = company.Balance(insurerAccount(which.Insurer));
+        auto sale = company.NewBill(SalesBill, client, {{tea, 3, 35.5}});
+        if (which.Currency != 1)
+            sale->Setcur_id(which.Currency);
+        Line(*sale, 0).SetPrice(35.5);
+        insure(*sale, insurer, cover);
+        ASSERT_TRUE(sale->SaveData());
+        EXPECT_AMOUNT(sale->BillDetialsInsurance(), 10.65);
+        auto back = company.NewReturn(SalesReturnBill, sale->bill_id);
+        if (which.Cover != cover)
+            insure(*back, which.Insurer, which.Cover);
+        EXPECT_AMOUNT(back->BillDetialsInsurance(), which.Insured);
+        ASSERT_TRUE(back->SaveData());
+        ExpectBillResavesChangeNothing(*back);
+        if (which.Insurer == insurer) {
+            EXPECT_THAT(company.Balance(client.Account), IsAmount(double(clientBefore)));
+            EXPECT_THAT(company.Balance(insurerAccount(insurer)), IsAmount(double(insurerBefore)));
+        } else {
+            EXPECT_THAT(company.Balance(insurerAccount(insurer)) - insurerBefore, IsAmount(10.65));
+            EXPECT_THAT(company.Balance(insurerAccount(other)) - otherBefore, IsAmount(-26.62));
+        }
+    }
+}
