@@ -520,7 +520,7 @@ Extended TBC_bill::VatOfReturnedLine(const TDc_bill_detail& line, Extended vat, 
 
 // What comes back of a sale's line takes back its share of what the sale booked for its insurer, whatever the return's
 // type would work out of its percent: a sale taken back whole leaves nothing with the insurer. A stored line that keeps
-// its quantity, its price and its percent keeps what it was stored with.
+// its quantity, its price, its percent and its bill's insurer keeps what it was stored with.
 std::optional<Extended> TBC_bill::InsuranceOfReturnedLine(const TDc_bill_detail& line) const
 {
     if (!bill_type->WorkasResturn || !bill_type->BType_ThereIsINsurance || Bill_Orgin == BillOrigin::PosBill ||
@@ -531,19 +531,21 @@ std::optional<Extended> TBC_bill::InsuranceOfReturnedLine(const TDc_bill_detail&
     if (line.Bill_Detail_ID != 0) {
         auto stored = FStoredReturnedInsurance.find(line.Bill_Detail_ID);
         if (stored == FStoredReturnedInsurance.end()) {
-            const TQuery row = Connection().Query(Sql(R"(select d.Amount, d.Price, d.bd_insurper, d.bd_insurval
+            const TQuery row = Connection().Query(Sql(R"(select d.Amount, d.Price, d.bd_insurper, d.bd_insurval,
+                              ifnull(b.bill_inscomp_id, 0) as insurer
                        from {} d join {} b on b.Bill_ID = d.Bill_ID join bill_type t on t.BType_ID = b.Bill_Type_ID
                        where d.Bill_Detail_ID = {} and d.Bill_ID = {} and t.WorkasResturn = 'Y')",
                                                       GetBillDetTb(), GetBillTb(), line.Bill_Detail_ID, bill_id));
-            std::optional<std::array<Extended, 4>> kept;
+            std::optional<std::array<Extended, 5>> kept;
             if (!row.IsEmpty())
-                kept = std::array<Extended, 4>{row["Amount"].AsFloat(), row["Price"].AsFloat(),
-                                               row["bd_insurper"].AsFloat(), row["bd_insurval"].AsFloat()};
+                kept = std::array<Extended, 5>{row["Amount"].AsFloat(), row["Price"].AsFloat(),
+                                               row["bd_insurper"].AsFloat(), row["bd_insurval"].AsFloat(),
+                                               Extended(row["insurer"].AsInteger())};
             stored = FStoredReturnedInsurance.emplace(line.Bill_Detail_ID, kept).first;
         }
-        if (const auto& kept = stored->second; kept && std::abs((*kept)[0] - line.Amount()) < leeway &&
-                                               std::abs((*kept)[1] - line.Price()) < 0.0000005L &&
-                                               std::abs((*kept)[2] - line.bd_insurper()) < leeway)
+        if (const auto& kept = stored->second;
+            kept && std::abs((*kept)[0] - line.Amount()) < leeway && std::abs((*kept)[1] - line.Price()) < 0.0000005L &&
+            std::abs((*kept)[2] - line.bd_insurper()) < leeway && (*kept)[4] == InsuranceInfo->inscomp_id)
             return (*kept)[3];
     }
     // Lines of one item at one price are told apart by what a unit came to after their own discount and addition.

@@ -1334,3 +1334,53 @@ TEST_F(UnchangedSave, AReturnGivesBackItsSalesInsurersPartUnderThatInsurer)
         }
     }
 }
+
+// A stored return moved to another insurer whose cover takes the same tenth is that insurer's at its own percent, and
+// moved back to its sale's, gives back what the sale booked: tea 3 x 35.50 sold with the VAT on top, 12.25 insured,
+// taken back whole under a type whose prices include the VAT, whose tenth comes to 10.65. Its percent, quantity and
+// price unchanged, it kept the part it was stored with: the other insurer got the 12.25 back, or the sale's kept 1.60.
+TEST_F(UnchangedSave, AStoredReturnMovedToAnotherInsurerAtTheSamePercentIsThatInsurers)
+{
+    SetOption("EnableInsurance", 1);
+    const auto [insurer, cover] = company.AddCover({.Items = {{tea, 10}}});
+    const auto [other, otherCover] = company.AddCover(
+        {.Insurer = "Shield", .Account = company.AddAccount({.Father = Template::Assets}), .Items = {{tea, 10}}});
+    const int saleType = company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 1"});
+    const int returnType = company.AddBillType({.Like = SalesReturnBill, .Set = "btype_usevat = 1, btype_usettc = 1"});
+    const auto insure = [&](TBC_bill& bill, int ofInsurer, int ofCover) {
+        bill.InsuranceInfo->Fill_InsuranceInfoRec({.ic_ID = ofCover, .inscomp_id = ofInsurer});
+        bill.InsuranceInfo->Setic_ID(0);
+        bill.InsuranceInfo->Setic_ID(ofCover);
+    };
+    const auto balanceOf = [&](int ofInsurer) {
+        return company.Balance(
+            Db.RunSelect(Sql("select inscomp_accid from insurance_comp where inscomp_id = {}", ofInsurer), 0));
+    };
+    const struct
+    {
+        const char* Name;
+        int StoredUnder, StoredCover, MovedTo, MovedCover;
+        double Stored, Moved, KeptBySales, GivenToOther;  // the insurers' balances after the return, moved
+    } cases[] = {{"to the other insurer", insurer, cover, other, otherCover, 12.25, 10.65, 12.25, -10.65},
+                 {"back to the sale's", other, otherCover, insurer, cover, 10.65, 12.25, 0, 0}};
+    Answers = QList<bool>(60, true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const Extended salesBefore = balanceOf(insurer), otherBefore = balanceOf(other);
+        auto sale = company.NewBill(saleType, client, {{tea, 3, 35.5}});
+        insure(*sale, insurer, cover);
+        ASSERT_TRUE(sale->SaveData());
+        auto back = company.NewReturn(returnType, sale->bill_id);
+        if (c.StoredUnder != insurer)
+            insure(*back, c.StoredUnder, c.StoredCover);
+        ASSERT_TRUE(back->SaveData());
+        EXPECT_AMOUNT(back->BillDetialsInsurance(), c.Stored);
+        auto moved = Load(*back);
+        insure(*moved, c.MovedTo, c.MovedCover);
+        EXPECT_AMOUNT(moved->BillDetialsInsurance(), c.Moved);
+        ASSERT_TRUE(moved->SaveData());
+        ExpectBillResavesChangeNothing(*moved);
+        EXPECT_THAT(balanceOf(insurer) - salesBefore, IsAmount(c.KeptBySales));
+        EXPECT_THAT(balanceOf(other) - otherBefore, IsAmount(c.GivenToOther));
+    }
+}
