@@ -583,8 +583,9 @@ std::optional<Extended> TBC_bill::InsuranceOfReturnedLine(const TDc_bill_detail&
                    where d.bd_Ref_uuid = {} and t.WorkasResturn = 'Y' and b.Bill_ID != {} and {})",
                                        GetBillDetTb(), GetBillTb(), line.bd_Ref_uuid(), bill_id, same),
                                    Extended(0));
+        // Of the same insurer, what a sale booked nothing for comes back with nothing, under another class too.
         std::optional<std::array<Extended, 3>> sale;
-        if (!sold.IsEmpty() && sold["sold"].AsFloat() > 0 && sold["insured"].AsFloat() != 0)
+        if (!sold.IsEmpty() && sold["sold"].AsFloat() > 0)
             sale = std::array<Extended, 3>{sold["sold"].AsFloat(), sold["insured"].AsFloat(), taken};
         found = FReturnedInsurance.emplace(key, sale).first;
     }

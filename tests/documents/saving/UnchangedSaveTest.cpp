@@ -1384,3 +1384,40 @@ TEST_F(UnchangedSave, AStoredReturnMovedToAnotherInsurerAtTheSamePercentIsThatIn
         EXPECT_THAT(balanceOf(other) - otherBefore, IsAmount(c.GivenToOther));
     }
 }
+
+// What a sale booked nothing for with its insurer comes back with nothing under another class of that insurer: tea
+// 3 x 35.50 and cake 2 x 10 sold under a cover of a tenth of the tea alone, taken back whole under one of a fifth of
+// both, give back the tea's 10.65 and none of the cake, where the cake took its fifth, 4.00, that the insurer never
+// paid, and left it with the client.
+TEST_F(UnchangedSave, WhatASaleBookedNothingForComesBackWithNothingUnderAnotherClassOfItsInsurer)
+{
+    SetOption("EnableInsurance", 1);
+    const TestMaterial cake = company.AddMaterial({.Name = "Cake", .VatPercent = 5});
+    const auto [insurer, cover] = company.AddCover({.Items = {{tea, 10}}});
+    Db.Execute(Sql("insert into insurance_class (ic_inscomp_id, ic_Name) values ({}, 'Silver')", insurer));
+    const int silver = Db.RunSelect(Sql("select max(ic_ID) from insurance_class"), 0);
+    Db.Execute(Sql(R"(insert into insurance_class_det (ic_ID, mat_type, mat_id, icd_discountval)
+                      values ({}, 1, {}, 20), ({}, 1, {}, 20))",
+                   silver, tea.Id, silver, cake.Id));
+    const auto insure = [&](TBC_bill& bill, int ofCover) {
+        bill.InsuranceInfo->Fill_InsuranceInfoRec({.ic_ID = ofCover, .inscomp_id = insurer});
+        bill.InsuranceInfo->Setic_ID(0);
+        bill.InsuranceInfo->Setic_ID(ofCover);
+    };
+    const int insurerAccount =
+        Db.RunSelect(Sql("select inscomp_accid from insurance_comp where inscomp_id = {}", insurer), 0);
+    const Extended clientBefore = company.Balance(client.Account), insurerBefore = company.Balance(insurerAccount);
+    Answers = QList<bool>(60, true);
+    auto sale = company.NewBill(SalesBill, client, {{tea, 3, 35.5}, {cake, 2, 10}});
+    insure(*sale, cover);
+    ASSERT_TRUE(sale->SaveData());
+    EXPECT_AMOUNT(sale->BillDetialsInsurance(), 10.65);
+    auto back = company.NewReturn(SalesReturnBill, sale->bill_id);
+    insure(*back, silver);
+    EXPECT_AMOUNT(Line(*back, 0).bd_insurval(), 10.65);
+    EXPECT_AMOUNT(Line(*back, 1).bd_insurval(), 0);
+    ASSERT_TRUE(back->SaveData());
+    ExpectBillResavesChangeNothing(*back);
+    EXPECT_THAT(company.Balance(client.Account), IsAmount(double(clientBefore)));
+    EXPECT_THAT(company.Balance(insurerAccount), IsAmount(double(insurerBefore)));
+}
