@@ -1361,3 +1361,150 @@ TEST_F(UnchangedSave, AReturnGivesBackTheInsurersPartItsSaleBooked)
     ASSERT_TRUE(salesReturn->SaveData());
     EXPECT_NEAR(insurerOf(*salesReturn), -52.185, 0.006);
 }
+
+// Tea 3 x 35.50 sold under a cover that takes 10 % of it, taken back whole. Under another class of the same insurer,
+// 20 %, chosen on the return, the insurer still gets back just the 10.65 that it paid, and the client what he paid:
+// neither keeps anything. Under another insurer's cover, 25 %, the return is that insurer's, at its own percent, 26.62:
+// the first keeps what the sale booked with him. In dollars, the return gives back the dollars that the sale booked.
+TEST_F(UnchangedSave, AReturnGivesBackItsSalesInsurersPartUnderThatInsurer)
+{
+    SetOption("EnableInsurance", 1);
+    const auto [insurer, cover] = company.AddCover({.Items = {{tea, 10}}});
+    Db.Execute(Sql("insert into insurance_class (ic_inscomp_id, ic_Name) values ({}, 'Silver')", insurer));
+    const int silver = Db.RunSelect(Sql("select max(ic_ID) from insurance_class"), 0);
+    Db.Execute(Sql("insert into insurance_class_det (ic_ID, mat_type, mat_id, icd_discountval) values ({}, 1, {}, 20)",
+                   silver, tea.Id));
+    const auto [other, otherCover] = company.AddCover(
+        {.Insurer = "Shield", .Account = company.AddAccount({.Father = Template::Assets}), .Items = {{tea, 25}}});
+    const int dollar = company.AddCurrency({.Rate = 3.75L});
+    const auto insure = [&](TBC_bill& bill, int ofInsurer, int ofCover) {
+        bill.InsuranceInfo->Fill_InsuranceInfoRec({.ic_ID = ofCover, .inscomp_id = ofInsurer});
+        bill.InsuranceInfo->Setic_ID(0);
+        bill.InsuranceInfo->Setic_ID(ofCover);
+    };
+    const auto insurerAccount = [&](int ofInsurer) {
+        return Db.RunSelect(Sql("select inscomp_accid from insurance_comp where inscomp_id = {}", ofInsurer), 0);
+    };
+    const struct
+    {
+        const char* Name;
+        int Insurer, Cover, Currency;
+        double Insured;  // what the return gives the insurer it is under, in the bill's currency
+    } cases[] = {{"another class", insurer, silver, 1, 10.65},
+                 {"another insurer", other, otherCover, 1, 26.62},
+                 {"in dollars", insurer, cover, dollar, 10.65}};
+    Answers = QList<bool>(60, true);
+    for (const auto& which : cases) {
+        SCOPED_TRACE(which.Name);
+        const Extended clientBefore = company.Balance(client.Account);
+        const Extended insurerBefore = company.Balance(insurerAccount(insurer));
+        const Extended otherBefore = company.Balance(insurerAccount(which.Insurer));
+        auto sale = company.NewBill(SalesBill, client, {{tea, 3, 35.5}});
+        if (which.Currency != 1)
+            sale->Setcur_id(which.Currency);
+        Line(*sale, 0).SetPrice(35.5);
+        insure(*sale, insurer, cover);
+        ASSERT_TRUE(sale->SaveData());
+        EXPECT_AMOUNT(sale->BillDetialsInsurance(), 10.65);
+        auto back = company.NewReturn(SalesReturnBill, sale->bill_id);
+        if (which.Cover != cover)
+            insure(*back, which.Insurer, which.Cover);
+        EXPECT_AMOUNT(back->BillDetialsInsurance(), which.Insured);
+        ASSERT_TRUE(back->SaveData());
+        ExpectBillResavesChangeNothing(*back);
+        if (which.Insurer == insurer) {
+            EXPECT_THAT(company.Balance(client.Account), IsAmount(double(clientBefore)));
+            EXPECT_THAT(company.Balance(insurerAccount(insurer)), IsAmount(double(insurerBefore)));
+        } else {
+            EXPECT_THAT(company.Balance(insurerAccount(insurer)) - insurerBefore, IsAmount(10.65));
+            EXPECT_THAT(company.Balance(insurerAccount(other)) - otherBefore, IsAmount(-26.62));
+        }
+    }
+}
+
+// A stored return moved to another insurer whose cover takes the same tenth is that insurer's at its own percent, and
+// moved back to its sale's, gives back what the sale booked: tea 3 x 35.50 sold with the VAT on top, 12.25 insured,
+// taken back whole under a type whose prices include the VAT, whose tenth comes to 10.65. Its percent, quantity and
+// price unchanged, it kept the part it was stored with: the other insurer got the 12.25 back, or the sale's kept 1.60.
+TEST_F(UnchangedSave, AStoredReturnMovedToAnotherInsurerAtTheSamePercentIsThatInsurers)
+{
+    SetOption("EnableInsurance", 1);
+    const auto [insurer, cover] = company.AddCover({.Items = {{tea, 10}}});
+    const auto [other, otherCover] = company.AddCover(
+        {.Insurer = "Shield", .Account = company.AddAccount({.Father = Template::Assets}), .Items = {{tea, 10}}});
+    const int saleType = company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 1"});
+    const int returnType = company.AddBillType({.Like = SalesReturnBill, .Set = "btype_usevat = 1, btype_usettc = 1"});
+    const auto insure = [&](TBC_bill& bill, int ofInsurer, int ofCover) {
+        bill.InsuranceInfo->Fill_InsuranceInfoRec({.ic_ID = ofCover, .inscomp_id = ofInsurer});
+        bill.InsuranceInfo->Setic_ID(0);
+        bill.InsuranceInfo->Setic_ID(ofCover);
+    };
+    const auto balanceOf = [&](int ofInsurer) {
+        return company.Balance(
+            Db.RunSelect(Sql("select inscomp_accid from insurance_comp where inscomp_id = {}", ofInsurer), 0));
+    };
+    const struct
+    {
+        const char* Name;
+        int StoredUnder, StoredCover, MovedTo, MovedCover;
+        double Stored, Moved, KeptBySales, GivenToOther;  // the insurers' balances after the return, moved
+    } cases[] = {{"to the other insurer", insurer, cover, other, otherCover, 12.25, 10.65, 12.25, -10.65},
+                 {"back to the sale's", other, otherCover, insurer, cover, 10.65, 12.25, 0, 0}};
+    Answers = QList<bool>(60, true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const Extended salesBefore = balanceOf(insurer), otherBefore = balanceOf(other);
+        auto sale = company.NewBill(saleType, client, {{tea, 3, 35.5}});
+        insure(*sale, insurer, cover);
+        ASSERT_TRUE(sale->SaveData());
+        auto back = company.NewReturn(returnType, sale->bill_id);
+        if (c.StoredUnder != insurer)
+            insure(*back, c.StoredUnder, c.StoredCover);
+        ASSERT_TRUE(back->SaveData());
+        EXPECT_AMOUNT(back->BillDetialsInsurance(), c.Stored);
+        auto moved = Load(*back);
+        insure(*moved, c.MovedTo, c.MovedCover);
+        EXPECT_AMOUNT(moved->BillDetialsInsurance(), c.Moved);
+        ASSERT_TRUE(moved->SaveData());
+        ExpectBillResavesChangeNothing(*moved);
+        EXPECT_THAT(balanceOf(insurer) - salesBefore, IsAmount(c.KeptBySales));
+        EXPECT_THAT(balanceOf(other) - otherBefore, IsAmount(c.GivenToOther));
+    }
+}
+
+// What a sale booked nothing for with its insurer comes back with nothing under another class of that insurer: tea
+// 3 x 35.50 and cake 2 x 10 sold under a cover of a tenth of the tea alone, taken back whole under one of a fifth of
+// both, give back the tea's 10.65 and none of the cake, where the cake took its fifth, 4.00, that the insurer never
+// paid, and left it with the client.
+TEST_F(UnchangedSave, WhatASaleBookedNothingForComesBackWithNothingUnderAnotherClassOfItsInsurer)
+{
+    SetOption("EnableInsurance", 1);
+    const TestMaterial cake = company.AddMaterial({.Name = "Cake", .VatPercent = 5});
+    const auto [insurer, cover] = company.AddCover({.Items = {{tea, 10}}});
+    Db.Execute(Sql("insert into insurance_class (ic_inscomp_id, ic_Name) values ({}, 'Silver')", insurer));
+    const int silver = Db.RunSelect(Sql("select max(ic_ID) from insurance_class"), 0);
+    Db.Execute(Sql(R"(insert into insurance_class_det (ic_ID, mat_type, mat_id, icd_discountval)
+                      values ({}, 1, {}, 20), ({}, 1, {}, 20))",
+                   silver, tea.Id, silver, cake.Id));
+    const auto insure = [&](TBC_bill& bill, int ofCover) {
+        bill.InsuranceInfo->Fill_InsuranceInfoRec({.ic_ID = ofCover, .inscomp_id = insurer});
+        bill.InsuranceInfo->Setic_ID(0);
+        bill.InsuranceInfo->Setic_ID(ofCover);
+    };
+    const int insurerAccount =
+        Db.RunSelect(Sql("select inscomp_accid from insurance_comp where inscomp_id = {}", insurer), 0);
+    const Extended clientBefore = company.Balance(client.Account), insurerBefore = company.Balance(insurerAccount);
+    Answers = QList<bool>(60, true);
+    auto sale = company.NewBill(SalesBill, client, {{tea, 3, 35.5}, {cake, 2, 10}});
+    insure(*sale, cover);
+    ASSERT_TRUE(sale->SaveData());
+    EXPECT_AMOUNT(sale->BillDetialsInsurance(), 10.65);
+    auto back = company.NewReturn(SalesReturnBill, sale->bill_id);
+    insure(*back, silver);
+    EXPECT_AMOUNT(Line(*back, 0).bd_insurval(), 10.65);
+    EXPECT_AMOUNT(Line(*back, 1).bd_insurval(), 0);
+    ASSERT_TRUE(back->SaveData());
+    ExpectBillResavesChangeNothing(*back);
+    EXPECT_THAT(company.Balance(client.Account), IsAmount(double(clientBefore)));
+    EXPECT_THAT(company.Balance(insurerAccount), IsAmount(double(insurerBefore)));
+}
