@@ -739,6 +739,60 @@ TEST_P(SoldLines, AClerkWhoMayNotSeeCostsBooksTheCostsOfTheStock)
     ExpectTheBooksStockAndProfit();
 }
 
+// A client abroad buys in dollars, pays part in dollars and returns some. His statement in dollars is what his bills
+// say in dollars, to the last place; in the basic currency his balance and every account stands at the cent, the
+// statement closes on it. The sale deleted takes all its postings with it.
+TEST_P(SoldLines, AClientAbroadOwesInDollarsWhatHisBillsSay)
+{
+    const TestClient abroad = company.AddClient({.Name = "Abroad"});
+    auto bill = Sale(SalesBill, abroad.Id, {{Bread, 3, 13.95}, {Oil, 1, 2.01}}, Dollar);
+    bill->SetPayment_Val(10.01);
+    const int sale = Save(OnDay(3, 8), std::move(bill));
+    const int back = Return(OnDay(3, 9), sale, 1);
+    // The balance that the statement closes on.
+    const auto statement = [&](const ControlValues& more) {
+        double closing = 0;
+        for (const QJsonValue& row :
+             Run(63, ControlValues{{"Frame_Acc_Client", abroad.Id}, {"DFrom", Day(2025, 1, 1)}} + more).Rows())
+            if (row["Recordtype"].toVariant().toInt() == 8)
+                closing = row["bal"].toDouble();
+        return closing;
+    };
+    const auto inDollars = [&](int id) {
+        return double(
+            Db.RunSelect(Sql(R"(select sum(MM_Val) from acc_moneymoves join bill on bill.Bill_Bonds_ID = MM_Bn_Id
+                   where bill.Bill_ID = {} and MM_Acc_Id = {} and acc_moneymoves.Cur_Id = {})",
+                             id, abroad.Account, Dollar),
+                         Extended(0)));
+    };
+    const auto total = [&](int id) {
+        return double(Db.RunSelect(Sql("select Total - Payment_Val from bill where Bill_ID = {}", id), Extended(0)));
+    };
+    // The sale charges what it leaves unpaid, the return gives back its total.
+    EXPECT_NEAR(inDollars(sale), total(sale), 1e-9);
+    EXPECT_NEAR(inDollars(back), -total(back), 1e-9);
+    const double owed = total(sale) - total(back);
+    EXPECT_NEAR(statement({{"Frm_Currency", Dollar}}), owed, 1e-6);
+    const double balance = double(company.Balance(abroad.Account));
+    EXPECT_NEAR(balance, Cents(balance), 1e-9);
+    EXPECT_NEAR(statement({}), balance, 1e-6);
+    for (const Row& account : Db.Query(Sql(R"(select MM_Acc_Id, sum(MM_Val * acc_moneymoves.Cur_Equal)
+                                              from acc_moneymoves join bill on bill.Bill_Bonds_ID = MM_Bn_Id
+                                              where bill.Bill_ID in {} group by MM_Acc_Id)",
+                                           IdList{sale, back})))
+        EXPECT_NEAR(double(account[1].AsFloat()), Cents(double(account[1].AsFloat())), 1e-9) << account[0].AsInteger();
+
+    const int voucher = Db.RunSelect(Sql("select Bill_Bonds_ID from bill where Bill_ID = {}", sale), 0);
+    ASSERT_GT(voucher, 0);
+    Answers = {true, true, true, true};
+    ASSERT_TRUE(company.LoadBill(back)->DelBill());
+    ASSERT_TRUE(company.LoadBill(sale)->DelBill());
+    EXPECT_EQ(company.Count("acc_moneymoves", Sql("MM_Bn_Id = {}", voucher)), 0);
+    EXPECT_NEAR(double(company.Balance(abroad.Account)), 0, 1e-9);
+    EXPECT_NEAR(statement({{"Frm_Currency", Dollar}}), 0, 1e-9);
+    ExpectTheBooksStockAndProfit();
+}
+
 // Under each bill of the statement its lines, its discounts, its additions and its VAT, each a row of its own, add up
 // to what the bill charged the client.
 TEST_P(SoldLines, TheStatementRowsOfABillAddUpToItsDebit)
