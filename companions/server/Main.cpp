@@ -4,6 +4,7 @@
 #include "AgentMapServer.h"
 #include "Listener.h"
 #include "NetworkEvents.h"
+#include "Service.h"
 #include "Tracking.h"
 
 #include "core/GpsAccounts.h"
@@ -20,6 +21,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <cstdlib>
 #include <iostream>
 #include <sys/signalfd.h>
 #include <unistd.h>
@@ -156,6 +158,13 @@ int Serve(bool isPrivate)
     // What the connections kept on the main thread, their report sessions among it, ends there too, before the
     // process's own objects go.
     QCoreApplication::sendPostedEvents();
+    // A login whose database does not answer is not waited for: the server holds nothing unsaved, and the database
+    // drops what the login had begun as when any signal ends the server.
+    if (!EndLogins(std::chrono::seconds(2))) {
+        std::cout.flush();
+        std::cerr.flush();
+        std::_Exit(status);
+    }
     return status;
 }
 

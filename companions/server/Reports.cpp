@@ -439,6 +439,20 @@ public:
         FWake.notify_one();
     }
 
+    // Whether the thread ended within `within`: the login that reads may wait for a database that never answers.
+    bool End(std::chrono::milliseconds within)
+    {
+        std::unique_lock lock(FLock);
+        FEnds = true;
+        FWake.notify_one();
+        if (!FDone.wait_for(lock, within, [this] { return FEnded; }))
+            return false;
+        lock.unlock();
+        if (FThread.joinable())
+            FThread.join();
+        return true;
+    }
+
     ~LoginThread()
     {
         {
@@ -446,7 +460,8 @@ public:
             FEnds = true;
         }
         FWake.notify_one();
-        FThread.join();
+        if (FThread.joinable())
+            FThread.join();
     }
     Q_DISABLE_COPY_MOVE(LoginThread)
 
@@ -460,8 +475,11 @@ private:
             {
                 std::unique_lock lock(FLock);
                 FWake.wait(lock, [this] { return FEnds || !FWaiting.empty(); });
-                if (FEnds)
+                if (FEnds) {
+                    FEnded = true;
+                    FDone.notify_all();
                     return;
+                }
                 next = std::move(FWaiting.front());
                 FWaiting.pop_front();
             }
@@ -470,11 +488,20 @@ private:
     }
 
     std::mutex FLock;
-    std::condition_variable FWake;
+    std::condition_variable FWake, FDone;
     std::deque<std::function<void()>> FWaiting;
-    bool FEnds = false;
+    bool FEnds = false, FEnded = false;
     std::thread FThread{[this] { Serve(); }};  // last: it uses the others
 };
+
+}  // namespace
+
+bool EndLogins(std::chrono::milliseconds within)
+{
+    return LoginThread::Instance().End(within);
+}
+
+namespace {
 
 QJsonObject Refused(const QString& refusal)
 {

@@ -12,6 +12,7 @@
 
 #include <QHostAddress>
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <typeindex>
@@ -346,3 +347,7 @@ struct Service
     const std::vector<ServiceMethod> Methods;
     const ServiceThread Thread;
 };
+
+// At the server's end: the logins that wait are dropped, and the one that reads its databases has `within` to finish.
+// False when it has not, as when its database does not answer: the process then ends without waiting for it.
+bool EndLogins(std::chrono::milliseconds within);

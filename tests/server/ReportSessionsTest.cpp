@@ -19,12 +19,14 @@
 #include "support/core/MemoryMeasured.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QScopeGuard>
 #include <QTcpSocket>
 #include <QThread>
 #include <QtEndian>
 
+#include <arpa/inet.h>
 #include <csignal>
 #include <poll.h>
 #include <sys/socket.h>
@@ -780,3 +782,78 @@ TEST_F(ReportSessions, LoginsFromManyAddressesKeepAProvenUserWaitingForOneOfThem
 }
 
 }  // namespace
+
+// A company database that never answers: one that takes the connection and says nothing refuses the login in a while
+// with the database's error, and other calls are answered meanwhile; one that takes the login's query and never
+// answers it, as a table locked for good, keeps the server from ending no longer than a moment.
+TEST_F(ReportSessions, ALoginWhoseDatabaseNeverAnswersHoldsNeitherOtherCallsNorTheEnd)
+{
+    Start();
+    // A listening socket whose connections the computer completes and nobody reads or answers.
+    const int silent = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(silent, 0);
+    const auto closeSilent = qScopeGuard([&] { ::close(silent); });
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(silent, 64), 0);
+    ASSERT_EQ(::getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const QString settings = TIni_option().GetInitFilePath();
+    const QString port = IniFile(settings).ReadString("Account", "MPort");
+    IniFile(settings).WriteString("Account", "MPort", QString::number(ntohs(address.sin_port)));
+    auto restorePort = qScopeGuard([&] { IniFile(settings).WriteString("Account", "MPort", port); });
+
+    Client waits = Open();
+    ASSERT_EQ(waits.Id.size(), 36) << waits.Id.toStdString();
+    std::atomic<bool> answered = false;
+    QString login;
+    std::thread loggingIn([&] {
+        login = LogIn(waits);
+        answered = true;
+    });
+    // Until the login has reached the silent database.
+    for (const QDeadlineTimer deadline(30'000); !deadline.hasExpired();) {
+        pollfd waiting{.fd = silent, .events = POLLIN, .revents = 0};
+        if (::poll(&waiting, 1, 20) > 0)
+            break;
+    }
+    Client another{ConnectToService(ServiceRole::Reports, "127.0.0.1")};
+    another.Session = std::make_unique<TSessionClient>(*another.Connection);
+    another.Session->Timeout = std::chrono::seconds(3);
+    QString id;
+    try {
+        id = another.Session->initialize(23, false);
+    } catch (const Exception& error) {
+        id = error.Message();
+    }
+    EXPECT_EQ(id.size(), 36) << id.toStdString();
+    EXPECT_FALSE(answered);
+    loggingIn.join();
+    EXPECT_TRUE(login.contains("handshake")) << login.toStdString();
+    IniFile(settings).WriteString("Account", "MPort", port);
+    restorePort.dismiss();
+
+    Tconnection holder(Db.Settings());
+    holder.Execute(Sql("lock tables user_permissions write"));
+    auto unlock = qScopeGuard([&] { holder.Execute(Sql("unlock tables")); });
+    another.Session->Timeout = std::chrono::seconds(60);
+    loggingIn = std::thread([&] { login = LogIn(another); });
+    for (const QDeadlineTimer deadline(30'000);
+         !deadline.hasExpired() &&
+         Db.RunSelect(Sql("select count(*) from information_schema.processlist where state like 'Waiting for table%'"),
+                      0) == 0;)
+        QThread::msleep(20);
+    ASSERT_EQ(Db.RunSelect(Sql("select count(*) from information_schema.processlist where state like 'Waiting for "
+                               "table%'"),
+                           0),
+              1)
+        << login.toStdString();
+    EXPECT_EQ(::kill(pid_t(server->ProcessId()), SIGTERM), 0);
+    EXPECT_EQ(server->EndedWithin(PatienceMs(4'000)), std::optional<QString>("ended with status 0"));
+    holder.Execute(Sql("unlock tables"));
+    unlock.dismiss();
+    loggingIn.join();
+    EXPECT_NE(login, "Success");
+}
