@@ -267,6 +267,51 @@ TEST_F(ServerChannel, ALockWhoseConnectionWasLostIsTakenAgain)
     EXPECT_TRUE(MayEdit(theirs, "b1", &first));
 }
 
+// The server keeps no lock over its restart. The holder's list takes its locks again from a new connection, at its next
+// call or by its watch, and a stranger is then refused them; one that a stranger was granted first is his, and the
+// list keeps the others and is granted that one once the stranger lets it go.
+TEST_F(ServerChannel, OverARestartOfTheServerALockIsItsHoldersAgainUnlessAnotherWasGrantedItFirst)
+{
+    ASSERT_TRUE(MayEdit(mine, "b1", &first));
+    ASSERT_TRUE(MayEdit(mine, "b2", &first));
+    server.Stop();
+    server.Start();
+    const RemoteAddress locks = ServiceAddress(ServiceRole::Locks, "127.0.0.1");
+    const QByteArray login = Wire::Encode({{"user", locks.User}, {"password", locks.Password}});
+    // A stranger's connection from another computer that asks for `bill` and stays: what its call is answered.
+    const auto ask = [&](const QString& from, const QString& bill) {
+        auto stranger = Open(locks, from,
+                             login + Wire::Encode({{"method", "TMereonEntityMethods.AddEntity"},
+                                                   {"arguments", QJsonArray{CompanyId, 39, bill, "Stranger", 7}}}));
+        QJsonObject answer;
+        for (const QJsonObject& told : Answers(*stranger, 2))
+            if (told.value("result").isObject())
+                answer = told.value("result").toObject();
+        return std::pair(std::move(stranger), answer);
+    };
+    const QJsonObject granted{{"result", "success"}, {"value", ""}};
+    auto [stranger, told] = ask("127.0.0.2", "b1");
+    EXPECT_EQ(told, granted);
+    EXPECT_TRUE(MayEdit(mine, "b3", &first));
+    EXPECT_EQ(ask("127.0.0.3", "b2").second, (QJsonObject{{"result", "locked"}, {"value", session.user->Name}}));
+    try {
+        mine.Add(LockedRecord::Bill, "b1", &first);
+        ADD_FAILURE() << "the lock was granted twice";
+    } catch (const EAccountException& refusal) {
+        EXPECT_TRUE(refusal.Message().contains("Stranger")) << refusal.Message().toStdString();
+    }
+    stranger.reset();
+    EXPECT_TRUE(Eventually([&] { return MayEdit(mine, "b1", &first); }));
+
+    // Without a call of the holder's: his list's watch takes them again, a stranger granted one meanwhile having
+    // gone.
+    server.Stop();
+    server.Start();
+    const QJsonObject locked{{"result", "locked"}, {"value", session.user->Name}};
+    EXPECT_TRUE(Eventually(
+        [&] { return AskForLock(ServiceAddress(ServiceRole::Locks, "127.0.0.1"), "127.0.0.2", {}, "b2") == locked; }));
+}
+
 // The locks of a list whose connection the server closed for newcomers' need of room stay its own: a stranger who
 // names their holder is told that they are locked, and the list takes them again from its new connection, which shows
 // this computer's token and proves its user. Another user of this computer shows the same token, but not his proof.
