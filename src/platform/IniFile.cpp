@@ -2,6 +2,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
+#include "platform/FileLock.h"
 #include "platform/Files.h"
 
 #include <QFileInfo>
@@ -108,12 +109,15 @@ void IniFile::Put(const QString& section, const QString& key, const QString& val
 
 void IniFile::WriteStrings(const QString& section, const QList<std::pair<QString, QString>>& keysAndValues)
 {
-    // Connections keep what they are given from threads of their own: a write made meanwhile would be undone.
+    // Connections keep what they are given from threads of their own, and other programs of the computer write into
+    // the same file: a write made meanwhile would be undone. Where the lock cannot be had, the file is written as ever.
     static std::mutex oneAtATime;
     const std::lock_guard lock(oneAtATime);
     const QFileInfo file(FFileName);
     if (file.exists() && !file.permission(QFile::WriteOwner))
         throw Exception(QString("The settings file \"%1\" is read-only.").arg(FFileName));
+    FileLock ofPrograms(LockFilePath{FFileName + ".lock"});
+    ofPrograms.Lock();
 
     IniFile changed(FFileName);
     for (const auto& [key, value] : keysAndValues)

@@ -7,7 +7,9 @@
 #include "support/core/ScratchFiles.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -114,6 +116,35 @@ TEST_F(Settings, WritesFromSeveralThreadsKeepEachOther)
         for (int key = 0; key < Keys; ++key)
             EXPECT_EQ(written.ReadString("Services", QString("Key%1.%2").arg(writer).arg(key)), "kept")
                 << writer << key;
+    }
+}
+
+// Two programs of one computer, such as two users' or the server beside a program, write their keys into one file: a
+// write of one made from what the file held before the other's never undoes it.
+TEST_F(Settings, WritesFromTwoProgramsKeepEachOther)
+{
+    constexpr int Programs = 2, Keys = 60;
+    std::vector<pid_t> programs;
+    for (int program = 0; program < Programs; ++program) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (int key = 0; key < Keys; ++key)
+                IniFile(path).WriteString("Services", QString("Key%1.%2").arg(program).arg(key), "kept");
+            _exit(0);
+        }
+        programs.push_back(child);
+    }
+    for (const pid_t program : programs) {
+        int status = -1;
+        ASSERT_EQ(waitpid(program, &status, 0), program);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const IniFile written(path);
+    for (int program = 0; program < Programs; ++program) {
+        for (int key = 0; key < Keys; ++key)
+            EXPECT_EQ(written.ReadString("Services", QString("Key%1.%2").arg(program).arg(key)), "kept")
+                << program << ' ' << key;
     }
 }
 
