@@ -2,10 +2,15 @@
 
 #include "core/DatabaseLogin.h"
 #include "platform/Exception.h"
+#include "platform/FileLock.h"
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
 #include "support/core/ScratchFiles.h"
 
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include <csignal>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <thread>
@@ -146,6 +151,47 @@ TEST_F(Settings, WritesFromTwoProgramsKeepEachOther)
             EXPECT_EQ(written.ReadString("Services", QString("Key%1.%2").arg(program).arg(key)), "kept")
                 << program << ' ' << key;
     }
+}
+
+// A program killed while it wrote leaves its lock file behind, but not its lock: the next write goes through at once.
+TEST_F(Settings, AProgramKilledWhileItWroteKeepsNoLaterWriteOut)
+{
+    int told[2];
+    ASSERT_EQ(pipe(told), 0);
+    const pid_t holder = fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        FileLock held(LockFilePath{path + ".lock"});
+        const char locked = held.Lock() ? 'y' : 'n';
+        (void)!write(told[1], &locked, 1);
+        pause();
+        _exit(0);
+    }
+    close(told[1]);
+    char locked = 0;
+    EXPECT_EQ(read(told[0], &locked, 1), 1);
+    close(told[0]);
+    EXPECT_EQ(locked, 'y');
+    ASSERT_EQ(kill(holder, SIGKILL), 0);
+    ASSERT_EQ(waitpid(holder, nullptr, 0), holder);
+    ASSERT_TRUE(QFile::exists(path + ".lock"));
+
+    // In a program of its own, so that a write kept waiting fails the test instead of holding it.
+    const pid_t writer = fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        IniFile(path).WriteString("Account", "Server", "after");
+        _exit(0);
+    }
+    int status = -1;
+    for (const QDeadlineTimer deadline(10'000); !deadline.hasExpired() && waitpid(writer, &status, WNOHANG) == 0;)
+        QThread::msleep(10);
+    if (waitpid(writer, &status, WNOHANG) == 0) {
+        kill(writer, SIGKILL);
+        waitpid(writer, &status, 0);
+        ADD_FAILURE() << "the write waited for a program that is gone";
+    }
+    EXPECT_EQ(IniFile(path).ReadString("Account", "Server"), "after");
 }
 
 }  // namespace
