@@ -781,8 +781,6 @@ TEST_F(ReportSessions, LoginsFromManyAddressesKeepAProvenUserWaitingForOneOfThem
     }
 }
 
-}  // namespace
-
 // A company database that never answers: one that takes the connection and says nothing refuses the login in a while
 // with the database's error, and other calls are answered meanwhile; one that takes the login's query and never
 // answers it, as a table locked for good, keeps the server from ending no longer than a moment.
@@ -857,3 +855,5 @@ TEST_F(ReportSessions, ALoginWhoseDatabaseNeverAnswersHoldsNeitherOtherCallsNorT
     loggingIn.join();
     EXPECT_NE(login, "Success");
 }
+
+}  // namespace
