@@ -439,18 +439,33 @@ public:
         FWake.notify_one();
     }
 
-    // Whether the thread ended within `within`: the login that reads may wait for a database that never answers.
+    // Whether the thread ended within `within`: the login that reads may wait for a database that never answers. A
+    // company update that runs is waited for to its end, as breaking it off at each restart would leave it to begin
+    // again from its backup.
     bool End(std::chrono::milliseconds within)
     {
         std::unique_lock lock(FLock);
         FEnds = true;
         FWake.notify_one();
-        if (!FDone.wait_for(lock, within, [this] { return FEnded; }))
-            return false;
+        if (!FDone.wait_for(lock, within, [this] { return FEnded; })) {
+            FDone.wait(lock, [this] { return FEnded || !FUpdating; });
+            if (!FEnded)
+                return false;
+        }
         lock.unlock();
         if (FThread.joinable())
             FThread.join();
         return true;
+    }
+
+    // While the login that reads updates its company's database.
+    void Updating(bool updating)
+    {
+        {
+            const std::lock_guard lock(FLock);
+            FUpdating = updating;
+        }
+        FDone.notify_all();
     }
 
     ~LoginThread()
@@ -490,7 +505,7 @@ private:
     std::mutex FLock;
     std::condition_variable FWake, FDone;
     std::deque<std::function<void()>> FWaiting;
-    bool FEnds = false, FEnded = false;
+    bool FEnds = false, FEnded = false, FUpdating = false;
     std::thread FThread{[this] { Serve(); }};  // last: it uses the others
 };
 
@@ -560,7 +575,13 @@ void ReadLogin(const std::shared_ptr<LoginRun>& run)
         if (run->Abandoned)
             throw Exception(run->Refusal);
         Connect(session, [&] {
-            if (!(run->Proved ? session.ConnectToCompanyAsItIs(run->Company) : session.ConnectToCompany(run->Company)))
+            // The update shows its progress once it backs up or runs its steps, and ends however it ends.
+            const UpdateCallbacks update{
+                .OnEndUpdatePro = [](Tu_session&) { LoginThread::Instance().Updating(false); },
+                .ShowProgress = [](const QString&, int) { LoginThread::Instance().Updating(true); },
+            };
+            if (!(run->Proved ? session.ConnectToCompanyAsItIs(run->Company)
+                              : session.ConnectToCompany(run->Company, update)))
                 throw Exception(run->Refusal);
         });
         if (!run->Token.isEmpty())
