@@ -1,0 +1,125 @@
+// The statement (63) of a client abroad, whose bills are in pounds at 3.75: their vouchers come to the cent in the
+// basic currency by postings of their own, which the rows of the bills take, so that the rows add up to the balance.
+//
+//   day  document  lines, in pounds                  besides
+//   16   Sale      3 oil at 13.95, 1 rice at 2.21    10.01 paid: 165.225 and 37.5375, 127.68 owed at the cent
+//   17   Return    1 oil of Sale                     52.3125, 52.31 at the cent
+//   18   Receipt   7.32 pounds                       27.45
+//   19   Local     2 oil at 10, in the basic one     5 paid
+#include "accounts/vouchers/Postings.h"
+#include "documents/Bill.h"
+#include "documents/lines/BillDetail.h"
+#include "support/Bills.h"
+#include "support/ReportLedger.h"
+
+#include <numeric>
+
+using namespace testing;
+
+namespace {
+
+class ForeignStatement : public ReportLedger
+{
+protected:
+    ForeignStatement()
+    {
+        auto bill = company.NewSale(Abroad, {{Oil, 3, 13.95}, {Rice, 1, 2.21}});
+        bill->Setcur_id(Pound);
+        bill->SetPayment_Val(10.01);
+        Sale = SaveBill(16, std::move(bill));
+        auto back = company.NewReturn(Template::SalesReturnBill, Sale);
+        const auto lines = back->bill_detailsList->Items();
+        back->Delete(*lines.at(1));
+        lines.at(0)->SetAmount(1);
+        SaveBill(17, std::move(back));
+        SaveVoucher(18, Template::Receipt,
+                    {{.FMM_Acc_Id = Abroad.Account,
+                      .FMM_Val = -7.32,
+                      .FCur_Id = Pound,
+                      .FCur_Equal = 3.75,
+                      .FClient_accid = Abroad.AccountLink,
+                      .Fmm_RAcc_id = Template::Cash},
+                     {.FMM_Acc_Id = Template::Cash, .FMM_Val = 7.32, .FCur_Id = Pound, .FCur_Equal = 3.75}});
+        bill = company.NewSale(Abroad, {{Oil, 2, 10}});
+        bill->SetPayment_Val(5);
+        Local = SaveBill(19, std::move(bill));
+    }
+
+    ReportAnswer Statement(const ControlValues& values)
+    {
+        return RunReport(session, 63, ControlValues{{"Frame_Acc_Client", Abroad.Id}} + values);
+    }
+
+    const int Pound = company.AddCurrency({.Name = "Pound", .Rate = 3.75});
+    const TestClient Abroad = company.AddClient({.Name = "Abroad"});
+    int Sale = 0, Local = 0;
+};
+
+double Cents(double value)
+{
+    return std::round(value * 100) / 100;
+}
+
+// In the basic currency and in pounds, with the bills' lines or without, or with what was written in the currency
+// alone: every row of a voucher shows a figure, none is the cents of a bill, and the rows as shown add up to the
+// balance that the statement closes on and the books hold.
+TEST_F(ForeignStatement, TheRowsAddUpToTheBalance)
+{
+    const double balance = double(company.Balance(Abroad.Account));
+    ASSERT_DOUBLE_EQ(balance, Cents(balance));
+    ASSERT_NEAR(balance, 165.22 - 37.54 - 52.31 - 27.45 + 20 - 5, 1e-9);
+    struct Case
+    {
+        const char* Options;
+        bool InPounds;
+        double Closing;
+    };
+    const Case cases[] = {
+        {"8", false, balance},
+        {"7,8,11", false, balance},
+        {"1,8", false, balance},
+        {"2,8", false, 15},  // the local sale alone
+        {"8", true, 44.06 - 10.01 - 13.95 - 7.32 + 15 / 3.75},
+        {"2,7,8,11", true, 44.06 - 10.01 - 13.95 - 7.32},
+    };
+    for (const char* language : {"ar", "en"}) {
+        session.SetLang_Code(language);
+        for (const Case& test : cases) {
+            SCOPED_TRACE(testing::Message()
+                         << language << " options " << test.Options << (test.InPounds ? " in pounds" : ""));
+            ControlValues values{{"cb_show_options", test.Options}};
+            if (test.InPounds)
+                values.append({"Frm_Currency", Pound});
+            const ReportAnswer statement = Statement(values);
+            double shown = 0, closing = 0;
+            for (const QJsonValue& row : statement.Rows()) {
+                const int kind = row["Recordtype"].toVariant().toInt();
+                EXPECT_NE(row["note"].toString(), session.Text(7893_tag));
+                if (kind == 8)
+                    closing = row["bal"].toDouble();
+                if (kind != 2 && kind != 3 && kind != 7)
+                    continue;
+                const double value = row["madean"].toDouble() - row["daen"].toDouble();
+                EXPECT_NE(value, 0) << row["MM_Id"].toString().toStdString();
+                shown += value;
+                EXPECT_NEAR(row["bal"].toDouble(), Cents(shown), 1e-9);
+            }
+            EXPECT_NEAR(Cents(shown), test.Closing, 1e-9);
+            EXPECT_NEAR(closing, test.Closing, 1e-9);
+            EXPECT_NEAR(*statement.Total("total"), test.Closing, 1e-9);
+        }
+    }
+}
+
+// The sale's row shows what its voucher charges the client at the cent beside its payment; the local sale shows its
+// own figures.
+TEST_F(ForeignStatement, ABillsRowTakesItsCents)
+{
+    std::map<int, QList<double>> byBill;
+    for (const QJsonValue& row : Statement({{"cb_show_options", "8"}}).Rows())
+        byBill[row["Bn_OriginId"].toVariant().toInt()] << row["madean"].toDouble() - row["daen"].toDouble();
+    EXPECT_THAT(byBill[Sale], ElementsAre(165.22, -37.54));
+    EXPECT_THAT(byBill[Local], ElementsAre(20, -5));
+}
+
+}  // namespace
