@@ -122,4 +122,26 @@ TEST_F(ForeignStatement, ABillsRowTakesItsCents)
     EXPECT_THAT(byBill[Local], ElementsAre(20, -5));
 }
 
+// The ledger (25) of each account that the vouchers post on: its rows of a voucher take their cents too, and the rows
+// as shown add up to what the books hold on it.
+TEST_F(ForeignStatement, TheLedgerRowsAddUpToTheBooks)
+{
+    for (const int account : {Abroad.Account, int(Template::Cash), int(Template::Sales), int(Template::SalesReturns)}) {
+        SCOPED_TRACE(account);
+        const ReportAnswer ledger = RunReport(session, 25, {{"Frame_Acc1", account}});
+        double shown = 0;
+        for (const QJsonValue& row : ledger.Rows()) {
+            EXPECT_NE(row["MM_Note"].toString(), session.Text(7893_tag));
+            const double value = row["madean"].toDouble() - row["daen"].toDouble();
+            EXPECT_NE(value, 0);
+            shown += value;
+            EXPECT_NEAR(row["bal"].toDouble(), Cents(shown), 1e-9);
+        }
+        EXPECT_NEAR(Cents(shown), double(company.Balance(account)), 1e-9);
+        EXPECT_NEAR(*ledger.Total("total"), double(company.Balance(account)), 1e-9);
+    }
+    const ReportAnswer inPounds = RunReport(session, 25, {{"Frame_Acc1", Abroad.Account}, {"Frm_Currency", Pound}});
+    EXPECT_THAT(inPounds.Numbers("bal"), ElementsAre(44.06, 34.05, 20.1, 12.78, 18.11, 16.78));
+}
+
 }  // namespace

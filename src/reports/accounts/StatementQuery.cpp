@@ -97,10 +97,6 @@ private:
                                                               {.CurBullTbl = "Currency_Bulletin"}));
     }
 
-    // A posting that brings a voucher of a bill in another currency to the cent in the basic one. It carries no
-    // sub-account of the client: its bill names him.
-    static Sql IsCent() { return Sql("(acc_moneymoves.mm_curdiff = 'Y' and Bn_Orgin2 = {})", VoucherOrigin::Bill); }
-
     // In the posting's own currency.
     Sql WrittenValue() const
     {
@@ -122,12 +118,12 @@ private:
                       {} and MM_Acc_Id = {} and not (MM_BD_ID = {} and Bn_Orgin2 = {}))",
                 VoucherOrigin::Bill, FPostings.Where(FSession), FFilter.Account, PassThroughLink, VoucherOrigin::Bill);
         sql += SqlIf(FOptions.UseSameAccForClients,
-                     Sql("and if({}, bill.Client_ID, client_accs.Client_Id) = {}", IsCent(), FFilter.Client));
+                     Sql("and if({}, bill.Client_ID, client_accs.Client_Id) = {}", IsBillCent(), FFilter.Client));
         sql +=
-            SqlIf(FFilter.SubAccount.has_value(),
-                  Sql("and if({}, bill.Client_AccId, acc_moneymoves.Client_accid) = {}", IsCent(), FFilter.SubAccount));
+            SqlIf(FFilter.SubAccount.has_value(), Sql("and if({}, bill.Client_AccId, acc_moneymoves.Client_accid) = {}",
+                                                      IsBillCent(), FFilter.SubAccount));
         // Where the rows in other currencies are not read, their bills' cents go with them.
-        sql += SqlIf(FPostings.DropsOtherCurrencies(), Sql("and not {}", IsCent()));
+        sql += SqlIf(FPostings.DropsOtherCurrencies(), Sql("and not {}", IsBillCent()));
         sql += SqlIf(FFilter.OnlyCollectedNotes, Sql("and {} <> 0", WrittenValue()));
         sql += FFilter.CostCentre.Where("ifnull(bill.cc_id, MM_CC)");
         return sql + FFilter.Delegate.Where("coalesce(pn_delid, bill.Del_id, mm_delid)");
@@ -141,47 +137,16 @@ private:
         return InsertRows(Rows, columns, AccountPostings() + "and" + FPostings.IsOpening() + "having count(*) > 0");
     }
 
-    // The cents of a bill's voucher in another currency are no rows of their own: the voucher's row of the bill takes
-    // them, so that it shows what the voucher charges the client at the cent, and its other rows are at the cent,
-    // so that the rows as shown add up to the balance. A voucher without them keeps its rows as they are. In another
-    // currency they are not read at all.
+    // The cents of a bill's voucher in another currency go into its row of the bill, which then shows what the
+    // voucher charges the client at the cent. In another currency they are not read at all.
     void FoldCents(ReportPlan& plan) const
     {
-        if (FPostings.Currency.Id != BasicCurrencyId)
-            return;
-        const int digits = FSession.Functions->GetRoundPriceDigits();
-        const auto cents = [&](const Sql& value) { return TDc_Functions::RoundValSql(value, digits); };
-        // Where only what was written in the basic currency shows, a bill in another one shows nothing, its cents
-        // neither.
-        const auto shown = [](const Sql& value) { return Sql("if(OwnVal = MM_Val, {}, OwnVal)", value); };
-        plan.Table("Cent_TEMP",
-                   Sql("select SortVoucher as cent_voucher, sum(MM_Val) as cent_value from {} where IsCent = 1 "
-                       "group by SortVoucher",
-                       Rows),
-                   "primary key (cent_voucher)");
-        plan.Table("Fold_TEMP",
-                   Sql(R"(select SortVoucher as fold_voucher,
-                                 ifnull(min(if(SortKind = {}, SortPosting, null)), min(SortPosting)) as fold_taker,
-                                 {} as fold_whole
-                          from {} join Cent_TEMP on cent_voucher = SortVoucher where IsCent = 0 group by SortVoucher)",
-                       KindSql(StatementRow::Bill), cents("sum(MM_Val) + max(cent_value)"), Rows),
-                   "primary key (fold_voucher)");
-        plan.Execute(Sql(R"(update {} join Fold_TEMP on fold_voucher = SortVoucher
-                            set OwnVal = {}, MM_Val = {} where IsCent = 0 and SortPosting <> fold_taker)",
-                         Rows, shown(cents("MM_Val")), cents("MM_Val")));
-        plan.Table("Folded_TEMP",
-                   Sql(R"(select SortVoucher as folded_voucher, sum(MM_Val) as folded_others
-                          from {} join Fold_TEMP on fold_voucher = SortVoucher
-                          where IsCent = 0 and SortPosting <> fold_taker group by SortVoucher)",
-                       Rows),
-                   "primary key (folded_voucher)");
-        const Sql taken = "fold_whole - ifnull(folded_others, 0)";
-        plan.Execute(Sql(R"(update {} join Fold_TEMP on fold_voucher = SortVoucher and SortPosting = fold_taker
-                            left join Folded_TEMP on folded_voucher = SortVoucher
-                            set OwnVal = {}, MM_Val = {} where IsCent = 0)",
-                         Rows, shown(taken), taken));
-        plan.Execute(
-            Sql("delete {} from {} join Fold_TEMP on fold_voucher = SortVoucher where IsCent = 1", Rows, Rows));
+        if (FPostings.Currency.Id == BasicCurrencyId)
+            FoldBillCents(plan, FSession,
+                          {.Table = Rows,
+                           .Group = {"SortVoucher"},
+                           .Posting = "SortPosting",
+                           .TakerOrder = Sql("SortKind <> {}, SortPosting", StatementRow::Bill)});
     }
 
     // What postings and cash bills have in common.
@@ -235,7 +200,7 @@ private:
         NamedValues columns = Movement(kind, {"acc_moneymoves.mm_Date", "MM_Bn_Id", "Bn_OrginId", "0", "MM_Id"},
                                        Sql("ifnull({}, '')", number), FPostings.Value(FSession));
         columns += (merge ? Summed(amounts) : amounts) + Rates(FPostings);
-        columns << NamedValue{"IsCent", IsCent()};
+        columns << NamedValue{"IsCent", IsBillCent()};
         columns += NamedValues{
             {"R_ID", PostingText::Reference()},
             {"Bn_OriginName", FSession.Functions->GetBnOrginName({.AddPN = true})},
