@@ -12,7 +12,7 @@
 #include "support/Bills.h"
 #include "support/ReportLedger.h"
 
-#include <numeric>
+#include <map>
 
 using namespace testing;
 
@@ -92,11 +92,18 @@ TEST_F(ForeignStatement, TheRowsAddUpToTheBalance)
                 values.append({"Frm_Currency", Pound});
             const ReportAnswer statement = Statement(values);
             double shown = 0, closing = 0;
+            // Under a bill its lines, discounts and rounding add up to its row.
+            std::map<int, double> charged, under;
             for (const QJsonValue& row : statement.Rows()) {
                 const int kind = row["Recordtype"].toVariant().toInt();
+                const int bill = row["Bn_OriginId"].toVariant().toInt();
                 EXPECT_NE(row["note"].toString(), session.Text(7893_tag));
                 if (kind == 8)
                     closing = row["bal"].toDouble();
+                if (kind == 3)
+                    charged[bill] += row["madean"].toDouble() + row["daen"].toDouble();
+                if (kind == 5 || kind == 6)
+                    under[bill] += row["total"].toDouble() - row["discount2"].toDouble() + row["extra"].toDouble();
                 if (kind != 2 && kind != 3 && kind != 7)
                     continue;
                 const double value = row["madean"].toDouble() - row["daen"].toDouble();
@@ -104,6 +111,9 @@ TEST_F(ForeignStatement, TheRowsAddUpToTheBalance)
                 shown += value;
                 EXPECT_NEAR(row["bal"].toDouble(), Cents(shown), 1e-9);
             }
+            for (const auto& [bill, lines] : under)
+                EXPECT_NEAR(Cents(lines), charged[bill], 1e-9) << bill;
+            EXPECT_EQ(under.empty(), QString(test.Options).split(',').indexOf("7") < 0);
             EXPECT_NEAR(Cents(shown), test.Closing, 1e-9);
             EXPECT_NEAR(closing, test.Closing, 1e-9);
             EXPECT_NEAR(*statement.Total("total"), test.Closing, 1e-9);
@@ -112,14 +122,26 @@ TEST_F(ForeignStatement, TheRowsAddUpToTheBalance)
 }
 
 // The sale's row shows what its voucher charges the client at the cent beside its payment; the local sale shows its
-// own figures.
+// own figures. Where clients share accounts the cents, which name no sub-account, are the client's of their bill.
 TEST_F(ForeignStatement, ABillsRowTakesItsCents)
 {
-    std::map<int, QList<double>> byBill;
-    for (const QJsonValue& row : Statement({{"cb_show_options", "8"}}).Rows())
-        byBill[row["Bn_OriginId"].toVariant().toInt()] << row["madean"].toDouble() - row["daen"].toDouble();
-    EXPECT_THAT(byBill[Sale], ElementsAre(165.22, -37.54));
-    EXPECT_THAT(byBill[Local], ElementsAre(20, -5));
+    // A second sale as the first, whose cents would leave the balance a cent off without them.
+    auto bill = company.NewSale(Abroad, {{Oil, 3, 13.95}, {Rice, 1, 2.21}});
+    bill->Setcur_id(Pound);
+    bill->SetPayment_Val(10.01);
+    const int again = SaveBill(20, std::move(bill));
+    for (const bool shared : {false, true}) {
+        SCOPED_TRACE(shared ? "clients share accounts" : "");
+        SetOption("UseSameAccForClients", int(shared));
+        const ReportAnswer statement = Statement({{"cb_show_options", "8"}});
+        std::map<int, QList<double>> byBill;
+        for (const QJsonValue& row : statement.Rows())
+            byBill[row["Bn_OriginId"].toVariant().toInt()] << row["madean"].toDouble() - row["daen"].toDouble();
+        EXPECT_THAT(byBill[Sale], ElementsAre(165.22, -37.54));
+        EXPECT_THAT(byBill[again], ElementsAre(165.22, -37.54));
+        EXPECT_THAT(byBill[Local], ElementsAre(20, -5));
+        EXPECT_NEAR(*statement.Total("total"), double(company.Balance(Abroad.Account)), 1e-9);
+    }
 }
 
 // The ledger (25) of each account that the vouchers post on: its rows of a voucher take their cents too, and the rows
