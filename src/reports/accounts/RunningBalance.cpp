@@ -124,14 +124,16 @@ void FoldBillCents(ReportPlan& plan, const Tu_session& session, const CentFoldin
 
     plan.Table("Cent_TEMP",
                Sql("select {}, sum(MM_Val) as cent_value from {} where IsCent = 1 group by {}", group, rows, group));
-    plan.Table("Fold_TEMP", Sql(R"(select {}, fold_taker, {} as fold_whole
+    // The taker keeps what the group comes to, to the last place: at the cent where its voucher brought the account
+    // there, and no sum changes.
+    plan.Table("Fold_TEMP", Sql(R"(select {}, fold_taker, whole + cent_value as fold_whole
                                    from (select {}, {}.{} as fold_taker, cent_value,
                                                 row_number() over (partition by {} order by {}) as place,
                                                 sum({}.MM_Val) over (partition by {}) as whole
                                          from {} join Cent_TEMP on {} where {}.IsCent = 0) ranked
                                    where place = 1)",
-                                qualified("ranked"), cents("whole + cent_value"), group, rows, folding.Posting, group,
-                                folding.TakerOrder, rows, group, rows, matching("Cent_TEMP"), rows));
+                                qualified("ranked"), group, rows, folding.Posting, group, folding.TakerOrder, rows,
+                                group, rows, matching("Cent_TEMP"), rows));
     plan.Execute(Sql(R"(update {} join Fold_TEMP on {} set {}.OwnVal = {}, {}.MM_Val = {}
                         where {}.IsCent = 0 and {}.{} <> fold_taker)",
                      rows, matching("Fold_TEMP"), rows, shown(cents(Sql("{}.MM_Val", rows))), rows,
