@@ -122,7 +122,7 @@ TEST_F(ForeignStatement, TheRowsAddUpToTheBalance)
 }
 
 // The sale's row shows what its voucher charges the client at the cent beside its payment; the local sale shows its
-// own figures. Where clients share accounts the cents, which name no sub-account, are the client's of their bill.
+// own figures, where clients share accounts too.
 TEST_F(ForeignStatement, ABillsRowTakesItsCents)
 {
     // A second sale as the first, whose cents would leave the balance a cent off without them.
@@ -141,6 +141,42 @@ TEST_F(ForeignStatement, ABillsRowTakesItsCents)
         EXPECT_THAT(byBill[again], ElementsAre(165.22, -37.54));
         EXPECT_THAT(byBill[Local], ElementsAre(20, -5));
         EXPECT_NEAR(*statement.Total("total"), double(company.Balance(Abroad.Account)), 1e-9);
+    }
+}
+
+// The cents on the client's account are his sub-account's, as the rest of his bill: where clients share accounts, the
+// statement by his sub-account, the debt ageing by it and the client balances come to what the books hold.
+TEST_F(ForeignStatement, TheCentsAreOfTheClientsSubAccount)
+{
+    // A second sale as the first, whose cents would leave the balance a cent off without them.
+    auto bill = company.NewSale(Abroad, {{Oil, 3, 13.95}, {Rice, 1, 2.21}});
+    bill->Setcur_id(Pound);
+    bill->SetPayment_Val(10.01);
+    SaveBill(20, std::move(bill));
+    EXPECT_EQ(Db.RunSelect(Sql("select count(*) from acc_moneymoves where MM_Acc_Id = {} and Client_accid <> {}",
+                               Abroad.Account, Abroad.AccountLink),
+                           -1),
+              0);
+    const double balance = double(company.Balance(Abroad.Account));
+    const auto bySubAccount = [&](int report, const ControlValues& values) {
+        TBC_Report run(session, report);
+        run.get_param_search();
+        SetControls(run.json, ControlValues{{"Frame_Acc_Client", Abroad.Id}} + values);
+        run.json.GetControl("Frame_Acc_Client")->ControlExtraInt1 = Abroad.AccountLink;
+        ReportAnswer answer;
+        run.DoSearch(&answer.Document);
+        return answer;
+    };
+    for (const bool shared : {false, true}) {
+        SCOPED_TRACE(shared ? "clients share accounts" : "");
+        SetOption("UseSameAccForClients", int(shared));
+        EXPECT_NEAR(*bySubAccount(63, {{"cb_show_options", ""}}).Total("total"), balance, 1e-9);
+        const ReportAnswer later = bySubAccount(63, {{"cb_show_options", "6,7"}, {"DFrom", Day(2024, 3, 17)}});
+        EXPECT_NEAR(later.Numbers("bal").value(0), 165.22 - 37.54, 1e-9) << "the sale before the start";
+        EXPECT_NEAR(*later.Total("total"), balance, 1e-9);
+        EXPECT_THAT(bySubAccount(712, {}).Numbers("Bal"), ElementsAre(DoubleNear(balance, 1e-9)));
+        const ReportAnswer balances = RunReport(session, 187, {{"Frm_Client", Abroad.Id}});
+        EXPECT_THAT(balances.Numbers("MadeanBal"), ElementsAre(DoubleNear(balance, 1e-9)));
     }
 }
 

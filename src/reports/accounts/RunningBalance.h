@@ -33,7 +33,7 @@ Sql RunningBalance(const PostingSource& source, const Sql& balanceOf, const Sql&
 Sql RunningSum(const Sql& value, const Sql& order);
 
 // A posting that brings the voucher of a bill in another currency to the cent in the basic one; over acc_moneymoves and
-// acc_bonds. It carries no sub-account of the client: its bill names him.
+// acc_bonds.
 Sql IsBillCent();
 
 // The rows of a list of movements in the basic currency that IsCent marks as such postings (1, else 0; NULL for a row

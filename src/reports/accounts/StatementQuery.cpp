@@ -117,11 +117,8 @@ private:
                       left join acc_conformity on con_bondid = MM_Bn_Id and con_accid = MM_Acc_Id
                       {} and MM_Acc_Id = {} and not (MM_BD_ID = {} and Bn_Orgin2 = {}))",
                 VoucherOrigin::Bill, FPostings.Where(FSession), FFilter.Account, PassThroughLink, VoucherOrigin::Bill);
-        sql += SqlIf(FOptions.UseSameAccForClients,
-                     Sql("and if({}, bill.Client_ID, client_accs.Client_Id) = {}", IsBillCent(), FFilter.Client));
-        sql +=
-            SqlIf(FFilter.SubAccount.has_value(), Sql("and if({}, bill.Client_AccId, acc_moneymoves.Client_accid) = {}",
-                                                      IsBillCent(), FFilter.SubAccount));
+        sql += SqlIf(FOptions.UseSameAccForClients, Sql("and client_accs.Client_Id = {}", FFilter.Client));
+        sql += SqlIf(FFilter.SubAccount.has_value(), Sql("and acc_moneymoves.Client_accid = {}", FFilter.SubAccount));
         // Where the rows in other currencies are not read, their bills' cents go with them.
         sql += SqlIf(FPostings.DropsOtherCurrencies(), Sql("and not {}", IsBillCent()));
         sql += SqlIf(FFilter.OnlyCollectedNotes, Sql("and {} <> 0", WrittenValue()));
