@@ -390,8 +390,6 @@ TEST_F(WorkbenchTest, QtsOwnButtonsSpeakTheUsersLanguage)
 
 }  // namespace
 
-// The bill details of a bill whose prices include the VAT, with a discount: each line's VAT is what the bill booked of
-// it, and the lines' VAT adds up to the bill's and to the total, in both languages.
 // The statement of a client abroad in the basic currency: the sale in pounds at 3.75 shows what it charges him at the
 // cent beside its payment, the return likewise, and no row of their cents stands on its own.
 TEST_F(WorkbenchTest, TheStatementOfAClientAbroadShowsEachBillAtTheCent)
@@ -436,6 +434,8 @@ TEST_F(WorkbenchTest, TheStatementOfAClientAbroadShowsEachBillAtTheCent)
     }
 }
 
+// The bill details of a bill whose prices include the VAT, with a discount: each line's VAT is what the bill booked of
+// it, and the lines' VAT adds up to the bill's and to the total, in both languages.
 TEST_F(WorkbenchTest, TheBillDetailsShowTheVatThatEachLineBooked)
 {
     SetOption("EnableVat", 1);
