@@ -61,8 +61,9 @@ double Cents(double value)
 }
 
 // In the basic currency and in pounds, with the bills' lines or without, or with what was written in the currency
-// alone: every row of a voucher shows a figure, none is the cents of a bill, and the rows as shown add up to the
-// balance that the statement closes on and the books hold.
+// alone, in both languages and for a clerk who sees the client's account alone: every row of a voucher shows a figure,
+// none is the cents of a bill, and the rows as shown add up to the balance that the statement closes on and the books
+// hold.
 TEST_F(ForeignStatement, TheRowsAddUpToTheBalance)
 {
     const double balance = double(company.Balance(Abroad.Account));
@@ -82,8 +83,12 @@ TEST_F(ForeignStatement, TheRowsAddUpToTheBalance)
         {"8", true, 44.06 - 10.01 - 13.95 - 7.32 + 15 / 3.75},
         {"2,7,8,11", true, 44.06 - 10.01 - 13.95 - 7.32},
     };
-    for (const char* language : {"ar", "en"}) {
-        session.SetLang_Code(language);
+    const int clerk = company.AddUser({.Level = 1, .Accounts = {Abroad.Account}});
+    for (const char* language : {"ar", "en", "clerk"}) {
+        if (language == std::string_view("clerk"))
+            LoginAs(clerk);
+        else
+            session.SetLang_Code(language);
         for (const Case& test : cases) {
             SCOPED_TRACE(testing::Message()
                          << language << " options " << test.Options << (test.InPounds ? " in pounds" : ""));
@@ -119,6 +124,8 @@ TEST_F(ForeignStatement, TheRowsAddUpToTheBalance)
             EXPECT_NEAR(*statement.Total("total"), test.Closing, 1e-9);
         }
     }
+    // Rows in pounds that show nothing beside the currencies' columns still count in the balance, their cents too.
+    EXPECT_NEAR(*Statement({{"cb_show_options", "1,2,8"}}).Total("total"), balance, 1e-9);
 }
 
 // The sale's row shows what its voucher charges the client at the cent beside its payment; the local sale shows its
