@@ -59,6 +59,20 @@ struct Entry
     Part Books = Part::Other;
 };
 
+// Whom a posting is for besides its account: the cents that bring an account to the cent are for whom its first posting
+// of the voucher is, so that a report by sub-account, delegate or cost centre finds them with it.
+struct PostedFor
+{
+    int CostCentre = 0;
+    int ClientLink = 0;
+    int Delegate = 0;
+
+    static PostedFor Of(const TDc_Acc_moneymoves& posting)
+    {
+        return {.CostCentre = posting.FMM_CC, .ClientLink = posting.FClient_accid, .Delegate = posting.Fmm_mm_delid};
+    }
+};
+
 // A value that moves from one account to another, beside the bill's own.
 struct Counterpart
 {
@@ -139,7 +153,7 @@ public:
         {
             Extended Value = 0;
             Part Books = Part::Other;
-            int CostCentre = 0;
+            PostedFor For;
         };
         std::map<int, Account> accounts;
         std::vector<int> order;
@@ -150,7 +164,7 @@ public:
                 continue;
             if (!accounts.contains(posting.FMM_Acc_Id)) {
                 order.push_back(posting.FMM_Acc_Id);
-                accounts[posting.FMM_Acc_Id].CostCentre = posting.FMM_CC;
+                accounts[posting.FMM_Acc_Id].For = PostedFor::Of(posting);
             }
             Account& account = accounts[posting.FMM_Acc_Id];
             const Extended value = posting.FMM_Val * posting.FCur_Equal;
@@ -207,8 +221,7 @@ public:
             const Extended difference = FBill.RoundExt(cents[account] - booked.Value);
             if (std::abs(difference) < 1e-9L)
                 continue;
-            AddBasicCents(account, difference, booked.CostCentre, Link::BasicCents,
-                          account == taker ? FCashSide : taker);
+            AddBasicCents(account, difference, booked.For, Link::BasicCents, account == taker ? FCashSide : taker);
             if (booked.Books == Part::Net)
                 settled.Net += difference * FDirection;
             else if (booked.Books == Part::Vat)
@@ -286,11 +299,11 @@ public:
         if (FBill.cur_id() == BasicCurrencyId || FBill.Cur_Equal() == 1)
             return;
         std::map<int, Extended> accounts;
-        std::map<int, int> centres;
+        std::map<int, PostedFor> owners;
         for (const TDc_Acc_moneymoves& posting : FVoucher.Acc_moneymovesList)
             if (posting.FMM_BD_ID == Link::Gift && FParts.value(&posting, Part::Other) == Part::Pair) {
                 accounts[posting.FMM_Acc_Id] += posting.FMM_Val * posting.FCur_Equal;
-                centres.try_emplace(posting.FMM_Acc_Id, posting.FMM_CC);
+                owners.try_emplace(posting.FMM_Acc_Id, PostedFor::Of(posting));
             }
         Extended cents = 0;
         for (const auto& [account, value] : accounts)
@@ -299,22 +312,24 @@ public:
             return;
         for (const auto& [account, value] : accounts)
             if (const Extended difference = FBill.RoundExt(FBill.Round(value) - value); std::abs(difference) >= 1e-9L)
-                AddBasicCents(account, difference, centres[account], Link::Gift, 0);
+                AddBasicCents(account, difference, owners[account], Link::Gift, 0);
     }
 
-    void AddBasicCents(int account, Extended value, int centre, int code, int against)
+    void AddBasicCents(int account, Extended value, const PostedFor& owner, int code, int against)
     {
         FVoucher.Acc_moneymovesList.Add({.FMM_Acc_Id = account,
                                          .FMM_Val = value,
-                                         .FMM_CC = centre,
+                                         .FMM_CC = owner.CostCentre,
                                          .FMM_Note = FSession.Text(7893_tag),
                                          .FMM_BD_ID = code,
                                          .FCur_Id = BasicCurrencyId,
                                          .FCur_Equal = 1,
+                                         .FClient_accid = owner.ClientLink,
                                          .Fmm_date = FBill.Movement_Date().Date(),
                                          .Fmm_Rid = FBill.R_ID(),
                                          .Fmm_RAcc_id = against,
                                          .Fmm_pr_level = FBill.per_level(),
+                                         .Fmm_mm_delid = owner.Delegate,
                                          .Fmm_curdiff = true});
     }
 

@@ -1,5 +1,6 @@
 #include "reports/accounts/LedgerQuery.h"
 
+#include "accounts/functions/AccFunctionTypes.h"
 #include "documents/queries/ReadRights.h"
 #include "reports/accounts/RunningBalance.h"
 #include "session/BC_Usersession.h"
@@ -39,16 +40,18 @@ Sql PostingRows(Tu_session& session, const PostingSource& postings, const Sql& w
                          con_id, bond_type_id, bn_isposted, bn_series, Acc_Code, MM_Val as orginalval, Cur_Name,
                          Cur_Code, mm_vatper, 0 as IsPreBalance, MM_Acc_Id as SortAccount,
                          if(Bn_Origin = 0, Bn_Id, {}) as Bn_Origin, {} as Bill_RId, {} as MM_Note, {} as mm_audit,
-                         {}, {})",
+                         {} as IsCent, {}, {})",
                PostingText::DocumentNumber(), PostingText::Reference(), TDc_Functions::GetBondNoteSQl(false),
-               PostingText::AuditState(session), Names(session),
+               PostingText::AuditState(session), IsBillCent(), Names(session),
                SelectList(PostingAmounts(session, postings) + Rates(postings)));
     select += TCustomField::AddCustomFieldsToQuery(session, CustomCard::Bond);
     select += TCustomField::AddCustomFieldsToQuery(session, CustomCard::MoneyMove);
     select += postings.From() + PostingText::PaperJoin();
     select += R"(join currency on currency.Cur_id = acc_moneymoves.Cur_Id
                  left join acc_conformity on con_bondid = MM_Bn_Id and con_accid = MM_Acc_Id)";
-    return select + where + Sql("and not {}", postings.IsOpening());
+    // Where the rows in other currencies are not read, their bills' cents go with them.
+    select += where + SqlIf(postings.DropsOtherCurrencies(), Sql("and not {}", IsBillCent()));
+    return select + Sql("and not {}", postings.IsOpening());
 }
 
 Sql InsertOpeningRows(const Tu_session& session, const LedgerFilter& filter, const Sql& where)
@@ -84,6 +87,14 @@ ReportPlan GetTeacherBookReport(Tu_session& session, const LedgerFilter& filter)
     // The opening rows have no date, and sums of any size.
     plan.Table("tbl1_TEMP", PostingRows(session, postings, where),
                "mm_Date date null, MM_Val decimal(50, 16), OwnVal decimal(50, 16)");
+    // Each account's row of a bill's voucher in another currency takes its cents in the basic one; in another currency
+    // they are not read.
+    if (postings.Currency.Id == BasicCurrencyId)
+        FoldBillCents(plan, session,
+                      {.Table = "tbl1_TEMP",
+                       .Group = {"MM_Bn_Id", "MM_Acc_Id"},
+                       .Posting = "MM_Id",
+                       .TakerOrder = "abs(MM_Val) desc, MM_Id"});
     if (postings.WithOpening)
         plan.Execute(InsertOpeningRows(session, filter, where));
 

@@ -1,8 +1,10 @@
 #include "reports/accounts/RunningBalance.h"
 
 #include "accounts/AccFunctions.h"
+#include "reports/ReportPlan.h"
 #include "session/BC_Usersession.h"
 #include "session/Dc_Functions.h"
+#include "session/records/VoucherOrigin.h"
 
 Sql SelectList(const NamedValues& columns)
 {
@@ -90,6 +92,62 @@ Sql RunningBalance(const PostingSource& source, const Sql& balanceOf, const Sql&
     for (int i = 0; i < source.OtherCurrencies.size(); ++i)
         items << columns(Sql("{}", i), Sql("MM_Val{}", i), Sql("MM_Val{}", i));
     return Sql::Join(items);
+}
+
+Sql IsBillCent()
+{
+    return Sql("(acc_moneymoves.mm_curdiff = 'Y' and acc_bonds.Bn_Orgin2 = {})", VoucherOrigin::Bill);
+}
+
+void FoldBillCents(ReportPlan& plan, const Tu_session& session, const CentFolding& folding)
+{
+    const Sql& rows = folding.Table;
+    const auto matching = [&](const Sql& other) {
+        QList<Sql> conditions;
+        for (const Sql& column : folding.Group)
+            conditions << Sql("{}.{} = {}.{}", other, column, rows, column);
+        return Sql::Join(conditions, " and ");
+    };
+    const auto qualified = [&](const Sql& table) {
+        QList<Sql> columns;
+        for (const Sql& column : folding.Group)
+            columns << Sql("{}.{}", table, column);
+        return Sql::Join(columns);
+    };
+    const Sql group = qualified(rows);
+    const int digits = session.Functions->GetRoundPriceDigits();
+    const auto cents = [&](const Sql& value) { return TDc_Functions::RoundValSql(value, digits); };
+    // Where only what was written in the basic currency shows, a row in another one shows nothing, its cents neither.
+    const auto shown = [&](const Sql& value) {
+        return Sql("if({}.OwnVal = {}.MM_Val, {}, {}.OwnVal)", rows, rows, value, rows);
+    };
+
+    plan.Table("Cent_TEMP",
+               Sql("select {}, sum(MM_Val) as cent_value from {} where IsCent = 1 group by {}", group, rows, group));
+    // The taker keeps what the group comes to, to the last place: at the cent where its voucher brought the account
+    // there, and no sum changes.
+    plan.Table("Fold_TEMP", Sql(R"(select {}, fold_taker, whole + cent_value as fold_whole
+                                   from (select {}, {}.{} as fold_taker, cent_value,
+                                                row_number() over (partition by {} order by {}) as place,
+                                                sum({}.MM_Val) over (partition by {}) as whole
+                                         from {} join Cent_TEMP on {} where {}.IsCent = 0) ranked
+                                   where place = 1)",
+                                qualified("ranked"), group, rows, folding.Posting, group, folding.TakerOrder, rows,
+                                group, rows, matching("Cent_TEMP"), rows));
+    plan.Execute(Sql(R"(update {} join Fold_TEMP on {} set {}.OwnVal = {}, {}.MM_Val = {}
+                        where {}.IsCent = 0 and {}.{} <> fold_taker)",
+                     rows, matching("Fold_TEMP"), rows, shown(cents(Sql("{}.MM_Val", rows))), rows,
+                     cents(Sql("{}.MM_Val", rows)), rows, rows, folding.Posting));
+    plan.Table("Folded_TEMP", Sql(R"(select {}, sum({}.MM_Val) as folded_others from {} join Fold_TEMP on {}
+                                     where {}.IsCent = 0 and {}.{} <> fold_taker group by {})",
+                                  group, rows, rows, matching("Fold_TEMP"), rows, rows, folding.Posting, group));
+    const Sql taken = "fold_whole - ifnull(folded_others, 0)";
+    plan.Execute(Sql(R"(update {} join Fold_TEMP on {} and {}.{} = fold_taker left join Folded_TEMP on {}
+                        set {}.OwnVal = {}, {}.MM_Val = {} where {}.IsCent = 0)",
+                     rows, matching("Fold_TEMP"), rows, folding.Posting, matching("Folded_TEMP"), rows, shown(taken),
+                     rows, taken, rows));
+    plan.Execute(
+        Sql("delete {} from {} join Fold_TEMP on {} where {}.IsCent = 1", rows, rows, matching("Fold_TEMP"), rows));
 }
 
 ReportColumns OtherCurrencyColumns(const Tu_session& session, const TCurArray& currencies)

@@ -32,4 +32,21 @@ NamedValues Rates(const PostingSource& source, const Sql& ownRate = "acc_moneymo
 Sql RunningBalance(const PostingSource& source, const Sql& balanceOf, const Sql& order);
 Sql RunningSum(const Sql& value, const Sql& order);
 
+// A posting that brings the voucher of a bill in another currency to the cent in the basic one; over acc_moneymoves and
+// acc_bonds.
+Sql IsBillCent();
+
+// The rows of a list of movements in the basic currency that IsCent marks as such postings (1, else 0; NULL for a row
+// that is no posting) are no rows of their own: of each group of a voucher's rows, the first in `TakerOrder` takes
+// them, the others are set at the cent, so that the rows as shown add up to the balance. A group without them keeps
+// its rows as they are.
+struct CentFolding
+{
+    Sql Table;         // a work table with MM_Val, OwnVal and IsCent
+    QList<Sql> Group;  // its columns that hold a group's rows together, the voucher's first
+    Sql Posting;       // one for each row
+    Sql TakerOrder;
+};
+void FoldBillCents(ReportPlan& plan, const Tu_session& session, const CentFolding& folding);
+
 ReportColumns OtherCurrencyColumns(const Tu_session& session, const TCurArray& currencies);

@@ -59,6 +59,7 @@ public:
             if (FPostings.WithOpening)
                 plan.Execute(InsertOpening());
             plan.Execute(InsertPostings());
+            FoldCents(plan);
             if (!FFilter.CashBillTypes.isEmpty())
                 plan.Execute(InsertCashBills());
             AddBillDetails(plan);
@@ -73,7 +74,7 @@ private:
     {
         const Sql number = "decimal(50, 16)";
         QList<Sql> definitions{R"(SortDate date, SortVoucher int, SortDocument int, SortKind int, SortLine int,
-                                  SortPosting int, OfBill int)"};
+                                  SortPosting int, OfBill int, IsCent int)"};
         for (const NamedValue& amount : PostingAmounts(FSession, FPostings))
             definitions << Sql("{} {}", amount.Name, number);
         for (const ReportColumn& column : columns) {
@@ -118,6 +119,8 @@ private:
                 VoucherOrigin::Bill, FPostings.Where(FSession), FFilter.Account, PassThroughLink, VoucherOrigin::Bill);
         sql += SqlIf(FOptions.UseSameAccForClients, Sql("and client_accs.Client_Id = {}", FFilter.Client));
         sql += SqlIf(FFilter.SubAccount.has_value(), Sql("and acc_moneymoves.Client_accid = {}", FFilter.SubAccount));
+        // Where the rows in other currencies are not read, their bills' cents go with them.
+        sql += SqlIf(FPostings.DropsOtherCurrencies(), Sql("and not {}", IsBillCent()));
         sql += SqlIf(FFilter.OnlyCollectedNotes, Sql("and {} <> 0", WrittenValue()));
         sql += FFilter.CostCentre.Where("ifnull(bill.cc_id, MM_CC)");
         return sql + FFilter.Delegate.Where("coalesce(pn_delid, bill.Del_id, mm_delid)");
@@ -129,6 +132,18 @@ private:
                                     NamedValues{{"Bn_OriginName", Text(1689_tag)}} +
                                     Summed(PostingAmounts(FSession, FPostings));
         return InsertRows(Rows, columns, AccountPostings() + "and" + FPostings.IsOpening() + "having count(*) > 0");
+    }
+
+    // The cents of a bill's voucher in another currency go into its row of the bill, which then shows what the
+    // voucher charges the client at the cent. In another currency they are not read at all.
+    void FoldCents(ReportPlan& plan) const
+    {
+        if (FPostings.Currency.Id == BasicCurrencyId)
+            FoldBillCents(plan, FSession,
+                          {.Table = Rows,
+                           .Group = {"SortVoucher"},
+                           .Posting = "SortPosting",
+                           .TakerOrder = Sql("SortKind <> {}, SortPosting", StatementRow::Bill)});
     }
 
     // What postings and cash bills have in common.
@@ -182,6 +197,7 @@ private:
         NamedValues columns = Movement(kind, {"acc_moneymoves.mm_Date", "MM_Bn_Id", "Bn_OrginId", "0", "MM_Id"},
                                        Sql("ifnull({}, '')", number), FPostings.Value(FSession));
         columns += (merge ? Summed(amounts) : amounts) + Rates(FPostings);
+        columns << NamedValue{"IsCent", IsBillCent()};
         columns += NamedValues{
             {"R_ID", PostingText::Reference()},
             {"Bn_OriginName", FSession.Functions->GetBnOrginName({.AddPN = true})},

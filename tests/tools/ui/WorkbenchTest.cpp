@@ -390,6 +390,50 @@ TEST_F(WorkbenchTest, QtsOwnButtonsSpeakTheUsersLanguage)
 
 }  // namespace
 
+// The statement of a client abroad in the basic currency: the sale in pounds at 3.75 shows what it charges him at the
+// cent beside its payment, the return likewise, and no row of their cents stands on its own.
+TEST_F(WorkbenchTest, TheStatementOfAClientAbroadShowsEachBillAtTheCent)
+{
+    const int pound = company.AddCurrency({.Name = "Pound", .Rate = 3.75});
+    const TestClient abroad = company.AddClient({.Name = "Abroad"});
+    auto bill = company.NewSale(abroad, {{Oil, 3, 13.95}, {Rice, 1, 2.21}});
+    bill->Setcur_id(pound);
+    bill->SetPayment_Val(10.01);
+    const int sale = SaveBill(16, std::move(bill));
+    auto back = company.NewReturn(Template::SalesReturnBill, sale);
+    const auto lines = back->bill_detailsList->Items();
+    back->Delete(*lines.at(1));
+    lines.at(0)->SetAmount(1);
+    SaveBill(17, std::move(back));
+    for (const QString code : {"ar", "en"}) {
+        SCOPED_TRACE(code.toStdString());
+        SpeakIn(code);
+        ReportAnswer answer = RunReport(session, 63, {{"Frame_Acc_Client", abroad.Id}, {"cb_show_options", "8"}});
+        EXPECT_THAT(answer.Numbers("madean"), testing::ElementsAre(165.22, 0, 0, 165.22));
+        EXPECT_THAT(answer.Numbers("daen"), testing::ElementsAre(0, 37.54, 52.31, 89.85));
+        EXPECT_THAT(answer.Numbers("bal"), testing::ElementsAre(165.22, 127.68, 75.37, 75.37));
+        EXPECT_NEAR(double(company.Balance(abroad.Account)), 75.37, 1e-9);
+        QJsonArray columns = answer.Document["columns"].toArray();
+        for (QJsonValueRef column : columns) {
+            QJsonObject object = column.toObject();
+            if (object["datafield"].toString() == "Cur_Code" || object["datafield"].toString() == "MM_CurVal")
+                object["HIDDEN"] = false;
+            column = object;
+        }
+        answer.Document["columns"] = columns;
+        QWidget window;
+        window.setLayoutDirection(code == "ar" ? Qt::RightToLeft : Qt::LeftToRight);
+        TQorvanStringGrid grid(&window);
+        (new QVBoxLayout(&window))->addWidget(&grid);
+        grid.GridTitle = TBC_Report(session, 63).ReportName();
+        grid.AmountFormat = session.Options->Format_price_thousand;
+        grid.InitAndFillSuperO(answer.Document);
+        Look::ShowFitted(window, {1280, 600});
+        Ui::Settle();
+        Ui::Screenshot(window, "statement-abroad-" + code);
+    }
+}
+
 // The bill details of a bill whose prices include the VAT, with a discount: each line's VAT is what the bill booked of
 // it, and the lines' VAT adds up to the bill's and to the total, in both languages.
 TEST_F(WorkbenchTest, TheBillDetailsShowTheVatThatEachLineBooked)

@@ -1,0 +1,212 @@
+// The statement (63) of a client abroad, whose bills are in pounds at 3.75: their vouchers come to the cent in the
+// basic currency by postings of their own, which the rows of the bills take, so that the rows add up to the balance.
+//
+//   day  document  lines, in pounds                  besides
+//   16   Sale      3 oil at 13.95, 1 rice at 2.21    10.01 paid: 165.225 and 37.5375, 127.68 owed at the cent
+//   17   Return    1 oil of Sale                     52.3125, 52.31 at the cent
+//   18   Receipt   7.32 pounds                       27.45
+//   19   Local     2 oil at 10, in the basic one     5 paid
+#include "accounts/vouchers/Postings.h"
+#include "documents/Bill.h"
+#include "documents/lines/BillDetail.h"
+#include "support/Bills.h"
+#include "support/ReportLedger.h"
+
+#include <map>
+
+using namespace testing;
+
+namespace {
+
+class ForeignStatement : public ReportLedger
+{
+protected:
+    ForeignStatement()
+    {
+        auto bill = company.NewSale(Abroad, {{Oil, 3, 13.95}, {Rice, 1, 2.21}});
+        bill->Setcur_id(Pound);
+        bill->SetPayment_Val(10.01);
+        Sale = SaveBill(16, std::move(bill));
+        auto back = company.NewReturn(Template::SalesReturnBill, Sale);
+        const auto lines = back->bill_detailsList->Items();
+        back->Delete(*lines.at(1));
+        lines.at(0)->SetAmount(1);
+        SaveBill(17, std::move(back));
+        SaveVoucher(18, Template::Receipt,
+                    {{.FMM_Acc_Id = Abroad.Account,
+                      .FMM_Val = -7.32,
+                      .FCur_Id = Pound,
+                      .FCur_Equal = 3.75,
+                      .FClient_accid = Abroad.AccountLink,
+                      .Fmm_RAcc_id = Template::Cash},
+                     {.FMM_Acc_Id = Template::Cash, .FMM_Val = 7.32, .FCur_Id = Pound, .FCur_Equal = 3.75}});
+        bill = company.NewSale(Abroad, {{Oil, 2, 10}});
+        bill->SetPayment_Val(5);
+        Local = SaveBill(19, std::move(bill));
+    }
+
+    ReportAnswer Statement(const ControlValues& values)
+    {
+        return RunReport(session, 63, ControlValues{{"Frame_Acc_Client", Abroad.Id}} + values);
+    }
+
+    const int Pound = company.AddCurrency({.Name = "Pound", .Rate = 3.75});
+    const TestClient Abroad = company.AddClient({.Name = "Abroad"});
+    int Sale = 0, Local = 0;
+};
+
+double Cents(double value)
+{
+    return std::round(value * 100) / 100;
+}
+
+// In the basic currency and in pounds, with the bills' lines or without, or with what was written in the currency
+// alone, in both languages and for a clerk who sees the client's account alone: every row of a voucher shows a figure,
+// none is the cents of a bill, and the rows as shown add up to the balance that the statement closes on and the books
+// hold.
+TEST_F(ForeignStatement, TheRowsAddUpToTheBalance)
+{
+    const double balance = double(company.Balance(Abroad.Account));
+    ASSERT_DOUBLE_EQ(balance, Cents(balance));
+    ASSERT_NEAR(balance, 165.22 - 37.54 - 52.31 - 27.45 + 20 - 5, 1e-9);
+    struct Case
+    {
+        const char* Options;
+        bool InPounds;
+        double Closing;
+    };
+    const Case cases[] = {
+        {"8", false, balance},
+        {"7,8,11", false, balance},
+        {"1,8", false, balance},
+        {"2,8", false, 15},  // the local sale alone
+        {"8", true, 44.06 - 10.01 - 13.95 - 7.32 + 15 / 3.75},
+        {"2,7,8,11", true, 44.06 - 10.01 - 13.95 - 7.32},
+    };
+    const int clerk = company.AddUser({.Level = 1, .Accounts = {Abroad.Account}});
+    for (const char* language : {"ar", "en", "clerk"}) {
+        if (language == std::string_view("clerk"))
+            LoginAs(clerk);
+        else
+            session.SetLang_Code(language);
+        for (const Case& test : cases) {
+            SCOPED_TRACE(testing::Message()
+                         << language << " options " << test.Options << (test.InPounds ? " in pounds" : ""));
+            ControlValues values{{"cb_show_options", test.Options}};
+            if (test.InPounds)
+                values.append({"Frm_Currency", Pound});
+            const ReportAnswer statement = Statement(values);
+            double shown = 0, closing = 0;
+            // Under a bill its lines, discounts and rounding add up to its row.
+            std::map<int, double> charged, under;
+            for (const QJsonValue& row : statement.Rows()) {
+                const int kind = row["Recordtype"].toVariant().toInt();
+                const int bill = row["Bn_OriginId"].toVariant().toInt();
+                EXPECT_NE(row["note"].toString(), session.Text(7893_tag));
+                if (kind == 8)
+                    closing = row["bal"].toDouble();
+                if (kind == 3)
+                    charged[bill] += row["madean"].toDouble() + row["daen"].toDouble();
+                if (kind == 5 || kind == 6)
+                    under[bill] += row["total"].toDouble() - row["discount2"].toDouble() + row["extra"].toDouble();
+                if (kind != 2 && kind != 3 && kind != 7)
+                    continue;
+                const double value = row["madean"].toDouble() - row["daen"].toDouble();
+                EXPECT_NE(value, 0) << row["MM_Id"].toString().toStdString();
+                shown += value;
+                EXPECT_NEAR(row["bal"].toDouble(), Cents(shown), 1e-9);
+            }
+            for (const auto& [bill, lines] : under)
+                EXPECT_NEAR(Cents(lines), charged[bill], 1e-9) << bill;
+            EXPECT_EQ(under.empty(), QString(test.Options).split(',').indexOf("7") < 0);
+            EXPECT_NEAR(Cents(shown), test.Closing, 1e-9);
+            EXPECT_NEAR(closing, test.Closing, 1e-9);
+            EXPECT_NEAR(*statement.Total("total"), test.Closing, 1e-9);
+        }
+    }
+    // Rows in pounds that show nothing beside the currencies' columns still count in the balance, their cents too.
+    EXPECT_NEAR(*Statement({{"cb_show_options", "1,2,8"}}).Total("total"), balance, 1e-9);
+}
+
+// The sale's row shows what its voucher charges the client at the cent beside its payment; the local sale shows its
+// own figures, where clients share accounts too.
+TEST_F(ForeignStatement, ABillsRowTakesItsCents)
+{
+    // A second sale as the first, whose cents would leave the balance a cent off without them.
+    auto bill = company.NewSale(Abroad, {{Oil, 3, 13.95}, {Rice, 1, 2.21}});
+    bill->Setcur_id(Pound);
+    bill->SetPayment_Val(10.01);
+    const int again = SaveBill(20, std::move(bill));
+    for (const bool shared : {false, true}) {
+        SCOPED_TRACE(shared ? "clients share accounts" : "");
+        SetOption("UseSameAccForClients", int(shared));
+        const ReportAnswer statement = Statement({{"cb_show_options", "8"}});
+        std::map<int, QList<double>> byBill;
+        for (const QJsonValue& row : statement.Rows())
+            byBill[row["Bn_OriginId"].toVariant().toInt()] << row["madean"].toDouble() - row["daen"].toDouble();
+        EXPECT_THAT(byBill[Sale], ElementsAre(165.22, -37.54));
+        EXPECT_THAT(byBill[again], ElementsAre(165.22, -37.54));
+        EXPECT_THAT(byBill[Local], ElementsAre(20, -5));
+        EXPECT_NEAR(*statement.Total("total"), double(company.Balance(Abroad.Account)), 1e-9);
+    }
+}
+
+// The cents on the client's account are his sub-account's, as the rest of his bill: where clients share accounts, the
+// statement by his sub-account, the debt ageing by it and the client balances come to what the books hold.
+TEST_F(ForeignStatement, TheCentsAreOfTheClientsSubAccount)
+{
+    // A second sale as the first, whose cents would leave the balance a cent off without them.
+    auto bill = company.NewSale(Abroad, {{Oil, 3, 13.95}, {Rice, 1, 2.21}});
+    bill->Setcur_id(Pound);
+    bill->SetPayment_Val(10.01);
+    SaveBill(20, std::move(bill));
+    EXPECT_EQ(Db.RunSelect(Sql("select count(*) from acc_moneymoves where MM_Acc_Id = {} and Client_accid <> {}",
+                               Abroad.Account, Abroad.AccountLink),
+                           -1),
+              0);
+    const double balance = double(company.Balance(Abroad.Account));
+    const auto bySubAccount = [&](int report, const ControlValues& values) {
+        TBC_Report run(session, report);
+        run.get_param_search();
+        SetControls(run.json, ControlValues{{"Frame_Acc_Client", Abroad.Id}} + values);
+        run.json.GetControl("Frame_Acc_Client")->ControlExtraInt1 = Abroad.AccountLink;
+        ReportAnswer answer;
+        run.DoSearch(&answer.Document);
+        return answer;
+    };
+    for (const bool shared : {false, true}) {
+        SCOPED_TRACE(shared ? "clients share accounts" : "");
+        SetOption("UseSameAccForClients", int(shared));
+        EXPECT_NEAR(*bySubAccount(63, {{"cb_show_options", ""}}).Total("total"), balance, 1e-9);
+        const ReportAnswer later = bySubAccount(63, {{"cb_show_options", "6,7"}, {"DFrom", Day(2024, 3, 17)}});
+        EXPECT_NEAR(later.Numbers("bal").value(0), 165.22 - 37.54, 1e-9) << "the sale before the start";
+        EXPECT_NEAR(*later.Total("total"), balance, 1e-9);
+        EXPECT_THAT(bySubAccount(712, {}).Numbers("Bal"), ElementsAre(DoubleNear(balance, 1e-9)));
+        const ReportAnswer balances = RunReport(session, 187, {{"Frm_Client", Abroad.Id}});
+        EXPECT_THAT(balances.Numbers("MadeanBal"), ElementsAre(DoubleNear(balance, 1e-9)));
+    }
+}
+
+// The ledger (25) of each account that the vouchers post on: its rows of a voucher take their cents too, and the rows
+// as shown add up to what the books hold on it.
+TEST_F(ForeignStatement, TheLedgerRowsAddUpToTheBooks)
+{
+    for (const int account : {Abroad.Account, int(Template::Cash), int(Template::Sales), int(Template::SalesReturns)}) {
+        SCOPED_TRACE(account);
+        const ReportAnswer ledger = RunReport(session, 25, {{"Frame_Acc1", account}});
+        double shown = 0;
+        for (const QJsonValue& row : ledger.Rows()) {
+            EXPECT_NE(row["MM_Note"].toString(), session.Text(7893_tag));
+            const double value = row["madean"].toDouble() - row["daen"].toDouble();
+            EXPECT_NE(value, 0);
+            shown += value;
+            EXPECT_NEAR(row["bal"].toDouble(), Cents(shown), 1e-9);
+        }
+        EXPECT_NEAR(Cents(shown), double(company.Balance(account)), 1e-9);
+        EXPECT_NEAR(*ledger.Total("total"), double(company.Balance(account)), 1e-9);
+    }
+    const ReportAnswer inPounds = RunReport(session, 25, {{"Frame_Acc1", Abroad.Account}, {"Frm_Currency", Pound}});
+    EXPECT_THAT(inPounds.Numbers("bal"), ElementsAre(44.06, 34.05, 20.1, 12.78, 18.11, 16.78));
+}
+
+}  // namespace
