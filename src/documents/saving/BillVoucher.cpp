@@ -116,6 +116,23 @@ bool KeepsFractionsAsStored(const TBC_bill& bill, const TDC_Bond& built)
     return stored == wanted;
 }
 
+// So for a point-of-sale bill, which has no voucher: its lines stored hold what they would hold without the cents.
+bool LinesKeepFractionsAsStored(const TBC_bill& bill, const std::vector<LineShare>& stored)
+{
+    if (stored.empty())
+        return false;
+    const BillShares exact = ShareOutBill(bill, bill.MustCalcContinuousinv_Price());
+    if (exact.Lines.size() != stored.size())
+        return false;
+    for (const LineShare& share : exact.Lines) {
+        const auto found = std::ranges::find_if(stored, [&](const LineShare& line) { return line.Line == share.Line; });
+        if (found == stored.end() || std::abs(found->Net - share.Net) > 1e-9L ||
+            std::abs(found->Vat - share.Vat) > 1e-9L)
+            return false;
+    }
+    return true;
+}
+
 int RemoveVoucher(const TBC_bill& bill)
 {
     if (bill.Bill_Bonds_ID > 0) {
@@ -250,6 +267,31 @@ bool PostsMoreThanStockCost(TBC_bill& bill, const BillSaveRun& run, int voucher)
                "select 1 from acc_moneymoves where MM_Bn_Id = {} and MM_Val <> 0 and MM_BD_ID <> {} and MM_Acc_Id in {} "
                "limit 1",
                voucher, GiftLink, accounts));
+}
+
+std::vector<LineShare> StoredLineShares(const TBC_bill& bill)
+{
+    std::vector<LineShare> shares;
+    if (bill.bill_id <= 0)
+        return shares;
+    std::map<int, std::pair<Extended, Extended>> stored;
+    for (const Row& row : bill.Connection().Query(Sql("select Bill_Detail_ID, bd_booknet, bd_bookvat from {} "
+                                                      "where Bill_ID = {} and Process_Id = 0",
+                                                      bill.GetBillDetTb(), bill.bill_id)))
+        stored[row[0].AsInteger()] = {row[1].AsFloat(), row[2].AsFloat()};
+    for (const auto& line : *bill.bill_detailsList)
+        if (const auto found = stored.find(line->Bill_Detail_ID); line->Bill_Detail_ID != 0 && found != stored.end())
+            shares.push_back({.Line = line.get(), .Net = found->second.first, .Vat = found->second.second});
+    return shares;
+}
+
+BasicCents PointOfSaleCents(TBC_bill& bill, const BillSaveRun& run, const std::vector<LineShare>& stored)
+{
+    BillSaveRun whole = run;
+    whole.GenerateBond = true;
+    TBC_Bond voucher(bill.Session());
+    return BuildBillPostings(bill, whole, voucher,
+                             [&](const TDC_Bond&) { return !LinesKeepFractionsAsStored(bill, stored); });
 }
 
 int WriteBillVoucher(TBC_bill& bill, const BillSaveRun& run, bool setAlterUser, BasicCents* cents)
