@@ -1244,6 +1244,40 @@ TEST_P(SoldLines, ADollarBillAtThePointOfSaleAndInTheBillDetailsStandsAtWhatItBo
     EXPECT_NEAR(booked(), fractions, 1e-9);
 }
 
+// Each bill of the client abroad, in dollars, sales and returns, as the bill details show it in the company's
+// currency is what his statement charged or credited him for it there, for a clerk too; and in dollars, what the bill
+// says.
+TEST_P(SoldLines, TheBillDetailsShowEachBillAtWhatTheStatementBooked)
+{
+    for (const int user : {1, Clerk}) {
+        SCOPED_TRACE(user);
+        LoginAs(user);
+        std::map<int, double> charged;
+        for (const QJsonValue& row : Run(63, {{"Frame_Acc_Client", Other.Id}, {"DFrom", Day(2025, 1, 1)}}).Rows())
+            if (row["Recordtype"].toVariant().toInt() == 3)
+                charged[row["Bn_OriginId"].toVariant().toInt()] +=
+                    std::abs(row["madean"].toDouble() - row["daen"].toDouble());
+        ASSERT_GE(charged.size(), 4u);
+        for (const bool inDollars : {false, true}) {
+            SCOPED_TRACE(inDollars ? "in dollars" : "in the company's currency");
+            ControlValues values{{"DatetimeFrom", Day(2025, 1, 1)},
+                                 {"Frame_Acc1", Other.Id},
+                                 {"Frm_bill", IdList{SalesBill, SalesReturnBill, VatIncluded}.ToText()}};
+            if (inDollars)
+                values = values + ControlValues{{"Frm_Currency", Dollar}};
+            std::map<int, double> shown;
+            for (const QJsonValue& row : Run(201, values).Rows())
+                if (!row.toObject().contains("Col_CT,CRo"))
+                    shown[row["Col_TBID"].toString().toInt()] = row["Col_Tot"].toDouble();
+            ASSERT_EQ(shown.size(), charged.size());
+            for (const auto& [bill, value] : charged) {
+                const double total = inDollars ? double(company.LoadBill(bill)->TotalWithInsur()) : value;
+                EXPECT_NEAR(shown[bill], total, 1e-9) << "bill " << bill;
+            }
+        }
+    }
+}
+
 // On a type whose prices include VAT, tea (15 %), oil (10 %) and bread (exempt) on one bill, 10 % off and 5 or 40
 // added: each line of the bill details shows as its discount, or as its addition where that is more, what its own net
 // came to beyond what the line booked, at every rate alike.
