@@ -184,6 +184,8 @@ public:
         std::optional<RateShare> AtRate;
     };
     const std::map<const TDc_bill_detail*, KeptShare>& SharesAsStored() const { return FSharesAsStored; }
+    // Stores on each written line what it booked, its net and VAT with what its voucher booked of them at the cent.
+    void WriteLineShares(const BasicCents& cents) const;
     // What the percents of the bill's discount and addition are of: the lines without their VAT, or as the client
     // pays for them where the prices include it.
     Extended AdjustmentBase() const;
@@ -654,7 +656,6 @@ private:
 
     // The steps of a save that write the lines, and the rows beside them.
     void WriteLines(BillSaveRun& run);
-    void WriteLineShares(const BasicCents& cents) const;
     void PlaceLineInStores(TDc_bill_detail& line, bool hasStore) const;
     void RecordPoints(const BillSaveRun& run, int origin) const;
     void WriteTableRow(const BillSaveRun& run);

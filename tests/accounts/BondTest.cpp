@@ -402,6 +402,29 @@ TEST_F(Bond, TravelsAsTextAndAsMembers)
     EXPECT_EQ(copy.GetAsString(), text);
     EXPECT_EQ(copy.Bn_Date, Day(3, 9));
     EXPECT_TRUE(copy.bond_type->IsReciveBond());
+    // A posting that corrects the books in the basic currency alone stays one, in the text and in the members; a text
+    // written before the mark was carried reads without it.
+    receipt->Acc_moneymovesList.GetItem(1).Fmm_curdiff = true;
+    copy.SetAsString(receipt->GetAsString());
+    EXPECT_FALSE(copy.Acc_moneymovesList.GetItem(0).Fmm_curdiff);
+    EXPECT_TRUE(copy.Acc_moneymovesList.GetItem(1).Fmm_curdiff);
+    TBC_Bond member(session);
+    member.MembersFromJson(receipt->MembersToJson());
+    EXPECT_TRUE(member.Acc_moneymovesList.GetItem(1).Fmm_curdiff);
+    QJsonObject before = QJsonDocument::fromJson(receipt->GetAsString().toUtf8()).object();
+    QJsonArray lines = before["Acc_moneymoves"].toArray();
+    for (QJsonValueRef line : lines) {
+        QJsonObject kept = line.toObject();
+        EXPECT_TRUE(kept.contains("mm_curdiff"));
+        kept.remove("mm_curdiff");
+        line = kept;
+    }
+    before["Acc_moneymoves"] = lines;
+    copy.SetAsString(QJsonDocument(before).toJson());
+    ASSERT_EQ(copy.Acc_moneymovesList.Count(), 2);
+    EXPECT_FALSE(copy.Acc_moneymovesList.GetItem(1).Fmm_curdiff);
+    EXPECT_THAT(copy.Acc_moneymovesList.GetItem(1).FMM_Val, IsAmount(receipt->Acc_moneymovesList.GetItem(1).FMM_Val));
+
     copy.SetAsString("{}");
     EXPECT_FALSE(copy.bn_isposted);
     EXPECT_THROW(copy.SetAsString("[]"), EConvertError);

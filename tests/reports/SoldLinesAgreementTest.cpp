@@ -29,6 +29,7 @@
 #include "catalogue/stock/prices/PriceTypes.h"
 #include "documents/Bill.h"
 #include "documents/header/BillHeader.h"
+#include "documents/header/BillShares.h"
 #include "documents/lines/BillDetail.h"
 #include "reports/BC_Report.h"
 #include "reports/accounts/FinalAccountsQuery.h"
@@ -1153,6 +1154,128 @@ TEST_P(SoldLines, ADollarBillKeepsItsFractionsOfACentUntilItChanges)
     ASSERT_TRUE(company.LoadBill(dollarReturn)->SaveData());
     EXPECT_EQ(figures(dollarReturn), given);
     ExpectTheBooksStockAndProfit();
+}
+
+// One oil at 2.99 dollars comes to 3.29 with its VAT, at 3.75 a fraction of a cent over 12.33: a bill at the point of
+// sale books its lines at the cent as a bill's own voucher does, one stored before at the fractions keeping them while
+// it stands as stored. The bill details in the basic currency show what a bill booked, at the cent or at the
+// fractions that one stored before keeps.
+TEST_P(SoldLines, ADollarBillAtThePointOfSaleAndInTheBillDetailsStandsAtWhatItBooked)
+{
+    const auto lines = [&](const char* table, int bill) {
+        QList<std::pair<double, double>> shares;
+        for (const Row& line : Db.Query(Sql("select bd_booknet, bd_bookvat from {} where Bill_ID = {} "
+                                            "order by Bill_Detail_ID",
+                                            Identifier(table), bill)))
+            shares.append({double(line[0].AsFloat()), double(line[1].AsFloat())});
+        return shares;
+    };
+    const auto expectAtTheCent = [&](const QList<std::pair<double, double>>& shares, double total) {
+        double all = 0;
+        for (const auto& [net, vat] : shares) {
+            EXPECT_NEAR(net, Cents(net), 1e-9);
+            EXPECT_NEAR(vat, Cents(vat), 1e-9);
+            all += net + vat;
+        }
+        EXPECT_NEAR(all, Cents(total * double(GetParam().DollarRate)), 1e-9);
+    };
+    // Its lines as they were stored before: what they come to at the rate, without the cents.
+    const auto storeFractions = [&](const char* table, const TBC_bill& loaded) {
+        for (const LineShare& share : ShareOutBill(loaded, loaded.MustCalcContinuousinv_Price()).Lines)
+            Db.Execute(Sql("update {} set bd_booknet = {}, bd_bookvat = {} where Bill_Detail_ID = {}",
+                           Identifier(table), share.Net, share.Vat, share.Line->Bill_Detail_ID));
+    };
+
+    TBC_bill sale(session, SalesBill, {.AUsePos_bill = true});
+    sale.SetClient(Other.Id, 0, {.CheckCLientValidation = false});
+    sale.Setcur_id(Dollar);
+    company.AddLine(sale, {Oil, 1, 2.99});
+    sale.SetMovement_Date(OnDay(3, 12));
+    ASSERT_TRUE(sale.SaveData({.GenerateNewRid = true}));
+    expectAtTheCent(lines("pos_bill_detail", sale.bill_id), double(sale.TotalWithInsur()));
+    {
+        TBC_bill stored(session, SalesBill, {.AUsePos_bill = true});
+        ASSERT_TRUE(stored.LoadBill(sale.bill_id));
+        storeFractions("pos_bill_detail", stored);
+    }
+    const QList<std::pair<double, double>> asStored = lines("pos_bill_detail", sale.bill_id);
+    {
+        TBC_bill opened(session, SalesBill, {.AUsePos_bill = true});
+        ASSERT_TRUE(opened.LoadBill(sale.bill_id));
+        ASSERT_TRUE(opened.SaveData());
+    }
+    EXPECT_EQ(lines("pos_bill_detail", sale.bill_id), asStored);
+    {
+        TBC_bill changed(session, SalesBill, {.AUsePos_bill = true});
+        ASSERT_TRUE(changed.LoadBill(sale.bill_id));
+        changed.bill_detailsList->Items().at(0)->SetAmount(3);
+        ASSERT_TRUE(changed.SaveData());
+        expectAtTheCent(lines("pos_bill_detail", sale.bill_id), double(changed.TotalWithInsur()));
+    }
+
+    // Three such bills: each a fraction of a cent over its cents, together a cent under theirs.
+    IdList bills;
+    for (int made = 0; made < 3; ++made)
+        bills << Save(OnDay(3, 12), Sale(SalesBill, Other, {{Oil, 1, 2.99}}, Dollar));
+    const auto shown = [&] {
+        return Run(201, {{"DatetimeFrom", Day(2025, 3, 12)}, {"Frm_bill", IdList{SalesBill}.ToText()}})
+            .Total("total")
+            .value_or(0);
+    };
+    const auto booked = [&] {
+        return double(
+            Db.RunSelect(Sql("select sum(bd_booknet + bd_bookvat) from bill_detail where Bill_ID in {}", bills), 0.0L));
+    };
+    for (const int bill : bills)
+        expectAtTheCent(lines("bill_detail", bill), double(company.LoadBill(bill)->TotalWithInsur()));
+    EXPECT_EQ(shown(), Cents(booked()));
+    // As they were stored before: their vouchers without the postings in the basic currency alone, their lines at
+    // the fractions, which the bill details add up as they booked them.
+    Db.Execute(Sql("delete from acc_moneymoves where mm_curdiff = 'Y' and MM_Bn_Id in "
+                   "(select Bill_Bonds_ID from bill where Bill_ID in {})",
+                   bills));
+    for (const int bill : bills)
+        storeFractions("bill_detail", *company.LoadBill(bill));
+    Db.Execute("call acc_RecountAccounts(null)");
+    const double fractions = booked();
+    EXPECT_NEAR(fractions, 3 * double(company.LoadBill(bills.at(0))->TotalWithInsur() * GetParam().DollarRate), 1e-9);
+    EXPECT_EQ(shown(), Cents(fractions));
+    ASSERT_TRUE(company.LoadBill(bills.at(0))->SaveData());
+    EXPECT_NEAR(booked(), fractions, 1e-9);
+}
+
+// Each bill of the client abroad, in dollars, sales and returns, as the bill details show it in the company's
+// currency is what his statement charged or credited him for it there, for a clerk too; and in dollars, what the bill
+// says.
+TEST_P(SoldLines, TheBillDetailsShowEachBillAtWhatTheStatementBooked)
+{
+    for (const int user : {1, Clerk}) {
+        SCOPED_TRACE(user);
+        LoginAs(user);
+        std::map<int, double> charged;
+        for (const QJsonValue& row : Run(63, {{"Frame_Acc_Client", Other.Id}, {"DFrom", Day(2025, 1, 1)}}).Rows())
+            if (row["Recordtype"].toVariant().toInt() == 3)
+                charged[row["Bn_OriginId"].toVariant().toInt()] +=
+                    std::abs(row["madean"].toDouble() - row["daen"].toDouble());
+        ASSERT_GE(charged.size(), 4u);
+        for (const bool inDollars : {false, true}) {
+            SCOPED_TRACE(inDollars ? "in dollars" : "in the company's currency");
+            ControlValues values{{"DatetimeFrom", Day(2025, 1, 1)},
+                                 {"Frame_Acc1", Other.Id},
+                                 {"Frm_bill", IdList{SalesBill, SalesReturnBill, VatIncluded}.ToText()}};
+            if (inDollars)
+                values = values + ControlValues{{"Frm_Currency", Dollar}};
+            std::map<int, double> shown;
+            for (const QJsonValue& row : Run(201, values).Rows())
+                if (!row.toObject().contains("Col_CT,CRo"))
+                    shown[row["Col_TBID"].toString().toInt()] = row["Col_Tot"].toDouble();
+            ASSERT_EQ(shown.size(), charged.size());
+            for (const auto& [bill, value] : charged) {
+                const double total = inDollars ? double(company.LoadBill(bill)->TotalWithInsur()) : value;
+                EXPECT_NEAR(shown[bill], total, 1e-9) << "bill " << bill;
+            }
+        }
+    }
 }
 
 // On a type whose prices include VAT, tea (15 %), oil (10 %) and bread (exempt) on one bill, 10 % off and 5 or 40

@@ -27,6 +27,8 @@ constexpr auto LineKeys = std::tuple{
     Field{"mm_pr_level", &Line::Fmm_pr_level},
     Field{"mm_mm_delid", &Line::Fmm_mm_delid},
     Field{"mm_racc_autoset", &Line::Fmm_racc_autoset},
+    // A text written before the mark was carried has none: its postings are all of the voucher's own currency.
+    Field{"mm_curdiff", &Line::Fmm_curdiff},
 };
 
 constexpr auto DetailKeys = std::tuple{

@@ -49,6 +49,7 @@ constexpr auto ExchangedMembers = std::tuple{
     Field{"Fmm_RAcc_id", &Line::Fmm_RAcc_id},
     Field{"Fmm_pr_level", &Line::Fmm_pr_level},
     Field{"Fmm_mm_delid", &Line::Fmm_mm_delid},
+    Field{"Fmm_curdiff", &Line::Fmm_curdiff},
 };
 
 // Written, but not read back.

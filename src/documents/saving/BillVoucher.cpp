@@ -1,5 +1,6 @@
 #include "documents/saving/BillVoucher.h"
 
+#include "accounts/functions/AccFunctionTypes.h"
 #include "accounts/vouchers/BondRelations.h"
 #include "documents/Bill.h"
 #include "documents/BillType.h"
@@ -14,6 +15,8 @@
 #include "session/options/Options.h"
 #include "session/writers/PaymentConditions.h"
 #include "session/writers/VoucherDeletes.h"
+
+#include <optional>
 
 namespace {
 
@@ -114,6 +117,87 @@ bool KeepsFractionsAsStored(const TBC_bill& bill, const TDC_Bond& built)
     stored.sort();
     wanted.sort();
     return stored == wanted;
+}
+
+// So for a point-of-sale bill, which has no voucher: its lines stored hold what they would hold without the cents.
+bool LinesKeepFractionsAsStored(const TBC_bill& bill, const std::vector<LineShare>& stored)
+{
+    if (stored.empty())
+        return false;
+    const BillShares exact = ShareOutBill(bill, bill.MustCalcContinuousinv_Price());
+    if (exact.Lines.size() != stored.size())
+        return false;
+    for (const LineShare& share : exact.Lines) {
+        const auto found = std::ranges::find_if(stored, [&](const LineShare& line) { return line.Line == share.Line; });
+        if (found == stored.end() || std::abs(found->Net - share.Net) > 1e-9L ||
+            std::abs(found->Vat - share.Vat) > 1e-9L)
+            return false;
+    }
+    return true;
+}
+
+// A return at the point of sale takes back what its sales booked as a bill's return does (its voucher once posted
+// settling so): what the sales' returns come to together at the cent less what the others booked, of what the client
+// is charged and of the VAT, the lines' net taking the rest; the one that gives them back in whole what they booked.
+// Its sales and their other returns have no vouchers: their headers hold what they came to at the rate, their lines
+// what they booked. None for a bill that is no such return, or whose figures leave no fraction of a cent.
+std::optional<BasicCents> PointOfSaleReturnCents(const TBC_bill& bill)
+{
+    if (!bill.bill_type->WorkasResturn || bill.cur_id() == BasicCurrencyId || bill.Cur_Equal() == 1)
+        return std::nullopt;
+    QStringList sales;
+    for (const auto& line : *bill.bill_detailsList) {
+        if (line->Material_ID == 0 || line->ProcessParent)
+            continue;
+        if (line->bd_Ref_uuid().isEmpty())
+            return std::nullopt;
+        if (!sales.contains(line->bd_Ref_uuid()))
+            sales << line->bd_Ref_uuid();
+    }
+    if (sales.isEmpty())
+        return std::nullopt;
+    const Extended rate = bill.Cur_Equal();
+    const Extended total = bill.TotalWithInsur() * rate, vat = bill.BillVat() * rate;
+    const auto fraction = [&](Extended value) { return std::abs(value - bill.Round(value)) > 1e-9L; };
+    if (!fraction(total) && !fraction(vat))
+        return std::nullopt;
+    struct Figures
+    {
+        Extended Total = 0, Vat = 0, BookedTotal = 0, BookedVat = 0;
+    };
+    Tconnection& connection = bill.Connection();
+    const auto figures = [&](const Sql& which) {
+        Figures read;
+        const Sql bills("select Bill_ID from pos_bill where Cur_Id = {} and Cur_Equal = {} and {}", bill.cur_id(),
+                        bill.Cur_Equal(), which);
+        for (const Row& row : connection.Query(
+                 Sql("select sum(total * Cur_Equal), sum(Bill_VAtVal * Cur_Equal) from pos_bill where Bill_ID in ({})",
+                     bills)))
+            read = {.Total = row[0].AsFloat(), .Vat = row[1].AsFloat()};
+        for (const Row& row : connection.Query(Sql("select sum(bd_booknet + bd_bookvat), sum(bd_bookvat) "
+                                                   "from pos_bill_detail where Process_Id = 0 and Bill_ID in ({})",
+                                                   bills))) {
+            read.BookedTotal = row[0].AsFloat();
+            read.BookedVat = row[1].AsFloat();
+        }
+        return read;
+    };
+    const Figures sold = figures(Sql("bill_uuid in {}", sales));
+    const Figures others = figures(Sql(R"(Bill_ID <> {} and Bill_Type_ID = {}
+                                          and exists (select 1 from pos_bill_detail
+                                                      where pos_bill_detail.Bill_ID = pos_bill.Bill_ID
+                                                        and pos_bill_detail.bd_Ref_uuid in {}))",
+                                       bill.bill_id, bill.Bill_Type_ID(), sales));
+    const auto booked = [&](Extended exact, Extended othersExact, Extended othersBooked, Extended soldExact,
+                            Extended soldBooked) {
+        const Extended all = exact + othersExact;
+        return bill.RoundExt((std::abs(all - soldExact) < 1e-9L && soldExact != 0 ? soldBooked : bill.Round(all)) -
+                             othersBooked);
+    };
+    const Extended totalBooked = booked(total, others.Total, others.BookedTotal, sold.Total, sold.BookedTotal);
+    const Extended vatBooked = booked(vat, others.Vat, others.BookedVat, sold.Vat, sold.BookedVat);
+    return BasicCents{.Net = bill.RoundExt(totalBooked - vatBooked - (total - vat)),
+                      .Vat = bill.RoundExt(vatBooked - vat)};
 }
 
 int RemoveVoucher(const TBC_bill& bill)
@@ -250,6 +334,34 @@ bool PostsMoreThanStockCost(TBC_bill& bill, const BillSaveRun& run, int voucher)
                "select 1 from acc_moneymoves where MM_Bn_Id = {} and MM_Val <> 0 and MM_BD_ID <> {} and MM_Acc_Id in {} "
                "limit 1",
                voucher, GiftLink, accounts));
+}
+
+std::vector<LineShare> StoredLineShares(const TBC_bill& bill)
+{
+    std::vector<LineShare> shares;
+    if (bill.bill_id <= 0)
+        return shares;
+    std::map<int, std::pair<Extended, Extended>> stored;
+    for (const Row& row : bill.Connection().Query(Sql("select Bill_Detail_ID, bd_booknet, bd_bookvat from {} "
+                                                      "where Bill_ID = {} and Process_Id = 0",
+                                                      bill.GetBillDetTb(), bill.bill_id)))
+        stored[row[0].AsInteger()] = {row[1].AsFloat(), row[2].AsFloat()};
+    for (const auto& line : *bill.bill_detailsList)
+        if (const auto found = stored.find(line->Bill_Detail_ID); line->Bill_Detail_ID != 0 && found != stored.end())
+            shares.push_back({.Line = line.get(), .Net = found->second.first, .Vat = found->second.second});
+    return shares;
+}
+
+BasicCents PointOfSaleCents(TBC_bill& bill, const BillSaveRun& run, const std::vector<LineShare>& stored)
+{
+    BillSaveRun whole = run;
+    whole.GenerateBond = true;
+    TBC_Bond voucher(bill.Session());
+    const bool settles = !LinesKeepFractionsAsStored(bill, stored);
+    const BasicCents cents = BuildBillPostings(bill, whole, voucher, [&](const TDC_Bond&) { return settles; });
+    if (!settles)
+        return cents;
+    return PointOfSaleReturnCents(bill).value_or(cents);
 }
 
 int WriteBillVoucher(TBC_bill& bill, const BillSaveRun& run, bool setAlterUser, BasicCents* cents)

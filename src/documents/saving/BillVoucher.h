@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <utility>
+#include <vector>
 
 class TBC_bill;
 class TDC_Bond;
@@ -39,6 +40,14 @@ bool PostsMoreThanStockCost(TBC_bill& bill, const BillSaveRun& run, int voucher)
 // cent in the basic currency comes to the cent there, and `cents` gets what that adds to the lines' net and VAT; a
 // stored one written so before, which the bill would write again as it is, keeps its fractions.
 int WriteBillVoucher(TBC_bill& bill, const BillSaveRun& run, bool setAlterUser, BasicCents* cents = nullptr);
+
+// A point-of-sale bill has no voucher until it is posted: what that voucher, written whole, books of its lines' net and
+// VAT in the basic currency beside their value at the rate, brought to the cent there as a bill's own voucher is. One
+// whose lines were stored at the fractions before (`stored`, as StoredLineShares read them) keeps them while its lines
+// would be stored again as they are.
+BasicCents PointOfSaleCents(TBC_bill& bill, const BillSaveRun& run, const std::vector<LineShare>& stored);
+// What the stored lines of the bill hold of their net and VAT, read before its save rewrites them.
+std::vector<LineShare> StoredLineShares(const TBC_bill& bill);
 
 // The postings of the bill; where `settles` answers true of them, brought to the cent in the basic currency.
 BasicCents BuildBillPostings(TBC_bill& bill, const BillSaveRun& run, TDC_Bond& voucher,

@@ -439,8 +439,14 @@ private:
                                bill.bill_type->BType_autogeneratebn && !WaitsForDelivery(bill, true), false);
         if (!whole && !bill.Gen_ConBonds())
             return;
-        if (const int voucher = WriteBillVoucher(bill, StoredCostsRun(bill, whole), false); voucher != 0)
-            FSession.Connection->Execute(Sql("update bill set Bill_Bonds_ID = {} where Bill_ID = {}", voucher, billId));
+        // Brought to the cent in the basic currency as its save brings it, its lines then booking what it adds.
+        BasicCents cents;
+        const int voucher = WriteBillVoucher(bill, StoredCostsRun(bill, whole), false, &cents);
+        if (voucher == 0)
+            return;
+        FSession.Connection->Execute(Sql("update bill set Bill_Bonds_ID = {} where Bill_ID = {}", voucher, billId));
+        if (cents.Net != 0 || cents.Vat != 0)
+            bill.WriteLineShares(cents);
     }
 
     struct Opened

@@ -22,6 +22,7 @@ void TBC_bill::Saver::DeletePosDependants(const TBC_bill& bill)
 
 void TBC_bill::Saver::WritePosBill()
 {
+    const std::vector<LineShare> stored = FRun.IsEdit ? StoredLineShares(FBill) : std::vector<LineShare>();
     if (FRun.IsEdit)
         DeletePosDependants(FBill);
     WritePosHeader();
@@ -33,7 +34,8 @@ void TBC_bill::Saver::WritePosBill()
             FBill.IncProgress();
         }
     }
-    FBill.WriteLineShares({});
+    // Its lines book what its voucher will book of them at the cent once it is posted.
+    FBill.WriteLineShares(PointOfSaleCents(FBill, FRun, stored));
     WritePosPayments();
     WritePosSideRows();
     // An edit has just deleted the stored ones.

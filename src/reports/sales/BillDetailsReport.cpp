@@ -142,8 +142,23 @@ Sql ChosenBills(const ReportValues& values, const BillTables& tables)
     return sql + RightsConditions(session, {RowsOf::Bills});
 }
 
+// What the bill comes to in the report currency. In the basic currency a bill in another one counts at what its voucher
+// charged the party there, which its lines book of their net and VAT as the voucher posts them: at the cent, or at the
+// fractions that a bill stored before with them keeps. Hidden as its total is.
+Sql BillTotal(const ReportValues& values, const ReportCurrency& currency, const Sql& lines)
+{
+    const Sql total = values.Session.StorFunctions->CorrectBilltotalPrivilage();
+    if (currency.Id != BasicCurrencyId)
+        return currency.OfBill(total);
+    const Sql booked(R"((select sum(booked.bd_booknet + booked.bd_bookvat) from {} booked
+                         where booked.Bill_ID = bill.Bill_ID and booked.Process_Id = 0))",
+                     lines);
+    return Sql("if(bill.Cur_Id = {} or {} <> bill.total, {}, coalesce(nullif({}, 0), {}))", BasicCurrencyId, total,
+               currency.OfBill(total), booked, currency.OfBill(total));
+}
+
 // The columns of a line, with its bill's, in the report currency.
-QList<Sql> LineColumns(const ReportValues& values, const ReportCurrency& currency)
+QList<Sql> LineColumns(const ReportValues& values, const ReportCurrency& currency, const Sql& lines)
 {
     Tu_session& session = values.Session;
     const TBc_StorFunctions& stock = *session.StorFunctions;
@@ -171,15 +186,7 @@ QList<Sql> LineColumns(const ReportValues& values, const ReportCurrency& currenc
         "bill.Movement_Date",
         "bill.Bill_No",
         "bill.R_id",
-        // In the basic currency a bill in another one counts at the cent that its voucher charged there.
-        Sql("{} as total", TDc_Functions::RoundValSql(
-                               currency.Id == BasicCurrencyId
-                                   ? Sql("if(bill.Cur_Id = {}, {}, {})", BasicCurrencyId,
-                                         currency.OfBill(stock.CorrectBilltotalPrivilage()),
-                                         TDc_Functions::RoundValSql(currency.OfBill(stock.CorrectBilltotalPrivilage()),
-                                                                    session.Functions->GetRoundPriceDigits()))
-                                   : currency.OfBill(stock.CorrectBilltotalPrivilage()),
-                               extended)),
+        Sql("{} as total", TDc_Functions::RoundValSql(BillTotal(values, currency, lines), extended)),
         money(GuardedByBillType(values, "if(bill.Pay_Type = 'Y', bill.Total, bill.Payment_Val)"), "Payment_Val",
               extended),
         "bill.Bill_Bonds_ID",
@@ -328,7 +335,9 @@ Sql Lines(const ReportValues& values, const BillTables& tables, const ReportCurr
 {
     const TBc_StorFunctions& stock = *values.Session.StorFunctions;
     const bool bySerial = values.Flag("Ch_GroupSn");
-    Sql sql("select {} {}", Sql::Join(LineColumns(values, currency)), stock.addmatcolres({.justgetcol = true}));
+    Sql sql("select {} {}",
+            Sql::Join(LineColumns(values, currency, tables.PointOfSale ? Sql("pos_bill_detail") : Sql("bill_detail"))),
+            stock.addmatcolres({.justgetcol = true}));
     sql += ExtraLineColumns(values.Session, tables);
     sql += LineJoins(values, tables, currency);
     sql += "where bill_type.BType_ID <> -5 and bill_detail.process_id = 0";

@@ -3941,3 +3941,112 @@ TEST_F(BillLineShares, BillsMadeOfAnItemAtSeveralPricesReopenUnchanged)
         }
     }
 }
+
+namespace {
+
+struct PosInDollarsCase
+{
+    const char* Name;
+    const char* TypeFlags;  // of the sale's and the return's types
+    Extended Discount = 0;
+    Extended Addition = 0;
+    Extended Paid = 0;  // of the sale, in dollars
+};
+
+void PrintTo(const PosInDollarsCase& which, std::ostream* out)
+{
+    *out << which.Name;
+}
+
+class PosBillInDollars : public BillLineShares, public testing::WithParamInterface<PosInDollarsCase>
+{
+protected:
+    // What each line of the bill booked of its net and VAT, from the table that holds it.
+    QList<std::pair<Extended, Extended>> Booked(const TBC_bill& bill)
+    {
+        QList<std::pair<Extended, Extended>> shares;
+        for (const Row& row : Db.Query(Sql("select bd_booknet, bd_bookvat from {} where Bill_ID = {} "
+                                           "order by Bill_Detail_ID",
+                                           bill.GetBillDetTb(), bill.bill_id)))
+            shares.append({row[0].AsFloat(), row[1].AsFloat()});
+        return shares;
+    }
+};
+
+}  // namespace
+
+// Tea, oil and a free cake in dollars at 3.75, which leaves fractions of a cent in the company's currency, sold and
+// taken back a third at a time: a bill at the point of sale has no voucher until it is posted, and its lines book what
+// the voucher of the same bill saved as an ordinary one books of them at the cent, line by line; so do its returns,
+// the last giving back what the sale booked, so that nothing is left of it. Opened again and saved unchanged, each
+// keeps its lines.
+TEST_P(PosBillInDollars, BooksItsLinesAsItsVoucherWill)
+{
+    const PosInDollarsCase& which = GetParam();
+    const int saleType = company.AddBillType({.Like = SalesBill, .Set = Sql::Trusted(which.TypeFlags)});
+    const int returnType = company.AddBillType({.Like = SalesReturnBill, .Set = Sql::Trusted(which.TypeFlags)});
+    const QList<LineSpec> lines{{tea, 3, 8.875}, {oil, 3, 1.335}, {.Material = cake, .Quantity = 3, .Price = 0}};
+    // The sale and its three returns, as ordinary bills and at the point of sale.
+    std::array<std::vector<std::unique_ptr<TBC_bill>>, 2> bills;
+    for (const bool pointOfSale : {false, true}) {
+        auto sale = std::make_unique<TBC_bill>(session, saleType, BillSetup{.AUsePos_bill = pointOfSale});
+        sale->SetClient(client.Id, 0, {.CheckCLientValidation = false});
+        sale->Setcur_id(dollar);
+        for (const LineSpec& line : lines)
+            company.AddLine(*sale, line);
+        if (which.Discount != 0)
+            sale->SetBillDiscount(which.Discount);
+        if (which.Addition != 0)
+            sale->SetBillAdd(which.Addition);
+        if (which.Paid != 0)
+            sale->SetPayment_Val(which.Paid);
+        ASSERT_TRUE(sale->SaveData({.GenerateNewRid = true}));
+        const int saleId = sale->bill_id;
+        bills[pointOfSale].push_back(std::move(sale));
+        for (int third = 0; third < 3; ++third) {
+            auto back = std::make_unique<TBC_bill>(session, returnType, BillSetup{.AUsePos_bill = pointOfSale});
+            IntArray kept;
+            ASSERT_TRUE(back->LoadRef({saleId}, kept));
+            for (TDc_bill_detail* line : back->bill_detailsList->Items())
+                line->SetAmount(1);
+            ASSERT_TRUE(back->SaveData({.GenerateNewRid = true}));
+            bills[pointOfSale].push_back(std::move(back));
+        }
+    }
+    ASSERT_TRUE(Db.CheckIfQueryHaveResult(
+        Sql("select 1 from acc_moneymoves where MM_Bn_Id = {} and mm_curdiff = 'Y'", bills[false][0]->Bill_Bonds_ID)))
+        << "the rate leaves no fraction of a cent";
+    Extended left = 0;
+    for (size_t index = 0; index < bills[true].size(); ++index) {
+        SCOPED_TRACE(index == 0 ? "the sale" : "return " + std::to_string(index));
+        const TBC_bill& atThePointOfSale = *bills[true][index];
+        const auto booked = Booked(atThePointOfSale);
+        EXPECT_EQ(booked, Booked(*bills[false][index]));
+        for (const auto& [net, vat] : booked) {
+            EXPECT_NEAR(double(net), double(RoundToDigits(net, -2)), 1e-9);
+            EXPECT_NEAR(double(vat), double(RoundToDigits(vat, -2)), 1e-9);
+            left += (index == 0 ? 1 : -1) * (net + vat);
+        }
+        TBC_bill opened(session, atThePointOfSale.Bill_Type_ID(), {.AUsePos_bill = true});
+        ASSERT_TRUE(opened.LoadBill(atThePointOfSale.bill_id));
+        Answers = {true, true};
+        ASSERT_TRUE(opened.SaveData());
+        EXPECT_EQ(Booked(opened), booked) << "saved again";
+    }
+    EXPECT_NEAR(double(left), 0, 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PosBillInDollars,
+    testing::Values(PosInDollarsCase{"VatAdded", "btype_usevat = 1"},
+                    PosInDollarsCase{"VatAddedDiscountedAndAdded", "btype_usevat = 1", 1.11, 0.07},
+                    PosInDollarsCase{"VatIncluded", "btype_usettc = 1", 1.11, 0.07},
+                    PosInDollarsCase{"PaidInPart", "btype_usevat = 1", 1.11, 0.07, 10.01},
+                    PosInDollarsCase{"RoundedToTheUnit",
+                                     "btype_usevat = 1, BillRounding = 1, RoundTonearest = 1, BillRoundValue = 1", 1.11,
+                                     0.07},
+                    PosInDollarsCase{"Continuous",
+                                     "btype_usevat = 1, BType_continuousinv = 1, BType_CostPrType = 16, "
+                                     "BType_CostAcc = 83, BType_StroageAcc = 18",
+                                     1.11, 0.07}),
+    [](const testing::TestParamInfo<PosInDollarsCase>& info) { return info.param.Name; });
