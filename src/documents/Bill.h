@@ -872,7 +872,9 @@ private:
         std::vector<OriginRates> Rates;  // of each origin, where a return of it carries their VAT back
     };
     std::vector<OriginRates> RatesOfOrigins(const std::vector<OriginPart>& parts) const;
-    void TakeRatesOfOrigins(std::vector<OriginRates> rates);
+    // Where the lines are what is left of the origins, loaded whole (a return being made), they give what the returns
+    // before took wherever one of those is in another currency.
+    void TakeRatesOfOrigins(std::vector<OriginRates> rates, bool linesLeft = false);
     // A stored return opened again follows its sales as its lines change, beside what the other returns of them
     // took; what it was stored with stands while its lines do.
     struct StoredReturn

@@ -298,7 +298,7 @@ std::map<Extended, Extended> TBC_bill::BookedVatOf(const OriginRates& origin) co
 
 // What the returns of each origin before this one took of its lines at each rate, at their prices after their own
 // discounts and additions: all of them, for a return not yet stored.
-void TBC_bill::TakeRatesOfOrigins(std::vector<OriginRates> rates)
+void TBC_bill::TakeRatesOfOrigins(std::vector<OriginRates> rates, bool linesLeft)
 {
     for (OriginRates& origin : rates) {
         origin.Taken.clear();
@@ -315,17 +315,36 @@ void TBC_bill::TakeRatesOfOrigins(std::vector<OriginRates> rates)
                                      : Sql();
         const TQuery taken = Connection().Query(Sql(
             R"(select {} as bd_vatper,
-                      sum(d.Price * d.Amount / if(ifnull(u.Ut_Equal, 0) = 0, 1, u.Ut_Equal) {}) as taken
+                      sum(d.Price * d.Amount / if(ifnull(u.Ut_Equal, 0) = 0, 1, u.Ut_Equal) {}) as taken,
+                      sum(b.Cur_Id != {}) as elsewhere
                from {} d join {} b on b.Bill_ID = d.Bill_ID
                     join bill_type t on t.BType_ID = b.Bill_Type_ID
                     left join units u on u.Ut_Id = d.Unit_ID
                where d.bd_Ref_uuid = {} and t.WorkasResturn = 'Y' and d.Process_Material_ID != 0 and d.Process_Id = 0
                      and d.Price != 0 and b.Bill_ID != {} {}
                group by 1)",
-            rateColumn, own, GetBillDetTb(), GetBillTb(), uuid, bill_id,
+            rateColumn, own, FCur_Id, GetBillDetTb(), GetBillTb(), uuid, bill_id,
             SqlIf(bill_id != 0, Sql("and b.Bill_ID < {}", bill_id))));
-        for (const Row& row : taken)
+        bool elsewhere = false;
+        for (const Row& row : taken) {
             origin.Taken[row["bd_vatper"].AsFloat()] = row["taken"].AsFloat();
+            elsewhere = elsewhere || row["elsewhere"].AsInteger() != 0;
+        }
+        // A return in another currency took the sale's lines at its own prices, not at those of a sale changed into
+        // this currency since: at its figures it may seem to have taken all there is at a rate, and the lines of this
+        // one would keep none of the discount and addition that it books. What it took is then what the sale's lines
+        // hold beyond what is left of them here, as the return's values count it.
+        if (linesLeft && elsewhere && TypeHasVat()) {
+            std::map<Extended, Extended> left;
+            for (const auto& line : *bill_detailsList)
+                if (line->Material_ID != 0 && !line->ProcessParent && line->TotalPrice() != 0 &&
+                    (origin.Uuid.isEmpty() || line->bd_Ref_uuid() == origin.Uuid))
+                    left[line->bd_vatper()] += PartPriceOf(*line);
+            origin.Taken.clear();
+            for (const auto& [rate, whole] : origin.Prices)
+                if (const Extended before = RoundExt(whole - (left.contains(rate) ? left.at(rate) : 0)); before > 0)
+                    origin.Taken[rate] = before;
+        }
         origin.TakenByOthers.clear();
         origin.VatCarried.clear();
         origin.SharesCarried.clear();

@@ -1650,7 +1650,7 @@ void TBC_bill::TakeShareOfOrigins(const OriginAdjustments& whole)
     }
     FStoredPercents = {};
     FAdjustmentsFollowOrigins = true;
-    TakeRatesOfOrigins(whole.Rates);
+    TakeRatesOfOrigins(whole.Rates, true);
     FOriginsTaken = whole.Taken;
     FOriginPercents = {FBillDiscountPercent, FBillAddPercent};
     // Each origin's percents, as the whole's are found.

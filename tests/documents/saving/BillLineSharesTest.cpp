@@ -3906,3 +3906,85 @@ TEST_F(BillLineShares, BillsMadeOfAnItemAtSeveralPricesReopenUnchanged)
         }
     }
 }
+
+namespace {
+
+// A sale on a type with VAT, some of it taken back, then the rest, the sale changed into dollars between the two or
+// not.
+struct KeptCase
+{
+    const char* Name;
+    VatKind Vat;
+    bool BothFlags = false;  // prices that include the VAT, shown apart
+    bool InDollars = false;
+};
+
+void PrintTo(const KeptCase& which, std::ostream* out)
+{
+    *out << which.Name;
+}
+
+class ReturnKeepsWhatItBooks : public BillLineShares, public testing::WithParamInterface<KeptCase>
+{
+protected:
+    // What the return's lines keep of the sale's discount and addition, beside what it books of them: at most a cent of
+    // each at each rate apart.
+    void ExpectKept(const TBC_bill& back)
+    {
+        const TQuery kept = Db.Query(Sql(R"(select sum(bd_backdisc) as discount, sum(bd_backadd) as addition,
+                                   count(distinct if(Price != 0, bd_vatper, null)) as rates
+                            from bill_detail where Bill_ID = {})",
+                                         back.bill_id));
+        const double leeway = 0.01 * double(kept["rates"].AsInteger()) + 1e-6;
+        EXPECT_NEAR(kept["discount"].AsFloat(), double(back.BillDiscount()), leeway) << "bill " << back.bill_id;
+        EXPECT_NEAR(kept["addition"].AsFloat(), double(back.BillAdd()), leeway) << "bill " << back.bill_id;
+    }
+};
+
+}  // namespace
+
+// Tea and cake at two rates, 3 % off and 40 % added. A return of some tea, then one of the rest: each keeps on its
+// lines what it books of the sale's discount and addition. So also where the sale went into dollars between them, at
+// lower prices: what the first took, in the company's currency, is not all that there is of the tea.
+TEST_P(ReturnKeepsWhatItBooks, OnItsLinesAtEachRate)
+{
+    const KeptCase& which = GetParam();
+    UseVat(Db, which.Vat, SalesBill, SalesReturnBill);
+    if (which.BothFlags)
+        Db.Execute(Sql("update bill_type set btype_usevat = 1, btype_usettc = 1 where BType_ID in ({}, {})", SalesBill,
+                       SalesReturnBill));
+    auto sale = company.NewBill(SalesBill, client, {{tea, 4, 1.73}, {cake, 3, 45.5}, {tea, 2, 12.35}});
+    sale->SetBillDiscountPercent(3);
+    sale->SetBillAddPercent(40);
+    ASSERT_TRUE(sale->SaveData());
+    auto first = company.NewReturn(SalesReturnBill, sale->bill_id);
+    first->bill_detailsList->Delete(&Line(*first, 1), true);
+    first->bill_detailsList->Delete(&Line(*first, 0), true);
+    ASSERT_TRUE(first->SaveData());
+    ExpectKept(*first);
+    if (which.InDollars) {
+        sale = Load(*sale);
+        sale->Setcur_id(dollar);
+        for (const auto& [line, price] : {std::pair{0, 0.5}, {1, 12.2}, {2, 3.3}})
+            Line(*sale, line).SetPrice(price);
+        // The return's payment to the client is let go.
+        Answers = {true};
+        ASSERT_TRUE(sale->SaveData());
+    }
+    auto back = company.NewReturn(SalesReturnBill, sale->bill_id);
+    // The tea taken back before is offered again at its price in dollars; it is left out.
+    while (back->bill_detailsList->Count() > 2)
+        back->bill_detailsList->Delete(&Line(*back, 2), true);
+    Line(*back, 0).SetUnitAmount(2);
+    ASSERT_TRUE(back->SaveData());
+    ASSERT_GT(back->BillDiscount(), 0);
+    ExpectKept(*back);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ReturnKeepsWhatItBooks,
+                         testing::Values(KeptCase{"included", VatIncluded},
+                                         KeptCase{"included in dollars", VatIncluded, false, true},
+                                         KeptCase{"on top", VatOnTop},
+                                         KeptCase{"on top in dollars", VatOnTop, false, true},
+                                         KeptCase{"included shown apart", VatIncluded, true},
+                                         KeptCase{"included shown apart in dollars", VatIncluded, true, true}));

@@ -32,6 +32,8 @@ const bool TaxedTables = qEnvironmentVariable("TARVO_RANDOM_TABLETAX") == "1";
 const bool GiveAway = qEnvironmentVariable("TARVO_RANDOM_GIFTS") == "1";
 // With TARVO_RANDOM_BACKDATED=1 a purchase now and then is dated a few days back, before the bills saved so far.
 const bool Backdated = qEnvironmentVariable("TARVO_RANDOM_BACKDATED") == "1";
+// With TARVO_RANDOM_VATRETURNS=1 the returns on types with VAT are held to what their lines keep, as those without are.
+const bool VatReturnsKept = qEnvironmentVariable("TARVO_RANDOM_VATRETURNS") == "1";
 
 // With recosting saves, a walk over the whole history finds nothing to change at the end of the run, and with
 // TARVO_RANDOM_WALK_EVERY=n after every n steps as well.
@@ -189,26 +191,31 @@ protected:
             ExpectSharesKeptAsBooked(*back, false);
     }
 
-    // A return on a type without VAT that follows its sales keeps on its lines, sale by sale, what it took of their
-    // discount and addition: together, what it booked of each (a restaurant's tax aside), to the cent. One whose lines
-    // are all at price 0 has none to keep it on. Changed, a figure typed, or one that stands as stored while its lines
+    // A return that follows its sales keeps on its lines, sale by sale and, with VAT, rate by rate, what it took of
+    // their discount and addition: together, what it booked of each (a restaurant's tax aside), to the cent; with VAT,
+    // each sale's part at each rate rounds apart from the whole, at most a cent of each. One whose lines are all at
+    // price 0 has none to keep it on. Changed, a figure typed, or one that stands as stored while its lines
     // change, is its own and keeps nothing on them; any other keeps what it books.
     void ExpectSharesKeptAsBooked(const TBC_bill& bill, bool edited)
     {
-        if (bill.bill_type->btype_usettc || bill.bill_type->btype_usevat || bill.AdjustmentBase() == 0)
+        const bool withVat = bill.bill_type->btype_usettc || bill.bill_type->btype_usevat;
+        if ((withVat && !VatReturnsKept) || bill.AdjustmentBase() == 0)
             return;
         const TQuery kept = Db.Query(Sql(R"(select ifnull(sum(bd_backdisc), 0) as discount,
-                                                   ifnull(sum(bd_backadd), 0) as addition
+                                                   ifnull(sum(bd_backadd), 0) as addition,
+                                                   count(distinct if(Price != 0, concat(bd_Ref_uuid, '/', bd_vatper),
+                                                                     null)) as parts
                                             from bill_detail where Bill_ID = {})",
                                          bill.bill_id));
+        const double leeway = withVat ? 0.01 * double(kept["parts"].AsInteger()) + 1e-6 : 1e-9;
         const Extended tax = FTaxAccount != 0 && bill.AddTbInfo.havetax ? bill.AddTbInfo.TaxValue : 0;
         const char* when = edited ? " changed" : "";
         if (!edited || kept["discount"].AsFloat() != 0) {
-            EXPECT_AMOUNT(kept["discount"].AsFloat(), double(bill.BillDiscount()))
+            EXPECT_NEAR(kept["discount"].AsFloat(), double(bill.BillDiscount()), leeway)
                 << "bill " << bill.bill_id << when << ": the sales' discount kept on its lines";
         }
         if (!edited || kept["addition"].AsFloat() != 0) {
-            EXPECT_AMOUNT(kept["addition"].AsFloat(), double(bill.BillAdd() - tax))
+            EXPECT_NEAR(kept["addition"].AsFloat(), double(bill.BillAdd() - tax), leeway)
                 << "bill " << bill.bill_id << when << ": the sales' addition kept on its lines";
         }
     }
