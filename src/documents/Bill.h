@@ -838,9 +838,9 @@ private:
     mutable std::map<int, std::optional<StoredReturnedLine>> FStoredReturnedLines;
     // Of a sale's lines that a return takes back, the quantity sold, the insurer's part booked and what the other
     // returns took; of a stored return's lines, the quantity, the price, the percent and the insurer's part each was
-    // stored with.
+    // stored with, and its bill's insurer.
     mutable std::map<QString, std::optional<std::array<Extended, 3>>> FReturnedInsurance;
-    mutable std::map<int, std::optional<std::array<Extended, 4>>> FStoredReturnedInsurance;
+    mutable std::map<int, std::optional<std::array<Extended, 5>>> FStoredReturnedInsurance;
     // A stored return that follows its sales at once keeps, while it stands as it was stored, the cost and the VAT that
     // each of its lines booked and what it took of each sale's rounding of the VAT: its sales may have changed since,
     // and worked out from them as they are now, its figures would move on a save that changes nothing. Changed, it

@@ -612,12 +612,13 @@ TEST_P(SoldLines, TheStockAndTheProfitAreThoseOfTheBooks)
 
 // Oil bought again at 5.335, which books 16.00 for its 16.005, and sold at an average of many decimals: the stock
 // takes what the purchase booked, so that what is left and the profit are still the books'. In periodic books the
-// trading account closes with the stock valuation.
+// trading account closes with the stock valuation. The bills come after the others: a purchase dated before sales
+// that its save does not cost again is costed as of its day, as its edit is, and those sales keep the cost they took.
 TEST_P(SoldLines, TheStockAtACostOfManyDecimalsIsTheBooksStock)
 {
-    Save(OnDay(3, 8), company.NewPurchase(Supplier, {{Oil, 3, 5.335}}));
-    Save(OnDay(3, 9), Sale(SalesBill, Client, {{Oil, 7, 10}}));
-    Save(OnDay(3, 10), Sale(SalesBill, Other, {{Oil, 11, 10}}));
+    Save(OnDay(3, 12), company.NewPurchase(Supplier, {{Oil, 3, 5.335}}));
+    Save(OnDay(3, 13), Sale(SalesBill, Client, {{Oil, 7, 10}}));
+    Save(OnDay(3, 14), Sale(SalesBill, Other, {{Oil, 11, 10}}));
     ExpectTheBooksStockAndProfit();
     if (Continuous())
         return;

@@ -3,10 +3,13 @@
 -- stored before get them from what their postings hold: the net of the whole sale without its VAT (the insurer's part
 -- too, which the sales account holds), and the VAT, each spread over the lines as the lines were costed, at the
 -- company's decimals, the last priced line taking what the rounding leaves (the last line with a cent of VAT, for the
--- VAT); the cost of the units at the continuous price, else at the stock's, and goods bought at what the stock takes
--- them at: each line's cost at the cent of the bill's currency, the last line with a cost taking what the rounding
--- leaves of the whole at the cent. A component of a recipe keeps nothing: its line carries it. The point of sale's
--- lines have the same columns. A table that has them already is only filled again, in a form that both servers accept.
+-- VAT); the cost of the units at the continuous price, else at the stock's, at the cent as the save books it, the last
+-- line with a cost taking what is left of the cost that the bill's voucher posts on the type's accounts, where that is
+-- the lines' cost but for the cent that each line's lot may round to (a cost posted on a material's own accounts is
+-- not the whole); and goods bought at what the stock takes them at: each line's cost at the cent of the bill's
+-- currency, the last line with a cost taking what the rounding leaves of the whole at the cent. A component of a
+-- recipe keeps nothing: its line carries it. The point of sale's lines have the same columns. A table that has them
+-- already is only filled again, in a form that both servers accept.
 -- Where the prices include the VAT, a line weighs its price less its VAT with its part of the net of the bill's discount
 -- and addition at its own rate, and its VAT with its part of their VAT: each is shared over the rates as the lines'
 -- prices come to them, at the cent, the highest rate taking what the rounding leaves, and carries the VAT of its part
@@ -144,19 +147,30 @@ BEGIN
         '       if(line_id = vat_taker, vat + booked_vat - sum(vat) OVER (PARTITION BY bill_id), vat), ',
         '       if(bought, rate * if(line_id = cost_taker, ',
         '                            bought_whole - sum(bought_cost) OVER (PARTITION BY bill_id) + bought_cost, ',
-        '                            bought_cost), cost) ',
-        'FROM (SELECT line_id, bill_id, booked_net, booked_vat, cost, bought, rate, ',
+        '                            bought_cost), ',
+        '          if(line_id = cost_taker AND posted_cost IS NOT NULL, ',
+        '             posted_cost - sum(if(bought, 0, cost)) OVER (PARTITION BY bill_id) + cost, cost)) ',
+        'FROM (SELECT line_id, bill_id, booked_net, booked_vat, cost, bought, rate, bought_cost, bought_whole, ',
+        '             cost_taker, net_taker, vat_taker, posted_cost, ',
+        '             coalesce(', replace(@even, '{x}', 'raw_net'), ', 0) AS net, ',
+        '             coalesce(', replace(@even, '{x}', 'raw_vat'), ', 0) AS vat ',
+        'FROM (SELECT line_id, bill_id, booked_net, booked_vat, bought, rate, ',
+        '             ', replace(@even, '{x}', 'cost'), ' AS cost, ',
         '             ', replace(@even, '{x}', 'stock_value'), ' AS bought_cost, ',
         '             ', replace(@even, '{x}', 'sum(stock_value) OVER (PARTITION BY bill_id)'), ' AS bought_whole, ',
-        '             max(if(bought AND stock_value <> 0, line_id, NULL)) OVER (PARTITION BY bill_id) AS cost_taker, ',
+        '             max(if(if(bought, stock_value, cost) <> 0, line_id, NULL)) OVER (PARTITION BY bill_id) AS cost_taker, ',
+        '             if(abs(abs(posted_cost) - abs(sum(if(bought, 0, cost)) OVER (PARTITION BY bill_id))) * ', scale,
+        '                    <= 1.5 * sum(NOT bought AND cost <> 0) OVER (PARTITION BY bill_id), ',
+        '                if(sum(if(bought, 0, cost)) OVER (PARTITION BY bill_id) < 0, -1, 1) * ',
+        '                    ', replace(@even, '{x}', 'abs(posted_cost)'), ', NULL) AS posted_cost, ',
         '             coalesce(max(if(priced, line_id, NULL)) OVER (PARTITION BY bill_id), ',
         '                      max(line_id) OVER (PARTITION BY bill_id)) AS net_taker, ',
         '             coalesce(max(if(round(vat, ', digits, ') <> 0, line_id, NULL)) OVER (PARTITION BY bill_id), ',
         '                      max(if(priced, line_id, NULL)) OVER (PARTITION BY bill_id), ',
         '                      max(line_id) OVER (PARTITION BY bill_id)) AS vat_taker, ',
-        '             coalesce(round(booked_net * value / nullif(sum(value) OVER (PARTITION BY bill_id), 0), ', digits, '), 0) AS net, ',
-        '             coalesce(round(booked_vat * vat / nullif(sum(vat) OVER (PARTITION BY bill_id), 0), ', digits, '), ',
-        '                      round(booked_vat * value / nullif(sum(value) OVER (PARTITION BY bill_id), 0), ', digits, '), 0) AS vat ',
+        '             booked_net * value / nullif(sum(value) OVER (PARTITION BY bill_id), 0) AS raw_net, ',
+        '             coalesce(booked_vat * vat / nullif(sum(vat) OVER (PARTITION BY bill_id), 0), ',
+        '                      booked_vat * value / nullif(sum(value) OVER (PARTITION BY bill_id), 0)) AS raw_vat ',
         '      FROM (SELECT bill_detail.Bill_Detail_ID AS line_id, bill_detail.bill_id AS bill_id, ',
         '                   (', replace(@even, '{x}', 'bill.total'), ' - bill.Bill_VAtVal) * bill.Cur_Equal AS booked_net, ',
         '                   bill.Bill_VAtVal * bill.Cur_Equal AS booked_vat, ',
@@ -173,7 +187,7 @@ BEGIN
         '                               bill_detail.costBuyprice)) * bill.Cur_Equal AS cost, ',
         '                   bill_detail.Price <> 0 AND bill_detail.Amount <> 0 AS priced, ',
         '                   bill_type.BType_iO = 1 AND bill_type.WorkasResturn <> ''Y'' AS bought, ',
-        '                   bill.Cur_Equal AS rate, ',
+        '                   bill.Cur_Equal AS rate, posted.posted_cost AS posted_cost, ',
         '                   if(bill_detail.Amount = 0 AND bill_detail.Mat_Gift <> 0, 0, ',
         '                      bill_detail.costprice * (bill_detail.Amount + bill_detail.Mat_Gift) ',
         '                          / coalesce(nullif(units.Ut_Equal, 0), 1)) AS stock_value ',
@@ -184,7 +198,15 @@ BEGIN
         '                   ON units.Ut_Id = bill_detail.Unit_ID ',
         '                 LEFT JOIN step_rate_adjustments adjustment ',
         '                   ON adjustment.bill_id = bill_detail.bill_id AND adjustment.rate = bill_detail.bd_vatper ',
-        '            WHERE bill_detail.Process_Id = 0 AND bill_detail.Process_Material_ID <> 0) line) shared');
+        '                 LEFT JOIN (SELECT bill.bill_id AS bill_id, sum(moves.MM_Val * moves.Cur_Equal) AS posted_cost ',
+        '                            FROM ', bills_table, ' bill ',
+        '                                 JOIN bill_type ON bill_type.BType_ID = bill.Bill_Type_ID ',
+        '                                 JOIN acc_moneymoves moves ON moves.MM_Bn_Id = bill.Bill_Bonds_ID ',
+        '                            WHERE bill.Bill_Bonds_ID <> 0 AND bill_type.BType_CostAcc <> 0 ',
+        '                                  AND moves.MM_Acc_Id = bill_type.BType_CostAcc ',
+        '                                  AND moves.MM_RAcc_Id = bill_type.BType_StroageAcc AND moves.MM_BD_ID = -2 ',
+        '                            GROUP BY bill.bill_id) posted ON posted.bill_id = bill_detail.bill_id ',
+        '            WHERE bill_detail.Process_Id = 0 AND bill_detail.Process_Material_ID <> 0) line) unrounded) shared');
     PREPARE step FROM @statement;
     EXECUTE step;
     DEALLOCATE PREPARE step;

@@ -131,9 +131,8 @@ Extended TBc_StorFunctions::Get_Mat_FifoPrice(const StockKey& key, const PriceBa
     const Extended onHand = Connection().RunSelect(held, 0.0L) - base.ReversedAmount;
     const Extended requested = request.RequestAmt == FifoRequest::WholeStock ? onHand : base.RequestAmt;
 
-    // The lots at the digits of the prices, as the cost before a bill reads them, so that a first save and a walk over
-    // the costs take one cost from them; the stored costs of the lots rest on that rounding.
-    const Sql amount("(round(Amount, {}) + Mat_Gift) * {}", Functions().GetRoundPriceDigits(), GetLineDirectionSql());
+    // The lots at two decimals, the gifts whole. No save reads them so: a bill's lines take the lots before them.
+    const Sql amount("(round(Amount, 2) + Mat_Gift) * {}", GetLineDirectionSql());
     const Sql limits = Functions().AddGeneralStorCondtions() + BranchBillsCondition(FSession, key.Branch) +
                        SqlIf(Options().SepeatecostByBr, Sql("and bill.bill_brid = {}", key.Branch));
     return CostOfIssue(FSession, key, unit, ReadReceipts(FSession, key, unit, base, amount, limits),

@@ -539,7 +539,7 @@ Extended TBC_bill::VatOfReturnedLine(const TDc_bill_detail& line, Extended vat, 
 
 // What comes back of a sale's line takes back its share of what the sale booked for its insurer, whatever the return's
 // type would work out of its percent: a sale taken back whole leaves nothing with the insurer. A stored line that keeps
-// its quantity, its price and its percent keeps what it was stored with.
+// its quantity, its price, its percent and its bill's insurer keeps what it was stored with.
 std::optional<Extended> TBC_bill::InsuranceOfReturnedLine(const TDc_bill_detail& line) const
 {
     if (!bill_type->WorkasResturn || !bill_type->BType_ThereIsINsurance || Bill_Orgin == BillOrigin::PosBill ||
@@ -550,19 +550,21 @@ std::optional<Extended> TBC_bill::InsuranceOfReturnedLine(const TDc_bill_detail&
     if (line.Bill_Detail_ID != 0) {
         auto stored = FStoredReturnedInsurance.find(line.Bill_Detail_ID);
         if (stored == FStoredReturnedInsurance.end()) {
-            const TQuery row = Connection().Query(Sql(R"(select d.Amount, d.Price, d.bd_insurper, d.bd_insurval
+            const TQuery row = Connection().Query(Sql(R"(select d.Amount, d.Price, d.bd_insurper, d.bd_insurval,
+                              ifnull(b.bill_inscomp_id, 0) as insurer
                        from {} d join {} b on b.Bill_ID = d.Bill_ID join bill_type t on t.BType_ID = b.Bill_Type_ID
                        where d.Bill_Detail_ID = {} and d.Bill_ID = {} and t.WorkasResturn = 'Y')",
                                                       GetBillDetTb(), GetBillTb(), line.Bill_Detail_ID, bill_id));
-            std::optional<std::array<Extended, 4>> kept;
+            std::optional<std::array<Extended, 5>> kept;
             if (!row.IsEmpty())
-                kept = std::array<Extended, 4>{row["Amount"].AsFloat(), row["Price"].AsFloat(),
-                                               row["bd_insurper"].AsFloat(), row["bd_insurval"].AsFloat()};
+                kept = std::array<Extended, 5>{row["Amount"].AsFloat(), row["Price"].AsFloat(),
+                                               row["bd_insurper"].AsFloat(), row["bd_insurval"].AsFloat(),
+                                               Extended(row["insurer"].AsInteger())};
             stored = FStoredReturnedInsurance.emplace(line.Bill_Detail_ID, kept).first;
         }
-        if (const auto& kept = stored->second; kept && std::abs((*kept)[0] - line.Amount()) < leeway &&
-                                               std::abs((*kept)[1] - line.Price()) < 0.0000005L &&
-                                               std::abs((*kept)[2] - line.bd_insurper()) < leeway)
+        if (const auto& kept = stored->second;
+            kept && std::abs((*kept)[0] - line.Amount()) < leeway && std::abs((*kept)[1] - line.Price()) < 0.0000005L &&
+            std::abs((*kept)[2] - line.bd_insurper()) < leeway && (*kept)[4] == InsuranceInfo->inscomp_id)
             return (*kept)[3];
     }
     // Lines of one item at one price are told apart by what a unit came to after their own discount and addition.
@@ -573,21 +575,26 @@ std::optional<Extended> TBC_bill::InsuranceOfReturnedLine(const TDc_bill_detail&
     const Sql same = Sql(R"(d.Process_Material_ID = {} and d.Process_Id = 0 and d.Unit_ID = {}
                             and abs(d.Price - {}) < 0.0000005 and d.Amount > 0 and abs({} / d.Amount - {}) < 0.0005)",
                          line.Material_ID, line.Unit_ID(), line.Price(), net, perUnit(line));
-    const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6")
+    // What the sale booked is its insurer's: under another insurer chosen on the return, the return is that one's, at
+    // its own percent. Another class of the same insurer gives back what the sale booked with him.
+    const int insurer = InsuranceInfo->inscomp_id;
+    const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
                             .arg(line.bd_Ref_uuid())
                             .arg(line.Material_ID)
                             .arg(line.Unit_ID())
                             .arg(double(line.Price()), 0, 'f', 6)
                             .arg(double(perUnit(line)), 0, 'f', 4)
-                            .arg(FCur_Id);
+                            .arg(FCur_Id)
+                            .arg(insurer);
     auto found = FReturnedInsurance.find(key);
     if (found == FReturnedInsurance.end()) {
         const TQuery sold =
             Connection().Query(Sql(R"(select sum(d.Amount) as sold, sum(d.bd_insurval) as insured
                    from {} d join {} b on b.Bill_ID = d.Bill_ID join bill_type t on t.BType_ID = b.Bill_Type_ID
                         left join units u on u.Ut_Id = d.Unit_ID
-                   where b.bill_uuid = {} and b.Bill_ID != {} and t.WorkasResturn != 'Y' and b.Cur_Id = {} and {})",
-                                   GetBillDetTb(), GetBillTb(), line.bd_Ref_uuid(), bill_id, FCur_Id, same));
+                   where b.bill_uuid = {} and b.Bill_ID != {} and t.WorkasResturn != 'Y' and b.Cur_Id = {}
+                         and ifnull(b.bill_inscomp_id, 0) = {} and {})",
+                                   GetBillDetTb(), GetBillTb(), line.bd_Ref_uuid(), bill_id, FCur_Id, insurer, same));
         // What the other returns took of it, those stored after this one too.
         const Extended taken =
             Connection().RunSelect(Sql(R"(select coalesce(sum(d.Amount), 0) from {} d join {} b on b.Bill_ID = d.Bill_ID
@@ -595,8 +602,9 @@ std::optional<Extended> TBC_bill::InsuranceOfReturnedLine(const TDc_bill_detail&
                    where d.bd_Ref_uuid = {} and t.WorkasResturn = 'Y' and b.Bill_ID != {} and {})",
                                        GetBillDetTb(), GetBillTb(), line.bd_Ref_uuid(), bill_id, same),
                                    Extended(0));
+        // Of the same insurer, what a sale booked nothing for comes back with nothing, under another class too.
         std::optional<std::array<Extended, 3>> sale;
-        if (!sold.IsEmpty() && sold["sold"].AsFloat() > 0 && sold["insured"].AsFloat() != 0)
+        if (!sold.IsEmpty() && sold["sold"].AsFloat() > 0)
             sale = std::array<Extended, 3>{sold["sold"].AsFloat(), sold["insured"].AsFloat(), taken};
         found = FReturnedInsurance.emplace(key, sale).first;
     }

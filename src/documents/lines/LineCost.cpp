@@ -90,6 +90,24 @@ CostAndAmount CostFromHistory(Tu_session& session, const LineMovement& line, boo
                                            {.AddAmount = moved, .AddAmountPrice = value});
 }
 
+// With a cost for each store, goods moved into a store bring the cost of the store that they leave into its average,
+// as a receipt brings its price: the line keeps that average, as the line of a receipt keeps the one that it makes,
+// and the store's later lines go on from it. `leaving` is the cost of a unit of the line in the store that they leave.
+Extended CostInStoreEntered(Tu_session& session, const LineMovement& line, Extended leaving)
+{
+    const TBc_StorFunctions& stock = *session.StorFunctions;
+    const Extended moved = line.Amount + line.Mat_Gift;
+    const Extended value = leaving * line.Basis.Rate * moved / SafeDivisor(line.Basis.UnitFactor);
+    const StockKey entered = KeyIn(line, line.Store_To_ID);
+    if (!line.BalanceMode)
+        return stock
+            .GetMatCostPriceBeforeBill(entered, line.Basis, line.Bill, {.AddAmount = moved, .AddAmountPrice = value})
+            .Cost;
+    const PriceBasis basic{.Unit = line.Basis.Unit, .Currency = 1, .Rate = 1, .UnitFactor = 1};
+    return stock.AverageWithReceipt(stock.GetMatCostPrice(entered, basic, {.GetMatAmount = true}), line.Basis, moved,
+                                    value);
+}
+
 // `direction` is 1 into the store and -1 out of it.
 std::optional<BalanceMovement> MovementOf(const LineMovement& line, int store, int direction)
 {
@@ -122,21 +140,30 @@ Extended CalcBillDetailCostPrice(Tu_session& session, LineMovement line)
     return CalcBillDetailCost(session, std::move(line)).Cost;
 }
 
-CostAndAmount CalcBillDetailCost(Tu_session& session, LineMovement line)
+LineCost CalcBillDetailCost(Tu_session& session, LineMovement line)
 {
     if (session.Options->DEF_HASManf && line.Process_Id != 0)
         return {};
     CompleteBasis(session, line);
+    // At the digits that the line stores, which a walk over the costs reads: a third of a unit bought would otherwise
+    // move the average in its tenth decimal.
+    line.Amount = AsStored(line.Amount);
+    line.Mat_Gift = AsStored(line.Mat_Gift);
     const bool affectsCost = TBC_bill::CheckIFBillEffectCost(session, line.BType_iO, line.WorkasResturn);
     const bool movesAverage = affectsCost && line.effect_avg;
-    CostAndAmount cost =
-        line.BalanceMode ? CostFromBalances(session, line, movesAverage) : CostFromHistory(session, line, affectsCost);
+    LineCost cost{line.BalanceMode ? CostFromBalances(session, line, movesAverage)
+                                   : CostFromHistory(session, line, affectsCost)};
     if (line.BalanceMode && line.QuantityFromBills)
         cost.Amount = CostFromHistory(session, line, affectsCost).Amount;
+    const bool betweenStores = line.Store_From_ID > 0 && line.Store_To_ID > 0;
+    if (betweenStores && session.Options->SeperateMatCostForStor && line.Store_From_ID != line.Store_To_ID) {
+        cost.Left = cost.Cost;
+        cost.Cost = CostInStoreEntered(session, line, cost.Cost);
+    }
 
     Post(session, line, line.Store_From_ID, -1);
     Post(session, line, line.Store_To_ID, 1);
-    if (line.BalanceMode && (movesAverage || (line.Store_From_ID > 0 && line.Store_To_ID > 0)))
+    if (line.BalanceMode && (movesAverage || betweenStores))
         session.StorFunctions->UpdateMatLastCost(KeyIn(line, line.Store_To_ID), cost.Cost, line.Basis);
     return cost;
 }

@@ -31,12 +31,20 @@ struct LineMovement
     bool effect_avg = false;
 };
 
+// What a line's goods cost, and what the lot of its average held before it. Goods moved into a store that keeps its
+// own cost take on that store's average, which the line keeps; `Left` is then what a unit of them cost in the store
+// that they leave, which is what they take out of it and bring into the other.
+struct LineCost : CostAndAmount
+{
+    std::optional<Extended> Left;
+};
+
 // Posts the movement, and answers the cost of one unit of the line in the bill's currency. Under manufacturing a
 // component is not posted, and costs 0.
 Extended CalcBillDetailCostPrice(Tu_session& session, LineMovement line);
 // The same, with the base quantity that the line's lot of the average held before it: from the balances where the
 // cost comes from them, else from the bills before and the lines of this bill written so far.
-CostAndAmount CalcBillDetailCost(Tu_session& session, LineMovement line);
+LineCost CalcBillDetailCost(Tu_session& session, LineMovement line);
 // The same for lines of different materials, which do not depend on one another, in a few statements in all: answers
 // their costs and quantities in turn. Nothing, and nothing written, where one of them must go alone: then each goes
 // through CalcBillDetailCost.

@@ -30,10 +30,9 @@ public:
         : FBill(bill), FSession(bill.FSession), FRun(run), FContinuous(bill.MustCalcContinuousinv_Price()),
           FCostKind(bill.Continuousinv_PriceId()), FBoughtValues(BoughtLineValues(bill)),
           FBeforeOthers(!run.IsEdit && HasLaterBills(bill)),
-          FFromHistory(FBeforeOthers && (!MovesAverage(bill) || RecostsLaterLines(bill))),
           FAsOfItsDay((FContinuous && FCostKind == PriceKind::Fifo) || FBeforeOthers)
     {
-        run.SetsLastCostsFromLines = FFromHistory && (MovesAverage(bill) || MovesBetweenStores(bill));
+        run.SetsLastCostsFromLines = FBeforeOthers && (MovesAverage(bill) || MovesBetweenStores(bill));
     }
 
     void Write(TDc_bill_detail& line)
@@ -134,9 +133,8 @@ private:
 
     // A bill dated before others: the stores' balances hold what those later bills moved, which its lines did not
     // have on hand on their day, and their average cost counts what those bills bought. It is costed as of its day,
-    // as its edit costs it. A receipt that moves the average is so costed only where its save goes on to cost the
-    // later lines of its goods again on top of it, as after its edit: where they keep the average that they took, it
-    // is costed from the balances, whose value is then still the stock's.
+    // as its edit costs it, a receipt that moves the average too, whether or not its save goes on to cost the later
+    // lines again: costed from the balances, its first save would store another cost than its unchanged edit.
     static bool MovesAverage(const TBC_bill& bill)
     {
         return bill.bill_type->effect_avg &&
@@ -146,12 +144,6 @@ private:
     // Goods moved into another store set their cost there, whatever the transfer's type, as its first save in the
     // order of the days sets it from the balances.
     static bool MovesBetweenStores(const TBC_bill& bill) { return bill.StorId() != 0 && bill.ToStorId() != 0; }
-
-    // As the end of the save decides it; the user may still decline when asked.
-    static bool RecostsLaterLines(const TBC_bill& bill)
-    {
-        return !bill.UsePos_bill() && (bill.FroceRecalcCost || (!bill.ReftransFer && bill.Options().AutoRetransFer));
-    }
 
     static bool HasLaterBills(const TBC_bill& bill)
     {
@@ -183,15 +175,18 @@ private:
 
     Extended ContinuousPrice(const TDc_bill_detail& line) const
     {
+        // First in, first out takes the lots on hand before the line, on the first save as on an edit and in a walk
+        // over the costs: the lots of now also hold the bills dated after it.
+        const bool beforeTheLine = FRun.IsEdit || FCostKind == PriceKind::Fifo;
         const Extended price = FSession.StorFunctions->GetMatPriceWithPS(
             FCostKind, MovedLot(line), {.Unit = line.Unit_ID(), .UnitFactor = line.ut_equal()},
             {.requestAmt = line.UnitTotalAmount(),
              .IgnorPricePrivilage = true,
-             .IgnorBillId = FRun.IsEdit ? FBill.bill_id : 0,
+             .IgnorBillId = beforeTheLine ? FBill.bill_id : 0,
              .GetLastCostIfNoAmount = true,
              .CurrentBillId = FBill.bill_id,
              .CurrentBillMOvementDAta = FBill.Movement_Date(),
-             .BeforeBDId = FRun.IsEdit ? FRun.LastLineId + 1 : 0,
+             .BeforeBDId = beforeTheLine ? FRun.LastLineId + 1 : 0,
              .CompanyCost = true});
         return FBill.RoundExt(price / SafeDivisor(FBill.Cur_Equal()));
     }
@@ -208,7 +203,7 @@ private:
         // line books depends on what was on hand, where the unit cost does not come to whole cents. It is costed from
         // the bills before it too, as its edit costs it: the balances' average also holds what was bought after its
         // day.
-        return {.BalanceMode = !FRun.IsEdit && !FFromHistory,
+        return {.BalanceMode = !FRun.IsEdit && !FBeforeOthers,
                 .QuantityFromBills = FAsOfItsDay,
                 .Bill = {FBill.bill_id, FBill.Movement_Date().Date()},
                 .Key = key,
@@ -236,12 +231,12 @@ private:
     void Insert(TDc_bill_detail& line) const
     {
         BillDetailRow row = FBill.RowOf(line, FRun.HasStore);
-        const CostAndAmount cost = CalcBillDetailCost(FSession, MovementOf(line, row));
+        const LineCost cost = CalcBillDetailCost(FSession, MovementOf(line, row));
         if (!line.Is_Process)
             line.costBuyprice = cost.Cost;
         if (FContinuous && FCostKind == PriceKind::ActualAverage)
-            line.continuousinv_price = line.costBuyprice;
-        BookCost(line, cost.Amount);
+            line.continuousinv_price = cost.Left.value_or(line.costBuyprice);
+        BookCost(line, cost.Amount, cost.Left);
         row.Line.costBuyprice = line.costBuyprice;
         row.Line.continuousinv_price = line.continuousinv_price;
         line.Bill_Detail_ID = insert_bill_detail(FSession, row);
@@ -250,14 +245,17 @@ private:
 
     // Goods that leave the stock, or come back into it, at a cost book the change in the value of their lot: its value
     // before the line less its value after it, each at the cent, so that what the lines book adds up to what is left.
-    // Goods bought book what their purchase booked, and a recipe what its parts book.
-    void BookCost(TDc_bill_detail& line, Extended onHand) const
+    // Goods bought book what their purchase booked, and a recipe what its parts book. Goods moved into a store that
+    // keeps its own cost book what they cost in the store that they leave, not the average that they take on in the
+    // other.
+    void BookCost(TDc_bill_detail& line, Extended onHand, std::optional<Extended> left = std::nullopt) const
     {
         if (line.Is_Process || FBill.bill_type->IsBuy() || (FSession.Options->DEF_HASManf && line.ProcessParent))
             return;
         const Extended units = line.Amount() + line.Mat_Gift();
-        const Extended unitCost = (FContinuous ? AsStored(line.continuousinv_price) : AsStored(line.costBuyprice)) *
-                                  FBill.Cur_Equal() / SafeDivisor(line.ut_equal());
+        const Extended unitCost =
+            (FContinuous ? AsStored(line.continuousinv_price) : AsStored(left.value_or(line.costBuyprice))) *
+            FBill.Cur_Equal() / SafeDivisor(line.ut_equal());
         const bool leaves = line.Store_From_ID > 0;
         line.BookedCost = leaves == (line.Store_To_ID > 0)
                               ? FBill.Round(units * unitCost)
@@ -296,7 +294,6 @@ private:
     int FCostKind;
     std::map<const TDc_bill_detail*, Extended> FBoughtValues;  // what the goods bought come into the stock at
     bool FBeforeOthers;                                        // a first save of a bill dated before others
-    bool FFromHistory;                                         // costed from the bills before it, as its edit is
     bool FAsOfItsDay;  // the quantity on hand is read from the bills before it, not from the balances
 };
 

@@ -193,13 +193,15 @@ private:
         Store(row, "costBuyprice", cost);
         // A line of goods not bought books the change in its lot's value, as its save works it out, which the reports
         // of profit and of stock read, and which its voucher posts where it posts the cost; a recipe books what its
-        // parts book.
+        // parts book. Goods moved into a store that keeps its own cost book what they cost in the store that they
+        // leave, as their save books it, not the average that they take on in the other.
         if (!(type.Inpout == 1 && !type.WorkAsRetrunBill)) {
             const Extended stored = row[posted ? "continuousinv_price" : "costBuyprice"].AsFloat();
             const auto ofBaseUnit = [&](Extended unitPrice) {
                 return AsStored(unitPrice) * line.Basis.Rate / line.Basis.UnitFactor;
             };
-            Book(row, line, onHand, {ofBaseUnit(stored), ofBaseUnit(price)},
+            const Extended booked = !posted && line.ArrivesByTransfer ? ownCost : price;
+            Book(row, line, onHand, {ofBaseUnit(stored), ofBaseUnit(booked)},
                  posted && TBC_bill::CheckIfBillhaveContinuousinv(type));
         }
         return true;

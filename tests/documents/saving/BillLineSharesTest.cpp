@@ -302,6 +302,24 @@ TEST_F(BillLineShares, TheStepGivesStoredBillsWhatTheirSavesWouldHaveStored)
         bills.back()->SetBillAdd(7);
         ASSERT_NE(bills.back()->BillDetialsInsurance(), 0);
     }
+    // Lines of a third decimal where the prices include the VAT, with a discount and an addition: the sesame oil's
+    // 31.065 less its VAT of 2.82 and with its part of both comes to 30.065, which a save books at the even cent, 30.06
+    // (the step took it up to 30.07, and the cake's 4.17 down to 4.16).
+    const TestMaterial sesame = company.AddMaterial({.Name = "Sesame oil", .VatPercent = 10});
+    bills.push_back(company.NewBill(included, client, {{tea, 2, 12.345}, {sesame, 3, 10.355}, {cake, 1, 4.125}}));
+    bills.back()->SetBillDiscount(1.11);
+    bills.back()->SetBillAdd(5);
+    // Goods sold at an average cost of many decimals book the change in their lot's value at the cent: the rice
+    // costs 302.30 over 52 units after the purchase above, so that 3 of them book 17.44 (not 17.4403846) and 7 in
+    // dollars 40.69. In continuous books the lines come to the cost that the voucher posts: 2 taken back raise the
+    // lot's 244.17 of 42 units to 255.79 of 44, 11.62, where 2 x 5.8134615 comes to 11.63 at the cent.
+    const QString costed = "BType_continuousinv = 1, BType_CostPrType = 16, BType_CostAcc = 83, BType_StroageAcc = 18";
+    bills.push_back(company.NewBill(company.AddBillType({.Like = SalesBill, .Set = Sql::Trusted(costed)}), client,
+                                    {{rice, 3, 8}, {oil, 2, 12}, {cake, 1, 0}}));
+    bills.push_back(company.NewBill(type, client, {{rice, 7, 8}, {cake, 1, 0}}));
+    bills.back()->Setcur_id(dollar);
+    bills.push_back(company.NewBill(company.AddBillType({.Like = SalesReturnBill, .Set = Sql::Trusted(costed)}), client,
+                                    {{oil, 1, 12}, {rice, 2, 8}}));
     // Goods bought at costs of a third decimal, in dollars, come into the stock at the cent: 16.005 and 3.015 at 16.00
     // and what the rounding leaves of 19.02.
     bills.push_back(company.NewBill(PurchaseBill, supplier, {{oil, 3, 5.335}, {rice, 3, 1.005}}));

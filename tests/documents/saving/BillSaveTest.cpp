@@ -1736,12 +1736,11 @@ TEST_F(BillSave, AnEarlierIssueOrTransferIsCostedOnItsFirstSaveAsOnItsEdit)
 // Salt bought 3 at 5.337 nine days ago and one bag sold two days ago; then a receipt dated five days ago that moves the
 // average: 3 more bought at 7.113, 3 taken in as opening stock at 7.113, or one sent back at 9 where returns move the
 // cost. Its first save took the average of the stock that held the later sale (6.40 a bag for the purchase) and its
-// edit the average of its own day (6.225). Where saves recost later bills, its first save now costs it as of its day,
-// as its edit does, and an unchanged save of it changes nothing; the later sale is costed again on top of it as after
-// its edit: where the user agrees, it takes the new average and books the change in the stock's value that it makes,
-// and a walk over the whole history changes nothing; where the user declines, it keeps its cost, and a walk gives it
-// what the recosting save gives. Where saves do not recost later bills, the receipt is still costed from the stock
-// that the balances hold, and the later sale keeps its cost.
+// edit the average of its own day (6.225). Its first save now costs it as of its day, as its edit does, whether or not
+// saves recost later bills, and an unchanged save of it changes nothing. Where saves recost later bills, the later sale
+// is costed again on top of it as after its edit: where the user agrees, it takes the new average and books the change
+// in the stock's value that it makes, and a walk over the whole history changes nothing; where the user declines, or
+// saves do not recost later bills, it keeps its cost, and a walk gives it what the recosting save gives.
 TEST_F(BillSave, AnEarlierReceiptThatMovesTheAverageIsCostedOnItsDayAndTheLaterSalesAsAfterItsEdit)
 {
     SetOption("ReturnBuyEffectCost", 1);
@@ -1754,7 +1753,6 @@ TEST_F(BillSave, AnEarlierReceiptThatMovesTheAverageIsCostedOnItsDayAndTheLaterS
         double Price;
         double Average;
         double Booked;
-        double FromBalances;  // 2 bags at 5.3367 on hand with it
     };
     struct Recosting
     {
@@ -1776,11 +1774,9 @@ TEST_F(BillSave, AnEarlierReceiptThatMovesTheAverageIsCostedOnItsDayAndTheLaterS
             SetOption("AutoRetransFer", int(recosting.Saves));
             SetOption("AskForCostReCalc", int(recosting.Asks));
             const bool recosted = recosting.Saves && recosting.Agrees;
-            for (const Case& test :
-                 {Case{"a purchase", PurchaseBill, 3, 7.113, (16.01 + 21.34) / 6, 6.23, (16.01 * 2 / 3 + 21.34) / 5},
-                  Case{"an opening stock", OpeningStockBill, 3, 7.113, (16.01 + 21.34) / 6, 6.23,
-                       (16.01 * 2 / 3 + 21.34) / 5},
-                  Case{"a purchase return", PurchaseReturnBill, 1, 9, (16.01 - 9) / 2, 3.50, 16.01 * 2 / 3 - 9}}) {
+            for (const Case& test : {Case{"a purchase", PurchaseBill, 3, 7.113, (16.01 + 21.34) / 6, 6.23},
+                                     Case{"an opening stock", OpeningStockBill, 3, 7.113, (16.01 + 21.34) / 6, 6.23},
+                                     Case{"a purchase return", PurchaseReturnBill, 1, 9, (16.01 - 9) / 2, 3.50}}) {
                 SCOPED_TRACE(testing::Message()
                              << (continuous ? "continuous, " : "periodic, ") << recosting.Name << ", " << test.Name);
                 const auto salt = company.AddMaterial({.Name = "Salt", .SellPrice = 8, .BuyPrice = 5});
@@ -1792,15 +1788,13 @@ TEST_F(BillSave, AnEarlierReceiptThatMovesTheAverageIsCostedOnItsDayAndTheLaterS
                 const auto earlier = SaveOn(5, test.Type, {salt, test.Quantity, test.Price});
                 EXPECT_EQ(Questions.size(), recosting.Saves && recosting.Asks ? 1 : 0);
                 Answers.clear();
-                EXPECT_NEAR(cost(*earlier), recosting.Saves ? test.Average : test.FromBalances, 1e-6);
+                EXPECT_NEAR(cost(*earlier), test.Average, 1e-6);
                 EXPECT_NEAR(cost(*later), recosted ? test.Average : 16.01 / 3, 1e-6);
                 EXPECT_THAT(Booked(*later), IsAmount(recosted ? test.Booked : 5.34));
                 ExpectSoundBooks(Db);
-                if (recosting.Saves) {
-                    Answers = {false};
-                    ExpectUnchangedByLoadAndSave(*earlier);
-                    Answers.clear();
-                }
+                Answers = {false};
+                ExpectUnchangedByLoadAndSave(*earlier);
+                Answers.clear();
                 if (recosted)
                     ExpectUnchangedByLoadAndSave(*later);
                 const QStringList saved = Snapshot();

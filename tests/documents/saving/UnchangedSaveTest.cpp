@@ -1052,7 +1052,9 @@ TEST_F(UnchangedSave, AWalkOpenedInAnotherCurrencyLeavesTheCostsAsTheWalkFromThe
 // costs, with one cost for all stores and with one for each, the first saves, in the order of the days or each before
 // later bills, a walk opened at any day and a walk from the start give each line one cost and book one change in its
 // lot's value, and leave the stock one last cost: all three read the quantities on hand and in the lots as the lines
-// store them, and goods moved to the van bring there the cost that they had.
+// store them, a purchase of thirds at the quantity that its line stores, and goods moved to the van bring there the
+// cost that they had, into the average of what the van still holds. A purchase and a sale dated back among them book on
+// their first save what they book saved again unchanged.
 TEST_F(UnchangedSave, AfterAThirdOfAUnitAFirstSaveAndEveryWalkBookOneCost)
 {
     const int van = company.AddStore({.Name = "Van"});
@@ -1085,6 +1087,7 @@ TEST_F(UnchangedSave, AfterAThirdOfAUnitAFirstSaveAndEveryWalkBookOneCost)
                         bill->SetToStorId(van);
                     }
                     EXPECT_TRUE(bill->SaveData()) << day;
+                    return bill;
                 };
                 const LineSpec aThird{.Material = item, .Quantity = 1, .Price = 4, .Unit = 2};
                 saveOn(1, OpeningStockBill, {item, 20, 10});
@@ -1093,12 +1096,14 @@ TEST_F(UnchangedSave, AfterAThirdOfAUnitAFirstSaveAndEveryWalkBookOneCost)
                 saveOn(4, TransferBill, {item, 5, 0});
                 saveOn(5, SalesBill, {item, 1, 20});
                 saveOn(6, PurchaseBill, {item, 4, 3.1});
+                const auto intoTheVan = saveOn(6, TransferBill, {item, 3, 0});
                 saveOn(7, SalesBill, aThird, van);
                 saveOn(8, SalesBill, {item, 2, 20}, van);
                 saveOn(9, SalesBill, {.Material = item, .Quantity = 1, .Price = 200, .Unit = 1});
                 saveOn(10, SalesBill, aThird);
                 saveOn(11, SalesBill, {item, 3, 20});
                 saveOn(12, PurchaseBill, {item, 2.125, 3.3});
+                saveOn(12, PurchaseBill, {.Material = item, .Quantity = 4, .Price = 1.1, .Unit = 2});
                 saveOn(13, SalesBill, {item, 13, 20});
                 const QStringList firstSaves = CostsOf(item.Id);
                 TBC_bill::RecalcMatCost(session, {.MatId = item.Id});
@@ -1110,15 +1115,92 @@ TEST_F(UnchangedSave, AfterAThirdOfAUnitAFirstSaveAndEveryWalkBookOneCost)
                     TBC_bill::RecalcMatCost(session, {.Frmdate = onDay(day), .MatId = item.Id});
                     EXPECT_EQ(Difference(fromTheStart, CostsOf(item.Id)), "") << "from day " << day;
                 }
+                // Goods moved into the van that still held some, saved again unchanged, keep what they brought.
+                const QStringList walked = CostsOf(item.Id);
+                ASSERT_TRUE(Load(*intoTheVan)->SaveData());
+                EXPECT_EQ(Difference(walked, CostsOf(item.Id)), "") << "the transfer saved again unchanged";
+                // Bills dated back among them, the later lines left as they stood: each books on its first save what
+                // it books saved again unchanged, as of its day.
+                for (const auto& [type, line] : {std::pair{int(PurchaseBill), LineSpec{item, 3, 12}},
+                                                 std::pair{int(SalesBill), LineSpec{item, 2, 20}}}) {
+                    SCOPED_TRACE(type == PurchaseBill ? "a purchase dated back" : "a sale dated back");
+                    const auto bill = saveOn(5, type, line);
+                    const QStringList saved = CostsOf(item.Id);
+                    ASSERT_TRUE(Load(*bill)->SaveData());
+                    EXPECT_EQ(Difference(saved, CostsOf(item.Id)), "") << "saved again unchanged";
+                }
             }
             ++run;
         }
 }
 
+// A cost for each store: 10 at 10 in the main store, 3 at 20 in the van, then 5 moved to the van. The line keeps the
+// van's new average, 13.75, which the van's later sales take (first in, first out its oldest lot), and books the 50
+// that the goods cost where they left: the main store holds 50 by its lines and the van 110. Before, the first save
+// booked 50 and kept 10, and a walk kept 13.75 and booked 68.75 (31.25 left in the main store, 128.75 in the van). A
+// transfer dated before them moves the 2 that it takes at 10; saved again unchanged, and walked over, neither moves a
+// figure.
+TEST_F(UnchangedSave, GoodsMovedIntoAStoreThatHoldsSomeBookWhatTheyCostWhereTheyLeft)
+{
+    const int van = company.AddStore({.Name = "Van"});
+    int run = 0;
+    for (const CostKeeping& keeping : CostKeepings({})) {
+        SCOPED_TRACE(keeping.Name);
+        KeepCosts(keeping, true);
+        const TestMaterial item = company.AddMaterial({.Name = "Item"});
+        const DateTime start = DateTime::FromDate(2026, 3, 1).AddDays(10 * run++);
+        const auto saveOn = [&](int day, int type, const LineSpec& line, int store, int toStore = 0) {
+            auto bill = company.NewBill(type, type == PurchaseBill ? supplier.Id : client.Id);
+            bill->SetMovement_Date(start.AddDays(day));
+            bill->SetStorId(store);
+            if (toStore != 0)
+                bill->SetToStorId(toStore);
+            company.AddLine(*bill, line);
+            EXPECT_TRUE(bill->SaveData()) << day;
+            return bill;
+        };
+        const auto bookedIn = [&](int store) {
+            return double(Db.RunSelect(Sql(R"(select round(sum(bd_bookcost * if(Store_To_ID = {}, 1, -1)), 2)
+                                              from bill_detail where Process_Material_ID = {}
+                                                and {} in (Store_From_ID, Store_To_ID))",
+                                           store, item.Id, store),
+                                       0.0L));
+        };
+        const auto cost = [&](const TBC_bill& bill) {
+            return double(
+                Db.RunSelect(Sql("select costBuyprice from bill_detail where Bill_ID = {}", bill.bill_id), 0.0L));
+        };
+        saveOn(2, PurchaseBill, {item, 10, 10}, MainStore);
+        saveOn(3, PurchaseBill, {item, 3, 20}, van);
+        const auto moved = saveOn(4, TransferBill, {item, 5, 0}, MainStore, van);
+        EXPECT_NEAR(cost(*moved), 13.75, 1e-9);
+        EXPECT_EQ(bookedIn(MainStore), 50);
+        EXPECT_EQ(bookedIn(van), 110);
+        const auto sold = saveOn(5, SalesBill, {item, 1, 30}, van);
+        EXPECT_NEAR(cost(*sold), 13.75, 1e-9);
+        // First in, first out, the sale takes the van's oldest lot.
+        const double soldAt = std::string_view(keeping.Name) == "first in, first out" ? 20 : 13.75;
+        EXPECT_EQ(bookedIn(van), 110 - soldAt);
+        const QStringList saved = CostsOf(item.Id);
+        ASSERT_TRUE(Load(*moved)->SaveData());
+        EXPECT_EQ(Difference(saved, CostsOf(item.Id)), "") << "the transfer saved again unchanged";
+        TBC_bill::RecalcMatCost(session, {.MatId = item.Id});
+        EXPECT_EQ(Difference(saved, CostsOf(item.Id)), "") << "a walk";
+
+        const auto earlier = saveOn(1, TransferBill, {item, 2, 0}, MainStore, van);
+        EXPECT_NEAR(cost(*earlier), 10, 1e-9);
+        EXPECT_EQ(bookedIn(MainStore) + bookedIn(van), 160 - soldAt);
+        const QStringList dated = CostsOf(item.Id);
+        ASSERT_TRUE(Load(*earlier)->SaveData());
+        EXPECT_EQ(Difference(dated, CostsOf(item.Id)), "") << "the earlier transfer saved again unchanged";
+    }
+}
+
 // First in, first out, a lot of 1.125 between lots of 1 at 10 and 2 at 30: 1.5 sold take what is left of the oldest
 // lot and the rest at 20, reading the lots at the digits of the prices as the costs of the bills already stored were
 // read, 13.3666666667 at 2 digits (the lot of 1.13 leaves 0.995 of the first), 13.3333333333 at 3. The first save, its
-// reopen-saves and a walk from the start give the sale that one cost, and the stock's value on hand.
+// reopen-saves and a walk from the start give the sale that one cost, and the stock's value on hand. The price offered
+// for them before the sale reads the lots at two decimals, whatever the digits of the prices.
 TEST_F(UnchangedSave, FirstInFirstOutReadsItsLotsAtTheDigitsOfThePrices)
 {
     SetOption("BillcostPrIndex", int(PriceKind::Fifo));
@@ -1126,7 +1208,8 @@ TEST_F(UnchangedSave, FirstInFirstOutReadsItsLotsAtTheDigitsOfThePrices)
     {
         int Digits;
         double Cost;
-    } cases[] = {{2, 13.3666666667}, {3, 13.3333333333}};
+        double Offered;
+    } cases[] = {{2, 13.3666666667, 13.3666666667}, {3, 13.3333333333, 13.3666666667}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Digits);
         SetOption("comma_price", c.Digits);
@@ -1142,6 +1225,10 @@ TEST_F(UnchangedSave, FirstInFirstOutReadsItsLotsAtTheDigitsOfThePrices)
         saveOn(1, OpeningStockBill, {item, 1, 10});
         saveOn(2, PurchaseBill, {item, 1.125, 20});
         saveOn(3, PurchaseBill, {item, 2, 30});
+        EXPECT_AMOUNT(session.StorFunctions->Get_Mat_FifoPriceBeforBill({.Material = item.Id}, {.Unit = item.Unit()},
+                                                                        {}, {.RequestAmt = 1.5}),
+                      c.Offered)
+            << "offered";
         const auto sale = saveOn(4, SalesBill, {item, 1.5, 40});
         const auto price = [&] {
             return Db.RunSelect(Sql("select continuousinv_price from bill_detail where Bill_ID = {}", sale->bill_id),
@@ -1273,4 +1360,151 @@ TEST_F(UnchangedSave, AReturnGivesBackTheInsurersPartItsSaleBooked)
     Line(*salesReturn, 0).SetAmount(3);
     ASSERT_TRUE(salesReturn->SaveData());
     EXPECT_NEAR(insurerOf(*salesReturn), -52.185, 0.006);
+}
+
+// Tea 3 x 35.50 sold under a cover that takes 10 % of it, taken back whole. Under another class of the same insurer,
+// 20 %, chosen on the return, the insurer still gets back just the 10.65 that it paid, and the client what he paid:
+// neither keeps anything. Under another insurer's cover, 25 %, the return is that insurer's, at its own percent, 26.62:
+// the first keeps what the sale booked with him. In dollars, the return gives back the dollars that the sale booked.
+TEST_F(UnchangedSave, AReturnGivesBackItsSalesInsurersPartUnderThatInsurer)
+{
+    SetOption("EnableInsurance", 1);
+    const auto [insurer, cover] = company.AddCover({.Items = {{tea, 10}}});
+    Db.Execute(Sql("insert into insurance_class (ic_inscomp_id, ic_Name) values ({}, 'Silver')", insurer));
+    const int silver = Db.RunSelect(Sql("select max(ic_ID) from insurance_class"), 0);
+    Db.Execute(Sql("insert into insurance_class_det (ic_ID, mat_type, mat_id, icd_discountval) values ({}, 1, {}, 20)",
+                   silver, tea.Id));
+    const auto [other, otherCover] = company.AddCover(
+        {.Insurer = "Shield", .Account = company.AddAccount({.Father = Template::Assets}), .Items = {{tea, 25}}});
+    const int dollar = company.AddCurrency({.Rate = 3.75L});
+    const auto insure = [&](TBC_bill& bill, int ofInsurer, int ofCover) {
+        bill.InsuranceInfo->Fill_InsuranceInfoRec({.ic_ID = ofCover, .inscomp_id = ofInsurer});
+        bill.InsuranceInfo->Setic_ID(0);
+        bill.InsuranceInfo->Setic_ID(ofCover);
+    };
+    const auto insurerAccount = [&](int ofInsurer) {
+        return Db.RunSelect(Sql("select inscomp_accid from insurance_comp where inscomp_id = {}", ofInsurer), 0);
+    };
+    const struct
+    {
+        const char* Name;
+        int Insurer, Cover, Currency;
+        double Insured;  // what the return gives the insurer it is under, in the bill's currency
+    } cases[] = {{"another class", insurer, silver, 1, 10.65},
+                 {"another insurer", other, otherCover, 1, 26.62},
+                 {"in dollars", insurer, cover, dollar, 10.65}};
+    Answers = QList<bool>(60, true);
+    for (const auto& which : cases) {
+        SCOPED_TRACE(which.Name);
+        const Extended clientBefore = company.Balance(client.Account);
+        const Extended insurerBefore = company.Balance(insurerAccount(insurer));
+        const Extended otherBefore = company.Balance(insurerAccount(which.Insurer));
+        auto sale = company.NewBill(SalesBill, client, {{tea, 3, 35.5}});
+        if (which.Currency != 1)
+            sale->Setcur_id(which.Currency);
+        Line(*sale, 0).SetPrice(35.5);
+        insure(*sale, insurer, cover);
+        ASSERT_TRUE(sale->SaveData());
+        EXPECT_AMOUNT(sale->BillDetialsInsurance(), 10.65);
+        auto back = company.NewReturn(SalesReturnBill, sale->bill_id);
+        if (which.Cover != cover)
+            insure(*back, which.Insurer, which.Cover);
+        EXPECT_AMOUNT(back->BillDetialsInsurance(), which.Insured);
+        ASSERT_TRUE(back->SaveData());
+        ExpectBillResavesChangeNothing(*back);
+        if (which.Insurer == insurer) {
+            EXPECT_THAT(company.Balance(client.Account), IsAmount(double(clientBefore)));
+            EXPECT_THAT(company.Balance(insurerAccount(insurer)), IsAmount(double(insurerBefore)));
+        } else {
+            EXPECT_THAT(company.Balance(insurerAccount(insurer)) - insurerBefore, IsAmount(10.65));
+            EXPECT_THAT(company.Balance(insurerAccount(other)) - otherBefore, IsAmount(-26.62));
+        }
+    }
+}
+
+// A stored return moved to another insurer whose cover takes the same tenth is that insurer's at its own percent, and
+// moved back to its sale's, gives back what the sale booked: tea 3 x 35.50 sold with the VAT on top, 12.25 insured,
+// taken back whole under a type whose prices include the VAT, whose tenth comes to 10.65. Its percent, quantity and
+// price unchanged, it kept the part it was stored with: the other insurer got the 12.25 back, or the sale's kept 1.60.
+TEST_F(UnchangedSave, AStoredReturnMovedToAnotherInsurerAtTheSamePercentIsThatInsurers)
+{
+    SetOption("EnableInsurance", 1);
+    const auto [insurer, cover] = company.AddCover({.Items = {{tea, 10}}});
+    const auto [other, otherCover] = company.AddCover(
+        {.Insurer = "Shield", .Account = company.AddAccount({.Father = Template::Assets}), .Items = {{tea, 10}}});
+    const int saleType = company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 1"});
+    const int returnType = company.AddBillType({.Like = SalesReturnBill, .Set = "btype_usevat = 1, btype_usettc = 1"});
+    const auto insure = [&](TBC_bill& bill, int ofInsurer, int ofCover) {
+        bill.InsuranceInfo->Fill_InsuranceInfoRec({.ic_ID = ofCover, .inscomp_id = ofInsurer});
+        bill.InsuranceInfo->Setic_ID(0);
+        bill.InsuranceInfo->Setic_ID(ofCover);
+    };
+    const auto balanceOf = [&](int ofInsurer) {
+        return company.Balance(
+            Db.RunSelect(Sql("select inscomp_accid from insurance_comp where inscomp_id = {}", ofInsurer), 0));
+    };
+    const struct
+    {
+        const char* Name;
+        int StoredUnder, StoredCover, MovedTo, MovedCover;
+        double Stored, Moved, KeptBySales, GivenToOther;  // the insurers' balances after the return, moved
+    } cases[] = {{"to the other insurer", insurer, cover, other, otherCover, 12.25, 10.65, 12.25, -10.65},
+                 {"back to the sale's", other, otherCover, insurer, cover, 10.65, 12.25, 0, 0}};
+    Answers = QList<bool>(60, true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const Extended salesBefore = balanceOf(insurer), otherBefore = balanceOf(other);
+        auto sale = company.NewBill(saleType, client, {{tea, 3, 35.5}});
+        insure(*sale, insurer, cover);
+        ASSERT_TRUE(sale->SaveData());
+        auto back = company.NewReturn(returnType, sale->bill_id);
+        if (c.StoredUnder != insurer)
+            insure(*back, c.StoredUnder, c.StoredCover);
+        ASSERT_TRUE(back->SaveData());
+        EXPECT_AMOUNT(back->BillDetialsInsurance(), c.Stored);
+        auto moved = Load(*back);
+        insure(*moved, c.MovedTo, c.MovedCover);
+        EXPECT_AMOUNT(moved->BillDetialsInsurance(), c.Moved);
+        ASSERT_TRUE(moved->SaveData());
+        ExpectBillResavesChangeNothing(*moved);
+        EXPECT_THAT(balanceOf(insurer) - salesBefore, IsAmount(c.KeptBySales));
+        EXPECT_THAT(balanceOf(other) - otherBefore, IsAmount(c.GivenToOther));
+    }
+}
+
+// What a sale booked nothing for with its insurer comes back with nothing under another class of that insurer: tea
+// 3 x 35.50 and cake 2 x 10 sold under a cover of a tenth of the tea alone, taken back whole under one of a fifth of
+// both, give back the tea's 10.65 and none of the cake, where the cake took its fifth, 4.00, that the insurer never
+// paid, and left it with the client.
+TEST_F(UnchangedSave, WhatASaleBookedNothingForComesBackWithNothingUnderAnotherClassOfItsInsurer)
+{
+    SetOption("EnableInsurance", 1);
+    const TestMaterial cake = company.AddMaterial({.Name = "Cake", .VatPercent = 5});
+    const auto [insurer, cover] = company.AddCover({.Items = {{tea, 10}}});
+    Db.Execute(Sql("insert into insurance_class (ic_inscomp_id, ic_Name) values ({}, 'Silver')", insurer));
+    const int silver = Db.RunSelect(Sql("select max(ic_ID) from insurance_class"), 0);
+    Db.Execute(Sql(R"(insert into insurance_class_det (ic_ID, mat_type, mat_id, icd_discountval)
+                      values ({}, 1, {}, 20), ({}, 1, {}, 20))",
+                   silver, tea.Id, silver, cake.Id));
+    const auto insure = [&](TBC_bill& bill, int ofCover) {
+        bill.InsuranceInfo->Fill_InsuranceInfoRec({.ic_ID = ofCover, .inscomp_id = insurer});
+        bill.InsuranceInfo->Setic_ID(0);
+        bill.InsuranceInfo->Setic_ID(ofCover);
+    };
+    const int insurerAccount =
+        Db.RunSelect(Sql("select inscomp_accid from insurance_comp where inscomp_id = {}", insurer), 0);
+    const Extended clientBefore = company.Balance(client.Account), insurerBefore = company.Balance(insurerAccount);
+    Answers = QList<bool>(60, true);
+    auto sale = company.NewBill(SalesBill, client, {{tea, 3, 35.5}, {cake, 2, 10}});
+    insure(*sale, cover);
+    ASSERT_TRUE(sale->SaveData());
+    EXPECT_AMOUNT(sale->BillDetialsInsurance(), 10.65);
+    auto back = company.NewReturn(SalesReturnBill, sale->bill_id);
+    insure(*back, silver);
+    EXPECT_AMOUNT(Line(*back, 0).bd_insurval(), 10.65);
+    EXPECT_AMOUNT(Line(*back, 1).bd_insurval(), 0);
+    ASSERT_TRUE(back->SaveData());
+    ExpectBillResavesChangeNothing(*back);
+    EXPECT_THAT(company.Balance(client.Account), IsAmount(double(clientBefore)));
+    EXPECT_THAT(company.Balance(insurerAccount), IsAmount(double(insurerBefore)));
 }
