@@ -799,6 +799,9 @@ private:
         RateShare Carried;  // by all its lines as stored, those removed since too
     };
     std::optional<RateSharesAsStored> FRateSharesAsStored;
+    // So for a return that keeps what it was stored with: its lines keep the shares that they carried while its
+    // discount (or its addition) stands as stored and those lines do.
+    std::optional<RateSharesAsStored> FKeptSharesAsStored;
     // What an origin's part at a rate gives on all that the returns took of its lines at that rate with these, and on
     // what those before took.
     std::pair<Extended, Extended> TakenOfPart(const OriginRates& origin, Extended rate, Extended atRate,

@@ -1912,6 +1912,12 @@ QString TBC_bill::OriginUuid() const
 void TBC_bill::KeepSharesAsStored()
 {
     FSharesAsStored = StoredSharesOfLines();
+    FKeptSharesAsStored = {.Lines = FSharesAsStored, .Discount = FBillDiscount, .Addition = FBillAdd};
+    for (const auto& [line, kept] : FSharesAsStored)
+        if (kept.AtRate) {
+            FKeptSharesAsStored->Carried.Discount += kept.AtRate->Discount;
+            FKeptSharesAsStored->Carried.Addition += kept.AtRate->Addition;
+        }
 }
 
 namespace {

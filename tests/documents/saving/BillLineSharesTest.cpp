@@ -1965,6 +1965,59 @@ TEST_F(BillLineShares, AFigureStandingAsStoredKeepsItsSharesOnlyWhileItsLinesDo)
     }
 }
 
+// The same return, its rice's sale put into dollars since: the sales can no longer be taken back as one and it keeps
+// what it was stored with. Opened again unchanged, its lines keep the 9.57. With the rice's quantity changed they
+// would keep only the tea's 7.10 beside the 9.57 that it books, and with the discount typed anew that is the return's
+// own: either way they keep nothing of it.
+TEST_F(BillLineShares, AReturnKeptAsStoredKeepsItsSharesOnlyWhileItsLinesAndFiguresDo)
+{
+    UseVat(Db, VatOnTop, SalesBill, SalesReturnBill);
+    const struct
+    {
+        std::string_view Change;
+        double Keeps;
+    } cases[] = {{"nothing", 9.57}, {"the rice's quantity", 0}, {"the discount typed", 0}};
+    for (const auto& which : cases) {
+        SCOPED_TRACE(which.Change);
+        auto first = company.NewBill(SalesBill, client, {{tea, 1, 35.5}, {oil, 1, 35.5}});
+        first->SetBillDiscount(7.1);
+        ASSERT_TRUE(first->SaveData());
+        auto second = company.NewBill(SalesBill, client, {{rice, 2, 12.35}});
+        second->SetBillDiscount(2.47);
+        ASSERT_TRUE(second->SaveData());
+        auto back = company.NewBill(SalesReturnBill, 0);
+        IntArray taken;
+        ASSERT_TRUE(back->LoadRef({first->bill_id, second->bill_id}, taken));
+        ASSERT_TRUE(back->SaveData());
+        second = Load(*second);
+        second->Setcur_id(dollar);
+        Line(*second, 0).SetPrice(3.3);
+        Answers = {true, true};
+        ASSERT_TRUE(second->SaveData());
+
+        back = Load(*back);
+        if (which.Change == "the rice's quantity") {
+            for (TDc_bill_detail* line : back->bill_detailsList->Items())
+                if (line->Material_ID == rice.Id)
+                    line->SetAmount(1);
+        } else if (which.Change == "the discount typed")
+            back->SetBillDiscount(5);
+        Answers = {true, true};
+        ASSERT_TRUE(back->SaveData());
+        const TQuery kept = Db.Query(
+            Sql("select sum(bd_backdisc) as discount, sum(bd_backdiscvat) as vat from bill_detail where Bill_ID = {}",
+                back->bill_id));
+        EXPECT_AMOUNT(kept["discount"].AsFloat(), which.Keeps) << "discount booked " << double(back->BillDiscount());
+        if (which.Keeps == 0) {
+            EXPECT_AMOUNT(kept["vat"].AsFloat(), 0);
+        }
+        const QStringList snapshot = Snapshot();
+        Answers = {true, true};
+        EXPECT_TRUE(Load(*back)->SaveData());
+        EXPECT_EQ(ChangesSince(snapshot), "");
+    }
+}
+
 // Four teas at 0.15 and a free cake, with 10 % off, whose prices include the VAT. Three returns take back a tea each,
 // and the second is deleted and made again after the third. Beside a return of the cake alone in dollars, which carries
 // nothing, it takes what 10 % gives on the three teas less what the other two carry, as with no other bill. Beside a
