@@ -42,8 +42,8 @@ public:
     //     CorrectFieldCurrency({"bill.Total", "bill.Cur_Id", "bill.Cur_Equal"}, {curId, rate}, {.CurBullTbl = "cb"})
     static Sql CorrectFieldCurrency(const AmountColumns& amount, const TargetCurrency& target,
                                     const RateSource& source = {});
-    // The same for a posting. With `checkCurFixBn` a currency difference counts only in the basic currency, for which
-    // the query must join acc_bonds.
+    // The same for a posting. With `checkCurFixBn` a currency difference (a voucher of that origin, or a posting marked
+    // mm_curdiff) counts only in the basic currency, for which the query must join acc_bonds.
     static Sql CorrectMMValForCurrency(const TargetCurrency& target, const RateSource& source = {},
                                        const AmountColumns& posting = {}, bool checkCurFixBn = true);
     // MM_Val, or 0 for a currency difference when the currency is not the basic one.

@@ -19,6 +19,7 @@
 #include <memory>
 
 class Row;
+struct BasicCents;
 class TBC_Options;
 class TBillClient;
 class TBillPayments;
@@ -653,7 +654,7 @@ private:
 
     // The steps of a save that write the lines, and the rows beside them.
     void WriteLines(BillSaveRun& run);
-    void WriteLineShares() const;
+    void WriteLineShares(const BasicCents& cents) const;
     void PlaceLineInStores(TDc_bill_detail& line, bool hasStore) const;
     void RecordPoints(const BillSaveRun& run, int origin) const;
     void WriteTableRow(const BillSaveRun& run);

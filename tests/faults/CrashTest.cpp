@@ -120,12 +120,17 @@ TEST_F(Crash, TheServerIsKilledInTheMiddleOfSaves)
     ExpectDatabaseError(2006);
     ExpectDatabaseError(2013);
     for (int round = 0; round < Rounds; ++round) {
+        const int before = Events();
         const auto saving = StartSaving();
-        WaitForEvents(Events() + 3);
+        WaitForEvents(before + 3);
         QThread::msleep(QRandomGenerator::global()->bounded(1, 15));
         RestartTestServer({.Kill = true});
-        saving->waitForFinished();
-        EXPECT_NE(saving->exitCode(), 0) << "the saves ended without their server";
+        ASSERT_TRUE(saving->waitForFinished(120'000)) << "the saves went on too long";
+        // A save whose commit went unanswered is looked for once the server is back, and the delegate goes on saving
+        // when it was stored: the saves may then end well, but only with every bill in the books.
+        if (saving->exitCode() == 0) {
+            EXPECT_EQ(Events(), before + EnoughBills) << "the saves ended well without all their bills";
+        }
         ExpectWholeDocuments();
     }
     ExpectTheVisitReopens();

@@ -416,8 +416,8 @@ TEST_F(ClientsJourney, TheClientsPanelSaysEachThingWhole)
     }
 }
 
-// A sale of 11.57 with its tax at a rate of 0.5 leaves the client a balance of 5.785: the list shows it at the even
-// cent, as his card does.
+// A sale of 11.57 with its tax at a rate of 0.5, stored before a voucher in another currency came to the cent in the
+// basic one, leaves the client a balance of 5.785: the list shows it at the even cent, as his card does.
 TEST_F(ClientsJourney, ABalanceOfAHalfCentIsListedAsTheCardShowsIt)
 {
     constexpr int client = 5;
@@ -427,6 +427,8 @@ TEST_F(ClientsJourney, ABalanceOfAHalfCentIsListedAsTheCardShowsIt)
     sale->Setcur_id(company.AddCurrency({.Name = "Lira", .Rate = 0.5}));
     company.AddLine(*sale, {oil, 1, 10.06});
     sale->SaveData();
+    Db.Execute(Sql("delete from acc_moneymoves where MM_Bn_Id = {} and mm_curdiff = 'Y'", sale->Bill_Bonds_ID));
+    Db.Execute("call acc_RecountAccounts(null)");
     const Extended balance = Db.RunSelect(
         Sql("select Acc_Balance from acc_account join client on Client_Acc_ID = Acc_Id where Client_ID = {}", client),
         0.0L);

@@ -22,7 +22,8 @@
 //  10 Mar   HalfCentsReturn  Other    1 bread of HalfCents
 //  11 Mar   Insured          Patient  4 oil at 10, 2 tea at 35.50; an insurer pays 20 % of the oil   2 off
 //
-// In dollars the lines come to half cents, and so do their shares at the dollar's rate of 4.
+// In dollars the lines come to half cents, and so do their shares at the dollar's rate of 4. At 3.75 a dollar cent
+// leaves a fraction of a cent in the basic currency.
 //
 // A clerk who may do all but what the administrator alone does reads every agreement too.
 #include "catalogue/stock/prices/PriceTypes.h"
@@ -43,6 +44,7 @@
 #include <cmath>
 #include <map>
 #include <numeric>
+#include <vector>
 
 using namespace testing;
 using namespace Template;
@@ -58,7 +60,7 @@ enum class Keeping
     ContinuousByMaterial,  // continuous, with vouchers by material and the oil on its own cost and stock accounts
 };
 
-std::string PrintToString(Keeping keeping)
+std::string KeepingName(Keeping keeping)
 {
     switch (keeping) {
     case Keeping::Periodic:
@@ -75,6 +77,19 @@ std::string PrintToString(Keeping keeping)
     return {};
 }
 
+// The books are kept so, with the dollar at that rate: at 4 a dollar cent is four cents, at 3.75 it leaves a fraction
+// of a cent in the basic currency.
+struct Ledger
+{
+    Keeping Keeps;
+    Extended DollarRate;
+};
+
+std::string PrintToString(const Ledger& ledger)
+{
+    return KeepingName(ledger.Keeps) + (ledger.DollarRate == 4 ? "" : "AtAFractionOfACent");
+}
+
 double Cents(double value)
 {
     return std::round(value * 100) / 100;
@@ -87,7 +102,7 @@ double Shown(const ReportAnswer& answer, const QString& field)
     return Cents(std::accumulate(figures.begin(), figures.end(), 0.0));
 }
 
-class SoldLines : public SessionTest, public WithParamInterface<Keeping>
+class SoldLines : public SessionTest, public WithParamInterface<Ledger>
 {
 protected:
     SoldLines()
@@ -98,14 +113,14 @@ protected:
         Db.Execute("update bill_type set btype_usevat = 1 where BType_Has_Bond = 1");
         if (Continuous())
             KeepStockContinuously(Db);
-        if (GetParam() == Keeping::ContinuousAtLineCost)
+        if (Keeps() == Keeping::ContinuousAtLineCost)
             SetOption("MatchCostwithConinv", 1);
-        if (GetParam() == Keeping::Fifo)
+        if (Keeps() == Keeping::Fifo)
             SetOption("BillcostPrIndex", int(PriceKind::Fifo));
         Db.Execute(Sql("update bill_type set btype_refbills = {} where BType_ID = {}", IdList{SalesBill}.ToQuotedText(),
                        SalesReturnBill));
         VatIncluded = company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 0, btype_usettc = 1"});
-        if (GetParam() == Keeping::ContinuousByMaterial)
+        if (Keeps() == Keeping::ContinuousByMaterial)
             PostByMaterial();
         LoginAsAdmin();
         Clerk = company.AddUser({});
@@ -114,7 +129,8 @@ protected:
 
     ~SoldLines() override { ExpectSoundBooks(Db); }
 
-    bool Continuous() const { return GetParam() != Keeping::Periodic && GetParam() != Keeping::Fifo; }
+    static Keeping Keeps() { return GetParam().Keeps; }
+    bool Continuous() const { return Keeps() != Keeping::Periodic && Keeps() != Keeping::Fifo; }
 
     // The cost of sales and the stock each become a group of two accounts: the oil's own, which its sales, returns
     // and purchases name for it, and that of the other goods, which their bill types name.
@@ -312,7 +328,7 @@ protected:
     FixedClock Clock{OnDay(3, 31)};
 
     static constexpr int Main = 1;
-    const int Dollar = company.AddCurrency({.Name = "Dollar", .Rate = 4});
+    const int Dollar = company.AddCurrency({.Name = "Dollar", .Rate = GetParam().DollarRate});
     const TestMaterial Oil = company.AddMaterial({.Name = "Oil", .SellPrice = 10, .BuyPrice = 5, .VatPercent = 10});
     const int Grain = company.AddClass({.Name = "Grain"});
     const TestMaterial Rice =
@@ -331,10 +347,16 @@ protected:
     int Mixed = 0, Included = 0, InDollars = 0;
 };
 
-INSTANTIATE_TEST_SUITE_P(, SoldLines,
-                         Values(Keeping::Periodic, Keeping::Continuous, Keeping::ContinuousAtLineCost, Keeping::Fifo,
-                                Keeping::ContinuousByMaterial),
-                         [](const TestParamInfo<Keeping>& info) { return PrintToString(info.param); });
+INSTANTIATE_TEST_SUITE_P(, SoldLines, ValuesIn([] {
+                             std::vector<Ledger> ledgers;
+                             for (const Extended rate : {4.0L, 3.75L})
+                                 for (const Keeping keeping :
+                                      {Keeping::Periodic, Keeping::Continuous, Keeping::ContinuousAtLineCost,
+                                       Keeping::Fifo, Keeping::ContinuousByMaterial})
+                                     ledgers.push_back({keeping, rate});
+                             return ledgers;
+                         }()),
+                         [](const TestParamInfo<Ledger>& info) { return PrintToString(info.param); });
 
 // Each bill's lines hold what its voucher posted: their nets the sales accounts, their VAT the VAT account and, in
 // the continuous books, their costs the cost of sales; the nets and the VAT together what the party was charged.
@@ -352,7 +374,7 @@ TEST_P(SoldLines, EachLineHoldsWhatItsBillPosted)
                                            where bill.Bill_Type_ID in {} group by bill.Bill_ID)",
                                         IdList{SalesBill, SalesReturnBill, VatIncluded}))) {
         SCOPED_TRACE(bill[0].AsInteger());
-        EXPECT_NEAR(double(bill[3].AsFloat()), Cents(double(bill[2].AsFloat())), 1e-9);
+        EXPECT_NEAR(double(bill[3].AsFloat()), double(session.Functions->RoundVal(bill[2].AsFloat())), 1e-9);
     }
     // A line at price 0 takes nothing of its bill's rounding.
     EXPECT_EQ(company.Count("bill_detail", "Price = 0 and bd_booknet <> 0"), 0);
@@ -655,7 +677,7 @@ TEST_P(SoldLines, APurchaseDatedBeforeTheSalesCostsThemAgainAsItIsSaved)
     ASSERT_TRUE(company.LoadBill(earlier)->SaveData());
     EXPECT_EQ(costs(), saved);
     // Costed first in, first out, the item card still values the stock at the average.
-    if (GetParam() == Keeping::Fifo)
+    if (Keeps() == Keeping::Fifo)
         return;
     const QList<double> values = Run(14, {{"F_Material", Oil.Id}, {"CB_Ut", 1}}).Numbers("AllPrice");
     ASSERT_FALSE(values.isEmpty());
@@ -715,6 +737,60 @@ TEST_P(SoldLines, AClerkWhoMayNotSeeCostsBooksTheCostsOfTheStock)
     EXPECT_GE(booked(second, Oil), 10.0);
     EXPECT_EQ(booked(last, salt), 5.34);
     LoginAsAdmin();
+    ExpectTheBooksStockAndProfit();
+}
+
+// A client abroad buys in dollars, pays part in dollars and returns some. His statement in dollars is what his bills
+// say in dollars, to the last place; in the basic currency his balance and every account stands at the cent, the
+// statement closes on it. The sale deleted takes all its postings with it.
+TEST_P(SoldLines, AClientAbroadOwesInDollarsWhatHisBillsSay)
+{
+    const TestClient abroad = company.AddClient({.Name = "Abroad"});
+    auto bill = Sale(SalesBill, abroad.Id, {{Bread, 3, 13.95}, {Oil, 1, 2.01}}, Dollar);
+    bill->SetPayment_Val(10.01);
+    const int sale = Save(OnDay(3, 8), std::move(bill));
+    const int back = Return(OnDay(3, 9), sale, 1);
+    // The balance that the statement closes on.
+    const auto statement = [&](const ControlValues& more) {
+        double closing = 0;
+        for (const QJsonValue& row :
+             Run(63, ControlValues{{"Frame_Acc_Client", abroad.Id}, {"DFrom", Day(2025, 1, 1)}} + more).Rows())
+            if (row["Recordtype"].toVariant().toInt() == 8)
+                closing = row["bal"].toDouble();
+        return closing;
+    };
+    const auto inDollars = [&](int id) {
+        return double(
+            Db.RunSelect(Sql(R"(select sum(MM_Val) from acc_moneymoves join bill on bill.Bill_Bonds_ID = MM_Bn_Id
+                   where bill.Bill_ID = {} and MM_Acc_Id = {} and acc_moneymoves.Cur_Id = {})",
+                             id, abroad.Account, Dollar),
+                         Extended(0)));
+    };
+    const auto total = [&](int id) {
+        return double(Db.RunSelect(Sql("select Total - Payment_Val from bill where Bill_ID = {}", id), Extended(0)));
+    };
+    // The sale charges what it leaves unpaid, the return gives back its total.
+    EXPECT_NEAR(inDollars(sale), total(sale), 1e-9);
+    EXPECT_NEAR(inDollars(back), -total(back), 1e-9);
+    const double owed = total(sale) - total(back);
+    EXPECT_NEAR(statement({{"Frm_Currency", Dollar}}), owed, 1e-6);
+    const double balance = double(company.Balance(abroad.Account));
+    EXPECT_NEAR(balance, Cents(balance), 1e-9);
+    EXPECT_NEAR(statement({}), balance, 1e-6);
+    for (const Row& account : Db.Query(Sql(R"(select MM_Acc_Id, sum(MM_Val * acc_moneymoves.Cur_Equal)
+                                              from acc_moneymoves join bill on bill.Bill_Bonds_ID = MM_Bn_Id
+                                              where bill.Bill_ID in {} group by MM_Acc_Id)",
+                                           IdList{sale, back})))
+        EXPECT_NEAR(double(account[1].AsFloat()), Cents(double(account[1].AsFloat())), 1e-9) << account[0].AsInteger();
+
+    const int voucher = Db.RunSelect(Sql("select Bill_Bonds_ID from bill where Bill_ID = {}", sale), 0);
+    ASSERT_GT(voucher, 0);
+    Answers = {true, true, true, true};
+    ASSERT_TRUE(company.LoadBill(back)->DelBill());
+    ASSERT_TRUE(company.LoadBill(sale)->DelBill());
+    EXPECT_EQ(company.Count("acc_moneymoves", Sql("MM_Bn_Id = {}", voucher)), 0);
+    EXPECT_NEAR(double(company.Balance(abroad.Account)), 0, 1e-9);
+    EXPECT_NEAR(statement({{"Frm_Currency", Dollar}}), 0, 1e-9);
     ExpectTheBooksStockAndProfit();
 }
 
@@ -990,6 +1066,95 @@ TEST_P(SoldLines, AnUnchangedSaveOfEachBillMovesNoCost)
     ExpectTheBooksStockAndProfit();
 }
 
+// The dollar bill stored as its voucher was written before it came to the cent in the basic currency: its postings and
+// its line a fraction of a cent off. Saved again as it stands it keeps them; changed, it books at the cent, its line
+// holding what the voucher posted, and so does a return of it that is changed; saved again unchanged, nothing moves.
+TEST_P(SoldLines, ADollarBillKeepsItsFractionsOfACentUntilItChanges)
+{
+    const IdList sales{Template::Sales, SalesReturns, DiscountAllowed, SalesAdditions};
+    const auto voucherOf = [&](int bill) {
+        return Db.RunSelect(Sql("select Bill_Bonds_ID from bill where Bill_ID = {}", bill), 0);
+    };
+    const auto figures = [&](int bill) {
+        QStringList all;
+        for (const Row& posting :
+             Db.Query(Sql("select MM_Acc_Id, MM_Val, Cur_Id, mm_curdiff from acc_moneymoves where MM_Bn_Id = {} "
+                          "order by MM_Acc_Id, MM_Val",
+                          voucherOf(bill))))
+            all << QString("%1 %2 %3 %4")
+                       .arg(posting[0].AsInteger())
+                       .arg(double(posting[1].AsFloat()), 0, 'f', 10)
+                       .arg(posting[2].AsInteger())
+                       .arg(posting[3].AsString());
+        for (const Row& line : Db.Query(Sql(
+                 "select bd_booknet, bd_bookvat from bill_detail where Bill_ID = {} order by Bill_Detail_ID", bill)))
+            all << QString("%1 %2")
+                       .arg(double(line[0].AsFloat()), 0, 'f', 10)
+                       .arg(double(line[1].AsFloat()), 0, 'f', 10);
+        return all;
+    };
+    // What the bill's lines booked and its voucher posted on the sales accounts, in the basic currency.
+    const auto expectAtTheCent = [&](int bill) {
+        SCOPED_TRACE(bill);
+        const double net =
+            double(Db.RunSelect(Sql("select sum(bd_booknet) from bill_detail where Bill_ID = {}", bill), Extended(0)));
+        const double vat =
+            double(Db.RunSelect(Sql("select sum(bd_bookvat) from bill_detail where Bill_ID = {}", bill), Extended(0)));
+        const Extended direction = Db.RunSelect(
+            Sql("select BType_iO from bill join bill_type on BType_ID = Bill_Type_ID where Bill_ID = {}", bill),
+            Extended(0));
+        const auto posted = [&](const IdList& accounts) {
+            return double(Db.RunSelect(Sql("select sum(MM_Val * Cur_Equal) from acc_moneymoves where MM_Bn_Id = {} "
+                                           "and MM_Acc_Id in {}",
+                                           voucherOf(bill), accounts),
+                                       Extended(0)));
+        };
+        EXPECT_NEAR(net, Cents(net), 1e-9);
+        EXPECT_NEAR(vat, Cents(vat), 1e-9);
+        EXPECT_NEAR(net, double(direction) * posted(sales), 1e-9);
+        EXPECT_NEAR(vat, double(direction) * posted({VatOnSales}), 1e-9);
+        for (const Row& account : Db.Query(Sql("select MM_Acc_Id, sum(MM_Val * Cur_Equal) from acc_moneymoves "
+                                               "where MM_Bn_Id = {} group by MM_Acc_Id",
+                                               voucherOf(bill))))
+            EXPECT_NEAR(double(account[1].AsFloat()), Cents(double(account[1].AsFloat())), 1e-9)
+                << account[0].AsInteger();
+    };
+    // As it was stored before: without the postings in the basic currency alone, its line at the fractions.
+    const int voucher = voucherOf(InDollars);
+    Db.Execute(Sql(R"(update bill_detail set
+                          bd_booknet = bd_booknet + (select coalesce(sum(MM_Val), 0) from acc_moneymoves
+                                                     where MM_Bn_Id = {} and mm_curdiff = 'Y' and MM_Acc_Id in {}),
+                          bd_bookvat = bd_bookvat + (select coalesce(sum(MM_Val), 0) from acc_moneymoves
+                                                     where MM_Bn_Id = {} and mm_curdiff = 'Y' and MM_Acc_Id = {})
+                      where Bill_ID = {})",
+                   voucher, sales, voucher, int(VatOnSales), InDollars));
+    Db.Execute(Sql("delete from acc_moneymoves where MM_Bn_Id = {} and mm_curdiff = 'Y'", voucher));
+    Db.Execute("call acc_RecountAccounts(null)");
+    const QStringList stored = figures(InDollars);
+    Answers = {true, true, true, true, true, true, true, true};  // the return's settlement goes and comes again
+    ASSERT_TRUE(company.LoadBill(InDollars)->SaveData());
+    EXPECT_EQ(figures(InDollars), stored);
+
+    auto changed = company.LoadBill(InDollars);
+    changed->bill_detailsList->Items().at(0)->SetAmount(5);
+    ASSERT_TRUE(changed->SaveData());
+    expectAtTheCent(InDollars);
+    const QStringList booked = figures(InDollars);
+    ASSERT_TRUE(company.LoadBill(InDollars)->SaveData());
+    EXPECT_EQ(figures(InDollars), booked);
+
+    const int dollarReturn = Db.RunSelect(
+        Sql("select min(Bill_ID) from bill where Bill_Type_ID = {} and Cur_Id = {}", SalesReturnBill, Dollar), 0);
+    auto returned = company.LoadBill(dollarReturn);
+    returned->bill_detailsList->Items().at(0)->SetAmount(2);
+    ASSERT_TRUE(returned->SaveData());
+    expectAtTheCent(dollarReturn);
+    const QStringList given = figures(dollarReturn);
+    ASSERT_TRUE(company.LoadBill(dollarReturn)->SaveData());
+    EXPECT_EQ(figures(dollarReturn), given);
+    ExpectTheBooksStockAndProfit();
+}
+
 // On a type whose prices include VAT, tea (15 %), oil (10 %) and bread (exempt) on one bill, 10 % off and 5 or 40
 // added: each line of the bill details shows as its discount, or as its addition where that is more, what its own net
 // came to beyond what the line booked, at every rate alike.
@@ -1083,9 +1248,13 @@ TEST_P(SoldLines, AnOrderThatWaitsForItsDeliveryBooksItsCostAsItsGoodsLeave)
     const double charged = Cents(double(company.Balance(Client.Account)));
     auto paid = company.LoadBill(id);
     paid->PosMode = true;
-    paid->banklpayinfo->AddingCashPayment({}, 10);
+    // A part of whole dollar cents: one of a fraction of a dollar cent would leave the payment's own rounding on the
+    // discount's account, which is no part of what was sold.
+    const double part = GetParam().DollarRate == 4 ? 10 : 15;
+    paid->banklpayinfo->AddingCashPayment({}, part);
     ASSERT_TRUE(paid->SaveData());
-    EXPECT_EQ(Cents(double(company.Balance(Client.Account))), charged + 122);
+    EXPECT_EQ(Cents(double(company.Balance(Client.Account))),
+              Cents(charged + 33 * double(GetParam().DollarRate) - part));
     EXPECT_EQ(double(company.Stock(Oil)), oilLeft);
     ExpectTheBooksStock();
 
@@ -1126,14 +1295,14 @@ TEST_P(SoldLines, StockBelowNothingIsOneFigureInEveryReport)
         EXPECT_EQ(balance->first, -7);
         // At the average the seven beyond the stock are worth its cost, 1 each; first in, first out, what they are
         // worth is the costing's own, and only its agreement is asked here.
-        if (GetParam() != Keeping::Fifo) {
+        if (Keeps() != Keeping::Fifo) {
             EXPECT_EQ(balance->second, -7);
         }
         const ControlValues untilNow{{"DFrom", 0}, {"DTo", QVariant::fromValue(OnDay(3, 31))}};
         const ReportAnswer listed = Run(10, untilNow + ControlValues{{"ch_jumpNegMat", 0}});
         EXPECT_EQ(bread(listed, "St_TotAmount", "Mat_Amount"), balance);
         const ReportAnswer opened = Run(10, untilNow);
-        const bool leftOut = GetParam() != Keeping::ContinuousAtLineCost;
+        const bool leftOut = Keeps() != Keeping::ContinuousAtLineCost;
         EXPECT_EQ(bread(opened, "St_TotAmount", "Mat_Amount").has_value(), !leftOut);
         ASSERT_TRUE(listed.Total("Mat_Amount").has_value());
         EXPECT_EQ(opened.Total("Mat_Amount"), Cents(*listed.Total("Mat_Amount") - (leftOut ? balance->second : 0)));

@@ -45,12 +45,17 @@ QList<Rule> Rules()
             having greatest(abs(acc_madeanBal - debit), abs(acc_daenBal - credit), abs(balance - debit - credit)) > 1e-6)"},
 
         // In the account's currency. A settlement takes no more than the postings leave open, reckoned to the places
-        // of a rate (six, at two places of price) and stored to ten; each may stand half a unit of the last above.
+        // of a rate (six, at two places of price) and stored to ten; each may stand half a unit of the last above. A
+        // voucher in another currency is worth, to a settlement in its own currency, its postings there, and to one in
+        // the basic currency what it booked there at the cent: the settled may reach either.
         {"voucher is settled beyond its value",
          R"(select Bn_Id, Acc_Id, count(*) as relations,
                    sum(acc_PostingValueIn(account.Cur_Id, br_value, br_Cur_id, br_Cur_equal, Bn_Date, 0)) as settled,
-                   (select ifnull(abs(sum(acc_PostingValueIn(account.Cur_Id, MM_Val, line.Cur_Id, line.Cur_Equal,
-                                                             mm_date, 0))), 0)
+                   (select greatest(ifnull(abs(sum(acc_PostingValueIn(account.Cur_Id, MM_Val, line.Cur_Id,
+                                                                      line.Cur_Equal, mm_date, 0))), 0),
+                                    ifnull(abs(sum(if(mm_curdiff = 'Y' and line.Cur_Id <> acc_bonds.Cur_Id, 0,
+                                                      acc_PostingValueIn(account.Cur_Id, MM_Val, line.Cur_Id,
+                                                                         line.Cur_Equal, mm_date, 0)))), 0))
                     from acc_moneymoves as line
                     where MM_Bn_Id = Bn_Id and MM_Acc_Id = account.Acc_Id) as worth
             from bond_relations
@@ -168,7 +173,14 @@ void ExpectSoundBooks(Tconnection& connection)
 QList<TestPosting> TestCompany::Postings(int bondId)
 {
     QList<TestPosting> postings;
-    for (const Row& row : Db.Query(Sql("select * from acc_moneymoves where MM_Bn_Id = {} order by MM_Id", bondId))) {
+    // In the voucher's currency: what brings a voucher in another currency to the cent in the basic one counts there
+    // alone, and every reader in the voucher's currency leaves it out.
+    for (const Row& row : Db.Query(Sql(R"(select * from acc_moneymoves
+                                          where MM_Bn_Id = {}
+                                            and not (mm_curdiff = 'Y' and Cur_Id <> (select Cur_Id from acc_bonds
+                                                                                      where Bn_Id = MM_Bn_Id))
+                                          order by MM_Id)",
+                                       bondId))) {
         postings.append({row["MM_Acc_Id"].AsInteger(), row["MM_Val"].AsFloat(), row["mm_cc"].AsInteger(),
                          row["MM_RAcc_Id"].AsInteger(), row["MM_BD_ID"].AsInteger(), row["Client_accid"].AsInteger(),
                          row["Cur_Id"].AsInteger()});

@@ -190,7 +190,9 @@ Sql TDc_AccFunctions::LastMovesSelect(const LastMoveFilter& filter) const
               PostingsWithRates(filter.Cur_id));
     moves +=
         SqlIf(filter.GroupByClientId, "join client_accs on client_accs.Client_accId = acc_moneymoves.Client_AccId");
-    moves += "where MM_Acc_Id <> 0" + MoveKindCondition(filter.AccMtype) + filter.Conditions;
+    // What brings a bill's voucher in another currency to the cent in the basic one is no move of its own.
+    moves += Sql("where MM_Acc_Id <> 0 and not (mm_curdiff = 'Y' and MM_BD_ID = {})", PostingLink::BasicCents) +
+             MoveKindCondition(filter.AccMtype) + filter.Conditions;
     moves += SqlIf(filter.CurAccId != 0, Sql("and MM_Acc_Id = {}", filter.CurAccId));
     moves += SqlIf(!filter.FrmDate.IsZero(), Sql("and mm_Date >= {}", DateToSql(filter.FrmDate)));
     moves += SqlIf(!filter.todate.IsZero(), Sql("and mm_Date <= {}", DateToSql(filter.todate)));

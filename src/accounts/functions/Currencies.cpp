@@ -15,9 +15,11 @@ Sql Qualified(const Sql& table, const Sql& column)
     return table.IsEmpty() ? column : Sql("{}.{}", table, column);
 }
 
+// A currency difference counts in the basic currency alone: a voucher of its own, or a posting that brings a bill's
+// voucher in another currency to the cent there.
 Sql MoveValueOutsideBasicCurrency()
 {
-    return Sql("if(Bn_Orgin2 = {}, 0, MM_Val)", VoucherOrigin::CurrencyDifference);
+    return Sql("if(Bn_Orgin2 = {} or mm_curdiff = 'Y', 0, MM_Val)", VoucherOrigin::CurrencyDifference);
 }
 
 }  // namespace
@@ -157,13 +159,14 @@ Sql TDc_AccFunctions::CorrectMMvalCurrency(const Sql& curIdField)
 
 Sql TDc_AccFunctions::CorrectCurrency(int curId)
 {
-    return SqlIf(curId != BasicCurrencyId, Sql("and Bn_Orgin2 <> {}", VoucherOrigin::CurrencyDifference));
+    return SqlIf(curId != BasicCurrencyId,
+                 Sql("and Bn_Orgin2 <> {} and mm_curdiff <> 'Y'", VoucherOrigin::CurrencyDifference));
 }
 
 Sql TDc_AccFunctions::CorrectCurrency(const Sql& curIdField, const Sql& bondTable)
 {
-    return Sql("and ({} = {} or {} <> {})", curIdField, BasicCurrencyId, Qualified(bondTable, "Bn_Orgin2"),
-               VoucherOrigin::CurrencyDifference);
+    return Sql("and ({} = {} or ({} <> {} and mm_curdiff <> 'Y'))", curIdField, BasicCurrencyId,
+               Qualified(bondTable, "Bn_Orgin2"), VoucherOrigin::CurrencyDifference);
 }
 
 int TBc_AccFunctions::GetBasicCurrencyId() const

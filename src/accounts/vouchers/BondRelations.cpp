@@ -118,15 +118,14 @@ Extended OpenValue(const Tu_session& session, int bondId, const SettlementAccoun
 Extended ExactOpenValue(const Tu_session& session, int bondId, const SettlementAccount& account, const Sql& limit = {})
 {
     const SettlementSql amounts(session, account);
-    return session.Connection->RunSelect(
-        Sql(R"(select abs(sum({})) - {}
+    return session.Connection->RunSelect(Sql(R"(select abs(sum({})) - {}
                from acc_moneymoves
                join acc_bonds on Bn_Id = MM_Bn_Id
                {}
                where MM_Bn_Id = {} and MM_Acc_Id = {} {})",
-            TDc_AccFunctions::CorrectMMValForCurrency({account.CurId, account.CurEqual}),
-            amounts.Settled(Sql("{}", bondId), {}, true), amounts.RateOn("mm_date"), bondId, account.AccId, limit),
-        0.0L);
+                                             amounts.ExactPostingValue(), amounts.Settled(Sql("{}", bondId), {}, true),
+                                             amounts.RateOn("mm_date"), bondId, account.AccId, limit),
+                                         0.0L);
 }
 
 // What is open of a voucher in its account's own currency, by `open`, brought to the settlement's currency at its rate.

@@ -245,13 +245,15 @@ void TDC_Bond::SettleOpenItems(const VoucherSave& save, IdList preferred, const 
             // An early payment earns its discount again, as the open items' settlements do: the discount's voucher
             // went with the settlement. It is a share of what the second voucher comes to in that currency.
             settled.CheckPaymentdiscount = save.CheckPaymentdiscount;
-            settled.SbnVal = Connection().RunSelect(
-                Sql(R"(select abs(sum(if(Cur_Id = {}, MM_Val, MM_Val * Cur_Equal / {})))
-                       from acc_moneymoves where MM_Bn_Id = {} and MM_Acc_Id = {} {})",
-                    settled.Account.CurId, settled.Account.CurEqual, settled.Sbn_id, settled.Account.AccId,
-                    SqlIf(FSession.Options->UseSameAccForClients,
-                          Sql("and Client_accid = {}", settled.Account.Client_accId))),
-                0.0L);
+            settled.SbnVal =
+                Connection().RunSelect(Sql(R"(select abs(sum(if(Cur_Id = {}, MM_Val, MM_Val * Cur_Equal / {})))
+                       from acc_moneymoves where MM_Bn_Id = {} and MM_Acc_Id = {}
+                         and not (mm_curdiff = 'Y' and MM_BD_ID = {}) {})",
+                                           settled.Account.CurId, settled.Account.CurEqual, settled.Sbn_id,
+                                           settled.Account.AccId, PostingLink::BasicCents,
+                                           SqlIf(FSession.Options->UseSameAccForClients,
+                                                 Sql("and Client_accid = {}", settled.Account.Client_accId))),
+                                       0.0L);
             TDC_BondReleations::AddPAymentToBond(FSession, settled);
         }
     if (isEdit) {

@@ -110,7 +110,7 @@ Sql PostingRow(const TDC_Bond& bond, const TDc_Acc_moneymoves& line, const Posti
                part.FCur_Id, part.FCur_Equal, part.FClient_accid, QuotedSqlStr(line.FIS_Basic), line.Fm_amount, day,
                day, Sql("coalesce((select Bn_Date from acc_bonds where Bn_Id = {}), {})", bond.Bn_Id, day),
                QuotedSqlStr(part.Fmm_Rid), part.Fmm_RAcc_id, line.Fmm_pr_level, part.Fmm_mm_delid,
-               part.Fmm_racc_autoset, int(bond.Bn_Orgin2 == VoucherOrigin::CurrencyDifference),
+               part.Fmm_racc_autoset, int(part.Fmm_curdiff || bond.Bn_Orgin2 == VoucherOrigin::CurrencyDifference),
                Sql("(select Bn_Orgin2 from acc_bonds where Bn_Id = {})", bond.Bn_Id),
                int(VoucherOrigin::CurrencyDifference), part.Fmm_vatper, part.Fmm_vatval);
 }
@@ -160,8 +160,8 @@ void TDc_Acc_moneymoves::InsertPart(const PostingValues& part)
         FBond->Bn_Id, part.FMM_Acc_Id, part.FMM_Val, part.FMM_CC, QuotedSqlStr(part.FMM_Note), part.FMM_BD_ID,
         part.FCur_Id, part.FCur_Equal, part.FClient_accid, QuotedSqlStr(FIS_Basic), Fm_amount, DateToSql(part.Fmm_date),
         QuotedSqlStr(part.Fmm_Rid), part.Fmm_RAcc_id, Fmm_pr_level, part.Fmm_mm_delid, part.Fmm_racc_autoset,
-        int(FBond->Bn_Orgin2 == VoucherOrigin::CurrencyDifference), int(FBond->bn_isposted), part.Fmm_vatper,
-        part.Fmm_vatval));
+        int(part.Fmm_curdiff || FBond->Bn_Orgin2 == VoucherOrigin::CurrencyDifference), int(FBond->bn_isposted),
+        part.Fmm_vatper, part.Fmm_vatval));
     WriteDetails();
 }
 

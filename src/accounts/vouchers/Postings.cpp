@@ -22,7 +22,7 @@ constexpr auto Columns = std::tuple{
     Field{"mm_date", &Line::Fmm_date},       Field{"mm_r_id", &Line::Fmm_Rid},
     Field{"mm_RAcc_id", &Line::Fmm_RAcc_id}, Field{"per_level", &Line::Fmm_pr_level},
     Field{"mm_delid", &Line::Fmm_mm_delid},  Field{"mm_vatper", &Line::Fmm_vatper},
-    Field{"mm_vatval", &Line::Fmm_vatval},
+    Field{"mm_vatval", &Line::Fmm_vatval},   Field{"mm_curdiff", &Line::Fmm_curdiff},
 };
 
 // The select list of NameItems carries these names, and so does the JSON.

@@ -31,6 +31,7 @@ struct PostingValues
     bool Fmm_racc_autoset = true;
     Extended Fmm_vatper = 0;
     Extended Fmm_vatval = 0;
+    bool Fmm_curdiff = false;  // corrects the books in the basic currency only, as a currency difference does
 
     bool operator==(const PostingValues&) const = default;
 };

@@ -18,8 +18,15 @@ Sql ConvertedRelation(const Tu_session& session, const SettlementAccount& accoun
 
 Sql SettlementSql::PostingValue() const
 {
-    return Sql("round({}, {})", TDc_AccFunctions::CorrectMMValForCurrency({FAccount.CurId, FAccount.CurEqual}),
-               FSession.Functions->GetRoundPriceDigits());
+    return Sql("round({}, {})", ExactPostingValue(), FSession.Functions->GetRoundPriceDigits());
+}
+
+// A voucher in another currency is settled in its own currency: what brings it to the cent in the basic one is none of
+// what a settlement takes.
+Sql SettlementSql::ExactPostingValue() const
+{
+    return Sql("if(mm_curdiff = 'Y' and MM_BD_ID = {}, 0, {})", PostingLink::BasicCents,
+               TDc_AccFunctions::CorrectMMValForCurrency({FAccount.CurId, FAccount.CurEqual}));
 }
 
 Sql SettlementSql::RelationValue() const

@@ -12,6 +12,7 @@ public:
 
     // Both need RateOn joined, and the first acc_bonds too.
     Sql PostingValue() const;
+    Sql ExactPostingValue() const;  // the same, not rounded
     Sql RelationValue() const;
     Sql RateOn(const Sql& dateColumn) const;
 

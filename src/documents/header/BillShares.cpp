@@ -139,7 +139,7 @@ std::map<const TDc_bill_detail*, Extended> BoughtLineValues(const TBC_bill& bill
     return values;
 }
 
-BillShares ShareOutBill(const TBC_bill& bill, bool continuousCost, bool inCompanyCurrency)
+BillShares ShareOutBill(const TBC_bill& bill, bool continuousCost, bool inCompanyCurrency, const BasicCents& cents)
 {
     BillShares shares;
     const Extended rate = inCompanyCurrency ? bill.Cur_Equal() : 1;
@@ -197,8 +197,8 @@ BillShares ShareOutBill(const TBC_bill& bill, bool continuousCost, bool inCompan
         vats = nets;
     }
     // The whole sale, the insurer's part of it too, as the sales account holds it.
-    shares.Net = bill.RoundExt((bill.TotalWithInsur() - bill.BillVat()) * rate);
-    shares.Vat = bill.RoundExt(bill.BillVat() * rate);
+    shares.Net = bill.RoundExt((bill.TotalWithInsur() - bill.BillVat()) * rate + (inCompanyCurrency ? cents.Net : 0));
+    shares.Vat = bill.RoundExt(bill.BillVat() * rate + (inCompanyCurrency ? cents.Vat : 0));
     if (inCompanyCurrency && KeepsStoredShares(bill, shares))
         return shares;
     Spread(bill, shares.Lines, nets, &LineShare::Net, shares.Net, netTaker);

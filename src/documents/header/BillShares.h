@@ -27,11 +27,20 @@ struct BillShares
     Extended Cost = 0;
 };
 
+// What a voucher in another currency books in the basic currency of the lines' net and of their VAT beside their
+// value at the bill's rate, where it brings its accounts to the cent there; signed as the lines' own values.
+struct BasicCents
+{
+    Extended Net = 0;
+    Extended Vat = 0;
+};
+
 // The shares of the bill as its totals stand. With the stock cost known (after the lines moved the stock), each line's
 // cost is that of its units: at the continuous price where the bill books it, else at the price the stock gave; goods
 // bought cost what the stock took them at (BoughtLineValues). The print shares them out in the bill's own currency
-// instead.
-BillShares ShareOutBill(const TBC_bill& bill, bool continuousCost, bool inCompanyCurrency = true);
+// instead. The net and the VAT in the company's currency take what the voucher booked of them at the cent (`cents`).
+BillShares ShareOutBill(const TBC_bill& bill, bool continuousCost, bool inCompanyCurrency = true,
+                        const BasicCents& cents = {});
 
 // What each line of goods bought brings into the stock, in the bill's currency: its cost at the cent, the last line
 // with a cost taking what the rounding leaves of the whole at the cent, so that the stock takes what the purchase

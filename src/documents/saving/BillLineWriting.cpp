@@ -319,9 +319,9 @@ void TBC_bill::WriteLines(BillSaveRun& run)
 }
 
 // What each written line booked, in one statement for the bill.
-void TBC_bill::WriteLineShares() const
+void TBC_bill::WriteLineShares(const BasicCents& cents) const
 {
-    const BillShares shares = ShareOutBill(*this, MustCalcContinuousinv_Price());
+    const BillShares shares = ShareOutBill(*this, MustCalcContinuousinv_Price(), true, cents);
     Sql rows;
     for (const LineShare& share : shares.Lines) {
         if (share.Line->Bill_Detail_ID == 0)

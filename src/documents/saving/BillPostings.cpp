@@ -30,7 +30,20 @@ constexpr int Commission = -4;
 constexpr int Points = -50;
 constexpr int Insurance = -54;
 constexpr int Combined = -57;
+constexpr int BasicCents = PostingLink::BasicCents;
 }  // namespace Link
+
+// What a posting books of the bill: the lines' net (goods, their discounts and additions, the bill's rounding, the
+// processing, its other accounts), their VAT, one side of a pair that moves a value between two accounts (the stock's
+// cost, gifts, an other account set against one of its own), or anything else (the party, the insurer, payments,
+// commission).
+enum class Part
+{
+    Other,
+    Net,
+    Vat,
+    Pair,
+};
 
 struct Entry
 {
@@ -43,6 +56,7 @@ struct Entry
     int ClientLink = 0;
     int Delegate = 0;
     bool IsStockCost = false;  // booked under continuous inventory, even for a bill without a voucher of its own
+    Part Books = Part::Other;
 };
 
 // A value that moves from one account to another, beside the bill's own.
@@ -96,7 +110,7 @@ public:
         }
         AddCommission();
         if (FOptions.BillPreifBond)
-            FVoucher.Acc_moneymovesList.Compress(false);
+            Compress();
         AddOtherAccounts();
         AddAdditionVat();
         AddRounding();
@@ -105,7 +119,102 @@ public:
             AddBillGifts();
         if (FBill.Round(FVat) != 0 && FType.BType_vat_Acc != 0)
             AddOfBill(
-                {FType.BType_vat_Acc, FBill.RoundExt(FVat) * FDirection, FCashSide, GoodsCentre(), PostingLink::Vat});
+                {FType.BType_vat_Acc, FBill.RoundExt(FVat) * FDirection, FCashSide, GoodsCentre(), PostingLink::Vat},
+                Part::Vat);
+    }
+
+    // Where the bill's rate leaves its postings a fraction of a cent in the basic currency, postings that count in the
+    // basic currency alone bring each account the bill posts on to the cent, as a currency difference does: the party
+    // to what its side of the bill comes to at the cent, less the cents of the insurer's and the payments' accounts
+    // beside it, and what the cents of all of them leave over goes to the goods with the lines' net. The
+    // postings in the bill's currency stay as they are, so that the party owes in that currency what the bill says.
+    // Pairs that move a value between two accounts stay out of it: their sides come to one figure. Answers what the
+    // lines' net and their VAT then book beside their value at the rate, signed as the lines' own values.
+    BasicCents SettleInBasicCents()
+    {
+        BasicCents settled;
+        if (FBill.cur_id() == BasicCurrencyId || FBill.Cur_Equal() == 1)
+            return settled;
+        struct Account
+        {
+            Extended Value = 0;
+            Part Books = Part::Other;
+            int CostCentre = 0;
+        };
+        std::map<int, Account> accounts;
+        std::vector<int> order;
+        bool fractions = false;
+        for (const TDc_Acc_moneymoves& posting : FVoucher.Acc_moneymovesList) {
+            const Part books = FParts.value(&posting, Part::Other);
+            if (books == Part::Pair || posting.FMM_Val == 0 || posting.FMM_Acc_Id <= 0)
+                continue;
+            if (!accounts.contains(posting.FMM_Acc_Id)) {
+                order.push_back(posting.FMM_Acc_Id);
+                accounts[posting.FMM_Acc_Id].CostCentre = posting.FMM_CC;
+            }
+            Account& account = accounts[posting.FMM_Acc_Id];
+            const Extended value = posting.FMM_Val * posting.FCur_Equal;
+            account.Value += value;
+            if (account.Books == Part::Other || books == Part::Net)
+                account.Books = books;
+            fractions = fractions || std::abs(value - FBill.Round(value)) > 1e-9L;
+        }
+        if (!fractions)
+            return settled;
+        // The goods' account takes the cents left over, else the rounding's, else the last that the lines' net posts
+        // on.
+        int taker = 0;
+        for (const int account : order)
+            if (accounts[account].Books == Part::Net)
+                taker = account;
+        for (const int preferred : {FType.Bill_DisAcc_Acc, FBill.PackageAcc()})
+            if (preferred > 0 && accounts.contains(preferred) && accounts[preferred].Books == Part::Net)
+                taker = preferred;
+        if (taker == 0)
+            return settled;
+        // The party takes what the cents of the bill's other figures leave of their whole at the cent, the party's side
+        // being what the bill comes to; the lines' net takes what is left.
+        // A return books on each account what its sales' returns then come to at the cent together, less what the
+        // others booked; the one that gives them back in whole what they booked, so that they leave nothing on any of
+        // them.
+        const std::optional<std::map<int, ReturnedBefore>> returned = ReturnedOfTheSales();
+        std::map<int, Extended> cents;
+        Extended left = 0, others = 0, othersAtTheCent = 0;
+        for (const int account : order) {
+            const auto before = returned ? returned->find(account) : std::map<int, ReturnedBefore>::const_iterator();
+            if (returned && before != returned->end()) {
+                const ReturnedBefore& sold = before->second;
+                const Extended all = sold.Exact + accounts[account].Value;
+                cents[account] = FBill.RoundExt(
+                    (std::abs(all + sold.Sold) < 1e-9L && sold.Sold != 0 ? -sold.SoldBooked : FBill.Round(all)) -
+                    sold.Booked);
+            } else {
+                cents[account] = FBill.Round(accounts[account].Value);
+            }
+            if (accounts[account].Books == Part::Other) {
+                others += accounts[account].Value;
+                othersAtTheCent += cents[account];
+            }
+        }
+        const int party = FMain ? FMain->FMM_Acc_Id : FBill.CashAcc();
+        if (!returned && accounts.contains(party) && accounts[party].Books == Part::Other)
+            cents[party] = FBill.RoundExt(cents[party] + FBill.Round(others) - othersAtTheCent);
+        for (const int account : order)
+            left += cents[account];
+        cents[taker] = FBill.RoundExt(cents[taker] - left);
+        for (const int account : order) {
+            const Account& booked = accounts[account];
+            const Extended difference = FBill.RoundExt(cents[account] - booked.Value);
+            if (std::abs(difference) < 1e-9L)
+                continue;
+            AddBasicCents(account, difference, booked.CostCentre, Link::BasicCents,
+                          account == taker ? FCashSide : taker);
+            if (booked.Books == Part::Net)
+                settled.Net += difference * FDirection;
+            else if (booked.Books == Part::Vat)
+                settled.Vat += difference * FDirection;
+        }
+        return settled;
     }
 
     // What was given away and nothing else, as the voucher posts it: by material on each line's own gift accounts,
@@ -114,13 +223,99 @@ public:
     {
         if (!FOptions.MakeBond4mat) {
             AddBillGifts();
-            return;
+        } else {
+            for (const auto& line : *FBill.bill_detailsList)
+                if (line->Material_ID > 0)
+                    AddLineGifts(*line, AccountsOf(*line, line->Stor_Id()));
+            if (FOptions.BillPreifBond)
+                Compress();
         }
-        for (const auto& line : *FBill.bill_detailsList)
-            if (line->Material_ID > 0)
-                AddLineGifts(*line, AccountsOf(*line, line->Stor_Id()));
-        if (FOptions.BillPreifBond)
-            FVoucher.Acc_moneymovesList.Compress(false);
+        SettleGiftsInBasicCents();
+    }
+
+    // What the sales that a return gives back lines of posted on each account in the basic currency, and what their
+    // other returns did: at the bill's rate, and as they booked it at the cent. None for a bill that is no such return.
+    struct ReturnedBefore
+    {
+        Extended Exact = 0;
+        Extended Booked = 0;
+        Extended Sold = 0;
+        Extended SoldBooked = 0;
+    };
+    std::optional<std::map<int, ReturnedBefore>> ReturnedOfTheSales() const
+    {
+        if (!FType.WorkasResturn || FBill.UsePos_bill())
+            return std::nullopt;
+        QStringList sales;
+        for (const auto& line : *FBill.bill_detailsList) {
+            if (line->Material_ID == 0 || line->ProcessParent)
+                continue;
+            if (line->bd_Ref_uuid().isEmpty())
+                return std::nullopt;
+            if (!sales.contains(line->bd_Ref_uuid()))
+                sales << line->bd_Ref_uuid();
+        }
+        if (sales.isEmpty())
+            return std::nullopt;
+        Tconnection& connection = FBill.Connection();
+        std::map<int, ReturnedBefore> returned;
+        const Sql amounts(R"(select MM_Acc_Id, sum(if(mm_curdiff = 'Y', 0, MM_Val * acc_moneymoves.Cur_Equal)),
+                                    sum(MM_Val * acc_moneymoves.Cur_Equal)
+                             from acc_moneymoves join bill on bill.Bill_Bonds_ID = MM_Bn_Id
+                             where bill.Cur_Id = {} and bill.Cur_Equal = {} and MM_BD_ID <> {} and )",
+                          FBill.cur_id(), FBill.Cur_Equal(), Link::Gift);
+        for (const Row& row : connection.Query(Sql(R"({} bill.Bill_ID <> {} and bill.Bill_Type_ID = {}
+                                                      and exists (select 1 from bill_detail
+                                                                  where bill_detail.Bill_ID = bill.Bill_ID
+                                                                    and bill_detail.bd_Ref_uuid in {})
+                                                   group by MM_Acc_Id)",
+                                                   amounts, FBill.bill_id, FBill.Bill_Type_ID(), sales)))
+            returned[row[0].AsInteger()] = {.Exact = row[1].AsFloat(), .Booked = row[2].AsFloat()};
+        for (const Row& row : connection.Query(Sql("{} bill.bill_uuid in {} group by MM_Acc_Id", amounts, sales))) {
+            returned[row[0].AsInteger()].Sold = row[1].AsFloat();
+            returned[row[0].AsInteger()].SoldBooked = row[2].AsFloat();
+        }
+        return returned;
+    }
+
+    // What was given away comes to the cent in the basic currency on each of its accounts, as the rest of the bill,
+    // where the cents of its two sides still come to nothing. Its own code keeps it with the gifts' postings, which a
+    // recosting writes again.
+    void SettleGiftsInBasicCents()
+    {
+        if (FBill.cur_id() == BasicCurrencyId || FBill.Cur_Equal() == 1)
+            return;
+        std::map<int, Extended> accounts;
+        std::map<int, int> centres;
+        for (const TDc_Acc_moneymoves& posting : FVoucher.Acc_moneymovesList)
+            if (posting.FMM_BD_ID == Link::Gift && FParts.value(&posting, Part::Other) == Part::Pair) {
+                accounts[posting.FMM_Acc_Id] += posting.FMM_Val * posting.FCur_Equal;
+                centres.try_emplace(posting.FMM_Acc_Id, posting.FMM_CC);
+            }
+        Extended cents = 0;
+        for (const auto& [account, value] : accounts)
+            cents += FBill.Round(value);
+        if (std::abs(cents) > 1e-9L)
+            return;
+        for (const auto& [account, value] : accounts)
+            if (const Extended difference = FBill.RoundExt(FBill.Round(value) - value); std::abs(difference) >= 1e-9L)
+                AddBasicCents(account, difference, centres[account], Link::Gift, 0);
+    }
+
+    void AddBasicCents(int account, Extended value, int centre, int code, int against)
+    {
+        FVoucher.Acc_moneymovesList.Add({.FMM_Acc_Id = account,
+                                         .FMM_Val = value,
+                                         .FMM_CC = centre,
+                                         .FMM_Note = FSession.Text(7893_tag),
+                                         .FMM_BD_ID = code,
+                                         .FCur_Id = BasicCurrencyId,
+                                         .FCur_Equal = 1,
+                                         .Fmm_date = FBill.Movement_Date().Date(),
+                                         .Fmm_Rid = FBill.R_ID(),
+                                         .Fmm_RAcc_id = against,
+                                         .Fmm_pr_level = FBill.per_level(),
+                                         .Fmm_curdiff = true});
     }
 
     // What continuous books post of the stock's cost and nothing else, as the voucher posts it: for the whole bill,
@@ -141,7 +336,7 @@ public:
                     accounts << pair;
             }
         if (FOptions.BillPreifBond)
-            FVoucher.Acc_moneymovesList.Compress(false);
+            Compress();
         return accounts;
     }
 
@@ -175,25 +370,38 @@ private:
     {
         if (entry.IsStockCost ? !FBill.Gen_ConBonds() : !FRun.GenerateBond)
             return nullptr;
-        return &FVoucher.Acc_moneymovesList.Add({.FMM_Acc_Id = entry.Account,
-                                                 .FMM_Val = entry.Value,
-                                                 .FMM_CC = entry.CostCentre,
-                                                 .FMM_Note = entry.Note,
-                                                 .FMM_BD_ID = entry.Code,
-                                                 .FCur_Id = FBill.cur_id(),
-                                                 .FCur_Equal = FBill.Cur_Equal(),
-                                                 .FClient_accid = entry.ClientLink,
-                                                 .Fmm_date = FBill.Movement_Date().Date(),
-                                                 .Fmm_Rid = FBill.R_ID(),
-                                                 .Fmm_RAcc_id = entry.Against,
-                                                 .Fmm_pr_level = FBill.per_level(),
-                                                 .Fmm_mm_delid = entry.Delegate});
+        TDc_Acc_moneymoves* posting = &FVoucher.Acc_moneymovesList.Add({.FMM_Acc_Id = entry.Account,
+                                                                        .FMM_Val = entry.Value,
+                                                                        .FMM_CC = entry.CostCentre,
+                                                                        .FMM_Note = entry.Note,
+                                                                        .FMM_BD_ID = entry.Code,
+                                                                        .FCur_Id = FBill.cur_id(),
+                                                                        .FCur_Equal = FBill.Cur_Equal(),
+                                                                        .FClient_accid = entry.ClientLink,
+                                                                        .Fmm_date = FBill.Movement_Date().Date(),
+                                                                        .Fmm_Rid = FBill.R_ID(),
+                                                                        .Fmm_RAcc_id = entry.Against,
+                                                                        .Fmm_pr_level = FBill.per_level(),
+                                                                        .Fmm_mm_delid = entry.Delegate});
+        FParts[posting] = entry.Books;
+        return posting;
+    }
+
+    // Postings pressed together book what the first of them did.
+    void Compress()
+    {
+        FVoucher.Acc_moneymovesList.Compress(false);
+        QHash<const TDc_Acc_moneymoves*, Part> kept;
+        for (const TDc_Acc_moneymoves& posting : FVoucher.Acc_moneymovesList)
+            kept[&posting] = FParts.value(&posting, Part::Other);
+        FParts = kept;
     }
 
     // What makes up a cash bill counts as collected by its delegate.
-    TDc_Acc_moneymoves* AddOfBill(Entry entry)
+    TDc_Acc_moneymoves* AddOfBill(Entry entry, Part books = Part::Other)
     {
         entry.Delegate = FBill.pay_type() ? FBill.Del_id() : 0;
+        entry.Books = books;
         return Add(entry);
     }
 
@@ -276,15 +484,17 @@ private:
         if (goods == 0)
             return;
         const Extended value = GoodsValue() - (FType.BType_tranmatnet ? NetDeduction() : 0);
-        AddOfBill({goods, FDirection * value, FCashSide, FType.CC_const4goods ? FBill.CC_ID() : 0});
+        AddOfBill({goods, FDirection * value, FCashSide, FType.CC_const4goods ? FBill.CC_ID() : 0}, Part::Net);
         if (FType.BType_tranmatnet)
             return;
         if (const Extended discount = FBill.Round(FBill.BillDetialsDiscount()); discount != 0)
             AddOfBill({FType.Bill_DisAcc_Acc, -discount * FDirection, goods, GoodsCentre(), Link::Discount,
-                       FSession.Text(361_tag)});
+                       FSession.Text(361_tag)},
+                      Part::Net);
         if (const Extended addition = FBill.Round(FBill.BillDetialsAdd()) * FDirection; addition != 0)
             AddOfBill({FType.Bill_AddAcc_Acc, addition, AgainstOf(addition), GoodsCentre(), Link::Addition,
-                       FSession.Text(375_tag)});
+                       FSession.Text(375_tag)},
+                      Part::Net);
     }
 
     void AddPair(Counterpart first, Counterpart second, Entry entry)
@@ -295,6 +505,7 @@ private:
             entry.CostCentre = own.CostCentre;
             entry.Against = other.Account;
             entry.Value = sign * value;
+            entry.Books = Part::Pair;
             Add(entry);
         }
     }
@@ -332,8 +543,10 @@ private:
             if (other->AccId() <= 0 || value == 0)
                 continue;
             const int against = other->RAccid();
+            // Set against an account of its own, it moves a value between the two; else it is of the bill's figures
+            // beside its lines, which their net takes in.
             const auto add = [&](const Entry& entry) {
-                TDc_Acc_moneymoves& posting = *AddOfBill(entry);
+                TDc_Acc_moneymoves& posting = *AddOfBill(entry, against != 0 ? Part::Pair : Part::Net);
                 if (other->Curid() != 0) {
                     posting.FCur_Id = other->Curid();
                     posting.FCur_Equal = other->Rate();
@@ -364,7 +577,8 @@ private:
                 if (part.Vat == 0)
                     continue;
                 if (TDc_Acc_moneymoves* posting = AddOfBill({account, sign * part.Vat * FDirection, FType.BType_vat_Acc,
-                                                             GoodsCentre(), PostingLink::Vat, FSession.Text(578_tag)}))
+                                                             GoodsCentre(), PostingLink::Vat, FSession.Text(578_tag)},
+                                                            Part::Net))
                     posting->Fmm_vatper = part.Rate;
             }
         };
@@ -376,7 +590,8 @@ private:
     {
         if (FBill.BillRoundVal() != 0 && FType.Bill_DisAcc_Acc != 0)
             AddOfBill({FType.Bill_DisAcc_Acc, FBill.BillRoundVal() * FDirection, FBill.PackageAcc(), GoodsCentre(),
-                       ExtraLink::Rounding, FSession.Text(7893_tag)});
+                       ExtraLink::Rounding, FSession.Text(7893_tag)},
+                      Part::Net);
     }
 
     void AddProcessAccounts()
@@ -384,7 +599,8 @@ private:
         for (const TDc_bill_detail* line : FRun.ProcessLines) {
             for (const TDC_ProcessAccount& charge : line->ProcessAccounts)
                 AddOfBill({charge.AccId, FDirection * charge.AccValue, FCashSide, charge.CC_ID, line->Bill_Detail_ID,
-                           charge.AccNote, charge.Acc_ClientId});
+                           charge.AccNote, charge.Acc_ClientId},
+                          Part::Net);
         }
     }
 
@@ -414,7 +630,7 @@ private:
 
         const Extended excess = FBill.Round(booked + (FRun.BriefNet ? NetDeduction() : 0) - GoodsValue());
         if (excess != 0)
-            AddOfBill({FBill.PackageAcc(), -excess * FDirection, FCashSide, GoodsCentre()});
+            AddOfBill({FBill.PackageAcc(), -excess * FDirection, FCashSide, GoodsCentre()}, Part::Net);
     }
 
     Tmat_accs AccountsOf(const TDc_bill_detail& line, int store) const
@@ -541,7 +757,7 @@ private:
             FMain->FMM_Val =
                 FBill.RoundExt(FMain->FMM_Val + value * FBill.Cur_Equal() / SafeDivisor(FMain->FCur_Equal));
         }
-        AddOfBill({goods, value, party, FBill.GoodsCostCentre(centre), Link::Main, line.Material_AName});
+        AddOfBill({goods, value, party, FBill.GoodsCostCentre(centre), Link::Main, line.Material_AName}, Part::Net);
     }
 
     void AddLineAdjustments(const TDc_bill_detail& line, const Tmat_accs& accounts)
@@ -550,7 +766,8 @@ private:
         const auto add = [&](int account, Extended value, Tag note) {
             if (value != 0 && !FType.BType_tranmatnet)
                 AddOfBill({account, value * FDirection, FBill.PackageAcc(), centre, Link::Main,
-                           FSession.Text(note) + u' ' + line.Material_AName});
+                           FSession.Text(note) + u' ' + line.Material_AName},
+                          Part::Net);
         };
         const OwnAdjustments own = OwnOf(line);
         add(Or(accounts.m_dic, FType.Bill_DisAcc_Acc), -own.Discount, 4705_tag);
@@ -560,7 +777,8 @@ private:
         if (accounts.m_vat > 0 && line.bd_vatval() > 0) {
             FVat -= line.bd_vatval();
             AddOfBill({accounts.m_vat, line.bd_vatval() * FDirection, FCashSide, centre, PostingLink::Vat,
-                       FSession.Text(3748_tag)});
+                       FSession.Text(3748_tag)},
+                      Part::Vat);
         }
     }
 
@@ -607,14 +825,22 @@ private:
     bool FHasParty = false;
     TDc_Acc_moneymoves* FMain = nullptr;  // the party's posting of the whole bill
     QHash<const TDc_bill_detail*, OwnAdjustments> FOwn;
+    QHash<const TDc_Acc_moneymoves*, Part> FParts;
     IdList FGoodsAccounts;
 };
 
 }  // namespace
 
-void BuildBillPostings(TBC_bill& bill, const BillSaveRun& run, TDC_Bond& voucher)
+BasicCents BuildBillPostings(TBC_bill& bill, const BillSaveRun& run, TDC_Bond& voucher,
+                             const std::function<bool(const TDC_Bond&)>& settles)
 {
-    PostingBuilder(bill, run, voucher).Build();
+    PostingBuilder builder(bill, run, voucher);
+    builder.Build();
+    if (!settles || !settles(voucher))
+        return {};
+    const BasicCents cents = builder.SettleInBasicCents();
+    builder.SettleGiftsInBasicCents();
+    return cents;
 }
 
 BillSaveRun StoredCostsRun(TBC_bill& bill, bool generateBond)

@@ -380,8 +380,8 @@ void TBC_bill::Saver::WriteOrdinaryBill()
         InsertHeader();
     }
     FBill.WriteLines(FRun);
-    FBill.WriteLineShares();
-    WriteVoucher();
+    // The lines book what the voucher books of them at the cent.
+    FBill.WriteLineShares(WriteVoucher());
     FBill.WriteTableRow(FRun);
     FBill.WriteHotelOperation(FRun);
     FBill.WriteDeliveryRow(FRun);
@@ -484,9 +484,11 @@ void TBC_bill::Saver::UpdateHeader()
     FConnection.Execute(sql + Sql("where Bill_ID = {}", FBill.bill_id));
 }
 
-void TBC_bill::Saver::WriteVoucher()
+BasicCents TBC_bill::Saver::WriteVoucher()
 {
-    const int voucher = WriteBillVoucher(FBill, FRun, FWriting.SetAlterUser);
+    BasicCents cents;
+    const int voucher = WriteBillVoucher(FBill, FRun, FWriting.SetAlterUser, &cents);
     if (std::exchange(FBill.Bill_Bonds_ID, voucher) != voucher)
         FConnection.Execute(Sql("update bill set Bill_Bonds_ID = {} where Bill_ID = {}", voucher, FBill.bill_id));
+    return cents;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "documents/Bill.h"
+#include "documents/header/BillShares.h"
 #include "documents/saving/BillSaveRun.h"
 
 class TDC_GetPaper;
@@ -47,7 +48,7 @@ private:
     Sql PercentAssignments() const;
     void InsertHeader();
     void UpdateHeader();
-    void WriteVoucher();
+    BasicCents WriteVoucher();
 
     void WritePosBill();
     void WritePosHeader();

@@ -90,6 +90,32 @@ void WriteTerms(const TBC_bill& bill, const BillSaveRun& run, int voucherId)
                                               .pc_accid = bill.CashAcc()});
 }
 
+// A voucher stored with postings a fraction of a cent off in the basic currency, before they were brought to the cent
+// there, keeps them while its bill would post again exactly what it holds.
+bool KeepsFractionsAsStored(const TBC_bill& bill, const TDC_Bond& built)
+{
+    if (bill.Bill_Bonds_ID <= 0)
+        return false;
+    Tconnection& connection = bill.Connection();
+    if (connection.CheckIfQueryHaveResult(
+            Sql("select 1 from acc_moneymoves where MM_Bn_Id = {} and mm_curdiff = 'Y' limit 1", bill.Bill_Bonds_ID)))
+        return false;
+    const auto text = [](int account, Extended value, Extended rate) {
+        return QString::number(account) + u' ' + QString::number(double(value), 'f', 6) + u' ' +
+               QString::number(double(rate), 'f', 6);
+    };
+    QStringList stored, wanted;
+    for (const Row& posting : connection.Query(
+             Sql("select MM_Acc_Id, MM_Val, Cur_Equal from acc_moneymoves where MM_Bn_Id = {} and MM_Val <> 0",
+                 bill.Bill_Bonds_ID)))
+        stored << text(posting[0].AsInteger(), posting[1].AsFloat(), posting[2].AsFloat());
+    for (const auto& entry : built.Acc_moneymovesList.PartsToWrite())
+        wanted << text(entry.second.FMM_Acc_Id, entry.second.FMM_Val, entry.second.FCur_Equal);
+    stored.sort();
+    wanted.sort();
+    return stored == wanted;
+}
+
 int RemoveVoucher(const TBC_bill& bill)
 {
     if (bill.Bill_Bonds_ID > 0) {
@@ -226,13 +252,16 @@ bool PostsMoreThanStockCost(TBC_bill& bill, const BillSaveRun& run, int voucher)
                voucher, GiftLink, accounts));
 }
 
-int WriteBillVoucher(TBC_bill& bill, const BillSaveRun& run, bool setAlterUser)
+int WriteBillVoucher(TBC_bill& bill, const BillSaveRun& run, bool setAlterUser, BasicCents* cents)
 {
     if (!run.GenerateBond && !bill.Gen_ConBonds())
         return RemoveVoucher(bill);
 
     TBC_Bond voucher(bill.Session());
-    BuildBillPostings(bill, run, voucher);
+    const BasicCents booked = BuildBillPostings(
+        bill, run, voucher, [&](const TDC_Bond& built) { return cents && !KeepsFractionsAsStored(bill, built); });
+    if (cents)
+        *cents = booked;
     if (!voucher.Acc_moneymovesList.CheckIfTherNonZeroValues())
         return RemoveVoucher(bill);
     voucher.Set_acc_bonds_Variables(HeaderOf(bill, setAlterUser, run.GenerateBond), bill.bill_type->BType_bntype);

@@ -2,9 +2,11 @@
 #pragma once
 
 #include "core/sql/Sql.h"
+#include "documents/header/BillShares.h"
 
 #include <QList>
 
+#include <functional>
 #include <utility>
 
 class TBC_bill;
@@ -33,10 +35,14 @@ Sql StockCostPostingsSql(int voucher, const QList<std::pair<int, int>>& accounts
 bool PostsMoreThanStockCost(TBC_bill& bill, const BillSaveRun& run, int voucher);
 
 // Writes, rewrites or removes the voucher and the payment terms of a bill whose lines are written. Answers the
-// voucher's id, or 0 when the bill has none.
-int WriteBillVoucher(TBC_bill& bill, const BillSaveRun& run, bool setAlterUser);
+// voucher's id, or 0 when the bill has none. With `cents`, a voucher whose rate leaves its postings a fraction of a
+// cent in the basic currency comes to the cent there, and `cents` gets what that adds to the lines' net and VAT; a
+// stored one written so before, which the bill would write again as it is, keeps its fractions.
+int WriteBillVoucher(TBC_bill& bill, const BillSaveRun& run, bool setAlterUser, BasicCents* cents = nullptr);
 
-void BuildBillPostings(TBC_bill& bill, const BillSaveRun& run, TDC_Bond& voucher);
+// The postings of the bill; where `settles` answers true of them, brought to the cent in the basic currency.
+BasicCents BuildBillPostings(TBC_bill& bill, const BillSaveRun& run, TDC_Bond& voucher,
+                             const std::function<bool(const TDC_Bond&)>& settles = {});
 // What a save of a stored bill as it is hands on to its voucher of its costs: what each line books, as stored, and
 // what the bill gives away at what its goods now cost.
 BillSaveRun StoredCostsRun(TBC_bill& bill, bool generateBond);

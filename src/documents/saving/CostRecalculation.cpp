@@ -392,15 +392,16 @@ private:
         connection.Execute(Sql("delete from acc_moneymoves where {}", rows));
         QList<Sql> inserted;
         for (const auto& [posting, part] : parts)
-            inserted << Sql("({}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {})", voucher, part.FMM_Acc_Id,
-                            part.Fmm_RAcc_id, part.FMM_Val + std::exchange(carried, 0), DateToSql(part.Fmm_date),
-                            part.FMM_CC, posting->Fmm_pr_level, part.FMM_BD_ID, part.FCur_Id, part.FCur_Equal,
-                            part.Fmm_Rid, part.Fmm_racc_autoset, part.FMM_Note, part.FClient_accid, part.Fmm_mm_delid);
+            inserted << Sql("({}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {})", voucher,
+                            part.FMM_Acc_Id, part.Fmm_RAcc_id, part.FMM_Val + std::exchange(carried, 0),
+                            DateToSql(part.Fmm_date), part.FMM_CC, posting->Fmm_pr_level, part.FMM_BD_ID, part.FCur_Id,
+                            part.FCur_Equal, part.Fmm_Rid, part.Fmm_racc_autoset, part.FMM_Note, part.FClient_accid,
+                            part.Fmm_mm_delid, part.Fmm_curdiff);
         if (!inserted.isEmpty())
             connection.Execute(
                 Sql(R"(insert into acc_moneymoves (MM_Bn_Id, MM_Acc_Id, MM_RAcc_Id, MM_Val, mm_date, mm_cc, per_level,
                                                    MM_BD_ID, Cur_Id, Cur_Equal, mm_r_id, mm_racc_autoset, MM_Note,
-                                                   Client_accid, mm_delid)
+                                                   Client_accid, mm_delid, mm_curdiff)
                        values {})",
                     Sql::Join(inserted)));
     }

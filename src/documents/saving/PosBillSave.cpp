@@ -33,7 +33,7 @@ void TBC_bill::Saver::WritePosBill()
             FBill.IncProgress();
         }
     }
-    FBill.WriteLineShares();
+    FBill.WriteLineShares({});
     WritePosPayments();
     WritePosSideRows();
     // An edit has just deleted the stored ones.

@@ -171,7 +171,15 @@ QList<Sql> LineColumns(const ReportValues& values, const ReportCurrency& currenc
         "bill.Movement_Date",
         "bill.Bill_No",
         "bill.R_id",
-        money(stock.CorrectBilltotalPrivilage(), "total", extended),
+        // In the basic currency a bill in another one counts at the cent that its voucher charged there.
+        Sql("{} as total", TDc_Functions::RoundValSql(
+                               currency.Id == BasicCurrencyId
+                                   ? Sql("if(bill.Cur_Id = {}, {}, {})", BasicCurrencyId,
+                                         currency.OfBill(stock.CorrectBilltotalPrivilage()),
+                                         TDc_Functions::RoundValSql(currency.OfBill(stock.CorrectBilltotalPrivilage()),
+                                                                    session.Functions->GetRoundPriceDigits()))
+                                   : currency.OfBill(stock.CorrectBilltotalPrivilage()),
+                               extended)),
         money(GuardedByBillType(values, "if(bill.Pay_Type = 'Y', bill.Total, bill.Payment_Val)"), "Payment_Val",
               extended),
         "bill.Bill_Bonds_ID",

@@ -37,4 +37,6 @@ constexpr int Paper = -1;  // the line of a paper voucher that does not carry th
 constexpr int Discount = -1;
 constexpr int Commission = -2;
 constexpr int Vat = -53;
+// Brings a bill's voucher in another currency to the cent in the basic one, where it alone counts (mm_curdiff).
+constexpr int BasicCents = -59;
 }  // namespace PostingLink

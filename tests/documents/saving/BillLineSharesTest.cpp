@@ -329,6 +329,21 @@ TEST_F(BillLineShares, TheStepGivesStoredBillsWhatTheirSavesWouldHaveStored)
         ASSERT_TRUE(bill->SaveData());
         saved << Shares(*bill);
     }
+    // The bills that the step fills were stored before a voucher in another currency came to the cent in the basic
+    // one: so stored, a save of such a bill as it stands keeps its postings and shares its lines out at their rate.
+    for (size_t index = 0; index < bills.size(); ++index)
+        if (bills[index]->cur_id() != 1) {
+            Db.Execute(Sql("delete from acc_moneymoves where MM_Bn_Id = {} and mm_curdiff = 'Y'",
+                           bills[index]->Bill_Bonds_ID));
+            Db.Execute("call acc_RecountAccounts(null)");
+            Bill stored = Load(*bills[index]);
+            ASSERT_TRUE(stored->SaveData());
+            ASSERT_FALSE(Db.CheckIfQueryHaveResult(Sql("select 1 from acc_moneymoves where MM_Bn_Id = {} and "
+                                                       "mm_curdiff = 'Y'",
+                                                       stored->Bill_Bonds_ID)));
+            saved[qsizetype(index)] = Shares(*stored);
+            bills[index] = std::move(stored);
+        }
     // The insured sale's lines book the whole sale, as its sales account holds it: 40 + 71 less 2.
     Extended insuredNet = 0;
     for (const StoredShare& share : saved[3])
@@ -2674,12 +2689,13 @@ TEST_F(BillLineShares, AnInsuredBillBooksItsWholeSaleAndBalances)
                                        saved.Bill_Bonds_ID),
                                    0.0L),
                       0);
+            // In the basic currency each account and the whole sale at the cent.
             const Extended rate = saved.Cur_Equal();
             const Extended insurer_ = toward * Booked(saved, 14);
-            EXPECT_THAT(insurer_, IsAmount(double(saved.BillDetialsInsurance() * rate)));
+            EXPECT_THAT(insurer_, IsAmount(double(saved.Round(saved.BillDetialsInsurance() * rate))));
             if (!insured.Cash) {
                 EXPECT_THAT(toward * Booked(saved, client.Account) + insurer_,
-                            IsAmount(double(saved.TotalWithInsur() * rate)));
+                            IsAmount(double(saved.Round(saved.TotalWithInsur() * rate))));
             }
             Extended net = 0, vat = 0;
             for (const StoredShare& share : Shares(saved)) {
@@ -2688,7 +2704,7 @@ TEST_F(BillLineShares, AnInsuredBillBooksItsWholeSaleAndBalances)
             }
             const Extended vatPosted = -toward * Booked(saved, saved.bill_type->BType_vat_Acc);
             EXPECT_THAT(vat, IsAmount(double(vatPosted)));
-            EXPECT_THAT(net + vat, IsAmount(double(saved.TotalWithInsur() * rate)));
+            EXPECT_THAT(net + vat, IsAmount(double(saved.Round(saved.TotalWithInsur() * rate))));
             return Shares(saved);
         };
         check(*bill);
@@ -2902,10 +2918,11 @@ TEST_P(PaidInAnotherCurrency, LeavesTheClientOwingWhatTheBillShows)
     moved->Setcur_id(paid.IntoDollars ? currency : 1);
     ASSERT_TRUE(moved->SaveData());
     const Extended owed = moved->pay_type() ? 0 : moved->Round(moved->BillTotal() - moved->Payment_Val());
-    const Extended charged =
-        Db.RunSelect(Sql("select sum(MM_Val) from acc_moneymoves where MM_Bn_Id = {} and MM_Acc_Id = {}",
-                         moved->Bill_Bonds_ID, client.Account),
-                     0.0L);
+    // In the bill's currency, without what brings its voucher to the cent in the basic one.
+    const Extended charged = Db.RunSelect(
+        Sql("select sum(MM_Val) from acc_moneymoves where MM_Bn_Id = {} and MM_Acc_Id = {} and mm_curdiff = 'N'",
+            moved->Bill_Bonds_ID, client.Account),
+        0.0L);
     // To the last place that a posting keeps: his statement and the books hold what the bill shows.
     EXPECT_NEAR(double(charged), double(owed), 1e-9)
         << "paid " << double(moved->Payment_Val()) << " of " << double(moved->BillTotal());
@@ -2937,7 +2954,7 @@ TEST_P(PaidInAnotherCurrency, LeavesTheClientOwingWhatTheBillShows)
     };
     const auto worthOf = [&](int voucher) {
         return Db.RunSelect(Sql(R"(select abs(sum(MM_Val * Cur_Equal)) from acc_moneymoves
-                                   where MM_Bn_Id = {} and MM_Acc_Id = {})",
+                                   where MM_Bn_Id = {} and MM_Acc_Id = {} and mm_curdiff = 'N')",
                                 voucher, client.Account),
                             0.0L);
     };
