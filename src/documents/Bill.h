@@ -877,8 +877,15 @@ private:
     };
     std::vector<OriginRates> RatesOfOrigins(const std::vector<OriginPart>& parts) const;
     // Where the lines are what is left of the origins, loaded whole (a return being made), they give what the returns
-    // before took wherever one of those is in another currency.
-    void TakeRatesOfOrigins(std::vector<OriginRates> rates, bool linesLeft = false);
+    // before took wherever one of those is in another currency; so do, for a stored return, what all the returns took
+    // (the rates' Taken, as its sales loaded beside every return give it) less its own lines and those after it.
+    enum class TakenFrom
+    {
+        Returns,
+        LinesLeft,
+        AllReturns
+    };
+    void TakeRatesOfOrigins(std::vector<OriginRates> rates, TakenFrom from = TakenFrom::Returns);
     // A stored return opened again follows its sales as its lines change, beside what the other returns of them
     // took; what it was stored with stands while its lines do.
     struct StoredReturn

@@ -1650,7 +1650,7 @@ void TBC_bill::TakeShareOfOrigins(const OriginAdjustments& whole)
     }
     FStoredPercents = {};
     FAdjustmentsFollowOrigins = true;
-    TakeRatesOfOrigins(whole.Rates, true);
+    TakeRatesOfOrigins(whole.Rates, TakenFrom::LinesLeft);
     FOriginsTaken = whole.Taken;
     FOriginPercents = {FBillDiscountPercent, FBillAddPercent};
     // Each origin's percents, as the whole's are found.
@@ -1760,7 +1760,7 @@ void TBC_bill::FollowSalesOfStoredReturn(const StoredLines& lines)
         part.Taken = RoundExt(part.Taken - storedBaseOf(part.Uuid));
     // The VAT at the rates beside what the returns before this one took, as it was stored. Beside a sale that is gone,
     // the one left holds only its own lines here.
-    TakeRatesOfOrigins(sales.OriginsAsParts());
+    TakeRatesOfOrigins(sales.OriginsAsParts(), TakenFrom::AllReturns);
     if (!gone.empty())
         for (OriginRates& origin : TypeHasVat() ? FOriginRates : FOriginsAtNoRate)
             if (origin.Uuid.isEmpty())

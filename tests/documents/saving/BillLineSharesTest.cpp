@@ -4027,13 +4027,31 @@ protected:
         EXPECT_NEAR(kept["discount"].AsFloat(), double(back.BillDiscount()), leeway) << "bill " << back.bill_id;
         EXPECT_NEAR(kept["addition"].AsFloat(), double(back.BillAdd()), leeway) << "bill " << back.bill_id;
     }
+
+    // What the return shows and each of its lines stored of what it booked and kept.
+    QStringList Stored(const TBC_bill& back)
+    {
+        QStringList stored{QString("vat %1 discount %2 addition %3")
+                               .arg(double(back.BillVat()), 0, 'f', 2)
+                               .arg(double(back.BillDiscount()), 0, 'f', 2)
+                               .arg(double(back.BillAdd()), 0, 'f', 2)};
+        for (const Row& row : Db.Query(Sql(R"(select bd_booknet, bd_bookvat, bd_backdisc, bd_backdiscvat, bd_backadd,
+                                                     bd_backaddvat
+                                              from bill_detail where Bill_ID = {} order by Bill_Detail_ID)",
+                                           back.bill_id)))
+            stored << QString("%1+%2 kept %3/%4/%5/%6")
+                          .arg(row[0].AsString(), row[1].AsString(), row[2].AsString(), row[3].AsString(),
+                               row[4].AsString(), row[5].AsString());
+        return stored;
+    }
 };
 
 }  // namespace
 
 // Tea and cake at two rates, 3 % off and 40 % added. A return of some tea, then one of the rest: each keeps on its
 // lines what it books of the sale's discount and addition. So also where the sale went into dollars between them, at
-// lower prices: what the first took, in the company's currency, is not all that there is of the tea.
+// lower prices: what the first took, in the company's currency, is not all that there is of the tea. Opened again,
+// the second keeps what it was made with.
 TEST_P(ReturnKeepsWhatItBooks, OnItsLinesAtEachRate)
 {
     const KeptCase& which = GetParam();
@@ -4067,6 +4085,12 @@ TEST_P(ReturnKeepsWhatItBooks, OnItsLinesAtEachRate)
     ASSERT_TRUE(back->SaveData());
     ASSERT_GT(back->BillDiscount(), 0);
     ExpectKept(*back);
+    // Opened again and saved unchanged, it keeps what it was made with; its payment to the client is let go.
+    const QStringList made = Stored(*back);
+    back = Load(*back);
+    Answers = {true};
+    ASSERT_TRUE(back->SaveData());
+    EXPECT_EQ(Stored(*back), made);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ReturnKeepsWhatItBooks,

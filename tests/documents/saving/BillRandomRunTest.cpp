@@ -35,6 +35,9 @@ const bool Backdated = qEnvironmentVariable("TARVO_RANDOM_BACKDATED") == "1";
 // With TARVO_RANDOM_VATRETURNS=1 the returns on types with VAT are held to what their lines keep, as those without are.
 const bool VatReturnsKept = qEnvironmentVariable("TARVO_RANDOM_VATRETURNS") == "1";
 
+// With TARVO_RANDOM_RESAVE=1 each bill written is opened again and saved unchanged, and must move nothing.
+const bool Resaves = qEnvironmentVariable("TARVO_RANDOM_RESAVE") == "1";
+
 // With recosting saves, a walk over the whole history finds nothing to change at the end of the run, and with
 // TARVO_RANDOM_WALK_EVERY=n after every n steps as well.
 const int WalkEvery = qEnvironmentVariableIntValue("TARVO_RANDOM_WALK_EVERY");
@@ -400,19 +403,22 @@ protected:
             return;
         QFile file(TracePath);
         ASSERT_TRUE(file.open(QIODevice::Append | QIODevice::Text));
-        QString text =
-            QString("%1 %2 bill %3 type %4: lines %5 vat %6 discount %7 (%8 %) addition %9 (%10 %) total %11;")
-                .arg(step)
-                .arg(what)
-                .arg(bill.bill_id)
-                .arg(bill.Bill_Type_ID())
-                .arg(double(bill.BillDetialsTotal()), 0, 'f', 2)
-                .arg(double(bill.BillVat()), 0, 'f', 2)
-                .arg(double(bill.BillDiscount()), 0, 'f', 2)
-                .arg(double(bill.BillDiscountPercent()), 0, 'f', 4)
-                .arg(double(bill.BillAdd()), 0, 'f', 2)
-                .arg(double(bill.BillAddPercent()), 0, 'f', 4)
-                .arg(double(bill.BillTotal()), 0, 'f', 2);
+        file.write(QString("%1 %2 %3\n").arg(step).arg(what, Figures(bill)).toUtf8());
+    }
+
+    // What a stored bill shows and wrote: its figures, its postings, what its lines booked, kept and cost.
+    QString Figures(const TBC_bill& bill)
+    {
+        QString text = QString("bill %1 type %2: lines %3 vat %4 discount %5 (%6 %) addition %7 (%8 %) total %9;")
+                           .arg(bill.bill_id)
+                           .arg(bill.Bill_Type_ID())
+                           .arg(double(bill.BillDetialsTotal()), 0, 'f', 2)
+                           .arg(double(bill.BillVat()), 0, 'f', 2)
+                           .arg(double(bill.BillDiscount()), 0, 'f', 2)
+                           .arg(double(bill.BillDiscountPercent()), 0, 'f', 4)
+                           .arg(double(bill.BillAdd()), 0, 'f', 2)
+                           .arg(double(bill.BillAddPercent()), 0, 'f', 4)
+                           .arg(double(bill.BillTotal()), 0, 'f', 2);
         for (const TestPosting& posting : company.Postings(bill.Bill_Bonds_ID))
             text += QString(" %1:%2").arg(posting.Account).arg(double(posting.Value), 0, 'f', 2);
         // What its voucher settled of others, or others of it.
@@ -454,7 +460,7 @@ protected:
             text += QString(" cost %1 %2 (%3 x %4 from %5 to %6)")
                         .arg(line[0].AsString(), line[1].AsString(), line[2].AsString(), line[3].AsString(),
                              line[4].AsString(), line[5].AsString());
-        file.write((text + '\n').toUtf8());
+        return text;
     }
 
     // At the end, what every voucher holds, those that a recalculation posted again too.
@@ -563,6 +569,16 @@ protected:
             Remember(bill, store, toStore);
             ExpectFiguresOnTheirSides(bill);
             Trace(FStep, stored && what == std::string_view("wrote") ? "edited" : what, bill);
+            // Opened again and saved unchanged, it moves nothing.
+            if (Resaves) {
+                const QString wrote = Figures(bill);
+                const auto again = company.LoadBill(bill.bill_id);
+                bool resaved = false;
+                RefusalCode([&] { resaved = again->SaveData(); });
+                EXPECT_TRUE(resaved) << "bill " << bill.bill_id << " opened again";
+                EXPECT_EQ(Figures(*again).toStdString(), wrote.toStdString())
+                    << "bill " << bill.bill_id << " opened again and saved unchanged, step " << FStep;
+            }
         } else {
             ++FRefused;
         }
