@@ -1983,7 +1983,8 @@ TEST_F(BillLineShares, AFigureStandingAsStoredKeepsItsSharesOnlyWhileItsLinesDo)
 // The same return, its rice's sale put into dollars since: the sales can no longer be taken back as one and it keeps
 // what it was stored with. Opened again unchanged, its lines keep the 9.57. With the rice's quantity changed they
 // would keep only the tea's 7.10 beside the 9.57 that it books, and with the discount typed anew that is the return's
-// own: either way they keep nothing of it.
+// own: either way they keep nothing of it. So also with the rice's line removed; the discount typed again as it stood
+// is still the one stored.
 TEST_F(BillLineShares, AReturnKeptAsStoredKeepsItsSharesOnlyWhileItsLinesAndFiguresDo)
 {
     UseVat(Db, VatOnTop, SalesBill, SalesReturnBill);
@@ -1991,7 +1992,11 @@ TEST_F(BillLineShares, AReturnKeptAsStoredKeepsItsSharesOnlyWhileItsLinesAndFigu
     {
         std::string_view Change;
         double Keeps;
-    } cases[] = {{"nothing", 9.57}, {"the rice's quantity", 0}, {"the discount typed", 0}};
+    } cases[] = {{"nothing", 9.57},
+                 {"the rice's quantity", 0},
+                 {"the discount typed", 0},
+                 {"the discount typed as it stood", 9.57},
+                 {"the rice's line removed", 0}};
     for (const auto& which : cases) {
         SCOPED_TRACE(which.Change);
         auto first = company.NewBill(SalesBill, client, {{tea, 1, 35.5}, {oil, 1, 35.5}});
@@ -2017,6 +2022,12 @@ TEST_F(BillLineShares, AReturnKeptAsStoredKeepsItsSharesOnlyWhileItsLinesAndFigu
                     line->SetAmount(1);
         } else if (which.Change == "the discount typed")
             back->SetBillDiscount(5);
+        else if (which.Change == "the discount typed as it stood")
+            back->SetBillDiscount(back->BillDiscount());
+        else if (which.Change == "the rice's line removed")
+            for (TDc_bill_detail* line : back->bill_detailsList->Items())
+                if (line->Material_ID == rice.Id)
+                    back->Delete(*line);
         Answers = {true, true};
         ASSERT_TRUE(back->SaveData());
         const TQuery kept = Db.Query(
