@@ -2009,6 +2009,7 @@ void TBC_bill::KeepAdjustmentVatAsStored()
         RateVat Discount, Addition;  // unsigned: what each carried
     };
     std::map<std::pair<QString, Extended>, Kept> parts;
+    const bool foreign = FCur_Id != FSession.AccFunctions->GetBasicCurrencyId();
     for (const auto& line : *bill_detailsList) {
         if (line->Material_ID == 0 || line->ProcessParent)
             continue;
@@ -2017,6 +2018,17 @@ void TBC_bill::KeepAdjustmentVatAsStored()
             return;
         Kept& part = parts[{line->bd_Ref_uuid(), line->bd_vatper()}];
         part.Rate = line->bd_vatper();
+        // In another currency, what the line booked is in the company's and no figure of the bill's beside its own:
+        // what it carried is what it kept at the rate.
+        if (stored->AtRate && foreign) {
+            if (discount)
+                part.Discount = {part.Rate, part.Discount.Vat + stored->AtRate->DiscountVat,
+                                 part.Discount.Gross + stored->AtRate->Discount};
+            if (addition)
+                part.Addition = {part.Rate, part.Addition.Vat + stored->AtRate->AdditionVat,
+                                 part.Addition.Gross + stored->AtRate->Addition};
+            continue;
+        }
         // What the line booked beyond its own: the addition's less the discount's.
         const Extended vat = stored->BookedVat - line->bd_vatval();
         const Extended gross = stored->BookedNet + stored->BookedVat - line->NetPrice();

@@ -4098,10 +4098,79 @@ TEST_P(ReturnKeepsWhatItBooks, OnItsLinesAtEachRate)
     ExpectKept(*back);
     // Opened again and saved unchanged, it keeps what it was made with; its payment to the client is let go.
     const QStringList made = Stored(*back);
+    const QStringList snapshot = Snapshot();
     back = Load(*back);
     Answers = {true};
     ASSERT_TRUE(back->SaveData());
     EXPECT_EQ(Stored(*back), made);
+    EXPECT_EQ(ChangesSince(snapshot), "");
+}
+
+// The same sale, a tea taken back first in the company's currency, then in dollars a tea and a cake. Since then the
+// sale went back into the company's currency or into euros, a tea of it coming back after, or the first return was
+// deleted. Opened again and saved unchanged, the return in dollars keeps what it shows, what its lines booked and cost,
+// and its postings.
+TEST_P(ReturnKeepsWhatItBooks, OpenedAgainAfterItsSaleOrAnEarlierReturnChanged)
+{
+    const KeptCase& which = GetParam();
+    const int euro = company.AddCurrency({.Rate = 4.1L});
+    UseVat(Db, which.Vat, SalesBill, SalesReturnBill);
+    if (which.BothFlags)
+        Db.Execute(Sql("update bill_type set btype_usevat = 1, btype_usettc = 1 where BType_ID in ({}, {})", SalesBill,
+                       SalesReturnBill));
+    const auto written = [&](const TBC_bill& back) {
+        QStringList figures = Stored(back);
+        for (const Row& row : Db.Query(
+                 Sql("select costprice from bill_detail where Bill_ID = {} order by Bill_Detail_ID", back.bill_id)))
+            figures << "cost " + row[0].AsString();
+        for (const TestPosting& posting : company.Postings(back.Bill_Bonds_ID))
+            figures << QString("%1:%2").arg(posting.Account).arg(double(posting.Value), 0, 'f', 2);
+        return figures;
+    };
+    for (const std::string_view since : {"the sale back at home", "the sale in euros", "the first return deleted"}) {
+        SCOPED_TRACE(since);
+        auto sale = company.NewBill(SalesBill, client, {{tea, 4, 1.73}, {cake, 3, 45.5}, {tea, 2, 12.35}});
+        sale->SetBillDiscountPercent(3);
+        sale->SetBillAddPercent(40);
+        ASSERT_TRUE(sale->SaveData());
+        const auto into = [&](int currency, std::array<double, 3> prices) {
+            sale = Load(*sale);
+            sale->Setcur_id(currency);
+            for (int line = 0; line < 3; ++line)
+                Line(*sale, line).SetPrice(prices[size_t(line)]);
+            // The returns' payments to the client are let go.
+            Answers = {true, true};
+            ASSERT_TRUE(sale->SaveData());
+        };
+        // Returns of the first line's tea, and of its tea and the cake: the rest is left out.
+        const auto takeBack = [&](int lines) {
+            auto back = company.NewReturn(SalesReturnBill, sale->bill_id);
+            while (back->bill_detailsList->Count() > lines)
+                back->bill_detailsList->Delete(&Line(*back, lines), true);
+            for (int line = 0; line < lines; ++line)
+                Line(*back, line).SetUnitAmount(1);
+            EXPECT_TRUE(back->SaveData());
+            return back;
+        };
+        auto first = takeBack(1);
+        into(dollar, {0.5, 12.2, 3.3});
+        auto back = takeBack(2);
+        ExpectKept(*back);
+        const QStringList made = written(*back);
+        if (since == "the first return deleted") {
+            ASSERT_TRUE(Load(*first)->DelBill());
+        } else {
+            if (since == "the sale back at home")
+                into(1, {1.73, 45.5, 12.35});
+            else
+                into(euro, {0.45, 11.3, 3.1});
+            takeBack(1);
+        }
+        back = Load(*back);
+        Answers = {true, true};
+        ASSERT_TRUE(back->SaveData());
+        EXPECT_EQ(written(*back), made);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ReturnKeepsWhatItBooks,
