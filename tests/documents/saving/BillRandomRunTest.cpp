@@ -574,8 +574,11 @@ protected:
                 const QString wrote = Figures(bill);
                 const auto again = company.LoadBill(bill.bill_id);
                 bool resaved = false;
-                RefusalCode([&] { resaved = again->SaveData(); });
-                EXPECT_TRUE(resaved) << "bill " << bill.bill_id << " opened again";
+                // What the save asked, the person agreed to: so again, whatever is left of the answers to the step.
+                const QList<bool> answers = std::exchange(Answers, {true, true, true, true});
+                const int refusal = RefusalCode([&] { resaved = again->SaveData(); });
+                Answers = answers;
+                EXPECT_TRUE(resaved) << "bill " << bill.bill_id << " opened again, refused with " << refusal;
                 EXPECT_EQ(Figures(*again).toStdString(), wrote.toStdString())
                     << "bill " << bill.bill_id << " opened again and saved unchanged, step " << FStep;
             }
