@@ -105,6 +105,7 @@ void TBC_bill::Clear(const BillClearing& clearing)
     FVatOnTopAsStored.reset();
     FInsuranceWithVatAsStored.reset();
     FRateSharesAsStored.reset();
+    FKeptSharesAsStored.reset();
     FOriginTaxes.clear();
     FReturnedShares.clear();
     FReturnedDrift = 0;

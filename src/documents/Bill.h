@@ -801,6 +801,9 @@ private:
         RateShare Carried;  // by all its lines as stored, those removed since too
     };
     std::optional<RateSharesAsStored> FRateSharesAsStored;
+    // So for a return that keeps what it was stored with: its lines keep the shares that they carried while its
+    // discount (or its addition) stands as stored and those lines do.
+    std::optional<RateSharesAsStored> FKeptSharesAsStored;
     // What an origin's part at a rate gives on all that the returns took of its lines at that rate with these, and on
     // what those before took.
     std::pair<Extended, Extended> TakenOfPart(const OriginRates& origin, Extended rate, Extended atRate,
@@ -874,7 +877,16 @@ private:
         std::vector<OriginRates> Rates;  // of each origin, where a return of it carries their VAT back
     };
     std::vector<OriginRates> RatesOfOrigins(const std::vector<OriginPart>& parts) const;
-    void TakeRatesOfOrigins(std::vector<OriginRates> rates);
+    // Where the lines are what is left of the origins, loaded whole (a return being made), they give what the returns
+    // before took wherever one of those is in another currency; so do, for a stored return, what all the returns took
+    // (the rates' Taken, as its sales loaded beside every return give it) less its own lines and those after it.
+    enum class TakenFrom
+    {
+        Returns,
+        LinesLeft,
+        AllReturns
+    };
+    void TakeRatesOfOrigins(std::vector<OriginRates> rates, TakenFrom from = TakenFrom::Returns);
     // A stored return opened again follows its sales as its lines change, beside what the other returns of them
     // took; what it was stored with stands while its lines do.
     struct StoredReturn

@@ -270,11 +270,21 @@ private:
         const Extended cent = std::pow(10.0L, -FBill.Session().Functions->GetRoundPriceDigits());
         // One that took lines of a sale deleted since knows what they carried of it only as it was stored.
         const bool whole = FBill.FStoredLines && FBill.FStoredLines->UntilChanged;
+        // With all its lines as stored, each keeps the cost that it was stored with: beside the shares that they keep,
+        // what its sales give them now is no cost of theirs.
+        size_t standing = 0, lines = 0;
+        for (const auto& line : *FBill.bill_detailsList)
+            if (!line->ProcessParent) {
+                ++lines;
+                standing += FBill.StoredFiguresOf(*line) != nullptr;
+            }
+        const bool allStand = lines != 0 && standing == lines && FBill.FKeptReturn->Lines.size() == lines;
         for (const auto& line : *FBill.bill_detailsList)
             if (!line->ProcessParent)
                 if (const auto* stored = FBill.StoredFiguresOf(*line)) {
                     // What its sales' rounding moves is a cent of the line; more than that is no drift of theirs.
-                    if (whole || std::abs(stored->Cost - line->costprice()) * line->UnitAmount() <= cent + cent / 1000)
+                    if (whole || allStand ||
+                        std::abs(stored->Cost - line->costprice()) * line->UnitAmount() <= cent + cent / 1000)
                         line->Setcostprice(stored->Cost);
                     if (whole || std::abs(stored->Vat - line->bd_vatval()) <= cent + cent / 1000)
                         line->Setbd_vatval(stored->Vat);

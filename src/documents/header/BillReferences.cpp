@@ -298,9 +298,14 @@ std::map<Extended, Extended> TBC_bill::BookedVatOf(const OriginRates& origin) co
 
 // What the returns of each origin before this one took of its lines at each rate, at their prices after their own
 // discounts and additions: all of them, for a return not yet stored.
-void TBC_bill::TakeRatesOfOrigins(std::vector<OriginRates> rates)
+void TBC_bill::TakeRatesOfOrigins(std::vector<OriginRates> rates, TakenFrom from)
 {
+    const auto at = [](const std::map<Extended, Extended>& values, Extended rate) {
+        const auto found = values.find(rate);
+        return found == values.end() ? Extended(0) : found->second;
+    };
     for (OriginRates& origin : rates) {
+        const std::map<Extended, Extended> takenByAll = std::move(origin.Taken);
         origin.Taken.clear();
         origin.Sale = origin.Uuid.isEmpty()
                           ? Connection().RunSelect(
@@ -315,17 +320,61 @@ void TBC_bill::TakeRatesOfOrigins(std::vector<OriginRates> rates)
                                      : Sql();
         const TQuery taken = Connection().Query(Sql(
             R"(select {} as bd_vatper,
-                      sum(d.Price * d.Amount / if(ifnull(u.Ut_Equal, 0) = 0, 1, u.Ut_Equal) {}) as taken
+                      sum(d.Price * d.Amount / if(ifnull(u.Ut_Equal, 0) = 0, 1, u.Ut_Equal) {}) as taken,
+                      sum(b.Cur_Id != {}) as elsewhere
                from {} d join {} b on b.Bill_ID = d.Bill_ID
                     join bill_type t on t.BType_ID = b.Bill_Type_ID
                     left join units u on u.Ut_Id = d.Unit_ID
                where d.bd_Ref_uuid = {} and t.WorkasResturn = 'Y' and d.Process_Material_ID != 0 and d.Process_Id = 0
                      and d.Price != 0 and b.Bill_ID != {} {}
                group by 1)",
-            rateColumn, own, GetBillDetTb(), GetBillTb(), uuid, bill_id,
+            rateColumn, own, FCur_Id, GetBillDetTb(), GetBillTb(), uuid, bill_id,
             SqlIf(bill_id != 0, Sql("and b.Bill_ID < {}", bill_id))));
-        for (const Row& row : taken)
+        bool elsewhere = false;
+        for (const Row& row : taken) {
             origin.Taken[row["bd_vatper"].AsFloat()] = row["taken"].AsFloat();
+            elsewhere = elsewhere || row["elsewhere"].AsInteger() != 0;
+        }
+        // A return in another currency took the sale's lines at its own prices, not at those of a sale changed into
+        // this currency since: at its figures it may seem to have taken all there is at a rate, and the lines of this
+        // one would keep none of the discount and addition that it books. What it took is then what the sale's lines
+        // hold beyond what is left of them here, as the return's values count it.
+        if (from == TakenFrom::LinesLeft && elsewhere && TypeHasVat()) {
+            const std::map<Extended, Extended> left = PricesOfOrigin(origin);
+            origin.Taken.clear();
+            for (const auto& [rate, whole] : origin.Prices)
+                if (const Extended before = RoundExt(whole - at(left, rate)); before > 0)
+                    origin.Taken[rate] = before;
+        }
+        // Stored and opened again, it took its own lines beside those before it, and those after it took theirs: what
+        // came before is what all of them took less these and those, where the ones after are in this currency. Else
+        // an unchanged save would keep other shares than the save that made it.
+        if (from == TakenFrom::AllReturns && elsewhere && TypeHasVat() && bill_id != 0) {
+            const TQuery after = Connection().Query(Sql(
+                R"(select {} as bd_vatper,
+                          sum(d.Price * d.Amount / if(ifnull(u.Ut_Equal, 0) = 0, 1, u.Ut_Equal) {}) as taken,
+                          sum(b.Cur_Id != {}) as elsewhere
+                   from {} d join {} b on b.Bill_ID = d.Bill_ID
+                        join bill_type t on t.BType_ID = b.Bill_Type_ID
+                        left join units u on u.Ut_Id = d.Unit_ID
+                   where d.bd_Ref_uuid = {} and t.WorkasResturn = 'Y' and d.Process_Material_ID != 0
+                         and d.Process_Id = 0 and d.Price != 0 and b.Bill_ID > {}
+                   group by 1)",
+                rateColumn, own, FCur_Id, GetBillDetTb(), GetBillTb(), uuid, bill_id));
+            std::map<Extended, Extended> later;
+            bool laterElsewhere = false;
+            for (const Row& row : after) {
+                later[row["bd_vatper"].AsFloat()] = row["taken"].AsFloat();
+                laterElsewhere = laterElsewhere || row["elsewhere"].AsInteger() != 0;
+            }
+            if (!laterElsewhere) {
+                const std::map<Extended, Extended> mine = PricesOfOrigin(origin);
+                origin.Taken.clear();
+                for (const auto& [rate, all] : takenByAll)
+                    if (const Extended before = RoundExt(all - at(mine, rate) - at(later, rate)); before > 0)
+                        origin.Taken[rate] = before;
+            }
+        }
         origin.TakenByOthers.clear();
         origin.VatCarried.clear();
         origin.SharesCarried.clear();

@@ -1650,7 +1650,7 @@ void TBC_bill::TakeShareOfOrigins(const OriginAdjustments& whole)
     }
     FStoredPercents = {};
     FAdjustmentsFollowOrigins = true;
-    TakeRatesOfOrigins(whole.Rates);
+    TakeRatesOfOrigins(whole.Rates, TakenFrom::LinesLeft);
     FOriginsTaken = whole.Taken;
     FOriginPercents = {FBillDiscountPercent, FBillAddPercent};
     // Each origin's percents, as the whole's are found.
@@ -1760,7 +1760,7 @@ void TBC_bill::FollowSalesOfStoredReturn(const StoredLines& lines)
         part.Taken = RoundExt(part.Taken - storedBaseOf(part.Uuid));
     // The VAT at the rates beside what the returns before this one took, as it was stored. Beside a sale that is gone,
     // the one left holds only its own lines here.
-    TakeRatesOfOrigins(sales.OriginsAsParts());
+    TakeRatesOfOrigins(sales.OriginsAsParts(), TakenFrom::AllReturns);
     if (!gone.empty())
         for (OriginRates& origin : TypeHasVat() ? FOriginRates : FOriginsAtNoRate)
             if (origin.Uuid.isEmpty())
@@ -1912,6 +1912,12 @@ QString TBC_bill::OriginUuid() const
 void TBC_bill::KeepSharesAsStored()
 {
     FSharesAsStored = StoredSharesOfLines();
+    FKeptSharesAsStored = {.Lines = FSharesAsStored, .Discount = FBillDiscount, .Addition = FBillAdd};
+    for (const auto& [line, kept] : FSharesAsStored)
+        if (kept.AtRate) {
+            FKeptSharesAsStored->Carried.Discount += kept.AtRate->Discount;
+            FKeptSharesAsStored->Carried.Addition += kept.AtRate->Addition;
+        }
 }
 
 namespace {
@@ -2003,6 +2009,7 @@ void TBC_bill::KeepAdjustmentVatAsStored()
         RateVat Discount, Addition;  // unsigned: what each carried
     };
     std::map<std::pair<QString, Extended>, Kept> parts;
+    const bool foreign = FCur_Id != FSession.AccFunctions->GetBasicCurrencyId();
     for (const auto& line : *bill_detailsList) {
         if (line->Material_ID == 0 || line->ProcessParent)
             continue;
@@ -2011,6 +2018,17 @@ void TBC_bill::KeepAdjustmentVatAsStored()
             return;
         Kept& part = parts[{line->bd_Ref_uuid(), line->bd_vatper()}];
         part.Rate = line->bd_vatper();
+        // In another currency, what the line booked is in the company's and no figure of the bill's beside its own:
+        // what it carried is what it kept at the rate.
+        if (stored->AtRate && foreign) {
+            if (discount)
+                part.Discount = {part.Rate, part.Discount.Vat + stored->AtRate->DiscountVat,
+                                 part.Discount.Gross + stored->AtRate->Discount};
+            if (addition)
+                part.Addition = {part.Rate, part.Addition.Vat + stored->AtRate->AdditionVat,
+                                 part.Addition.Gross + stored->AtRate->Addition};
+            continue;
+        }
         // What the line booked beyond its own: the addition's less the discount's.
         const Extended vat = stored->BookedVat - line->bd_vatval();
         const Extended gross = stored->BookedNet + stored->BookedVat - line->NetPrice();

@@ -360,20 +360,30 @@ void TBC_bill::WriteRoundingsOfOrigins() const
     // A figure that stands as it was stored keeps its shares on its lines only while those that carried them are there
     // as stored: its lines would else keep less than it books, a share of lines that it no longer holds booked beside
     // them. It then keeps nothing on them, as a figure of its own; with VAT, nor their VAT at any rate.
-    std::pair<bool, bool> sharesStand{true, true};
-    if (FRateSharesAsStored) {
+    const auto standsOn = [&](const std::optional<RateSharesAsStored>& asStored) {
+        if (!asStored)
+            return std::pair{true, true};
         RateShare standing;
         for (const auto& line : *bill_detailsList)
-            if (const auto kept = FRateSharesAsStored->Lines.find(line.get());
-                kept != FRateSharesAsStored->Lines.end() && kept->second.AtRate &&
+            if (const auto kept = asStored->Lines.find(line.get());
+                kept != asStored->Lines.end() && kept->second.AtRate &&
                 std::abs(kept->second.Amount - line->Amount()) <= 1e-9L &&
                 std::abs(kept->second.Price - line->Price()) <= 1e-9L) {
                 standing.Discount += kept->second.AtRate->Discount;
                 standing.Addition += kept->second.AtRate->Addition;
             }
         const Extended halfCent = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits()) / 2;
-        sharesStand = {std::abs(standing.Discount - FRateSharesAsStored->Carried.Discount) < halfCent,
-                       std::abs(standing.Addition - FRateSharesAsStored->Carried.Addition) < halfCent};
+        return std::pair{std::abs(standing.Discount - asStored->Carried.Discount) < halfCent,
+                         std::abs(standing.Addition - asStored->Carried.Addition) < halfCent};
+    };
+    const std::pair<bool, bool> sharesStand = standsOn(FRateSharesAsStored);
+    // So for one that keeps what it was stored with, where its discount (or its addition) is still the one that it was
+    // stored with: typed anew, it is a figure of its own.
+    std::pair<bool, bool> keptStand = standsOn(FKeptSharesAsStored);
+    if (FKeptSharesAsStored) {
+        keptStand.first =
+            keptStand.first && std::abs(Round(FBillDiscount) - Round(FKeptSharesAsStored->Discount)) < 1e-9L;
+        keptStand.second = keptStand.second && std::abs(Round(FBillAdd) - Round(FKeptSharesAsStored->Addition)) < 1e-9L;
     }
     for (const auto& line : *bill_detailsList) {
         if (line->Bill_Detail_ID == 0)
@@ -406,8 +416,13 @@ void TBC_bill::WriteRoundingsOfOrigins() const
         // stored before lines kept it.
         if (const KeptShare* kept = unchanged(storedAtNoRate))
             share = kept->AtRate;
-        else if (const KeptShare* kept = unchanged(FSharesAsStored); kept && (kept->AtRate || !FSharesOfKeptReturn))
+        else if (const KeptShare* kept = unchanged(FSharesAsStored); kept && (kept->AtRate || !FSharesOfKeptReturn)) {
             share = kept->AtRate;
+            if (share && !keptStand.first)
+                share->Discount = share->DiscountVat = 0;
+            if (share && !keptStand.second)
+                share->Addition = share->AdditionVat = 0;
+        }
         // So does a discount or an addition that no longer follows the sales but stands as it was stored: the other
         // returns of the sales read beside it what it carries of theirs at the rates.
         else if (const KeptShare* kept = FRateSharesAsStored ? unchanged(FRateSharesAsStored->Lines) : nullptr) {

@@ -1980,6 +1980,70 @@ TEST_F(BillLineShares, AFigureStandingAsStoredKeepsItsSharesOnlyWhileItsLinesDo)
     }
 }
 
+// The same return, its rice's sale put into dollars since: the sales can no longer be taken back as one and it keeps
+// what it was stored with. Opened again unchanged, its lines keep the 9.57. With the rice's quantity changed they
+// would keep only the tea's 7.10 beside the 9.57 that it books, and with the discount typed anew that is the return's
+// own: either way they keep nothing of it. So also with the rice's line removed; the discount typed again as it stood
+// is still the one stored.
+TEST_F(BillLineShares, AReturnKeptAsStoredKeepsItsSharesOnlyWhileItsLinesAndFiguresDo)
+{
+    UseVat(Db, VatOnTop, SalesBill, SalesReturnBill);
+    const struct
+    {
+        std::string_view Change;
+        double Keeps;
+    } cases[] = {{"nothing", 9.57},
+                 {"the rice's quantity", 0},
+                 {"the discount typed", 0},
+                 {"the discount typed as it stood", 9.57},
+                 {"the rice's line removed", 0}};
+    for (const auto& which : cases) {
+        SCOPED_TRACE(which.Change);
+        auto first = company.NewBill(SalesBill, client, {{tea, 1, 35.5}, {oil, 1, 35.5}});
+        first->SetBillDiscount(7.1);
+        ASSERT_TRUE(first->SaveData());
+        auto second = company.NewBill(SalesBill, client, {{rice, 2, 12.35}});
+        second->SetBillDiscount(2.47);
+        ASSERT_TRUE(second->SaveData());
+        auto back = company.NewBill(SalesReturnBill, 0);
+        IntArray taken;
+        ASSERT_TRUE(back->LoadRef({first->bill_id, second->bill_id}, taken));
+        ASSERT_TRUE(back->SaveData());
+        second = Load(*second);
+        second->Setcur_id(dollar);
+        Line(*second, 0).SetPrice(3.3);
+        Answers = {true, true};
+        ASSERT_TRUE(second->SaveData());
+
+        back = Load(*back);
+        if (which.Change == "the rice's quantity") {
+            for (TDc_bill_detail* line : back->bill_detailsList->Items())
+                if (line->Material_ID == rice.Id)
+                    line->SetAmount(1);
+        } else if (which.Change == "the discount typed")
+            back->SetBillDiscount(5);
+        else if (which.Change == "the discount typed as it stood")
+            back->SetBillDiscount(back->BillDiscount());
+        else if (which.Change == "the rice's line removed")
+            for (TDc_bill_detail* line : back->bill_detailsList->Items())
+                if (line->Material_ID == rice.Id)
+                    back->Delete(*line);
+        Answers = {true, true};
+        ASSERT_TRUE(back->SaveData());
+        const TQuery kept = Db.Query(
+            Sql("select sum(bd_backdisc) as discount, sum(bd_backdiscvat) as vat from bill_detail where Bill_ID = {}",
+                back->bill_id));
+        EXPECT_AMOUNT(kept["discount"].AsFloat(), which.Keeps) << "discount booked " << double(back->BillDiscount());
+        if (which.Keeps == 0) {
+            EXPECT_AMOUNT(kept["vat"].AsFloat(), 0);
+        }
+        const QStringList snapshot = Snapshot();
+        Answers = {true, true};
+        EXPECT_TRUE(Load(*back)->SaveData());
+        EXPECT_EQ(ChangesSince(snapshot), "");
+    }
+}
+
 // Four teas at 0.15 and a free cake, with 10 % off, whose prices include the VAT. Three returns take back a tea each,
 // and the second is deleted and made again after the third. Beside a return of the cake alone in dollars, which carries
 // nothing, it takes what 10 % gives on the three teas less what the other two carry, as with no other bill. Beside a
@@ -4050,3 +4114,178 @@ INSTANTIATE_TEST_SUITE_P(
                                      "BType_CostAcc = 83, BType_StroageAcc = 18",
                                      1.11, 0.07}),
     [](const testing::TestParamInfo<PosInDollarsCase>& info) { return info.param.Name; });
+
+namespace {
+
+// A sale on a type with VAT, some of it taken back, then the rest, the sale changed into dollars between the two or
+// not.
+struct KeptCase
+{
+    const char* Name;
+    VatKind Vat;
+    bool BothFlags = false;  // prices that include the VAT, shown apart
+    bool InDollars = false;
+};
+
+void PrintTo(const KeptCase& which, std::ostream* out)
+{
+    *out << which.Name;
+}
+
+class ReturnKeepsWhatItBooks : public BillLineShares, public testing::WithParamInterface<KeptCase>
+{
+protected:
+    // What the return's lines keep of the sale's discount and addition, beside what it books of them: at most a cent of
+    // each at each rate apart.
+    void ExpectKept(const TBC_bill& back)
+    {
+        const TQuery kept = Db.Query(Sql(R"(select sum(bd_backdisc) as discount, sum(bd_backadd) as addition,
+                                   count(distinct if(Price != 0, bd_vatper, null)) as rates
+                            from bill_detail where Bill_ID = {})",
+                                         back.bill_id));
+        const double leeway = 0.01 * double(kept["rates"].AsInteger()) + 1e-6;
+        EXPECT_NEAR(kept["discount"].AsFloat(), double(back.BillDiscount()), leeway) << "bill " << back.bill_id;
+        EXPECT_NEAR(kept["addition"].AsFloat(), double(back.BillAdd()), leeway) << "bill " << back.bill_id;
+    }
+
+    // What the return shows and each of its lines stored of what it booked and kept.
+    QStringList Stored(const TBC_bill& back)
+    {
+        QStringList stored{QString("vat %1 discount %2 addition %3")
+                               .arg(double(back.BillVat()), 0, 'f', 2)
+                               .arg(double(back.BillDiscount()), 0, 'f', 2)
+                               .arg(double(back.BillAdd()), 0, 'f', 2)};
+        for (const Row& row : Db.Query(Sql(R"(select bd_booknet, bd_bookvat, bd_backdisc, bd_backdiscvat, bd_backadd,
+                                                     bd_backaddvat
+                                              from bill_detail where Bill_ID = {} order by Bill_Detail_ID)",
+                                           back.bill_id)))
+            stored << QString("%1+%2 kept %3/%4/%5/%6")
+                          .arg(row[0].AsString(), row[1].AsString(), row[2].AsString(), row[3].AsString(),
+                               row[4].AsString(), row[5].AsString());
+        return stored;
+    }
+};
+
+}  // namespace
+
+// Tea and cake at two rates, 3 % off and 40 % added. A return of some tea, then one of the rest: each keeps on its
+// lines what it books of the sale's discount and addition. So also where the sale went into dollars between them, at
+// lower prices: what the first took, in the company's currency, is not all that there is of the tea. Opened again,
+// the second keeps what it was made with.
+TEST_P(ReturnKeepsWhatItBooks, OnItsLinesAtEachRate)
+{
+    const KeptCase& which = GetParam();
+    UseVat(Db, which.Vat, SalesBill, SalesReturnBill);
+    if (which.BothFlags)
+        Db.Execute(Sql("update bill_type set btype_usevat = 1, btype_usettc = 1 where BType_ID in ({}, {})", SalesBill,
+                       SalesReturnBill));
+    auto sale = company.NewBill(SalesBill, client, {{tea, 4, 1.73}, {cake, 3, 45.5}, {tea, 2, 12.35}});
+    sale->SetBillDiscountPercent(3);
+    sale->SetBillAddPercent(40);
+    ASSERT_TRUE(sale->SaveData());
+    auto first = company.NewReturn(SalesReturnBill, sale->bill_id);
+    first->bill_detailsList->Delete(&Line(*first, 1), true);
+    first->bill_detailsList->Delete(&Line(*first, 0), true);
+    ASSERT_TRUE(first->SaveData());
+    ExpectKept(*first);
+    if (which.InDollars) {
+        sale = Load(*sale);
+        sale->Setcur_id(dollar);
+        for (const auto& [line, price] : {std::pair{0, 0.5}, {1, 12.2}, {2, 3.3}})
+            Line(*sale, line).SetPrice(price);
+        // The return's payment to the client is let go.
+        Answers = {true};
+        ASSERT_TRUE(sale->SaveData());
+    }
+    auto back = company.NewReturn(SalesReturnBill, sale->bill_id);
+    // The tea taken back before is offered again at its price in dollars; it is left out.
+    while (back->bill_detailsList->Count() > 2)
+        back->bill_detailsList->Delete(&Line(*back, 2), true);
+    Line(*back, 0).SetUnitAmount(2);
+    ASSERT_TRUE(back->SaveData());
+    ASSERT_GT(back->BillDiscount(), 0);
+    ExpectKept(*back);
+    // Opened again and saved unchanged, it keeps what it was made with; its payment to the client is let go.
+    const QStringList made = Stored(*back);
+    const QStringList snapshot = Snapshot();
+    back = Load(*back);
+    Answers = {true};
+    ASSERT_TRUE(back->SaveData());
+    EXPECT_EQ(Stored(*back), made);
+    EXPECT_EQ(ChangesSince(snapshot), "");
+}
+
+// The same sale, a tea taken back first in the company's currency, then in dollars a tea and a cake. Since then the
+// sale went back into the company's currency or into euros, a tea of it coming back after, or the first return was
+// deleted. Opened again and saved unchanged, the return in dollars keeps what it shows, what its lines booked and cost,
+// and its postings.
+TEST_P(ReturnKeepsWhatItBooks, OpenedAgainAfterItsSaleOrAnEarlierReturnChanged)
+{
+    const KeptCase& which = GetParam();
+    const int euro = company.AddCurrency({.Rate = 4.1L});
+    UseVat(Db, which.Vat, SalesBill, SalesReturnBill);
+    if (which.BothFlags)
+        Db.Execute(Sql("update bill_type set btype_usevat = 1, btype_usettc = 1 where BType_ID in ({}, {})", SalesBill,
+                       SalesReturnBill));
+    const auto written = [&](const TBC_bill& back) {
+        QStringList figures = Stored(back);
+        for (const Row& row : Db.Query(
+                 Sql("select costprice from bill_detail where Bill_ID = {} order by Bill_Detail_ID", back.bill_id)))
+            figures << "cost " + row[0].AsString();
+        for (const TestPosting& posting : company.Postings(back.Bill_Bonds_ID))
+            figures << QString("%1:%2").arg(posting.Account).arg(double(posting.Value), 0, 'f', 2);
+        return figures;
+    };
+    for (const std::string_view since : {"the sale back at home", "the sale in euros", "the first return deleted"}) {
+        SCOPED_TRACE(since);
+        auto sale = company.NewBill(SalesBill, client, {{tea, 4, 1.73}, {cake, 3, 45.5}, {tea, 2, 12.35}});
+        sale->SetBillDiscountPercent(3);
+        sale->SetBillAddPercent(40);
+        ASSERT_TRUE(sale->SaveData());
+        const auto into = [&](int currency, std::array<double, 3> prices) {
+            sale = Load(*sale);
+            sale->Setcur_id(currency);
+            for (int line = 0; line < 3; ++line)
+                Line(*sale, line).SetPrice(prices[size_t(line)]);
+            // The returns' payments to the client are let go.
+            Answers = {true, true};
+            ASSERT_TRUE(sale->SaveData());
+        };
+        // Returns of the first line's tea, and of its tea and the cake: the rest is left out.
+        const auto takeBack = [&](int lines) {
+            auto back = company.NewReturn(SalesReturnBill, sale->bill_id);
+            while (back->bill_detailsList->Count() > lines)
+                back->bill_detailsList->Delete(&Line(*back, lines), true);
+            for (int line = 0; line < lines; ++line)
+                Line(*back, line).SetUnitAmount(1);
+            EXPECT_TRUE(back->SaveData());
+            return back;
+        };
+        auto first = takeBack(1);
+        into(dollar, {0.5, 12.2, 3.3});
+        auto back = takeBack(2);
+        ExpectKept(*back);
+        const QStringList made = written(*back);
+        if (since == "the first return deleted") {
+            ASSERT_TRUE(Load(*first)->DelBill());
+        } else {
+            if (since == "the sale back at home")
+                into(1, {1.73, 45.5, 12.35});
+            else
+                into(euro, {0.45, 11.3, 3.1});
+            takeBack(1);
+        }
+        back = Load(*back);
+        Answers = {true, true};
+        ASSERT_TRUE(back->SaveData());
+        EXPECT_EQ(written(*back), made);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ReturnKeepsWhatItBooks,
+                         testing::Values(KeptCase{"included", VatIncluded},
+                                         KeptCase{"included in dollars", VatIncluded, false, true},
+                                         KeptCase{"on top", VatOnTop},
+                                         KeptCase{"on top in dollars", VatOnTop, false, true},
+                                         KeptCase{"included shown apart", VatIncluded, true},
+                                         KeptCase{"included shown apart in dollars", VatIncluded, true, true}));

@@ -32,6 +32,11 @@ const bool TaxedTables = qEnvironmentVariable("TARVO_RANDOM_TABLETAX") == "1";
 const bool GiveAway = qEnvironmentVariable("TARVO_RANDOM_GIFTS") == "1";
 // With TARVO_RANDOM_BACKDATED=1 a purchase now and then is dated a few days back, before the bills saved so far.
 const bool Backdated = qEnvironmentVariable("TARVO_RANDOM_BACKDATED") == "1";
+// With TARVO_RANDOM_VATRETURNS=1 the returns on types with VAT are held to what their lines keep, as those without are.
+const bool VatReturnsKept = qEnvironmentVariable("TARVO_RANDOM_VATRETURNS") == "1";
+
+// With TARVO_RANDOM_RESAVE=1 each bill written is opened again and saved unchanged, and must move nothing.
+const bool Resaves = qEnvironmentVariable("TARVO_RANDOM_RESAVE") == "1";
 
 // With recosting saves, a walk over the whole history finds nothing to change at the end of the run, and with
 // TARVO_RANDOM_WALK_EVERY=n after every n steps as well.
@@ -189,26 +194,31 @@ protected:
             ExpectSharesKeptAsBooked(*back, false);
     }
 
-    // A return on a type without VAT that follows its sales keeps on its lines, sale by sale, what it took of their
-    // discount and addition: together, what it booked of each (a restaurant's tax aside), to the cent. One whose lines
-    // are all at price 0 has none to keep it on. Changed, a figure typed, or one that stands as stored while its lines
+    // A return that follows its sales keeps on its lines, sale by sale and, with VAT, rate by rate, what it took of
+    // their discount and addition: together, what it booked of each (a restaurant's tax aside), to the cent; with VAT,
+    // each sale's part at each rate rounds apart from the whole, at most a cent of each. One whose lines are all at
+    // price 0 has none to keep it on. Changed, a figure typed, or one that stands as stored while its lines
     // change, is its own and keeps nothing on them; any other keeps what it books.
     void ExpectSharesKeptAsBooked(const TBC_bill& bill, bool edited)
     {
-        if (bill.bill_type->btype_usettc || bill.bill_type->btype_usevat || bill.AdjustmentBase() == 0)
+        const bool withVat = bill.bill_type->btype_usettc || bill.bill_type->btype_usevat;
+        if ((withVat && !VatReturnsKept) || bill.AdjustmentBase() == 0)
             return;
         const TQuery kept = Db.Query(Sql(R"(select ifnull(sum(bd_backdisc), 0) as discount,
-                                                   ifnull(sum(bd_backadd), 0) as addition
+                                                   ifnull(sum(bd_backadd), 0) as addition,
+                                                   count(distinct if(Price != 0, concat(bd_Ref_uuid, '/', bd_vatper),
+                                                                     null)) as parts
                                             from bill_detail where Bill_ID = {})",
                                          bill.bill_id));
+        const double leeway = withVat ? 0.01 * double(kept["parts"].AsInteger()) + 1e-6 : 1e-9;
         const Extended tax = FTaxAccount != 0 && bill.AddTbInfo.havetax ? bill.AddTbInfo.TaxValue : 0;
         const char* when = edited ? " changed" : "";
         if (!edited || kept["discount"].AsFloat() != 0) {
-            EXPECT_AMOUNT(kept["discount"].AsFloat(), double(bill.BillDiscount()))
+            EXPECT_NEAR(kept["discount"].AsFloat(), double(bill.BillDiscount()), leeway)
                 << "bill " << bill.bill_id << when << ": the sales' discount kept on its lines";
         }
         if (!edited || kept["addition"].AsFloat() != 0) {
-            EXPECT_AMOUNT(kept["addition"].AsFloat(), double(bill.BillAdd() - tax))
+            EXPECT_NEAR(kept["addition"].AsFloat(), double(bill.BillAdd() - tax), leeway)
                 << "bill " << bill.bill_id << when << ": the sales' addition kept on its lines";
         }
     }
@@ -393,19 +403,22 @@ protected:
             return;
         QFile file(TracePath);
         ASSERT_TRUE(file.open(QIODevice::Append | QIODevice::Text));
-        QString text =
-            QString("%1 %2 bill %3 type %4: lines %5 vat %6 discount %7 (%8 %) addition %9 (%10 %) total %11;")
-                .arg(step)
-                .arg(what)
-                .arg(bill.bill_id)
-                .arg(bill.Bill_Type_ID())
-                .arg(double(bill.BillDetialsTotal()), 0, 'f', 2)
-                .arg(double(bill.BillVat()), 0, 'f', 2)
-                .arg(double(bill.BillDiscount()), 0, 'f', 2)
-                .arg(double(bill.BillDiscountPercent()), 0, 'f', 4)
-                .arg(double(bill.BillAdd()), 0, 'f', 2)
-                .arg(double(bill.BillAddPercent()), 0, 'f', 4)
-                .arg(double(bill.BillTotal()), 0, 'f', 2);
+        file.write(QString("%1 %2 %3\n").arg(step).arg(what, Figures(bill)).toUtf8());
+    }
+
+    // What a stored bill shows and wrote: its figures, its postings, what its lines booked, kept and cost.
+    QString Figures(const TBC_bill& bill)
+    {
+        QString text = QString("bill %1 type %2: lines %3 vat %4 discount %5 (%6 %) addition %7 (%8 %) total %9;")
+                           .arg(bill.bill_id)
+                           .arg(bill.Bill_Type_ID())
+                           .arg(double(bill.BillDetialsTotal()), 0, 'f', 2)
+                           .arg(double(bill.BillVat()), 0, 'f', 2)
+                           .arg(double(bill.BillDiscount()), 0, 'f', 2)
+                           .arg(double(bill.BillDiscountPercent()), 0, 'f', 4)
+                           .arg(double(bill.BillAdd()), 0, 'f', 2)
+                           .arg(double(bill.BillAddPercent()), 0, 'f', 4)
+                           .arg(double(bill.BillTotal()), 0, 'f', 2);
         for (const TestPosting& posting : company.Postings(bill.Bill_Bonds_ID))
             text += QString(" %1:%2").arg(posting.Account).arg(double(posting.Value), 0, 'f', 2);
         // What its voucher settled of others, or others of it.
@@ -447,7 +460,7 @@ protected:
             text += QString(" cost %1 %2 (%3 x %4 from %5 to %6)")
                         .arg(line[0].AsString(), line[1].AsString(), line[2].AsString(), line[3].AsString(),
                              line[4].AsString(), line[5].AsString());
-        file.write((text + '\n').toUtf8());
+        return text;
     }
 
     // At the end, what every voucher holds, those that a recalculation posted again too.
@@ -556,6 +569,19 @@ protected:
             Remember(bill, store, toStore);
             ExpectFiguresOnTheirSides(bill);
             Trace(FStep, stored && what == std::string_view("wrote") ? "edited" : what, bill);
+            // Opened again and saved unchanged, it moves nothing.
+            if (Resaves) {
+                const QString wrote = Figures(bill);
+                const auto again = company.LoadBill(bill.bill_id);
+                bool resaved = false;
+                // What the save asked, the person agreed to: so again, whatever is left of the answers to the step.
+                const QList<bool> answers = std::exchange(Answers, {true, true, true, true});
+                const int refusal = RefusalCode([&] { resaved = again->SaveData(); });
+                Answers = answers;
+                EXPECT_TRUE(resaved) << "bill " << bill.bill_id << " opened again, refused with " << refusal;
+                EXPECT_EQ(Figures(*again).toStdString(), wrote.toStdString())
+                    << "bill " << bill.bill_id << " opened again and saved unchanged, step " << FStep;
+            }
         } else {
             ++FRefused;
         }
