@@ -44,6 +44,7 @@ public:
         if (!PassBranches())
             return false;
         CheckAmountsAndAccounts();
+        RefuseIf(FBill.ReturnsUnderAnotherInsurer(), 1391, 10001_tag);
         IntArray origins;
         if (FChecking.CheckRefAmount && FBill.MatchWithOrgin() && !FBill.CheckReturnedAmmounts(origins))
             return false;
