@@ -1497,6 +1497,10 @@ TEST_F(UnchangedSave, AReturnOfAPointOfSaleSaleGivesBackWhatItBookedForItsInsure
     ASSERT_TRUE(back.SaveData());
     EXPECT_AMOUNT(back.BillDetialsInsurance(), 12.25);
     ExpectBillResavesChangeNothing(back);
+    // The sale stands unposted at the point of sale: the insurer's account holds what the return gave back to him.
+    EXPECT_THAT(company.Balance(
+                    Db.RunSelect(Sql("select inscomp_accid from insurance_comp where inscomp_id = {}", insurer), 0)),
+                IsAmount(-12.25));
 }
 
 // What a sale booked nothing for with its insurer comes back with nothing under another class of that insurer: tea
