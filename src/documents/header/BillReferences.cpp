@@ -670,8 +670,10 @@ bool TBC_bill::FindMaterialRefList()
                                     .OneRowPerBill = false});
     // The bill keeps the prices typed on its lines, in its own currency, and takes its origins' header: of the bills
     // found, those in its own currency are taken, else it would give back what was sold in one currency in the other.
-    // Of bills that still cannot be taken together, those of its own cover. A return takes only sales of its own
-    // insurer, whose part it gives back to him.
+    // Of bills that still cannot be taken together, those of its own cover. A return takes sales of its own insurer,
+    // whose part it gives back to him; found only in sales of another insurer, or of none, it takes the first of them
+    // with its insurer: unlinked, it would give the client back what the insurer paid, and leave the sale open to be
+    // returned again.
     const auto alike = [this](const IdList& ids, bool ofCover, bool ofInsurer = false) {
         if (ids.isEmpty())
             return IdList();
@@ -696,18 +698,24 @@ bool TBC_bill::FindMaterialRefList()
         holding.Add(row["Bill_ID"].As<int>());
     IdList candidates = alike(holding, false);
     FOriginsInAnotherCurrency = !holding.isEmpty() && candidates.isEmpty();
-    if (bill_type->WorkasResturn && bill_type->BType_ThereIsINsurance)
-        candidates = alike(candidates, false, true);
+    if (bill_type->WorkasResturn && bill_type->BType_ThereIsINsurance && !candidates.isEmpty()) {
+        const IdList ofInsurer = alike(candidates, false, true);
+        candidates = ofInsurer.isEmpty() ? IdList{candidates.first()} : ofInsurer;
+    }
     if (!bill_type->BType_refmultiref && candidates.size() > 1)
         candidates = IdList{candidates.first()};
     if (OriginsNotTakenTogether(candidates) != Tag())
         candidates = alike(candidates, bill_type->BType_ThereIsINsurance);
 
     IntArray kept;
+    const int typedCover = InsuranceInfo->ic_ID, typedInsurer = InsuranceInfo->inscomp_id;
     if (!LoadRef(candidates, kept, {.AClearBillDetails = false, .JustCheckRef = true, .AGetAllOrginBills = true}))
         return false;
     if (candidates.size() > 1 && kept.size() != candidates.size())
         LoadRef(kept, kept, {.AClearBillDetails = false, .JustCheckRef = true});
+    // Under the insurer of the sale it took, the typed lines take what that sale booked for him.
+    if (InsuranceInfo->ic_ID != typedCover || InsuranceInfo->inscomp_id != typedInsurer)
+        InsuranceChanged();
     return true;
 }
 

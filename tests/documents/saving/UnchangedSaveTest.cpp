@@ -1469,6 +1469,56 @@ TEST_F(UnchangedSave, AReturnUnderAnotherInsurerThanItsSaleIsRefused)
     }
 }
 
+// A return found by its items takes a sale of its own insurer: tea sold to the client at 35.50 under a tenth of one
+// insurer, and then under none as well, taken back one by items under none. Found only in the insured sale, it takes
+// that sale with its insurer, who gets back his 3.55; beside the sale under none it takes that one, and the insurer
+// keeps his part. Before, it was saved with no sale, or under the sale's insurer with nothing insured: the
+// client took back the whole 35.50, the insurer's part too.
+TEST_F(UnchangedSave, AReturnFoundByItsItemsTakesASaleOfItsInsurer)
+{
+    SetOption("EnableInsurance", 1);
+    const auto [insurer, cover] = company.AddCover({.Items = {{tea, 10}}});
+    Db.Execute(Sql("update bill_type set BType_RefAutoLink = 'Y', btype_refbills = {} where BType_ID = {}",
+                   IdList{SalesBill}.ToQuotedText(), SalesReturnBill));
+    const auto insure = [&](TBC_bill& bill, int ofInsurer, int ofCover) {
+        bill.InsuranceInfo->Fill_InsuranceInfoRec({.ic_ID = ofCover, .inscomp_id = ofInsurer});
+        bill.InsuranceInfo->Setic_ID(0);
+        bill.InsuranceInfo->Setic_ID(ofCover);
+    };
+    const int insurerAccount =
+        Db.RunSelect(Sql("select inscomp_accid from insurance_comp where inscomp_id = {}", insurer), 0);
+    const struct
+    {
+        const char* Name;
+        bool UninsuredSale;
+        double ToInsurer;  // what the insurer gets back
+    } cases[] = {{"only in the insured sale", false, -3.55}, {"beside a sale under none", true, 0}};
+    Answers = QList<bool>(60, true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto insured = company.NewBill(SalesBill, client, {{tea, 3, 35.5}});
+        insure(*insured, insurer, cover);
+        ASSERT_TRUE(insured->SaveData());
+        int uninsured = 0;
+        if (c.UninsuredSale) {
+            auto sale = company.NewBill(SalesBill, client, {{tea, 3, 35.5}});
+            ASSERT_TRUE(sale->SaveData());
+            uninsured = sale->bill_id;
+        }
+        const Extended clientBefore = company.Balance(client.Account);
+        const Extended insurerBefore = company.Balance(insurerAccount);
+        auto back = company.NewBill(SalesReturnBill, client, {{tea, 1, 35.5}});
+        ASSERT_TRUE(back->SaveData());
+        const auto stored = Load(*back);
+        EXPECT_THAT(stored->BillOriginList->BillOriginList,
+                    testing::ElementsAre(c.UninsuredSale ? uninsured : insured->bill_id));
+        EXPECT_EQ(stored->InsuranceInfo->ic_ID, c.UninsuredSale ? 0 : cover);
+        EXPECT_THAT(company.Balance(insurerAccount) - insurerBefore, IsAmount(c.ToInsurer));
+        EXPECT_THAT(company.Balance(client.Account) - clientBefore, IsAmount(-35.5 - c.ToInsurer));
+        ExpectBillResavesChangeNothing(*back);
+    }
+}
+
 // A return at the point of sale gives back what its sale booked for the insurer there: tea 3 x 35.50 sold with the VAT
 // on top under a cover of a tenth, 12.25, taken back whole under a type whose prices include the VAT, whose tenth of
 // the line comes to 10.65; before, the point of sale's sale was not looked at and the return took the 10.65.
