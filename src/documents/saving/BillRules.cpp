@@ -39,12 +39,12 @@ public:
             FBill.RequireAsOpened();
         if (!FBill.CheckFigures())
             return false;
+        RefuseIf(FBill.ReturnsUnderAnotherInsurer(), 1391, 10001_tag);
         if (!FBill.ReftransFer && !PassRulesOfEntry())
             return false;
         if (!PassBranches())
             return false;
         CheckAmountsAndAccounts();
-        RefuseIf(FBill.ReturnsUnderAnotherInsurer(), 1391, 10001_tag);
         IntArray origins;
         if (FChecking.CheckRefAmount && FBill.MatchWithOrgin() && !FBill.CheckReturnedAmmounts(origins))
             return false;

@@ -1416,6 +1416,7 @@ TEST_F(UnchangedSave, AReturnGivesBackItsSalesInsurersPartUnderThatInsurer)
 // under one that shares the first's account, under none, or under the first where the sale had none, is refused, and so
 // is a stored return moved to another insurer. Nothing is booked: before, the first kept the 10.65 that he paid while
 // the other gave 26.62 back, or the client took back what the insurer paid.
+// It is refused before any question: the stored one was asked first whether to undo its payments' links.
 TEST_F(UnchangedSave, AReturnUnderAnotherInsurerThanItsSaleIsRefused)
 {
     SetOption("EnableInsurance", 1);
@@ -1459,7 +1460,9 @@ TEST_F(UnchangedSave, AReturnUnderAnotherInsurerThanItsSaleIsRefused)
         const QList<double> before = balances();
         const QStringList stored = Snapshot();
         insure(*back, c.ReturnInsurer, c.ReturnCover);
+        Questions.clear();
         EXPECT_REFUSED(back->SaveData(), 1391);
+        EXPECT_THAT(Questions, testing::IsEmpty()) << "asked before the refusal";
         EXPECT_EQ(ChangesSince(stored), "");
         EXPECT_EQ(balances(), before);
         // Under the sale's insurer it is taken.
