@@ -331,6 +331,7 @@ public:
     bool LoadRef(IntArray references, IntArray& keptBills, const ReferenceLoading& loading = {});
     // Why these bills cannot be taken as the origins of one bill, or Tag() where they can.
     Tag OriginsNotTakenTogether(const IntArray& references, bool fromPointOfSale = false) const;
+    bool ReturnsUnderAnotherInsurer() const;
     void LoadReturn(int billId);
     bool FindMaterialRefList();
     // The items of a bill that finds its origins by them were found open only in bills in another currency.

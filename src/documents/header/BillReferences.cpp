@@ -33,6 +33,25 @@ Tag TBC_bill::OriginsNotTakenTogether(const IntArray& references, bool fromPoint
     return Tag();
 }
 
+// A return gives back to the insurer of its sales what they charged him, and to no one else: under another insurer, or
+// under none, it would leave him holding his part while the client or the other took it back. Insurers are told apart
+// by their ids, two of them on one account too. A stored return kept under the insurer it was stored with is saved as
+// it stands, whatever its sales were put under since.
+bool TBC_bill::ReturnsUnderAnotherInsurer() const
+{
+    if (!bill_type->WorkasResturn || !bill_type->BType_ThereIsINsurance || BillOriginList->Count() == 0)
+        return false;
+    const Sql insurerOf = "if(ifnull(bill_insclass_id, 0) = 0, 0, ifnull(bill_inscomp_id, 0))";
+    const int insurer = InsuranceInfo->ic_ID == 0 ? 0 : InsuranceInfo->inscomp_id;
+    if (bill_id != 0 &&
+        Connection().RunSelect(Sql("select {} from {} where Bill_ID = {}", insurerOf, GetBillTb(), bill_id), -1) ==
+            insurer)
+        return false;
+    return Connection().CheckIfQueryHaveResult(Sql("select 1 from {} where Bill_ID in {} and {} != {} limit 1",
+                                                   GetBillTb(Bill_Orgin == BillOrigin::PosBill),
+                                                   IdList(BillOriginList->BillOriginList), insurerOf, insurer));
+}
+
 bool TBC_bill::LoadRef(IntArray references, IntArray& keptBills, const ReferenceLoading& loading)
 {
     if (BillOriginList->CheckIfOriginMatchList(references))
@@ -572,9 +591,8 @@ Extended TBC_bill::VatOfReturnedLine(const TDc_bill_detail& line, Extended vat, 
 // its quantity, its price, its percent and its bill's insurer keeps what it was stored with.
 std::optional<Extended> TBC_bill::InsuranceOfReturnedLine(const TDc_bill_detail& line) const
 {
-    if (!bill_type->WorkasResturn || !bill_type->BType_ThereIsINsurance || Bill_Orgin == BillOrigin::PosBill ||
-        line.bd_Ref_uuid().isEmpty() || line.Material_ID == 0 || line.ProcessParent || line.Amount() <= 0 ||
-        line.bd_insurper() == 0)
+    if (!bill_type->WorkasResturn || !bill_type->BType_ThereIsINsurance || line.bd_Ref_uuid().isEmpty() ||
+        line.Material_ID == 0 || line.ProcessParent || line.Amount() <= 0 || line.bd_insurper() == 0)
         return std::nullopt;
     constexpr Extended leeway = 1e-9L;
     if (line.Bill_Detail_ID != 0) {
@@ -618,13 +636,15 @@ std::optional<Extended> TBC_bill::InsuranceOfReturnedLine(const TDc_bill_detail&
                             .arg(insurer);
     auto found = FReturnedInsurance.find(key);
     if (found == FReturnedInsurance.end()) {
-        const TQuery sold =
-            Connection().Query(Sql(R"(select sum(d.Amount) as sold, sum(d.bd_insurval) as insured
+        // A sale of the point of sale stands in its own tables until it is posted.
+        const bool fromPointOfSale = Bill_Orgin == BillOrigin::PosBill;
+        const TQuery sold = Connection().Query(Sql(R"(select sum(d.Amount) as sold, sum(d.bd_insurval) as insured
                    from {} d join {} b on b.Bill_ID = d.Bill_ID join bill_type t on t.BType_ID = b.Bill_Type_ID
                         left join units u on u.Ut_Id = d.Unit_ID
                    where b.bill_uuid = {} and b.Bill_ID != {} and t.WorkasResturn != 'Y' and b.Cur_Id = {}
                          and ifnull(b.bill_inscomp_id, 0) = {} and {})",
-                                   GetBillDetTb(), GetBillTb(), line.bd_Ref_uuid(), bill_id, FCur_Id, insurer, same));
+                                                   GetBillDetTb(fromPointOfSale), GetBillTb(fromPointOfSale),
+                                                   line.bd_Ref_uuid(), bill_id, FCur_Id, insurer, same));
         // What the other returns took of it, those stored after this one too.
         const Extended taken =
             Connection().RunSelect(Sql(R"(select coalesce(sum(d.Amount), 0) from {} d join {} b on b.Bill_ID = d.Bill_ID
@@ -699,12 +719,19 @@ bool TBC_bill::FindMaterialRefList()
                                     .OneRowPerBill = false});
     // The bill keeps the prices typed on its lines, in its own currency, and takes its origins' header: of the bills
     // found, those in its own currency are taken, else it would give back what was sold in one currency in the other.
-    // Of bills that still cannot be taken together, those of its own cover.
-    const auto alike = [this](const IdList& ids, bool ofCover) {
+    // Of bills that still cannot be taken together, those of its own cover. A return takes sales of its own insurer,
+    // whose part it gives back to him; found only in sales of another insurer, or of none, it takes the first of them
+    // with its insurer: unlinked, it would give the client back what the insurer paid, and leave the sale open to be
+    // returned again.
+    const auto alike = [this](const IdList& ids, bool ofCover, bool ofInsurer = false) {
         if (ids.isEmpty())
             return IdList();
-        const Sql cover = SqlIf(ofCover, Sql("and ifnull(bill_inscomp_id, 0) = {} and ifnull(bill_insclass_id, 0) = {}",
-                                             InsuranceInfo->inscomp_id, InsuranceInfo->ic_ID));
+        const Sql cover = ofCover ? Sql("and ifnull(bill_inscomp_id, 0) = {} and ifnull(bill_insclass_id, 0) = {}",
+                                        InsuranceInfo->inscomp_id, InsuranceInfo->ic_ID)
+                          : ofInsurer
+                              ? Sql("and if(ifnull(bill_insclass_id, 0) = 0, 0, ifnull(bill_inscomp_id, 0)) = {}",
+                                    InsuranceInfo->ic_ID == 0 ? 0 : InsuranceInfo->inscomp_id)
+                              : Sql();
         QSet<int> kept;
         for (const Row& row : Connection().Query(Sql("select Bill_ID from {} where Bill_ID in {} and Cur_Id = {} {}",
                                                      GetBillTb(false), ids, FCur_Id, cover)))
@@ -720,16 +747,24 @@ bool TBC_bill::FindMaterialRefList()
         holding.Add(row["Bill_ID"].As<int>());
     IdList candidates = alike(holding, false);
     FOriginsInAnotherCurrency = !holding.isEmpty() && candidates.isEmpty();
+    if (bill_type->WorkasResturn && bill_type->BType_ThereIsINsurance && !candidates.isEmpty()) {
+        const IdList ofInsurer = alike(candidates, false, true);
+        candidates = ofInsurer.isEmpty() ? IdList{candidates.first()} : ofInsurer;
+    }
     if (!bill_type->BType_refmultiref && candidates.size() > 1)
         candidates = IdList{candidates.first()};
     if (OriginsNotTakenTogether(candidates) != Tag())
         candidates = alike(candidates, bill_type->BType_ThereIsINsurance);
 
     IntArray kept;
+    const int typedCover = InsuranceInfo->ic_ID, typedInsurer = InsuranceInfo->inscomp_id;
     if (!LoadRef(candidates, kept, {.AClearBillDetails = false, .JustCheckRef = true, .AGetAllOrginBills = true}))
         return false;
     if (candidates.size() > 1 && kept.size() != candidates.size())
         LoadRef(kept, kept, {.AClearBillDetails = false, .JustCheckRef = true});
+    // Under the insurer of the sale it took, the typed lines take what that sale booked for him.
+    if (InsuranceInfo->ic_ID != typedCover || InsuranceInfo->inscomp_id != typedInsurer)
+        InsuranceChanged();
     return true;
 }
 

@@ -39,6 +39,7 @@ public:
             FBill.RequireAsOpened();
         if (!FBill.CheckFigures())
             return false;
+        RefuseIf(FBill.ReturnsUnderAnotherInsurer(), 1391, 10001_tag);
         if (!FBill.ReftransFer && !PassRulesOfEntry())
             return false;
         if (!PassBranches())

@@ -1364,8 +1364,7 @@ TEST_F(UnchangedSave, AReturnGivesBackTheInsurersPartItsSaleBooked)
 
 // Tea 3 x 35.50 sold under a cover that takes 10 % of it, taken back whole. Under another class of the same insurer,
 // 20 %, chosen on the return, the insurer still gets back just the 10.65 that it paid, and the client what he paid:
-// neither keeps anything. Under another insurer's cover, 25 %, the return is that insurer's, at its own percent, 26.62:
-// the first keeps what the sale booked with him. In dollars, the return gives back the dollars that the sale booked.
+// neither keeps anything. In dollars, the return gives back the dollars that the sale booked.
 TEST_F(UnchangedSave, AReturnGivesBackItsSalesInsurersPartUnderThatInsurer)
 {
     SetOption("EnableInsurance", 1);
@@ -1374,8 +1373,6 @@ TEST_F(UnchangedSave, AReturnGivesBackItsSalesInsurersPartUnderThatInsurer)
     const int silver = Db.RunSelect(Sql("select max(ic_ID) from insurance_class"), 0);
     Db.Execute(Sql("insert into insurance_class_det (ic_ID, mat_type, mat_id, icd_discountval) values ({}, 1, {}, 20)",
                    silver, tea.Id));
-    const auto [other, otherCover] = company.AddCover(
-        {.Insurer = "Shield", .Account = company.AddAccount({.Father = Template::Assets}), .Items = {{tea, 25}}});
     const int dollar = company.AddCurrency({.Rate = 3.75L});
     const auto insure = [&](TBC_bill& bill, int ofInsurer, int ofCover) {
         bill.InsuranceInfo->Fill_InsuranceInfoRec({.ic_ID = ofCover, .inscomp_id = ofInsurer});
@@ -1390,15 +1387,12 @@ TEST_F(UnchangedSave, AReturnGivesBackItsSalesInsurersPartUnderThatInsurer)
         const char* Name;
         int Insurer, Cover, Currency;
         double Insured;  // what the return gives the insurer it is under, in the bill's currency
-    } cases[] = {{"another class", insurer, silver, 1, 10.65},
-                 {"another insurer", other, otherCover, 1, 26.62},
-                 {"in dollars", insurer, cover, dollar, 10.65}};
+    } cases[] = {{"another class", insurer, silver, 1, 10.65}, {"in dollars", insurer, cover, dollar, 10.65}};
     Answers = QList<bool>(60, true);
     for (const auto& which : cases) {
         SCOPED_TRACE(which.Name);
         const Extended clientBefore = company.Balance(client.Account);
         const Extended insurerBefore = company.Balance(insurerAccount(insurer));
-        const Extended otherBefore = company.Balance(insurerAccount(which.Insurer));
         auto sale = company.NewBill(SalesBill, client, {{tea, 3, 35.5}});
         if (which.Currency != 1)
             sale->Setcur_id(which.Currency);
@@ -1412,64 +1406,154 @@ TEST_F(UnchangedSave, AReturnGivesBackItsSalesInsurersPartUnderThatInsurer)
         EXPECT_AMOUNT(back->BillDetialsInsurance(), which.Insured);
         ASSERT_TRUE(back->SaveData());
         ExpectBillResavesChangeNothing(*back);
-        if (which.Insurer == insurer) {
-            EXPECT_THAT(company.Balance(client.Account), IsAmount(double(clientBefore)));
-            EXPECT_THAT(company.Balance(insurerAccount(insurer)), IsAmount(double(insurerBefore)));
-        } else {
-            EXPECT_THAT(company.Balance(insurerAccount(insurer)) - insurerBefore, IsAmount(10.65));
-            EXPECT_THAT(company.Balance(insurerAccount(other)) - otherBefore, IsAmount(-26.62));
-        }
+        EXPECT_THAT(company.Balance(client.Account), IsAmount(double(clientBefore)));
+        EXPECT_THAT(company.Balance(insurerAccount(insurer)), IsAmount(double(insurerBefore)));
     }
 }
 
-// A stored return moved to another insurer whose cover takes the same tenth is that insurer's at its own percent, and
-// moved back to its sale's, gives back what the sale booked: tea 3 x 35.50 sold with the VAT on top, 12.25 insured,
-// taken back whole under a type whose prices include the VAT, whose tenth comes to 10.65. Its percent, quantity and
-// price unchanged, it kept the part it was stored with: the other insurer got the 12.25 back, or the sale's kept 1.60.
-TEST_F(UnchangedSave, AStoredReturnMovedToAnotherInsurerAtTheSamePercentIsThatInsurers)
+// A return gives back to its sale's insurer what the sale charged him, and to no one else: tea 3 x 35.50 sold under a
+// tenth of one insurer, 10.65, or under none, taken back whole under another insurer (whose cover takes a quarter),
+// under one that shares the first's account, under none, or under the first where the sale had none, is refused, and so
+// is a stored return moved to another insurer. Nothing is booked: before, the first kept the 10.65 that he paid while
+// the other gave 26.62 back, or the client took back what the insurer paid.
+// It is refused before any question: the stored one was asked first whether to undo its payments' links.
+TEST_F(UnchangedSave, AReturnUnderAnotherInsurerThanItsSaleIsRefused)
 {
     SetOption("EnableInsurance", 1);
     const auto [insurer, cover] = company.AddCover({.Items = {{tea, 10}}});
     const auto [other, otherCover] = company.AddCover(
-        {.Insurer = "Shield", .Account = company.AddAccount({.Father = Template::Assets}), .Items = {{tea, 10}}});
-    const int saleType = company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 1"});
-    const int returnType = company.AddBillType({.Like = SalesReturnBill, .Set = "btype_usevat = 1, btype_usettc = 1"});
+        {.Insurer = "Shield", .Account = company.AddAccount({.Father = Template::Assets}), .Items = {{tea, 25}}});
+    const auto [sameAccount, sameAccountCover] = company.AddCover({.Insurer = "Care Two", .Items = {{tea, 10}}});
     const auto insure = [&](TBC_bill& bill, int ofInsurer, int ofCover) {
         bill.InsuranceInfo->Fill_InsuranceInfoRec({.ic_ID = ofCover, .inscomp_id = ofInsurer});
         bill.InsuranceInfo->Setic_ID(0);
         bill.InsuranceInfo->Setic_ID(ofCover);
     };
-    const auto balanceOf = [&](int ofInsurer) {
-        return company.Balance(
-            Db.RunSelect(Sql("select inscomp_accid from insurance_comp where inscomp_id = {}", ofInsurer), 0));
+    const auto balances = [&] {
+        QList<double> all{double(company.Balance(client.Account))};
+        for (int of : {insurer, other})
+            all << double(company.Balance(
+                Db.RunSelect(Sql("select inscomp_accid from insurance_comp where inscomp_id = {}", of), 0)));
+        return all;
     };
     const struct
     {
         const char* Name;
-        int StoredUnder, StoredCover, MovedTo, MovedCover;
-        double Stored, Moved, KeptBySales, GivenToOther;  // the insurers' balances after the return, moved
-    } cases[] = {{"to the other insurer", insurer, cover, other, otherCover, 12.25, 10.65, 12.25, -10.65},
-                 {"back to the sale's", other, otherCover, insurer, cover, 10.65, 12.25, 0, 0}};
+        int SaleInsurer, SaleCover, ReturnInsurer, ReturnCover;
+        bool StoredFirst;  // saved under the sale's insurer, then opened and moved
+    } cases[] = {{"another insurer", insurer, cover, other, otherCover, false},
+                 {"one on the same account", insurer, cover, sameAccount, sameAccountCover, false},
+                 {"none", insurer, cover, 0, 0, false},
+                 {"an insurer where the sale had none", 0, 0, insurer, cover, false},
+                 {"a stored return moved to another insurer", insurer, cover, other, otherCover, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Answers = QList<bool>(60, true);
+        auto sale = company.NewBill(SalesBill, client, {{tea, 3, 35.5}});
+        insure(*sale, c.SaleInsurer, c.SaleCover);
+        ASSERT_TRUE(sale->SaveData());
+        auto back = company.NewReturn(SalesReturnBill, sale->bill_id);
+        if (c.StoredFirst) {
+            ASSERT_TRUE(back->SaveData());
+            back = Load(*back);
+        }
+        const QList<double> before = balances();
+        const QStringList stored = Snapshot();
+        insure(*back, c.ReturnInsurer, c.ReturnCover);
+        Questions.clear();
+        EXPECT_REFUSED(back->SaveData(), 1391);
+        EXPECT_THAT(Questions, testing::IsEmpty()) << "asked before the refusal";
+        EXPECT_EQ(ChangesSince(stored), "");
+        EXPECT_EQ(balances(), before);
+        // Under the sale's insurer it is taken.
+        insure(*back, c.SaleInsurer, c.SaleCover);
+        ASSERT_TRUE(back->SaveData());
+        ExpectBillResavesChangeNothing(*back);
+    }
+}
+
+// A return found by its items takes a sale of its own insurer: tea sold to the client at 35.50 under a tenth of one
+// insurer, and then under none as well, taken back one by items under none. Found only in the insured sale, it takes
+// that sale with its insurer, who gets back his 3.55; beside the sale under none it takes that one, and the insurer
+// keeps his part. Before, it was saved with no sale, or under the sale's insurer with nothing insured: the
+// client took back the whole 35.50, the insurer's part too.
+TEST_F(UnchangedSave, AReturnFoundByItsItemsTakesASaleOfItsInsurer)
+{
+    SetOption("EnableInsurance", 1);
+    const auto [insurer, cover] = company.AddCover({.Items = {{tea, 10}}});
+    Db.Execute(Sql("update bill_type set BType_RefAutoLink = 'Y', btype_refbills = {} where BType_ID = {}",
+                   IdList{SalesBill}.ToQuotedText(), SalesReturnBill));
+    const auto insure = [&](TBC_bill& bill, int ofInsurer, int ofCover) {
+        bill.InsuranceInfo->Fill_InsuranceInfoRec({.ic_ID = ofCover, .inscomp_id = ofInsurer});
+        bill.InsuranceInfo->Setic_ID(0);
+        bill.InsuranceInfo->Setic_ID(ofCover);
+    };
+    const int insurerAccount =
+        Db.RunSelect(Sql("select inscomp_accid from insurance_comp where inscomp_id = {}", insurer), 0);
+    const struct
+    {
+        const char* Name;
+        bool UninsuredSale;
+        double ToInsurer;  // what the insurer gets back
+    } cases[] = {{"only in the insured sale", false, -3.55}, {"beside a sale under none", true, 0}};
     Answers = QList<bool>(60, true);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        const Extended salesBefore = balanceOf(insurer), otherBefore = balanceOf(other);
-        auto sale = company.NewBill(saleType, client, {{tea, 3, 35.5}});
-        insure(*sale, insurer, cover);
-        ASSERT_TRUE(sale->SaveData());
-        auto back = company.NewReturn(returnType, sale->bill_id);
-        if (c.StoredUnder != insurer)
-            insure(*back, c.StoredUnder, c.StoredCover);
+        auto insured = company.NewBill(SalesBill, client, {{tea, 3, 35.5}});
+        insure(*insured, insurer, cover);
+        ASSERT_TRUE(insured->SaveData());
+        int uninsured = 0;
+        if (c.UninsuredSale) {
+            auto sale = company.NewBill(SalesBill, client, {{tea, 3, 35.5}});
+            ASSERT_TRUE(sale->SaveData());
+            uninsured = sale->bill_id;
+        }
+        const Extended clientBefore = company.Balance(client.Account);
+        const Extended insurerBefore = company.Balance(insurerAccount);
+        auto back = company.NewBill(SalesReturnBill, client, {{tea, 1, 35.5}});
         ASSERT_TRUE(back->SaveData());
-        EXPECT_AMOUNT(back->BillDetialsInsurance(), c.Stored);
-        auto moved = Load(*back);
-        insure(*moved, c.MovedTo, c.MovedCover);
-        EXPECT_AMOUNT(moved->BillDetialsInsurance(), c.Moved);
-        ASSERT_TRUE(moved->SaveData());
-        ExpectBillResavesChangeNothing(*moved);
-        EXPECT_THAT(balanceOf(insurer) - salesBefore, IsAmount(c.KeptBySales));
-        EXPECT_THAT(balanceOf(other) - otherBefore, IsAmount(c.GivenToOther));
+        const auto stored = Load(*back);
+        EXPECT_THAT(stored->BillOriginList->BillOriginList,
+                    testing::ElementsAre(c.UninsuredSale ? uninsured : insured->bill_id));
+        EXPECT_EQ(stored->InsuranceInfo->ic_ID, c.UninsuredSale ? 0 : cover);
+        EXPECT_THAT(company.Balance(insurerAccount) - insurerBefore, IsAmount(c.ToInsurer));
+        EXPECT_THAT(company.Balance(client.Account) - clientBefore, IsAmount(-35.5 - c.ToInsurer));
+        ExpectBillResavesChangeNothing(*back);
     }
+}
+
+// A return at the point of sale gives back what its sale booked for the insurer there: tea 3 x 35.50 sold with the VAT
+// on top under a cover of a tenth, 12.25, taken back whole under a type whose prices include the VAT, whose tenth of
+// the line comes to 10.65; before, the point of sale's sale was not looked at and the return took the 10.65.
+TEST_F(UnchangedSave, AReturnOfAPointOfSaleSaleGivesBackWhatItBookedForItsInsurer)
+{
+    SetOption("EnableInsurance", 1);
+    SetOption("AutoPostPosBills", 0);
+    LoginAsAdmin();
+    const auto [insurer, cover] = company.AddCover({.Items = {{tea, 10}}});
+    const int saleType = company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 1"});
+    const int returnType = company.AddBillType({.Like = SalesReturnBill, .Set = "btype_usevat = 1, btype_usettc = 1"});
+    TBC_bill sale(session, saleType, {.AUsePos_bill = true});
+    company.AddLine(sale, {tea, 3, 35.5});
+    sale.InsuranceInfo->Fill_InsuranceInfoRec({.ic_ID = cover, .inscomp_id = insurer});
+    sale.InsuranceInfo->Setic_ID(0);
+    sale.InsuranceInfo->Setic_ID(cover);
+    ASSERT_NEAR(double(sale.BillDetialsInsurance()), 12.25, 1e-9);
+    sale.banklpayinfo->AddingCashPayment({}, sale.BillTotal());
+    ASSERT_TRUE(sale.SaveData({.GenerateNewRid = true}));
+    TBC_bill back(session, returnType);
+    IntArray kept;
+    Answers = QList<bool>(60, true);
+    ASSERT_TRUE(back.LoadRef({sale.bill_id}, kept, {.ALoadFromPOsBill = true}));
+    ASSERT_EQ(back.InsuranceInfo->inscomp_id, insurer);
+    EXPECT_AMOUNT(back.BillDetialsInsurance(), 12.25);
+    ASSERT_TRUE(back.SaveData());
+    EXPECT_AMOUNT(back.BillDetialsInsurance(), 12.25);
+    ExpectBillResavesChangeNothing(back);
+    // The sale stands unposted at the point of sale: the insurer's account holds what the return gave back to him.
+    EXPECT_THAT(company.Balance(
+                    Db.RunSelect(Sql("select inscomp_accid from insurance_comp where inscomp_id = {}", insurer), 0)),
+                IsAmount(-12.25));
 }
 
 // What a sale booked nothing for with its insurer comes back with nothing under another class of that insurer: tea
