@@ -337,23 +337,35 @@ void TBC_bill::TakeRatesOfOrigins(std::vector<OriginRates> rates, TakenFrom from
         const Sql own = TypeHasVat() ? Sql("- d.MatDiscount + d.MatAdd - {}",
                                            Sql::Trusted(Options().EnableBillDbDiscount ? "d.MatDiscount2" : "0"))
                                      : Sql();
-        const TQuery taken = Connection().Query(Sql(
-            R"(select {} as bd_vatper,
-                      sum(d.Price * d.Amount / if(ifnull(u.Ut_Equal, 0) = 0, 1, u.Ut_Equal) {}) as taken,
-                      sum(b.Cur_Id != {}) as elsewhere
-               from {} d join {} b on b.Bill_ID = d.Bill_ID
-                    join bill_type t on t.BType_ID = b.Bill_Type_ID
-                    left join units u on u.Ut_Id = d.Unit_ID
-               where d.bd_Ref_uuid = {} and t.WorkasResturn = 'Y' and d.Process_Material_ID != 0 and d.Process_Id = 0
-                     and d.Price != 0 and b.Bill_ID != {} {}
-               group by 1)",
-            rateColumn, own, FCur_Id, GetBillDetTb(), GetBillTb(), uuid, bill_id,
-            SqlIf(bill_id != 0, Sql("and b.Bill_ID < {}", bill_id))));
-        bool elsewhere = false;
-        for (const Row& row : taken) {
-            origin.Taken[row["bd_vatper"].AsFloat()] = row["taken"].AsFloat();
-            elsewhere = elsewhere || row["elsewhere"].AsInteger() != 0;
-        }
+        // What the returns of the sale among `which` took at each rate, and whether any of them is in another
+        // currency.
+        struct Took
+        {
+            std::map<Extended, Extended> Taken;
+            bool Elsewhere = false;
+        };
+        const auto tookOf = [&](const Sql& which) {
+            Took took;
+            for (const Row& row : Connection().Query(Sql(
+                     R"(select {} as bd_vatper,
+                               sum(d.Price * d.Amount / if(ifnull(u.Ut_Equal, 0) = 0, 1, u.Ut_Equal) {}) as taken,
+                               sum(b.Cur_Id != {}) as elsewhere
+                        from {} d join {} b on b.Bill_ID = d.Bill_ID
+                             join bill_type t on t.BType_ID = b.Bill_Type_ID
+                             left join units u on u.Ut_Id = d.Unit_ID
+                        where d.bd_Ref_uuid = {} and t.WorkasResturn = 'Y' and d.Process_Material_ID != 0
+                              and d.Process_Id = 0 and d.Price != 0 and {}
+                        group by 1)",
+                     rateColumn, own, FCur_Id, GetBillDetTb(), GetBillTb(), uuid, which))) {
+                took.Taken[row["bd_vatper"].AsFloat()] = row["taken"].AsFloat();
+                took.Elsewhere = took.Elsewhere || row["elsewhere"].AsInteger() != 0;
+            }
+            return took;
+        };
+        Took before =
+            tookOf(Sql("b.Bill_ID != {} {}", bill_id, SqlIf(bill_id != 0, Sql("and b.Bill_ID < {}", bill_id))));
+        origin.Taken = std::move(before.Taken);
+        const bool elsewhere = before.Elsewhere;
         // A return in another currency took the sale's lines at its own prices, not at those of a sale changed into
         // this currency since: at its figures it may seem to have taken all there is at a rate, and the lines of this
         // one would keep none of the discount and addition that it books. What it took is then what the sale's lines
@@ -369,24 +381,9 @@ void TBC_bill::TakeRatesOfOrigins(std::vector<OriginRates> rates, TakenFrom from
         // came before is what all of them took less these and those, where the ones after are in this currency. Else
         // an unchanged save would keep other shares than the save that made it.
         if (from == TakenFrom::AllReturns && elsewhere && TypeHasVat() && bill_id != 0) {
-            const TQuery after = Connection().Query(Sql(
-                R"(select {} as bd_vatper,
-                          sum(d.Price * d.Amount / if(ifnull(u.Ut_Equal, 0) = 0, 1, u.Ut_Equal) {}) as taken,
-                          sum(b.Cur_Id != {}) as elsewhere
-                   from {} d join {} b on b.Bill_ID = d.Bill_ID
-                        join bill_type t on t.BType_ID = b.Bill_Type_ID
-                        left join units u on u.Ut_Id = d.Unit_ID
-                   where d.bd_Ref_uuid = {} and t.WorkasResturn = 'Y' and d.Process_Material_ID != 0
-                         and d.Process_Id = 0 and d.Price != 0 and b.Bill_ID > {}
-                   group by 1)",
-                rateColumn, own, FCur_Id, GetBillDetTb(), GetBillTb(), uuid, bill_id));
-            std::map<Extended, Extended> later;
-            bool laterElsewhere = false;
-            for (const Row& row : after) {
-                later[row["bd_vatper"].AsFloat()] = row["taken"].AsFloat();
-                laterElsewhere = laterElsewhere || row["elsewhere"].AsInteger() != 0;
-            }
-            if (!laterElsewhere) {
+            const Took after = tookOf(Sql("b.Bill_ID > {}", bill_id));
+            const std::map<Extended, Extended>& later = after.Taken;
+            if (!after.Elsewhere) {
                 const std::map<Extended, Extended> mine = PricesOfOrigin(origin);
                 origin.Taken.clear();
                 for (const auto& [rate, all] : takenByAll)

@@ -259,15 +259,7 @@ public:
     {
         if (!FType.WorkasResturn || FBill.UsePos_bill())
             return std::nullopt;
-        QStringList sales;
-        for (const auto& line : *FBill.bill_detailsList) {
-            if (line->Material_ID == 0 || line->ProcessParent)
-                continue;
-            if (line->bd_Ref_uuid().isEmpty())
-                return std::nullopt;
-            if (!sales.contains(line->bd_Ref_uuid()))
-                sales << line->bd_Ref_uuid();
-        }
+        const QStringList sales = SalesTakenBack(FBill);
         if (sales.isEmpty())
             return std::nullopt;
         Tconnection& connection = FBill.Connection();

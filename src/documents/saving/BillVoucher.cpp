@@ -136,6 +136,24 @@ bool LinesKeepFractionsAsStored(const TBC_bill& bill, const std::vector<LineShar
     return true;
 }
 
+}  // namespace
+
+QStringList SalesTakenBack(const TBC_bill& bill)
+{
+    QStringList sales;
+    for (const auto& line : *bill.bill_detailsList) {
+        if (line->Material_ID == 0 || line->ProcessParent)
+            continue;
+        if (line->bd_Ref_uuid().isEmpty())
+            return {};
+        if (!sales.contains(line->bd_Ref_uuid()))
+            sales << line->bd_Ref_uuid();
+    }
+    return sales;
+}
+
+namespace {
+
 // A return at the point of sale takes back what its sales booked as a bill's return does (its voucher once posted
 // settling so): what the sales' returns come to together at the cent less what the others booked, of what the client
 // is charged and of the VAT, the lines' net taking the rest; the one that gives them back in whole what they booked.
@@ -145,15 +163,7 @@ std::optional<BasicCents> PointOfSaleReturnCents(const TBC_bill& bill)
 {
     if (!bill.bill_type->WorkasResturn || bill.cur_id() == BasicCurrencyId || bill.Cur_Equal() == 1)
         return std::nullopt;
-    QStringList sales;
-    for (const auto& line : *bill.bill_detailsList) {
-        if (line->Material_ID == 0 || line->ProcessParent)
-            continue;
-        if (line->bd_Ref_uuid().isEmpty())
-            return std::nullopt;
-        if (!sales.contains(line->bd_Ref_uuid()))
-            sales << line->bd_Ref_uuid();
-    }
+    const QStringList sales = SalesTakenBack(bill);
     if (sales.isEmpty())
         return std::nullopt;
     const Extended rate = bill.Cur_Equal();

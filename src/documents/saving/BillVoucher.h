@@ -46,6 +46,9 @@ int WriteBillVoucher(TBC_bill& bill, const BillSaveRun& run, bool setAlterUser, 
 // whose lines were stored at the fractions before (`stored`, as StoredLineShares read them) keeps them while its lines
 // would be stored again as they are.
 BasicCents PointOfSaleCents(TBC_bill& bill, const BillSaveRun& run, const std::vector<LineShare>& stored);
+// The sales a return takes back from, by their uuids, in the order of its lines: none where it has no priced line, or
+// one that names no sale.
+QStringList SalesTakenBack(const TBC_bill& bill);
 // What the stored lines of the bill hold of their net and VAT, read before its save rewrites them.
 std::vector<LineShare> StoredLineShares(const TBC_bill& bill);
 
