@@ -1066,6 +1066,89 @@ TEST_P(SoldLines, AnUnchangedSaveOfEachBillMovesNoCost)
     ExpectTheBooksStockAndProfit();
 }
 
+// Oil sold from the 13th to the 16th, 1, 1, 1 and 2, and then a bill dated before them, where saves do not cost the
+// later lines again: those keep what they were costed at, from the stock before them as they were saved. Opened and
+// saved again as they are, they took the stock on hand and its average from the bills now before them, the earlier
+// one too, and each moved its cost. A sale dated before them books the rest of the oil's value, so that the stock and
+// the profit stay the books' (it booked 15.02 from its day's stock, a cent over what left the stock); saved again
+// after a purchase dated after it, it moved that cent back. A purchase dated before them moves the average that the
+// later sales were costed at: only a walk over the costs brings the books to it, and it comes last.
+TEST_P(SoldLines, AnUnchangedSaveAfterABillDatedBeforeItMovesNoCost)
+{
+    struct Case
+    {
+        const char* Name;
+        bool EarlierSale;
+        bool PurchaseAfter;
+    };
+    // Each line's costs, by its bill and its place on it, and each voucher's sums by account.
+    const auto costs = [&] {
+        QStringList rows;
+        int bill = 0, place = 0;
+        for (const Row& row : Db.Query(R"(select Bill_ID, bd_bookcost, costBuyprice, continuousinv_price
+                                          from bill_detail order by Bill_ID, Bill_Detail_ID)")) {
+            place = row[0].AsInteger() == bill ? place + 1 : 0;
+            bill = row[0].AsInteger();
+            rows << QString("%1.%2 %3 %4 %5")
+                        .arg(bill)
+                        .arg(place)
+                        .arg(double(row[1].AsFloat()), 0, 'f', 10)
+                        .arg(double(row[2].AsFloat()), 0, 'f', 10)
+                        .arg(double(row[3].AsFloat()), 0, 'f', 10);
+        }
+        for (const Row& row : Db.Query(R"(select MM_Bn_Id, MM_Acc_Id, sum(MM_Val) from acc_moneymoves
+                                          group by MM_Bn_Id, MM_Acc_Id order by MM_Bn_Id, MM_Acc_Id)"))
+            rows << QString("%1:%2 %3")
+                        .arg(row[0].AsInteger())
+                        .arg(row[1].AsInteger())
+                        .arg(double(row[2].AsFloat()), 0, 'f', 10);
+        return rows;
+    };
+    // What is in one and not in the other.
+    const auto moved = [](const QStringList& before, const QStringList& after) {
+        QStringList rows;
+        for (const QString& row : before)
+            if (!after.contains(row))
+                rows << "was " + row;
+        for (const QString& row : after)
+            if (!before.contains(row))
+                rows << "now " + row;
+        return rows;
+    };
+    for (const Case& test : {Case{"Oil", true, false}, Case{"Seed oil", true, true}, Case{"Olive oil", false, false}}) {
+        SCOPED_TRACE(test.Name);
+        // The ledger's oil, and others of their own.
+        const TestMaterial oil =
+            test.Name == QString("Oil") ? Oil : company.AddMaterial({.Name = test.Name, .SellPrice = 10});
+        if (oil != Oil)
+            Save(OnDay(3, 1), company.NewPurchase(Supplier, {{oil, 200, 5}, {oil, 3, 5.335}}));
+        QList<int> bills;
+        for (int day = 13; day < 17; ++day)
+            bills << Save(OnDay(3, day), Sale(SalesBill, Client, {{oil, day < 16 ? 1.0 : 2.0, 10}}));
+        bills << (test.EarlierSale ? Save(OnDay(3, 12), Sale(SalesBill, Other, {{oil, 3, 10}}))
+                                   : Save(OnDay(3, 12), company.NewPurchase(Supplier, {{oil, 3, 5.337}})));
+        if (test.PurchaseAfter)
+            bills << Save(OnDay(3, 17), company.NewPurchase(Supplier, {{oil, 3, 5.339}}));
+        if (test.EarlierSale)
+            ExpectTheBooksStockAndProfit();
+        const QStringList saved = costs();
+        for (const int id : bills) {
+            SCOPED_TRACE(id);
+            Answers = {true, true, true};
+            ASSERT_TRUE(company.LoadBill(id)->SaveData());
+            EXPECT_EQ(moved(saved, costs()), QStringList());
+        }
+        // Changed, a later sale is costed from the bills before it as before.
+        auto changed = company.LoadBill(bills[2]);
+        changed->bill_detailsList->GetItem(0).SetAmount(2);
+        Answers = {true, true, true};
+        ASSERT_TRUE(changed->SaveData());
+        EXPECT_NE(moved(saved, costs()), QStringList());
+        if (test.EarlierSale)
+            ExpectTheBooksStockAndProfit();
+    }
+}
+
 // The dollar bill stored as its voucher was written before it came to the cent in the basic currency: its postings and
 // its line a fraction of a cent off. Saved again as it stands it keeps them; changed, it books at the cent, its line
 // holding what the voucher posted, and so does a return of it that is changed; saved again unchanged, nothing moves.

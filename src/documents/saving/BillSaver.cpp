@@ -369,6 +369,8 @@ void TBC_bill::Saver::WriteOrdinaryBill()
         FBill.BillOriginList->DeleteFrmDb(FBill.bill_id);
         // Before the header changes: the stock is taken back as it was posted.
         if (FRun.RetransFerBillDetails)
+            FRun.StoredCosts = StoredLineCosts(FBill);
+        if (FRun.RetransFerBillDetails)
             Del_BillDetails(FSession, FBill.bill_id, bool(FBill.Callbacks().ShowProgress));
         if (FRun.ARetransFerBillPoints)
             DeletePoints(FBill);
