@@ -1067,12 +1067,12 @@ TEST_P(SoldLines, AnUnchangedSaveOfEachBillMovesNoCost)
 }
 
 // Oil sold from the 13th to the 16th, 1, 1, 1 and 2, and then a bill dated before them, where saves do not cost the
-// later lines again: those keep what they were costed at, from the stock before them as they were saved. Opened and
-// saved again as they are, they took the stock on hand and its average from the bills now before them, the earlier
-// one too, and each moved its cost. A sale dated before them books the rest of the oil's value, so that the stock and
-// the profit stay the books' (it booked 15.02 from its day's stock, a cent over what left the stock); saved again
-// after a purchase dated after it, it moved that cent back. A purchase dated before them moves the average that the
-// later sales were costed at: only a walk over the costs brings the books to it, and it comes last.
+// later lines again: those keep what they took off the stock's value from what was on hand before them as they were
+// saved. Opened and saved again as they are, each took the quantity on hand from the bills now before them, the
+// earlier one too, and moved its cost by a cent. A sale dated before them books the rest of the oil's value, so that
+// the stock and the profit stay the books' (it booked a cent over what left the stock); saved again after a purchase
+// dated after it, it moved that cent back. A purchase dated before them moves the average that they were costed at:
+// saved again they take it, once.
 TEST_P(SoldLines, AnUnchangedSaveAfterABillDatedBeforeItMovesNoCost)
 {
     struct Case
@@ -1131,13 +1131,19 @@ TEST_P(SoldLines, AnUnchangedSaveAfterABillDatedBeforeItMovesNoCost)
             bills << Save(OnDay(3, 17), company.NewPurchase(Supplier, {{oil, 3, 5.339}}));
         if (test.EarlierSale)
             ExpectTheBooksStockAndProfit();
-        const QStringList saved = costs();
-        for (const int id : bills) {
-            SCOPED_TRACE(id);
-            Answers = {true, true, true};
-            ASSERT_TRUE(company.LoadBill(id)->SaveData());
-            EXPECT_EQ(moved(saved, costs()), QStringList());
+        // The later sales are costed at the average that the purchase moved the first time, as a walk costs them.
+        for (const bool first : {true, false}) {
+            const QStringList saved = costs();
+            for (const int id : bills) {
+                SCOPED_TRACE(id);
+                Answers = {true, true, true};
+                ASSERT_TRUE(company.LoadBill(id)->SaveData());
+                if (test.EarlierSale || !first) {
+                    EXPECT_EQ(moved(saved, costs()), QStringList());
+                }
+            }
         }
+        const QStringList saved = costs();
         // Changed, a later sale is costed from the bills before it as before.
         auto changed = company.LoadBill(bills[2]);
         changed->bill_detailsList->GetItem(0).SetAmount(2);

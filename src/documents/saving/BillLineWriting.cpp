@@ -207,11 +207,13 @@ private:
                     .isEmpty();
     }
 
-    // Where later costs are not worked out again, the lines after an edited bill keep what they were costed at, and so
-    // does the bill itself where nothing that its cost comes from changed: its day, type, branch and rate, and each of
-    // its lines of a material as its stock moved. Costed again from the bills before it, an unchanged line would take
-    // in what was saved before it since, which the later lines do not. A walk over the costs, where the save goes on
-    // to one, costs it again with the rest.
+    // A save that does not cost the later lines again leaves them at what they were costed at, each booking the change
+    // in its lot's value from what was on hand before it as it was saved. An edit that costs a line at what it was
+    // costed at books what it booked, where nothing that its cost comes from changed: the bill's day, type, branch
+    // and rate, and each of its lines of a material as its stock moved. Booked again from the quantity now on hand
+    // before it, an unchanged line would take in a bill saved before it since, which the later lines do not, and move
+    // its cost by a cent. Where its unit cost moved, a bill before it that moves the average changed: it books that
+    // as on any edit, and a walk over the costs, where the save goes on to one, costs it again with the later lines.
     void KeepStoredCosts()
     {
         if (!FRun.IsEdit || FRun.StoredCosts.empty())
@@ -241,6 +243,17 @@ private:
             if (unchanged[material] && lines[material] == storedLines[material])
                 FKeptCosts.emplace(line->Bill_Detail_ID, FRun.StoredCosts.at(line->Bill_Detail_ID));
         }
+    }
+
+    void KeepBookedCost(TDc_bill_detail& line) const
+    {
+        const auto kept = FKeptCosts.find(line.Bill_Detail_ID);
+        if (kept == FKeptCosts.end() || !line.BookedCost)
+            return;
+        const auto same = [](Extended a, Extended b) { return std::abs(AsStored(a) - AsStored(b)) < 1e-9L; };
+        if (same(line.costBuyprice, kept->second.costBuyprice) &&
+            same(line.continuousinv_price, kept->second.continuousinv_price))
+            line.BookedCost = kept->second.BookedCost;
     }
 
     // Whether the line moves the stock as its stored row did. The stores, the lot and the cost centre are those
@@ -338,18 +351,12 @@ private:
     {
         BillDetailRow row = FBill.RowOf(line, FRun.HasStore);
         const LineCost cost = CalcBillDetailCost(FSession, MovementOf(line, row));
-        if (const auto kept = FKeptCosts.find(line.Bill_Detail_ID); kept != FKeptCosts.end()) {
-            line.costBuyprice = kept->second.costBuyprice;
-            line.continuousinv_price = kept->second.continuousinv_price;
-            if (BooksCost(line))
-                line.BookedCost = kept->second.BookedCost;
-        } else {
-            if (!line.Is_Process)
-                line.costBuyprice = cost.Cost;
-            if (FContinuous && FCostKind == PriceKind::ActualAverage)
-                line.continuousinv_price = cost.Left.value_or(line.costBuyprice);
-            BookCost(line, cost.Amount, cost.Left);
-        }
+        if (!line.Is_Process)
+            line.costBuyprice = cost.Cost;
+        if (FContinuous && FCostKind == PriceKind::ActualAverage)
+            line.continuousinv_price = cost.Left.value_or(line.costBuyprice);
+        BookCost(line, cost.Amount, cost.Left);
+        KeepBookedCost(line);
         row.Line.costBuyprice = line.costBuyprice;
         row.Line.continuousinv_price = line.continuousinv_price;
         line.Bill_Detail_ID = insert_bill_detail(FSession, row);
@@ -361,14 +368,9 @@ private:
     // Goods bought book what their purchase booked, and a recipe what its parts book. Goods moved into a store that
     // keeps its own cost book what they cost in the store that they leave, not the average that they take on in the
     // other.
-    bool BooksCost(const TDc_bill_detail& line) const
-    {
-        return !line.Is_Process && !FBill.bill_type->IsBuy() && !(FSession.Options->DEF_HASManf && line.ProcessParent);
-    }
-
     void BookCost(TDc_bill_detail& line, Extended onHand, std::optional<Extended> left = std::nullopt) const
     {
-        if (!BooksCost(line))
+        if (line.Is_Process || FBill.bill_type->IsBuy() || (FSession.Options->DEF_HASManf && line.ProcessParent))
             return;
         const Extended units = line.Amount() + line.Mat_Gift();
         const Extended unitCost =
@@ -441,7 +443,7 @@ private:
     bool FBeforeOthers;                                        // a first save of a bill dated before others
     bool FAsOfItsDay;      // the quantity on hand is read from the bills before it, not from the balances
     bool FFitsLaterLines;  // later lines of its lots keep what they booked
-    std::map<int, StoredLineCost> FKeptCosts;  // by the line's stored id: the costs that an edit keeps
+    std::map<int, StoredLineCost> FKeptCosts;  // by the line's stored id: what its unchanged lines were costed at
 };
 
 void TBC_bill::WriteLines(BillSaveRun& run)
