@@ -8,6 +8,7 @@
 #include "session/writers/PointsWriters.h"
 
 #include <QScopeGuard>
+#include <cmath>
 #include <set>
 
 namespace {
@@ -233,7 +234,8 @@ private:
             const int material = row.Line.Process_Material_ID;
             ++lines[material];
             const auto stored = FRun.StoredCosts.find(line->Bill_Detail_ID);
-            const bool same = stored != FRun.StoredCosts.end() && MovesAsStored(*line, row, stored->second);
+            const bool same =
+                stored != FRun.StoredCosts.end() && MovesAsStored(*line, row, stored->second, MovesAverage(FBill));
             unchanged.try_emplace(material, true).first->second &= same;
         }
         for (const auto& line : *FBill.bill_detailsList) {
@@ -257,8 +259,10 @@ private:
     }
 
     // Whether the line moves the stock as its stored row did. The stores, the lot and the cost centre are those
-    // that the line is written with; the line's own cost is what goods bought bring in.
-    static bool MovesAsStored(const TDc_bill_detail& line, const BillDetailRow& row, const StoredLineCost& stored)
+    // that the line is written with. What the line's own cost price brings into the stock moves the average only on a
+    // bill that moves it; on a sale it is the line's share of the bill's price, which its discount moves.
+    static bool MovesAsStored(const TDc_bill_detail& line, const BillDetailRow& row, const StoredLineCost& stored,
+                              bool movesAverage)
     {
         const auto same = [](Extended a, Extended b) { return std::abs(AsStored(a) - AsStored(b)) < 1e-9L; };
         return !line.Is_Process && !line.ProcessParent && !stored.Is_Process && stored.Process_Id == 0 &&
@@ -269,7 +273,7 @@ private:
                row.Line.mat_col == stored.mat_col && row.Line.m_sn == stored.m_sn &&
                std::array{row.Line.bd_colorid, row.Line.bd_sizeid, row.Line.bd_Sourceid, row.Line.bd_percentid} ==
                    stored.Spec &&
-               row.CostCentre() == stored.CostCentre && same(row.CostPrice(), stored.costprice);
+               row.CostCentre() == stored.CostCentre && (!movesAverage || same(row.CostPrice(), stored.costprice));
     }
 
     void ChooseCostCentre(TDc_bill_detail& line) const
@@ -377,12 +381,13 @@ private:
             (FContinuous ? AsStored(line.continuousinv_price) : AsStored(left.value_or(line.costBuyprice))) *
             FBill.Cur_Equal() / SafeDivisor(line.ut_equal());
         const bool leaves = line.Store_From_ID > 0;
-        if (leaves == (line.Store_To_ID > 0))
+        if (leaves == (line.Store_To_ID > 0)) {
             line.BookedCost = FBill.Round(units * unitCost);
-        else if (const auto fitted = FittedToLaterLines(line, units, unitCost, leaves))
+            return;
+        }
+        line.BookedCost = StockValueChange(*FSession.Functions, onHand, units, unitCost, leaves);
+        if (const auto fitted = FittedToLaterLines(line, units, unitCost, leaves))
             line.BookedCost = *fitted;
-        else
-            line.BookedCost = StockValueChange(*FSession.Functions, onHand, units, unitCost, leaves);
     }
 
     // The later lines of the lot keep what they booked where nothing costs them again, each the change in the lot's
@@ -406,7 +411,14 @@ private:
             return std::nullopt;
         const TBc_Functions& functions = *FSession.Functions;
         const Extended left = functions.RoundVal((leaves ? lot.Amount - units : lot.Amount + units) * unitCost);
-        return functions.RoundVal(leaves ? lot.Value - left : left - lot.Value);
+        const Extended rest = functions.RoundVal(leaves ? lot.Value - left : left - lot.Value);
+        // It takes in what the later lines' roundings left, at most a cent each, beside the change in the value of
+        // what is on hand on its day. More than that is no rounding: the lot's lines do not add up to what is left
+        // for some other reason, which is not this line's to book.
+        const Extended cent = std::pow(10.0L, -functions.GetRoundPriceDigits());
+        if (std::abs(rest - *line.BookedCost) > lot.Later * cent + cent / 1000)
+            return std::nullopt;
+        return rest;
     }
 
     // A component is part of a line that has already earned its commission.
