@@ -396,7 +396,7 @@ private:
     // is left. Where the lot already adds up, that is the change in its value before and after the line. Only where a
     // line of the lot was saved out of the order of the days beside the bill, the bill's only line of its goods; not
     // where a later line sets the cost or went at another, which only a walk over the costs can mend. An unchanged
-    // edit keeps what the line booked whatever came since (KeepStoredCosts).
+    // edit at the unit cost it was saved at keeps what the line booked, whatever came since (KeepStoredCosts).
     std::optional<Extended> FittedToLaterLines(const TDc_bill_detail& line, Extended units, Extended unitCost,
                                                bool leaves) const
     {
