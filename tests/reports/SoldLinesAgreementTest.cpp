@@ -1067,6 +1067,196 @@ TEST_P(SoldLines, AnUnchangedSaveOfEachBillMovesNoCost)
     ExpectTheBooksStockAndProfit();
 }
 
+// Oil sold from the 13th to the 16th, 1, 1, 1 and 2, and then a bill dated before them, where saves do not cost the
+// later lines again: those keep what they took off the stock's value from what was on hand before them as they were
+// saved. Opened and saved again as they are, each took the quantity on hand from the bills now before them, the
+// earlier one too, and moved its cost by a cent. A sale dated before them books the rest of the oil's value, so that
+// the stock and the profit stay the books' (it booked a cent over what left the stock); saved again after a purchase
+// dated after it, it moved that cent back. A purchase dated before them moves the average that they were costed at:
+// saved again they take it, once.
+TEST_P(SoldLines, AnUnchangedSaveAfterABillDatedBeforeItMovesNoCost)
+{
+    struct Case
+    {
+        const char* Name;
+        bool EarlierSale;
+        bool PurchaseAfter;
+    };
+    // Each line's costs, by its bill and its place on it, and each voucher's sums by account.
+    const auto costs = [&] {
+        QStringList rows;
+        int bill = 0, place = 0;
+        for (const Row& row : Db.Query(R"(select Bill_ID, bd_bookcost, costBuyprice, continuousinv_price
+                                          from bill_detail order by Bill_ID, Bill_Detail_ID)")) {
+            place = row[0].AsInteger() == bill ? place + 1 : 0;
+            bill = row[0].AsInteger();
+            rows << QString("%1.%2 %3 %4 %5")
+                        .arg(bill)
+                        .arg(place)
+                        .arg(double(row[1].AsFloat()), 0, 'f', 10)
+                        .arg(double(row[2].AsFloat()), 0, 'f', 10)
+                        .arg(double(row[3].AsFloat()), 0, 'f', 10);
+        }
+        for (const Row& row : Db.Query(R"(select MM_Bn_Id, MM_Acc_Id, sum(MM_Val) from acc_moneymoves
+                                          group by MM_Bn_Id, MM_Acc_Id order by MM_Bn_Id, MM_Acc_Id)"))
+            rows << QString("%1:%2 %3")
+                        .arg(row[0].AsInteger())
+                        .arg(row[1].AsInteger())
+                        .arg(double(row[2].AsFloat()), 0, 'f', 10);
+        return rows;
+    };
+    // What is in one and not in the other.
+    const auto moved = [](const QStringList& before, const QStringList& after) {
+        QStringList rows;
+        for (const QString& row : before)
+            if (!after.contains(row))
+                rows << "was " + row;
+        for (const QString& row : after)
+            if (!before.contains(row))
+                rows << "now " + row;
+        return rows;
+    };
+    for (const Case& test : {Case{"Oil", true, false}, Case{"Seed oil", true, true}, Case{"Olive oil", false, false}}) {
+        SCOPED_TRACE(test.Name);
+        // The ledger's oil, and others of their own.
+        const TestMaterial oil =
+            test.Name == QString("Oil") ? Oil : company.AddMaterial({.Name = test.Name, .SellPrice = 10});
+        if (oil != Oil)
+            Save(OnDay(3, 1), company.NewPurchase(Supplier, {{oil, 200, 5}, {oil, 3, 5.335}}));
+        QList<int> bills;
+        for (int day = 13; day < 17; ++day)
+            bills << Save(OnDay(3, day), Sale(SalesBill, Client, {{oil, day < 16 ? 1.0 : 2.0, 10}}));
+        bills << (test.EarlierSale ? Save(OnDay(3, 12), Sale(SalesBill, Other, {{oil, 3, 10}}))
+                                   : Save(OnDay(3, 12), company.NewPurchase(Supplier, {{oil, 3, 5.337}})));
+        if (test.PurchaseAfter)
+            bills << Save(OnDay(3, 17), company.NewPurchase(Supplier, {{oil, 3, 5.339}}));
+        if (test.EarlierSale)
+            ExpectTheBooksStockAndProfit();
+        // The later sales are costed at the average that the purchase moved the first time, as a walk costs them.
+        for (const bool first : {true, false}) {
+            const QStringList saved = costs();
+            for (const int id : bills) {
+                SCOPED_TRACE(id);
+                Answers = {true, true, true};
+                ASSERT_TRUE(company.LoadBill(id)->SaveData());
+                if (test.EarlierSale || !first) {
+                    EXPECT_EQ(moved(saved, costs()), QStringList());
+                }
+            }
+        }
+        const QStringList saved = costs();
+        // Changed, a later sale is costed from the bills before it as before.
+        auto changed = company.LoadBill(bills[2]);
+        changed->bill_detailsList->GetItem(0).SetAmount(2);
+        Answers = {true, true, true};
+        ASSERT_TRUE(changed->SaveData());
+        EXPECT_NE(moved(saved, costs()), QStringList());
+        if (test.EarlierSale)
+            ExpectTheBooksStockAndProfit();
+    }
+}
+
+// Lamp oil sold from the 13th to the 16th and then a sale dated the 12th, where saves do not cost the later lines
+// again. Between two rounds of unchanged saves of every bill another bill changes: a purchase after them, repriced; a
+// sale of the lamp oil from the van dated among them; the sale of the 12th, deleted. Saved as they are, the sales move
+// no cost (the purchase after them takes in, once, what changed before it); a walk over the costs then leaves the
+// books, the stock and the profit agreeing, and saved again as they are, the bills move nothing that the walk booked.
+// Booked again from the quantity now on hand before them, two of the later sales swapped a cent.
+TEST_P(SoldLines, AnUnchangedSaveAfterAnotherBillChangedMovesNoCost)
+{
+    const int van = company.AddStore({.Name = "Van"});
+    // Each line's costs, by its bill and its place on it, and each voucher's sums by account.
+    const auto costs = [&] {
+        QStringList rows;
+        int bill = 0, place = 0;
+        for (const Row& row : Db.Query(R"(select Bill_ID, bd_bookcost, costBuyprice, continuousinv_price
+                                          from bill_detail order by Bill_ID, Bill_Detail_ID)")) {
+            place = row[0].AsInteger() == bill ? place + 1 : 0;
+            bill = row[0].AsInteger();
+            rows << QString("%1.%2 %3 %4 %5")
+                        .arg(bill)
+                        .arg(place)
+                        .arg(double(row[1].AsFloat()), 0, 'f', 10)
+                        .arg(double(row[2].AsFloat()), 0, 'f', 10)
+                        .arg(double(row[3].AsFloat()), 0, 'f', 10);
+        }
+        for (const Row& row : Db.Query(R"(select MM_Bn_Id, MM_Acc_Id, sum(MM_Val) from acc_moneymoves
+                                          group by MM_Bn_Id, MM_Acc_Id order by MM_Bn_Id, MM_Acc_Id)"))
+            rows << QString("%1:%2 %3")
+                        .arg(row[0].AsInteger())
+                        .arg(row[1].AsInteger())
+                        .arg(double(row[2].AsFloat()), 0, 'f', 10);
+        return rows;
+    };
+    // What is in one and not in the other.
+    const auto moved = [](const QStringList& before, const QStringList& after) {
+        QStringList rows;
+        for (const QString& row : before)
+            if (!after.contains(row))
+                rows << "was " + row;
+        for (const QString& row : after)
+            if (!before.contains(row))
+                rows << "now " + row;
+        return rows;
+    };
+    // Saved as they are, no bill moves a cost; a purchase may take in, once, what changed before it.
+    const auto saveEachUnchanged = [&](bool purchasesMayMove) {
+        const QStringList saved = costs();
+        for (const int id : Db.SelectIds("select Bill_ID from bill order by Bill_ID")) {
+            SCOPED_TRACE(id);
+            Answers = {true, true, true};
+            ASSERT_TRUE(company.LoadBill(id)->SaveData());
+        }
+        const IdList purchases = Db.SelectIds(Sql("select Bill_ID from bill where Bill_Type_ID = {}", PurchaseBill));
+        QStringList rows = moved(saved, costs());
+        if (purchasesMayMove)
+            rows.removeIf([&](const QString& row) {
+                return purchases.contains(row.section(' ', 1, 1).section('.', 0, 0).toInt());
+            });
+        EXPECT_EQ(rows, QStringList());
+    };
+    enum class Between
+    {
+        LaterPurchaseRepriced,
+        SaleFromTheVan,
+        EarlierSaleDeleted
+    };
+    for (const Between between :
+         {Between::LaterPurchaseRepriced, Between::SaleFromTheVan, Between::EarlierSaleDeleted}) {
+        SCOPED_TRACE(int(between));
+        const TestMaterial oil =
+            company.AddMaterial({.Name = QString("Lamp oil %1").arg(int(between)), .SellPrice = 10});
+        Save(OnDay(3, 1), company.NewPurchase(Supplier, {{oil, 200, 5}, {oil, 3, 5.335}}));
+        Save(OnDay(3, 1), company.NewPurchase(Supplier, {{.Material = oil, .Quantity = 50, .Price = 5, .Store = van}}));
+        for (int day = 13; day < 17; ++day)
+            Save(OnDay(3, day), Sale(SalesBill, Client, {{oil, day < 16 ? 1.0 : 2.0, 10}}));
+        const int earlier = Save(OnDay(3, 12), Sale(SalesBill, Other, {{oil, 3, 10}}));
+        const int later = Save(OnDay(3, 17), company.NewPurchase(Supplier, {{oil, 3, 5.339}}));
+        saveEachUnchanged(false);
+        switch (between) {
+        case Between::LaterPurchaseRepriced: {
+            auto purchase = company.LoadBill(later);
+            purchase->bill_detailsList->GetItem(0).SetPrice(5.7);
+            Answers = {true, true, true};
+            ASSERT_TRUE(purchase->SaveData());
+            break;
+        }
+        case Between::SaleFromTheVan:
+            Save(OnDay(3, 14), Sale(SalesBill, Other, {{.Material = oil, .Quantity = 1, .Price = 10, .Store = van}}));
+            break;
+        case Between::EarlierSaleDeleted:
+            ASSERT_TRUE(company.LoadBill(earlier)->DelBill());
+            break;
+        }
+        saveEachUnchanged(true);
+        saveEachUnchanged(false);
+        TBC_bill::RecalcMatCost(session, {.MatId = oil.Id});
+        ExpectTheBooksStockAndProfit();
+        saveEachUnchanged(false);
+        ExpectTheBooksStockAndProfit();
+    }
+}
+
 // The dollar bill stored as its voucher was written before it came to the cent in the basic currency: its postings and
 // its line a fraction of a cent off. Saved again as it stands it keeps them; changed, it books at the cent, its line
 // holding what the voucher posted, and so does a return of it that is changed; saved again unchanged, nothing moves.

@@ -295,6 +295,42 @@ Extended TBc_StorFunctions::AmountBeforeNextLine(const StockKey& key, BillPositi
         Sql("select totalamount from ({}) history", BuildCostBeforeBillSql(FSession, key, bill, {}, true)), 0.0L);
 }
 
+LotBeside TBc_StorFunctions::LinesBesideBill(const StockKey& key, BillPosition bill, Extended unitCost,
+                                             const Sql& costColumn) const
+{
+    const TBC_Options& options = *FSession.Options;
+    const int store = CostStore(options, key);
+    // Where all stores share one cost a transfer moves neither the quantity nor the value.
+    const Sql sign = store != 0 ? Sql("if(Store_From_ID = {}, -1, 1)", store)
+                                : Sql("(if(Store_To_ID != 0, 1, 0) - if(Store_From_ID != 0, 1, 0))");
+    const Sql later("(bill.Movement_Date > {} or (bill.Movement_Date = {} and bill.Bill_ID > {}))",
+                    DateToSql(bill.Date), DateToSql(bill.Date), bill.Bill);
+    const Sql cost("round(bill_detail.{} * bill.Cur_Equal / if(units1.Ut_Equal = 0, 1, units1.Ut_Equal), 6)",
+                   costColumn);
+    const Sql outOfOrder(
+        "((bill.Movement_Date > {} and bill.Bill_ID < {}) or (bill.Movement_Date < {} and bill.Bill_ID > {}))",
+        DateToSql(bill.Date), bill.Bill, DateToSql(bill.Date), bill.Bill);
+    Sql sql(R"(select ifnull(sum({}), 0), ifnull(sum({} and {}), 0), ifnull(sum({} and {} != round({}, 6)), 0),
+                      ifnull(sum({}), 0), ifnull(sum({} * (Amount + Mat_Gift)), 0), ifnull(sum({} * bd_bookcost), 0)
+               from {} where Process_Material_ID = {})",
+            later, later, IsReceipt(options, store), later, cost, unitCost, outOfOrder, sign, sign,
+            LinesWithUnitAndRate(), key.Material);
+    sql += TouchesStoreCondition(store) + SeparatedLineConditions(FSession, key);
+    sql += SqlIf(options.SepeatecostByBr, Sql("and bill_brid = {}", key.Branch));
+    sql += addmatcolcondition(key.Sections);
+    sql += SqlIf(options.DEF_HASManf, "and bill_detail.process_id = 0");
+    sql += Sql("and bill.Bill_ID != {}", bill.Bill);
+    const TQuery row = Connection().Query(sql);
+    if (row.IsEmpty())
+        return {};
+    return {.Later = row[0].AsInteger(),
+            .LaterReceipts = row[1].AsInteger(),
+            .LaterAtOtherCost = row[2].AsInteger(),
+            .OutOfOrder = row[3].AsInteger(),
+            .Amount = row[4].AsFloat(),
+            .Value = row[5].AsFloat()};
+}
+
 Extended TBc_StorFunctions::AverageWithReceipt(CostAndAmount before, const PriceBasis& basis, Extended addAmount,
                                                Extended addValue) const
 {

@@ -106,6 +106,19 @@ struct CostAndAmount
     Extended Amount = 0;
 };
 
+// The lines of a lot beside one bill: of those after it, how many there are, how many set the cost and how many went
+// at another cost; how many were saved out of the order of the days beside it; of all, the base quantity and the value
+// that they booked, each signed as it moves the stock.
+struct LotBeside
+{
+    int Later = 0;
+    int LaterReceipts = 0;
+    int LaterAtOtherCost = 0;
+    int OutOfOrder = 0;  // saved after the bill and dated before it, or before it and dated after it
+    Extended Amount = 0;
+    Extended Value = 0;
+};
+
 struct AverageCostOptions
 {
     bool GetMatAmount = false;  // also the quantity on hand, in the unit asked for

@@ -67,6 +67,9 @@ public:
     // The base quantity that the lot of an average held before the bill's next line: the bills before it and the
     // lines of the bill written so far. Read afresh each time.
     Extended AmountBeforeNextLine(const StockKey& key, BillPosition bill) const;
+    // The lines of the lot of an average beside the bill's own; `unitCost` is of a base unit in the basic currency,
+    // compared with the lines' `costColumn`.
+    LotBeside LinesBesideBill(const StockKey& key, BillPosition bill, Extended unitCost, const Sql& costColumn) const;
     // The running average of `before` (of a base unit in the basic currency, and its base quantity) with a receipt
     // of `addAmount` base units worth `addValue` in the basic currency, as the cost of a unit of the basis. A receipt's
     // first save and its edit work it out alike, from the last cost at the ten decimals that the stock keeps.

@@ -8,6 +8,7 @@
 #include "session/writers/PointsWriters.h"
 
 #include <QScopeGuard>
+#include <cmath>
 #include <set>
 
 namespace {
@@ -23,6 +24,43 @@ StockKey MovedLot(const TDc_bill_detail& line)
 
 }  // namespace
 
+std::map<int, StoredLineCost> StoredLineCosts(const TBC_bill& bill)
+{
+    std::map<int, StoredLineCost> lines;
+    const TQuery rows = bill.Connection().Query(
+        Sql(R"(select line.Bill_Detail_ID, line.Process_Material_ID, line.Is_Process, line.Process_Id, line.Amount,
+                      line.Mat_Gift, line.Unit_ID, ifnull(units.ut_equal, 1) as ut_equal, line.Store_From_ID,
+                      line.Store_To_ID, ifnull(line.mat_col, '') as mat_col, ifnull(line.m_sn, '') as m_sn,
+                      line.bd_colorid, line.bd_sizeid, line.bd_Sourceid, line.bd_percentid, line.bd_ccid,
+                      line.costprice, line.costBuyprice, line.continuousinv_price, line.bd_bookcost
+               from {} line join {} b on b.Bill_ID = line.Bill_ID left join units on units.ut_id = line.Unit_ID
+               where line.Bill_ID = {} and b.Movement_Date = {} and b.Bill_Type_ID = {} and b.bill_brid = {}
+                 and b.Cur_Id = {} and round(b.Cur_Equal, 10) = round({}, 10))",
+            bill.GetBillDetTb(), bill.GetBillTb(), bill.bill_id, SqlValue(bill.Movement_Date()), bill.Bill_Type_ID(),
+            bill.bill_brid(), bill.cur_id(), bill.Cur_Equal()));
+    for (const Row& row : rows)
+        lines[row["Bill_Detail_ID"].AsInteger()] = {
+            .Material = row["Process_Material_ID"].AsInteger(),
+            .Is_Process = row["Is_Process"].AsBoolean(),
+            .Process_Id = row["Process_Id"].AsInteger(),
+            .Amount = row["Amount"].AsFloat(),
+            .Mat_Gift = row["Mat_Gift"].AsFloat(),
+            .Unit_ID = row["Unit_ID"].AsInteger(),
+            .ut_equal = row["ut_equal"].AsFloat(),
+            .Store_From_ID = row["Store_From_ID"].AsInteger(),
+            .Store_To_ID = row["Store_To_ID"].AsInteger(),
+            .mat_col = row["mat_col"].AsString(),
+            .m_sn = row["m_sn"].AsString(),
+            .Spec = {row["bd_colorid"].AsInteger(), row["bd_sizeid"].AsInteger(), row["bd_Sourceid"].AsInteger(),
+                     row["bd_percentid"].AsInteger()},
+            .CostCentre = row["bd_ccid"].AsInteger(),
+            .costprice = row["costprice"].AsFloat(),
+            .costBuyprice = row["costBuyprice"].AsFloat(),
+            .continuousinv_price = row["continuousinv_price"].AsFloat(),
+            .BookedCost = row["bd_bookcost"].AsFloat()};
+    return lines;
+}
+
 class TBC_bill::LineWriter
 {
 public:
@@ -30,9 +68,12 @@ public:
         : FBill(bill), FSession(bill.FSession), FRun(run), FContinuous(bill.MustCalcContinuousinv_Price()),
           FCostKind(bill.Continuousinv_PriceId()), FBoughtValues(BoughtLineValues(bill)),
           FBeforeOthers(!run.IsEdit && HasLaterBills(bill)),
-          FAsOfItsDay((FContinuous && FCostKind == PriceKind::Fifo) || FBeforeOthers)
+          FAsOfItsDay((FContinuous && FCostKind == PriceKind::Fifo) || FBeforeOthers),
+          FFitsLaterLines((FBeforeOthers || run.IsEdit) && !RecostsLaterLines(bill) &&
+                          AtAverage(bill, FContinuous, FCostKind))
     {
         run.SetsLastCostsFromLines = FBeforeOthers && (MovesAverage(bill) || MovesBetweenStores(bill));
+        KeepStoredCosts();
     }
 
     void Write(TDc_bill_detail& line)
@@ -145,12 +186,94 @@ private:
     // order of the days sets it from the balances.
     static bool MovesBetweenStores(const TBC_bill& bill) { return bill.StorId() != 0 && bill.ToStorId() != 0; }
 
+    // As the end of the save decides it; the user may still decline when asked.
+    static bool RecostsLaterLines(const TBC_bill& bill)
+    {
+        return !bill.UsePos_bill() && (bill.FroceRecalcCost || (!bill.ReftransFer && bill.Options().AutoRetransFer));
+    }
+
+    // Goods costed at an average, of which a line books the change in the value of its lot.
+    static bool AtAverage(const TBC_bill& bill, bool continuous, int costKind)
+    {
+        if (bill.Options().FixCostDurSameDay)
+            return false;
+        return continuous ? costKind == PriceKind::ActualAverage : bill.Options().BillcostPrIndex != PriceKind::Fifo;
+    }
+
     static bool HasLaterBills(const TBC_bill& bill)
     {
         return !bill.Connection()
                     .SelectIds(Sql("select Bill_ID from bill where Movement_Date > {} limit 1",
                                    DateToSql(bill.Movement_Date().Date())))
                     .isEmpty();
+    }
+
+    // A save that does not cost the later lines again leaves them at what they were costed at, each booking the change
+    // in its lot's value from what was on hand before it as it was saved. An edit that costs a line at what it was
+    // costed at books what it booked, where nothing that its cost comes from changed: the bill's day, type, branch
+    // and rate, and each of its lines of a material as its stock moved. Booked again from the quantity now on hand
+    // before it, an unchanged line would take in a bill saved before it since, which the later lines do not, and move
+    // its cost by a cent. Where its unit cost moved, a bill before it that moves the average changed: it books that
+    // as on any edit, and a walk over the costs, where the save goes on to one, costs it again with the later lines.
+    void KeepStoredCosts()
+    {
+        if (!FRun.IsEdit || FRun.StoredCosts.empty())
+            return;
+        std::map<int, int> storedLines;
+        for (const auto& [id, stored] : FRun.StoredCosts)
+            ++storedLines[stored.Material];
+        std::map<int, bool> unchanged;
+        std::map<int, int> lines;
+        for (const auto& line : *FBill.bill_detailsList) {
+            if (line->Material_ID <= 0)
+                continue;
+            // As the line is written: both are worked out again there, alike.
+            FBill.PlaceLineInStores(*line, FRun.HasStore);
+            ChooseCostCentre(*line);
+            const BillDetailRow row = FBill.RowOf(*line, FRun.HasStore);
+            const int material = row.Line.Process_Material_ID;
+            ++lines[material];
+            const auto stored = FRun.StoredCosts.find(line->Bill_Detail_ID);
+            const bool same =
+                stored != FRun.StoredCosts.end() && MovesAsStored(*line, row, stored->second, MovesAverage(FBill));
+            unchanged.try_emplace(material, true).first->second &= same;
+        }
+        for (const auto& line : *FBill.bill_detailsList) {
+            if (line->Material_ID <= 0)
+                continue;
+            const int material = FBill.RowOf(*line, FRun.HasStore).Line.Process_Material_ID;
+            if (unchanged[material] && lines[material] == storedLines[material])
+                FKeptCosts.emplace(line->Bill_Detail_ID, FRun.StoredCosts.at(line->Bill_Detail_ID));
+        }
+    }
+
+    void KeepBookedCost(TDc_bill_detail& line) const
+    {
+        const auto kept = FKeptCosts.find(line.Bill_Detail_ID);
+        if (kept == FKeptCosts.end() || !line.BookedCost)
+            return;
+        const auto same = [](Extended a, Extended b) { return std::abs(AsStored(a) - AsStored(b)) < 1e-9L; };
+        if (same(line.costBuyprice, kept->second.costBuyprice) &&
+            same(line.continuousinv_price, kept->second.continuousinv_price))
+            line.BookedCost = kept->second.BookedCost;
+    }
+
+    // Whether the line moves the stock as its stored row did. The stores, the lot and the cost centre are those
+    // that the line is written with. What the line's own cost price brings into the stock moves the average only on a
+    // bill that moves it; on a sale it is the line's share of the bill's price, which its discount moves.
+    static bool MovesAsStored(const TDc_bill_detail& line, const BillDetailRow& row, const StoredLineCost& stored,
+                              bool movesAverage)
+    {
+        const auto same = [](Extended a, Extended b) { return std::abs(AsStored(a) - AsStored(b)) < 1e-9L; };
+        return !line.Is_Process && !line.ProcessParent && !stored.Is_Process && stored.Process_Id == 0 &&
+               row.Line.Process_Id == 0 && row.Line.Process_Material_ID == stored.Material &&
+               same(row.Line.Amount, stored.Amount) && same(row.Line.Mat_Gift, stored.Mat_Gift) &&
+               row.Line.Unit_ID == stored.Unit_ID && same(line.ut_equal(), stored.ut_equal) &&
+               row.Line.Store_From_ID == stored.Store_From_ID && row.Line.Store_To_ID == stored.Store_To_ID &&
+               row.Line.mat_col == stored.mat_col && row.Line.m_sn == stored.m_sn &&
+               std::array{row.Line.bd_colorid, row.Line.bd_sizeid, row.Line.bd_Sourceid, row.Line.bd_percentid} ==
+                   stored.Spec &&
+               row.CostCentre() == stored.CostCentre && (!movesAverage || same(row.CostPrice(), stored.costprice));
     }
 
     void ChooseCostCentre(TDc_bill_detail& line) const
@@ -237,6 +360,7 @@ private:
         if (FContinuous && FCostKind == PriceKind::ActualAverage)
             line.continuousinv_price = cost.Left.value_or(line.costBuyprice);
         BookCost(line, cost.Amount, cost.Left);
+        KeepBookedCost(line);
         row.Line.costBuyprice = line.costBuyprice;
         row.Line.continuousinv_price = line.continuousinv_price;
         line.Bill_Detail_ID = insert_bill_detail(FSession, row);
@@ -257,9 +381,44 @@ private:
             (FContinuous ? AsStored(line.continuousinv_price) : AsStored(left.value_or(line.costBuyprice))) *
             FBill.Cur_Equal() / SafeDivisor(line.ut_equal());
         const bool leaves = line.Store_From_ID > 0;
-        line.BookedCost = leaves == (line.Store_To_ID > 0)
-                              ? FBill.Round(units * unitCost)
-                              : StockValueChange(*FSession.Functions, onHand, units, unitCost, leaves);
+        if (leaves == (line.Store_To_ID > 0)) {
+            line.BookedCost = FBill.Round(units * unitCost);
+            return;
+        }
+        line.BookedCost = StockValueChange(*FSession.Functions, onHand, units, unitCost, leaves);
+        if (const auto fitted = FittedToLaterLines(line, units, unitCost, leaves))
+            line.BookedCost = *fitted;
+    }
+
+    // The later lines of the lot keep what they booked where nothing costs them again, each the change in the lot's
+    // value from what was on hand as it was saved. A line dated before them books the rest of the lot's value: what
+    // all its other lines booked less what is left at the average, so that what the lines book still adds up to what
+    // is left. Where the lot already adds up, that is the change in its value before and after the line. Only where a
+    // line of the lot was saved out of the order of the days beside the bill, the bill's only line of its goods; not
+    // where a later line sets the cost or went at another, which only a walk over the costs can mend. An unchanged
+    // edit at the unit cost it was saved at keeps what the line booked, whatever came since (KeepStoredCosts).
+    std::optional<Extended> FittedToLaterLines(const TDc_bill_detail& line, Extended units, Extended unitCost,
+                                               bool leaves) const
+    {
+        if (!FFitsLaterLines || std::ranges::count_if(*FBill.bill_detailsList, [&](const auto& other) {
+                                    return other->Material_ID == line.Material_ID;
+                                }) != 1)
+            return std::nullopt;
+        const LotBeside lot = FSession.StorFunctions->LinesBesideBill(
+            MovedLot(line), {FBill.bill_id, FBill.Movement_Date().Date()}, unitCost,
+            FContinuous ? Sql("continuousinv_price") : Sql("costBuyprice"));
+        if (lot.Later == 0 || lot.OutOfOrder == 0 || lot.LaterReceipts != 0 || lot.LaterAtOtherCost != 0)
+            return std::nullopt;
+        const TBc_Functions& functions = *FSession.Functions;
+        const Extended left = functions.RoundVal((leaves ? lot.Amount - units : lot.Amount + units) * unitCost);
+        const Extended rest = functions.RoundVal(leaves ? lot.Value - left : left - lot.Value);
+        // It takes in what the later lines' roundings left, at most a cent each, beside the change in the value of
+        // what is on hand on its day. More than that is no rounding: the lot's lines do not add up to what is left
+        // for some other reason, which is not this line's to book.
+        const Extended cent = std::pow(10.0L, -functions.GetRoundPriceDigits());
+        if (std::abs(rest - *line.BookedCost) > lot.Later * cent + cent / 1000)
+            return std::nullopt;
+        return rest;
     }
 
     // A component is part of a line that has already earned its commission.
@@ -294,7 +453,9 @@ private:
     int FCostKind;
     std::map<const TDc_bill_detail*, Extended> FBoughtValues;  // what the goods bought come into the stock at
     bool FBeforeOthers;                                        // a first save of a bill dated before others
-    bool FAsOfItsDay;  // the quantity on hand is read from the bills before it, not from the balances
+    bool FAsOfItsDay;      // the quantity on hand is read from the bills before it, not from the balances
+    bool FFitsLaterLines;  // later lines of its lots keep what they booked
+    std::map<int, StoredLineCost> FKeptCosts;  // by the line's stored id: what its unchanged lines were costed at
 };
 
 void TBC_bill::WriteLines(BillSaveRun& run)

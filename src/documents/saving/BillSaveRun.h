@@ -4,8 +4,40 @@
 #include "platform/Numbers.h"
 
 #include <QList>
+#include <QString>
 
+#include <array>
+#include <map>
+
+class TBC_bill;
 class TDc_bill_detail;
+
+// A line of a stored bill as its stock moved and what it was costed at, as an edit finds it before the stock is taken
+// back.
+struct StoredLineCost
+{
+    int Material = 0;
+    bool Is_Process = false;
+    int Process_Id = 0;
+    Extended Amount = 0;
+    Extended Mat_Gift = 0;
+    int Unit_ID = 0;
+    Extended ut_equal = 1;
+    int Store_From_ID = 0;
+    int Store_To_ID = 0;
+    QString mat_col = {};
+    QString m_sn = {};
+    std::array<int, 4> Spec = {};
+    int CostCentre = 0;
+    Extended costprice = 0;
+    Extended costBuyprice = 0;
+    Extended continuousinv_price = 0;
+    Extended BookedCost = 0;
+};
+
+// The stored lines of the bill by their ids, where its header still moves the stock as it was stored: the same day,
+// type, branch, currency and rate. Empty where it does not.
+std::map<int, StoredLineCost> StoredLineCosts(const TBC_bill& bill);
 
 struct BillSaveRun
 {
@@ -21,6 +53,8 @@ struct BillSaveRun
     // balance rows' last costs follow its lines once they are written, as on its edit, whether or not the user lets
     // the later lines be costed again.
     bool SetsLastCostsFromLines = false;
+    // On an edit, what its lines were stored with (StoredLineCosts).
+    std::map<int, StoredLineCost> StoredCosts = {};
     // Off, new lines go one by one even where they could go together; both ways write the same rows.
     static inline bool LinesMayGoTogether = true;
 

@@ -368,8 +368,10 @@ void TBC_bill::Saver::WriteOrdinaryBill()
         TakeBackStoredLastCosts();
         FBill.BillOriginList->DeleteFrmDb(FBill.bill_id);
         // Before the header changes: the stock is taken back as it was posted.
-        if (FRun.RetransFerBillDetails)
+        if (FRun.RetransFerBillDetails) {
+            FRun.StoredCosts = StoredLineCosts(FBill);
             Del_BillDetails(FSession, FBill.bill_id, bool(FBill.Callbacks().ShowProgress));
+        }
         if (FRun.ARetransFerBillPoints)
             DeletePoints(FBill);
         if (FBill.DelivryRec.bdel_id == 0)
