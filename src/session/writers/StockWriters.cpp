@@ -56,6 +56,17 @@ Sql Additions(const BalanceMovement& movement)
     return Sql::Join(additions);
 }
 
+// Where all stores share one cost, a store's new row takes the cost that the other stores' rows of its key hold, as
+// each receipt sets it on all of them: with none, the average over the rows would weigh a cost of 0 beside theirs.
+Extended LastCostOfNewRow(Tu_session& session, const BalanceMovement& movement, const StockKey& key)
+{
+    if (movement.LastCost != 0 || session.Options->SeperateMatCostForStor)
+        return movement.LastCost;
+    return session.Connection->RunSelect(Sql("select mat_lastcost from mat_balancing where true {} order by id limit 1",
+                                             session.StorFunctions->GetMAtBalancingCondtion(key)),
+                                         Extended(0));
+}
+
 }  // namespace
 
 int insup_mat_balancing(Tu_session& session, const BalanceMovement& movement, QList<Sql>* statements)
@@ -64,7 +75,7 @@ int insup_mat_balancing(Tu_session& session, const BalanceMovement& movement, QL
     const int id = movement.BalanceId ? *movement.BalanceId : session.StorFunctions->GetMAtBalancingINdex(key);
     const Sql statement = id != 0 ? Sql("update mat_balancing set {} where id = {};", Additions(movement), id)
                                   : Sql("insert into mat_balancing set {}, {}, mat_lastcost = {};", KeyAssignments(key),
-                                        Additions(movement), movement.LastCost);
+                                        Additions(movement), LastCostOfNewRow(session, movement, key));
     if (!statements)
         return session.Connection->ExecuteInsert(statement, id);
     statements->append(statement);

@@ -929,6 +929,38 @@ TEST_F(UnchangedSave, ABillDatedBeforeOthersBooksTheCostThatItsEditGives)
     }
 }
 
+// Where the stores share one cost, goods sold out of a van that never held them leave it a balance row below 0, which
+// the average over the rows weighs as one unit: 10 bought at 5 into the main store, 2 sold from the van. A sale from
+// the main store then costs 5 on its first save, as its unchanged edit, which reads the last receipt, costs it, not
+// (5 x 10 + 0) / 11. A transfer edited to take goods the van never held leaves it such a row as well.
+TEST_F(UnchangedSave, AStoreThatNeverHeldTheGoodsTakesTheCostThatTheOthersShare)
+{
+    const int van = company.AddStore({.Name = "Van"});
+    // The van's stock goes below 0, which each save asks about.
+    Answers = QList<bool>(40, true);
+    for (const int type : {int(SalesBill), int(TransferBill)}) {
+        SCOPED_TRACE(type);
+        const TestMaterial item = company.AddMaterial({.Name = "Item"});
+        Save(PurchaseBill, supplier, {{item, 10, 5}});
+        if (type == SalesBill) {
+            auto fromVan = company.NewBill(SalesBill, client, {{item, 2, 9}});
+            fromVan->SetStorId(van);
+            ASSERT_TRUE(fromVan->SaveData());
+        } else {
+            auto transfer = company.NewBill(TransferBill, NoClient, {{oil, 1, 0}});
+            transfer->SetStorId(van);
+            transfer->SetToStorId(MainStore);
+            ASSERT_TRUE(transfer->SaveData());
+            auto edited = Load(*transfer);
+            company.AddLine(*edited, {item, 2, 0});
+            ASSERT_TRUE(edited->SaveData());
+        }
+        const auto sale = Save(SalesBill, client, {{item, 1, 9}});
+        EXPECT_AMOUNT(Cost(*sale, item), 5);
+        ExpectBillResavesChangeNothing(*sale);
+    }
+}
+
 // Two tea at 10 and one at 11 cost 10.3333333333 a tea, which is 2.7555555556 in dollars at 3.75, and that, taken back
 // at the rate, 10.3333333335. Saves recost the bills after theirs. A sale in dollars on the 5th, among sales in the
 // company's currency and a transfer after it, is saved again unchanged, or an earlier sale is deleted so that the walk
