@@ -961,6 +961,31 @@ TEST_F(UnchangedSave, AStoreThatNeverHeldTheGoodsTakesTheCostThatTheOthersShare)
     }
 }
 
+// The same in each way of keeping the costs: where the stores share one cost, the van's row takes the main store's 5
+// and a sale from the main store costs 5; where each store keeps its own, the van's row keeps none of it.
+TEST_F(UnchangedSave, AStoreThatNeverHeldTheGoodsTakesTheSharedCostInEachWayOfKeepingIt)
+{
+    const int van = company.AddStore({.Name = "Van"});
+    for (const CostKeeping& keeping : CostKeepings({}))
+        for (const bool byStore : {false, true}) {
+            SCOPED_TRACE(std::string(keeping.Name) + (byStore ? ", a cost for each store" : ", one cost"));
+            KeepCosts(keeping, byStore);
+            Answers = QList<bool>(40, true);
+            const TestMaterial item = company.AddMaterial({.Name = "Item"});
+            Save(PurchaseBill, supplier, {{item, 10, 5}});
+            auto fromVan = company.NewBill(SalesBill, client, {{item, 2, 9}});
+            fromVan->SetStorId(van);
+            ASSERT_TRUE(fromVan->SaveData());
+            const Extended vanCost = Db.RunSelect(
+                Sql("select mat_lastcost from mat_balancing where mat_id = {} and storage_id = {}", item.Id, van),
+                Extended(-1));
+            EXPECT_AMOUNT(vanCost, byStore ? 0 : 5);
+            const auto sale = Save(SalesBill, client, {{item, 1, 9}});
+            EXPECT_AMOUNT(Cost(*sale, item), 5);
+            ExpectBillResavesChangeNothing(*sale);
+        }
+}
+
 // Two tea at 10 and one at 11 cost 10.3333333333 a tea, which is 2.7555555556 in dollars at 3.75, and that, taken back
 // at the rate, 10.3333333335. Saves recost the bills after theirs. A sale in dollars on the 5th, among sales in the
 // company's currency and a transfer after it, is saved again unchanged, or an earlier sale is deleted so that the walk
