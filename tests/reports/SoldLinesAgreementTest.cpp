@@ -278,6 +278,44 @@ protected:
 
     // What is left in stock is one figure in the group balance, the stock valuation and, in the continuous books,
     // the stock account; the profit of the sold lines is the trading account's and the income statement's.
+    // Each line's costs, by its bill and its place on it, and each voucher's sums by account.
+    QStringList LineCosts()
+    {
+        QStringList rows;
+        int bill = 0, place = 0;
+        for (const Row& row : Db.Query(R"(select Bill_ID, bd_bookcost, costBuyprice, continuousinv_price
+                                          from bill_detail order by Bill_ID, Bill_Detail_ID)")) {
+            place = row[0].AsInteger() == bill ? place + 1 : 0;
+            bill = row[0].AsInteger();
+            rows << QString("%1.%2 %3 %4 %5")
+                        .arg(bill)
+                        .arg(place)
+                        .arg(double(row[1].AsFloat()), 0, 'f', 10)
+                        .arg(double(row[2].AsFloat()), 0, 'f', 10)
+                        .arg(double(row[3].AsFloat()), 0, 'f', 10);
+        }
+        for (const Row& row : Db.Query(R"(select MM_Bn_Id, MM_Acc_Id, sum(MM_Val) from acc_moneymoves
+                                          group by MM_Bn_Id, MM_Acc_Id order by MM_Bn_Id, MM_Acc_Id)"))
+            rows << QString("%1:%2 %3")
+                        .arg(row[0].AsInteger())
+                        .arg(row[1].AsInteger())
+                        .arg(double(row[2].AsFloat()), 0, 'f', 10);
+        return rows;
+    }
+
+    // What is in one and not in the other.
+    static QStringList Moved(const QStringList& before, const QStringList& after)
+    {
+        QStringList rows;
+        for (const QString& row : before)
+            if (!after.contains(row))
+                rows << "was " + row;
+        for (const QString& row : after)
+            if (!before.contains(row))
+                rows << "now " + row;
+        return rows;
+    }
+
     void ExpectTheBooksStockAndProfit()
     {
         ExpectTheBooksStock();
@@ -1082,40 +1120,6 @@ TEST_P(SoldLines, AnUnchangedSaveAfterABillDatedBeforeItMovesNoCost)
         bool EarlierSale;
         bool PurchaseAfter;
     };
-    // Each line's costs, by its bill and its place on it, and each voucher's sums by account.
-    const auto costs = [&] {
-        QStringList rows;
-        int bill = 0, place = 0;
-        for (const Row& row : Db.Query(R"(select Bill_ID, bd_bookcost, costBuyprice, continuousinv_price
-                                          from bill_detail order by Bill_ID, Bill_Detail_ID)")) {
-            place = row[0].AsInteger() == bill ? place + 1 : 0;
-            bill = row[0].AsInteger();
-            rows << QString("%1.%2 %3 %4 %5")
-                        .arg(bill)
-                        .arg(place)
-                        .arg(double(row[1].AsFloat()), 0, 'f', 10)
-                        .arg(double(row[2].AsFloat()), 0, 'f', 10)
-                        .arg(double(row[3].AsFloat()), 0, 'f', 10);
-        }
-        for (const Row& row : Db.Query(R"(select MM_Bn_Id, MM_Acc_Id, sum(MM_Val) from acc_moneymoves
-                                          group by MM_Bn_Id, MM_Acc_Id order by MM_Bn_Id, MM_Acc_Id)"))
-            rows << QString("%1:%2 %3")
-                        .arg(row[0].AsInteger())
-                        .arg(row[1].AsInteger())
-                        .arg(double(row[2].AsFloat()), 0, 'f', 10);
-        return rows;
-    };
-    // What is in one and not in the other.
-    const auto moved = [](const QStringList& before, const QStringList& after) {
-        QStringList rows;
-        for (const QString& row : before)
-            if (!after.contains(row))
-                rows << "was " + row;
-        for (const QString& row : after)
-            if (!before.contains(row))
-                rows << "now " + row;
-        return rows;
-    };
     for (const Case& test : {Case{"Oil", true, false}, Case{"Seed oil", true, true}, Case{"Olive oil", false, false}}) {
         SCOPED_TRACE(test.Name);
         // The ledger's oil, and others of their own.
@@ -1134,23 +1138,23 @@ TEST_P(SoldLines, AnUnchangedSaveAfterABillDatedBeforeItMovesNoCost)
             ExpectTheBooksStockAndProfit();
         // The later sales are costed at the average that the purchase moved the first time, as a walk costs them.
         for (const bool first : {true, false}) {
-            const QStringList saved = costs();
+            const QStringList saved = LineCosts();
             for (const int id : bills) {
                 SCOPED_TRACE(id);
                 Answers = {true, true, true};
                 ASSERT_TRUE(company.LoadBill(id)->SaveData());
                 if (test.EarlierSale || !first) {
-                    EXPECT_EQ(moved(saved, costs()), QStringList());
+                    EXPECT_EQ(Moved(saved, LineCosts()), QStringList());
                 }
             }
         }
-        const QStringList saved = costs();
+        const QStringList saved = LineCosts();
         // Changed, a later sale is costed from the bills before it as before.
         auto changed = company.LoadBill(bills[2]);
         changed->bill_detailsList->GetItem(0).SetAmount(2);
         Answers = {true, true, true};
         ASSERT_TRUE(changed->SaveData());
-        EXPECT_NE(moved(saved, costs()), QStringList());
+        EXPECT_NE(Moved(saved, LineCosts()), QStringList());
         if (test.EarlierSale)
             ExpectTheBooksStockAndProfit();
     }
@@ -1165,50 +1169,16 @@ TEST_P(SoldLines, AnUnchangedSaveAfterABillDatedBeforeItMovesNoCost)
 TEST_P(SoldLines, AnUnchangedSaveAfterAnotherBillChangedMovesNoCost)
 {
     const int van = company.AddStore({.Name = "Van"});
-    // Each line's costs, by its bill and its place on it, and each voucher's sums by account.
-    const auto costs = [&] {
-        QStringList rows;
-        int bill = 0, place = 0;
-        for (const Row& row : Db.Query(R"(select Bill_ID, bd_bookcost, costBuyprice, continuousinv_price
-                                          from bill_detail order by Bill_ID, Bill_Detail_ID)")) {
-            place = row[0].AsInteger() == bill ? place + 1 : 0;
-            bill = row[0].AsInteger();
-            rows << QString("%1.%2 %3 %4 %5")
-                        .arg(bill)
-                        .arg(place)
-                        .arg(double(row[1].AsFloat()), 0, 'f', 10)
-                        .arg(double(row[2].AsFloat()), 0, 'f', 10)
-                        .arg(double(row[3].AsFloat()), 0, 'f', 10);
-        }
-        for (const Row& row : Db.Query(R"(select MM_Bn_Id, MM_Acc_Id, sum(MM_Val) from acc_moneymoves
-                                          group by MM_Bn_Id, MM_Acc_Id order by MM_Bn_Id, MM_Acc_Id)"))
-            rows << QString("%1:%2 %3")
-                        .arg(row[0].AsInteger())
-                        .arg(row[1].AsInteger())
-                        .arg(double(row[2].AsFloat()), 0, 'f', 10);
-        return rows;
-    };
-    // What is in one and not in the other.
-    const auto moved = [](const QStringList& before, const QStringList& after) {
-        QStringList rows;
-        for (const QString& row : before)
-            if (!after.contains(row))
-                rows << "was " + row;
-        for (const QString& row : after)
-            if (!before.contains(row))
-                rows << "now " + row;
-        return rows;
-    };
     // Saved as they are, no bill moves a cost; a purchase may take in, once, what changed before it.
     const auto saveEachUnchanged = [&](bool purchasesMayMove) {
-        const QStringList saved = costs();
+        const QStringList saved = LineCosts();
         for (const int id : Db.SelectIds("select Bill_ID from bill order by Bill_ID")) {
             SCOPED_TRACE(id);
             Answers = {true, true, true};
             ASSERT_TRUE(company.LoadBill(id)->SaveData());
         }
         const IdList purchases = Db.SelectIds(Sql("select Bill_ID from bill where Bill_Type_ID = {}", PurchaseBill));
-        QStringList rows = moved(saved, costs());
+        QStringList rows = Moved(saved, LineCosts());
         if (purchasesMayMove)
             rows.removeIf([&](const QString& row) {
                 return purchases.contains(row.section(' ', 1, 1).section('.', 0, 0).toInt());

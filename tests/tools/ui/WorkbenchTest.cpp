@@ -388,6 +388,41 @@ TEST_F(WorkbenchTest, QtsOwnButtonsSpeakTheUsersLanguage)
     }
 }
 
+// Which of a report's columns are in view, and the window's size.
+struct ReportView
+{
+    QStringList Shown = {};
+    QStringList Hidden = {};
+    QSize Size;
+};
+
+// The report's answer in its grid, laid out as the language `code` reads, drawn under `name` and the code.
+void ShootReport(Tu_session& session, int report, ReportAnswer& answer, const ReportView& view, const QString& name,
+                 const QString& code)
+{
+    QJsonArray columns = answer.Document["columns"].toArray();
+    for (QJsonValueRef column : columns) {
+        QJsonObject object = column.toObject();
+        const QString field = object["datafield"].toString();
+        if (view.Shown.contains(field))
+            object["HIDDEN"] = false;
+        if (view.Hidden.contains(field))
+            object["HIDDEN"] = true;
+        column = object;
+    }
+    answer.Document["columns"] = columns;
+    QWidget window;
+    window.setLayoutDirection(code == "ar" ? Qt::RightToLeft : Qt::LeftToRight);
+    TQorvanStringGrid grid(&window);
+    (new QVBoxLayout(&window))->addWidget(&grid);
+    grid.GridTitle = TBC_Report(session, report).ReportName();
+    grid.AmountFormat = session.Options->Format_price_thousand;
+    grid.InitAndFillSuperO(answer.Document);
+    Look::ShowFitted(window, view.Size);
+    Ui::Settle();
+    Ui::Screenshot(window, name + code);
+}
+
 }  // namespace
 
 // The statement of a client abroad in the basic currency: the sale in pounds at 3.75 shows what it charges him at the
@@ -413,24 +448,8 @@ TEST_F(WorkbenchTest, TheStatementOfAClientAbroadShowsEachBillAtTheCent)
         EXPECT_THAT(answer.Numbers("daen"), testing::ElementsAre(0, 37.54, 52.31, 89.85));
         EXPECT_THAT(answer.Numbers("bal"), testing::ElementsAre(165.22, 127.68, 75.37, 75.37));
         EXPECT_NEAR(double(company.Balance(abroad.Account)), 75.37, 1e-9);
-        QJsonArray columns = answer.Document["columns"].toArray();
-        for (QJsonValueRef column : columns) {
-            QJsonObject object = column.toObject();
-            if (object["datafield"].toString() == "Cur_Code" || object["datafield"].toString() == "MM_CurVal")
-                object["HIDDEN"] = false;
-            column = object;
-        }
-        answer.Document["columns"] = columns;
-        QWidget window;
-        window.setLayoutDirection(code == "ar" ? Qt::RightToLeft : Qt::LeftToRight);
-        TQorvanStringGrid grid(&window);
-        (new QVBoxLayout(&window))->addWidget(&grid);
-        grid.GridTitle = TBC_Report(session, 63).ReportName();
-        grid.AmountFormat = session.Options->Format_price_thousand;
-        grid.InitAndFillSuperO(answer.Document);
-        Look::ShowFitted(window, {1280, 600});
-        Ui::Settle();
-        Ui::Screenshot(window, "statement-abroad-" + code);
+        ShootReport(session, 63, answer, {.Shown = {"Cur_Code", "MM_CurVal"}, .Size = {1280, 600}}, "statement-abroad-",
+                    code);
     }
 }
 
@@ -461,28 +480,11 @@ TEST_F(WorkbenchTest, TheBillDetailsShowTheVatThatEachLineBooked)
         // Each line's total is what it charged: 95.85 of tea and 7.56 of sugar, the bill's 103.41.
         EXPECT_THAT(answer.Numbers("Col_Tot"), testing::ElementsAre(103.41, 95.85, 7.56));
         EXPECT_THAT(vats, testing::ElementsAre(12.86, 12.5, 0.36));
-        QJsonArray columns = answer.Document["columns"].toArray();
-        for (QJsonValueRef column : columns) {
-            QJsonObject object = column.toObject();
-            // The figures in view: the VAT's columns shown, the bill's texts but its number out of the way.
-            const QString field = object["datafield"].toString();
-            if (QStringList{"Col_Mtax", "Col_VatPer", "Col_DisA"}.contains(field))
-                object["HIDDEN"] = false;
-            if (QStringList{"Col_Btype", "Col_Rid", "Col_Bdate", "Col_pay_type", "Col_MatClass", "Col_Ut"}.contains(
-                    field))
-                object["HIDDEN"] = true;
-            column = object;
-        }
-        answer.Document["columns"] = columns;
-        QWidget window;
-        window.setLayoutDirection(code == "ar" ? Qt::RightToLeft : Qt::LeftToRight);
-        TQorvanStringGrid grid(&window);
-        (new QVBoxLayout(&window))->addWidget(&grid);
-        grid.GridTitle = TBC_Report(session, 201).ReportName();
-        grid.AmountFormat = session.Options->Format_price_thousand;
-        grid.InitAndFillSuperO(answer.Document);
-        Look::ShowFitted(window, {1280, 800});
-        Ui::Settle();
-        Ui::Screenshot(window, "bill-details-vat-" + code);
+        // The figures in view: the VAT's columns shown, the bill's texts but its number out of the way.
+        ShootReport(session, 201, answer,
+                    {.Shown = {"Col_Mtax", "Col_VatPer", "Col_DisA"},
+                     .Hidden = {"Col_Btype", "Col_Rid", "Col_Bdate", "Col_pay_type", "Col_MatClass", "Col_Ut"},
+                     .Size = {1280, 800}},
+                    "bill-details-vat-", code);
     }
 }
