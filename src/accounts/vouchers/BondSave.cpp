@@ -189,7 +189,10 @@ void TDC_Bond::DeleteBondDetails()
 // open items, which are reckoned in that, would write it again as so much of that currency at a rate of 1, and beside
 // what was settled so before, the rest of a half cent. Those that the other voucher still stands in are kept, to take
 // all that the two leave open, in the order in which the open items meet the vouchers settled before: the first
-// settled first. Made again by the save, as the open items make theirs, they are no longer settlements made by hand.
+// settled first, while this one stands in that currency too. So also where it no longer does, when the other is a
+// return that settles this one on its own save: that save writes its settlement in the return's currency at its rate,
+// whatever this one stands in, and an unchanged save of either must leave it as the other wrote it. Made again by the
+// save, as the open items make theirs, they are no longer settlements made by hand.
 QList<Settlement> TDC_Bond::SettledInTheirOwnCurrency() const
 {
     constexpr Extended AllThatIsOpen = 1e15L;
@@ -204,8 +207,15 @@ QList<Settlement> TDC_Bond::SettledInTheirOwnCurrency() const
                                                    where (br_fbn_id = {} or br_sbn_id = {}) and br_value > 0
                                                          and br_Cur_id != acc_account.Cur_Id
                                                          and if(br_fbn_id = {}, s.Cur_Id, f.Cur_Id) = br_Cur_id
+                                                         and (br_Cur_id = {}
+                                                              or (br_sbn_id = {} and f.Bn_Orgin2 = {}
+                                                                  and exists (select 1 from bill
+                                                                              join bill_type on BType_ID = Bill_Type_ID
+                                                                              where Bill_ID = f.Bn_OrginId
+                                                                                and Bill_Bonds_ID = f.Bn_Id
+                                                                                and WorkasResturn = 'Y')))
                                                    order by br_id)",
-                                                 Bn_Id, Bn_Id, Bn_Id)))
+                                                 Bn_Id, Bn_Id, Bn_Id, Cur_Id, Bn_Id, VoucherOrigin::Bill)))
         settled << Settlement{.Fbn_id = row["br_fbn_id"].AsInteger(),
                               .Sbn_id = row["br_sbn_id"].AsInteger(),
                               .Account = {row["br_accid"].AsInteger(), row["br_Client_accid"].AsInteger(),
@@ -231,17 +241,17 @@ void TDC_Bond::EndOfBondInsertUpdateDelete(const VoucherSave& save, IdList settl
 }
 
 // An edited voucher first meets the vouchers that it had settled; without automatic settlement it meets only those.
-// What it had settled with them in their own currency, while it still stands in that, it settles so again at the rate
-// that it was settled at, as far as both are open, unless this save settled the two again already.
+// What it had settled with them in their own currency, while it still stands in that or a return settles it so, it
+// settles so again at the rate that it was settled at, as far as both are open, unless this save settled the two again
+// already.
 void TDC_Bond::SettleOpenItems(const VoucherSave& save, IdList preferred, const QList<Settlement>& ownCurrency)
 {
     const bool automatic = save.AllowAutoLink && FSession.Options->AutoLinkePayments;
     const bool isEdit = save.Mode == Myedit && Bn_Type == OrdinaryKind;
     for (Settlement settled : ownCurrency)
-        if (isEdit && settled.Account.CurId == Cur_Id &&
-            !Connection().CheckIfQueryHaveResult(
-                Sql("select 1 from bond_relations where (br_fbn_id, br_sbn_id) in (({}, {}), ({}, {})) limit 1",
-                    settled.Fbn_id, settled.Sbn_id, settled.Sbn_id, settled.Fbn_id))) {
+        if (isEdit && !Connection().CheckIfQueryHaveResult(Sql(
+                          "select 1 from bond_relations where (br_fbn_id, br_sbn_id) in (({}, {}), ({}, {})) limit 1",
+                          settled.Fbn_id, settled.Sbn_id, settled.Sbn_id, settled.Fbn_id))) {
             // An early payment earns its discount again, as the open items' settlements do: the discount's voucher
             // went with the settlement. It is a share of what the second voucher comes to in that currency.
             settled.CheckPaymentdiscount = save.CheckPaymentdiscount;

@@ -341,7 +341,7 @@ void TBC_bill::TakeRatesOfOrigins(std::vector<OriginRates> rates, TakenFrom from
         // currency.
         struct Took
         {
-            std::map<Extended, Extended> Taken;
+            std::map<Extended, Extended> Taken, AtThisRate;
             bool Elsewhere = false;
         };
         const auto tookOf = [&](const Sql& which) {
@@ -349,6 +349,8 @@ void TBC_bill::TakeRatesOfOrigins(std::vector<OriginRates> rates, TakenFrom from
             for (const Row& row : Connection().Query(Sql(
                      R"(select {} as bd_vatper,
                                sum(d.Price * d.Amount / if(ifnull(u.Ut_Equal, 0) = 0, 1, u.Ut_Equal) {}) as taken,
+                               sum((d.Price * d.Amount / if(ifnull(u.Ut_Equal, 0) = 0, 1, u.Ut_Equal) {})
+                                   * if(b.Cur_Id = {}, 1, b.Cur_Equal / {})) as at_this_rate,
                                sum(b.Cur_Id != {}) as elsewhere
                         from {} d join {} b on b.Bill_ID = d.Bill_ID
                              join bill_type t on t.BType_ID = b.Bill_Type_ID
@@ -356,8 +358,10 @@ void TBC_bill::TakeRatesOfOrigins(std::vector<OriginRates> rates, TakenFrom from
                         where d.bd_Ref_uuid = {} and t.WorkasResturn = 'Y' and d.Process_Material_ID != 0
                               and d.Process_Id = 0 and d.Price != 0 and {}
                         group by 1)",
-                     rateColumn, own, FCur_Id, GetBillDetTb(), GetBillTb(), uuid, which))) {
+                     rateColumn, own, own, FCur_Id, FCur_Equal == 0 ? Extended(1) : FCur_Equal, FCur_Id, GetBillDetTb(),
+                     GetBillTb(), uuid, which))) {
                 took.Taken[row["bd_vatper"].AsFloat()] = row["taken"].AsFloat();
+                took.AtThisRate[row["bd_vatper"].AsFloat()] = row["at_this_rate"].AsFloat();
                 took.Elsewhere = took.Elsewhere || row["elsewhere"].AsInteger() != 0;
             }
             return took;
@@ -378,12 +382,17 @@ void TBC_bill::TakeRatesOfOrigins(std::vector<OriginRates> rates, TakenFrom from
                     origin.Taken[rate] = before;
         }
         // Stored and opened again, it took its own lines beside those before it, and those after it took theirs: what
-        // came before is what all of them took less these and those, where the ones after are in this currency. Else
-        // an unchanged save would keep other shares than the save that made it.
+        // came before is what all of them took less these and those. Else an unchanged save would keep other shares
+        // than the save that made it. The ones after in another currency count at their rates in this one, as the
+        // sale's lines stand in this currency again: at their own figures they would not be what they took of them,
+        // and the figures of those before, in another currency too, are none either.
         if (from == TakenFrom::AllReturns && elsewhere && TypeHasVat() && bill_id != 0) {
             const Took after = tookOf(Sql("b.Bill_ID > {}", bill_id));
-            const std::map<Extended, Extended>& later = after.Taken;
-            if (!after.Elsewhere) {
+            const std::map<Extended, Extended>& later = after.Elsewhere ? after.AtThisRate : after.Taken;
+            const bool saleHere =
+                Connection().RunSelect(Sql("select Cur_Id from {} where bill_uuid = {}", GetBillTb(), uuid), 0) ==
+                FCur_Id;
+            if (!after.Elsewhere || saleHere) {
                 const std::map<Extended, Extended> mine = PricesOfOrigin(origin);
                 origin.Taken.clear();
                 for (const auto& [rate, all] : takenByAll)

@@ -4282,6 +4282,61 @@ TEST_P(ReturnKeepsWhatItBooks, OpenedAgainAfterItsSaleOrAnEarlierReturnChanged)
     }
 }
 
+// A tea and a cake taken back at home, the sale put into dollars, a tea and a cake taken back in dollars. Then a tea
+// more, in dollars or in euros at the same prices with the sale back in dollars after. Opened again and given a second
+// cake, the return in dollars books the same either way: what the one after took in euros counts at its rate in
+// dollars, and what the first took at home is no figure in dollars.
+TEST_P(ReturnKeepsWhatItBooks, ChangedAfterALaterReturnInAnotherCurrency)
+{
+    const KeptCase& which = GetParam();
+    if (which.InDollars)
+        GTEST_SKIP() << "the sale goes into dollars in each case";
+    const int euro = company.AddCurrency({.Rate = 7.5L});
+    UseVat(Db, which.Vat, SalesBill, SalesReturnBill);
+    if (which.BothFlags)
+        Db.Execute(Sql("update bill_type set btype_usevat = 1, btype_usettc = 1 where BType_ID in ({}, {})", SalesBill,
+                       SalesReturnBill));
+    const auto changed = [&](bool inEuros) {
+        auto sale = company.NewBill(SalesBill, client, {{tea, 4, 1.73}, {cake, 3, 45.5}, {tea, 2, 12.35}});
+        sale->SetBillDiscountPercent(3);
+        sale->SetBillAddPercent(40);
+        EXPECT_TRUE(sale->SaveData());
+        const auto into = [&](int currency, std::array<double, 3> prices) {
+            sale = Load(*sale);
+            sale->Setcur_id(currency);
+            for (int line = 0; line < 3; ++line)
+                Line(*sale, line).SetPrice(prices[size_t(line)]);
+            // The returns' payments to the client are let go.
+            Answers = {true, true, true};
+            EXPECT_TRUE(sale->SaveData());
+        };
+        const auto takeBack = [&](int lines) {
+            auto back = company.NewReturn(SalesReturnBill, sale->bill_id);
+            while (back->bill_detailsList->Count() > lines)
+                back->bill_detailsList->Delete(&Line(*back, lines), true);
+            for (int line = 0; line < lines; ++line)
+                Line(*back, line).SetUnitAmount(1);
+            EXPECT_TRUE(back->SaveData());
+            return back;
+        };
+        takeBack(1);
+        into(dollar, {0.5, 12.2, 3.3});
+        auto back = takeBack(2);
+        if (inEuros)
+            into(euro, {0.25, 6.1, 1.65});
+        takeBack(1);
+        if (inEuros)
+            into(dollar, {0.5, 12.2, 3.3});
+        back = Load(*back);
+        Line(*back, 1).SetUnitAmount(2);
+        Answers = {true, true};
+        EXPECT_TRUE(back->SaveData());
+        ExpectKept(*back);
+        return Stored(*back)[0];
+    };
+    EXPECT_EQ(changed(true), changed(false));
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, ReturnKeepsWhatItBooks,
                          testing::Values(KeptCase{"included", VatIncluded},
                                          KeptCase{"included in dollars", VatIncluded, false, true},
@@ -4289,3 +4344,57 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ReturnKeepsWhatItBooks,
                                          KeptCase{"on top in dollars", VatOnTop, false, true},
                                          KeptCase{"included shown apart", VatIncluded, true},
                                          KeptCase{"included shown apart in dollars", VatIncluded, true, true}));
+
+// A return settles its sale in the return's own currency at its rate. The sale changed since into the other currency,
+// at home or in dollars, keeps that settlement as the return wrote it: opened again and saved unchanged, neither the
+// return nor the sale then moves anything. Changed, the return settles its new figure as before.
+TEST_F(BillLineShares, AReturnKeepsItsSettlementOfASaleChangedIntoAnotherCurrency)
+{
+    UseVat(Db, VatIncluded, SalesBill, SalesReturnBill);
+    const auto settled = [&](const TBC_bill& back) {
+        const TQuery row = Db.Query(Sql(
+            "select br_value, br_Cur_id, br_Cur_equal from bond_relations where br_fbn_id = {}", back.Bill_Bonds_ID));
+        return QString("%1 %2 %3")
+            .arg(row[0].AsFloat(), 0, 'f', 4)
+            .arg(row[1].AsInteger())
+            .arg(row[2].AsFloat(), 0, 'f', 2);
+    };
+    for (const bool inDollars : {true, false}) {
+        SCOPED_TRACE(inDollars ? "a return in dollars, the sale back at home"
+                               : "a return at home, the sale in dollars");
+        auto sale = company.NewBill(SalesBill, client, {{tea, 4, 1.73}, {cake, 3, 45.5}, {tea, 2, 12.35}});
+        sale->SetBillDiscountPercent(3);
+        ASSERT_TRUE(sale->SaveData());
+        const auto into = [&](int currency) {
+            sale = Load(*sale);
+            sale->Setcur_id(currency);
+            const std::array<double, 3> prices =
+                currency == dollar ? std::array{0.5, 12.2, 3.3} : std::array{1.73, 45.5, 12.35};
+            for (int line = 0; line < 3; ++line)
+                Line(*sale, line).SetPrice(prices[size_t(line)]);
+            // The return's payment to the client is let go.
+            Answers = {true, true};
+            ASSERT_TRUE(sale->SaveData());
+        };
+        if (inDollars)
+            into(dollar);
+        auto back = company.NewReturn(SalesReturnBill, sale->bill_id);
+        back->bill_detailsList->Delete(&Line(*back, 1), true);
+        ASSERT_TRUE(back->SaveData());
+        const QString made = settled(*back);
+        EXPECT_EQ(made, inDollars ? "7.6400 2 3.75" : "30.6700 1 1.00");
+        into(inDollars ? 1 : dollar);
+        EXPECT_EQ(settled(*back), made);
+        const QStringList snapshot = Snapshot();
+        for (const TBC_bill* bill : {back.get(), sale.get()}) {
+            Answers = {true, true};
+            ASSERT_TRUE(Load(*bill)->SaveData());
+            EXPECT_EQ(ChangesSince(snapshot), "") << "bill " << bill->bill_id;
+        }
+        back = Load(*back);
+        Line(*back, 0).SetUnitAmount(1);
+        Answers = {true, true};
+        ASSERT_TRUE(back->SaveData());
+        EXPECT_EQ(settled(*back), QString("%1 %2").arg(double(back->BillTotal()), 0, 'f', 4).arg(made.section(' ', 1)));
+    }
+}
