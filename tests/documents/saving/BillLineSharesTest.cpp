@@ -1,9 +1,12 @@
 // What each stored line of a bill booked: its net after its share of the bill's discount, addition and rounding, its
 // VAT and its cost, in the company's currency, which the postings add up to.
+#include "accounts/vouchers/Bond.h"
+#include "accounts/vouchers/BondRelations.h"
 #include "core/QorvanGlobalProcs.h"
 #include "migration/Migration.h"
 #include "migration/Steps.h"
 #include "support/PointOfSale.h"
+#include "support/ReportRun.h"
 #include "support/SavedBillTest.h"
 #include <list>
 #include <string>
@@ -4397,4 +4400,76 @@ TEST_F(BillLineShares, AReturnKeepsItsSettlementOfASaleChangedIntoAnotherCurrenc
         ASSERT_TRUE(back->SaveData());
         EXPECT_EQ(settled(*back), QString("%1 %2").arg(double(back->BillTotal()), 0, 'f', 4).arg(made.section(' ', 1)));
     }
+}
+
+// A sale settled by a return in dollars and by a receipt at home, then put back at home for less: the return's
+// settlement, the first made, stays as the return wrote it and the receipt takes what is left of the sale. Saved again
+// unchanged in either order, the return and the sale move nothing, and what is open agrees with the client's balance
+// and the ageing.
+TEST_F(BillLineShares, AReturnAndAReceiptSettleASaleInTwoCurrencies)
+{
+    UseVat(Db, VatIncluded, SalesBill, SalesReturnBill);
+    SetOption("AutoLinkePayments", 1);
+    auto sale = company.NewBill(SalesBill, client, {{tea, 4, 1.73}, {cake, 3, 45.5}, {tea, 2, 12.35}});
+    ASSERT_TRUE(sale->SaveData());
+    const auto into = [&](int currency, std::array<double, 3> prices) {
+        sale = Load(*sale);
+        sale->Setcur_id(currency);
+        for (int line = 0; line < 3; ++line)
+            Line(*sale, line).SetPrice(prices[size_t(line)]);
+        // The settlements of the sale are let go.
+        Answers = {true, true, true};
+        ASSERT_TRUE(sale->SaveData());
+    };
+    into(dollar, {0.5, 12.2, 3.3});
+    auto back = company.NewReturn(SalesReturnBill, sale->bill_id);
+    back->bill_detailsList->Delete(&Line(*back, 1), true);
+    ASSERT_TRUE(back->SaveData());
+    TBC_Bond receipt(session);
+    receipt.Clear();
+    receipt.SetBond_Type_ID(Receipt);
+    receipt.Acc_moneymovesList.Add(
+        {.FMM_Acc_Id = client.Account, .FMM_Val = -120, .FClient_accid = client.AccountLink});
+    receipt.Acc_moneymovesList.Add({Cash, 120});
+    ASSERT_TRUE(receipt.SaveData());
+    into(1, {1.73, 40, 12.35});
+    const auto settled = [&] {
+        QStringList rows;
+        for (const Row& row :
+             Db.Query(Sql(R"(select br_fbn_id = {} as by_return, br_value, br_Cur_id from bond_relations
+                             where br_sbn_id = {} order by 1 desc)",
+                          back->Bill_Bonds_ID, sale->Bill_Bonds_ID)))
+            rows << QString("%1 %2 %3")
+                        .arg(row[0].AsInteger() ? "return" : "receipt")
+                        .arg(double(row[1].AsFloat()), 0, 'f', 2)
+                        .arg(row[2].AsInteger());
+        return rows.join("; ");
+    };
+    const SettlementAccount account{client.Account, client.AccountLink};
+    const auto open = [&](int voucher) {
+        return double(TDC_BondReleations::GetRemainValOfbond(session, voucher, account, Today()));
+    };
+    const auto expectOpen = [&](const std::string& when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(settled(), QString("return 8.60 %1; receipt 119.37 1").arg(dollar));
+        EXPECT_NEAR(open(sale->Bill_Bonds_ID), 0, 1e-9);
+        EXPECT_NEAR(open(receipt.Bn_Id), 0.63, 1e-9);
+        EXPECT_THAT(company.Balance(client.Account), IsAmount(-0.63));
+        const QJsonArray ageing = RunReport(session, 712).Rows();
+        const auto row = std::ranges::find_if(
+            ageing, [&](const QJsonValue& row) { return row["Acc_ID"].toVariant().toInt() == client.Account; });
+        ASSERT_NE(row, ageing.end());
+        EXPECT_DOUBLE_EQ((*row).toObject()["Bal"].toVariant().toDouble(), -0.63);
+    };
+    EXPECT_THAT(sale->BillTotal(), IsAmount(151.62));
+    expectOpen("made");
+    const QStringList snapshot = Snapshot();
+    for (const bool returnFirst : {true, false})
+        for (const TBC_bill* bill :
+             returnFirst ? std::array{back.get(), sale.get()} : std::array{sale.get(), back.get()}) {
+            Answers = {true, true, true};
+            ASSERT_TRUE(Load(*bill)->SaveData());
+            EXPECT_EQ(ChangesSince(snapshot), "") << "bill " << bill->bill_id;
+            expectOpen("saved again, bill " + std::to_string(bill->bill_id));
+        }
 }
