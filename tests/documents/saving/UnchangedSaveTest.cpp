@@ -1421,8 +1421,8 @@ TEST_F(UnchangedSave, AReturnGivesBackTheInsurersPartItsSaleBooked)
 
 // Two lines of the tea at 10.00, 2,000 each, the second 0.99 off, half insured: 10,000 and 9,999.505, a unit of the
 // second under a twentieth of a cent below one of the first. Each comes back with its own part, whole or in parts;
-// before, the two counted as one and a return of either gave back a share of both: 9,999.75 for each whole, and
-// 2,499.94, 7,499.81 and 9,999.755 in parts.
+// before, the two counted as one and a return of either gave back a share of both: 9,999.75 and 9,999.76 whole, a cent
+// more than both booked, and 2,499.94, 7,499.81 and 9,999.76 in parts.
 TEST_F(UnchangedSave, LinesAFractionOfACentApartGiveBackTheirOwnInsurersPart)
 {
     SetOption("EnableInsurance", 1);
