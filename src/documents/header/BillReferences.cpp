@@ -713,7 +713,13 @@ std::optional<Extended> TBC_bill::InsuranceOfReturnedLine(const TDc_bill_detail&
     const auto upTo = [&](Extended amount) {
         return amount >= sold - leeway ? insured : Round(insured * amount / sold);
     };
-    return upTo(before + line.Amount()) - upTo(before);
+    const Extended back = upTo(before + line.Amount()) - upTo(before);
+    // At the sale's rate, a line that keeps the sale's price in another currency may be worth less than the insurer's
+    // part of it: he takes back no more than the whole line, or the client would pay on a return.
+    if (converted && back > 0)
+        return std::min(back,
+                        std::max(Round(line.NetPrice() + (InsuranceTakesVat() ? line.bd_vatval() : 0)), Extended(0)));
+    return back;
 }
 
 // What a line gives the base of the bill's percents: its price, and where the prices include the VAT, less its own

@@ -1522,6 +1522,37 @@ TEST_F(UnchangedSave, AReturnGivesBackItsSalesInsurersPartUnderThatInsurer)
     }
 }
 
+// Tea 3 x 35.50 sold in dollars under a cover of 60 %, 63.90 dollars, and taken back in the company's currency at the
+// prices carried over: at the sale's rate the insurer's part, 239.63, is more than the whole return, 106.50. The
+// insurer takes back the whole return and the client nothing, paid in cash or on credit; before, the return was
+// refused, as one whose total is below nothing or as one paid beyond its total.
+TEST_F(UnchangedSave, AReturnInAnotherCurrencyGivesTheInsurerNoMoreThanItsLines)
+{
+    SetOption("EnableInsurance", 1);
+    const auto [insurer, cover] = company.AddCover({.Items = {{tea, 60}}});
+    const int dollar = company.AddCurrency({.Rate = 3.75L});
+    for (const bool cash : {true, false}) {
+        SCOPED_TRACE(cash ? "cash" : "credit");
+        Answers = QList<bool>(60, true);
+        auto sale = company.NewBill(SalesBill, client, {{tea, 3, 35.5}});
+        sale->Setcur_id(dollar);
+        sale->Setpay_type(cash);
+        sale->InsuranceInfo->Fill_InsuranceInfoRec({.ic_ID = cover, .inscomp_id = insurer});
+        sale->InsuranceInfo->Setic_ID(0);
+        sale->InsuranceInfo->Setic_ID(cover);
+        ASSERT_TRUE(sale->SaveData());
+        EXPECT_AMOUNT(sale->BillDetialsInsurance(), 63.9);
+        const Extended clientBefore = company.Balance(client.Account);
+        auto back = company.NewReturn(SalesReturnBill, sale->bill_id);
+        back->Setcur_id(1);
+        back->Setpay_type(cash);
+        EXPECT_AMOUNT(back->BillDetialsInsurance(), 106.5);
+        ASSERT_TRUE(back->SaveData());
+        ExpectBillResavesChangeNothing(*back);
+        EXPECT_THAT(company.Balance(client.Account), IsAmount(double(clientBefore)));
+    }
+}
+
 // An insurer above a clerk's level is not shown to him, and the bills under it stay as they were stored: tea 3 x 35.50
 // sold under a tenth of it, 10.65, and a return of one tea, 3.55, opened and saved unchanged by the clerk, keep their
 // insurer and book what they booked, and a return of the rest that he makes gives the insurer back the 7.10 left.
