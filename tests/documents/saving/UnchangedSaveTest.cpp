@@ -1420,9 +1420,9 @@ TEST_F(UnchangedSave, AReturnGivesBackTheInsurersPartItsSaleBooked)
 }
 
 // Two lines of the tea at 10.00, 2,000 each, the second 0.99 off, half insured: 10,000 and 9,999.505, a unit of the
-// second under a twentieth of a cent below one of the first. Each comes back with its own part, whole or in parts;
-// before, the two counted as one and a return of either gave back a share of both: 9,999.75 and 9,999.76 whole, a cent
-// more than both booked, and 2,499.94, 7,499.81 and 9,999.76 in parts.
+// second under a twentieth of a cent below one of the first. Each comes back with its own part, whole or in parts, the
+// second first too; before, the two counted as one and a return of either gave back a share of both: 9,999.75 and
+// 9,999.76 whole, a cent more than both booked, and 2,499.94, 7,499.81 and 9,999.76 in parts.
 TEST_F(UnchangedSave, LinesAFractionOfACentApartGiveBackTheirOwnInsurersPart)
 {
     SetOption("EnableInsurance", 1);
@@ -1432,7 +1432,8 @@ TEST_F(UnchangedSave, LinesAFractionOfACentApartGiveBackTheirOwnInsurersPart)
         const char* Name;
         QList<std::pair<int, double>> Returns;  // the line of the sale and the quantity taken back
         QList<double> Insured;                  // what each return gives the insurer back
-    } cases[] = {{"whole", {{0, 2000}, {1, 2000}}, {10000, 9999.505}},
+    } cases[] = {{"second first", {{1, 1000}, {0, 2000}, {1, 1000}}, {4999.75, 10000, 4999.755}},
+                 {"whole", {{0, 2000}, {1, 2000}}, {10000, 9999.505}},
                  {"in parts", {{0, 500}, {0, 1500}, {1, 2000}}, {2500, 7500, 9999.505}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
