@@ -842,10 +842,25 @@ private:
         bool Known = false;  // stored with its shares at the rates: a VAT of nothing is what it booked
     };
     mutable std::map<int, std::optional<StoredReturnedLine>> FStoredReturnedLines;
-    // Of a sale's lines that a return takes back, the quantity sold, the insurer's part booked and what the other
-    // returns took; of a stored return's lines, the quantity, the price, the percent and the insurer's part each was
-    // stored with, and its bill's insurer.
-    mutable std::map<QString, std::optional<std::array<Extended, 3>>> FReturnedInsurance;
+    // Of a sale's lines of an item at a price that a return takes back, what a unit came to, the quantity sold and the
+    // insurer's part booked of each, and what the other returns took; of a stored return's lines, the quantity, the
+    // price, the percent and the insurer's part each was stored with, and its bill's insurer.
+    struct ReturnedInsurance
+    {
+        struct SoldLine
+        {
+            Extended Unit, Amount;
+            std::optional<Extended> Insured;  // in this bill's currency; none without its rate
+            bool Converted;
+        };
+        struct TakenLine
+        {
+            Extended Unit, Amount;
+        };
+        std::vector<SoldLine> Sold;
+        std::vector<TakenLine> Taken;
+    };
+    mutable std::map<QString, ReturnedInsurance> FReturnedInsurance;
     mutable std::map<int, std::optional<std::array<Extended, 5>>> FStoredReturnedInsurance;
     // A stored return that follows its sales at once keeps, while it stands as it was stored, the cost and the VAT that
     // each of its lines booked and what it took of each sale's rounding of the VAT: its sales may have changed since,

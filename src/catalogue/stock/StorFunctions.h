@@ -357,6 +357,8 @@ public:
     TransactionActivity GetTransactionActivity(const QString& uuid, int windowId, int activityType) const;
     // An id of 0 stands for the first company or class.
     InsuranceInfo GetInsuranceCompNameWithLCalss(int companyId, int insuranceClassId) const;
+    // Whatever the user's level: a stored bill books its insurer's part on it, shown to him or not.
+    int GetInsurerAccount(int companyId) const;
     // The material's own discount, else its class's.
     Extended GetMatInsurance(int materialId, int insuranceClassId, int matClassId = 0) const;
     // None while sections serve as quantities, unless they are asked for then too.

@@ -96,6 +96,14 @@ void TInsurance::Fill_InsuranceInfoRec(const InsuranceRecord& insurance)
     if (!inscomp_name.isEmpty() && !ic_Name.isEmpty())
         return;
     const InsuranceInfo stored = FSession.StorFunctions->GetInsuranceCompNameWithLCalss(inscomp_id, ic_ID);
+    if (stored.ic_ID == 0 && inscomp_id != 0) {
+        // An insurer above the user's level is not shown to him, but the bill stays his: it keeps its insurer and
+        // books his part where it was booked, or the lines' parts would go to the client on the next save.
+        inscomp_name.clear();
+        ic_Name.clear();
+        inscomp_accid = FSession.StorFunctions->GetInsurerAccount(inscomp_id);
+        return;
+    }
     inscomp_name = stored.insur_compName;
     ic_Name = stored.Insur_classname;
     inscomp_accid = stored.inscomp_accid;

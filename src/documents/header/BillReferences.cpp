@@ -475,7 +475,7 @@ Extended TBC_bill::VatOfReturnedLine(const TDc_bill_detail& line, Extended vat, 
     // the cent.
     const bool fixed = !line.Mat_VatUsePercent;
     const auto keyOf = [&](const TDc_bill_detail& other) {
-        return QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
+        return QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8")
             .arg(other.bd_Ref_uuid())
             .arg(other.Material_ID)
             .arg(other.Unit_ID())
@@ -621,14 +621,16 @@ std::optional<Extended> TBC_bill::InsuranceOfReturnedLine(const TDc_bill_detail&
             std::abs((*kept)[2] - line.bd_insurper()) < leeway && (*kept)[4] == InsuranceInfo->inscomp_id)
             return (*kept)[3];
     }
-    // Lines of one item at one price are told apart by what a unit came to after their own discount and addition.
+    // Lines of one item at one price are told apart by what a unit came to after their own discount and addition. A
+    // line comes back to the sale's lines nearest to it in that, within the rounding of its own share: lines a
+    // fraction of a cent apart each give back their own part, not a part of both together.
     const auto perUnit = [](const TDc_bill_detail& other) { return other.NetPrice() / other.Amount(); };
     const Sql net =
         Sql("(d.Price * d.Amount / if(ifnull(u.Ut_Equal, 0) = 0, 1, u.Ut_Equal) - d.MatDiscount + d.MatAdd - {})",
             Sql::Trusted(Options().EnableBillDbDiscount ? "d.MatDiscount2" : "0"));
     const Sql same = Sql(R"(d.Process_Material_ID = {} and d.Process_Id = 0 and d.Unit_ID = {}
-                            and abs(d.Price - {}) < 0.0000005 and d.Amount > 0 and abs({} / d.Amount - {}) < 0.0005)",
-                         line.Material_ID, line.Unit_ID(), line.Price(), net, perUnit(line));
+                            and abs(d.Price - {}) < 0.0000005 and d.Amount > 0)",
+                         line.Material_ID, line.Unit_ID(), line.Price());
     // What the sale booked is its insurer's: under another insurer chosen on the return, the return is that one's, at
     // its own percent. Another class of the same insurer gives back what the sale booked with him.
     const int insurer = InsuranceInfo->inscomp_id;
@@ -637,44 +639,81 @@ std::optional<Extended> TBC_bill::InsuranceOfReturnedLine(const TDc_bill_detail&
                             .arg(line.Material_ID)
                             .arg(line.Unit_ID())
                             .arg(double(line.Price()), 0, 'f', 6)
-                            .arg(double(perUnit(line)), 0, 'f', 4)
                             .arg(FCur_Id)
+                            .arg(double(FCur_Equal), 0, 'g', 17)
                             .arg(insurer);
     auto found = FReturnedInsurance.find(key);
     if (found == FReturnedInsurance.end()) {
         // A sale of the point of sale stands in its own tables until it is posted.
         const bool fromPointOfSale = Bill_Orgin == BillOrigin::PosBill;
-        const TQuery sold = Connection().Query(Sql(R"(select sum(d.Amount) as sold, sum(d.bd_insurval) as insured
+        // In the sale's currency what it booked comes back as booked; in another it comes back as what it was worth
+        // at the sale's rate, so that the insurer's account is left as it was.
+        const Sql insured = FCur_Equal > 0 ? Sql("if(b.Cur_Id = {}, d.bd_insurval, d.bd_insurval * b.Cur_Equal / {})",
+                                                 FCur_Id, FCur_Equal)
+                                           : Sql("if(b.Cur_Id = {}, d.bd_insurval, null)", FCur_Id);
+        ReturnedInsurance lines;
+        for (const Row& row :
+             Connection().Query(Sql(R"(select {} / d.Amount as unit, d.Amount, {} as insured,
+                                                               b.Cur_Id != {} as converted
                    from {} d join {} b on b.Bill_ID = d.Bill_ID join bill_type t on t.BType_ID = b.Bill_Type_ID
                         left join units u on u.Ut_Id = d.Unit_ID
-                   where b.bill_uuid = {} and b.Bill_ID != {} and t.WorkasResturn != 'Y' and b.Cur_Id = {}
+                   where b.bill_uuid = {} and b.Bill_ID != {} and t.WorkasResturn != 'Y'
                          and ifnull(b.bill_inscomp_id, 0) = {} and {})",
-                                                   GetBillDetTb(fromPointOfSale), GetBillTb(fromPointOfSale),
-                                                   line.bd_Ref_uuid(), bill_id, FCur_Id, insurer, same));
+                                    net, insured, FCur_Id, GetBillDetTb(fromPointOfSale), GetBillTb(fromPointOfSale),
+                                    line.bd_Ref_uuid(), bill_id, insurer, same)))
+            lines.Sold.push_back({row["unit"].AsFloat(), row["Amount"].AsFloat(),
+                                  row["insured"].IsNull() ? std::optional<Extended>() : row["insured"].AsFloat(),
+                                  row["converted"].AsInteger() != 0});
         // What the other returns took of it, those stored after this one too.
-        const Extended taken =
-            Connection().RunSelect(Sql(R"(select coalesce(sum(d.Amount), 0) from {} d join {} b on b.Bill_ID = d.Bill_ID
+        for (const Row& row :
+             Connection().Query(Sql(R"(select {} / d.Amount as unit, d.Amount
+                   from {} d join {} b on b.Bill_ID = d.Bill_ID
                         join bill_type t on t.BType_ID = b.Bill_Type_ID left join units u on u.Ut_Id = d.Unit_ID
                    where d.bd_Ref_uuid = {} and t.WorkasResturn = 'Y' and b.Bill_ID != {} and {})",
-                                       GetBillDetTb(), GetBillTb(), line.bd_Ref_uuid(), bill_id, same),
-                                   Extended(0));
-        // Of the same insurer, what a sale booked nothing for comes back with nothing, under another class too.
-        std::optional<std::array<Extended, 3>> sale;
-        if (!sold.IsEmpty() && sold["sold"].AsFloat() > 0)
-            sale = std::array<Extended, 3>{sold["sold"].AsFloat(), sold["insured"].AsFloat(), taken};
-        found = FReturnedInsurance.emplace(key, sale).first;
+                                    net, GetBillDetTb(), GetBillTb(), line.bd_Ref_uuid(), bill_id, same)))
+            lines.Taken.push_back({row["unit"].AsFloat(), row["Amount"].AsFloat()});
+        found = FReturnedInsurance.emplace(key, std::move(lines)).first;
     }
-    if (!found->second)
+    const ReturnedInsurance& lines = found->second;
+    // The sale's figure per unit nearest to this one, within the rounding of a return's share.
+    const auto nearest = [&](Extended unit) -> std::optional<Extended> {
+        std::optional<Extended> best;
+        for (const auto& sold : lines.Sold)
+            if (std::abs(sold.Unit - unit) < 0.0005L &&
+                (!best || std::abs(sold.Unit - unit) < std::abs(*best - unit) - 1e-12L))
+                best = sold.Unit;
+        return best;
+    };
+    const std::optional<Extended> mine = nearest(perUnit(line));
+    if (!mine)
         return std::nullopt;
-    const Extended sold = (*found->second)[0], insured = (*found->second)[1], taken = (*found->second)[2];
+    const auto ofMine = [&](std::optional<Extended> unit) { return unit && std::abs(*unit - *mine) < 1e-9L; };
+    Extended sold = 0, insured = 0;
+    bool converted = false;
+    for (const auto& saleLine : lines.Sold)
+        if (ofMine(saleLine.Unit)) {
+            // Of the same insurer, what a sale booked nothing for comes back with nothing, under another class too.
+            if (!saleLine.Insured)
+                return std::nullopt;
+            sold += saleLine.Amount;
+            insured += *saleLine.Insured;
+            converted = converted || saleLine.Converted;
+        }
+    if (sold <= 0)
+        return std::nullopt;
+    if (converted)
+        insured = Round(insured);
+    Extended before = 0;
+    for (const auto& taken : lines.Taken)
+        if (ofMine(nearest(taken.Unit)))
+            before += taken.Amount;
     // What the lines of this return before this one took of it.
-    Extended before = taken;
     for (const auto& other : *bill_detailsList) {
         if (other.get() == &line)
             break;
         if (!other->ProcessParent && other->Material_ID == line.Material_ID && other->Unit_ID() == line.Unit_ID() &&
             other->bd_Ref_uuid() == line.bd_Ref_uuid() && std::abs(other->Price() - line.Price()) < 0.0000005L &&
-            other->Amount() > 0 && std::abs(perUnit(*other) - perUnit(line)) < 0.0005L)
+            other->Amount() > 0 && ofMine(nearest(perUnit(*other))))
             before += other->Amount();
     }
     if (before + line.Amount() > sold + leeway)
@@ -683,7 +722,13 @@ std::optional<Extended> TBC_bill::InsuranceOfReturnedLine(const TDc_bill_detail&
     const auto upTo = [&](Extended amount) {
         return amount >= sold - leeway ? insured : Round(insured * amount / sold);
     };
-    return upTo(before + line.Amount()) - upTo(before);
+    const Extended back = upTo(before + line.Amount()) - upTo(before);
+    // At the sale's rate, a line that keeps the sale's price in another currency may be worth less than the insurer's
+    // part of it: he takes back no more than the whole line, or the client would pay on a return.
+    if (converted && back > 0)
+        return std::min(back,
+                        std::max(Round(line.NetPrice() + (InsuranceTakesVat() ? line.bd_vatval() : 0)), Extended(0)));
+    return back;
 }
 
 // What a line gives the base of the bill's percents: its price, and where the prices include the VAT, less its own

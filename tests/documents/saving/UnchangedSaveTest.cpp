@@ -1419,9 +1419,55 @@ TEST_F(UnchangedSave, AReturnGivesBackTheInsurersPartItsSaleBooked)
     EXPECT_NEAR(insurerOf(*salesReturn), -52.185, 0.006);
 }
 
+// Two lines of the tea at 10.00, 2,000 each, the second 0.99 off, half insured: 10,000 and 9,999.505, a unit of the
+// second under a twentieth of a cent below one of the first. Each comes back with its own part, whole or in parts, the
+// second first too; before, the two counted as one and a return of either gave back a share of both: 9,999.75 and
+// 9,999.76 whole, a cent more than both booked, and 2,499.94, 7,499.81 and 9,999.76 in parts.
+TEST_F(UnchangedSave, LinesAFractionOfACentApartGiveBackTheirOwnInsurersPart)
+{
+    SetOption("EnableInsurance", 1);
+    const auto [insurer, cover] = company.AddCover({.Items = {{tea, 50}}});
+    const struct
+    {
+        const char* Name;
+        QList<std::pair<int, double>> Returns;  // the line of the sale and the quantity taken back
+        QList<double> Insured;                  // what each return gives the insurer back
+    } cases[] = {{"second first", {{1, 1000}, {0, 2000}, {1, 1000}}, {4999.75, 10000, 4999.755}},
+                 {"whole", {{0, 2000}, {1, 2000}}, {10000, 9999.505}},
+                 {"in parts", {{0, 500}, {0, 1500}, {1, 2000}}, {2500, 7500, 9999.505}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Answers = QList<bool>(200, true);
+        auto sale = company.NewBill(SalesBill, client, {{tea, 2000, 10}, {tea, 2000, 10}});
+        Line(*sale, 1).SetMatDiscount(0.99);
+        sale->InsuranceInfo->Fill_InsuranceInfoRec({.ic_ID = cover, .inscomp_id = insurer});
+        sale->InsuranceInfo->Setic_ID(0);
+        sale->InsuranceInfo->Setic_ID(cover);
+        ASSERT_TRUE(sale->SaveData());
+        ASSERT_EQ(sale->bill_detailsList->Count(), 2);
+        EXPECT_AMOUNT(Line(*sale, 0).bd_insurval(), 10000);
+        EXPECT_AMOUNT(Line(*sale, 1).bd_insurval(), 9999.505);
+        for (int at = 0; at < c.Returns.size(); ++at) {
+            const auto [of, quantity] = c.Returns[at];
+            auto back = company.NewReturn(SalesReturnBill, sale->bill_id);
+            // The return offers what is left of both lines: the one of the other goes.
+            for (int index = back->bill_detailsList->Count() - 1; index >= 0; --index)
+                if ((Line(*back, index).MatDiscount() != 0) != (of == 1))
+                    back->Delete(Line(*back, index));
+            ASSERT_EQ(back->bill_detailsList->Count(), 1);
+            Line(*back, 0).SetAmount(quantity);
+            EXPECT_NEAR(double(back->BillDetialsInsurance()), c.Insured[at], 0.0051) << "return " << at;
+            ASSERT_TRUE(back->SaveData());
+        }
+    }
+}
+
 // Tea 3 x 35.50 sold under a cover that takes 10 % of it, taken back whole. Under another class of the same insurer,
 // 20 %, chosen on the return, the insurer still gets back just the 10.65 that it paid, and the client what he paid:
-// neither keeps anything. In dollars, the return gives back the dollars that the sale booked.
+// neither keeps anything. In dollars, the return gives back the dollars that the sale booked. Sold in dollars and taken
+// back in the company's currency, or the other way round, the return gives back what the sale booked at the sale's
+// rate, 39.94 or 2.84, under the other class too, and the insurer keeps nothing but the half cent; before, it took its
+// own percent of its lines, 10.65 or 21.30.
 TEST_F(UnchangedSave, AReturnGivesBackItsSalesInsurersPartUnderThatInsurer)
 {
     SetOption("EnableInsurance", 1);
@@ -1442,12 +1488,16 @@ TEST_F(UnchangedSave, AReturnGivesBackItsSalesInsurersPartUnderThatInsurer)
     const struct
     {
         const char* Name;
-        int Insurer, Cover, Currency;
+        int Insurer, Cover, Currency, ReturnCurrency;
         double Insured;  // what the return gives the insurer it is under, in the bill's currency
-    } cases[] = {{"another class", insurer, silver, 1, 10.65}, {"in dollars", insurer, cover, dollar, 10.65}};
-    Answers = QList<bool>(60, true);
+    } cases[] = {{"another class", insurer, silver, 1, 1, 10.65},
+                 {"in dollars", insurer, cover, dollar, dollar, 10.65},
+                 {"sold in dollars", insurer, cover, dollar, 1, 39.94},
+                 {"sold in dollars, under another class", insurer, silver, dollar, 1, 39.94},
+                 {"returned in dollars", insurer, cover, 1, dollar, 2.84}};
     for (const auto& which : cases) {
         SCOPED_TRACE(which.Name);
+        Answers = QList<bool>(60, true);
         const Extended clientBefore = company.Balance(client.Account);
         const Extended insurerBefore = company.Balance(insurerAccount(insurer));
         auto sale = company.NewBill(SalesBill, client, {{tea, 3, 35.5}});
@@ -1458,14 +1508,109 @@ TEST_F(UnchangedSave, AReturnGivesBackItsSalesInsurersPartUnderThatInsurer)
         ASSERT_TRUE(sale->SaveData());
         EXPECT_AMOUNT(sale->BillDetialsInsurance(), 10.65);
         auto back = company.NewReturn(SalesReturnBill, sale->bill_id);
+        if (which.ReturnCurrency != which.Currency)
+            back->Setcur_id(which.ReturnCurrency);
         if (which.Cover != cover)
             insure(*back, which.Insurer, which.Cover);
         EXPECT_AMOUNT(back->BillDetialsInsurance(), which.Insured);
         ASSERT_TRUE(back->SaveData());
         ExpectBillResavesChangeNothing(*back);
-        EXPECT_THAT(company.Balance(client.Account), IsAmount(double(clientBefore)));
-        EXPECT_THAT(company.Balance(insurerAccount(insurer)), IsAmount(double(insurerBefore)));
+        // The client's goods come back at the prices of the return, as they were carried over.
+        if (which.ReturnCurrency == which.Currency) {
+            EXPECT_THAT(company.Balance(client.Account), IsAmount(double(clientBefore)));
+        }
+        EXPECT_NEAR(double(company.Balance(insurerAccount(insurer))), double(insurerBefore), 0.005);
     }
+}
+
+// Tea 3 x 35.50 sold in dollars under a cover of 60 %, 63.90 dollars, and taken back in the company's currency at the
+// prices carried over: at the sale's rate the insurer's part, 239.63, is more than the whole return, 106.50. The
+// insurer takes back the whole return and the client nothing, paid in cash or on credit; before, the return was
+// refused, as one whose total is below nothing or as one paid beyond its total.
+TEST_F(UnchangedSave, AReturnInAnotherCurrencyGivesTheInsurerNoMoreThanItsLines)
+{
+    SetOption("EnableInsurance", 1);
+    const auto [insurer, cover] = company.AddCover({.Items = {{tea, 60}}});
+    const int dollar = company.AddCurrency({.Rate = 3.75L});
+    for (const bool cash : {true, false}) {
+        SCOPED_TRACE(cash ? "cash" : "credit");
+        Answers = QList<bool>(60, true);
+        auto sale = company.NewBill(SalesBill, client, {{tea, 3, 35.5}});
+        sale->Setcur_id(dollar);
+        sale->Setpay_type(cash);
+        sale->InsuranceInfo->Fill_InsuranceInfoRec({.ic_ID = cover, .inscomp_id = insurer});
+        sale->InsuranceInfo->Setic_ID(0);
+        sale->InsuranceInfo->Setic_ID(cover);
+        ASSERT_TRUE(sale->SaveData());
+        EXPECT_AMOUNT(sale->BillDetialsInsurance(), 63.9);
+        const Extended clientBefore = company.Balance(client.Account);
+        auto back = company.NewReturn(SalesReturnBill, sale->bill_id);
+        back->Setcur_id(1);
+        back->Setpay_type(cash);
+        EXPECT_AMOUNT(back->BillDetialsInsurance(), 106.5);
+        ASSERT_TRUE(back->SaveData());
+        ExpectBillResavesChangeNothing(*back);
+        EXPECT_THAT(company.Balance(client.Account), IsAmount(double(clientBefore)));
+    }
+}
+
+// An insurer above a clerk's level is not shown to him, and the bills under it stay as they were stored: tea 3 x 35.50
+// sold under a tenth of it, 10.65, and a return of one tea, 3.55, opened and saved unchanged by the clerk, keep their
+// insurer and book what they booked, and a return of the rest that he makes gives the insurer back the 7.10 left.
+// Before, both lost their insurer on opening: the sale was refused as not balanced, the return as one under another
+// insurer than its sale's, and the clerk's new return gave the insurer's part to the client.
+TEST_F(UnchangedSave, AClerkKeepsTheInsurerThatHeIsNotShown)
+{
+    SetOption("EnableInsurance", 1);
+    const auto [insurer, cover] = company.AddCover({.Items = {{tea, 10}}});
+    Db.Execute(Sql("update insurance_comp set per_level = 5 where inscomp_id = {}", insurer));
+    const int insurerAccount =
+        Db.RunSelect(Sql("select inscomp_accid from insurance_comp where inscomp_id = {}", insurer), 0);
+    const Extended insurerBefore = company.Balance(insurerAccount);
+    // Its insurer and the postings of its voucher.
+    const auto Booked = [&](const TBC_bill& bill) {
+        return Db.RunSelect(Sql(R"(select concat_ws(' ', bill_inscomp_id, bill_insclass_id, bill_insval,
+                                          (select group_concat(concat_ws(' ', MM_Acc_Id, MM_Val)
+                                                               order by MM_Acc_Id, MM_Val)
+                                           from acc_moneymoves where MM_Bn_Id = Bill_Bonds_ID))
+                                   from bill where Bill_ID = {})",
+                                bill.bill_id),
+                            QString());
+    };
+    Answers = QList<bool>(60, true);
+    auto sale = company.NewBill(SalesBill, client, {{tea, 3, 35.5}});
+    sale->InsuranceInfo->Fill_InsuranceInfoRec({.ic_ID = cover, .inscomp_id = insurer});
+    sale->InsuranceInfo->Setic_ID(0);
+    sale->InsuranceInfo->Setic_ID(cover);
+    ASSERT_TRUE(sale->SaveData());
+    auto first = company.NewReturn(SalesReturnBill, sale->bill_id);
+    Line(*first, 0).SetAmount(1);
+    ASSERT_TRUE(first->SaveData());
+    EXPECT_AMOUNT(first->BillDetialsInsurance(), 3.55);
+
+    LoginAs(company.AddUser({.Level = 3}));
+    const struct
+    {
+        const char* Name;
+        const TBC_bill& Bill;
+        double Insured;
+    } cases[] = {{"the sale", *sale, 10.65}, {"its return", *first, 3.55}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const auto opened = Load(c.Bill);
+        EXPECT_EQ(opened->InsuranceInfo->ic_ID, cover);
+        EXPECT_EQ(opened->InsuranceInfo->inscomp_name, "");
+        EXPECT_EQ(opened->InsuranceInfo->ic_Name, "");
+        EXPECT_AMOUNT(opened->BillDetialsInsurance(), c.Insured);
+        const QString stored = Booked(c.Bill);
+        ASSERT_TRUE(opened->SaveData());
+        EXPECT_EQ(Booked(c.Bill), stored);
+    }
+    auto rest = company.NewReturn(SalesReturnBill, sale->bill_id);
+    EXPECT_EQ(rest->InsuranceInfo->ic_ID, cover);
+    EXPECT_AMOUNT(rest->BillDetialsInsurance(), 7.1);
+    ASSERT_TRUE(rest->SaveData());
+    EXPECT_THAT(company.Balance(insurerAccount), IsAmount(double(insurerBefore)));
 }
 
 // A return gives back to its sale's insurer what the sale charged him, and to no one else: tea 3 x 35.50 sold under a

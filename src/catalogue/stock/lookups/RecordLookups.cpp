@@ -86,6 +86,11 @@ InsuranceInfo TBc_StorFunctions::GetInsuranceCompNameWithLCalss(int companyId, i
     return {company + u' ' + cover, row["inscomp_accid"].AsInteger(), row["ic_ID"].AsInteger(), company, cover};
 }
 
+int TBc_StorFunctions::GetInsurerAccount(int companyId) const
+{
+    return Connection().RunSelect(Sql("select inscomp_accid from insurance_comp where inscomp_id = {}", companyId), 0);
+}
+
 Extended TBc_StorFunctions::GetMatInsurance(int materialId, int insuranceClassId, int matClassId) const
 {
     return Connection().RunSelect(Sql(R"(select icd_discountval from insurance_class_det
