@@ -3,8 +3,9 @@
 #include "Peer.h"
 
 #include <QCryptographicHash>
-#include <QSemaphore>
 #include <QThread>
+
+#include <condition_variable>
 
 namespace {
 
@@ -33,25 +34,46 @@ bool PortLink::Post(std::function<void()> task)
 
 bool PortLink::Run(const std::function<void()>& task)
 {
-    // The task's copy lets the caller go on once it has run, or as it is dropped unrun with the port's events.
-    struct Release
+    // The caller waits on the C library's lock, not on one of Qt's: ThreadSanitizer sees the one and none of the
+    // others, and would take all that the task wrote for the caller as a race.
+    struct Outcome
     {
-        std::shared_ptr<QSemaphore> Done = std::make_shared<QSemaphore>();
-        ~Release() { Done->release(); }
+        std::mutex Lock;
+        std::condition_variable Told;
+        bool Over = false, Ran = false;
     };
-    std::shared_ptr<QSemaphore> done;
-    const auto ran = std::make_shared<bool>(false);
+    // The task's copy tells the caller as it goes, once it has run or as it is dropped unrun with the port's events.
+    struct Teller
     {
-        const auto release = std::make_shared<Release>();
-        done = release->Done;
-        if (!Post([task, ran, release] {
+        explicit Teller(std::shared_ptr<Outcome> of) : Of(std::move(of)) {}
+        Q_DISABLE_COPY_MOVE(Teller)
+        void Ran() const
+        {
+            const std::lock_guard lock(Of->Lock);
+            Of->Ran = true;
+        }
+        ~Teller()
+        {
+            {
+                const std::lock_guard lock(Of->Lock);
+                Of->Over = true;
+            }
+            Of->Told.notify_one();
+        }
+        const std::shared_ptr<Outcome> Of;
+    };
+    const auto outcome = std::make_shared<Outcome>();
+    {
+        const auto teller = std::make_shared<Teller>(outcome);
+        if (!Post([task, teller] {
                 task();
-                *ran = true;
+                teller->Ran();
             }))
             return false;
     }
-    done->acquire();
-    return *ran;
+    std::unique_lock lock(outcome->Lock);
+    outcome->Told.wait(lock, [&] { return outcome->Over; });
+    return outcome->Ran;
 }
 
 void PortLink::Ends()

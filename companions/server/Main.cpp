@@ -159,11 +159,12 @@ int Serve(bool isPrivate)
     // process's own objects go.
     QCoreApplication::sendPostedEvents();
     // A login whose database does not answer is not waited for: the server holds nothing unsaved, and the database
-    // drops what the login had begun as when any signal ends the server.
+    // drops what the login had begun as when any signal ends the server. It leaves by _exit, which ThreadSanitizer
+    // watches as it watches a return from main: a race that it found fails this end too.
     if (!EndLogins(std::chrono::seconds(2))) {
         std::cout.flush();
         std::cerr.flush();
-        std::_Exit(status);
+        _exit(status);
     }
     return status;
 }

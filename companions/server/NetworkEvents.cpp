@@ -36,6 +36,11 @@ NetworkEvents::NetworkEvents() : FEpoll(epoll_create1(EPOLL_CLOEXEC)), FWake(eve
 
 NetworkEvents::~NetworkEvents()
 {
+    // The thread that asked the loop to end may have woken it last, after the loop had seen that it was to end: the
+    // loop ends only once that thread has let go of Qt's lock over its loops, which ThreadSanitizer does not see. This
+    // end reads what the wakes wrote last, and so comes after them for the checker too.
+    FWoken.load(std::memory_order_acquire);
+    FWakes.load(std::memory_order_acquire);
     close(FWake);
     close(FEpoll);
 }
@@ -138,6 +143,7 @@ void NetworkEvents::wakeUp()
         return;
     const quint64 one = 1;
     [[maybe_unused]] const auto written = write(FWake, &one, sizeof one);
+    FWakes.fetch_add(1, std::memory_order_release);
 }
 
 void NetworkEvents::interrupt()
@@ -195,7 +201,9 @@ bool NetworkEvents::processEvents(QEventLoop::ProcessEventsFlags flags)
             // it. An event posted before this runs in the next round, which comes at once.
             quint64 value = 0;
             [[maybe_unused]] const auto read = ::read(FWake, &value, sizeof value);
-            FWoken = false;
+            // Exchanged, not stored: the loop comes after every wake that found it woken still, as the end below
+            // counts on.
+            FWoken.exchange(false);
             continue;
         }
         if (flags.testFlag(QEventLoop::ExcludeSocketNotifiers))

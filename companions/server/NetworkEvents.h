@@ -42,6 +42,7 @@ private:
     const int FEpoll;
     const int FWake;
     std::atomic<bool> FWoken = false;  // FWake has been written and not read yet
+    std::atomic<unsigned> FWakes = 0;  // the writes to FWake that have ended, which the loop's end comes after
     std::atomic<bool> FInterrupted = false;
     std::map<int, Socket> FSockets;
     // By id, looked up as a timer starts and stops, each time a connection's call restarts one.

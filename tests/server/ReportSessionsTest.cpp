@@ -641,16 +641,27 @@ TEST_F(ReportSessions, WrongDigestsAreSlowedAndTheRightOneFromANewAddressGetsIn)
 {
     Start({{"FreeLoginFailures", "2"}, {"MaxLoginPauseSeconds", "30"}});
     const QString wrong = StrMD5("not the password");
-    QStringList guesses;
-    for (int guess = 0; guess < 4; ++guess)
-        guesses << LogInFrom("127.0.0.2", wrong).left(8);
-    EXPECT_NE(guesses[0], "Too many");
-    EXPECT_NE(guesses[0], "result");
-    EXPECT_EQ(guesses[1], guesses[0]);
-    EXPECT_EQ(guesses.mid(2), QStringList({"Too many", "Too many"}));
-    EXPECT_EQ(LogInFrom("127.0.0.2", session.user->Password).left(8), "Too many");
+    const QString checked = LogInFrom("127.0.0.2", wrong).left(8);
+    EXPECT_NE(checked, "Too many");
+    EXPECT_NE(checked, "result");
+    // The second is checked too, and the pause after it lasts a second from its check, which comes after its sending.
+    QElapsedTimer sinceFailure;
+    sinceFailure.start();
+    EXPECT_EQ(LogInFrom("127.0.0.2", wrong).left(8), checked);
+    // A try of that address answered within the pause was refused unchecked. One answered after it, as on a machine
+    // slowed by a checker, may have been checked: it is then what a check answers.
+    const auto refused = [&](const QString& digest, const QString& checkedAnswer) {
+        const QString told = LogInFrom("127.0.0.2", digest).left(8);
+        if (sinceFailure.elapsed() < 1'000)
+            EXPECT_EQ(told, "Too many");
+        else
+            EXPECT_TRUE(told == "Too many" || told == checkedAnswer) << told.toStdString();
+    };
+    refused(wrong, checked);
+    refused(wrong, checked);
+    refused(session.user->Password, "result");
     for (const QString address : {"127.0.0.4", "127.0.0.5", "127.0.0.6"}) {
-        EXPECT_EQ(LogInFrom("127.0.0.2", wrong).left(8), "Too many");
+        refused(wrong, checked);
         EXPECT_EQ(LogInFrom(address, session.user->Password), "result") << address.toStdString();
     }
 }
