@@ -186,8 +186,9 @@ public:
     const std::map<const TDc_bill_detail*, KeptShare>& SharesAsStored() const { return FSharesAsStored; }
     // Stores on each written line what it booked, its net and VAT with what its voucher booked of them at the cent.
     void WriteLineShares(const BasicCents& cents) const;
-    // What the percents of the bill's discount and addition are of: the lines without their VAT, or as the client
-    // pays for them where the prices include it.
+    // What the percents of the bill's discount and addition are of: on a type with VAT, the lines after their own
+    // discounts and additions, without the VAT where it comes on top, or as the client pays for them where the prices
+    // include it; on a type without VAT, the lines at their prices.
     Extended AdjustmentBase() const;
     Extended BillDetialsTotal() const { return FBillDetialsTotal; }
     Extended BillDetialsDiscount() const { return FBillDetialsDiscount; }
@@ -567,6 +568,7 @@ private:
     void SplitAdjustmentVat();
     void ShareReturnOverOrigins();
     void SetLinesGross(Extended gross);
+    Extended BaseBeforeLinesOwn() const;
     Extended SumLines();  // answers their total, with any VAT that their prices include
     void CalcTableTaxes(Extended linesTotal);
     // As the bill stands now, stored or opened from where it was stored. While it is being opened it is kept whatever

@@ -677,13 +677,13 @@ std::optional<Extended> TBC_bill::InsuranceOfReturnedLine(const TDc_bill_detail&
     return upTo(before + line.Amount()) - upTo(before);
 }
 
-// What a line gives the base of the bill's percents: its price, and where the prices include the VAT, less its own
-// discount and with its own addition.
+// What a line gives the base of the bill's percents: its price, and on a type with VAT, less its own discount and
+// with its own addition, as the line takes its share of the bill's discount and addition.
 Extended TBC_bill::LineBase(const TDc_bill_detail& line) const
 {
     if (line.Material_ID == 0 || line.TotalPrice() == 0)
         return 0;
-    if (!bill_type->btype_usettc)
+    if (!TypeHasVat())
         return line.TotalPrice();
     return line.TotalPrice() - line.MatDiscount() - (Options().EnableBillDbDiscount ? line.MatDiscount2() : 0) +
            line.MatAdd();

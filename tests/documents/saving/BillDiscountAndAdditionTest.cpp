@@ -994,3 +994,134 @@ INSTANTIATE_TEST_SUITE_P(
         VatCase{"ASalesReturn", Kind::VatIncluded, SalesReturnBill, 35.5, 15, 0, 720, 92.61, 107.8, 626.09, 826.5},
         VatCase{"APurchase", Kind::VatIncluded, PurchaseBill, 35.5, 15, 0, 720, 92.61, 107.8, 626.09, 826.5}),
     [](const testing::TestParamInfo<VatCase>& info) { return info.param.Name; });
+
+namespace {
+
+// Tea 3 x 35.50 at 15 % and oil 2 x 10 without VAT, the tea at its own discount or addition, and the bill's percents:
+// what they give, and that each line's share of them carries the VAT of its rate.
+struct OwnCase
+{
+    const char* Name;
+    const char* TypeFlags;
+    Extended TeaDiscountPercent, TeaAddPercent, DiscountPercent, AddPercent;
+    Extended Discount, Addition;
+};
+
+void PrintTo(const OwnCase& which, std::ostream* out)
+{
+    *out << which.Name;
+}
+
+class BillPercentsBesideTheLinesOwn : public BillDiscountAndAddition, public testing::WithParamInterface<OwnCase>
+{
+};
+
+}  // namespace
+
+// On a type with VAT the bill's percents are of the lines after their own discounts and additions, over which their
+// values are shared and whose VAT they carry; on one without, of the lines at their prices. Returned a line at a time,
+// the sale gives back its discount, its addition and its VAT, the first return just what the tea carried of them.
+TEST_P(BillPercentsBesideTheLinesOwn, AreOfWhatTheirSharesAreTakenFrom)
+{
+    const OwnCase& which = GetParam();
+    const int type = company.AddBillType({.Like = SalesBill, .Set = Sql::Trusted(which.TypeFlags)});
+    const int backType = company.AddBillType({.Like = SalesReturnBill, .Set = Sql::Trusted(which.TypeFlags)});
+    LoginAsAdmin();
+    auto sale = company.NewBill(type, client.Id, {{tea, 3, 35.5}, {oil, 2, 10}});
+    if (which.TeaDiscountPercent != 0)
+        Line(*sale, 0).Setbd_dicountper(which.TeaDiscountPercent);
+    if (which.TeaAddPercent != 0)
+        Line(*sale, 0).SetMatAddPer(which.TeaAddPercent);
+    if (which.DiscountPercent != 0)
+        sale->SetBillDiscountPercent(which.DiscountPercent);
+    if (which.AddPercent != 0)
+        sale->SetBillAddPercent(which.AddPercent);
+    EXPECT_THAT(Messages, testing::IsEmpty());
+    EXPECT_AMOUNT(sale->BillDiscount(), double(which.Discount));
+    EXPECT_AMOUNT(sale->BillAdd(), double(which.Addition));
+    ASSERT_TRUE(sale->SaveData());
+    const auto booked = [&](const TBC_bill& bill) {
+        std::vector<std::array<Extended, 3>> lines;
+        for (const Row& row : Db.Query(Sql(R"(select bd_booknet, bd_bookvat, bd_vatper from bill_detail
+                                              where Bill_ID = {} order by Bill_Detail_ID)",
+                                           bill.bill_id)))
+            lines.push_back({row[0].AsFloat(), row[1].AsFloat(), row[2].AsFloat()});
+        return lines;
+    };
+    const std::vector<std::array<Extended, 3>> sold = booked(*sale);
+    ASSERT_EQ(sold.size(), 2U);
+    const bool withVat = sale->bill_type->btype_usevat && !sale->bill_type->btype_usettc;
+    if (withVat) {
+        for (const auto& [net, vat, rate] : sold)
+            EXPECT_NEAR(double(vat), double(net * rate / 100), 0.006) << "at " << double(rate) << " %";
+    }
+    const auto stored = Load(*sale);
+    EXPECT_AMOUNT(stored->BillDiscountPercent(), double(which.DiscountPercent));
+    EXPECT_AMOUNT(stored->BillAddPercent(), double(which.AddPercent));
+
+    // The tea alone, then the oil.
+    Extended discount = 0, addition = 0, vat = 0;
+    for (const int keep : {0, 1}) {
+        SCOPED_TRACE(keep == 0 ? "the tea returned" : "the oil returned");
+        auto back = company.NewReturn(backType, sale->bill_id);
+        ASSERT_EQ(back->bill_detailsList->Count(), 2 - keep);
+        if (keep == 0)
+            back->bill_detailsList->Delete(&Line(*back, 1), true);
+        ASSERT_TRUE(back->SaveData());
+        if (keep == 0 && withVat) {
+            // What the tea booked of the sale's discount and addition, with their VAT at its rate.
+            const Extended lines = sold[0][0] + sold[1][0];
+            const Extended teaShare = lines == 0 ? 0 : sold[0][0] / lines;
+            EXPECT_NEAR(double(back->BillDiscount()), double(which.Discount * teaShare), 0.011);
+            EXPECT_NEAR(double(back->BillAdd()), double(which.Addition * teaShare), 0.011);
+            EXPECT_NEAR(double(back->BillVat()), double(sold[0][1]), 0.011);
+        }
+        discount += back->BillDiscount();
+        addition += back->BillAdd();
+        vat += back->BillVat();
+    }
+    EXPECT_AMOUNT(discount, double(sale->BillDiscount()));
+    EXPECT_AMOUNT(addition, double(sale->BillAdd()));
+    EXPECT_AMOUNT(vat, double(sale->BillVat()));
+}
+
+// The tea comes to 106.50 and the oil to 20; 10 % off the tea leaves it at 95.85, 10 % on it at 117.15.
+INSTANTIATE_TEST_SUITE_P(Cases, BillPercentsBesideTheLinesOwn,
+                         testing::Values(
+                             // 20 % of 95.85 + 20 = 115.85 is 23.17, of which the tea takes 19.17.
+                             OwnCase{"VatOnTopTheTeaAtItsOwnDiscount", "btype_usevat = 1", 10, 0, 20, 0, 23.17, 0},
+                             // 12.5 % of 117.15 + 20 = 137.15 is 17.14.
+                             OwnCase{"VatOnTopTheTeaAtItsOwnAddition", "btype_usevat = 1", 0, 10, 0, 12.5, 0, 17.14},
+                             // 1,162.5 % of 115.85 is 1,346.76.
+                             OwnCase{"VatOnTopALargeAdditionBesideADiscount", "btype_usevat = 1", 10, 0, 20, 1162.5,
+                                     23.17, 1346.76},
+                             // Where the prices include the VAT, of what the client pays for the lines: 115.85 too.
+                             OwnCase{"PricesWithTheVat", "btype_usettc = 1", 10, 0, 20, 0, 23.17, 0},
+                             // Without VAT, 20 % of the lines at their prices, 126.50.
+                             OwnCase{"WithoutVat", "btype_usevat = 0", 10, 0, 20, 0, 25.3, 0}),
+                         [](const testing::TestParamInfo<OwnCase>& info) { return info.param.Name; });
+
+// A bill stored while its percents on a type adding the VAT on top were of its lines before their own discounts shows
+// the percent that it was stored with, and saved again unchanged moves nothing.
+TEST_F(BillDiscountAndAddition, APercentStoredOfTheLinesBeforeTheirOwnDiscountsStandsOpenedAgain)
+{
+    const int type = company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 1"});
+    LoginAsAdmin();
+    auto sale = company.NewBill(type, client.Id, {{tea, 3, 35.5}, {oil, 2, 10}});
+    Line(*sale, 0).Setbd_dicountper(10);
+    sale->SetBillDiscount(25.3);
+    ASSERT_TRUE(sale->SaveData());
+    // 20 % of 126.50, as it was stored.
+    Db.Execute(Sql("update bill set bill_discountper = 20 where Bill_ID = {}", sale->bill_id));
+    const QStringList before = Snapshot();
+    const auto stored = Load(*sale);
+    EXPECT_AMOUNT(stored->BillDiscount(), 25.3);
+    EXPECT_AMOUNT(stored->BillDiscountPercent(), 20);
+    ASSERT_TRUE(stored->SaveData());
+    EXPECT_EQ(ChangesSince(before), "");
+    // Changed, it shows what its value is of the lines after their own discounts: 25.30 of 115.85.
+    const auto changed = Load(*sale);
+    Line(*changed, 1).SetUnitAmount(3);
+    EXPECT_AMOUNT(changed->BillDiscount(), 25.3);
+    EXPECT_NEAR(double(changed->BillDiscountPercent()), 25.3 * 100 / 125.85, 1e-6);
+}
