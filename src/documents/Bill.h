@@ -762,6 +762,7 @@ private:
     std::vector<OriginRates> FOriginsAtNoRate;
     const std::vector<OriginRates>& OriginsAsParts() const;
     bool TypeHasVat() const;
+    bool PercentsOfLinesAfterOwn() const;
     Extended PartPriceOf(const TDc_bill_detail& line) const;
     // What this return takes of each origin's discount and addition at each rate, by the origin's uuid: its first line
     // of the origin at the rate keeps it, for the other returns of the origin to read.

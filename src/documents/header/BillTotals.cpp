@@ -129,7 +129,8 @@ std::optional<Extended> TBC_bill::CalcLinesAndPostings()
         FAdditionVatByRate.clear();
         FAdjustmentVatOfOrigins.clear();
         SetLinesTotal(charged);
-        // Where the VAT comes on top, the percents are of what the lines are sold for, as their shares are given.
+        // A return of sales adding the VAT on top takes its percents of what the lines were sold for, as their shares
+        // were given.
         if (bill_type->btype_usevat)
             SetLinesGross(Round(Round(charged) - FLinesDiscount + FLinesAdd));
     } else
@@ -1219,7 +1220,7 @@ Extended TBC_bill::VatWithRoundingOfOrigins(Extended linesVat) const
 void TBC_bill::SetLinesTotal(Extended total)
 {
     total = Round(total);
-    if (std::exchange(FBillDetialsTotal, total) == total || TypeHasVat())
+    if (std::exchange(FBillDetialsTotal, total) == total || PercentsOfLinesAfterOwn())
         return;
     for (const Adjustment* which : {&Adjustment::Discount, &Adjustment::Addition}) {
         if (this->*which->SetAsPercent)
@@ -1351,9 +1352,10 @@ bool TBC_bill::OthersStandAsOneMadeAgainLeftThem(const Adjustment& which, const 
     if (!FOriginParts.empty() || !FGoneOrigins.empty() || origins.size() != 1 || origins.front().Prices.size() > 1 ||
         origins.front().Sale.isEmpty() || others.Each.size() != size_t(others.Count))
         return false;
-    const Sql own = TypeHasVat() ? Sql("- d.MatDiscount + d.MatAdd - {}",
-                                       Sql::Trusted(Options().EnableBillDbDiscount ? "d.MatDiscount2" : "0"))
-                                 : Sql("");
+    const Sql own = PercentsOfLinesAfterOwn()
+                        ? Sql("- d.MatDiscount + d.MatAdd - {}",
+                              Sql::Trusted(Options().EnableBillDbDiscount ? "d.MatDiscount2" : "0"))
+                        : Sql("");
     IdList ids;
     for (const auto& [id, carried] : others.Each)
         ids << id;
@@ -1456,12 +1458,12 @@ Extended TBC_bill::ShareOfOriginParts(const Adjustment& which, const std::map<QS
 
 Extended TBC_bill::AdjustmentBase() const
 {
-    return TypeHasVat() ? FLinesGross : FBillDetialsTotal;
+    return PercentsOfLinesAfterOwn() ? FLinesGross : FBillDetialsTotal;
 }
 
 void TBC_bill::SetLinesGross(Extended gross)
 {
-    if (std::exchange(FLinesGross, gross) == gross)
+    if (std::exchange(FLinesGross, gross) == gross || !PercentsOfLinesAfterOwn())
         return;
     for (const Adjustment* which : {&Adjustment::Discount, &Adjustment::Addition}) {
         if (this->*which->SetAsPercent)
@@ -1618,8 +1620,8 @@ void TBC_bill::DerivePercent(const Adjustment& which)
     Change(this->*which.Percent, percent, which.PercentEvent);
 }
 
-// A bill of a type that adds the VAT on top, stored while its percents were of its lines before their own discounts
-// and additions, shows the percent that it was stored with as long as that gives its value there.
+// A return of sales adding the VAT on top, stored while its percents were of its lines before their own discounts and
+// additions, shows the percent that it was stored with as long as that gives its value there.
 Extended TBC_bill::BaseBeforeLinesOwn() const
 {
     return bill_type->btype_usevat && !bill_type->btype_usettc ? FBillDetialsTotal : AdjustmentBase();
@@ -1878,9 +1880,10 @@ Extended TBC_bill::BaseReturnedBefore(const QString& origin) const
 {
     if (origin.isEmpty())
         return 0;
-    const Sql own = TypeHasVat() ? Sql("- d.MatDiscount + d.MatAdd - {}",
-                                       Sql::Trusted(Options().EnableBillDbDiscount ? "d.MatDiscount2" : "0"))
-                                 : Sql("");
+    const Sql own = PercentsOfLinesAfterOwn()
+                        ? Sql("- d.MatDiscount + d.MatAdd - {}",
+                              Sql::Trusted(Options().EnableBillDbDiscount ? "d.MatDiscount2" : "0"))
+                        : Sql("");
     return Connection().RunSelect(Sql(R"(select coalesce(sum(if(d.Price = 0, 0,
                                       d.Price * d.Amount / if(ifnull(u.Ut_Equal, 0) = 0, 1, u.Ut_Equal) {})), 0)
                from bill_detail d join bill b on b.Bill_ID = d.Bill_ID

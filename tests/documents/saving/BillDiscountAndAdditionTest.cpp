@@ -1018,9 +1018,10 @@ class BillPercentsBesideTheLinesOwn : public BillDiscountAndAddition, public tes
 
 }  // namespace
 
-// On a type with VAT the bill's percents are of the lines after their own discounts and additions, over which their
-// values are shared and whose VAT they carry; on one without, of the lines at their prices. Returned a line at a time,
-// the sale gives back its discount, its addition and its VAT, the first return just what the tea carried of them.
+// A sale's percents are of its lines at their prices, or where the prices include the VAT of the lines after their own
+// discounts and additions; the values are shared over the lines after those, and each share carries the VAT of its
+// line's rate. Returned a line at a time, the sale gives back its discount, its addition and its VAT, the first return
+// just what the tea carried of them.
 TEST_P(BillPercentsBesideTheLinesOwn, AreOfWhatTheirSharesAreTakenFrom)
 {
     const OwnCase& which = GetParam();
@@ -1088,40 +1089,39 @@ TEST_P(BillPercentsBesideTheLinesOwn, AreOfWhatTheirSharesAreTakenFrom)
 // The tea comes to 106.50 and the oil to 20; 10 % off the tea leaves it at 95.85, 10 % on it at 117.15.
 INSTANTIATE_TEST_SUITE_P(Cases, BillPercentsBesideTheLinesOwn,
                          testing::Values(
-                             // 20 % of 95.85 + 20 = 115.85 is 23.17, of which the tea takes 19.17.
-                             OwnCase{"VatOnTopTheTeaAtItsOwnDiscount", "btype_usevat = 1", 10, 0, 20, 0, 23.17, 0},
-                             // 12.5 % of 117.15 + 20 = 137.15 is 17.14.
-                             OwnCase{"VatOnTopTheTeaAtItsOwnAddition", "btype_usevat = 1", 0, 10, 0, 12.5, 0, 17.14},
-                             // 1,162.5 % of 115.85 is 1,346.76.
+                             // 20 % of 126.50 is 25.30, of which the tea takes 95.85 / 115.85: 20.93.
+                             OwnCase{"VatOnTopTheTeaAtItsOwnDiscount", "btype_usevat = 1", 10, 0, 20, 0, 25.3, 0},
+                             // 12.5 % of 126.50 is 15.81, of which the tea takes 117.15 / 137.15: 13.50.
+                             OwnCase{"VatOnTopTheTeaAtItsOwnAddition", "btype_usevat = 1", 0, 10, 0, 12.5, 0, 15.81},
+                             // 1,162.5 % of 126.50 is 1,470.56, of which the tea takes 1,216.68.
                              OwnCase{"VatOnTopALargeAdditionBesideADiscount", "btype_usevat = 1", 10, 0, 20, 1162.5,
-                                     23.17, 1346.76},
+                                     25.3, 1470.56},
                              // Where the prices include the VAT, of what the client pays for the lines: 115.85 too.
                              OwnCase{"PricesWithTheVat", "btype_usettc = 1", 10, 0, 20, 0, 23.17, 0},
-                             // Without VAT, 20 % of the lines at their prices, 126.50.
+                             // Without VAT, 20 % of the lines at their prices too.
                              OwnCase{"WithoutVat", "btype_usevat = 0", 10, 0, 20, 0, 25.3, 0}),
                          [](const testing::TestParamInfo<OwnCase>& info) { return info.param.Name; });
 
-// A bill stored while its percents on a type adding the VAT on top were of its lines before their own discounts shows
-// the percent that it was stored with, and saved again unchanged moves nothing.
-TEST_F(BillDiscountAndAddition, APercentStoredOfTheLinesBeforeTheirOwnDiscountsStandsOpenedAgain)
+// A sale adding the VAT on top stored with a percent of its lines at their prices shows it opened again, and saved
+// again unchanged moves nothing; its lines changed, it shows what its value is of them.
+TEST_F(BillDiscountAndAddition, APercentOfTheLinesAtTheirPricesStandsOpenedAgain)
 {
     const int type = company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 1"});
     LoginAsAdmin();
     auto sale = company.NewBill(type, client.Id, {{tea, 3, 35.5}, {oil, 2, 10}});
     Line(*sale, 0).Setbd_dicountper(10);
-    sale->SetBillDiscount(25.3);
+    sale->SetBillDiscountPercent(20);
     ASSERT_TRUE(sale->SaveData());
-    // 20 % of 126.50, as it was stored.
-    Db.Execute(Sql("update bill set bill_discountper = 20 where Bill_ID = {}", sale->bill_id));
     const QStringList before = Snapshot();
     const auto stored = Load(*sale);
+    // 20 % of 126.50.
     EXPECT_AMOUNT(stored->BillDiscount(), 25.3);
     EXPECT_AMOUNT(stored->BillDiscountPercent(), 20);
     ASSERT_TRUE(stored->SaveData());
     EXPECT_EQ(ChangesSince(before), "");
-    // Changed, it shows what its value is of the lines after their own discounts: 25.30 of 115.85.
+    // Changed, it keeps its value, which is then 25.30 of 136.50.
     const auto changed = Load(*sale);
     Line(*changed, 1).SetUnitAmount(3);
     EXPECT_AMOUNT(changed->BillDiscount(), 25.3);
-    EXPECT_NEAR(double(changed->BillDiscountPercent()), 25.3 * 100 / 125.85, 1e-6);
+    EXPECT_NEAR(double(changed->BillDiscountPercent()), 25.3 * 100 / 136.5, 1e-6);
 }
