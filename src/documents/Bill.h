@@ -186,9 +186,9 @@ public:
     const std::map<const TDc_bill_detail*, KeptShare>& SharesAsStored() const { return FSharesAsStored; }
     // Stores on each written line what it booked, its net and VAT with what its voucher booked of them at the cent.
     void WriteLineShares(const BasicCents& cents) const;
-    // What the percents of the bill's discount and addition are of: on a type with VAT, the lines after their own
-    // discounts and additions, without the VAT where it comes on top, or as the client pays for them where the prices
-    // include it; on a type without VAT, the lines at their prices.
+    // What the percents of the bill's discount and addition are of: the lines at their prices, without the VAT; where
+    // the prices include it, the lines as the client pays for them; on a return of sales adding it on top, the lines
+    // after their own discounts and additions, as the sales' values were shared over them.
     Extended AdjustmentBase() const;
     Extended BillDetialsTotal() const { return FBillDetialsTotal; }
     Extended BillDetialsDiscount() const { return FBillDetialsDiscount; }

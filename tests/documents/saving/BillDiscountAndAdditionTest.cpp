@@ -1125,3 +1125,33 @@ TEST_F(BillDiscountAndAddition, APercentOfTheLinesAtTheirPricesStandsOpenedAgain
     EXPECT_AMOUNT(changed->BillDiscount(), 25.3);
     EXPECT_NEAR(double(changed->BillDiscountPercent()), 25.3 * 100 / 136.5, 1e-6);
 }
+
+// A return of two sales adding the VAT on top, each with its own lines' discount and its own addition, books of each
+// what its lines carry back of it: 61.16 where they carried 60.67, when the value was the sales' percents of the lines
+// before their own discounts.
+TEST_F(BillDiscountAndAddition, AReturnOfSeveralSalesBooksWhatItsLinesCarryBack)
+{
+    const int type = company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 1"});
+    const int backType = company.AddBillType({.Like = SalesReturnBill, .Set = "btype_usevat = 1"});
+    LoginAsAdmin();
+    IntArray origins;
+    for (const Extended percent : {12.5, 40.0}) {
+        auto sale = company.NewBill(type, client.Id, {{tea, 3, 35.5}, {oil, 2, 10}});
+        Line(*sale, 0).Setbd_dicountper(10);
+        sale->SetBillAddPercent(percent);
+        ASSERT_TRUE(sale->SaveData());
+        origins << sale->bill_id;
+    }
+    const auto back = company.NewBill(backType, 0);
+    IntArray kept;
+    back->LoadRef(origins, kept);
+    ASSERT_EQ(back->bill_detailsList->Count(), 4);
+    for (TDc_bill_detail* line : back->bill_detailsList->Items())
+        if (line->UnitAmount() == 2)
+            line->SetUnitAmount(1);
+    ASSERT_TRUE(back->SaveData());
+    const Extended carried =
+        Db.RunSelect(Sql("select sum(bd_backadd) from bill_detail where Bill_ID = {}", back->bill_id), 0.0L);
+    // Each sale's part rounds apart from the whole, by at most a cent of each.
+    EXPECT_NEAR(double(back->BillAdd()), double(carried), 0.021);
+}
