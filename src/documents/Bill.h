@@ -186,8 +186,9 @@ public:
     const std::map<const TDc_bill_detail*, KeptShare>& SharesAsStored() const { return FSharesAsStored; }
     // Stores on each written line what it booked, its net and VAT with what its voucher booked of them at the cent.
     void WriteLineShares(const BasicCents& cents) const;
-    // What the percents of the bill's discount and addition are of: the lines without their VAT, or as the client
-    // pays for them where the prices include it.
+    // What the percents of the bill's discount and addition are of: the lines at their prices, without the VAT; where
+    // the prices include it, the lines as the client pays for them; on a return of sales adding it on top, the lines
+    // after their own discounts and additions, as the sales' values were shared over them.
     Extended AdjustmentBase() const;
     Extended BillDetialsTotal() const { return FBillDetialsTotal; }
     Extended BillDetialsDiscount() const { return FBillDetialsDiscount; }
@@ -567,6 +568,7 @@ private:
     void SplitAdjustmentVat();
     void ShareReturnOverOrigins();
     void SetLinesGross(Extended gross);
+    Extended BaseBeforeLinesOwn() const;
     Extended SumLines();  // answers their total, with any VAT that their prices include
     void CalcTableTaxes(Extended linesTotal);
     // As the bill stands now, stored or opened from where it was stored. While it is being opened it is kept whatever
@@ -760,6 +762,7 @@ private:
     std::vector<OriginRates> FOriginsAtNoRate;
     const std::vector<OriginRates>& OriginsAsParts() const;
     bool TypeHasVat() const;
+    bool PercentsOfLinesAfterOwn() const;
     Extended PartPriceOf(const TDc_bill_detail& line) const;
     // What this return takes of each origin's discount and addition at each rate, by the origin's uuid: its first line
     // of the origin at the rate keeps it, for the other returns of the origin to read.

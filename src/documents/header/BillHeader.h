@@ -172,8 +172,10 @@ struct BillHeaderValues
     Extended FBillVat = 0;
     Extended FAdditionVat = 0;                // included in FBillVat
     std::vector<RateVat> FAdditionVatByRate;  // FAdditionVat at each rate of the lines that it comes from
-    // Where the prices include the VAT: what the bill's own discount carries of it, taken off FBillVat, and the lines
-    // as the client pays for them, which the percents of the discount and the addition are of.
+    // Where the prices include the VAT: what the bill's own discount carries of it, taken off FBillVat. With VAT, the
+    // lines after their own discounts and additions (as the client pays for them where the prices include the VAT),
+    // which the percents of the discount and the addition are of where the prices include it or on a return of sales
+    // adding it on top.
     Extended FDiscountVat = 0;
     std::vector<RateVat> FDiscountVatByRate;
     Extended FLinesGross = 0;

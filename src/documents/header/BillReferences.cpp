@@ -443,6 +443,15 @@ bool TBC_bill::TypeHasVat() const
     return bill_type->btype_usettc || bill_type->btype_usevat;
 }
 
+// Whether the bill's percents are of its lines after their own discounts and additions: where the prices include the
+// VAT, and on a return of sales that add it on top, whose lines carry back the shares that the sales' lines were given
+// by those prices. A sale adding the VAT on top, and any bill without VAT, takes them of its lines at their prices.
+bool TBC_bill::PercentsOfLinesAfterOwn() const
+{
+    return bill_type->btype_usettc ||
+           (bill_type->btype_usevat && bill_type->WorkasResturn && BillOriginList->Count() > 0);
+}
+
 // What a line weighs in its origin's part: its net at its rate, as the origin's values were shared over the rates; on
 // a type without VAT, the price that the origin's percents are of.
 Extended TBC_bill::PartPriceOf(const TDc_bill_detail& line) const
@@ -731,13 +740,13 @@ std::optional<Extended> TBC_bill::InsuranceOfReturnedLine(const TDc_bill_detail&
     return back;
 }
 
-// What a line gives the base of the bill's percents: its price, and where the prices include the VAT, less its own
-// discount and with its own addition.
+// What a line gives the base of the bill's percents: its price, and where they are of the lines after their own
+// discounts and additions, less its own discount and with its own addition, as the line takes its share of them.
 Extended TBC_bill::LineBase(const TDc_bill_detail& line) const
 {
     if (line.Material_ID == 0 || line.TotalPrice() == 0)
         return 0;
-    if (!bill_type->btype_usettc)
+    if (!PercentsOfLinesAfterOwn())
         return line.TotalPrice();
     return line.TotalPrice() - line.MatDiscount() - (Options().EnableBillDbDiscount ? line.MatDiscount2() : 0) +
            line.MatAdd();

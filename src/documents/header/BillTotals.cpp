@@ -129,6 +129,10 @@ std::optional<Extended> TBC_bill::CalcLinesAndPostings()
         FAdditionVatByRate.clear();
         FAdjustmentVatOfOrigins.clear();
         SetLinesTotal(charged);
+        // A return of sales adding the VAT on top takes its percents of what the lines were sold for, as their shares
+        // were given.
+        if (bill_type->btype_usevat)
+            SetLinesGross(Round(Round(charged) - FLinesDiscount + FLinesAdd));
     } else
         SetLinesGross(Round(Round(charged) - FLinesDiscount + FLinesAdd));
     CalcTableTaxes(linesTotal);
@@ -1216,7 +1220,7 @@ Extended TBC_bill::VatWithRoundingOfOrigins(Extended linesVat) const
 void TBC_bill::SetLinesTotal(Extended total)
 {
     total = Round(total);
-    if (std::exchange(FBillDetialsTotal, total) == total)
+    if (std::exchange(FBillDetialsTotal, total) == total || PercentsOfLinesAfterOwn())
         return;
     for (const Adjustment* which : {&Adjustment::Discount, &Adjustment::Addition}) {
         if (this->*which->SetAsPercent)
@@ -1348,9 +1352,10 @@ bool TBC_bill::OthersStandAsOneMadeAgainLeftThem(const Adjustment& which, const 
     if (!FOriginParts.empty() || !FGoneOrigins.empty() || origins.size() != 1 || origins.front().Prices.size() > 1 ||
         origins.front().Sale.isEmpty() || others.Each.size() != size_t(others.Count))
         return false;
-    const Sql own = bill_type->btype_usettc ? Sql("- d.MatDiscount + d.MatAdd - {}",
-                                                  Sql::Trusted(Options().EnableBillDbDiscount ? "d.MatDiscount2" : "0"))
-                                            : Sql("");
+    const Sql own = PercentsOfLinesAfterOwn()
+                        ? Sql("- d.MatDiscount + d.MatAdd - {}",
+                              Sql::Trusted(Options().EnableBillDbDiscount ? "d.MatDiscount2" : "0"))
+                        : Sql("");
     IdList ids;
     for (const auto& [id, carried] : others.Each)
         ids << id;
@@ -1453,12 +1458,12 @@ Extended TBC_bill::ShareOfOriginParts(const Adjustment& which, const std::map<QS
 
 Extended TBC_bill::AdjustmentBase() const
 {
-    return bill_type->btype_usettc ? FLinesGross : FBillDetialsTotal;
+    return PercentsOfLinesAfterOwn() ? FLinesGross : FBillDetialsTotal;
 }
 
 void TBC_bill::SetLinesGross(Extended gross)
 {
-    if (std::exchange(FLinesGross, gross) == gross)
+    if (std::exchange(FLinesGross, gross) == gross || !PercentsOfLinesAfterOwn())
         return;
     for (const Adjustment* which : {&Adjustment::Discount, &Adjustment::Addition}) {
         if (this->*which->SetAsPercent)
@@ -1610,9 +1615,16 @@ void TBC_bill::DerivePercent(const Adjustment& which)
     const Extended own =
         RoundExt(this->*which.Value - (which.IsDiscount ? FGroupOfferTotalDisacount : ChargesInAddition()));
     Extended percent = base == 0 ? 0 : PercentOf(base, own);
-    if (stored != 0 && Round(stored * base / 100) == own)
+    if (stored != 0 && (Round(stored * base / 100) == own || Round(stored * BaseBeforeLinesOwn() / 100) == own))
         percent = stored;
     Change(this->*which.Percent, percent, which.PercentEvent);
+}
+
+// A return of sales adding the VAT on top, stored while its percents were of its lines before their own discounts and
+// additions, shows the percent that it was stored with as long as that gives its value there.
+Extended TBC_bill::BaseBeforeLinesOwn() const
+{
+    return bill_type->btype_usevat && !bill_type->btype_usettc ? FBillDetialsTotal : AdjustmentBase();
 }
 
 // A stored percent stands while the goods do, as a typed one. It must give the value on these lines, or the value was
@@ -1868,9 +1880,10 @@ Extended TBC_bill::BaseReturnedBefore(const QString& origin) const
 {
     if (origin.isEmpty())
         return 0;
-    const Sql own = bill_type->btype_usettc ? Sql("- d.MatDiscount + d.MatAdd - {}",
-                                                  Sql::Trusted(Options().EnableBillDbDiscount ? "d.MatDiscount2" : "0"))
-                                            : Sql("");
+    const Sql own = PercentsOfLinesAfterOwn()
+                        ? Sql("- d.MatDiscount + d.MatAdd - {}",
+                              Sql::Trusted(Options().EnableBillDbDiscount ? "d.MatDiscount2" : "0"))
+                        : Sql("");
     return Connection().RunSelect(Sql(R"(select coalesce(sum(if(d.Price = 0, 0,
                                       d.Price * d.Amount / if(ifnull(u.Ut_Equal, 0) = 0, 1, u.Ut_Equal) {})), 0)
                from bill_detail d join bill b on b.Bill_ID = d.Bill_ID

@@ -994,3 +994,164 @@ INSTANTIATE_TEST_SUITE_P(
         VatCase{"ASalesReturn", Kind::VatIncluded, SalesReturnBill, 35.5, 15, 0, 720, 92.61, 107.8, 626.09, 826.5},
         VatCase{"APurchase", Kind::VatIncluded, PurchaseBill, 35.5, 15, 0, 720, 92.61, 107.8, 626.09, 826.5}),
     [](const testing::TestParamInfo<VatCase>& info) { return info.param.Name; });
+
+namespace {
+
+// Tea 3 x 35.50 at 15 % and oil 2 x 10 without VAT, the tea at its own discount or addition, and the bill's percents:
+// what they give, and that each line's share of them carries the VAT of its rate.
+struct OwnCase
+{
+    const char* Name;
+    const char* TypeFlags;
+    Extended TeaDiscountPercent, TeaAddPercent, DiscountPercent, AddPercent;
+    Extended Discount, Addition;
+};
+
+void PrintTo(const OwnCase& which, std::ostream* out)
+{
+    *out << which.Name;
+}
+
+class BillPercentsBesideTheLinesOwn : public BillDiscountAndAddition, public testing::WithParamInterface<OwnCase>
+{
+};
+
+}  // namespace
+
+// A sale's percents are of its lines at their prices, or where the prices include the VAT of the lines after their own
+// discounts and additions; the values are shared over the lines after those, and each share carries the VAT of its
+// line's rate. Returned a line at a time, the sale gives back its discount, its addition and its VAT, the first return
+// just what the tea carried of them.
+TEST_P(BillPercentsBesideTheLinesOwn, AreOfWhatTheirSharesAreTakenFrom)
+{
+    const OwnCase& which = GetParam();
+    const int type = company.AddBillType({.Like = SalesBill, .Set = Sql::Trusted(which.TypeFlags)});
+    const int backType = company.AddBillType({.Like = SalesReturnBill, .Set = Sql::Trusted(which.TypeFlags)});
+    LoginAsAdmin();
+    auto sale = company.NewBill(type, client.Id, {{tea, 3, 35.5}, {oil, 2, 10}});
+    if (which.TeaDiscountPercent != 0)
+        Line(*sale, 0).Setbd_dicountper(which.TeaDiscountPercent);
+    if (which.TeaAddPercent != 0)
+        Line(*sale, 0).SetMatAddPer(which.TeaAddPercent);
+    if (which.DiscountPercent != 0)
+        sale->SetBillDiscountPercent(which.DiscountPercent);
+    if (which.AddPercent != 0)
+        sale->SetBillAddPercent(which.AddPercent);
+    EXPECT_THAT(Messages, testing::IsEmpty());
+    EXPECT_AMOUNT(sale->BillDiscount(), double(which.Discount));
+    EXPECT_AMOUNT(sale->BillAdd(), double(which.Addition));
+    ASSERT_TRUE(sale->SaveData());
+    const auto booked = [&](const TBC_bill& bill) {
+        std::vector<std::array<Extended, 3>> lines;
+        for (const Row& row : Db.Query(Sql(R"(select bd_booknet, bd_bookvat, bd_vatper from bill_detail
+                                              where Bill_ID = {} order by Bill_Detail_ID)",
+                                           bill.bill_id)))
+            lines.push_back({row[0].AsFloat(), row[1].AsFloat(), row[2].AsFloat()});
+        return lines;
+    };
+    const std::vector<std::array<Extended, 3>> sold = booked(*sale);
+    ASSERT_EQ(sold.size(), 2U);
+    const bool withVat = sale->bill_type->btype_usevat && !sale->bill_type->btype_usettc;
+    if (withVat) {
+        for (const auto& [net, vat, rate] : sold)
+            EXPECT_NEAR(double(vat), double(net * rate / 100), 0.006) << "at " << double(rate) << " %";
+    }
+    const auto stored = Load(*sale);
+    EXPECT_AMOUNT(stored->BillDiscountPercent(), double(which.DiscountPercent));
+    EXPECT_AMOUNT(stored->BillAddPercent(), double(which.AddPercent));
+
+    // The tea alone, then the oil.
+    Extended discount = 0, addition = 0, vat = 0;
+    for (const int keep : {0, 1}) {
+        SCOPED_TRACE(keep == 0 ? "the tea returned" : "the oil returned");
+        auto back = company.NewReturn(backType, sale->bill_id);
+        ASSERT_EQ(back->bill_detailsList->Count(), 2 - keep);
+        if (keep == 0)
+            back->bill_detailsList->Delete(&Line(*back, 1), true);
+        ASSERT_TRUE(back->SaveData());
+        if (keep == 0 && withVat) {
+            // What the tea booked of the sale's discount and addition, with their VAT at its rate.
+            const Extended lines = sold[0][0] + sold[1][0];
+            const Extended teaShare = lines == 0 ? 0 : sold[0][0] / lines;
+            EXPECT_NEAR(double(back->BillDiscount()), double(which.Discount * teaShare), 0.011);
+            EXPECT_NEAR(double(back->BillAdd()), double(which.Addition * teaShare), 0.011);
+            EXPECT_NEAR(double(back->BillVat()), double(sold[0][1]), 0.011);
+        }
+        discount += back->BillDiscount();
+        addition += back->BillAdd();
+        vat += back->BillVat();
+    }
+    EXPECT_AMOUNT(discount, double(sale->BillDiscount()));
+    EXPECT_AMOUNT(addition, double(sale->BillAdd()));
+    EXPECT_AMOUNT(vat, double(sale->BillVat()));
+}
+
+// The tea comes to 106.50 and the oil to 20; 10 % off the tea leaves it at 95.85, 10 % on it at 117.15.
+INSTANTIATE_TEST_SUITE_P(Cases, BillPercentsBesideTheLinesOwn,
+                         testing::Values(
+                             // 20 % of 126.50 is 25.30, of which the tea takes 95.85 / 115.85: 20.93.
+                             OwnCase{"VatOnTopTheTeaAtItsOwnDiscount", "btype_usevat = 1", 10, 0, 20, 0, 25.3, 0},
+                             // 12.5 % of 126.50 is 15.81, of which the tea takes 117.15 / 137.15: 13.50.
+                             OwnCase{"VatOnTopTheTeaAtItsOwnAddition", "btype_usevat = 1", 0, 10, 0, 12.5, 0, 15.81},
+                             // 1,162.5 % of 126.50 is 1,470.56, of which the tea takes 1,216.68.
+                             OwnCase{"VatOnTopALargeAdditionBesideADiscount", "btype_usevat = 1", 10, 0, 20, 1162.5,
+                                     25.3, 1470.56},
+                             // Where the prices include the VAT, of what the client pays for the lines: 115.85 too.
+                             OwnCase{"PricesWithTheVat", "btype_usettc = 1", 10, 0, 20, 0, 23.17, 0},
+                             // Without VAT, 20 % of the lines at their prices too.
+                             OwnCase{"WithoutVat", "btype_usevat = 0", 10, 0, 20, 0, 25.3, 0}),
+                         [](const testing::TestParamInfo<OwnCase>& info) { return info.param.Name; });
+
+// A sale adding the VAT on top stored with a percent of its lines at their prices shows it opened again, and saved
+// again unchanged moves nothing; its lines changed, it shows what its value is of them.
+TEST_F(BillDiscountAndAddition, APercentOfTheLinesAtTheirPricesStandsOpenedAgain)
+{
+    const int type = company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 1"});
+    LoginAsAdmin();
+    auto sale = company.NewBill(type, client.Id, {{tea, 3, 35.5}, {oil, 2, 10}});
+    Line(*sale, 0).Setbd_dicountper(10);
+    sale->SetBillDiscountPercent(20);
+    ASSERT_TRUE(sale->SaveData());
+    const QStringList before = Snapshot();
+    const auto stored = Load(*sale);
+    // 20 % of 126.50.
+    EXPECT_AMOUNT(stored->BillDiscount(), 25.3);
+    EXPECT_AMOUNT(stored->BillDiscountPercent(), 20);
+    ASSERT_TRUE(stored->SaveData());
+    EXPECT_EQ(ChangesSince(before), "");
+    // Changed, it keeps its value, which is then 25.30 of 136.50.
+    const auto changed = Load(*sale);
+    Line(*changed, 1).SetUnitAmount(3);
+    EXPECT_AMOUNT(changed->BillDiscount(), 25.3);
+    EXPECT_NEAR(double(changed->BillDiscountPercent()), 25.3 * 100 / 136.5, 1e-6);
+}
+
+// A return of two sales adding the VAT on top, each with its own lines' discount and its own addition, books of each
+// what its lines carry back of it: 61.16 where they carried 60.67, when the value was the sales' percents of the lines
+// before their own discounts.
+TEST_F(BillDiscountAndAddition, AReturnOfSeveralSalesBooksWhatItsLinesCarryBack)
+{
+    const int type = company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 1"});
+    const int backType = company.AddBillType({.Like = SalesReturnBill, .Set = "btype_usevat = 1"});
+    LoginAsAdmin();
+    IntArray origins;
+    for (const Extended percent : {12.5, 40.0}) {
+        auto sale = company.NewBill(type, client.Id, {{tea, 3, 35.5}, {oil, 2, 10}});
+        Line(*sale, 0).Setbd_dicountper(10);
+        sale->SetBillAddPercent(percent);
+        ASSERT_TRUE(sale->SaveData());
+        origins << sale->bill_id;
+    }
+    const auto back = company.NewBill(backType, 0);
+    IntArray kept;
+    back->LoadRef(origins, kept);
+    ASSERT_EQ(back->bill_detailsList->Count(), 4);
+    for (TDc_bill_detail* line : back->bill_detailsList->Items())
+        if (line->UnitAmount() == 2)
+            line->SetUnitAmount(1);
+    ASSERT_TRUE(back->SaveData());
+    const Extended carried =
+        Db.RunSelect(Sql("select sum(bd_backadd) from bill_detail where Bill_ID = {}", back->bill_id), 0.0L);
+    // Each sale's part rounds apart from the whole, by at most a cent of each.
+    EXPECT_NEAR(double(back->BillAdd()), double(carried), 0.021);
+}

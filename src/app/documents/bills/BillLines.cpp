@@ -103,8 +103,9 @@ void TFBill::ShowLinesFigures()
     const TBC_bill& bill = Bill();
     edtTotal->SetText(AmountText(FApp.Session, bill.LinesTotalAsPriced()));
     edtMatsDisc->SetText(AmountText(FApp.Session, bill.LinesDiscountAsPriced()));
-    // The percent is of the lines without their VAT, which the total shows, or where the prices include the VAT of
-    // the lines less their own discounts and with their own additions, which no field shows: the title says which.
+    // The percent is of the lines at their prices, which the total shows; where the prices include the VAT, or on a
+    // return of sales adding it on top, of the lines less their own discounts and with their own additions, which no
+    // field shows: the title says which.
     const Extended base = bill.AdjustmentBase();
     const QString title = FApp.TranslateTag(1779_tag);
     const QString ofWhat = FApp.TranslateTag(9043_tag) + u' ' + AmountText(FApp.Session, base);
