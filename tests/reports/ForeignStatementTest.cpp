@@ -13,6 +13,7 @@
 #include "support/ReportLedger.h"
 
 #include <map>
+#include <numeric>
 #include <set>
 
 using namespace testing;
@@ -59,6 +60,11 @@ protected:
 double Cents(double value)
 {
     return std::round(value * 100) / 100;
+}
+
+double Sum(const QList<double>& values)
+{
+    return Cents(std::accumulate(values.begin(), values.end(), 0.0));
 }
 
 // In the basic currency and in pounds, with the bills' lines or without, or with what was written in the currency
@@ -211,10 +217,10 @@ TEST_F(ForeignStatement, TheLedgerRowsAddUpToTheBooks)
 }
 
 // The debit and the credit side of each account, and of all of them, are one figure in the trial balance (30), the
-// ledger (25), the journal (26) and the statement (63): the sums of the rows as the ledger shows them, a bill's cents
-// folded into its rows, in the basic currency and in pounds, and for a clerk who sees the client's account alone. A
-// receipt in pounds whose rows come to fractions of a cent, which no cents bring to the cent, shows its rows at the
-// cent in each alike.
+// ledger (25), the journal (26), the account balances (28), the client balances (187) and the statement (63): the sums
+// of the rows as the ledger shows them, a bill's cents folded into its rows, in the basic currency and in pounds, and
+// for a clerk who sees the client's account alone. A receipt in pounds whose rows come to fractions of a cent, which no
+// cents bring to the cent, shows its rows at the cent in each alike.
 TEST_F(ForeignStatement, TheSidesAreOneFigureInEachReport)
 {
     const auto cash = [&](double pounds) {
@@ -253,8 +259,14 @@ TEST_F(ForeignStatement, TheSidesAreOneFigureInEachReport)
                 const std::pair debitAndCredit{row["Madean"].toDouble(), row["Daen"].toDouble()};
                 EXPECT_EQ(debitAndCredit, sides(RunReport(session, 25, values + ControlValues{{"Frame_Acc1", account}}),
                                                 "madean", "daen"));
+                // By each account below it.
+                const ReportAnswer balances = RunReport(session, 28, values + ControlValues{{"Frame_Acc1", account}});
+                EXPECT_EQ(debitAndCredit, std::pair(Sum(balances.Numbers("madeen")), Sum(balances.Numbers("Daen"))));
                 if (account != Abroad.Account)
                     continue;
+                const ReportAnswer clients = RunReport(session, 187, values + ControlValues{{"Frm_Client", Abroad.Id}});
+                EXPECT_THAT(clients.Numbers("madeen"), ElementsAre(debitAndCredit.first));
+                EXPECT_THAT(clients.Numbers("Daen"), ElementsAre(debitAndCredit.second));
                 const ReportAnswer statement = Statement(values + ControlValues{{"cb_show_options", "8"}});
                 EXPECT_EQ(debitAndCredit, sides(statement, "maden", "daen"));
             }

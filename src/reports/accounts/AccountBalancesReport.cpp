@@ -4,6 +4,7 @@
 #include "reports/ReportRights.h"
 #include "reports/ReportUnit.h"
 #include "reports/accounts/PostingSource.h"
+#include "reports/accounts/RunningBalance.h"
 #include "session/BC_Usersession.h"
 #include "session/Branch.h"
 
@@ -115,10 +116,12 @@ ReportPlan Plan(const ReportValues& values)
     where += SqlIf(values.Flag("Ch_ShowOverLimitAccs"), R"(and acc_maxval <> 0
         and acc_maxval < (acc_madeanBal + acc_daenBal) * if(acc_alertdirc = 1, -1, 1))");
 
-    const Sql value = postings.Value(session);
+    const Sql accounts = "join acc_account on acc_account.Acc_Id = acc_moneymoves.MM_Acc_Id";
+    const ShownPostings shown = ShowPostings(plan, session, postings, accounts, postings.Where(session));
     QList<Sql> items{Sql("{} as Acc_Name, acc_account.acc_code",
                          session.NameColumn("acc_account.Acc_Name", "acc_account.Acc_ename")),
-                     Sql("sum(if(MM_Val >= 0, {}, 0)) as madeen, sum(if(MM_Val <= 0, -{}, 0)) as Daen", value, value),
+                     Sql("sum(if({}, {}, 0)) as madeen, sum(if({}, -{}, 0)) as Daen", shown.Debit, shown.Value,
+                         shown.Credit, shown.Value),
                      "MM_Acc_ID", "MM_CC", "bond_brid"};
     QList<Sql> groups, order;
     if (Groups(values, ByAccount))
@@ -137,7 +140,7 @@ ReportPlan Plan(const ReportValues& values)
     if (Groups(values, ByBranch))
         groups << "bond_brid", order << "bond_brid";
     Sql sums("select {}", Sql::Join(items));
-    sums += postings.From() + "join acc_account on acc_account.Acc_Id = acc_moneymoves.MM_Acc_Id";
+    sums += postings.From() + accounts + shown.Join;
     sums += postings.Where(session) + Clause("group by", Sql::Join(groups));
     plan.Table("accbal_TEMP", sums);
 
