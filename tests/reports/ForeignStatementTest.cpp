@@ -217,7 +217,8 @@ TEST_F(ForeignStatement, TheLedgerRowsAddUpToTheBooks)
 }
 
 // The debit and the credit side of each account, and of all of them, are one figure in the trial balance (30), the
-// ledger (25), the journal (26), the account balances (28), the client balances (187) and the statement (63): the sums
+// ledger (25), the journal (26), the account balances (28), the account statistics (289) and collection rates (713),
+// the client balances (187) and the statement (63): the sums
 // of the rows as the ledger shows them, a bill's cents folded into its rows, in the basic currency and in pounds, and
 // for a clerk who sees the client's account alone. A receipt in pounds whose rows come to fractions of a cent, which no
 // cents bring to the cent, shows its rows at the cent in each alike.
@@ -262,6 +263,13 @@ TEST_F(ForeignStatement, TheSidesAreOneFigureInEachReport)
                 // By each account below it.
                 const ReportAnswer balances = RunReport(session, 28, values + ControlValues{{"Frame_Acc1", account}});
                 EXPECT_EQ(debitAndCredit, std::pair(Sum(balances.Numbers("madeen")), Sum(balances.Numbers("Daen"))));
+                for (const int statistics : {289, 713}) {
+                    const ReportAnswer answer =
+                        RunReport(session, statistics, values + ControlValues{{"Frame_Acc1", account}});
+                    EXPECT_EQ(debitAndCredit,
+                              std::pair(Sum(answer.Numbers("acc_madean")), Sum(answer.Numbers("acc_daen"))))
+                        << statistics;
+                }
                 if (account != Abroad.Account)
                     continue;
                 const ReportAnswer clients = RunReport(session, 187, values + ControlValues{{"Frm_Client", Abroad.Id}});
