@@ -169,8 +169,10 @@ ShownPostings ShowPostings(ReportPlan& plan, const Tu_session& session, const Po
     // In another currency the cents are not read, and no row takes them.
     if (source.Currency.Id != BasicCurrencyId)
         return {.Value = cents(value), .Debit = "acc_moneymoves.MM_Val > 0", .Credit = "acc_moneymoves.MM_Val < 0"};
-    // Only the vouchers that have cents are folded: the other postings show their own value at the cent.
-    plan.Table("CentBonds_TEMP", "select distinct MM_Bn_Id as cent_bond from acc_moneymoves where mm_curdiff = 'Y'",
+    // Only the vouchers whose cents the report reads are folded: the other postings show their own value at the cent.
+    plan.Table("CentBonds_TEMP",
+               Sql("select distinct acc_moneymoves.MM_Bn_Id as cent_bond {} {} {} and {}", source.From(), joins, where,
+                   IsBillCent()),
                "primary key (cent_bond)");
     plan.Table("Shown_TEMP",
                Sql("select acc_moneymoves.MM_Id, MM_Bn_Id, MM_Acc_Id, {} as MM_Val, {} as OwnVal, {} as IsCent {} {} "
