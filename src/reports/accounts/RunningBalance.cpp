@@ -169,10 +169,12 @@ ShownPostings ShowPostings(ReportPlan& plan, const Tu_session& session, const Po
     // In another currency the cents are not read, and no row takes them.
     if (source.Currency.Id != BasicCurrencyId)
         return {.Value = cents(value), .Debit = "acc_moneymoves.MM_Val > 0", .Credit = "acc_moneymoves.MM_Val < 0"};
-    // Only the vouchers whose cents the report reads are folded: the other postings show their own value at the cent.
+    // Only the vouchers of bills in another currency are folded, which alone have cents; the other postings show their
+    // own value at the cent. The bills are far fewer than the postings, which no index finds by their mark.
     plan.Table("CentBonds_TEMP",
-               Sql("select distinct acc_moneymoves.MM_Bn_Id as cent_bond {} {} {} and {}", source.From(), joins, where,
-                   IsBillCent()),
+               Sql("select distinct acc_bonds.Bn_Id as cent_bond from bill join acc_bonds on acc_bonds.Bn_Orgin2 = {} "
+                   "and acc_bonds.Bn_OrginId = bill.Bill_ID where bill.Cur_Id <> {}",
+                   VoucherOrigin::Bill, BasicCurrencyId),
                "primary key (cent_bond)");
     plan.Table("Shown_TEMP",
                Sql("select acc_moneymoves.MM_Id, MM_Bn_Id, MM_Acc_Id, {} as MM_Val, {} as OwnVal, {} as IsCent {} {} "
@@ -184,10 +186,14 @@ ShownPostings ShowPostings(ReportPlan& plan, const Tu_session& session, const Po
                Sql("select MM_Id as shown_posting, {} as shown_value from Shown_TEMP", cents("Shown_TEMP.MM_Val")),
                "primary key (shown_posting)");
     // A folded cent is no row any more; a cent whose voucher has no other row on its account shows as it is. Its side
-    // is that of the posting where the folding leaves it.
+    // is that of the posting where the folding leaves it. A posting in the basic currency is its own value, which
+    // rounds without the conversion, and most often is at the cent already.
     const Sql side = "ifnull(ShownValue_TEMP.shown_value, acc_moneymoves.MM_Val)";
+    const Sql atTheCent = Sql("if(acc_moneymoves.MM_Val = round(acc_moneymoves.MM_Val, {}), acc_moneymoves.MM_Val, {})",
+                              session.Functions->GetRoundPriceDigits(), cents("acc_moneymoves.MM_Val"));
     return {.Join = "left join ShownValue_TEMP on ShownValue_TEMP.shown_posting = acc_moneymoves.MM_Id",
-            .Value = Sql("ifnull(ShownValue_TEMP.shown_value, if({}, 0, {}))", IsBillCent(), cents(value)),
+            .Value = Sql("ifnull(ShownValue_TEMP.shown_value, if({}, 0, if(acc_moneymoves.Cur_Id = {}, {}, {})))",
+                         IsBillCent(), BasicCurrencyId, atTheCent, cents(value)),
             .Debit = Sql("{} > 0", side),
             .Credit = Sql("{} < 0", side)};
 }
