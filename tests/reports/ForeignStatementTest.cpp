@@ -221,7 +221,7 @@ TEST_F(ForeignStatement, TheLedgerRowsAddUpToTheBooks)
 // the client balances (187) and the statement (63): the sums
 // of the rows as the ledger shows them, a bill's cents folded into its rows, in the basic currency and in pounds, and
 // for a clerk who sees the client's account alone. A receipt in pounds whose rows come to fractions of a cent, which no
-// cents bring to the cent, shows its rows at the cent in each alike.
+// cents bring to the cent, shows its rows at the cent in each alike; the balances stay those of the postings.
 TEST_F(ForeignStatement, TheSidesAreOneFigureInEachReport)
 {
     const auto cash = [&](double pounds) {
@@ -263,6 +263,12 @@ TEST_F(ForeignStatement, TheSidesAreOneFigureInEachReport)
                 // By each account below it.
                 const ReportAnswer balances = RunReport(session, 28, values + ControlValues{{"Frame_Acc1", account}});
                 EXPECT_EQ(debitAndCredit, std::pair(Sum(balances.Numbers("madeen")), Sum(balances.Numbers("Daen"))));
+                // A posting account's balance is that of its postings, which the sides as shown can stand a cent
+                // from (of a father, each row's balance is shown at the cent).
+                if (balances.Rows().size() == 1) {
+                    EXPECT_EQ(Cents(row["MAllBal"].toDouble() - row["DAllBal"].toDouble()),
+                              Cents(Sum(balances.Numbers("madeenb")) - Sum(balances.Numbers("Daenb"))));
+                }
                 for (const int statistics : {289, 713}) {
                     const ReportAnswer answer =
                         RunReport(session, statistics, values + ControlValues{{"Frame_Acc1", account}});
