@@ -4,6 +4,7 @@
 #include "reports/ReportRights.h"
 #include "reports/ReportUnit.h"
 #include "reports/accounts/PostingSource.h"
+#include "reports/accounts/RunningBalance.h"
 #include "session/BC_Usersession.h"
 #include "session/Branch.h"
 
@@ -115,10 +116,12 @@ ReportPlan Plan(const ReportValues& values)
     where += SqlIf(values.Flag("Ch_ShowOverLimitAccs"), R"(and acc_maxval <> 0
         and acc_maxval < (acc_madeanBal + acc_daenBal) * if(acc_alertdirc = 1, -1, 1))");
 
-    const Sql value = postings.Value(session);
+    const Sql accounts = "join acc_account on acc_account.Acc_Id = acc_moneymoves.MM_Acc_Id";
+    const ShownPostings shown = ShowPostings(plan, session, postings, accounts, postings.Where(session));
     QList<Sql> items{Sql("{} as Acc_Name, acc_account.acc_code",
                          session.NameColumn("acc_account.Acc_Name", "acc_account.Acc_ename")),
-                     Sql("sum(if(MM_Val >= 0, {}, 0)) as madeen, sum(if(MM_Val <= 0, -{}, 0)) as Daen", value, value),
+                     Sql("sum(if({}, {}, 0)) as madeen, sum(if({}, -{}, 0)) as Daen, sum({}) as net_balance",
+                         shown.Debit, shown.Value, shown.Credit, shown.Value, postings.Value(session)),
                      "MM_Acc_ID", "MM_CC", "bond_brid"};
     QList<Sql> groups, order;
     if (Groups(values, ByAccount))
@@ -137,12 +140,13 @@ ReportPlan Plan(const ReportValues& values)
     if (Groups(values, ByBranch))
         groups << "bond_brid", order << "bond_brid";
     Sql sums("select {}", Sql::Join(items));
-    sums += postings.From() + "join acc_account on acc_account.Acc_Id = acc_moneymoves.MM_Acc_Id";
+    sums += postings.From() + accounts + shown.Join;
     sums += postings.Where(session) + Clause("group by", Sql::Join(groups));
     plan.Table("accbal_TEMP", sums);
 
-    Sql select(R"(select accbal_TEMP.*, if(madeen > Daen, madeen - Daen, 0) as madeenb,
-                         if(madeen < Daen, Daen - madeen, 0) as Daenb, {} as cc_Name, {} as br_Name,
+    // The balance is that of the postings, as in the trial balance, which the sides as shown can stand a cent from.
+    Sql select(R"(select accbal_TEMP.*, greatest(net_balance, 0) as madeenb, greatest(-net_balance, 0) as Daenb,
+                         {} as cc_Name, {} as br_Name,
                          bond_brid as br_id
                   from accbal_TEMP
                   left join acc_costcenter on acc_costcenter.CC_Id = accbal_TEMP.MM_CC
@@ -152,13 +156,13 @@ ReportPlan Plan(const ReportValues& values)
                session.NameColumn("comp_branchs.br_name", "comp_branchs.br_latinname"));
     const int kind = values.Integer("Rb_showacctype");
     select +=
-        SqlIf(kind == CreditBalance, "and Daen - madeen >= 0") + SqlIf(kind == DebitBalance, "and madeen - Daen >= 0");
-    select += SqlIf(!values.Flag("CH_ShowZeroBal"), "and madeen - Daen <> 0");
+        SqlIf(kind == CreditBalance, "and net_balance <= 0") + SqlIf(kind == DebitBalance, "and net_balance >= 0");
+    select += SqlIf(!values.Flag("CH_ShowZeroBal"), "and net_balance <> 0");
     // A limit on one side lets the rows of the other side pass.
-    if (const Sql limit = DebitLimit.Where(values, "madeen - Daen"); !limit.IsEmpty())
-        select += Sql("and (Daen > madeen or (true {}))", limit);
-    if (const Sql limit = CreditLimit.Where(values, "Daen - madeen"); !limit.IsEmpty())
-        select += Sql("and (madeen > Daen or (true {}))", limit);
+    if (const Sql limit = DebitLimit.Where(values, "net_balance"); !limit.IsEmpty())
+        select += Sql("and (net_balance < 0 or (true {}))", limit);
+    if (const Sql limit = CreditLimit.Where(values, "-net_balance"); !limit.IsEmpty())
+        select += Sql("and (net_balance > 0 or (true {}))", limit);
     plan.Select = select + Clause("order by", Sql::Join(order + QList<Sql>{"MM_Acc_ID", "MM_CC", "bond_brid"}));
     plan.Fill = [](ReportResult& result, const ReportRows& rows) {
         const TRepTotals sums = result.QryRepToJsonByCol(

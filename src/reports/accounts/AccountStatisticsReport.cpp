@@ -4,6 +4,7 @@
 #include "reports/ReportRights.h"
 #include "reports/ReportUnit.h"
 #include "reports/accounts/PostingSource.h"
+#include "reports/accounts/RunningBalance.h"
 #include "reports/controls/CustomFieldControls.h"
 #include "session/BC_Usersession.h"
 #include "session/Dc_Functions.h"
@@ -45,11 +46,11 @@ Sql WhereBalanceSign(const ReportValues& values, const Sql& balance)
     return where + SqlIf(!values.IsChecked("ch_ViewAccs", ZeroBalances), Sql("and {} <> 0", balance));
 }
 
-// Debits and credits not negative. The side is that of the posting; the value is converted.
-Sql DebitAndCredit(const Sql& value, const Sql& counted)
+// Debits and credits not negative, of the postings as the ledger shows them.
+Sql DebitAndCredit(const ShownPostings& shown, const Sql& counted)
 {
-    return Sql("sum(if(MM_Val >= 0 and {}, {}, 0)) as acc_madean, sum(if(MM_Val <= 0 and {}, -{}, 0)) as acc_daen",
-               counted, value, counted, value);
+    return Sql("sum(if({} and {}, {}, 0)) as acc_madean, sum(if({} and {}, -{}, 0)) as acc_daen", shown.Debit, counted,
+               shown.Value, shown.Credit, counted, shown.Value);
 }
 
 void Form(ReportForm& form)
@@ -133,11 +134,14 @@ ReportPlan Plan(const ReportValues& values)
                            WhereBillsWithLines(session, Materials.Read(values).Chosen, store ? store.Id() : 0);
     const Sql value = postings.Value(session);
     const Sql inPeriod = withEarlier ? Sql("not {}", postings.IsOpening()) : Sql("true");
-    const Sql joins = postings.From() + "join acc_account on acc_account.Acc_Id = acc_moneymoves.MM_Acc_Id" +
-                      PostingText::PaperJoin();
+    const Sql account = "join acc_account on acc_account.Acc_Id = acc_moneymoves.MM_Acc_Id";
+    const Sql where = postings.Where(session) + WhereAccounts(plan, values);
+    // A voucher is of one day, so that the vouchers of the period alone show their postings as all of them do.
+    const ShownPostings shown = ShowPostings(plan, session, postings, account, where);
+    const Sql joins = postings.From() + account + shown.Join + PostingText::PaperJoin();
     const Sql custom = TCustomField::AddCustomFieldsToQuery(session, CustomCard::Bond);
     const Sql notes = Sql(", {} as MM_Note, acc_bonds.Bn_Note", TDc_Functions::GetBondNoteSQl(false));
-    const auto sides = [&](const Sql& counted) { return DebitAndCredit(value, counted); };
+    const auto sides = [&](const Sql& counted) { return DebitAndCredit(shown, counted); };
 
     // One work table for each half, since a temporary table can be read only once in a statement.
     Sql accounts("select sum({}) as acc_balace, acc_account.Acc_ID, {} as Acc_Name, acc_account.acc_code, {}, "
@@ -146,8 +150,7 @@ ReportPlan Plan(const ReportValues& values)
                  value, session.NameColumn("acc_account.Acc_Name", "acc_account.Acc_ename"), sides(inPeriod),
                  withEarlier ? Sql("sum(if({}, {}, 0))", postings.IsOpening(), value) : Sql("cast(null as decimal)"));
     // An account's row is of many vouchers, and has none of their notes.
-    accounts += custom + ", cast(null as char) as MM_Note, cast(null as char) as Bn_Note" + joins +
-                postings.Where(session) + WhereAccounts(plan, values);
+    accounts += custom + ", cast(null as char) as MM_Note, cast(null as char) as Bn_Note" + joins + where;
     plan.Table("AccStat_TEMP", accounts + "group by acc_moneymoves.MM_Acc_Id");
     if (!WithVouchers(values)) {
         plan.Select = "select * from AccStat_TEMP order by acc_code, Acc_ID";
@@ -208,10 +211,12 @@ ReportPlan RatePlan(const ReportValues& values)
     postings.State = PostedState::Posted;
     postings.Conditions += ChosenCostCentre.Read(values).Where("MM_CC");
     const Sql value = postings.Value(session);
+    const Sql account = "join acc_account on acc_account.Acc_Id = acc_moneymoves.MM_Acc_Id";
+    const Sql where = postings.Where(session) + WhereAccounts(plan, values, false);
+    const ShownPostings shown = ShowPostings(plan, session, postings, account, where);
     Sql sums("select acc_account.Acc_ID, {} as Acc_Name, acc_account.acc_code, {}, sum({}) as acc_balace",
-             session.NameColumn("acc_account.Acc_Name", "acc_account.Acc_ename"), DebitAndCredit(value, "true"), value);
-    sums += postings.From() + "join acc_account on acc_account.Acc_Id = acc_moneymoves.MM_Acc_Id";
-    sums += postings.Where(session) + WhereAccounts(plan, values, false);
+             session.NameColumn("acc_account.Acc_Name", "acc_account.Acc_ename"), DebitAndCredit(shown, "true"), value);
+    sums += postings.From() + account + shown.Join + where;
     plan.Table("collectionaccrate_TEMP", sums + "group by acc_moneymoves.MM_Acc_Id");
     Sql select(R"(select collectionaccrate_TEMP.*,
                          case when acc_madean = 0 and acc_daen = 0 then 0

@@ -5,6 +5,7 @@
 #include "documents/queries/ReadRights.h"
 #include "reports/ReportUnit.h"
 #include "reports/accounts/PostingSource.h"
+#include "reports/accounts/RunningBalance.h"
 #include "reports/controls/CustomFieldControls.h"
 #include "reports/controls/Filters.h"
 #include "session/BC_Usersession.h"
@@ -194,13 +195,13 @@ Sql ClientItems(const ReportValues& values, const ReportCurrency& currency)
     return Sql::Join(items);
 }
 
-Sql SumItems(const ReportValues& values, const PostingSource& postings)
+Sql SumItems(const ReportValues& values, const PostingSource& postings, const ShownPostings& shown)
 {
     const Sql value = postings.Value(values.Session);
     const Sql earlier = postings.IsOpening();
-    Sql items(R"(sum(if(not {} and MM_Val > 0, {}, 0)) as madeen, sum(if(not {} and MM_Val < 0, -{}, 0)) as Daen,
+    Sql items(R"(sum(if(not {} and {}, {}, 0)) as madeen, sum(if(not {} and {}, -{}, 0)) as Daen,
                  sum(if({}, {}, 0)) as LastBal, sum({}) as TotBal)",
-              earlier, value, earlier, value, earlier, value, value);
+              earlier, shown.Debit, shown.Value, earlier, shown.Credit, shown.Value, earlier, value, value);
     if (Shows(values, OwnCurrency))
         items +=
             Sql(", sum(round({}, {})) as CurBalance, currency.Cur_Code",
@@ -350,8 +351,10 @@ ReportPlan Plan(const ReportValues& values)
                                  .State = PostedState::Posted,
                                  .Conditions = WhereAccountTree(plan, Account.Read(values).Chosen) +
                                                Lookups::CostCentre.Read(values).Where("MM_CC")};
-    Sql balances("select {}, {}", ClientItems(values, postings.Currency), SumItems(values, postings));
-    balances += postings.From() + ClientJoins(values) + postings.Where(values.Session) + WhereClients(values);
+    const Sql where = postings.Where(values.Session) + WhereClients(values);
+    const ShownPostings shown = ShowPostings(plan, values.Session, postings, ClientJoins(values), where);
+    Sql balances("select {}, {}", ClientItems(values, postings.Currency), SumItems(values, postings, shown));
+    balances += postings.From() + ClientJoins(values) + shown.Join + where;
     balances += "group by client.client_id" + SqlIf(!Shows(values, RowPerClient), ", client_accs.Client_accId");
     plan.Table("tbl_TEMP", balances + HavingBalance(values));
 

@@ -90,11 +90,7 @@ ReportPlan GetTeacherBookReport(Tu_session& session, const LedgerFilter& filter)
     // Each account's row of a bill's voucher in another currency takes its cents in the basic one; in another currency
     // they are not read.
     if (postings.Currency.Id == BasicCurrencyId)
-        FoldBillCents(plan, session,
-                      {.Table = "tbl1_TEMP",
-                       .Group = {"MM_Bn_Id", "MM_Acc_Id"},
-                       .Posting = "MM_Id",
-                       .TakerOrder = "abs(MM_Val) desc, MM_Id"});
+        FoldBillCents(plan, session, VoucherAccountFolding("tbl1_TEMP"));
     if (postings.WithOpening)
         plan.Execute(InsertOpeningRows(session, filter, where));
 

@@ -1,6 +1,7 @@
 #include "reports/accounts/RunningBalance.h"
 
 #include "accounts/AccFunctions.h"
+#include "accounts/functions/AccFunctionTypes.h"
 #include "reports/ReportPlan.h"
 #include "session/BC_Usersession.h"
 #include "session/Dc_Functions.h"
@@ -148,6 +149,53 @@ void FoldBillCents(ReportPlan& plan, const Tu_session& session, const CentFoldin
                      rows, taken, rows));
     plan.Execute(
         Sql("delete {} from {} join Fold_TEMP on {} where {}.IsCent = 1", rows, rows, matching("Fold_TEMP"), rows));
+}
+
+CentFolding VoucherAccountFolding(const Sql& table)
+{
+    return {.Table = table,
+            .Group = {"MM_Bn_Id", "MM_Acc_Id"},
+            .Posting = "MM_Id",
+            .TakerOrder = "abs(MM_Val) desc, MM_Id"};
+}
+
+ShownPostings ShowPostings(ReportPlan& plan, const Tu_session& session, const PostingSource& source, const Sql& joins,
+                           const Sql& where)
+{
+    const Sql value = source.Value(session);
+    const auto cents = [&](const Sql& shown) {
+        return TDc_Functions::RoundValSql(shown, session.Functions->GetRoundPriceDigits());
+    };
+    // In another currency the cents are not read, and no row takes them.
+    if (source.Currency.Id != BasicCurrencyId)
+        return {.Value = cents(value), .Debit = "acc_moneymoves.MM_Val > 0", .Credit = "acc_moneymoves.MM_Val < 0"};
+    // Only the vouchers of bills in another currency are folded, which alone have cents; the other postings show their
+    // own value at the cent. The bills are far fewer than the postings, which no index finds by their mark.
+    plan.Table("CentBonds_TEMP",
+               Sql("select distinct acc_bonds.Bn_Id as cent_bond from bill join acc_bonds on acc_bonds.Bn_Orgin2 = {} "
+                   "and acc_bonds.Bn_OrginId = bill.Bill_ID where bill.Cur_Id <> {}",
+                   VoucherOrigin::Bill, BasicCurrencyId),
+               "primary key (cent_bond)");
+    plan.Table("Shown_TEMP",
+               Sql("select acc_moneymoves.MM_Id, MM_Bn_Id, MM_Acc_Id, {} as MM_Val, {} as OwnVal, {} as IsCent {} {} "
+                   "join CentBonds_TEMP on CentBonds_TEMP.cent_bond = acc_moneymoves.MM_Bn_Id {}",
+                   value, value, IsBillCent(), source.From(), joins, where),
+               "primary key (MM_Id), MM_Val decimal(50, 16), OwnVal decimal(50, 16)");
+    FoldBillCents(plan, session, VoucherAccountFolding("Shown_TEMP"));
+    plan.Table("ShownValue_TEMP",
+               Sql("select MM_Id as shown_posting, {} as shown_value from Shown_TEMP", cents("Shown_TEMP.MM_Val")),
+               "primary key (shown_posting)");
+    // A folded cent is no row any more; a cent whose voucher has no other row on its account shows as it is. Its side
+    // is that of the posting where the folding leaves it. A posting in the basic currency is its own value, which
+    // rounds without the conversion, and most often is at the cent already.
+    const Sql side = "ifnull(ShownValue_TEMP.shown_value, acc_moneymoves.MM_Val)";
+    const Sql atTheCent = Sql("if(acc_moneymoves.MM_Val = round(acc_moneymoves.MM_Val, {}), acc_moneymoves.MM_Val, {})",
+                              session.Functions->GetRoundPriceDigits(), cents("acc_moneymoves.MM_Val"));
+    return {.Join = "left join ShownValue_TEMP on ShownValue_TEMP.shown_posting = acc_moneymoves.MM_Id",
+            .Value = Sql("ifnull(ShownValue_TEMP.shown_value, if({}, 0, if(acc_moneymoves.Cur_Id = {}, {}, {})))",
+                         IsBillCent(), BasicCurrencyId, atTheCent, cents(value)),
+            .Debit = Sql("{} > 0", side),
+            .Credit = Sql("{} < 0", side)};
 }
 
 ReportColumns OtherCurrencyColumns(const Tu_session& session, const TCurArray& currencies)

@@ -48,5 +48,22 @@ struct CentFolding
     Sql TakerOrder;
 };
 void FoldBillCents(ReportPlan& plan, const Tu_session& session, const CentFolding& folding);
+// The folding of the ledger and the journal: each voucher's rows on an account, the largest taking the cents. Its table
+// has MM_Id, MM_Bn_Id and MM_Acc_Id.
+CentFolding VoucherAccountFolding(const Sql& table);
+
+// Each posting's value in the report's currency as the ledger and the journal show it: at the cent, and in the basic
+// currency with the cents of a bill in another currency folded into its rows by VoucherAccountFolding (the cents
+// themselves then 0). The reports that sum the debit and the credit side sum these, so that a side is the sum of the
+// rows as shown and one figure wherever it shows; the balances keep the values as they are.
+struct ShownPostings
+{
+    Sql Join;           // after the report's joins; the plan gets the work table that it reads
+    Sql Value;          // over acc_moneymoves, acc_bonds, the rates of the source and Join
+    Sql Debit, Credit;  // the side of Value, where it is not 0
+};
+// `joins` follow PostingSource::From, and `where` (with the source's Where) keeps the postings that the report reads.
+ShownPostings ShowPostings(ReportPlan& plan, const Tu_session& session, const PostingSource& source, const Sql& joins,
+                           const Sql& where);
 
 ReportColumns OtherCurrencyColumns(const Tu_session& session, const TCurArray& currencies);

@@ -122,20 +122,35 @@ ReportPlan TrialBalancePlan(const Tu_session& session, const TrialBalanceFilter&
     const Sql earlierOrFirst = first.IsEmpty() ? earlier : Sql("({} or {})", earlier, first);
     const Sql earlierNotFirst = first.IsEmpty() ? earlier : Sql("({} and not {})", earlier, first);
 
-    // The period's credits are what is left of all the postings, so that each is converted three times, not four.
-    QList<Sql> sums{"MBal", "OldBal", "AllBal", "FirstBal", "OldMBal", "OldDBal"};
-    QList<Sql> items{Sql("sum(if({} or MM_Val < 0, 0, {})) as MBal", earlierOrFirst, value),
-                     postings.WithOpening ? Sql("sum(if({}, {}, 0)) as OldBal", earlierNotFirst, value)
-                                          : Sql("0 as OldBal"),
-                     Sql("sum({}) as AllBal", value),
-                     first.IsEmpty() ? Sql("0 as FirstBal") : Sql("sum(if({}, {}, 0)) as FirstBal", first, value)};
-    if (filter.WithEarlierSides && postings.WithOpening) {
-        items << Sql("sum(if({} and MM_Val > 0, {}, 0)) as OldMBal", earlierNotFirst, value)
-              << Sql("sum(if({} and MM_Val < 0, {}, 0)) as OldDBal", earlierNotFirst, value);
-    } else {
+    Sql where = postings.Where(session) + filter.CostCentre.Where("acc_moneymoves.MM_CC");
+    where += "and acc_account.Acc_Type not in (1, 10, 11)";
+    // A range of codes keeps the accounts within it, as rows and as what rows add up.
+    const auto codeRange = [&](const Sql& table) {
+        const auto codeOf = [](int account) {
+            return Sql("(select code.acc_code from acc_account code where code.acc_id = {})", account);
+        };
+        return SqlIf(filter.FromAccount != 0, Sql("and {}.Acc_code >= {}", table, codeOf(filter.FromAccount))) +
+               SqlIf(filter.ToAccount != 0, Sql("and {}.Acc_code <= {}", table, codeOf(filter.ToAccount)));
+    };
+    where += codeRange("acc_account");
+    where += RightsConditions(session, {RowsOf::Accounts}) + AddNonZeroBalanceCondition();
+    // The sides are those of the rows as the ledger shows them, the balances those of the postings.
+    const Sql account = "join acc_account on acc_account.Acc_Id = acc_moneymoves.MM_Acc_Id";
+    const ShownPostings shown = ShowPostings(plan, session, postings, account, where);
+    const auto side = [&](const Sql& name, const Sql& when, bool debit) {
+        return Sql("sum(if({} and {}, {}, 0)) as {}", when, debit ? shown.Debit : shown.Credit, shown.Value, name);
+    };
+    QList<Sql> sums{"MBal", "DBal", "OldBal", "AllBal", "FirstBal", "OldMBal", "OldDBal"};
+    QList<Sql> items{
+        side("MBal", Sql("not {}", earlierOrFirst), true), side("DBal", Sql("not {}", earlierOrFirst), false),
+        postings.WithOpening ? Sql("sum(if({}, {}, 0)) as OldBal", earlierNotFirst, value) : Sql("0 as OldBal"),
+        Sql("sum({}) as AllBal", value),
+        first.IsEmpty() ? Sql("0 as FirstBal") : Sql("sum(if({}, {}, 0)) as FirstBal", first, value)};
+    if (filter.WithEarlierSides && postings.WithOpening)
+        items << side("OldMBal", earlierNotFirst, true) << side("OldDBal", earlierNotFirst, false);
+    else
         items << "0 as OldMBal, 0 as OldDBal";
-    }
-    Sql joins = postings.From() + "join acc_account on acc_account.Acc_Id = acc_moneymoves.MM_Acc_Id";
+    Sql joins = postings.From() + account + shown.Join;
     if (filter.WithOwnCurrency) {
         joins += "join currency on currency.Cur_id = acc_account.Cur_id";
         items << "currency.Cur_id, currency.Cur_Equal";
@@ -152,10 +167,11 @@ ReportPlan TrialBalancePlan(const Tu_session& session, const TrialBalanceFilter&
         sums << Sql("{}", Identifier(QString("val%1").arg(i)));
     }
     for (const PeriodColumn& period : filter.Periods) {
-        const Sql side = SqlIf(period.Side == PeriodColumn::Debit, "and MM_Val > 0") +
-                         SqlIf(period.Side == PeriodColumn::Credit, "and MM_Val < 0");
-        items << Sql("sum(if(true {} {}, {}{}, 0)) as {}", period.Days.Where("acc_moneymoves.mm_Date"), side, value,
-                     SqlIf(period.Side == PeriodColumn::Credit, "* -1"), Identifier(period.Field));
+        const Sql& periodValue = period.Side == PeriodColumn::Balance ? value : shown.Value;
+        const Sql periodSide = SqlIf(period.Side == PeriodColumn::Debit, Sql("and {}", shown.Debit)) +
+                               SqlIf(period.Side == PeriodColumn::Credit, Sql("and {}", shown.Credit));
+        items << Sql("sum(if(true {} {}, {}{}, 0)) as {}", period.Days.Where("acc_moneymoves.mm_Date"), periodSide,
+                     periodValue, SqlIf(period.Side == PeriodColumn::Credit, "* -1"), Identifier(period.Field));
         sums << Sql("{}", Identifier(period.Field));
     }
     items << "acc_account.Acc_ID, acc_account.acc_domain";
@@ -168,26 +184,13 @@ ReportPlan TrialBalancePlan(const Tu_session& session, const TrialBalanceFilter&
         groups << "acc_moneymoves.MM_CC";
     }
 
-    Sql where = postings.Where(session) + filter.CostCentre.Where("acc_moneymoves.MM_CC");
-    where += "and acc_account.Acc_Type not in (1, 10, 11)";
-    // A range of codes keeps the accounts within it, as rows and as what rows add up.
-    const auto codeRange = [&](const Sql& table) {
-        const auto codeOf = [](int account) {
-            return Sql("(select code.acc_code from acc_account code where code.acc_id = {})", account);
-        };
-        return SqlIf(filter.FromAccount != 0, Sql("and {}.Acc_code >= {}", table, codeOf(filter.FromAccount))) +
-               SqlIf(filter.ToAccount != 0, Sql("and {}.Acc_code <= {}", table, codeOf(filter.ToAccount)));
-    };
-    where += codeRange("acc_account");
-    where += RightsConditions(session, {RowsOf::Accounts}) + AddNonZeroBalanceCondition();
     plan.Table("tbl_TEMP1", Sql("select {} {} {} group by {}", Sql::Join(items), joins, where, Sql::Join(groups)),
                "key (acc_domain)");
 
     AccountRollUp rollUp = filter.Tree;
     rollUp.Source = "tbl_TEMP1";
     rollUp.Sums = sums;
-    rollUp.Items = R"(sum(tbl_TEMP1.AllBal - tbl_TEMP1.MBal - tbl_TEMP1.OldBal - tbl_TEMP1.FirstBal) as DBal,
-                      currency.Cur_id, currency.Cur_Code, currency.Cur_Equal)";
+    rollUp.Items = "currency.Cur_id, currency.Cur_Code, currency.Cur_Equal";
     rollUp.Joins = "join currency on currency.Cur_id = acc1.Cur_id";
     rollUp.Conditions = codeRange("acc1");
     if (filter.WithOwnCurrency) {
@@ -200,9 +203,9 @@ ReportPlan TrialBalancePlan(const Tu_session& session, const TrialBalanceFilter&
         rollUp.GroupBy << "tbl_TEMP1.CC_Id";
     }
     Sql rolled = RollUpSelect(session, plan, rollUp);
-    rolled += SqlIf(!filter.ShowZeroBalances,
-                    Sql("having {} <> 0", TDc_Functions::RoundValSql("(OldBal + MBal + DBal + FirstBal)",
-                                                                     session.Functions->GetRoundPriceDigits())));
+    rolled +=
+        SqlIf(!filter.ShowZeroBalances,
+              Sql("having {} <> 0", TDc_Functions::RoundValSql("AllBal", session.Functions->GetRoundPriceDigits())));
     plan.Table("tbl_TEMP2", rolled);
 
     QList<Sql> split;
