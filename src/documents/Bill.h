@@ -628,6 +628,7 @@ private:
     void RefuseNegativeTotal(const Adjustment& which, const KeptAdjustment& kept, int refusedEvent);
     struct AdjustmentSide;
     AdjustmentSide SideOf(const Adjustment& which) const;
+    bool KeptOnBriefBill(int account) const;
     Extended LeastDiscount() const;
     void PostAdjustment(const Adjustment& which);
 
@@ -868,6 +869,7 @@ private:
     void KeepReturnFiguresAsStored();
     bool KeepsReturnAsStored() const;
     void KeepAdjustmentVatAsStored();
+    Extended KeepStandingShares(const Adjustment& which, std::vector<RateVat>& parts);
     const KeptReturnFigures::StoredLine* StoredFiguresOf(const TDc_bill_detail& line) const;
     struct OriginAdjustments
     {

@@ -3559,6 +3559,17 @@ INSTANTIATE_TEST_SUITE_P(
         TaxedTableCase{"OneOfEachAtATimeVatIncluded", "btype_usettc = 1, btype_usevat = 0", {{1, 1}, {1, 1}, {0, 0}}},
         TaxedTableCase{"TeaThenOilVatIncluded", "btype_usettc = 1, btype_usevat = 0", {{0, -1}, {-1, 0}}},
         TaxedTableCase{"OneOfEachAtATimeNoVat", "btype_usettc = 0, btype_usevat = 0", {{1, 1}, {1, 1}, {0, 0}}},
+        // Brief types, whose discount and addition are what their postings hold.
+        TaxedTableCase{"OneOfEachAtATimeBriefVatIncluded",
+                       "btype_usettc = 1, btype_usevat = 0, BType_briefbill = 'Y'",
+                       {{1, 1}, {1, 1}, {0, 0}}},
+        TaxedTableCase{"WithDiscountBriefVatIncluded",
+                       "btype_usettc = 1, btype_usevat = 0, BType_briefbill = 'Y'",
+                       {{1, 1}, {1, -1}, {0, 0}},
+                       10},
+        TaxedTableCase{"OneOfEachAtATimeBriefVatOnTop",
+                       "btype_usettc = 0, btype_usevat = 1, BType_briefbill = 'Y'",
+                       {{1, 1}, {1, 1}, {0, 0}}},
         // The tax of the lines after the sale's discount, beside its addition.
         TaxedTableCase{
             "WithDiscountAndAdditionVatOnTop", "btype_usettc = 0, btype_usevat = 1", {{1, 1}, {1, -1}, {0, 0}}, 10, 5},
