@@ -845,7 +845,8 @@ Extended TBC_bill::KeepStandingShares(const Adjustment& which, std::vector<RateV
         std::abs(Round(this->*which.Value) -
                  Round(which.IsDiscount ? FRateSharesAsStored->Discount : FRateSharesAsStored->Addition)) >= 1e-9L)
         return 0;
-    std::vector<std::pair<const TDc_bill_detail*, RateVat>> standing;
+    // By sale and rate, as the return kept them when it was stored.
+    std::map<std::pair<QString, Extended>, RateVat> standing;
     Extended carried = 0;
     for (const auto& line : *bill_detailsList) {
         const auto found = FRateSharesAsStored->Lines.find(line.get());
@@ -857,22 +858,24 @@ Extended TBC_bill::KeepStandingShares(const Adjustment& which, std::vector<RateV
         const RateVat part = which.IsDiscount ? RateVat{line->bd_vatper(), kept.DiscountVat, kept.Discount}
                                               : RateVat{line->bd_vatper(), kept.AdditionVat, kept.Addition};
         carried += part.Gross;
-        if (part.Gross != 0 || part.Vat != 0)
-            standing.emplace_back(line.get(), part);
+        if (part.Gross == 0 && part.Vat == 0)
+            continue;
+        RateVat& atRate = standing[{line->bd_Ref_uuid(), part.Rate}];
+        atRate = {part.Rate, RoundExt(atRate.Vat + part.Vat), RoundExt(atRate.Gross + part.Gross)};
     }
     const Extended halfCent = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits()) / 2;
     const RateShare& stored = FRateSharesAsStored->Carried;
     if (std::abs(carried - (which.IsDiscount ? stored.Discount : stored.Addition)) >= halfCent)
         return 0;
     const int sign = which.IsDiscount ? -1 : 1;
-    for (const auto& [line, part] : standing) {
+    for (const auto& [key, part] : standing) {
         const auto found = std::ranges::find(parts, part.Rate, &RateVat::Rate);
         if (found == parts.end())
             parts.push_back(part);
         else
             *found = {part.Rate, RoundExt(found->Vat + part.Vat), RoundExt(found->Gross + part.Gross)};
-        if (const QString origin = line->bd_Ref_uuid(); !origin.isEmpty())
-            FAdjustmentVatOfOrigins.push_back({origin, {part.Rate, sign * part.Vat, sign * part.Gross}});
+        if (!key.first.isEmpty())
+            FAdjustmentVatOfOrigins.push_back({key.first, {part.Rate, sign * part.Vat, sign * part.Gross}});
     }
     return RoundExt(carried);
 }
