@@ -699,6 +699,8 @@ private:
         std::optional<QString> Typed;  // the bill as it stood when stored or opened; none while it is being opened
     };
     std::optional<KeptLateCharge> FKeptLateCharge;
+    // What the table's charges moved on the addition's side since the postings last gave the bill its values.
+    Extended FTableChargesMoved = 0;
     // A bill made from part of its origins keeps the share of their discount and addition that its lines are of
     // theirs, while its lines change, until either is typed.
     bool FAdjustmentsFollowOrigins = false;

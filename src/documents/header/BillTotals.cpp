@@ -1539,6 +1539,15 @@ void TBC_bill::SetAdjustment(const Adjustment& which, Extended value)
 {
     if (Round(value) == this->*which.Value || !MayTakeAdjustment(which, Round(value), which.ValueEvent))
         return;
+    // The postings give the addition again where only the table's charges beside it moved: the bill's own part stands
+    // as it was, typed or following its percent or its sales.
+    if (OtherAccountsList->FCalcOtherAcc && !which.IsDiscount && FTableChargesMoved != 0 &&
+        Round(value) == Round(this->*which.Value + FTableChargesMoved)) {
+        FTableChargesMoved = 0;
+        const CalcBracket bracket(*this);
+        StoreAdjustment(which, value);
+        return;
+    }
     const KeptAdjustment kept = Keep(which);
     FAdjustmentsFollowOrigins = false;
     FStoredLines.reset();
@@ -2259,6 +2268,7 @@ void TBC_bill::SetBreifAccVal(Extended madean, Extended daen)
         std::swap(madean, daen);
     SetBillDiscount(daen);
     SetBillAdd(madean);
+    FTableChargesMoved = 0;
 }
 
 void TBC_bill::SetBillRoundVal(Extended value)
