@@ -630,6 +630,7 @@ private:
     void RefuseNegativeTotal(const Adjustment& which, const KeptAdjustment& kept, int refusedEvent);
     struct AdjustmentSide;
     AdjustmentSide SideOf(const Adjustment& which) const;
+    bool KeptOnBriefBill(int account) const;
     Extended LeastDiscount() const;
     void PostAdjustment(const Adjustment& which);
 
@@ -700,6 +701,8 @@ private:
         std::optional<QString> Typed;  // the bill as it stood when stored or opened; none while it is being opened
     };
     std::optional<KeptLateCharge> FKeptLateCharge;
+    // What the table's charges moved on the addition's side since the postings last gave the bill its values.
+    Extended FTableChargesMoved = 0;
     // A bill made from part of its origins keeps the share of their discount and addition that its lines are of
     // theirs, while its lines change, until either is typed.
     bool FAdjustmentsFollowOrigins = false;
@@ -886,6 +889,7 @@ private:
     void KeepReturnFiguresAsStored();
     bool KeepsReturnAsStored() const;
     void KeepAdjustmentVatAsStored();
+    Extended KeepStandingShares(const Adjustment& which, std::vector<RateVat>& parts);
     const KeptReturnFigures::StoredLine* StoredFiguresOf(const TDc_bill_detail& line) const;
     struct OriginAdjustments
     {

@@ -197,6 +197,11 @@ TEST_F(BillTotals, AnOfferOnTheTotalLeavesATypedPercentAsTyped)
     }
 }
 
+// Oil at 110, 10 off, taxed 10 % and 2 % of class tax on the rest: 112. The table's charges stand beside the addition,
+// on a brief bill too: 5 % added comes to 5.50 beside them, 117.50 in all. A brief bill dropped their postings as it
+// posted its addition, which took them in, and they were put back beside it: 12 more. Priced at 210, the oil is taxed
+// 24 and keeps its 5.50 added; on a brief bill the 5 % follows, 10.50, and priced at 310 again, 15.50: the tax that
+// moved beside it read as a value typed, and the percent was followed no more.
 TEST_F(BillTotals, TableTaxesKeepTheirPostings)
 {
     session.Options->TaxAccId = company.AddAccount();
@@ -204,15 +209,27 @@ TEST_F(BillTotals, TableTaxesKeepTheirPostings)
     session.Options->UseClassTaxAsPersent = true;
     session.Options->gettaxb4discount = false;
     company.Insert("taxes", "Present = 2, Money_From = 0, Money_To = 1000");
-    auto bill = BillOfType("BType_briefbill = 'N'", {{oil, 1, 110}});
-    bill->AddTbInfo = {.TaxPer = 10, .havetax = true};
-    bill->SetBillDiscount(10);
-    EXPECT_AMOUNT(bill->BillTotal(), 112);
+    for (const auto& [brief, added, later] :
+         {std::tuple{"BType_briefbill = 'N'", 5.5, 5.5}, std::tuple{"BType_briefbill = 'Y'", 10.5, 15.5}}) {
+        SCOPED_TRACE(brief);
+        auto bill = BillOfType(Sql::Trusted(brief), {{oil, 1, 110}});
+        bill->AddTbInfo = {.TaxPer = 10, .havetax = true};
+        bill->SetBillDiscount(10);
+        EXPECT_AMOUNT(bill->BillTotal(), 112);
+        bill->SetBillAddPercent(5);
+        EXPECT_AMOUNT(bill->BillAdd(), 17.5);
+        EXPECT_AMOUNT(bill->BillTotal(), 117.5);
+        EXPECT_EQ(bill->OtherAccountsList->Count(), 4);
 
-    Line(bill, 0).SetPrice(210);
-    EXPECT_AMOUNT(bill->BillTotal(), 224);
-    EXPECT_AMOUNT(Line(bill, 0).costprice(), 200);
-    EXPECT_EQ(bill->OtherAccountsList->Count(), 3);
+        Line(bill, 0).SetPrice(210);
+        EXPECT_AMOUNT(bill->BillTotal(), 224 + added);
+        EXPECT_AMOUNT(Line(bill, 0).costprice(), 200 + added);
+        EXPECT_EQ(bill->OtherAccountsList->Count(), 4);
+
+        Line(bill, 0).SetPrice(310);
+        EXPECT_AMOUNT(bill->BillTotal(), 336 + later);
+        EXPECT_AMOUNT(Line(bill, 0).costprice(), 300 + later);
+    }
 }
 
 TEST_F(BillTotals, PointsThatTheClientLacksAreCharged)

@@ -44,7 +44,9 @@ public:
         TDC_OtherAccounts& posting = *charge.Posting;
         posting.SetAccId(charge.Account);
         const Extended sum = FSums[&posting] += value;
-        if (FBill.bill_type->IsInBill())
+        const bool in = FBill.bill_type->IsInBill();
+        FMoved += sum - (in ? posting.Madean() : posting.Daen());
+        if (in)
             posting.SetMadean(sum);
         else
             posting.SetDaen(sum);
@@ -52,10 +54,14 @@ public:
             posting.SetChangeCost(false);
     }
 
+    // What the charges' postings moved by, on their side.
+    Extended Moved() const { return FMoved; }
+
     Charge Tax, ClassTax, OverCharge;
 
 private:
     TBC_bill& FBill;
+    Extended FMoved = 0;
     QHash<const TDC_OtherAccounts*, Extended> FSums;
 };
 
@@ -188,6 +194,7 @@ void TBC_bill::CalcTableTaxes(Extended linesTotal)
             if (charge->Account != 0)
                 postings.Put(*charge, value);
         AddTbInfo.bill_taxvatval = bill_type->btype_usevat && Fbill_vatstat == 0 ? back.Vat : 0;
+        FTableChargesMoved = RoundExt(FTableChargesMoved + postings.Moved());
         return;
     }
 
@@ -219,6 +226,7 @@ void TBC_bill::CalcTableTaxes(Extended linesTotal)
         AddTbInfo.orcst_tb = kept ? FKeptLateCharge->Charge : Round(OverCharge(*this));
         postings.Put(postings.OverCharge, AddTbInfo.orcst_tb);
     }
+    FTableChargesMoved = RoundExt(FTableChargesMoved + postings.Moved());
 }
 
 void TBC_bill::KeepLateCharge(bool opening)

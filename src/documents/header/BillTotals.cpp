@@ -830,11 +830,58 @@ void TBC_bill::SplitAdjustmentVat()
                 share(own, weigh(&part.Uuid), *parts, &part.Uuid);
                 rest = RoundExt(rest - own);
             }
+        else if (!follows)
+            rest = RoundExt(rest - KeepStandingShares(*which, *parts));
         share(rest, all, *parts, nullptr);
     }
     FDiscountVat = Round(SumOf(FDiscountVatByRate));
     FAdditionVat = Round(SumOf(FAdditionVatByRate));
     KeepAdjustmentVatAsStored();
+}
+
+// A stored return's discount or addition that no longer follows its sales but stands as it was stored keeps on its
+// lines what they carried of the sales' at their rates, as long as all the lines that carried it stand as stored: the
+// other returns of the sales read it there. It keeps so the VAT that those shares carried, at their rates and on their
+// sales' lines, and the rest of it is shared over all the lines. Answers what the lines keep.
+Extended TBC_bill::KeepStandingShares(const Adjustment& which, std::vector<RateVat>& parts)
+{
+    if (!FRateSharesAsStored ||
+        std::abs(Round(this->*which.Value) -
+                 Round(which.IsDiscount ? FRateSharesAsStored->Discount : FRateSharesAsStored->Addition)) >= 1e-9L)
+        return 0;
+    // By sale and rate, as the return kept them when it was stored.
+    std::map<std::pair<QString, Extended>, RateVat> standing;
+    Extended carried = 0;
+    for (const auto& line : *bill_detailsList) {
+        const auto found = FRateSharesAsStored->Lines.find(line.get());
+        if (found == FRateSharesAsStored->Lines.end() || !found->second.AtRate ||
+            std::abs(found->second.Amount - line->Amount()) > 1e-9L ||
+            std::abs(found->second.Price - line->Price()) > 1e-9L)
+            continue;
+        const RateShare& kept = *found->second.AtRate;
+        const RateVat part = which.IsDiscount ? RateVat{line->bd_vatper(), kept.DiscountVat, kept.Discount}
+                                              : RateVat{line->bd_vatper(), kept.AdditionVat, kept.Addition};
+        carried += part.Gross;
+        if (part.Gross == 0 && part.Vat == 0)
+            continue;
+        RateVat& atRate = standing[{line->bd_Ref_uuid(), part.Rate}];
+        atRate = {part.Rate, RoundExt(atRate.Vat + part.Vat), RoundExt(atRate.Gross + part.Gross)};
+    }
+    const Extended halfCent = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits()) / 2;
+    const RateShare& stored = FRateSharesAsStored->Carried;
+    if (std::abs(carried - (which.IsDiscount ? stored.Discount : stored.Addition)) >= halfCent)
+        return 0;
+    const int sign = which.IsDiscount ? -1 : 1;
+    for (const auto& [key, part] : standing) {
+        const auto found = std::ranges::find(parts, part.Rate, &RateVat::Rate);
+        if (found == parts.end())
+            parts.push_back(part);
+        else
+            *found = {part.Rate, RoundExt(found->Vat + part.Vat), RoundExt(found->Gross + part.Gross)};
+        if (!key.first.isEmpty())
+            FAdjustmentVatOfOrigins.push_back({key.first, {part.Rate, sign * part.Vat, sign * part.Gross}});
+    }
+    return RoundExt(carried);
 }
 
 // What the lines of a sale that is gone stored at each rate of its discount and addition, and of the VAT, where every
@@ -1497,6 +1544,15 @@ void TBC_bill::SetAdjustment(const Adjustment& which, Extended value)
 {
     if (Round(value) == this->*which.Value || !MayTakeAdjustment(which, Round(value), which.ValueEvent))
         return;
+    // The postings give the addition again where only the table's charges beside it moved: the bill's own part stands
+    // as it was, typed or following its percent or its sales.
+    if (OtherAccountsList->FCalcOtherAcc && !which.IsDiscount && FTableChargesMoved != 0 &&
+        Round(value) == Round(this->*which.Value + FTableChargesMoved)) {
+        FTableChargesMoved = 0;
+        const CalcBracket bracket(*this);
+        StoreAdjustment(which, value);
+        return;
+    }
     const KeptAdjustment kept = Keep(which);
     FAdjustmentsFollowOrigins = false;
     FStoredLines.reset();
@@ -2138,7 +2194,20 @@ void TBC_bill::RecallOfferOnTheTotal()
         FGroupOfferTotalDisacount = FBillDiscount;
 }
 
-// A brief bill keeps no postings but those of its discount and addition accounts.
+// A brief bill posts nothing but its discount and its addition, and a taxed table's charges, which stand on the
+// addition's side beside it: dropped there, they would be put back on their accounts, and the addition that holds them
+// would carry them a second time on its own.
+bool TBC_bill::KeptOnBriefBill(int account) const
+{
+    if (account == Bill_DisAcc_Acc() || account == Bill_AddAcc_Acc())
+        return true;
+    if (!AddTbInfo.havetax || account == 0)
+        return false;
+    const TBC_Options& options = Options();
+    return account == options.TaxAccId || account == options.ClassTax || account == options.ResOverAcc;
+}
+
+// Of the postings on a value's side, a brief bill's reads only those that it keeps.
 TBC_bill::AdjustmentSide TBC_bill::SideOf(const Adjustment& which) const
 {
     const int account = which.IsDiscount ? Bill_DisAcc_Acc() : Bill_AddAcc_Acc();
@@ -2146,7 +2215,7 @@ TBC_bill::AdjustmentSide TBC_bill::SideOf(const Adjustment& which) const
     AdjustmentSide side;
     for (const auto& posting : *OtherAccountsList) {
         const int id = posting->AccId();
-        if (bill_type->BType_briefbill && id != Bill_DisAcc_Acc() && id != Bill_AddAcc_Acc())
+        if (bill_type->BType_briefbill && !KeptOnBriefBill(id))
             continue;
         const bool plain = posting->Curid() == 0 && posting->RAccid() == 0;
         const Extended value = posting->GetValueInCur();
@@ -2170,7 +2239,7 @@ void TBC_bill::PostAdjustment(const Adjustment& which)
     TDC_OtherAccountsList& postings = *OtherAccountsList;
     if (bill_type->BType_briefbill)
         for (int index = postings.Count() - 1; index >= 0; --index)
-            if (const int id = postings.GetItem(index).AccId(); id != Bill_DisAcc_Acc() && id != Bill_AddAcc_Acc())
+            if (!KeptOnBriefBill(postings.GetItem(index).AccId()))
                 postings.Delete(index, true);
 
     const int account = which.IsDiscount ? Bill_DisAcc_Acc() : Bill_AddAcc_Acc();
@@ -2212,6 +2281,7 @@ void TBC_bill::SetBreifAccVal(Extended madean, Extended daen)
         std::swap(madean, daen);
     SetBillDiscount(daen);
     SetBillAdd(madean);
+    FTableChargesMoved = 0;
 }
 
 void TBC_bill::SetBillRoundVal(Extended value)

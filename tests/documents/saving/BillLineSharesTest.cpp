@@ -3562,6 +3562,17 @@ INSTANTIATE_TEST_SUITE_P(
         TaxedTableCase{"OneOfEachAtATimeVatIncluded", "btype_usettc = 1, btype_usevat = 0", {{1, 1}, {1, 1}, {0, 0}}},
         TaxedTableCase{"TeaThenOilVatIncluded", "btype_usettc = 1, btype_usevat = 0", {{0, -1}, {-1, 0}}},
         TaxedTableCase{"OneOfEachAtATimeNoVat", "btype_usettc = 0, btype_usevat = 0", {{1, 1}, {1, 1}, {0, 0}}},
+        // Brief types, whose discount and addition are what their postings hold.
+        TaxedTableCase{"OneOfEachAtATimeBriefVatIncluded",
+                       "btype_usettc = 1, btype_usevat = 0, BType_briefbill = 'Y'",
+                       {{1, 1}, {1, 1}, {0, 0}}},
+        TaxedTableCase{"WithDiscountBriefVatIncluded",
+                       "btype_usettc = 1, btype_usevat = 0, BType_briefbill = 'Y'",
+                       {{1, 1}, {1, -1}, {0, 0}},
+                       10},
+        TaxedTableCase{"OneOfEachAtATimeBriefVatOnTop",
+                       "btype_usettc = 0, btype_usevat = 1, BType_briefbill = 'Y'",
+                       {{1, 1}, {1, 1}, {0, 0}}},
         // The tax of the lines after the sale's discount, beside its addition.
         TaxedTableCase{
             "WithDiscountAndAdditionVatOnTop", "btype_usettc = 0, btype_usevat = 1", {{1, 1}, {1, -1}, {0, 0}}, 10, 5},
@@ -3747,6 +3758,60 @@ INSTANTIATE_TEST_SUITE_P(
                        false,
                        LateCharge}),
     [](const testing::TestParamInfo<TaxedTableCase>& info) { return info.param.Name; });
+
+// A brief return of the whole of a taxed table's sale: tea 3 x 35.55 and oil 3 x 10.25, a tenth off, taxed 10 %, in
+// the company's currency and in dollars. Opened again, it is given 20 more beside the tax it gives back, and opened
+// once more, one oil less: the tax that it gives back moves with the oil, its own 20 stand, and its discount still
+// follows the sale's, kept on its lines as it books it. The tax moving on the addition's side read as the addition
+// typed again, and the return, no longer following its sale, kept nothing on its lines until it was saved once more.
+TEST_F(BillLineShares, ABriefReturnWhoseTaxMovesBesideItsTypedAdditionStillFollowsItsSale)
+{
+    const int taxAccount = company.AddAccount();
+    session.Options->TaxAccId = taxAccount;
+    const int saleType = company.AddBillType({.Like = SalesBill, .Set = "BType_briefbill = 'Y'"});
+    const int returnType = company.AddBillType({.Like = SalesReturnBill, .Set = "BType_briefbill = 'Y'"});
+    const int dollar = company.AddCurrency({.Rate = 3.75L});
+    for (const int currency : {0, dollar}) {
+        SCOPED_TRACE(currency);
+        auto sale = company.NewBill(saleType, client);
+        if (currency != 0)
+            sale->Setcur_id(currency);
+        company.AddLine(*sale, {tea, 3, 35.55});
+        company.AddLine(*sale, {oil, 3, 10.25});
+        sale->AddTbInfo = {.TaxPer = 10, .havetax = true};
+        sale->SetBillDiscountPercent(10);
+        sale->CalcBill();
+        ASSERT_TRUE(sale->SaveData());
+
+        auto made = company.NewBill(returnType, 0);
+        IntArray kept;
+        ASSERT_TRUE(made->LoadRef({sale->bill_id}, kept));
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(made->SaveData());
+        auto added = Load(*made);
+        const Extended tax = added->AddTbInfo.TaxValue;
+        added->SetBillAdd(added->BillAdd() + 20);
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(added->SaveData());
+
+        auto fewer = Load(*added);
+        for (TDc_bill_detail* line : fewer->bill_detailsList->Items())
+            if (line->Material_ID == oil.Id)
+                line->SetAmount(2);
+        EXPECT_LT(fewer->AddTbInfo.TaxValue, tax);
+        EXPECT_AMOUNT(fewer->BillAdd(), double(fewer->AddTbInfo.TaxValue + 20));
+        EXPECT_NEAR(double(fewer->BillDiscount()), 12.715, 0.006);
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(fewer->SaveData());
+        EXPECT_THAT(
+            Db.RunSelect(Sql("select sum(bd_backdisc) from bill_detail where Bill_ID = {}", fewer->bill_id), 0.0L),
+            IsAmount(double(fewer->BillDiscount())));
+        const QStringList snapshot = Snapshot();
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(Load(*fewer)->SaveData());
+        EXPECT_EQ(ChangesSince(snapshot), "");
+    }
+}
 
 namespace {
 

@@ -237,6 +237,67 @@ TEST_F(UnchangedSave, PurchasesAndSalesOfEveryKindWithTheirReturns)
     ExpectBillResavesChangeNothing(*purchaseReturn);
 }
 
+// A brief bill of a taxed table stored with its table's tax on top of an addition of 20, as a value typed there was
+// once taken: oil at 110, 11 of tax beside the 20, 31 added in all. Opened, it shows what it stored and saved unchanged
+// moves nothing and asks nothing. The addition's field shows all of its side, the tax too, and a value typed there
+// is all of it: 40 leaves 29 beside the tax, and one below the tax is refused, saying what the tax comes to.
+TEST_F(UnchangedSave, ABriefTaxedBillStoredWithItsTaxOnTopOfItsAdditionSavesAgainUnchanged)
+{
+    session.Options->TaxAccId = company.AddAccount();
+    const int type = company.AddBillType({.Like = SalesBill, .Set = "BType_briefbill = 'Y'"});
+    auto bill = company.NewBill(type, client, {{oil, 1, 110}});
+    bill->SetBillAdd(20);
+    bill->AddTbInfo = {.TaxPer = 10, .havetax = true};
+    bill->CalcBill();
+    EXPECT_AMOUNT(bill->BillAdd(), 31);
+    ASSERT_TRUE(bill->SaveData());
+    Messages.clear();
+    auto opened = Load(*bill);
+    EXPECT_AMOUNT(opened->BillAdd(), 31);
+    EXPECT_AMOUNT(opened->BillTotal(), 141);
+    ExpectBillResavesChangeNothing(*opened);
+    EXPECT_EQ(Messages, QStringList());
+
+    opened->SetBillAdd(40);
+    EXPECT_AMOUNT(opened->BillAdd(), 40);
+    EXPECT_AMOUNT(opened->BillTotal(), 150);
+    opened->SetBillAdd(5);
+    EXPECT_AMOUNT(opened->BillAdd(), 40);
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_TRUE(Messages[0].endsWith(session.Functions->Format_price_thousand(11))) << Messages[0].toStdString();
+}
+
+// A return of two sales whose prices include the VAT: tea 3 x 35.50 at 15 % with an addition of 500, and oil 2 x 47.50
+// with none. The addition comes back with the tea, and so does its VAT, 65.22. A discount typed on the return opened
+// again leaves the addition standing as stored: its lines keep the tea's sale's share of it, and it keeps its VAT,
+// where it was shared over all the lines at 34.47 by their prices and the next save unchanged moved it back to 65.22.
+TEST_F(UnchangedSave, AnAdditionThatStandsAsStoredBesideATypedDiscountKeepsItsSalesVat)
+{
+    const int type = company.AddBillType({.Like = SalesBill, .Set = "btype_usettc = 1"});
+    const int returnType = company.AddBillType({.Like = SalesReturnBill, .Set = "btype_usettc = 1"});
+    auto withTea = company.NewBill(type, client, {{tea, 3, 35.5}});
+    withTea->SetBillAdd(500);
+    ASSERT_TRUE(withTea->SaveData());
+    const auto withOil = Save(type, client, {{oil, 2, 47.5}});
+    auto back = company.NewBill(returnType, 0);
+    IntArray kept;
+    ASSERT_TRUE(back->LoadRef({withTea->bill_id, withOil->bill_id}, kept));
+    Answers = QList<bool>(20, true);
+    ASSERT_TRUE(back->SaveData());
+    EXPECT_AMOUNT(back->BillAdd(), 500);
+    EXPECT_AMOUNT(back->AdditionVat(), 65.22);
+
+    auto discounted = Load(*back);
+    discounted->SetBillDiscountPercent(10);
+    EXPECT_AMOUNT(discounted->BillAdd(), 500);
+    EXPECT_AMOUNT(discounted->AdditionVat(), 65.22);
+    Answers = QList<bool>(20, true);
+    ASSERT_TRUE(discounted->SaveData());
+    EXPECT_AMOUNT(VatAccountOf(*discounted), double(discounted->BillVat()));
+    Answers = QList<bool>(40, true);
+    ExpectBillResavesChangeNothing(*discounted);
+}
+
 // A bill of a type whose prices include the VAT and that shows it apart, stored while such a type took the VAT on top
 // of the prices: tea 3 x 35.50 at 15 %, a tenth off and an addition of 5,000 carried 15.98 of VAT on the tea, 1.60 on
 // the discount and 750 on the addition, 764.38 of the 5,095.85 paid. Opened and saved again unchanged, it books what it
