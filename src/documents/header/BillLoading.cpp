@@ -181,6 +181,7 @@ bool TBC_bill::LoadBill(int id, const BillLoading& asked)
             CalcBill();
         }
     }
+    FStoredWithFiguresOfItsOwn = found && bill_id != 0 && ReturnHasFiguresOfItsOwn();
     if (FKeptLateCharge)
         FKeptLateCharge->Typed = AsTyped();
     if (FKeptReturn)

@@ -461,6 +461,11 @@ Extended TBC_bill::VatOfReturnedLine(const TDc_bill_detail& line, Extended vat, 
                              line.NetPrice() != 0 && Options().EnableVat && Fbill_vatstat == 0;
     if (vat == 0 && !roundedAway)
         return vat;
+    // Where the VAT is added on top, a line's VAT is of its net after its share of the bill's discount and addition:
+    // where the return's are its own, typed, its lines carry the VAT of their own net, not what the sales booked on
+    // theirs, and opened again they work it out alike.
+    if (line.Mat_VatUsePercent && ReturnHasFiguresOfItsOwn())
+        return vat;
     // A VAT of a fixed amount a unit has no rate (where the prices include it, a line shows what it comes to of its
     // price): such a line is its sale's by its item, unit and price, and its parts add up to the sale line's VAT at
     // the cent.
@@ -548,7 +553,9 @@ Extended TBC_bill::VatOfReturnedLine(const TDc_bill_detail& line, Extended vat, 
     // A stored line that keeps its quantity and its price keeps what it was stored with, as its postings do; where the
     // VAT is added on top, also nothing, once it was stored with its shares at the rates under the same VAT state: its
     // share of the sale's rounding was stored beside it.
-    if (line.Bill_Detail_ID != 0) {
+    // Stored with figures of its own, a line carries the VAT of its net as it was then: once its figures follow its
+    // sales again, it takes what they booked.
+    if (line.Bill_Detail_ID != 0 && !(FStoredWithFiguresOfItsOwn && line.Mat_VatUsePercent)) {
         auto stored = FStoredReturnedLines.find(line.Bill_Detail_ID);
         if (stored == FStoredReturnedLines.end()) {
             const TQuery row = Connection().Query(

@@ -1649,3 +1649,68 @@ TEST_F(UnchangedSave, WhatASaleBookedNothingForComesBackWithNothingUnderAnotherC
     EXPECT_THAT(company.Balance(client.Account), IsAmount(double(clientBefore)));
     EXPECT_THAT(company.Balance(insurerAccount), IsAmount(double(insurerBefore)));
 }
+
+// A sale, tea 8 x 22 at 15 % and oil 2 x 40.50 with 17.50 off, and its return of a tea and an oil (3.08 of VAT where
+// it is added on top), edited to carry a discount, an addition or both of its own, and some changed again later: where
+// the VAT is added on top, the tea then carries the VAT of its own net after its share of them, and once the return's
+// figures follow its sale again, what its sale booked on it. Where the prices include the VAT, it carries what it did.
+// Each state, opened and saved again unchanged, books what it booked, on the VAT account too.
+TEST_F(UnchangedSave, AReturnWithFiguresOfItsOwnCarriesTheVatOfItsNet)
+{
+    const char* const onTop = "btype_usevat = 1";
+    const char* const included = "btype_usevat = 1, btype_usettc = 1";
+    struct Figures
+    {
+        double Discount, Addition;
+    };
+    struct Case
+    {
+        const char* Name;
+        const char* Kind;
+        QList<Figures> Edits;
+        QList<std::optional<double>> Vat;  // after each edit; none where it is of the tea's net after its share
+        double Teas = 1;                   // taken back
+    };
+    const std::nullopt_t own = std::nullopt;
+    const QList<Case> cases{
+        {"a typed discount", onTop, {{12.4, 0}}, {own}},
+        {"a typed addition", onTop, {{0, 10.53}}, {own}},
+        {"a large addition, changed later", onTop, {{0, 1440.17}, {0, 10.53}}, {own, own}},
+        {"both", onTop, {{3.5, 250}}, {own}},
+        {"a discount cleared later", onTop, {{12.4, 0}, {0, 0}}, {own, 3.08}},
+        {"both cleared later", onTop, {{3.5, 250}, {0, 0}}, {own, 3.08}},
+        {"all the tea, an addition changed later", onTop, {{0, 1440.17}, {0, 10.53}}, {own, own}, 8},
+        {"all the tea, a discount cleared later", onTop, {{12.4, 0}, {0, 0}}, {own, 24.6}, 8},
+        {"prices with the VAT: a discount, cleared later", included, {{12.4, 0}, {0, 0}}, {2.30, 2.87}},
+        {"prices with the VAT: both", included, {{3.5, 250}}, {14.19}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const int type = company.AddBillType({.Like = SalesBill, .Set = Sql::Trusted(c.Kind)});
+        const int back = company.AddBillType({.Like = SalesReturnBill, .Set = Sql::Trusted(c.Kind)});
+        auto sale = company.NewBill(type, client, {{tea, 8, 22}, {oil, 2, 40.5}});
+        sale->SetBillDiscount(17.5);
+        ASSERT_TRUE(sale->SaveData());
+        auto salesReturn = company.NewReturn(back, sale->bill_id);
+        Line(*salesReturn, 0).SetAmount(c.Teas);
+        Line(*salesReturn, 1).SetAmount(1);
+        ASSERT_TRUE(salesReturn->SaveData());
+        EXPECT_AMOUNT(salesReturn->BillVat(), c.Kind != onTop ? 2.67 : c.Teas == 1 ? 3.08 : 24.6);
+        for (qsizetype edit = 0; edit < c.Edits.size(); ++edit) {
+            SCOPED_TRACE(testing::Message() << "edit " << edit + 1);
+            auto edited = Load(*salesReturn);
+            edited->SetBillDiscount(c.Edits[edit].Discount);
+            edited->SetBillAdd(c.Edits[edit].Addition);
+            // The return settles the sale, and each save asks before it takes the settlement back to write it again.
+            Answers = QList<bool>(40, true);
+            ASSERT_TRUE(edited->SaveData());
+            const Extended net =
+                Db.RunSelect(Sql("select bd_booknet from bill_detail where Bill_ID = {} and Process_Material_ID = {}",
+                                 edited->bill_id, tea.Id),
+                             Extended(0));
+            EXPECT_AMOUNT(edited->BillVat(), c.Vat[edit].value_or(std::round(double(net) * 15) / 100));
+            EXPECT_AMOUNT(VatAccountOf(*edited), double(edited->BillVat()));
+            ExpectBillResavesChangeNothing(*edited);
+        }
+    }
+}
