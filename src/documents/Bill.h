@@ -256,6 +256,8 @@ public:
     // sales, and that gives back no table's charges: its lines carry the VAT of their own net after their share of
     // them.
     bool ReturnHasFiguresOfItsOwn() const;
+    // What a stored line of a return was stored with, where it keeps its quantity and its price.
+    std::optional<Extended> StoredVatOfReturnedLine(const TDc_bill_detail& line) const;
     // Of a line of a return, the insurer's part that it gives back of what its sale's line booked for its insurer;
     // nothing where it is not its sale's, or its sale's line carried none: then its percent gives it.
     std::optional<Extended> InsuranceOfReturnedLine(const TDc_bill_detail& line) const;

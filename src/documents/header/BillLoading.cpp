@@ -176,12 +176,12 @@ bool TBC_bill::LoadBill(int id, const BillLoading& asked)
         if (!TypeHasVat())
             FStoredLines->AtNoRate = StoredSharesOfLines();
         // Opened, it shows what it was stored with, which its sales give it.
+        FStoredWithFiguresOfItsOwn = ReturnHasFiguresOfItsOwn();
         if (FollowsSalesAtOnce()) {
             KeepReturnFiguresAsStored();
             CalcBill();
         }
     }
-    FStoredWithFiguresOfItsOwn = found && bill_id != 0 && ReturnHasFiguresOfItsOwn();
     if (FKeptLateCharge)
         FKeptLateCharge->Typed = AsTyped();
     if (FKeptReturn)

@@ -1704,13 +1704,32 @@ TEST_F(UnchangedSave, AReturnWithFiguresOfItsOwnCarriesTheVatOfItsNet)
             // The return settles the sale, and each save asks before it takes the settlement back to write it again.
             Answers = QList<bool>(40, true);
             ASSERT_TRUE(edited->SaveData());
-            const Extended net =
-                Db.RunSelect(Sql("select bd_booknet from bill_detail where Bill_ID = {} and Process_Material_ID = {}",
-                                 edited->bill_id, tea.Id),
-                             Extended(0));
-            EXPECT_AMOUNT(edited->BillVat(), c.Vat[edit].value_or(std::round(double(net) * 15) / 100));
+            // The VAT of the tea's net as it booked it, after its share of the return's discount and addition.
+            const auto ofItsNet = [&] {
+                const Extended net = Db.RunSelect(
+                    Sql("select bd_booknet from bill_detail where Bill_ID = {} and Process_Material_ID = {}",
+                        salesReturn->bill_id, tea.Id),
+                    Extended(0));
+                return std::round(double(net) * 15) / 100;
+            };
+            EXPECT_AMOUNT(edited->BillVat(), c.Vat[edit].value_or(ofItsNet()));
             EXPECT_AMOUNT(VatAccountOf(*edited), double(edited->BillVat()));
             ExpectBillResavesChangeNothing(*edited);
+            // Stored as such a return took its sale's VAT before, and saved again as it stands, it keeps that; its
+            // discount typed again, it carries the VAT of its net.
+            if (c.Kind == onTop && edit == 0 && c.Edits[0].Discount != 0 && c.Edits.size() == 1) {
+                StoreVatOnTop(*edited, Sql("if(Process_Material_ID = {}, 3.08, 0)", tea.Id), 3.08);
+                Answers = QList<bool>(40, true);
+                ASSERT_TRUE(Load(*edited)->SaveData());
+                EXPECT_AMOUNT(Load(*edited)->BillVat(), 3.08);
+                EXPECT_AMOUNT(VatAccountOf(*edited), 3.08);
+                ExpectBillResavesChangeNothing(*edited);
+                auto again = Load(*edited);
+                again->SetBillDiscount(c.Edits[0].Discount + 1);
+                Answers = QList<bool>(40, true);
+                ASSERT_TRUE(again->SaveData());
+                EXPECT_AMOUNT(again->BillVat(), ofItsNet());
+            }
         }
     }
 }
