@@ -1733,3 +1733,48 @@ TEST_F(UnchangedSave, AReturnWithFiguresOfItsOwnCarriesTheVatOfItsNet)
         }
     }
 }
+
+// The same sale and return, where the VAT is added on top: a discount typed on the return before its first save and
+// cleared again leaves the tea the VAT that its sale booked; a return stored with a discount of its own, opened,
+// cleared and typed back without a save, and opened again, carries what it was stored with; in another currency too,
+// where the VAT account holds it at the rate.
+TEST_F(UnchangedSave, AReturnsOwnDiscountUndoneOrRetypedKeepsItsVat)
+{
+    for (const bool inDollars : {false, true}) {
+        SCOPED_TRACE(inDollars ? "in dollars" : "in the company's currency");
+        const int type = company.AddBillType({.Like = SalesBill, .Set = Sql::Trusted("btype_usevat = 1")});
+        const int back = company.AddBillType({.Like = SalesReturnBill, .Set = Sql::Trusted("btype_usevat = 1")});
+        auto sale = company.NewBill(type, client, {{tea, 8, 22}, {oil, 2, 40.5}});
+        const Extended rate = inDollars ? 3.75L : 1;
+        if (inDollars)
+            sale->Setcur_id(company.AddCurrency({.Rate = rate}));
+        sale->SetBillDiscount(17.5);
+        ASSERT_TRUE(sale->SaveData());
+        auto salesReturn = company.NewReturn(back, sale->bill_id);
+        Line(*salesReturn, 0).SetAmount(1);
+        Line(*salesReturn, 1).SetAmount(1);
+        salesReturn->SetBillDiscount(12.4);
+        EXPECT_AMOUNT(salesReturn->BillVat(), 2.65);
+        salesReturn->SetBillDiscount(0);
+        EXPECT_AMOUNT(salesReturn->BillVat(), 3.08);
+        Answers = QList<bool>(40, true);
+        ASSERT_TRUE(salesReturn->SaveData());
+        EXPECT_AMOUNT(Load(*salesReturn)->BillVat(), 3.08);
+        EXPECT_AMOUNT(VatAccountOf(*salesReturn), std::round(3.08 * double(rate) * 100) / 100);
+
+        auto edited = Load(*salesReturn);
+        edited->SetBillDiscount(12.4);
+        Answers = QList<bool>(40, true);
+        ASSERT_TRUE(edited->SaveData());
+        EXPECT_AMOUNT(edited->BillVat(), 2.65);
+        auto undone = Load(*salesReturn);
+        undone->SetBillDiscount(0);
+        EXPECT_AMOUNT(undone->BillVat(), 3.08);
+        undone->SetBillDiscount(12.4);
+        EXPECT_AMOUNT(undone->BillVat(), 2.65);
+        EXPECT_AMOUNT(Load(*salesReturn)->BillVat(), 2.65);
+        EXPECT_AMOUNT(VatAccountOf(*salesReturn), std::round(2.65 * double(rate) * 100) / 100);
+        Answers = QList<bool>(40, true);
+        ExpectBillResavesChangeNothing(*salesReturn);
+    }
+}
