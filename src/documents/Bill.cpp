@@ -111,6 +111,7 @@ void TBC_bill::Clear(const BillClearing& clearing)
     FReturnedDrift = 0;
     FReturnedLines.clear();
     FStoredReturnedLines.clear();
+    FStoredWithFiguresOfItsOwn = false;
     FReturnedInsurance.clear();
     FStoredReturnedInsurance.clear();
     FReturnedBefore.clear();

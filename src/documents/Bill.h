@@ -253,6 +253,12 @@ public:
     // booked; the VAT worked out on its own price otherwise.
     // Where its sale's line is found, the rate that that was sold at goes to saleRate.
     Extended VatOfReturnedLine(const TDc_bill_detail& line, Extended vat, Extended* saleRate = nullptr) const;
+    // A return on a type that adds the VAT on top of its prices, whose discount or addition was typed, not given by its
+    // sales, and that gives back no table's charges: its lines carry the VAT of their own net after their share of
+    // them.
+    bool ReturnHasFiguresOfItsOwn() const;
+    // What a stored line of a return was stored with, where it keeps its quantity and its price.
+    std::optional<Extended> StoredVatOfReturnedLine(const TDc_bill_detail& line) const;
     // Of a line of a return, the insurer's part that it gives back of what its sale's line booked for its insurer;
     // nothing where it is not its sale's, or its sale's line carried none: then its percent gives it.
     std::optional<Extended> InsuranceOfReturnedLine(const TDc_bill_detail& line) const;
@@ -706,6 +712,9 @@ private:
     // A bill made from part of its origins keeps the share of their discount and addition that its lines are of
     // theirs, while its lines change, until either is typed.
     bool FAdjustmentsFollowOrigins = false;
+    // A stored return whose discount or addition was its own: what its lines were stored with is the VAT of their net
+    // then, not what its sales booked on them.
+    bool FStoredWithFiguresOfItsOwn = false;
     Extended FOriginsTaken = 0;                     // what the bills made before from the origins took of their lines
     std::pair<Extended, Extended> FOriginPercents;  // of the origins' discount and addition
     // Of a bill made from several origins, each origin's own: the lines taken from it carry its discount and addition.

@@ -176,6 +176,7 @@ bool TBC_bill::LoadBill(int id, const BillLoading& asked)
         if (!TypeHasVat())
             FStoredLines->AtNoRate = StoredSharesOfLines();
         // Opened, it shows what it was stored with, which its sales give it.
+        FStoredWithFiguresOfItsOwn = ReturnHasFiguresOfItsOwn();
         if (FollowsSalesAtOnce()) {
             KeepReturnFiguresAsStored();
             CalcBill();

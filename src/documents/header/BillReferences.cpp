@@ -479,6 +479,15 @@ Extended TBC_bill::VatOfReturnedLine(const TDc_bill_detail& line, Extended vat, 
                              line.NetPrice() != 0 && Options().EnableVat && Fbill_vatstat == 0;
     if (vat == 0 && !roundedAway)
         return vat;
+    // Where the VAT is added on top, a line's VAT is of its net after its share of the bill's discount and addition:
+    // where the return's are its own, typed, its lines carry the VAT of their own net, not what the sales booked on
+    // theirs. Opened, while it stands as it was stored, each keeps what it was stored with.
+    if (line.Mat_VatUsePercent && ReturnHasFiguresOfItsOwn()) {
+        if (FStoredWithFiguresOfItsOwn && KeepsReturnAsStored())
+            if (const std::optional<Extended> kept = StoredVatOfReturnedLine(line))
+                return *kept;
+        return vat;
+    }
     // A VAT of a fixed amount a unit has no rate (where the prices include it, a line shows what it comes to of its
     // price): such a line is its sale's by its item, unit and price, and its parts add up to the sale line's VAT at
     // the cent.
@@ -566,28 +575,11 @@ Extended TBC_bill::VatOfReturnedLine(const TDc_bill_detail& line, Extended vat, 
     // A stored line that keeps its quantity and its price keeps what it was stored with, as its postings do; where the
     // VAT is added on top, also nothing, once it was stored with its shares at the rates under the same VAT state: its
     // share of the sale's rounding was stored beside it.
-    if (line.Bill_Detail_ID != 0) {
-        auto stored = FStoredReturnedLines.find(line.Bill_Detail_ID);
-        if (stored == FStoredReturnedLines.end()) {
-            const TQuery row = Connection().Query(
-                Sql("select d.Amount, d.Price, d.bd_vatval, d.bd_backdisc is not null and b.bill_vatstat = {} as known "
-                    "from {} d join {} b on b.Bill_ID = d.Bill_ID where d.Bill_Detail_ID = {} and {}",
-                    Fbill_vatstat, GetBillDetTb(), GetBillTb(), line.Bill_Detail_ID,
-                    Sql(R"(d.Process_Material_ID = {} and d.Unit_ID = {} {})", line.Material_ID, line.Unit_ID(),
-                        SqlIf(!fixed, Sql("and abs(d.bd_vatper - {}) < 0.0000005", line.bd_vatper())))));
-            std::optional<StoredReturnedLine> kept;
-            if (!row.IsEmpty())
-                kept = StoredReturnedLine{.Amount = row["Amount"].AsFloat(),
-                                          .Price = row["Price"].AsFloat(),
-                                          .Vat = row["bd_vatval"].AsFloat(),
-                                          .Known = row["known"].AsInteger() != 0};
-            stored = FStoredReturnedLines.emplace(line.Bill_Detail_ID, kept).first;
-        }
-        if (stored->second && std::abs(stored->second->Amount - mine) < leeway &&
-            std::abs(stored->second->Price - line.Price()) < 0.0000005L &&
-            (stored->second->Vat != 0 || (stored->second->Known && !bill_type->btype_usettc)))
-            return stored->second->Vat;
-    }
+    // Stored with figures of its own, a line carries the VAT of its net as it was then: once its figures follow its
+    // sales again, it takes what they booked.
+    if (!(FStoredWithFiguresOfItsOwn && line.Mat_VatUsePercent))
+        if (const std::optional<Extended> kept = StoredVatOfReturnedLine(line))
+            return *kept;
     if (whole)
         return sale.Vat;
     const auto upTo = [&](Extended taken) {
@@ -599,6 +591,36 @@ Extended TBC_bill::VatOfReturnedLine(const TDc_bill_detail& line, Extended vat, 
     // they took: nothing where each took its part after those before it.
     const Extended left = before == sale.Taken && sale.CarriedKnown ? RoundExt(upTo(sale.Taken) - sale.Carried) : 0;
     return RoundExt(upTo(before + mine) - upTo(before) + left);
+}
+
+// What a stored line of a return was stored with, where it keeps its quantity and its price.
+std::optional<Extended> TBC_bill::StoredVatOfReturnedLine(const TDc_bill_detail& line) const
+{
+    if (line.Bill_Detail_ID == 0)
+        return std::nullopt;
+    const bool fixed = !line.Mat_VatUsePercent;
+    auto stored = FStoredReturnedLines.find(line.Bill_Detail_ID);
+    if (stored == FStoredReturnedLines.end()) {
+        const TQuery row = Connection().Query(
+            Sql("select d.Amount, d.Price, d.bd_vatval, d.bd_backdisc is not null and b.bill_vatstat = {} as known "
+                "from {} d join {} b on b.Bill_ID = d.Bill_ID where d.Bill_Detail_ID = {} and {}",
+                Fbill_vatstat, GetBillDetTb(), GetBillTb(), line.Bill_Detail_ID,
+                Sql(R"(d.Process_Material_ID = {} and d.Unit_ID = {} {})", line.Material_ID, line.Unit_ID(),
+                    SqlIf(!fixed, Sql("and abs(d.bd_vatper - {}) < 0.0000005", line.bd_vatper())))));
+        std::optional<StoredReturnedLine> kept;
+        if (!row.IsEmpty())
+            kept = StoredReturnedLine{.Amount = row["Amount"].AsFloat(),
+                                      .Price = row["Price"].AsFloat(),
+                                      .Vat = row["bd_vatval"].AsFloat(),
+                                      .Known = row["known"].AsInteger() != 0};
+        stored = FStoredReturnedLines.emplace(line.Bill_Detail_ID, kept).first;
+    }
+    constexpr Extended leeway = 1e-9L;
+    if (stored->second && std::abs(stored->second->Amount - line.Amount()) < leeway &&
+        std::abs(stored->second->Price - line.Price()) < 0.0000005L &&
+        (stored->second->Vat != 0 || (stored->second->Known && !bill_type->btype_usettc)))
+        return stored->second->Vat;
+    return std::nullopt;
 }
 
 // What comes back of a sale's line takes back its share of what the sale booked for its insurer, whatever the return's

@@ -2060,6 +2060,16 @@ bool TBC_bill::KeepsReturnAsStored() const
     return FKeptReturn && !taxed && (!FKeptReturn->Typed || *FKeptReturn->Typed == AsTyped());
 }
 
+bool TBC_bill::ReturnHasFiguresOfItsOwn() const
+{
+    const bool taxed = !FOriginTaxes.empty() || AddTbInfo.Addtb_id != 0 || AddTbInfo.havetax;
+    // Opened, a return follows its sales where either figure is theirs: the other, typed, stays as it was stored.
+    const bool typed = !FAdjustmentsFollowOrigins ||
+                       (FStoredReturn && !(FStoredReturn->Follows.first && FStoredReturn->Follows.second));
+    return bill_type->WorkasResturn && bill_type->btype_usevat && !bill_type->btype_usettc &&
+           Options().UseMatCosePrForVal && typed && !taxed && (FBillDiscount != 0 || FBillAdd != 0);
+}
+
 // Where the prices include the VAT, a stored return shares its sales' discount over the rates by their lines as they
 // are now, which need not be as they were when it was stored. While it stands so, and that gives its discount (or its
 // addition) another VAT than it booked, what the discount carried at each rate of each sale's lines is what those

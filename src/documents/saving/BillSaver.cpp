@@ -114,6 +114,7 @@ void TBC_bill::WriteBill(const BillWriting& asked, bool storedLookedFor)
     // What the returns of its sales took, and what its lines were stored with, are read again once it is written.
     FReturnedLines.clear();
     FStoredReturnedLines.clear();
+    FStoredWithFiguresOfItsOwn = ReturnHasFiguresOfItsOwn();
     FReturnedInsurance.clear();
     FStoredReturnedInsurance.clear();
     // What it booked now is what it keeps while it stands so.

@@ -1855,3 +1855,132 @@ TEST_F(UnchangedSave, WhatASaleBookedNothingForComesBackWithNothingUnderAnotherC
     EXPECT_THAT(company.Balance(client.Account), IsAmount(double(clientBefore)));
     EXPECT_THAT(company.Balance(insurerAccount), IsAmount(double(insurerBefore)));
 }
+
+// A sale, tea 8 x 22 at 15 % and oil 2 x 40.50 with 17.50 off, and its return of a tea and an oil (3.08 of VAT where
+// it is added on top), edited to carry a discount, an addition or both of its own, and some changed again later: where
+// the VAT is added on top, the tea then carries the VAT of its own net after its share of them, and once the return's
+// figures follow its sale again, what its sale booked on it. Where the prices include the VAT, it carries what it did.
+// Each state, opened and saved again unchanged, books what it booked, on the VAT account too.
+TEST_F(UnchangedSave, AReturnWithFiguresOfItsOwnCarriesTheVatOfItsNet)
+{
+    const char* const onTop = "btype_usevat = 1";
+    const char* const included = "btype_usevat = 1, btype_usettc = 1";
+    struct Figures
+    {
+        double Discount, Addition;
+    };
+    struct Case
+    {
+        const char* Name;
+        const char* Kind;
+        QList<Figures> Edits;
+        QList<std::optional<double>> Vat;  // after each edit; none where it is of the tea's net after its share
+        double Teas = 1;                   // taken back
+    };
+    const std::nullopt_t own = std::nullopt;
+    const QList<Case> cases{
+        {"a typed discount", onTop, {{12.4, 0}}, {own}},
+        {"a typed addition", onTop, {{0, 10.53}}, {own}},
+        {"a large addition, changed later", onTop, {{0, 1440.17}, {0, 10.53}}, {own, own}},
+        {"both", onTop, {{3.5, 250}}, {own}},
+        {"a discount cleared later", onTop, {{12.4, 0}, {0, 0}}, {own, 3.08}},
+        {"both cleared later", onTop, {{3.5, 250}, {0, 0}}, {own, 3.08}},
+        {"all the tea, an addition changed later", onTop, {{0, 1440.17}, {0, 10.53}}, {own, own}, 8},
+        {"all the tea, a discount cleared later", onTop, {{12.4, 0}, {0, 0}}, {own, 24.6}, 8},
+        {"prices with the VAT: a discount, cleared later", included, {{12.4, 0}, {0, 0}}, {2.30, 2.87}},
+        {"prices with the VAT: both", included, {{3.5, 250}}, {14.19}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const int type = company.AddBillType({.Like = SalesBill, .Set = Sql::Trusted(c.Kind)});
+        const int back = company.AddBillType({.Like = SalesReturnBill, .Set = Sql::Trusted(c.Kind)});
+        auto sale = company.NewBill(type, client, {{tea, 8, 22}, {oil, 2, 40.5}});
+        sale->SetBillDiscount(17.5);
+        ASSERT_TRUE(sale->SaveData());
+        auto salesReturn = company.NewReturn(back, sale->bill_id);
+        Line(*salesReturn, 0).SetAmount(c.Teas);
+        Line(*salesReturn, 1).SetAmount(1);
+        ASSERT_TRUE(salesReturn->SaveData());
+        EXPECT_AMOUNT(salesReturn->BillVat(), c.Kind != onTop ? 2.67 : c.Teas == 1 ? 3.08 : 24.6);
+        for (qsizetype edit = 0; edit < c.Edits.size(); ++edit) {
+            SCOPED_TRACE(testing::Message() << "edit " << edit + 1);
+            auto edited = Load(*salesReturn);
+            edited->SetBillDiscount(c.Edits[edit].Discount);
+            edited->SetBillAdd(c.Edits[edit].Addition);
+            // The return settles the sale, and each save asks before it takes the settlement back to write it again.
+            Answers = QList<bool>(40, true);
+            ASSERT_TRUE(edited->SaveData());
+            // The VAT of the tea's net as it booked it, after its share of the return's discount and addition.
+            const auto ofItsNet = [&] {
+                const Extended net = Db.RunSelect(
+                    Sql("select bd_booknet from bill_detail where Bill_ID = {} and Process_Material_ID = {}",
+                        salesReturn->bill_id, tea.Id),
+                    Extended(0));
+                return std::round(double(net) * 15) / 100;
+            };
+            EXPECT_AMOUNT(edited->BillVat(), c.Vat[edit].value_or(ofItsNet()));
+            EXPECT_AMOUNT(VatAccountOf(*edited), double(edited->BillVat()));
+            ExpectBillResavesChangeNothing(*edited);
+            // Stored as such a return took its sale's VAT before, and saved again as it stands, it keeps that; its
+            // discount typed again, it carries the VAT of its net.
+            if (c.Kind == onTop && edit == 0 && c.Edits[0].Discount != 0 && c.Edits.size() == 1) {
+                StoreVatOnTop(*edited, Sql("if(Process_Material_ID = {}, 3.08, 0)", tea.Id), 3.08);
+                Answers = QList<bool>(40, true);
+                ASSERT_TRUE(Load(*edited)->SaveData());
+                EXPECT_AMOUNT(Load(*edited)->BillVat(), 3.08);
+                EXPECT_AMOUNT(VatAccountOf(*edited), 3.08);
+                ExpectBillResavesChangeNothing(*edited);
+                auto again = Load(*edited);
+                again->SetBillDiscount(c.Edits[0].Discount + 1);
+                Answers = QList<bool>(40, true);
+                ASSERT_TRUE(again->SaveData());
+                EXPECT_AMOUNT(again->BillVat(), ofItsNet());
+            }
+        }
+    }
+}
+
+// The same sale and return, where the VAT is added on top: a discount typed on the return before its first save and
+// cleared again leaves the tea the VAT that its sale booked; a return stored with a discount of its own, opened,
+// cleared and typed back without a save, and opened again, carries what it was stored with; in another currency too,
+// where the VAT account holds it at the rate.
+TEST_F(UnchangedSave, AReturnsOwnDiscountUndoneOrRetypedKeepsItsVat)
+{
+    for (const bool inDollars : {false, true}) {
+        SCOPED_TRACE(inDollars ? "in dollars" : "in the company's currency");
+        const int type = company.AddBillType({.Like = SalesBill, .Set = Sql::Trusted("btype_usevat = 1")});
+        const int back = company.AddBillType({.Like = SalesReturnBill, .Set = Sql::Trusted("btype_usevat = 1")});
+        auto sale = company.NewBill(type, client, {{tea, 8, 22}, {oil, 2, 40.5}});
+        const Extended rate = inDollars ? 3.75L : 1;
+        if (inDollars)
+            sale->Setcur_id(company.AddCurrency({.Rate = rate}));
+        sale->SetBillDiscount(17.5);
+        ASSERT_TRUE(sale->SaveData());
+        auto salesReturn = company.NewReturn(back, sale->bill_id);
+        Line(*salesReturn, 0).SetAmount(1);
+        Line(*salesReturn, 1).SetAmount(1);
+        salesReturn->SetBillDiscount(12.4);
+        EXPECT_AMOUNT(salesReturn->BillVat(), 2.65);
+        salesReturn->SetBillDiscount(0);
+        EXPECT_AMOUNT(salesReturn->BillVat(), 3.08);
+        Answers = QList<bool>(40, true);
+        ASSERT_TRUE(salesReturn->SaveData());
+        EXPECT_AMOUNT(Load(*salesReturn)->BillVat(), 3.08);
+        EXPECT_AMOUNT(VatAccountOf(*salesReturn), std::round(3.08 * double(rate) * 100) / 100);
+
+        auto edited = Load(*salesReturn);
+        edited->SetBillDiscount(12.4);
+        Answers = QList<bool>(40, true);
+        ASSERT_TRUE(edited->SaveData());
+        EXPECT_AMOUNT(edited->BillVat(), 2.65);
+        auto undone = Load(*salesReturn);
+        undone->SetBillDiscount(0);
+        EXPECT_AMOUNT(undone->BillVat(), 3.08);
+        undone->SetBillDiscount(12.4);
+        EXPECT_AMOUNT(undone->BillVat(), 2.65);
+        EXPECT_AMOUNT(Load(*salesReturn)->BillVat(), 2.65);
+        EXPECT_AMOUNT(VatAccountOf(*salesReturn), std::round(2.65 * double(rate) * 100) / 100);
+        Answers = QList<bool>(40, true);
+        ExpectBillResavesChangeNothing(*salesReturn);
+    }
+}
