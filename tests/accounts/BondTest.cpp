@@ -236,7 +236,14 @@ TEST_F(Bond, InAnotherCurrencyEachAccountComesToTheCentInTheBasicOne)
                                 QString());
         };
         const QString centsBefore = stored();
-        Loaded(bond->Bn_Id)->SaveData({.Mode = Myedit});
+        // Reopened, the voucher shows the user's lines alone, in their order, and not its cents.
+        const auto reopened = Loaded(bond->Bn_Id);
+        ASSERT_EQ(reopened->Acc_moneymovesList.Count(), lines.size());
+        for (int i = 0; i < lines.size(); ++i) {
+            EXPECT_FALSE(reopened->Acc_moneymovesList.GetItem(i).Fmm_curdiff) << i;
+            EXPECT_EQ(reopened->Acc_moneymovesList.GetItem(i).FMM_Acc_Id, lines[i].FMM_Acc_Id) << i;
+        }
+        reopened->SaveData({.Mode = Myedit});
         EXPECT_EQ(count(), cents);
         EXPECT_EQ(stored(), centsBefore);
         const QList<Extended> after = accounts();
