@@ -176,6 +176,83 @@ TEST_F(Bond, AForeignCurrencyCountsAtTheRateOfItsDay)
     EXPECT_THAT(company.Balance(OtherDebtors), IsAmount(300 + 200));
 }
 
+TEST_F(Bond, InAnotherCurrencyEachAccountComesToTheCentInTheBasicOne)
+{
+    const int pound = company.AddCurrency({.Rate = 3.75});
+    const auto line = [&](int account, Extended value, Extended rate = 3.75) {
+        return PostingValues{.FMM_Acc_Id = account,
+                             .FMM_Val = value,
+                             .FCur_Id = rate == 1 ? 1 : pound,
+                             .FCur_Equal = rate,
+                             .FClient_accid = account == client.Account ? client.AccountLink : 0};
+    };
+    const struct
+    {
+        const char* Name;
+        QList<PostingValues> Lines;
+        int Cents;                       // the postings in the basic currency alone
+        QList<Extended> AtTheCent = {};  // each account, in the order of the lines
+    } cases[] = {
+        // 11.3625 against 3.7875 and 7.575: each account to its own cent.
+        {"cash in two", {line(client.Account, -3.03), line(Cash, 1.01), line(Cash, 2.02)}, 2, {-11.36, 11.36}},
+        // -11.36, 3.79 and 7.58 leave a cent: the largest account that is no client's takes it.
+        {"three accounts", {line(client.Account, -3.03), line(Cash, 1.01), line(Sales, 2.02)}, 3, {-11.36, 3.79, 7.57}},
+        {"at the cent", {line(client.Account, -4), line(Cash, 4)}, 0},
+        {"basic", {line(client.Account, -3.03, 1), line(Cash, 3.03, 1)}, 0},
+    };
+    for (const auto& [name, lines, cents, atTheCent] : cases) {
+        SCOPED_TRACE(name);
+        const auto bond = Saved(NewVoucher(lines, Receipt));
+        const auto count = [&] {
+            return Db.RunSelect(
+                Sql("select count(*) from acc_moneymoves where MM_Bn_Id = {} and mm_curdiff = 'Y'", bond->Bn_Id), 0);
+        };
+        const auto accounts = [&] {
+            QList<Extended> sums;
+            for (const Row& row : Db.Query(Sql("select sum(MM_Val * Cur_Equal) from acc_moneymoves where MM_Bn_Id = {} "
+                                               "group by MM_Acc_Id order by min(MM_Id)",
+                                               bond->Bn_Id)))
+                sums << row[0].AsFloat();
+            return sums;
+        };
+        EXPECT_EQ(count(), cents);
+        if (cents == 0)
+            continue;
+        const QList<Extended> before = accounts();
+        ASSERT_EQ(before.size(), atTheCent.size());
+        for (int i = 0; i < before.size(); ++i)
+            EXPECT_THAT(before[i], IsAmount(atTheCent[i])) << i;
+        // What the client owes in pounds stays what the voucher says.
+        EXPECT_THAT(Db.RunSelect(Sql("select sum(MM_Val) from acc_moneymoves where MM_Bn_Id = {} and MM_Acc_Id = {} "
+                                     "and mm_curdiff = 'N'",
+                                     bond->Bn_Id, client.Account),
+                                 0.0L),
+                    IsAmount(-3.03));
+        // An unchanged reopen-save makes the same cents again, and no more.
+        const auto stored = [&] {
+            return Db.RunSelect(Sql("select group_concat(MM_Acc_Id, ' ', MM_Val, ' ', MM_RAcc_Id order by MM_Acc_Id) "
+                                    "from acc_moneymoves where MM_Bn_Id = {} and mm_curdiff = 'Y'",
+                                    bond->Bn_Id),
+                                QString());
+        };
+        const QString centsBefore = stored();
+        // Reopened, the voucher shows the user's lines alone, in their order, and not its cents.
+        const auto reopened = Loaded(bond->Bn_Id);
+        ASSERT_EQ(reopened->Acc_moneymovesList.Count(), lines.size());
+        for (int i = 0; i < lines.size(); ++i) {
+            EXPECT_FALSE(reopened->Acc_moneymovesList.GetItem(i).Fmm_curdiff) << i;
+            EXPECT_EQ(reopened->Acc_moneymovesList.GetItem(i).FMM_Acc_Id, lines[i].FMM_Acc_Id) << i;
+        }
+        reopened->SaveData({.Mode = Myedit});
+        EXPECT_EQ(count(), cents);
+        EXPECT_EQ(stored(), centsBefore);
+        const QList<Extended> after = accounts();
+        ASSERT_EQ(after.size(), before.size());
+        for (int i = 0; i < after.size(); ++i)
+            EXPECT_THAT(after[i], IsAmount(before[i])) << i;
+    }
+}
+
 TEST_F(Bond, ALineIsSpreadOverCostCentresThenSonsThenVat)
 {
     const int north = company.AddCostCentre(), south = company.AddCostCentre(), office = company.AddCostCentre();

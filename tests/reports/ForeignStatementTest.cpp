@@ -220,8 +220,9 @@ TEST_F(ForeignStatement, TheLedgerRowsAddUpToTheBooks)
 // ledger (25), the journal (26), the account balances (28), the account statistics (289) and collection rates (713),
 // the client balances (187) and the statement (63): the sums
 // of the rows as the ledger shows them, a bill's cents folded into its rows, in the basic currency and in pounds, and
-// for a clerk who sees the client's account alone. A receipt in pounds whose rows come to fractions of a cent, which no
-// cents bring to the cent, shows its rows at the cent in each alike; the balances stay those of the postings.
+// for a clerk who sees the client's account alone. A receipt in pounds whose rows come to fractions of a cent is
+// brought to the cent by cents of its own, and its sides are one figure in each; the balances stay those of the
+// postings.
 TEST_F(ForeignStatement, TheSidesAreOneFigureInEachReport)
 {
     const auto cash = [&](double pounds) {
@@ -237,6 +238,8 @@ TEST_F(ForeignStatement, TheSidesAreOneFigureInEachReport)
                  cash(1.01),
                  cash(2.02)});
     const ControlValues month{{"DFrom", Day(2024, 3, 1)}, {"DTo", Day(2024, 3, 31)}};
+    // The receipt's day alone, where its rows are the only ones.
+    const ControlValues day{{"DFrom", Day(2024, 3, 20)}, {"DTo", Day(2024, 3, 20)}};
     const auto sides = [](const ReportAnswer& answer, const char* debit, const char* credit) {
         return std::pair{answer.Total(debit).value_or(-1), answer.Total(credit).value_or(-1)};
     };
@@ -244,55 +247,78 @@ TEST_F(ForeignStatement, TheSidesAreOneFigureInEachReport)
     for (const bool restricted : {false, true}) {
         if (restricted)
             LoginAs(clerk);
-        for (const bool inPounds : {false, true}) {
-            SCOPED_TRACE(testing::Message() << (restricted ? "clerk " : "") << (inPounds ? "in pounds" : ""));
-            ControlValues values = month;
-            if (inPounds)
-                values.append({"Frm_Currency", Pound});
-            const ReportAnswer trial = RunReport(session, 30, values);
-            ASSERT_FALSE(trial.Rows().isEmpty());
-            EXPECT_EQ(sides(trial, "totalmaden", "totaldaen"), sides(RunReport(session, 26, values), "madean", "daen"));
-            std::set<int> accounts;
-            for (const QJsonValue& row : trial.Rows()) {
-                const int account = row["Acc_ID"].toVariant().toInt();
-                accounts.insert(account);
-                SCOPED_TRACE(account);
-                const std::pair debitAndCredit{row["Madean"].toDouble(), row["Daen"].toDouble()};
-                EXPECT_EQ(debitAndCredit, sides(RunReport(session, 25, values + ControlValues{{"Frame_Acc1", account}}),
-                                                "madean", "daen"));
-                // By each account below it.
-                const ReportAnswer balances = RunReport(session, 28, values + ControlValues{{"Frame_Acc1", account}});
-                EXPECT_EQ(debitAndCredit, std::pair(Sum(balances.Numbers("madeen")), Sum(balances.Numbers("Daen"))));
-                // A posting account's balance is that of its postings, which the sides as shown can stand a cent
-                // from (of a father, each row's balance is shown at the cent).
-                if (balances.Rows().size() == 1) {
-                    EXPECT_EQ(Cents(row["MAllBal"].toDouble() - row["DAllBal"].toDouble()),
-                              Cents(Sum(balances.Numbers("madeenb")) - Sum(balances.Numbers("Daenb"))));
+        for (const bool inPounds : {false, true})
+            for (const ControlValues* period : {&month, &day}) {
+                const bool receiptAlone = period == &day;
+                SCOPED_TRACE(testing::Message() << (restricted ? "clerk " : "") << (inPounds ? "in pounds " : "")
+                                                << (receiptAlone ? "the receipt's day" : ""));
+                ControlValues values = *period;
+                if (inPounds)
+                    values.append({"Frm_Currency", Pound});
+                const ReportAnswer trial = RunReport(session, 30, values);
+                ASSERT_FALSE(trial.Rows().isEmpty());
+                const auto daySides = sides(trial, "totalmaden", "totaldaen");
+                EXPECT_EQ(daySides, sides(RunReport(session, 26, values), "madean", "daen"));
+                if (receiptAlone && !restricted) {
+                    EXPECT_EQ(daySides, std::pair(inPounds ? 3.03 : 11.36, inPounds ? 3.03 : 11.36));
                 }
-                for (const int statistics : {289, 713}) {
-                    const ReportAnswer answer =
-                        RunReport(session, statistics, values + ControlValues{{"Frame_Acc1", account}});
+                std::set<int> accounts;
+                for (const QJsonValue& row : trial.Rows()) {
+                    const int account = row["Acc_ID"].toVariant().toInt();
+                    accounts.insert(account);
+                    SCOPED_TRACE(account);
+                    const std::pair debitAndCredit{row["Madean"].toDouble(), row["Daen"].toDouble()};
+                    // What the period moved is what the balance moved by, in the company's currency.
+                    if (!inPounds) {
+                        EXPECT_EQ(Cents(debitAndCredit.first - debitAndCredit.second),
+                                  Cents(row["MAllBal"].toDouble() - row["DAllBal"].toDouble() -
+                                        row["MOldBal"].toDouble() + row["DOldBal"].toDouble()));
+                    }
+                    if (receiptAlone) {
+                        // The accounts' own reports open the day with what went before.
+                        if (account == Abroad.Account) {
+                            EXPECT_EQ(debitAndCredit, std::pair(0.0, inPounds ? 3.03 : 11.36));
+                        }
+                        continue;
+                    }
                     EXPECT_EQ(debitAndCredit,
-                              std::pair(Sum(answer.Numbers("acc_madean")), Sum(answer.Numbers("acc_daen"))))
-                        << statistics;
+                              sides(RunReport(session, 25, values + ControlValues{{"Frame_Acc1", account}}), "madean",
+                                    "daen"));
+                    // By each account below it.
+                    const ReportAnswer balances =
+                        RunReport(session, 28, values + ControlValues{{"Frame_Acc1", account}});
+                    EXPECT_EQ(debitAndCredit,
+                              std::pair(Sum(balances.Numbers("madeen")), Sum(balances.Numbers("Daen"))));
+                    // A posting account's balance is that of its postings, which the sides as shown can stand a
+                    // cent from (of a father, each row's balance is shown at the cent).
+                    if (balances.Rows().size() == 1) {
+                        EXPECT_EQ(Cents(row["MAllBal"].toDouble() - row["DAllBal"].toDouble()),
+                                  Cents(Sum(balances.Numbers("madeenb")) - Sum(balances.Numbers("Daenb"))));
+                    }
+                    for (const int statistics : {289, 713}) {
+                        const ReportAnswer answer =
+                            RunReport(session, statistics, values + ControlValues{{"Frame_Acc1", account}});
+                        EXPECT_EQ(debitAndCredit,
+                                  std::pair(Sum(answer.Numbers("acc_madean")), Sum(answer.Numbers("acc_daen"))))
+                            << statistics;
+                    }
+                    if (account != Abroad.Account)
+                        continue;
+                    const ReportAnswer clients =
+                        RunReport(session, 187, values + ControlValues{{"Frm_Client", Abroad.Id}});
+                    EXPECT_THAT(clients.Numbers("madeen"), ElementsAre(debitAndCredit.first));
+                    EXPECT_THAT(clients.Numbers("Daen"), ElementsAre(debitAndCredit.second));
+                    const ReportAnswer statement = Statement(values + ControlValues{{"cb_show_options", "8"}});
+                    EXPECT_EQ(debitAndCredit, sides(statement, "maden", "daen"));
                 }
-                if (account != Abroad.Account)
-                    continue;
-                const ReportAnswer clients = RunReport(session, 187, values + ControlValues{{"Frm_Client", Abroad.Id}});
-                EXPECT_THAT(clients.Numbers("madeen"), ElementsAre(debitAndCredit.first));
-                EXPECT_THAT(clients.Numbers("Daen"), ElementsAre(debitAndCredit.second));
-                const ReportAnswer statement = Statement(values + ControlValues{{"cb_show_options", "8"}});
-                EXPECT_EQ(debitAndCredit, sides(statement, "maden", "daen"));
+                EXPECT_EQ(accounts.contains(int(Template::Cash)), !restricted);
             }
-            EXPECT_EQ(accounts.contains(int(Template::Cash)), !restricted);
-        }
     }
-    // The receipt's day alone: its rows at the cent, in the trial balance as in the journal.
+    // Its rows at the cent, the cash's largest taking what the two come to there.
     LoginAsAdmin();
-    const ControlValues day{{"DFrom", Day(2024, 3, 20)}, {"DTo", Day(2024, 3, 20)}};
     const ReportAnswer journal = RunReport(session, 26, day);
-    EXPECT_THAT(journal.Numbers("madean"), UnorderedElementsAre(0, 3.79, 7.58));
-    EXPECT_EQ(sides(RunReport(session, 30, day), "totalmaden", "totaldaen"), sides(journal, "madean", "daen"));
+    EXPECT_THAT(journal.Numbers("madean"), UnorderedElementsAre(0, 3.79, 7.57));
+    EXPECT_THAT(journal.Numbers("daen"), UnorderedElementsAre(11.36, 0, 0));
 }
 
 }  // namespace

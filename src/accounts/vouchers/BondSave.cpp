@@ -2,6 +2,7 @@
 #include "accounts/papers/MultiPaper.h"
 #include "accounts/vouchers/BondFields.h"
 #include "accounts/vouchers/BondRelations.h"
+#include "accounts/vouchers/CentPostings.h"
 #include "server/sync/Ptp.h"
 #include "session/Dc_Functions.h"
 #include "session/options/Options.h"
@@ -69,7 +70,9 @@ bool TDC_Bond::SaveData(const VoucherSave& asked)
         BondCustomField->SaveRecord(Bn_Id, BondCustomFieldsVal);
         MutiPaper->SaveData({.Mode = save.Mode, .CheckDataVaildation = false, .AAddDetToBnId = this});
 
+        DropVoucherCents(*this);
         RequireBalance();
+        SettleVoucherInBasicCents(FSession, *this);
         if (save.FixAgainstAcc)
             Acc_moneymovesList.CorrectAgainstAcc();
         Acc_moneymovesList.InsertAll();

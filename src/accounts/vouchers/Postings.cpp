@@ -249,10 +249,16 @@ void TDc_Acc_moneymovesList::Load(int bondId)
     const Tu_session& session = FBond->Session();
     const bool foldVat = !FBond->LoadVatAccs();
     const bool debitsFirst = session.Options->OrderMMByMadeanThenDaen && !FBond->bond_type->WorkAsclientpayment;
+    // The cent postings of a voucher that makes them again at each save are no lines of the user's: the screen neither
+    // shows nor keeps them, and the save brings the voucher to the cent again.
+    const bool ownCents =
+        FBond->Bn_Orgin2 != VoucherOrigin::Bill && FBond->Bn_Orgin2 != VoucherOrigin::CurrencyDifference;
     const TQuery rows = session.Connection->Query(
-        Sql("select line.*, {}, {} from acc_moneymoves as line {} where MM_Bn_Id = {} {} order by {} MM_Id",
+        Sql("select line.*, {}, {} from acc_moneymoves as line {} where MM_Bn_Id = {} {} {} order by {} MM_Id",
             session.Options->AccountNameColumn(), NameItems(session), NameJoins, bondId,
-            SqlIf(foldVat, Sql("and MM_BD_ID != {}", PostingLink::Vat)), SqlIf(debitsFirst, "MM_Val < 0,")));
+            SqlIf(foldVat, Sql("and MM_BD_ID != {}", PostingLink::Vat)),
+            SqlIf(ownCents, Sql("and not (line.mm_curdiff = 'Y' and line.MM_BD_ID = {})", PostingLink::BasicCents)),
+            SqlIf(debitsFirst, "MM_Val < 0,")));
 
     QHash<int, QList<TDc_Acc_mmdet>> details;
     for (const Row& row : session.Connection->Query(Sql(R"(select mmdet_mm_id, mmdet_mm_val, mmdet_mm_date

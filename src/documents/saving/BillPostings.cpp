@@ -2,6 +2,7 @@
 // side of the party.
 #include "accounts/AccFunctions.h"
 #include "accounts/vouchers/Bond.h"
+#include "accounts/vouchers/CentPostings.h"
 #include "catalogue/stock/StorFunctions.h"
 #include "core/QorvanGlobalProcs.h"
 #include "documents/Bill.h"
@@ -57,20 +58,6 @@ struct Entry
     int Delegate = 0;
     bool IsStockCost = false;  // booked under continuous inventory, even for a bill without a voucher of its own
     Part Books = Part::Other;
-};
-
-// Whom a posting is for besides its account: the cents that bring an account to the cent are for whom its first posting
-// of the voucher is, so that a report by sub-account, delegate or cost centre finds them with it.
-struct PostedFor
-{
-    int CostCentre = 0;
-    int ClientLink = 0;
-    int Delegate = 0;
-
-    static PostedFor Of(const TDc_Acc_moneymoves& posting)
-    {
-        return {.CostCentre = posting.FMM_CC, .ClientLink = posting.FClient_accid, .Delegate = posting.Fmm_mm_delid};
-    }
 };
 
 // A value that moves from one account to another, beside the bill's own.
@@ -157,24 +144,22 @@ public:
         };
         std::map<int, Account> accounts;
         std::vector<int> order;
-        bool fractions = false;
-        for (const TDc_Acc_moneymoves& posting : FVoucher.Acc_moneymovesList) {
-            const Part books = FParts.value(&posting, Part::Other);
-            if (books == Part::Pair || posting.FMM_Val == 0 || posting.FMM_Acc_Id <= 0)
-                continue;
-            if (!accounts.contains(posting.FMM_Acc_Id)) {
-                order.push_back(posting.FMM_Acc_Id);
-                accounts[posting.FMM_Acc_Id].For = PostedFor::Of(posting);
-            }
-            Account& account = accounts[posting.FMM_Acc_Id];
-            const Extended value = posting.FMM_Val * posting.FCur_Equal;
-            account.Value += value;
-            if (account.Books == Part::Other || books == Part::Net)
-                account.Books = books;
-            fractions = fractions || std::abs(value - FBill.Round(value)) > 1e-9L;
-        }
-        if (!fractions)
+        const CentAccounts found = AccountsInBasic(
+            FSession, FVoucher.Acc_moneymovesList,
+            [&](const TDc_Acc_moneymoves& posting) { return FParts.value(&posting, Part::Other) != Part::Pair; },
+            [&](const TDc_Acc_moneymoves& posting, const CentAccount& account) {
+                const Part books = FParts.value(&posting, Part::Other);
+                Part& kept = accounts[account.Account].Books;
+                if (kept == Part::Other || books == Part::Net)
+                    kept = books;
+            });
+        if (!found.Fractions)
             return settled;
+        for (const CentAccount& account : found.Accounts) {
+            order.push_back(account.Account);
+            accounts[account.Account].Value = account.Value;
+            accounts[account.Account].For = account.For;
+        }
         // The goods' account takes the cents left over, else the rounding's, else the last that the lines' net posts
         // on.
         int taker = 0;
@@ -309,20 +294,12 @@ public:
 
     void AddBasicCents(int account, Extended value, const PostedFor& owner, int code, int against)
     {
-        FVoucher.Acc_moneymovesList.Add({.FMM_Acc_Id = account,
-                                         .FMM_Val = value,
-                                         .FMM_CC = owner.CostCentre,
-                                         .FMM_Note = FSession.Text(7893_tag),
-                                         .FMM_BD_ID = code,
-                                         .FCur_Id = BasicCurrencyId,
-                                         .FCur_Equal = 1,
-                                         .FClient_accid = owner.ClientLink,
-                                         .Fmm_date = FBill.Movement_Date().Date(),
-                                         .Fmm_Rid = FBill.R_ID(),
-                                         .Fmm_RAcc_id = against,
-                                         .Fmm_pr_level = FBill.per_level(),
-                                         .Fmm_mm_delid = owner.Delegate,
-                                         .Fmm_curdiff = true});
+        FVoucher.Acc_moneymovesList.Add(CentPosting({.Note = FSession.Text(7893_tag),
+                                                     .Date = FBill.Movement_Date().Date(),
+                                                     .Reference = FBill.R_ID(),
+                                                     .Level = FBill.per_level(),
+                                                     .Code = code},
+                                                    account, value, owner, against));
     }
 
     // What continuous books post of the stock's cost and nothing else, as the voucher posts it: for the whole bill,

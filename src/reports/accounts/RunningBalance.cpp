@@ -97,7 +97,8 @@ Sql RunningBalance(const PostingSource& source, const Sql& balanceOf, const Sql&
 
 Sql IsBillCent()
 {
-    return Sql("(acc_moneymoves.mm_curdiff = 'Y' and acc_bonds.Bn_Orgin2 = {})", VoucherOrigin::Bill);
+    return Sql("(acc_moneymoves.mm_curdiff = 'Y' and (acc_bonds.Bn_Orgin2 = {} or acc_moneymoves.MM_BD_ID = {}))",
+               VoucherOrigin::Bill, PostingLink::BasicCents);
 }
 
 void FoldBillCents(ReportPlan& plan, const Tu_session& session, const CentFolding& folding)
@@ -169,12 +170,14 @@ ShownPostings ShowPostings(ReportPlan& plan, const Tu_session& session, const Po
     // In another currency the cents are not read, and no row takes them.
     if (source.Currency.Id != BasicCurrencyId)
         return {.Value = cents(value), .Debit = "acc_moneymoves.MM_Val > 0", .Credit = "acc_moneymoves.MM_Val < 0"};
-    // Only the vouchers of bills in another currency are folded, which alone have cents; the other postings show their
-    // own value at the cent. The bills are far fewer than the postings, which no index finds by their mark.
+    // Only the vouchers that have cents are folded: those of bills in another currency, and the other vouchers whose
+    // cent postings their code finds by its index; the other postings show their own value at the cent. The bills are
+    // far fewer than the postings, which no index finds by the mark of a gift's cents.
     plan.Table("CentBonds_TEMP",
-               Sql("select distinct acc_bonds.Bn_Id as cent_bond from bill join acc_bonds on acc_bonds.Bn_Orgin2 = {} "
-                   "and acc_bonds.Bn_OrginId = bill.Bill_ID where bill.Cur_Id <> {}",
-                   VoucherOrigin::Bill, BasicCurrencyId),
+               Sql("select acc_bonds.Bn_Id as cent_bond from bill join acc_bonds on acc_bonds.Bn_Orgin2 = {} "
+                   "and acc_bonds.Bn_OrginId = bill.Bill_ID where bill.Cur_Id <> {} "
+                   "union select MM_Bn_Id from acc_moneymoves where MM_BD_ID = {} and mm_curdiff = 'Y'",
+                   VoucherOrigin::Bill, BasicCurrencyId, PostingLink::BasicCents),
                "primary key (cent_bond)");
     plan.Table("Shown_TEMP",
                Sql("select acc_moneymoves.MM_Id, MM_Bn_Id, MM_Acc_Id, {} as MM_Val, {} as OwnVal, {} as IsCent {} {} "
