@@ -4216,6 +4216,30 @@ protected:
         EXPECT_NEAR(kept["addition"].AsFloat(), double(back.BillAdd()), leeway) << "bill " << back.bill_id;
     }
 
+    // The sale of three lines put into a currency at these prices, the questions of its returns' payments to the
+    // client answered as given.
+    void Reprice(Bill& sale, int currency, std::array<double, 3> prices, QList<bool> answers)
+    {
+        sale = Load(*sale);
+        sale->Setcur_id(currency);
+        for (int line = 0; line < 3; ++line)
+            Line(*sale, line).SetPrice(prices[size_t(line)]);
+        Answers = answers;
+        EXPECT_TRUE(sale->SaveData());
+    }
+
+    // A return of one of each of the sale's first lines; the rest is left out.
+    Bill TakeBack(const TBC_bill& sale, int lines)
+    {
+        auto back = company.NewReturn(SalesReturnBill, sale.bill_id);
+        while (back->bill_detailsList->Count() > lines)
+            back->bill_detailsList->Delete(&Line(*back, lines), true);
+        for (int line = 0; line < lines; ++line)
+            Line(*back, line).SetUnitAmount(1);
+        EXPECT_TRUE(back->SaveData());
+        return back;
+    }
+
     // What the return shows and each of its lines stored of what it booked and kept.
     QStringList Stored(const TBC_bill& back)
     {
@@ -4310,25 +4334,12 @@ TEST_P(ReturnKeepsWhatItBooks, OpenedAgainAfterItsSaleOrAnEarlierReturnChanged)
         sale->SetBillDiscountPercent(3);
         sale->SetBillAddPercent(40);
         ASSERT_TRUE(sale->SaveData());
+        // The returns' payments to the client are let go.
         const auto into = [&](int currency, std::array<double, 3> prices) {
-            sale = Load(*sale);
-            sale->Setcur_id(currency);
-            for (int line = 0; line < 3; ++line)
-                Line(*sale, line).SetPrice(prices[size_t(line)]);
-            // The returns' payments to the client are let go.
-            Answers = {true, true};
-            ASSERT_TRUE(sale->SaveData());
+            Reprice(sale, currency, prices, {true, true});
         };
-        // Returns of the first line's tea, and of its tea and the cake: the rest is left out.
-        const auto takeBack = [&](int lines) {
-            auto back = company.NewReturn(SalesReturnBill, sale->bill_id);
-            while (back->bill_detailsList->Count() > lines)
-                back->bill_detailsList->Delete(&Line(*back, lines), true);
-            for (int line = 0; line < lines; ++line)
-                Line(*back, line).SetUnitAmount(1);
-            EXPECT_TRUE(back->SaveData());
-            return back;
-        };
+        // Returns of the first line's tea, and of its tea and the cake.
+        const auto takeBack = [&](int lines) { return TakeBack(*sale, lines); };
         auto first = takeBack(1);
         into(dollar, {0.5, 12.2, 3.3});
         auto back = takeBack(2);
@@ -4354,11 +4365,14 @@ TEST_P(ReturnKeepsWhatItBooks, OpenedAgainAfterItsSaleOrAnEarlierReturnChanged)
 // more, in dollars or in euros at the same prices with the sale back in dollars after. Opened again and given a second
 // cake, the return in dollars books the same either way: what the one after took in euros counts at its rate in
 // dollars, and what the first took at home is no figure in dollars.
-TEST_P(ReturnKeepsWhatItBooks, ChangedAfterALaterReturnInAnotherCurrency)
+// The kinds at home alone: the sale goes into dollars in each case.
+class ReturnKeepsWhatItBooksAtHome : public ReturnKeepsWhatItBooks
+{
+};
+
+TEST_P(ReturnKeepsWhatItBooksAtHome, ChangedAfterALaterReturnInAnotherCurrency)
 {
     const KeptCase& which = GetParam();
-    if (which.InDollars)
-        GTEST_SKIP() << "the sale goes into dollars in each case";
     const int euro = company.AddCurrency({.Rate = 7.5L});
     UseVat(Db, which.Vat, SalesBill, SalesReturnBill);
     if (which.BothFlags)
@@ -4369,24 +4383,11 @@ TEST_P(ReturnKeepsWhatItBooks, ChangedAfterALaterReturnInAnotherCurrency)
         sale->SetBillDiscountPercent(3);
         sale->SetBillAddPercent(40);
         EXPECT_TRUE(sale->SaveData());
+        // The returns' payments to the client are let go.
         const auto into = [&](int currency, std::array<double, 3> prices) {
-            sale = Load(*sale);
-            sale->Setcur_id(currency);
-            for (int line = 0; line < 3; ++line)
-                Line(*sale, line).SetPrice(prices[size_t(line)]);
-            // The returns' payments to the client are let go.
-            Answers = {true, true, true};
-            EXPECT_TRUE(sale->SaveData());
+            Reprice(sale, currency, prices, {true, true, true});
         };
-        const auto takeBack = [&](int lines) {
-            auto back = company.NewReturn(SalesReturnBill, sale->bill_id);
-            while (back->bill_detailsList->Count() > lines)
-                back->bill_detailsList->Delete(&Line(*back, lines), true);
-            for (int line = 0; line < lines; ++line)
-                Line(*back, line).SetUnitAmount(1);
-            EXPECT_TRUE(back->SaveData());
-            return back;
-        };
+        const auto takeBack = [&](int lines) { return TakeBack(*sale, lines); };
         takeBack(1);
         into(dollar, {0.5, 12.2, 3.3});
         auto back = takeBack(2);
@@ -4412,6 +4413,9 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ReturnKeepsWhatItBooks,
                                          KeptCase{"on top in dollars", VatOnTop, false, true},
                                          KeptCase{"included shown apart", VatIncluded, true},
                                          KeptCase{"included shown apart in dollars", VatIncluded, true, true}));
+INSTANTIATE_TEST_SUITE_P(Kinds, ReturnKeepsWhatItBooksAtHome,
+                         testing::Values(KeptCase{"included", VatIncluded}, KeptCase{"on top", VatOnTop},
+                                         KeptCase{"included shown apart", VatIncluded, true}));
 
 // A return settles its sale in the return's own currency at its rate. The sale changed since into the other currency,
 // at home or in dollars, keeps that settlement as the return wrote it: opened again and saved unchanged, neither the
