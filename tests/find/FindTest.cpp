@@ -14,6 +14,7 @@ namespace {
 using testing::ElementsAre;
 using testing::IsEmpty;
 using testing::UnorderedElementsAre;
+using testing::UnorderedElementsAreArray;
 
 // The rows that the text finds, each as its values of the columns joined by "|".
 QStringList Found(TBC_Find& finder, const QString& text, const QStringList& columns = {}, const IdList& selected = {})
@@ -225,6 +226,28 @@ TEST_F(Find, BillsByNumberClientAndMaterial)
     Db.Execute(Sql("update bill set per_level = 5 where Bill_ID = {}", ledger.BoxSale));
     LoginAs(company.AddUser({.Level = 3}));
     EXPECT_THAT(Found(bills, "Salem", {"Bill_ID"}), ElementsAre(id(ledger.FirstSale)));
+}
+
+// An insurer above a clerk's level is not offered to him, with its classes or alone, as a bill does not show it to him.
+TEST_F(Find, InsurersAboveTheUsersLevelAreNotOffered)
+{
+    company.AddCover({.Insurer = "Care", .Name = "Gold"});
+    const auto secret = company.AddCover({.Insurer = "Secure", .Name = "Silver"});
+    Db.Execute(Sql("update insurance_comp set per_level = 5 where inscomp_id = {}", secret.Insurer));
+    const struct
+    {
+        const char* Name;
+        int Level;
+        QStringList Classes, Insurers;
+    } cases[] = {{"within his level", 5, {"Care|Gold", "Secure|Silver"}, {"Care", "Secure"}},
+                 {"below it", 3, {"Care|Gold"}, {"Care"}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        LoginAs(company.AddUser({.Level = c.Level}));
+        EXPECT_THAT(Names(SearchTag::InsuranceClasses, "", {"inscomp_name", "ic_Name"}),
+                    UnorderedElementsAreArray(c.Classes));
+        EXPECT_THAT(Names(SearchTag::InsuranceCompanies), UnorderedElementsAreArray(c.Insurers));
+    }
 }
 
 TEST_F(Find, AnOrderListsEachOfItsOpenReferences)

@@ -80,7 +80,10 @@ Lookup Insurers(const Search& search, int width)
                                    .LatinName = "inscomp_ename",
                                    .Caption = 2644_tag,
                                    .Width = width,
-                                   .Filter = search.Branch.adbranshConditionForCardToSql("inscomp_brid"),
+                                   // An insurer above the user's level is not offered to him, as it is not
+                                   // shown to him on a bill.
+                                   .Filter = search.Branch.adbranshConditionForCardToSql("inscomp_brid") +
+                                             search.WithinLevel("insurance_comp.per_level"),
                                    .Order = NameList::ExactThenId,
                                    .Narrows = true});
     lookup.Columns << Hidden("inscomp_accid");
