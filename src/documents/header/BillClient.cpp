@@ -92,6 +92,7 @@ void TInsurance::Fill_InsuranceInfoRec(const InsuranceRecord& insurance)
     if (insurance.ic_ID == 0)
         return Clear();
     static_cast<InsuranceRecord&>(*this) = insurance;
+    Hidden = false;
     insCardno = insCardno.trimmed();
     if (!inscomp_name.isEmpty() && !ic_Name.isEmpty())
         return;
@@ -102,6 +103,7 @@ void TInsurance::Fill_InsuranceInfoRec(const InsuranceRecord& insurance)
         inscomp_name.clear();
         ic_Name.clear();
         inscomp_accid = FSession.StorFunctions->GetInsurerAccount(inscomp_id);
+        Hidden = true;
         return;
     }
     inscomp_name = stored.insur_compName;
@@ -124,5 +126,9 @@ void TInsurance::SetIns_Percent(Extended percent)
 
 QJsonObject TInsurance::ToJson() const
 {
-    return FieldsToJson<InsuranceRecord>(*this, InsuranceFields);
+    if (!Hidden)
+        return FieldsToJson<InsuranceRecord>(*this, InsuranceFields);
+    InsuranceRecord shown = *this;
+    shown.ic_ID = shown.inscomp_id = shown.inscomp_accid = 0;
+    return FieldsToJson<InsuranceRecord>(shown, InsuranceFields);
 }

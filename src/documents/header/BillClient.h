@@ -65,13 +65,20 @@ class TInsurance : public InsuranceRecord
 public:
     TInsurance(Tu_session& session, TBC_bill& bill) : FSession(session), FBill(bill) {}
 
-    void Clear() { static_cast<InsuranceRecord&>(*this) = {}; }
+    void Clear()
+    {
+        static_cast<InsuranceRecord&>(*this) = {};
+        Hidden = false;
+    }
     // Looks up missing names. The lines keep their shares.
     void Fill_InsuranceInfoRec(const InsuranceRecord& insurance);
     // These two give every line its share anew.
     void Setic_ID(int id);
     void SetIns_Percent(Extended percent);
+    // Its insurer and class carry no id nor name for a user whose level the insurer is above; the keys stay.
     QJsonObject ToJson() const;
+    // The insurer lies above the user's level: the bill keeps it, but shows him neither its name nor its ids.
+    bool Hidden = false;
 
 private:
     Tu_session& FSession;

@@ -493,6 +493,11 @@ bool TBC_bill::CheckLoadNetPrice(bool justLoad, bool fillForRefrence) const
 QJsonObject TBC_bill::ToJson() const
 {
     QJsonObject json = FieldsToJson<Plain>(*this, std::tuple_cat(IdentityFields, ContentFields));
+    // An insurer that the user is not shown is not told by its ids either; the keys stay for whatever reads them.
+    if (InsuranceInfo->Hidden) {
+        json["bill_inscomp_id"] = 0;
+        json["bill_insclass_id"] = 0;
+    }
     json["AddTbInfo"] = FieldsToJson(AddTbInfo, TableFields);
     json["DelivryRec"] = FieldsToJson(DelivryRec, DeliveryFields);
     json["FClient"] = FClient->ToJson();

@@ -6,6 +6,8 @@
 #include "support/SavedBillTest.h"
 #include "support/YearBooks.h"
 
+#include <QJsonObject>
+
 using namespace Template;
 
 namespace {
@@ -1618,6 +1620,7 @@ TEST_F(UnchangedSave, AReturnInAnotherCurrencyGivesTheInsurerNoMoreThanItsLines)
 // An insurer above a clerk's level is not shown to him, and the bills under it stay as they were stored: tea 3 x 35.50
 // sold under a tenth of it, 10.65, and a return of one tea, 3.55, opened and saved unchanged by the clerk, keep their
 // insurer and book what they booked, and a return of the rest that he makes gives the insurer back the 7.10 left.
+// The bill's data carries neither the insurer's name nor its ids for him (before, the ids and the account stood in it).
 // Before, both lost their insurer on opening: the sale was refused as not balanced, the return as one under another
 // insurer than its sale's, and the clerk's new return gave the insurer's part to the client.
 TEST_F(UnchangedSave, AClerkKeepsTheInsurerThatHeIsNotShown)
@@ -1648,6 +1651,11 @@ TEST_F(UnchangedSave, AClerkKeepsTheInsurerThatHeIsNotShown)
     Line(*first, 0).SetAmount(1);
     ASSERT_TRUE(first->SaveData());
     EXPECT_AMOUNT(first->BillDetialsInsurance(), 3.55);
+    LoginAs(company.AddUser({.Level = 5}));
+    const QJsonObject shown = Load(*sale)->ToJson();
+    const QJsonObject shownInsurance = shown["InsuranceInfo"].toObject();
+    EXPECT_EQ(shownInsurance["Finscomp_accid"], insurerAccount);
+    EXPECT_EQ(shown["bill_inscomp_id"], insurer);
 
     LoginAs(company.AddUser({.Level = 3}));
     const struct
@@ -1662,6 +1670,14 @@ TEST_F(UnchangedSave, AClerkKeepsTheInsurerThatHeIsNotShown)
         EXPECT_EQ(opened->InsuranceInfo->ic_ID, cover);
         EXPECT_EQ(opened->InsuranceInfo->inscomp_name, "");
         EXPECT_EQ(opened->InsuranceInfo->ic_Name, "");
+        // Nor does the bill's data tell him the insurer by its ids; its keys stay.
+        const QJsonObject json = opened->ToJson();
+        for (const char* key : {"bill_inscomp_id", "bill_insclass_id"})
+            EXPECT_EQ(json[key], 0) << key;
+        const QJsonObject insurance = json["InsuranceInfo"].toObject();
+        for (const char* key : {"Fic_ID", "Finscomp_id", "Finscomp_accid"})
+            EXPECT_EQ(insurance[key], 0) << key;
+        EXPECT_EQ(insurance["Finscomp_name"], "");
         EXPECT_AMOUNT(opened->BillDetialsInsurance(), c.Insured);
         const QString stored = Booked(c.Bill);
         ASSERT_TRUE(opened->SaveData());
