@@ -689,7 +689,8 @@ std::optional<Extended> TBC_bill::InsuranceOfReturnedLine(const TDc_bill_detail&
                    from {} d join {} b on b.Bill_ID = d.Bill_ID join bill_type t on t.BType_ID = b.Bill_Type_ID
                         left join units u on u.Ut_Id = d.Unit_ID
                    where b.bill_uuid = {} and b.Bill_ID != {} and t.WorkasResturn != 'Y'
-                         and ifnull(b.bill_inscomp_id, 0) = {} and {})",
+                         and ifnull(b.bill_inscomp_id, 0) = {} and {}
+                   order by d.Bill_Detail_ID)",
                                     net, insured, FCur_Id, GetBillDetTb(fromPointOfSale), GetBillTb(fromPointOfSale),
                                     line.bd_Ref_uuid(), bill_id, insurer, same)))
             lines.Sold.push_back({row["unit"].AsFloat(), row["Amount"].AsFloat(),
@@ -706,19 +707,22 @@ std::optional<Extended> TBC_bill::InsuranceOfReturnedLine(const TDc_bill_detail&
         found = FReturnedInsurance.emplace(key, std::move(lines)).first;
     }
     const ReturnedInsurance& lines = found->second;
-    // The sale's figure per unit nearest to this one, within the rounding of a return's share.
+    // Figures per unit closer than what the arithmetic leaves behind at their size are one.
+    const auto noise = [](Extended unit) { return std::max(1e-9L, 1e-13L * std::abs(unit)); };
+    // The sale's figure per unit nearest to this one, within the rounding of a return's share. Of two as near, the
+    // earlier line's: the sale's lines come in their order.
     const auto nearest = [&](Extended unit) -> std::optional<Extended> {
         std::optional<Extended> best;
         for (const auto& sold : lines.Sold)
-            if (std::abs(sold.Unit - unit) < 0.0005L &&
-                (!best || std::abs(sold.Unit - unit) < std::abs(*best - unit) - 1e-12L))
+            if (const Extended distance = std::abs(sold.Unit - unit);
+                distance < 0.0005L && (!best || distance < std::abs(*best - unit) - noise(unit)))
                 best = sold.Unit;
         return best;
     };
     const std::optional<Extended> mine = nearest(perUnit(line));
     if (!mine)
         return std::nullopt;
-    const auto ofMine = [&](std::optional<Extended> unit) { return unit && std::abs(*unit - *mine) < 1e-9L; };
+    const auto ofMine = [&](std::optional<Extended> unit) { return unit && std::abs(*unit - *mine) < noise(*mine); };
     Extended sold = 0, insured = 0;
     bool converted = false;
     for (const auto& saleLine : lines.Sold)

@@ -1525,6 +1525,43 @@ TEST_F(UnchangedSave, LinesAFractionOfACentApartGiveBackTheirOwnInsurersPart)
     }
 }
 
+// Two lines of the tea, 2,000 each, the one 0.80 over the other, half insured, and a return of 1,000 whose unit lies
+// exactly between theirs: it comes back to the earlier line of the sale, whichever of the two that is, at any price.
+// Before, the one that came first from the server or that a rounding far below the cent put nearer took it.
+TEST_F(UnchangedSave, AReturnAsNearToTwoLinesComesBackToTheEarlier)
+{
+    SetOption("EnableInsurance", 1);
+    const auto [insurer, cover] = company.AddCover({.Items = {{tea, 50}}});
+    const struct
+    {
+        const char* Name;
+        double Price;
+        int Over;  // the line 0.80 over the other
+    } cases[] = {{"the later over", 10, 1},
+                 {"the earlier over", 10, 0},
+                 {"the later over, dear", 123456789.01, 1},
+                 {"the earlier over, dear", 123456789.01, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Answers = QList<bool>(200, true);
+        auto sale = company.NewBill(SalesBill, client, {{tea, 2000, c.Price}, {tea, 2000, c.Price}});
+        Line(*sale, c.Over).SetMatAdd(0.8);
+        sale->InsuranceInfo->Fill_InsuranceInfoRec({.ic_ID = cover, .inscomp_id = insurer});
+        sale->InsuranceInfo->Setic_ID(0);
+        sale->InsuranceInfo->Setic_ID(cover);
+        ASSERT_TRUE(sale->SaveData());
+        ASSERT_EQ(sale->bill_detailsList->Count(), 2);
+        const Extended earlier = Line(*sale, 0).bd_insurval();
+        auto back = company.NewReturn(SalesReturnBill, sale->bill_id);
+        ASSERT_EQ(back->bill_detailsList->Count(), 2);
+        back->Delete(Line(*back, 1));
+        Line(*back, 0).SetAmount(1000);
+        Line(*back, 0).SetMatAdd(0.2);
+        EXPECT_NEAR(double(back->BillDetialsInsurance()), double(earlier / 2), 0.0051);
+        ASSERT_TRUE(back->SaveData());
+    }
+}
+
 // Tea 3 x 35.50 sold under a cover that takes 10 % of it, taken back whole. Under another class of the same insurer,
 // 20 %, chosen on the return, the insurer still gets back just the 10.65 that it paid, and the client what he paid:
 // neither keeps anything. In dollars, the return gives back the dollars that the sale booked. Sold in dollars and taken
