@@ -11,14 +11,14 @@ Sql ConvertedRelation(const Tu_session& session, const SettlementAccount& accoun
 {
     const Sql converted = TDc_AccFunctions::CorrectFieldCurrency({"br_value", "br_Cur_id", "br_Cur_equal"},
                                                                  {account.CurId, account.CurEqual}, source);
-    return exactly ? converted : Sql("round({}, {})", converted, session.Functions->GetRoundPriceDigits());
+    return exactly ? converted : TDc_Functions::RoundValSql(converted, session.Functions->GetRoundPriceDigits());
 }
 
 }  // namespace
 
 Sql SettlementSql::PostingValue() const
 {
-    return Sql("round({}, {})", ExactPostingValue(), FSession.Functions->GetRoundPriceDigits());
+    return TDc_Functions::RoundValSql(ExactPostingValue(), FSession.Functions->GetRoundPriceDigits());
 }
 
 // A voucher in another currency is settled in its own currency: what brings it to the cent in the basic one is none of

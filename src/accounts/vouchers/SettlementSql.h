@@ -1,5 +1,6 @@
 // The pieces of SQL that the settlement queries share. Amounts are rounded one by one, in the account's working
-// currency.
+// currency, as the program rounds them: a half cent to the even cent, as the vouchers book it. The server's own round
+// takes it up, and a return of 7.34 dollars at 3.75, booked 27.52 at home, settled 27.53 of its sale.
 #pragma once
 
 #include "accounts/vouchers/BondRelations.h"

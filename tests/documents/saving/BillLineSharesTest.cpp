@@ -4542,3 +4542,43 @@ TEST_F(BillLineShares, AReturnAndAReceiptSettleASaleInTwoCurrencies)
             expectOpen("saved again, bill " + std::to_string(bill->bill_id));
         }
 }
+
+// A sale settled by a return of 7.34 dollars at 3.75, 27.525 at home, then put back at home: what is open of the sale
+// is what the client's balance and the ageing show, 124.10, and the return has nothing open. Before, the settlement
+// counted 27.53 at home where the return booked 27.52: 124.09 open of the sale, and -0.01 of the return.
+TEST_F(BillLineShares, WhatIsOpenOfASaleSettledAtAHalfCentAgreesWithTheBalance)
+{
+    auto sale = company.NewBill(SalesBill, client, {{tea, 4, 1.73}, {cake, 3, 45.5}, {tea, 2, 12.35}});
+    ASSERT_TRUE(sale->SaveData());
+    const auto into = [&](int currency, std::array<double, 3> prices) {
+        sale = Load(*sale);
+        sale->Setcur_id(currency);
+        for (int line = 0; line < 3; ++line)
+            Line(*sale, line).SetPrice(prices[size_t(line)]);
+        Answers = {true, true, true};
+        ASSERT_TRUE(sale->SaveData());
+    };
+    into(dollar, {0.5, 12.2, 2.67});
+    auto back = company.NewReturn(SalesReturnBill, sale->bill_id);
+    back->bill_detailsList->Delete(&Line(*back, 1), true);
+    ASSERT_TRUE(back->SaveData());
+    EXPECT_THAT(back->BillTotal(), IsAmount(7.34));
+    into(1, {1.73, 40, 12.35});
+    EXPECT_THAT(sale->BillTotal(), IsAmount(151.62));
+    const SettlementAccount account{client.Account, client.AccountLink};
+    const double open = double(TDC_BondReleations::GetRemainValOfbond(session, sale->Bill_Bonds_ID, account, Today()));
+    const double balance = double(company.Balance(client.Account));
+    EXPECT_NEAR(open, balance, 1e-9);
+    const QJsonArray ageing = RunReport(session, 712).Rows();
+    const auto row = std::ranges::find_if(
+        ageing, [&](const QJsonValue& row) { return row["Acc_ID"].toVariant().toInt() == client.Account; });
+    ASSERT_NE(row, ageing.end());
+    EXPECT_NEAR((*row).toObject()["Bal"].toVariant().toDouble(), balance, 1e-9);
+    // The return settles it in its dollars, and is itself left with nothing open.
+    const TQuery settled =
+        Db.Query(Sql("select br_value, br_Cur_id from bond_relations where br_sbn_id = {}", sale->Bill_Bonds_ID));
+    ASSERT_EQ(settled.RecordCount(), 1);
+    EXPECT_THAT(settled[0].AsFloat(), IsAmount(7.34));
+    EXPECT_EQ(settled[1].AsInteger(), dollar);
+    EXPECT_NEAR(double(TDC_BondReleations::GetRemainValOfbond(session, back->Bill_Bonds_ID, account, Today())), 0, 1e-9);
+}
