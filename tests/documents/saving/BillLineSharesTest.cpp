@@ -4580,5 +4580,6 @@ TEST_F(BillLineShares, WhatIsOpenOfASaleSettledAtAHalfCentAgreesWithTheBalance)
     ASSERT_EQ(settled.RecordCount(), 1);
     EXPECT_THAT(settled[0].AsFloat(), IsAmount(7.34));
     EXPECT_EQ(settled[1].AsInteger(), dollar);
-    EXPECT_NEAR(double(TDC_BondReleations::GetRemainValOfbond(session, back->Bill_Bonds_ID, account, Today())), 0, 1e-9);
+    EXPECT_NEAR(double(TDC_BondReleations::GetRemainValOfbond(session, back->Bill_Bonds_ID, account, Today())), 0,
+                1e-9);
 }
