@@ -903,15 +903,18 @@ int TBC_bill::GetBillBondId(int billId) const
 
 BillPaymentStatus TBC_bill::GetBillStat(Tu_session& session, int billId, bool includeAutoLinkedRecords)
 {
+    // Each relation at the cent as the program rounds it, a half cent to the even one, as the voucher that it settles
+    // booked it: what is paid of the bill is then what its open items and the client's balance leave of it.
+    const Sql settledAtTheCent = TDc_Functions::RoundValSql(
+        "br_value * br_Cur_equal / if(br_Cur_id = bill.Cur_Id, br_Cur_equal, currency.Cur_Equal)",
+        session.Functions->GetRoundPriceDigits());
     const TQuery bill = session.Connection->Query(Sql(
-        R"(select bill.total - bill_insval as total, Payment_Val, Pay_Type,
-                  ifnull(abs(sum(round(br_value * br_Cur_equal / if(br_Cur_id = bill.Cur_Id, br_Cur_equal, currency.Cur_Equal),
-                                       {}))), 0) as settled,
+        R"(select bill.total - bill_insval as total, Payment_Val, Pay_Type, ifnull(abs(sum({})), 0) as settled,
                   max(if(br_fbn_id = Bill_Bonds_ID, br_sbn_id, br_fbn_id)) as lastbn
            from bill join currency on currency.Cur_id = bill.Cur_Id
                 left join bond_relations on (br_fbn_id = Bill_Bonds_ID or br_sbn_id = Bill_Bonds_ID) and Bill_Bonds_ID > 0 {}
            where Bill_ID = {} group by Bill_ID)",
-        session.Functions->GetRoundPriceDigits(), SqlIf(!includeAutoLinkedRecords, "and br_autorec = 'N'"), billId));
+        settledAtTheCent, SqlIf(!includeAutoLinkedRecords, "and br_autorec = 'N'"), billId));
     if (bill.IsEmpty())
         return {};
 

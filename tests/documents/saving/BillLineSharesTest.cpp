@@ -4544,8 +4544,9 @@ TEST_F(BillLineShares, AReturnAndAReceiptSettleASaleInTwoCurrencies)
 }
 
 // A sale settled by a return of 7.34 dollars at 3.75, 27.525 at home, then put back at home: what is open of the sale
-// is what the client's balance and the ageing show, 124.10, and the return has nothing open. Before, the settlement
-// counted 27.53 at home where the return booked 27.52: 124.09 open of the sale, and -0.01 of the return.
+// is what the client's balance and the ageing show, 124.10, the sale stands paid by 27.52 and the return has nothing
+// open. Before, the settlement counted 27.53 at home where the return booked 27.52: 124.09 open of the sale, and -0.01
+// of the return; and the sale stood paid by 27.53.
 TEST_F(BillLineShares, WhatIsOpenOfASaleSettledAtAHalfCentAgreesWithTheBalance)
 {
     auto sale = company.NewBill(SalesBill, client, {{tea, 4, 1.73}, {cake, 3, 45.5}, {tea, 2, 12.35}});
@@ -4574,6 +4575,9 @@ TEST_F(BillLineShares, WhatIsOpenOfASaleSettledAtAHalfCentAgreesWithTheBalance)
         ageing, [&](const QJsonValue& row) { return row["Acc_ID"].toVariant().toInt() == client.Account; });
     ASSERT_NE(row, ageing.end());
     EXPECT_NEAR((*row).toObject()["Bal"].toVariant().toDouble(), balance, 1e-9);
+    const BillPaymentStatus paid = TBC_bill::GetBillStat(session, sale->bill_id, true);
+    EXPECT_THAT(paid.TotalPymentVal, IsAmount(27.52));
+    EXPECT_FALSE(paid.IsPaid);
     // The return settles it in its dollars, and is itself left with nothing open.
     const TQuery settled =
         Db.Query(Sql("select br_value, br_Cur_id from bond_relations where br_sbn_id = {}", sale->Bill_Bonds_ID));
