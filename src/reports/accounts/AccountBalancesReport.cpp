@@ -113,6 +113,8 @@ ReportPlan Plan(const ReportValues& values)
                      : Sql("and acc_account.Acc_Type not in (1, 10, 11) and acc_account.Acc_Sons = 0");
     where += CostCentre.Read(values).Where("MM_CC") + CounterAccount.Read(values).Where("MM_RAcc_Id");
     where += RightsConditions(session, {RowsOf::Accounts});
+    // Where the rows in other currencies are not read, their bills' cents go with them, as in the ledger.
+    where += SqlIf(postings.DropsOtherCurrencies(), Sql("and not {}", IsBillCent()));
     where += SqlIf(values.Flag("Ch_ShowOverLimitAccs"), R"(and acc_maxval <> 0
         and acc_maxval < (acc_madeanBal + acc_daenBal) * if(acc_alertdirc = 1, -1, 1))");
 
