@@ -136,7 +136,8 @@ ReportPlan TrialBalancePlan(const Tu_session& session, const TrialBalanceFilter&
     where += RightsConditions(session, {RowsOf::Accounts}) + AddNonZeroBalanceCondition();
     // The sides are those of the rows as the ledger shows them, the balances those of the postings.
     const Sql account = "join acc_account on acc_account.Acc_Id = acc_moneymoves.MM_Acc_Id";
-    const ShownPostings shown = ShowPostings(plan, session, postings, account, where);
+    const ShownPostings shown = ShowPostings(plan, session, postings, account, where,
+                                             filter.ByCostCentre ? Folding::ByCostCentre : Folding::ByAccount);
     const auto side = [&](const Sql& name, const Sql& when, bool debit) {
         return Sql("sum(if({} and {}, {}, 0)) as {}", when, debit ? shown.Debit : shown.Credit, shown.Value, name);
     };
