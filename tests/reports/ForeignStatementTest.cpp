@@ -333,21 +333,23 @@ TEST_F(ForeignStatement, TheOtherReportsShowTheLedgersSides)
     bill->Setcur_id(Pound);
     bill->SetPayment_Val(10.01);
     SaveBill(20, std::move(bill));
-    const int front = company.AddCostCentre({.Name = "Front"});
-    const int back = company.AddCostCentre({.Name = "Back"});
+    const int site = company.AddCostCentre({.Name = "Site"});
+    const int front = company.AddCostCentre({.Name = "Front", .Father = site});
+    const int back = company.AddCostCentre({.Name = "Back", .Father = site});
     const auto cash = [&](double pounds, int centre) {
         return PostingValues{
             .FMM_Acc_Id = Template::Cash, .FMM_Val = pounds, .FMM_CC = centre, .FCur_Id = Pound, .FCur_Equal = 3.75};
     };
     SaveVoucher(20, Template::Receipt,
                 {{.FMM_Acc_Id = Abroad.Account,
-                  .FMM_Val = -3.03,
+                  .FMM_Val = -1.07,
                   .FCur_Id = Pound,
                   .FCur_Equal = 3.75,
                   .FClient_accid = Abroad.AccountLink,
                   .Fmm_RAcc_id = Template::Cash},
                  cash(1.01, front),
-                 cash(2.02, back)});
+                 cash(0.03, back),
+                 cash(0.03, back)});
     ASSERT_GT(Db.RunSelect(Sql("select count(*) from acc_moneymoves where mm_curdiff = 'Y' and MM_Acc_Id = {}",
                                int(Template::Cash)),
                            0),
@@ -427,21 +429,28 @@ TEST_F(ForeignStatement, TheOtherReportsShowTheLedgersSides)
         EXPECT_EQ(Sum(balances.Numbers("madeenb")) - Sum(balances.Numbers("Daenb")), Cents(shown.first - shown.second));
     }
 
-    // The cash of each cost centre, the receipt's cents with the row of their centre.
-    const ReportAnswer byCentre = RunReport(session, 30, month + ControlValues{{"ch_Options", "1,3,7"}});
-    std::set<int> centres;
-    for (const QJsonValue& row : byCentre.Rows()) {
-        if (row["Acc_ID"].toVariant().toInt() != int(Template::Cash))
-            continue;
-        const int centre = row["CC_Id"].toVariant().toInt();
-        if (centre == 0)
-            continue;
-        SCOPED_TRACE(centre);
-        centres.insert(centre);
-        EXPECT_EQ(std::pair(row["Madean"].toDouble(), row["Daen"].toDouble()),
-                  ledger(Template::Cash, {{"Frm_cc", centre}}));
+    // The cash of each cost centre, the receipt's cents with the row of their centre, or of its ancestor at a level.
+    for (const bool rolled : {false, true}) {
+        SCOPED_TRACE(rolled ? "rolled up" : "");
+        ControlValues values = month + ControlValues{{"ch_Options", "1,3,7"}};
+        if (rolled)
+            values << std::pair{QString("Ch_CCTreeLeve"), QVariant(1)}
+                   << std::pair{QString("edt_CCLevel"), QVariant(1)};
+        const ReportAnswer byCentre = RunReport(session, 30, values);
+        std::set<int> centres;
+        for (const QJsonValue& row : byCentre.Rows()) {
+            if (row["Acc_ID"].toVariant().toInt() != int(Template::Cash))
+                continue;
+            const int centre = row["CC_Id"].toVariant().toInt();
+            if (centre == 0)
+                continue;
+            SCOPED_TRACE(centre);
+            centres.insert(centre);
+            EXPECT_EQ(std::pair(row["Madean"].toDouble(), row["Daen"].toDouble()),
+                      ledger(Template::Cash, {{"Frm_cc", centre}}));
+        }
+        EXPECT_EQ(centres, (rolled ? std::set{site} : std::set{front, back}));
     }
-    EXPECT_THAT(centres, ElementsAre(front, back));
 }
 
 }  // namespace
