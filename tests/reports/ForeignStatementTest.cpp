@@ -325,8 +325,8 @@ TEST_F(ForeignStatement, TheSidesAreOneFigureInEachReport)
 // two sales in pounds and a receipt in pounds, its cash in two cost centres, come to the cent by cents of their own:
 // the comparison between periods (714), the cash flow (361) and the inactive accounts (711), their balances too, the
 // client search's balance (186); the account balances (28) of what was written in the basic currency alone as the
-// ledger of that alone, which drops the cents of the bills in pounds; and the trial balance (30) by cost centre as the
-// ledger of each centre.
+// ledger of that alone, which drops the cents of the bills in pounds; and the trial balance (30) and the account
+// balances (28) by cost centre as the ledger of each centre.
 TEST_F(ForeignStatement, TheOtherReportsShowTheLedgersSides)
 {
     auto bill = company.NewSale(Abroad, {{Oil, 3, 13.95}, {Rice, 1, 2.21}});
@@ -451,6 +451,19 @@ TEST_F(ForeignStatement, TheOtherReportsShowTheLedgersSides)
         }
         EXPECT_EQ(centres, (rolled ? std::set{site} : std::set{front, back}));
     }
+    // The account balances (28) by account and cost centre alike.
+    const ReportAnswer balances = RunReport(session, 28, month + ControlValues{{"ch_GroupBy", "1,2"}});
+    std::set<int> centres;
+    for (const QJsonValue& row : balances.Rows()) {
+        const int centre = row["MM_CC"].toVariant().toInt();
+        if (row["MM_Acc_ID"].toVariant().toInt() != int(Template::Cash) || centre == 0)
+            continue;
+        SCOPED_TRACE(centre);
+        centres.insert(centre);
+        EXPECT_EQ(std::pair(row["madeen"].toDouble(), row["Daen"].toDouble()),
+                  ledger(Template::Cash, {{"Frm_cc", centre}}));
+    }
+    EXPECT_EQ(centres, (std::set{front, back}));
 }
 
 }  // namespace
