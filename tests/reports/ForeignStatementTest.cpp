@@ -321,4 +321,149 @@ TEST_F(ForeignStatement, TheSidesAreOneFigureInEachReport)
     EXPECT_THAT(journal.Numbers("daen"), UnorderedElementsAre(11.36, 0, 0));
 }
 
+// The other reports that show the sides of the accounts' postings show them as the ledger (25) does, over books where
+// two sales in pounds and a receipt in pounds, its cash in two cost centres, come to the cent by cents of their own:
+// the comparison between periods (714), the cash flow (361) and the inactive accounts (711), their balances too, the
+// client search's balance (186); the account balances (28) of what was written in the basic currency alone as the
+// ledger of that alone, which drops the cents of the bills in pounds; and the trial balance (30) and the account
+// balances (28) by cost centre as the ledger of each centre.
+TEST_F(ForeignStatement, TheOtherReportsShowTheLedgersSides)
+{
+    auto bill = company.NewSale(Abroad, {{Oil, 3, 13.95}, {Rice, 1, 2.21}});
+    bill->Setcur_id(Pound);
+    bill->SetPayment_Val(10.01);
+    SaveBill(20, std::move(bill));
+    const int site = company.AddCostCentre({.Name = "Site"});
+    const int front = company.AddCostCentre({.Name = "Front", .Father = site});
+    const int back = company.AddCostCentre({.Name = "Back", .Father = site});
+    const auto cash = [&](double pounds, int centre) {
+        return PostingValues{
+            .FMM_Acc_Id = Template::Cash, .FMM_Val = pounds, .FMM_CC = centre, .FCur_Id = Pound, .FCur_Equal = 3.75};
+    };
+    SaveVoucher(20, Template::Receipt,
+                {{.FMM_Acc_Id = Abroad.Account,
+                  .FMM_Val = -1.07,
+                  .FCur_Id = Pound,
+                  .FCur_Equal = 3.75,
+                  .FClient_accid = Abroad.AccountLink,
+                  .Fmm_RAcc_id = Template::Cash},
+                 cash(1.01, front),
+                 cash(0.03, back),
+                 cash(0.03, back)});
+    ASSERT_GT(Db.RunSelect(Sql("select count(*) from acc_moneymoves where mm_curdiff = 'Y' and MM_Acc_Id = {}",
+                               int(Template::Cash)),
+                           0),
+              0);
+    session.Options->Permission_ShowAccBalance = true;
+    const ControlValues month{{"DFrom", Day(2024, 3, 1)}, {"DTo", Day(2024, 3, 31)}};
+    const auto sides = [](const ReportAnswer& answer, const char* debit, const char* credit) {
+        return std::pair{answer.Total(debit).value_or(-1), answer.Total(credit).value_or(-1)};
+    };
+    const auto ledger = [&](int account, const ControlValues& values) {
+        return sides(RunReport(session, 25, month + ControlValues{{"Frame_Acc1", account}} + values), "madean", "daen");
+    };
+    struct Row
+    {
+        const char* Report;
+        std::pair<double, double> Sides;
+        double Balance;
+    };
+    for (const int account : {Abroad.Account, int(Template::Cash), int(Template::Sales), int(Template::SalesReturns)}) {
+        SCOPED_TRACE(account);
+        const std::pair<double, double> shown = ledger(account, {});
+        const double balance = double(company.Balance(account));
+        ASSERT_NE(shown.first + shown.second, 0);
+        QList<Row> rows;
+
+        const ReportAnswer comparison = RunReport(session, 714, month + ControlValues{{"Frame_Acc1", account}});
+        std::map<int, double> byKind;
+        for (const QJsonValue& row : comparison.Rows())
+            byKind[row["Acc_ValTypeID"].toVariant().toInt()] = row["totalbal"].toDouble();
+        rows << Row{"714", {byKind[0], byKind[1]}, byKind[2]};
+
+        const ReportAnswer flow = RunReport(
+            session, 361,
+            {{"DT_Frm", Day(2024, 3, 1)}, {"Dt_To", Day(2024, 3, 31)}, {"MutilIncomeAccs", QString::number(account)}});
+        std::map<int, double> totals;
+        for (const QJsonValue& row : flow.Rows()) {
+            const int kind = row["RecType"].toVariant().toInt();
+            if (kind == 3 || kind == 4) {
+                EXPECT_NE(row["Total"].toDouble(), 0) << row["acc_name"].toString().toStdString();
+            }
+            totals[kind] = row["Sub0"].toDouble();
+        }
+        rows << Row{"361", {totals[5], totals[8]}, totals[10]};
+
+        // Before the month nothing moved: every account is inactive, with all its postings.
+        const ReportAnswer inactive =
+            RunReport(session, 711, {{"DFrom", Day(2024, 2, 1)}, {"DTo", Day(2024, 2, 28)}, {"Frame_Acc1", account}});
+        for (const QJsonValue& row : inactive.Rows())
+            if (row["Acc_ID"].toVariant().toInt() == account)
+                rows << Row{
+                    "711", {row["acc_madean"].toDouble(), row["acc_daen"].toDouble()}, row["acc_balace"].toDouble()};
+
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.Report);
+            EXPECT_EQ(row.Sides, shown);
+            EXPECT_NEAR(row.Balance, balance, 1e-9);
+        }
+        EXPECT_EQ(rows.size(), 3);
+    }
+
+    const ReportAnswer clients = RunReport(session, 186, {});
+    bool found = false;
+    for (const QJsonValue& row : clients.Rows())
+        if (row["Client_ID"].toVariant().toInt() == Abroad.Id) {
+            found = true;
+            EXPECT_NEAR(Cents(row["Client_Balance"].toDouble()), double(company.Balance(Abroad.Account)), 1e-9);
+        }
+    EXPECT_TRUE(found);
+
+    // What was written in the basic currency alone: the local sale, and none of the cents of those in pounds.
+    for (const int account : {Abroad.Account, int(Template::Cash), int(Template::Sales)}) {
+        SCOPED_TRACE(account);
+        const ControlValues own{{"Frame_Acc1", account}, {"ch_ShowSpecificCur", 1}};
+        const std::pair<double, double> shown = ledger(account, {{"ch_ShowSpecificCur", 1}});
+        const ReportAnswer balances = RunReport(session, 28, month + own);
+        EXPECT_EQ(std::pair(Sum(balances.Numbers("madeen")), Sum(balances.Numbers("Daen"))), shown);
+        EXPECT_EQ(Sum(balances.Numbers("madeenb")) - Sum(balances.Numbers("Daenb")), Cents(shown.first - shown.second));
+    }
+
+    // The cash of each cost centre, the receipt's cents with the row of their centre, or of its ancestor at a level.
+    for (const bool rolled : {false, true}) {
+        SCOPED_TRACE(rolled ? "rolled up" : "");
+        ControlValues values = month + ControlValues{{"ch_Options", "1,3,7"}};
+        if (rolled)
+            values << std::pair{QString("Ch_CCTreeLeve"), QVariant(1)}
+                   << std::pair{QString("edt_CCLevel"), QVariant(1)};
+        const ReportAnswer byCentre = RunReport(session, 30, values);
+        std::set<int> centres;
+        for (const QJsonValue& row : byCentre.Rows()) {
+            if (row["Acc_ID"].toVariant().toInt() != int(Template::Cash))
+                continue;
+            const int centre = row["CC_Id"].toVariant().toInt();
+            if (centre == 0)
+                continue;
+            SCOPED_TRACE(centre);
+            centres.insert(centre);
+            EXPECT_EQ(std::pair(row["Madean"].toDouble(), row["Daen"].toDouble()),
+                      ledger(Template::Cash, {{"Frm_cc", centre}}));
+        }
+        EXPECT_EQ(centres, (rolled ? std::set{site} : std::set{front, back}));
+    }
+    // The account balances (28) by account and cost centre alike.
+    const ReportAnswer balances = RunReport(session, 28, month + ControlValues{{"ch_GroupBy", "1,2"}});
+    std::set<int> centres;
+    for (const QJsonValue& row : balances.Rows()) {
+        const int centre = row["MM_CC"].toVariant().toInt();
+        if (row["MM_Acc_ID"].toVariant().toInt() != int(Template::Cash) || centre == 0)
+            continue;
+        SCOPED_TRACE(centre);
+        centres.insert(centre);
+        EXPECT_EQ(std::pair(row["madeen"].toDouble(), row["Daen"].toDouble()),
+                  ledger(Template::Cash, {{"Frm_cc", centre}}));
+    }
+    EXPECT_EQ(centres, (std::set{front, back}));
+}
+
 }  // namespace

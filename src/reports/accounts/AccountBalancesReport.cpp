@@ -113,11 +113,15 @@ ReportPlan Plan(const ReportValues& values)
                      : Sql("and acc_account.Acc_Type not in (1, 10, 11) and acc_account.Acc_Sons = 0");
     where += CostCentre.Read(values).Where("MM_CC") + CounterAccount.Read(values).Where("MM_RAcc_Id");
     where += RightsConditions(session, {RowsOf::Accounts});
+    // Where the rows in other currencies are not read, their bills' cents go with them, as in the ledger.
+    where += SqlIf(postings.DropsOtherCurrencies(), Sql("and not {}", IsBillCent()));
     where += SqlIf(values.Flag("Ch_ShowOverLimitAccs"), R"(and acc_maxval <> 0
         and acc_maxval < (acc_madeanBal + acc_daenBal) * if(acc_alertdirc = 1, -1, 1))");
 
     const Sql accounts = "join acc_account on acc_account.Acc_Id = acc_moneymoves.MM_Acc_Id";
-    const ShownPostings shown = ShowPostings(plan, session, postings, accounts, postings.Where(session));
+    // By cost centre, a voucher's cents on an account fold into the rows of their own centre, as its ledger shows them.
+    const ShownPostings shown = ShowPostings(plan, session, postings, accounts, postings.Where(session),
+                                             Groups(values, ByCostCentre) ? Sql("acc_moneymoves.MM_CC") : Sql());
     QList<Sql> items{Sql("{} as Acc_Name, acc_account.acc_code",
                          session.NameColumn("acc_account.Acc_Name", "acc_account.Acc_ename")),
                      Sql("sum(if({}, {}, 0)) as madeen, sum(if({}, -{}, 0)) as Daen, sum({}) as net_balance",

@@ -4,6 +4,7 @@
 #include "reports/ReportRights.h"
 #include "reports/ReportUnit.h"
 #include "reports/accounts/PostingSource.h"
+#include "reports/accounts/RunningBalance.h"
 #include "reports/accounts/TrialBalanceQuery.h"
 #include "reports/controls/Lists.h"
 #include "session/BC_Usersession.h"
@@ -103,19 +104,25 @@ ReportPlan Plan(const ReportValues& values)
     where += WhereAccountTree(plan, ChosenAccounts.Read(values).Chosen) + WhereClientGroupAccounts(values);
     where += WhereBillsWithLines(session, Materials.Read(values).Chosen);
 
+    // The sides are those of the rows as the ledger shows them, the balances those of the postings.
     const QList<Column> columns = ColumnsOf(values);
     const Sql value = postings.Value(session);
+    const Sql account = "join acc_account on acc_account.Acc_Id = acc_moneymoves.MM_Acc_Id";
+    const ShownPostings shown = ShowPostings(plan, session, postings, account, postings.Where(session));
     QList<Sql> sums, names;
     for (const Column& column : columns) {
+        const Sql days = column.Days.Where("acc_moneymoves.mm_Date");
         for (const bool debit : {true, false}) {
             const Identifier name((debit ? "M" : "D") + column.Field);
-            sums << Sql("sum(if({} {}, {}, 0)) as {}", debit ? Sql("MM_Val > 0") : Sql("MM_Val < 0"),
-                        column.Days.Where("acc_moneymoves.mm_Date"), value, name);
+            sums << Sql("sum(if({} {}, {}, 0)) as {}", debit ? shown.Debit : shown.Credit, days, shown.Value, name);
             names << Sql("{}", name);
         }
+        const Identifier balance("B" + column.Field);
+        sums << Sql("sum(if(true {}, {}, 0)) as {}", days, value, balance);
+        names << Sql("{}", balance);
     }
     Sql select("select acc_account.Acc_ID, acc_account.acc_domain, {}", Sql::Join(sums));
-    select += postings.From() + "join acc_account on acc_account.Acc_Id = acc_moneymoves.MM_Acc_Id";
+    select += postings.From() + account + shown.Join;
     plan.Table("accTrial_TEMP", select + postings.Where(session) + "group by acc_account.Acc_ID", "key (acc_domain)");
 
     // An account deeper than the level adds up into its ancestor there.
@@ -133,10 +140,11 @@ ReportPlan Plan(const ReportValues& values)
                                                             : 82_tag),
                              int(kind))};
         for (const Column& column : columns) {
-            const Identifier debit("M" + column.Field), credit("D" + column.Field), field(column.Field);
+            const Identifier debit("M" + column.Field), credit("D" + column.Field), balance("B" + column.Field),
+                field(column.Field);
             items << (kind == Debits    ? Sql("{} as {}", debit, field)
                       : kind == Credits ? Sql("-{} as {}", credit, field)
-                                        : Sql("{} + {} as {}", debit, credit, field));
+                                        : Sql("{} as {}", balance, field));
         }
         return Sql("select {} from {}", Sql::Join(items), table);
     };

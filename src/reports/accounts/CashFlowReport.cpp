@@ -5,6 +5,7 @@
 #include "reports/ReportRights.h"
 #include "reports/ReportUnit.h"
 #include "reports/accounts/PostingSource.h"
+#include "reports/accounts/RunningBalance.h"
 #include "session/BC_Usersession.h"
 #include "session/Dc_Functions.h"
 #include "session/options/Options.h"
@@ -100,6 +101,7 @@ public:
         FWhere = FPostings.Where(session) + SqlIf(branch > 0, Sql("and bond_brid = {}", branch));
         FWhere += CostCentre.Read(values).Where("acc_moneymoves.MM_CC");
         FWhere += RightsConditions(session, {RowsOf::Accounts}) + WhereAccountTree(plan, accounts);
+        FShown = ShowPostings(plan, session, FPostings, Accounts, FWhere);
         FLevel = values.Flag("Ch_TreeLeve") ? std::max(0, values.Integer("Edit_Level", 1)) : 0;
 
         QList<Sql> columns{"Row_No int not null auto_increment primary key", "RecType int", "acc_id int",
@@ -115,31 +117,31 @@ public:
         FPlan.Execute(Sql("insert into tbl_TEMP1 (RecType, acc_name) values ({}, {})", int(kind), FSession.Text(text)));
     }
 
-    // Each posting counts rounded to cents. The opening of a period is all that is earlier than its first day.
+    // Each posting counts as the ledger shows it, at the cent and a bill's cents folded into its rows. The opening of
+    // a period is all that is earlier than its first day.
     void OpeningRow()
     {
         QList<Sql> columns, sums;
         for (int i = 0; i < FPeriods.size(); ++i) {
             columns << Sql("{}", Sub(i));
             sums << Sql("ifnull(sum(if(acc_moneymoves.mm_Date < {}, {}, 0)), 0)", DateToSql(FPeriods[i].FrmDate),
-                        TDc_Functions::RoundValSql(Value(), 2));
+                        FShown.Value);
         }
         FPlan.Execute(Sql("insert into tbl_TEMP1 (RecType, acc_id, acc_code, acc_name, {}, Total) "
-                          "select {}, 0, '', {}, {}, 0 {} join acc_account on acc_account.Acc_Id = MM_Acc_Id {}",
+                          "select {}, 0, '', {}, {}, 0 {} {} {} {}",
                           Sql::Join(columns), int(Opening), FSession.Text(1305_tag), Sql::Join(sums), FPostings.From(),
-                          FWhere));
+                          Accounts, FShown.Join, FWhere));
     }
 
     // The money in or out of the period, by counter account. A posting without one is kept, under tag 3526.
     void Flows(RowKind kind)
     {
-        const Sql side = kind == MoneyIn ? Sql("MM_Val > 0") : Sql("MM_Val < 0");
+        const Sql side = kind == MoneyIn ? FShown.Debit : FShown.Credit;
         const Sql none = Sql("{}", FSession.Text(3526_tag));
         QList<Sql> sums, columns, regrouped;
         for (int i = 0; i < FPeriods.size(); ++i) {
             const DateRange days{FPeriods[i].FrmDate, FPeriods[i].ToDate};
-            sums << Sql("sum(if(true {}, {}, 0)) as {}", days.Where("acc_moneymoves.mm_Date"),
-                        TDc_Functions::RoundValSql(Value(), 2), Sub(i));
+            sums << Sql("sum(if(true {}, {}, 0)) as {}", days.Where("acc_moneymoves.mm_Date"), FShown.Value, Sub(i));
             columns << Sql("{}", Sub(i));
             regrouped << Sql("sum({}) as {}", Sub(i), Sub(i));
         }
@@ -147,12 +149,13 @@ public:
         Sql select("select ifnull({}, {}) as RAccName, ifnull(min(acc_account1.Acc_Id), 0) as MM_RAcc_Id, "
                    "ifnull(min(acc_account1.acc_code), '') as acc_code, min(acc_account1.acc_domain) as acc_domain, {}",
                    FSession.NameColumn("acc_account1.Acc_Name", "acc_account1.Acc_ename"), none, Sql::Join(sums));
-        select += FPostings.From() + "join acc_account on acc_account.Acc_Id = MM_Acc_Id";
+        select += FPostings.From() + Accounts + FShown.Join;
         select += Sql("left join acc_account acc_account1 on acc_account1.Acc_Id = acc_moneymoves.MM_RAcc_Id {}",
                       RightsConditions(FSession, {{RowsOf::Accounts, "acc_account1"}}));
         select += FWhere;
         select += SqlIf(!FFrom.IsZero(), Sql("and acc_moneymoves.mm_Date >= {}", DateToSql(FFrom)));
-        select += Sql("and {} group by RAccName", side);
+        // A bill's cents, folded into its rows, are no rows of their own.
+        select += Sql("and {} and {} <> 0 group by RAccName", side, FShown.Value);
         FPlan.Table("CashFlow_TEMP", select);
         Sql source = "CashFlow_TEMP";
         if (FLevel > 0) {
@@ -211,7 +214,7 @@ public:
     }
 
 private:
-    Sql Value() const { return FPostings.Value(FSession); }
+    const Sql Accounts = "join acc_account on acc_account.Acc_Id = MM_Acc_Id";
 
     const Tu_session& FSession;
     ReportPlan& FPlan;
@@ -220,6 +223,7 @@ private:
     PostingSource FPostings;
     DateTime FFrom;
     Sql FWhere;
+    ShownPostings FShown;
     int FLevel = 0;
 };
 

@@ -1,8 +1,10 @@
 #include "reports/accounts/InactiveAccountsReport.h"
 
+#include "accounts/AccFunctions.h"
 #include "reports/ReportRights.h"
 #include "reports/ReportUnit.h"
 #include "reports/accounts/PostingSource.h"
+#include "reports/accounts/RunningBalance.h"
 #include "session/BC_Usersession.h"
 
 namespace {
@@ -55,13 +57,38 @@ ReportPlan Plan(const ReportValues& values)
                    postings.Where(session), accounts),
                "primary key (MM_Acc_Id)");
 
-    Sql select(R"(select acc_account.Acc_Id as Acc_ID, {} as Acc_Name, acc_account.Acc_code as acc_code,
-                         acc_account.acc_madeanBal as acc_madean, -acc_account.acc_daenBal as acc_daen,
-                         acc_account.acc_madeanBal + acc_account.acc_daenBal as acc_balace
-                  from acc_account
-                  where acc_account.Acc_Id not in (select MM_Acc_Id from activeaccs_TEMP) {})",
-               session.NameColumn("acc_account.Acc_Name", "acc_account.Acc_ename"), accounts);
     const bool stored = MaySeeStoredBalances(session);
+    Sql debit = "acc_account.acc_madeanBal", credit = "-acc_account.acc_daenBal", sides;
+    if (stored) {
+        // The sides of an account in the company's currency are those of its rows as the ledger shows them, at the
+        // cent with a bill's cents folded into its rows, of the postings that its stored totals take in. The balance
+        // stays the stored one, which is that of the postings.
+        plan.Table("staticaccs_TEMP",
+                   Sql("select acc_account.Acc_Id as static_account from acc_account "
+                       "where acc_account.Cur_Id = {} and acc_account.Acc_Id not in "
+                       "(select MM_Acc_Id from activeaccs_TEMP) {}",
+                       BasicCurrencyId, accounts),
+                   "primary key (static_account)");
+        const PostingSource all;
+        const Sql counted = Sql("where acc_moneymoves.MM_Acc_Id in (select static_account from staticaccs_TEMP) "
+                                "and acc_bonds.per_level <> 1000 {}",
+                                TDc_AccFunctions::AddPostedBnCondition());
+        const ShownPostings shown = ShowPostings(plan, session, all, {}, counted);
+        plan.Table("staticsides_TEMP",
+                   Sql("select MM_Acc_Id as side_account, sum(if({}, {}, 0)) as side_debit, "
+                       "sum(if({}, -{}, 0)) as side_credit {} {} {} group by MM_Acc_Id",
+                       shown.Debit, shown.Value, shown.Credit, shown.Value, all.From(), shown.Join, counted),
+                   "primary key (side_account)");
+        sides = "left join staticsides_TEMP on staticsides_TEMP.side_account = acc_account.Acc_Id";
+        debit = Sql("if(acc_account.Cur_Id = {}, ifnull(side_debit, 0), {})", BasicCurrencyId, debit);
+        credit = Sql("if(acc_account.Cur_Id = {}, ifnull(side_credit, 0), {})", BasicCurrencyId, credit);
+    }
+    Sql select(R"(select acc_account.Acc_Id as Acc_ID, {} as Acc_Name, acc_account.Acc_code as acc_code,
+                         {} as acc_madean, {} as acc_daen,
+                         acc_account.acc_madeanBal + acc_account.acc_daenBal as acc_balace
+                  from acc_account {}
+                  where acc_account.Acc_Id not in (select MM_Acc_Id from activeaccs_TEMP) {})",
+               session.NameColumn("acc_account.Acc_Name", "acc_account.Acc_ename"), debit, credit, sides, accounts);
     select += SqlIf(stored && values.Flag("Ch_HideBalancedAccs"),
                     "and acc_account.acc_madeanBal + acc_account.acc_daenBal <> 0");
     select += SqlIf(stored && values.Flag("Ch_HideEmptyAccs"),

@@ -161,7 +161,7 @@ CentFolding VoucherAccountFolding(const Sql& table)
 }
 
 ShownPostings ShowPostings(ReportPlan& plan, const Tu_session& session, const PostingSource& source, const Sql& joins,
-                           const Sql& where)
+                           const Sql& where, const Sql& centre)
 {
     const Sql value = source.Value(session);
     const auto cents = [&](const Sql& shown) {
@@ -180,11 +180,15 @@ ShownPostings ShowPostings(ReportPlan& plan, const Tu_session& session, const Po
                    VoucherOrigin::Bill, BasicCurrencyId, PostingLink::BasicCents),
                "primary key (cent_bond)");
     plan.Table("Shown_TEMP",
-               Sql("select acc_moneymoves.MM_Id, MM_Bn_Id, MM_Acc_Id, {} as MM_Val, {} as OwnVal, {} as IsCent {} {} "
-                   "join CentBonds_TEMP on CentBonds_TEMP.cent_bond = acc_moneymoves.MM_Bn_Id {}",
-                   value, value, IsBillCent(), source.From(), joins, where),
+               Sql("select acc_moneymoves.MM_Id, MM_Bn_Id, MM_Acc_Id, {} as Row_CC, {} as MM_Val, {} as OwnVal, "
+                   "{} as IsCent {} {} join CentBonds_TEMP on CentBonds_TEMP.cent_bond = acc_moneymoves.MM_Bn_Id {}",
+                   centre.IsEmpty() ? Sql("0") : centre, value, value, IsBillCent(), source.From(), joins, where),
                "primary key (MM_Id), MM_Val decimal(50, 16), OwnVal decimal(50, 16)");
-    FoldBillCents(plan, session, VoucherAccountFolding("Shown_TEMP"));
+    CentFolding folding = VoucherAccountFolding("Shown_TEMP");
+    // A row of a cost centre takes the cents of that centre alone, as the ledger of the centre shows them.
+    if (!centre.IsEmpty())
+        folding.Group << "Row_CC";
+    FoldBillCents(plan, session, folding);
     plan.Table("ShownValue_TEMP",
                Sql("select MM_Id as shown_posting, {} as shown_value from Shown_TEMP", cents("Shown_TEMP.MM_Val")),
                "primary key (shown_posting)");

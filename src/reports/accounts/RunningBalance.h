@@ -63,7 +63,9 @@ struct ShownPostings
     Sql Debit, Credit;  // the side of Value, where it is not 0
 };
 // `joins` follow PostingSource::From, and `where` (with the source's Where) keeps the postings that the report reads.
+// A report whose rows are of cost centres gives the centre of a posting's row (over acc_moneymoves), and each
+// voucher's rows on an account and of a centre fold apart.
 ShownPostings ShowPostings(ReportPlan& plan, const Tu_session& session, const PostingSource& source, const Sql& joins,
-                           const Sql& where);
+                           const Sql& where, const Sql& centre = {});
 
 ReportColumns OtherCurrencyColumns(const Tu_session& session, const TCurArray& currencies);

@@ -136,7 +136,18 @@ ReportPlan TrialBalancePlan(const Tu_session& session, const TrialBalanceFilter&
     where += RightsConditions(session, {RowsOf::Accounts}) + AddNonZeroBalanceCondition();
     // The sides are those of the rows as the ledger shows them, the balances those of the postings.
     const Sql account = "join acc_account on acc_account.Acc_Id = acc_moneymoves.MM_Acc_Id";
-    const ShownPostings shown = ShowPostings(plan, session, postings, account, where);
+    // By cost centre, the cents of a voucher fold into the rows of their centre, or of its ancestor at the level.
+    const Sql rolledCentre = filter.ByCostCentre ? session.Functions->GetSpecificLevelOfFatherSQL(
+                                                       Tree::CostCentres, filter.CostCentreLevel, "CC_Name", "CC_eName")
+                                                 : Sql();
+    Sql centre;
+    if (filter.ByCostCentre)
+        centre = filter.CostCentreLevel <= 0
+                     ? Sql("acc_moneymoves.MM_CC")
+                     : Sql("ifnull((select CC_Id from (select acc_costcenter.CC_Id as own_centre {} from "
+                           "acc_costcenter) rolled where own_centre = acc_moneymoves.MM_CC), acc_moneymoves.MM_CC)",
+                           rolledCentre);
+    const ShownPostings shown = ShowPostings(plan, session, postings, account, where, centre);
     const auto side = [&](const Sql& name, const Sql& when, bool debit) {
         return Sql("sum(if({} and {}, {}, 0)) as {}", when, debit ? shown.Debit : shown.Credit, shown.Value, name);
     };
@@ -177,8 +188,7 @@ ReportPlan TrialBalancePlan(const Tu_session& session, const TrialBalanceFilter&
     items << "acc_account.Acc_ID, acc_account.acc_domain";
     QList<Sql> groups{"acc_account.Acc_ID"};
     if (filter.ByCostCentre) {
-        items << Sql("MM_CC {}, CC_code", session.Functions->GetSpecificLevelOfFatherSQL(
-                                              Tree::CostCentres, filter.CostCentreLevel, "CC_Name", "CC_eName"));
+        items << Sql("MM_CC {}, CC_code", rolledCentre);
         joins += "left join acc_costcenter on acc_costcenter.cc_id = acc_moneymoves.MM_CC";
         // The rolled-up centre is an alias that a column of the same name would shadow here.
         groups << "acc_moneymoves.MM_CC";
