@@ -49,7 +49,7 @@ void Say(const QString& line)
 // Arguments: the node's port, the password of the servers, the station's number, the file that ends the saving, then
 // the client, its account and its link, the material and its unit. Tells of each save on a line of its own: "bill"
 // or "receipt" with the id, "refused" with the message, "lost" with the message when the answer of its commit was
-// lost and it was not saved or not known to be, or "failed" with the error.
+// lost and it was not saved, "lost unknown" when it is not known to be, or "failed" with the error.
 const ChildWork SaveThroughANode("save-through-a-node", [](const QStringList& arguments) {
     const auto number = [&](int index) { return arguments.at(index).toInt(); };
     // A home of its own, whose settings name the node.
@@ -80,7 +80,8 @@ const ChildWork SaveThroughANode("save-through-a-node", [](const QStringList& ar
             // A save whose commit went unanswered was not confirmed, and is no refusal of the books' lock.
             const bool lost = refusal.ErrorCode == DatabaseErrorCode::CommitNotStored ||
                               refusal.ErrorCode == DatabaseErrorCode::CommitUnknown;
-            Say((lost ? "lost " : "refused ") + refusal.Message());
+            const bool unknown = refusal.ErrorCode == DatabaseErrorCode::CommitUnknown;
+            Say((lost ? (unknown ? "lost unknown " : "lost ") : "refused ") + refusal.Message());
         } catch (const std::exception& error) {
             // The node is gone: the station waits for it, as a device does.
             Say(QString("failed ") + error.what());
@@ -259,10 +260,14 @@ TEST_F(Cluster, SavesThroughEveryNodeKeepTheirNumbersWhileANodeIsKilled)
 
     IdList bills, receipts;
     QStringList refused;
+    // A save whose commit was under way through the node as it was killed may have been stored or not, and was
+    // reported as such: the node that could tell is gone.
+    qint64 unknown = 0;
     for (const Station& station : stations)
         for (const QString& line : station.Lines) {
             if (line.startsWith("refused"))
                 refused << line;
+            unknown += line.startsWith("lost unknown");
             if (station.Node != KilledNode) {
                 EXPECT_FALSE(line.startsWith("failed")) << line.toStdString();
             }
@@ -278,10 +283,14 @@ TEST_F(Cluster, SavesThroughEveryNodeKeepTheirNumbersWhileANodeIsKilled)
         Tconnection db(Company(node));
         EXPECT_EQ(db.RunSelect(Sql("select count(*) from bill where Bill_ID in {}", bills), 0), bills.size());
         EXPECT_EQ(db.RunSelect(Sql("select count(*) from acc_bonds where Bn_Id in {}", receipts), 0), receipts.size());
-        // Nor is a save stored that was not confirmed.
-        EXPECT_EQ(db.RunSelect(Sql("select count(*) from bill where Bill_Type_ID = {}", SalesBill), 0), bills.size());
-        EXPECT_EQ(db.RunSelect(Sql("select count(*) from acc_bonds where Bond_Type_ID = {}", Receipt), 0),
-                  receipts.size());
+        // Nor is a save stored that was not confirmed, unless it was reported as not known to be.
+        const qint64 unconfirmed =
+            db.RunSelect(Sql("select count(*) from bill where Bill_Type_ID = {}", SalesBill), qint64(0)) -
+            bills.size() +
+            db.RunSelect(Sql("select count(*) from acc_bonds where Bond_Type_ID = {}", Receipt), qint64(0)) -
+            receipts.size();
+        EXPECT_GE(unconfirmed, 0);
+        EXPECT_LE(unconfirmed, unknown) << "a save stored that was reported as not saved";
         for (const Sql& numbers : {Sql("select bill_tid as number from bill where Bill_Type_ID = {}", SalesBill),
                                    Sql("select Bn_Origin as number from acc_bonds where Bond_Type_ID = {}", Receipt)}) {
             const TQuery counted = db.Query(Sql("select count(*) as saved, count(distinct number) as different, "
