@@ -87,8 +87,8 @@ const ChildWork SaveThroughANode("save-through-a-node", [](const QStringList& ar
                 met << QString("%1@%2").arg(error.Code).arg(took.elapsed() / 1000.0, 0, 'f', 2);
         };
         const auto refused = [&](const QString& text) {
-            Say(QString("refused %1 [after %2 s, %3 failed tries: %4]")
-                    .arg(text)
+            Say("refused " + text +
+                QString(" [after %1 s, %2 failed tries: %3]")
                     .arg(took.elapsed() / 1000.0, 0, 'f', 2)
                     .arg(met.size())
                     .arg(met.join(' ')));
