@@ -207,6 +207,8 @@ void WriteWhole(Tu_session& session, const std::function<void()>& write)
     took.start();
     for (int pause = FirstPauseMs, retries = 0;; pause = std::min(2 * pause, LongestPauseMs), ++retries) {
         try {
+            // Whether this try waited for others: a save that has left the queue waits for no one.
+            waitedForTurn = false;
             if (claim.Joined()) {
                 waitedForTurn = claim.WaitForTurn(whole ? *whole : QDeadlineTimer(LongestWhole));
                 if (waitedForTurn)
