@@ -48,8 +48,9 @@ void Say(const QString& line)
 
 // Arguments: the node's port, the password of the servers, the station's number, the file that ends the saving, then
 // the client, its account and its link, the material and its unit. Tells of each save on a line of its own: "bill"
-// or "receipt" with the id, "refused" with the message, "lost" with the message when the answer of its commit was
-// lost and it was not saved or not known to be, or "failed" with the error.
+// or "receipt" with the id, "refused" with the message, then how long the save took and when each of its tries met a
+// conflict or a node that was not ready, "lost" with the message when the answer of its commit was lost and it was not
+// saved, "lost unknown bill" or "lost unknown receipt" when it is not known to be, or "failed" with the error.
 const ChildWork SaveThroughANode("save-through-a-node", [](const QStringList& arguments) {
     const auto number = [&](int index) { return arguments.at(index).toInt(); };
     // A home of its own, whose settings name the node.
@@ -71,16 +72,40 @@ const ChildWork SaveThroughANode("save-through-a-node", [](const QStringList& ar
 
     const auto attempt = [&](const char* kind, const std::function<int()>& save) {
         message.clear();
+        // What the save met on its way, should it be refused: the seconds since it began, and the error of each try
+        // that was run again or given up.
+        QElapsedTimer took;
+        took.start();
+        QStringList met;
+        Tconnection& connection = *own.Connection;
+        const auto logged = connection.OnError;
+        const auto restore = qScopeGuard([&] { connection.OnError = logged; });
+        connection.OnError = [&](const EDatabaseError& error) {
+            if (logged)
+                logged(error);
+            if (IsLockConflict(error) || error.Code == DatabaseErrorCode::NodeNotReady)
+                met << QString("%1@%2").arg(error.Code).arg(took.elapsed() / 1000.0, 0, 'f', 2);
+        };
+        const auto refused = [&](const QString& text) {
+            Say("refused " + text +
+                QString(" [after %1 s, %2 failed tries: %3]")
+                    .arg(took.elapsed() / 1000.0, 0, 'f', 2)
+                    .arg(met.size())
+                    .arg(met.join(' ')));
+        };
         try {
             if (const int id = save())
                 Say(QString("%1 %2").arg(kind).arg(id));
             else
-                Say("refused " + message);
+                refused(message);
         } catch (const EAccountException& refusal) {
             // A save whose commit went unanswered was not confirmed, and is no refusal of the books' lock.
-            const bool lost = refusal.ErrorCode == DatabaseErrorCode::CommitNotStored ||
-                              refusal.ErrorCode == DatabaseErrorCode::CommitUnknown;
-            Say((lost ? "lost " : "refused ") + refusal.Message());
+            if (refusal.ErrorCode == DatabaseErrorCode::CommitNotStored)
+                Say("lost " + refusal.Message());
+            else if (refusal.ErrorCode == DatabaseErrorCode::CommitUnknown)
+                Say(QString("lost unknown %1 %2").arg(kind, refusal.Message()));
+            else
+                refused(refusal.Message());
         } catch (const std::exception& error) {
             // The node is gone: the station waits for it, as a device does.
             Say(QString("failed ") + error.what());
@@ -259,10 +284,15 @@ TEST_F(Cluster, SavesThroughEveryNodeKeepTheirNumbersWhileANodeIsKilled)
 
     IdList bills, receipts;
     QStringList refused;
+    // A save whose commit was under way through the node as it was killed may have been stored or not, and was
+    // reported as such: the node that could tell is gone.
+    qint64 unknownBills = 0, unknownReceipts = 0;
     for (const Station& station : stations)
         for (const QString& line : station.Lines) {
             if (line.startsWith("refused"))
                 refused << line;
+            unknownBills += line.startsWith("lost unknown bill ");
+            unknownReceipts += line.startsWith("lost unknown receipt ");
             if (station.Node != KilledNode) {
                 EXPECT_FALSE(line.startsWith("failed")) << line.toStdString();
             }
@@ -278,10 +308,16 @@ TEST_F(Cluster, SavesThroughEveryNodeKeepTheirNumbersWhileANodeIsKilled)
         Tconnection db(Company(node));
         EXPECT_EQ(db.RunSelect(Sql("select count(*) from bill where Bill_ID in {}", bills), 0), bills.size());
         EXPECT_EQ(db.RunSelect(Sql("select count(*) from acc_bonds where Bn_Id in {}", receipts), 0), receipts.size());
-        // Nor is a save stored that was not confirmed.
-        EXPECT_EQ(db.RunSelect(Sql("select count(*) from bill where Bill_Type_ID = {}", SalesBill), 0), bills.size());
-        EXPECT_EQ(db.RunSelect(Sql("select count(*) from acc_bonds where Bond_Type_ID = {}", Receipt), 0),
-                  receipts.size());
+        // Nor is a save stored that was not confirmed, unless it was reported as not known to be.
+        const qint64 unconfirmedBills =
+            db.RunSelect(Sql("select count(*) from bill where Bill_Type_ID = {}", SalesBill), qint64(0)) - bills.size();
+        const qint64 unconfirmedReceipts =
+            db.RunSelect(Sql("select count(*) from acc_bonds where Bond_Type_ID = {}", Receipt), qint64(0)) -
+            receipts.size();
+        EXPECT_GE(unconfirmedBills, 0);
+        EXPECT_LE(unconfirmedBills, unknownBills) << "a bill stored that was reported as not saved";
+        EXPECT_GE(unconfirmedReceipts, 0);
+        EXPECT_LE(unconfirmedReceipts, unknownReceipts) << "a receipt stored that was reported as not saved";
         for (const Sql& numbers : {Sql("select bill_tid as number from bill where Bill_Type_ID = {}", SalesBill),
                                    Sql("select Bn_Origin as number from acc_bonds where Bond_Type_ID = {}", Receipt)}) {
             const TQuery counted = db.Query(Sql("select count(*) as saved, count(distinct number) as different, "

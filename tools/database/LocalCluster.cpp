@@ -94,7 +94,7 @@ void LocalCluster::Restart(int node)
     Start(node, position.isEmpty() ? QStringList{} : QStringList{"--wsrep-start-position=" + position});
 }
 
-void LocalCluster::ChoosePorts(int node)
+void LocalCluster::ChoosePorts(int node, bool clientPort)
 {
     QSet<int> taken;
     for (int other = 0; other < Size(); ++other)
@@ -108,7 +108,8 @@ void LocalCluster::ChoosePorts(int node)
         return chosen;
     };
     Node& own = FNodes.at(node);
-    own.Port = port();
+    if (clientPort)
+        own.Port = port();
     own.GroupPort = port();
     own.IncrementPort = port();
 }
@@ -119,12 +120,14 @@ void LocalCluster::Start(int node, const QStringList& more, bool firstStart)
     // asks again from the start, as its supervisor would start it again; so too where it found no primary component
     // in time, and where the donor gives up its transfer and the joiner would wait for it. Another process may take a
     // port of a node between its choice and the node's start: before anyone knows the node's ports, it starts on
-    // others.
+    // others. The ports on which a node meets the others it tells them as it joins: a node that starts again takes
+    // others when one of those was taken meanwhile, and its clients keep theirs.
     const QDeadlineTimer deadline(PatienceMilliseconds);
+    QStringList arguments = more;
     for (;;) {
         const int transfersFailed = TransfersFailed(node);
         try {
-            FNodes.at(node).Server = std::make_unique<PrivateServer>(NodeOptions(node, more));
+            FNodes.at(node).Server = std::make_unique<PrivateServer>(NodeOptions(node, arguments));
             WaitUntilMember(node, deadline, transfersFailed);
             return;
         } catch (const Exception&) {
@@ -132,13 +135,22 @@ void LocalCluster::Start(int node, const QStringList& more, bool firstStart)
             QFile file(NodeFolder(node) + "/server.log");
             const QByteArray log = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
             const bool portTaken = firstStart && log.contains("Address already in use");
+            const bool groupPortTaken = log.contains("failed to open gcomm backend connection: 98");
             const bool transferFailed = TransfersFailed(node) > transfersFailed;
-            if (deadline.hasExpired() || !(portTaken || transferFailed ||
+            if (deadline.hasExpired() || !(portTaken || groupPortTaken || transferFailed ||
                                            (node > 0 && (log.contains("Not in primary component") ||
                                                          log.contains("failed to reach primary view")))))
                 throw;
-            if (portTaken)
-                ChoosePorts(node);
+            if (portTaken || groupPortTaken)
+                ChoosePorts(node, portTaken);
+            // A start that ended leaves the node's data marked as of no known position, as a crash does: it then
+            // asks for a whole copy, which the others cannot hand it (their dump signs in through the socket, where
+            // root may not), and fails again until the deadline. It takes the transactions that it lacks instead,
+            // from the position that its data holds.
+            const QString position = PrivateServer::RecoveredPosition(NodeOptions(node, {}));
+            arguments.removeIf([](const QString& argument) { return argument.startsWith("--wsrep-start-position="); });
+            if (!position.isEmpty())
+                arguments << "--wsrep-start-position=" + position;
         }
         QThread::msleep(500);
     }

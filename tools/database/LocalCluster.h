@@ -52,7 +52,8 @@ private:
     };
 
     QString NodeFolder(int node) const;
-    void ChoosePorts(int node);
+    // Those of its clients too, unless told otherwise.
+    void ChoosePorts(int node, bool clientPort = true);
     // Starts the node and waits until it has joined. At its first start its ports may change.
     void Start(int node, const QStringList& more, bool firstStart = false);
     PrivateServer::Options NodeOptions(int node, const QStringList& more) const;

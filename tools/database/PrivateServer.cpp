@@ -118,6 +118,11 @@ int PrivateServer::FreePort()
     throw Exception("No port is free on this computer");
 }
 
+QString PrivateServer::RecoveredPosition(const Options& options)
+{
+    return PrivateServer(options, Stopped{}).RecoveredPosition();
+}
+
 QString PrivateServer::RecoveredPosition() const
 {
     QProcess recovery;

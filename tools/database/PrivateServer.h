@@ -37,12 +37,20 @@ public:
     // After Kill: runs the server once on its data to find the last transaction of a cluster that it holds, and
     // answers it in the form of --wsrep-start-position; empty when it holds none.
     QString RecoveredPosition() const;
+    // The same of the data of a server that is not running, as one that ended while it started is not.
+    static QString RecoveredPosition(const Options& options);
     // As a power cut would: what it had not handed to the disk yet is lost, and it recovers at its next start.
     void Kill();
     // Asks the server to stop, and kills it when it has not stopped within a minute. The destructor does it.
     void Stop();
 
 private:
+    // Of the data alone: starts nothing.
+    struct Stopped
+    {
+    };
+    PrivateServer(Options options, Stopped) : FOptions(std::move(options)) {}
+
     void Install();
     bool Start();
     void Prepare(QProcess& process) const;

@@ -199,15 +199,20 @@ void WriteWhole(Tu_session& session, const std::function<void()>& write)
     // cost of undoing the save at the head of the queue.
     if (cluster && SavesQueued(connection))
         claim.Join();
-    bool gaveUp = false, waitedForTurn = false;
+    bool gaveUp = false, waitedForTurn = false, lastNotReady = false;
     int claimedTries = 0;
+    // A try with what led to it since the last pause: renewing its place in the queue and reading its turn there wait
+    // for the cluster as its statements do, and are part of it unless the save waited for others.
+    QElapsedTimer took;
+    took.start();
     for (int pause = FirstPauseMs, retries = 0;; pause = std::min(2 * pause, LongestPauseMs), ++retries) {
-        QElapsedTimer took;
-        took.start();
         try {
+            // Whether this try waited for others: a save that has left the queue waits for no one.
+            waitedForTurn = false;
             if (claim.Joined()) {
                 waitedForTurn = claim.WaitForTurn(whole ? *whole : QDeadlineTimer(LongestWhole));
-                took.start();
+                if (waitedForTurn)
+                    took.start();
             }
             // The try's own transaction bounds what it waits for, and nothing else of it.
             Transaction::BoundAnswersAsSave(connection, false);
@@ -228,8 +233,11 @@ void WriteWhole(Tu_session& session, const std::function<void()>& write)
             if (!whole)
                 whole.emplace(LongestWhole);
             // A queued save that waited for others has come to the head of the queue anew: the tries before met the
-            // saves ahead of it.
-            if (!deadline || std::chrono::milliseconds(took.elapsed()) > StalledTry || waitedForTurn) {
+            // saves ahead of it. A node that is back meets the other saves from now on: the tries that it refused met
+            // no one.
+            const bool backFromNotReady = std::exchange(lastNotReady, notReady) && !notReady;
+            if (!deadline || std::chrono::milliseconds(took.elapsed()) > StalledTry || waitedForTurn ||
+                backFromNotReady) {
                 deadline.emplace(Patience);
                 retries = 0;
             }
@@ -249,6 +257,7 @@ void WriteWhole(Tu_session& session, const std::function<void()>& write)
                 gaveUp = true;
             } else if (!notReady && !claim.Joined() && !gaveUp) {
                 // From its first loss on, a save queues, and tries again when its turn comes.
+                took.start();
                 claim.Join();
                 if (claim.Joined())
                     continue;
@@ -256,6 +265,7 @@ void WriteWhole(Tu_session& session, const std::function<void()>& write)
         }
         // The other party may be retrying too: a random share of the pause keeps the two from meeting again.
         std::this_thread::sleep_for(std::chrono::milliseconds(pause + QRandomGenerator::global()->bounded(pause)));
+        took.start();
     }
 }
 

@@ -22,11 +22,12 @@ class Tu_session;
 // a row of its own), waits while the saves queued before it live, and tries again when its turn comes; through a node
 // of a cluster, a save that finds others queued queues behind them from the start. A try that fails all the same runs
 // again after a pause that grows and varies, as a second save would, for a few seconds at most (counted anew when a
-// queued save comes to the head after waiting, or after a try that waited through a stall of the cluster); then the
-// save is refused with the server's code, and after 20 s in all. A queued save whose tries at the head fail three times
-// for something other than another save goes on unqueued. A node that is not ready for use refuses the statements of
-// a try, which is then run again in the same way; when the node is not back by then, its error rises. Inside a
-// transaction that is already open it runs once: only the outermost scope can start over.
+// queued save comes to the head after waiting, after a try that waited through a stall of the cluster, renewing its
+// place or reading its turn on the way included, and at the first conflict after its node refused tries as not ready);
+// then the save is refused with the server's code, and after 20 s in all. A queued save whose tries at the head fail
+// three times for something other than another save goes on unqueued. A node that is not ready for use refuses the
+// statements of a try, which is then run again in the same way; when the node is not back by then, its error rises.
+// Inside a transaction that is already open it runs once: only the outermost scope can start over.
 void WriteWhole(Tu_session& session, const std::function<void()>& write);
 
 // A member through which an object has itself put back after a rollback. A voucher or a note often ends before the
