@@ -623,6 +623,11 @@ private:
     Extended Following(const Adjustment& which, Extended percent, Extended base) const;
     void FollowPercent(const Adjustment& which, Extended base);
     Extended LeftGivenOtherReturns(const Adjustment& which, Extended value, Extended base) const;
+    struct SaleShare
+    {
+        Extended Here = 0, Before = 0;  // of the sale's value, what these lines take, and what those before took
+    };
+    std::optional<SaleShare> ShareOfSaleValue(const Adjustment& which) const;
     void TakeOfferOnTheTotal(Extended discount);
     void RecallOfferOnTheTotal();
     bool MayTakeAdjustment(const Adjustment& which, Extended value, int refusedEvent);

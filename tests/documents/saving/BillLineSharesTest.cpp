@@ -4406,6 +4406,46 @@ TEST_P(ReturnKeepsWhatItBooksAtHome, ChangedAfterALaterReturnInAnotherCurrency)
     EXPECT_EQ(changed(true), changed(false));
 }
 
+// Tea 5 x 32.625, 163.125 that its percents are of at 163.12, with 14 % off and 1,162.5 % added, a tea taken back,
+// then the rest: each return books of the sale's discount and addition what its lines keep of them, the sale's value
+// shared by the lines' prices, not the percent of its own lines at the cent (379.21 of addition, where its line keeps
+// 379.25); together they give back the sale's. Opened again and saved unchanged, each keeps what it was made with.
+TEST_P(ReturnKeepsWhatItBooksAtHome, ALargePercentOfLinesAtAHalfCent)
+{
+    const KeptCase& which = GetParam();
+    UseVat(Db, which.Vat, SalesBill, SalesReturnBill);
+    if (which.BothFlags)
+        Db.Execute(Sql("update bill_type set btype_usevat = 1, btype_usettc = 1 where BType_ID in ({}, {})", SalesBill,
+                       SalesReturnBill));
+    auto sale = company.NewBill(SalesBill, client, {{tea, 5, 32.625}});
+    sale->SetBillDiscountPercent(14);
+    sale->SetBillAddPercent(1162.5);
+    ASSERT_TRUE(sale->SaveData());
+    ASSERT_NEAR(double(sale->BillAdd()), 1896.27, 1e-9);
+    auto first = TakeBack(*sale, 1);
+    auto rest = company.NewReturn(SalesReturnBill, sale->bill_id);
+    ASSERT_TRUE(rest->SaveData());
+    for (const TBC_bill* back : {first.get(), rest.get()}) {
+        const TQuery kept = Db.Query(Sql(R"(select sum(bd_backdisc) as discount, sum(bd_backadd) as addition
+                                            from bill_detail where Bill_ID = {})",
+                                         back->bill_id));
+        EXPECT_AMOUNT(back->BillDiscount(), kept["discount"].AsFloat()) << "bill " << back->bill_id;
+        EXPECT_AMOUNT(back->BillAdd(), kept["addition"].AsFloat()) << "bill " << back->bill_id;
+    }
+    EXPECT_AMOUNT(first->BillAdd(), 379.25);
+    EXPECT_AMOUNT(first->BillAdd() + rest->BillAdd(), double(sale->BillAdd()));
+    EXPECT_AMOUNT(first->BillDiscount() + rest->BillDiscount(), double(sale->BillDiscount()));
+    for (Bill* back : {&first, &rest}) {
+        const QStringList made = Stored(**back);
+        const QStringList snapshot = Snapshot();
+        *back = Load(**back);
+        Answers = {true, true};
+        ASSERT_TRUE((*back)->SaveData());
+        EXPECT_EQ(Stored(**back), made);
+        EXPECT_EQ(ChangesSince(snapshot), "");
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, ReturnKeepsWhatItBooks,
                          testing::Values(KeptCase{"included", VatIncluded},
                                          KeptCase{"included in dollars", VatIncluded, false, true},
