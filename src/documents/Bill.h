@@ -931,6 +931,8 @@ private:
         Extended Base = 0;
         std::pair<Extended, Extended> Values, Percents, Offsets;
         std::pair<bool, bool> Follows;  // the discount and the addition that its sales gave
+        // Made of one sale with VAT, the value that its sale's value shared by its lines' prices gives: so it goes on.
+        std::pair<bool, bool> Shared;
         // Without VAT, where each of its lines is of a sale whose share it keeps: its value is what its lines keep.
         bool BooksWhatLinesKeep = false;
     };

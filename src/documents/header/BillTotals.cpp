@@ -1294,6 +1294,20 @@ void TBC_bill::FollowPercent(const Adjustment& which, Extended base)
 {
     // A return of a sale with VAT that is not yet stored takes its sale's value as its lines take it at their rates.
     // The first of its returns shows the sale's percent where that gives the value on these lines at the cent.
+    // A stored one made so goes on so as its lines change, and gives back what it was stored with on those lines.
+    const bool shared =
+        FStoredReturn && (which.IsDiscount ? FStoredReturn->Shared.first : FStoredReturn->Shared.second);
+    if (FAdjustmentsFollowOrigins && shared)
+        if (const std::optional<SaleShare> share = ShareOfSaleValue(which)) {
+            const auto pick = [&](const std::pair<Extended, Extended>& pair) {
+                return which.IsDiscount ? pair.first : pair.second;
+            };
+            StoreAdjustment(which, share->Here);
+            const bool asStored = base == FStoredReturn->Base && share->Here == pick(FStoredReturn->Values);
+            Change(this->*which.Percent, asStored ? pick(FStoredReturn->Percents) : PercentOf(base, share->Here),
+                   which.PercentEvent);
+            return;
+        }
     if (FAdjustmentsFollowOrigins && !FStoredReturn)
         if (const std::optional<SaleShare> share = ShareOfSaleValue(which)) {
             const Extended percent = which.IsDiscount ? FOriginPercents.first : FOriginPercents.second;
@@ -1409,15 +1423,17 @@ std::optional<TBC_bill::SaleShare> TBC_bill::ShareOfSaleValue(const Adjustment& 
     const OriginRates& origin = FOriginRates.front();
     if (origin.Gross <= 0)
         return std::nullopt;
-    Extended before = 0, here = 0;
+    Extended before = 0, here = 0, others = 0;
     for (const auto& [rate, taken] : origin.Taken)
         before += taken;
+    for (const auto& [rate, taken] : origin.TakenByOthers)
+        others += taken;
     for (const auto& [rate, took] : PricesOfOrigin(origin))
         here += took;
     // Where bills of other kinds took lines of it too, or its lines' own discounts stand apart from its percents' base,
     // what its returns took is no measure of what the bills made from it took: it is shared as before.
     const Extended halfCent = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits()) / 2;
-    if (std::abs(Round(before) - FOriginsTaken) >= halfCent)
+    if (std::abs(Round(others) - FOriginsTaken) >= halfCent)
         return std::nullopt;
     const Extended value = which.IsDiscount ? origin.Discount : origin.Addition;
     const auto upTo = [&](Extended taken) {
@@ -1921,6 +1937,14 @@ void TBC_bill::FollowSalesOfStoredReturn(const StoredLines& lines)
     // figure of its own.
     std::optional<std::optional<OtherReturns>> carried;
     const auto follows = [&](const Adjustment& which, Extended offset) {
+        // Its sale's value shared by its lines' prices, as a return being made of one sale with VAT takes it.
+        if (std::abs(offset) >= cent / 2)
+            if (const std::optional<SaleShare> share = ShareOfSaleValue(which);
+                share &&
+                std::abs(share->Here - (which.IsDiscount ? stored.Values.first : stored.Values.second)) < cent / 2) {
+                (which.IsDiscount ? stored.Shared.first : stored.Shared.second) = true;
+                return true;
+            }
         const Extended room = leewayOf(which, offset);
         if (std::abs(offset) < cent / 2 || std::abs(offset) >= room)
             return std::abs(offset) < room;

@@ -4446,6 +4446,52 @@ TEST_P(ReturnKeepsWhatItBooksAtHome, ALargePercentOfLinesAtAHalfCent)
     }
 }
 
+// The same sale, a tea taken back, the return opened again and given a second tea, then a tea at a time and the rest:
+// changed, it goes on taking the sale's value shared by its lines' prices, as it was made, and its lines keep what it
+// books; given back its one tea before it is saved, it shows what it was stored with. The returns give back the sale's.
+TEST_P(ReturnKeepsWhatItBooksAtHome, ALargePercentOfLinesAtAHalfCentChangedLater)
+{
+    const KeptCase& which = GetParam();
+    UseVat(Db, which.Vat, SalesBill, SalesReturnBill);
+    if (which.BothFlags)
+        Db.Execute(Sql("update bill_type set btype_usevat = 1, btype_usettc = 1 where BType_ID in ({}, {})", SalesBill,
+                       SalesReturnBill));
+    auto sale = company.NewBill(SalesBill, client, {{tea, 5, 32.625}});
+    sale->SetBillDiscountPercent(14);
+    sale->SetBillAddPercent(1162.5);
+    ASSERT_TRUE(sale->SaveData());
+    auto first = TakeBack(*sale, 1);
+    const QStringList made = Stored(*first);
+    first = Load(*first);
+    Line(*first, 0).SetUnitAmount(2);
+    EXPECT_AMOUNT(first->BillAdd(), 758.51);
+    Line(*first, 0).SetUnitAmount(1);
+    EXPECT_AMOUNT(first->BillAdd(), 379.25);
+    EXPECT_NEAR(double(first->BillAddPercent()), 1162.6303, 1e-4);
+    Line(*first, 0).SetUnitAmount(2);
+    Answers = {true, true};
+    ASSERT_TRUE(first->SaveData());
+    EXPECT_NE(Stored(*first), made);
+    std::vector<Bill> returns;
+    returns.push_back(std::move(first));
+    returns.push_back(TakeBack(*sale, 1));
+    returns.push_back(TakeBack(*sale, 1));
+    returns.push_back(company.NewReturn(SalesReturnBill, sale->bill_id));
+    ASSERT_TRUE(returns.back()->SaveData());
+    double discount = 0, addition = 0;
+    for (const Bill& back : returns) {
+        const TQuery kept = Db.Query(Sql(R"(select sum(bd_backdisc) as discount, sum(bd_backadd) as addition
+                                            from bill_detail where Bill_ID = {})",
+                                         back->bill_id));
+        EXPECT_AMOUNT(back->BillDiscount(), kept["discount"].AsFloat()) << "bill " << back->bill_id;
+        EXPECT_AMOUNT(back->BillAdd(), kept["addition"].AsFloat()) << "bill " << back->bill_id;
+        discount += double(back->BillDiscount());
+        addition += double(back->BillAdd());
+    }
+    EXPECT_AMOUNT(addition, double(sale->BillAdd()));
+    EXPECT_AMOUNT(discount, double(sale->BillDiscount()));
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, ReturnKeepsWhatItBooks,
                          testing::Values(KeptCase{"included", VatIncluded},
                                          KeptCase{"included in dollars", VatIncluded, false, true},
