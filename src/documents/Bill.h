@@ -623,6 +623,11 @@ private:
     Extended Following(const Adjustment& which, Extended percent, Extended base) const;
     void FollowPercent(const Adjustment& which, Extended base);
     Extended LeftGivenOtherReturns(const Adjustment& which, Extended value, Extended base) const;
+    struct SaleShare
+    {
+        Extended Here = 0, Before = 0;  // of the sale's value, what these lines take, and what those before took
+    };
+    std::optional<SaleShare> ShareOfSaleValue(const Adjustment& which) const;
     void TakeOfferOnTheTotal(Extended discount);
     void RecallOfferOnTheTotal();
     bool MayTakeAdjustment(const Adjustment& which, Extended value, int refusedEvent);
@@ -926,6 +931,8 @@ private:
         Extended Base = 0;
         std::pair<Extended, Extended> Values, Percents, Offsets;
         std::pair<bool, bool> Follows;  // the discount and the addition that its sales gave
+        // Made of one sale with VAT, the value that its sale's value shared by its lines' prices gives: so it goes on.
+        std::pair<bool, bool> Shared;
         // Without VAT, where each of its lines is of a sale whose share it keeps: its value is what its lines keep.
         bool BooksWhatLinesKeep = false;
     };

@@ -189,6 +189,9 @@ private:
             Extended Rate = 0, Carried = 0, Own = 0, Vat = 0, OfNet = 0, OfTyped = 0, Booked = 0, Low = 0, High = 0;
             bool Bent = false;
         };
+        // As the line's own VAT is worked out: without the option that takes the bill's discount and addition off
+        // the base, its VAT is of its net before its share of them.
+        const bool deducts = FBill.Options().UseMatCosePrForVal;
         std::vector<Booking> bookings;
         for (const Group& group : FGroups) {
             Booking booking{.Vat = group.Vat};
@@ -201,9 +204,9 @@ private:
                 line->CalcVat(OwnShare(*line) + rest);
                 booking.Carried += line->bd_vatval();
                 if (line->Mat_VatUsePercent) {
-                    const Extended net = line->NetPrice() - OwnShare(*line);
-                    booking.OfNet += (net - whole) * line->bd_vatper() / 100;
-                    booking.OfTyped += (net - rest) * line->bd_vatper() / 100;
+                    const Extended net = line->NetPrice() - (deducts ? OwnShare(*line) : 0);
+                    booking.OfNet += (net - (deducts ? whole : 0)) * line->bd_vatper() / 100;
+                    booking.OfTyped += (net - (deducts ? rest : 0)) * line->bd_vatper() / 100;
                     booking.Taker = line;
                     booking.Rate = line->bd_vatper();
                 }

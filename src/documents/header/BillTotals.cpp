@@ -1292,6 +1292,32 @@ Extended TBC_bill::Following(const Adjustment& which, Extended percent, Extended
 // the others left. The percent shown is then what the value is of these lines, which it gives back when opened again.
 void TBC_bill::FollowPercent(const Adjustment& which, Extended base)
 {
+    // A return of a sale with VAT that is not yet stored takes its sale's value as its lines take it at their rates.
+    // The first of its returns shows the sale's percent where that gives the value on these lines at the cent.
+    // A stored one made so goes on so as its lines change, and gives back what it was stored with on those lines.
+    const bool shared =
+        FStoredReturn && (which.IsDiscount ? FStoredReturn->Shared.first : FStoredReturn->Shared.second);
+    if (FAdjustmentsFollowOrigins && shared)
+        if (const std::optional<SaleShare> share = ShareOfSaleValue(which)) {
+            const auto pick = [&](const std::pair<Extended, Extended>& pair) {
+                return which.IsDiscount ? pair.first : pair.second;
+            };
+            StoreAdjustment(which, share->Here);
+            const bool asStored = base == FStoredReturn->Base && share->Here == pick(FStoredReturn->Values);
+            Change(this->*which.Percent, asStored ? pick(FStoredReturn->Percents) : PercentOf(base, share->Here),
+                   which.PercentEvent);
+            return;
+        }
+    if (FAdjustmentsFollowOrigins && !FStoredReturn)
+        if (const std::optional<SaleShare> share = ShareOfSaleValue(which)) {
+            const Extended percent = which.IsDiscount ? FOriginPercents.first : FOriginPercents.second;
+            const bool first = FOriginsTaken == 0;
+            StoreAdjustment(which, first ? share->Here : LeftGivenOtherReturns(which, share->Here, base));
+            const Extended own = this->*which.Value;
+            const bool sales = base == 0 || (first && own == Round(percent * base / 100));
+            Change(this->*which.Percent, sales ? percent : PercentOf(base, own), which.PercentEvent);
+            return;
+        }
     if (!FAdjustmentsFollowOrigins || (FOriginsTaken == 0 && FOriginParts.empty() && !FStoredReturn)) {
         StoreAdjustment(which, Following(which, this->*which.Percent, base));
         return;
@@ -1365,7 +1391,10 @@ Extended TBC_bill::LeftGivenOtherReturns(const Adjustment& which, Extended value
     const auto percentOf = [&](const std::pair<Extended, Extended>& percents) {
         return which.IsDiscount ? percents.first : percents.second;
     };
-    Extended before = FOriginParts.empty() ? Round(percentOf(FOriginPercents) * FOriginsTaken / 100) : 0;
+    const std::optional<SaleShare> share = FStoredReturn ? std::nullopt : ShareOfSaleValue(which);
+    Extended before = share                  ? share->Before
+                      : FOriginParts.empty() ? Round(percentOf(FOriginPercents) * FOriginsTaken / 100)
+                                             : 0;
     for (const OriginPart& part : FOriginParts)
         before += Round(percentOf(part.Percents) * part.Taken / 100);
     const Extended carried = percentOf(others->Carried);
@@ -1379,6 +1408,40 @@ Extended TBC_bill::LeftGivenOtherReturns(const Adjustment& which, Extended value
     if (which.IsDiscount && base > 0)
         left = std::min(left, Round(base));
     return left + tax;
+}
+
+// Of one sale with VAT at its rates, its value shared by the prices of its lines as they are, not rounded: what all
+// that its returns took with these lines gives, less what it gives on what those before took. Its lines keep so their
+// shares at the rates, and the returns of the sale add up to its value, the last taking the rest. A sale's percent of
+// a large value on its lines rounded at the cent would give these lines a share that is cents off what they keep.
+std::optional<TBC_bill::SaleShare> TBC_bill::ShareOfSaleValue(const Adjustment& which) const
+{
+    const bool taxed = !FOriginTaxes.empty() || AddTbInfo.Addtb_id != 0 || AddTbInfo.havetax;
+    if (!bill_type->WorkasResturn || !TypeHasVat() || taxed || !FOriginParts.empty() || !FGoneOrigins.empty() ||
+        FOriginRates.size() != 1 || (which.IsDiscount ? FGroupOfferTotalDisacount : ChargesInAddition()) != 0)
+        return std::nullopt;
+    const OriginRates& origin = FOriginRates.front();
+    if (origin.Gross <= 0)
+        return std::nullopt;
+    Extended before = 0, here = 0, others = 0;
+    for (const auto& [rate, taken] : origin.Taken)
+        before += taken;
+    for (const auto& [rate, taken] : origin.TakenByOthers)
+        others += taken;
+    for (const auto& [rate, took] : PricesOfOrigin(origin))
+        here += took;
+    // Where bills of other kinds took lines of it too, or its lines' own discounts stand apart from its percents' base,
+    // what its returns took is no measure of what the bills made from it took: it is shared as before.
+    const Extended halfCent = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits()) / 2;
+    if (std::abs(Round(others) - FOriginsTaken) >= halfCent)
+        return std::nullopt;
+    const Extended value = which.IsDiscount ? origin.Discount : origin.Addition;
+    const auto upTo = [&](Extended taken) {
+        if (taken <= 0)
+            return Extended(0);
+        return taken >= origin.Gross - halfCent ? value : Round(value * taken / origin.Gross);
+    };
+    return SaleShare{.Here = RoundExt(upTo(before + here) - upTo(before)), .Before = upTo(before)};
 }
 
 const std::optional<TBC_bill::OtherReturns>& TBC_bill::PostedByOthers() const
@@ -1874,6 +1937,14 @@ void TBC_bill::FollowSalesOfStoredReturn(const StoredLines& lines)
     // figure of its own.
     std::optional<std::optional<OtherReturns>> carried;
     const auto follows = [&](const Adjustment& which, Extended offset) {
+        // Its sale's value shared by its lines' prices, as a return being made of one sale with VAT takes it.
+        if (std::abs(offset) >= cent / 2)
+            if (const std::optional<SaleShare> share = ShareOfSaleValue(which);
+                share &&
+                std::abs(share->Here - (which.IsDiscount ? stored.Values.first : stored.Values.second)) < cent / 2) {
+                (which.IsDiscount ? stored.Shared.first : stored.Shared.second) = true;
+                return true;
+            }
         const Extended room = leewayOf(which, offset);
         if (std::abs(offset) < cent / 2 || std::abs(offset) >= room)
             return std::abs(offset) < room;

@@ -4406,6 +4406,92 @@ TEST_P(ReturnKeepsWhatItBooksAtHome, ChangedAfterALaterReturnInAnotherCurrency)
     EXPECT_EQ(changed(true), changed(false));
 }
 
+// Tea 5 x 32.625, 163.125 that its percents are of at 163.12, with 14 % off and 1,162.5 % added, a tea taken back,
+// then the rest: each return books of the sale's discount and addition what its lines keep of them, the sale's value
+// shared by the lines' prices, not the percent of its own lines at the cent (379.21 of addition, where its line keeps
+// 379.25); together they give back the sale's. Opened again and saved unchanged, each keeps what it was made with.
+TEST_P(ReturnKeepsWhatItBooksAtHome, ALargePercentOfLinesAtAHalfCent)
+{
+    const KeptCase& which = GetParam();
+    UseVat(Db, which.Vat, SalesBill, SalesReturnBill);
+    if (which.BothFlags)
+        Db.Execute(Sql("update bill_type set btype_usevat = 1, btype_usettc = 1 where BType_ID in ({}, {})", SalesBill,
+                       SalesReturnBill));
+    auto sale = company.NewBill(SalesBill, client, {{tea, 5, 32.625}});
+    sale->SetBillDiscountPercent(14);
+    sale->SetBillAddPercent(1162.5);
+    ASSERT_TRUE(sale->SaveData());
+    ASSERT_NEAR(double(sale->BillAdd()), 1896.27, 1e-9);
+    auto first = TakeBack(*sale, 1);
+    auto rest = company.NewReturn(SalesReturnBill, sale->bill_id);
+    ASSERT_TRUE(rest->SaveData());
+    for (const TBC_bill* back : {first.get(), rest.get()}) {
+        const TQuery kept = Db.Query(Sql(R"(select sum(bd_backdisc) as discount, sum(bd_backadd) as addition
+                                            from bill_detail where Bill_ID = {})",
+                                         back->bill_id));
+        EXPECT_AMOUNT(back->BillDiscount(), kept["discount"].AsFloat()) << "bill " << back->bill_id;
+        EXPECT_AMOUNT(back->BillAdd(), kept["addition"].AsFloat()) << "bill " << back->bill_id;
+    }
+    EXPECT_AMOUNT(first->BillAdd(), 379.25);
+    EXPECT_AMOUNT(first->BillAdd() + rest->BillAdd(), double(sale->BillAdd()));
+    EXPECT_AMOUNT(first->BillDiscount() + rest->BillDiscount(), double(sale->BillDiscount()));
+    for (Bill* back : {&first, &rest}) {
+        const QStringList made = Stored(**back);
+        const QStringList snapshot = Snapshot();
+        *back = Load(**back);
+        Answers = {true, true};
+        ASSERT_TRUE((*back)->SaveData());
+        EXPECT_EQ(Stored(**back), made);
+        EXPECT_EQ(ChangesSince(snapshot), "");
+    }
+}
+
+// The same sale, a tea taken back, the return opened again and given a second tea, then a tea at a time and the rest:
+// changed, it goes on taking the sale's value shared by its lines' prices, as it was made, and its lines keep what it
+// books; given back its one tea before it is saved, it shows what it was stored with. The returns give back the sale's.
+TEST_P(ReturnKeepsWhatItBooksAtHome, ALargePercentOfLinesAtAHalfCentChangedLater)
+{
+    const KeptCase& which = GetParam();
+    UseVat(Db, which.Vat, SalesBill, SalesReturnBill);
+    if (which.BothFlags)
+        Db.Execute(Sql("update bill_type set btype_usevat = 1, btype_usettc = 1 where BType_ID in ({}, {})", SalesBill,
+                       SalesReturnBill));
+    auto sale = company.NewBill(SalesBill, client, {{tea, 5, 32.625}});
+    sale->SetBillDiscountPercent(14);
+    sale->SetBillAddPercent(1162.5);
+    ASSERT_TRUE(sale->SaveData());
+    auto first = TakeBack(*sale, 1);
+    const QStringList made = Stored(*first);
+    first = Load(*first);
+    Line(*first, 0).SetUnitAmount(2);
+    EXPECT_AMOUNT(first->BillAdd(), 758.51);
+    Line(*first, 0).SetUnitAmount(1);
+    EXPECT_AMOUNT(first->BillAdd(), 379.25);
+    EXPECT_NEAR(double(first->BillAddPercent()), 1162.6303, 1e-4);
+    Line(*first, 0).SetUnitAmount(2);
+    Answers = {true, true};
+    ASSERT_TRUE(first->SaveData());
+    EXPECT_NE(Stored(*first), made);
+    std::vector<Bill> returns;
+    returns.push_back(std::move(first));
+    returns.push_back(TakeBack(*sale, 1));
+    returns.push_back(TakeBack(*sale, 1));
+    returns.push_back(company.NewReturn(SalesReturnBill, sale->bill_id));
+    ASSERT_TRUE(returns.back()->SaveData());
+    double discount = 0, addition = 0;
+    for (const Bill& back : returns) {
+        const TQuery kept = Db.Query(Sql(R"(select sum(bd_backdisc) as discount, sum(bd_backadd) as addition
+                                            from bill_detail where Bill_ID = {})",
+                                         back->bill_id));
+        EXPECT_AMOUNT(back->BillDiscount(), kept["discount"].AsFloat()) << "bill " << back->bill_id;
+        EXPECT_AMOUNT(back->BillAdd(), kept["addition"].AsFloat()) << "bill " << back->bill_id;
+        discount += double(back->BillDiscount());
+        addition += double(back->BillAdd());
+    }
+    EXPECT_AMOUNT(addition, double(sale->BillAdd()));
+    EXPECT_AMOUNT(discount, double(sale->BillDiscount()));
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, ReturnKeepsWhatItBooks,
                          testing::Values(KeptCase{"included", VatIncluded},
                                          KeptCase{"included in dollars", VatIncluded, false, true},

@@ -2037,3 +2037,57 @@ TEST_F(UnchangedSave, AReturnsOwnDiscountUndoneOrRetypedKeepsItsVat)
         ExpectBillResavesChangeNothing(*salesReturn);
     }
 }
+
+// The same sale and return where the VAT is added on top, with the company's option that takes a line's share of the
+// bill's discount and addition off its VAT's base turned off: the tea's VAT is of its net before its share, 3.30 a
+// tea, on the sale and so on the return, as it follows its sale or carries figures of its own, cleared again or not;
+// saved again unchanged, each books what it booked, on the VAT account too.
+TEST_F(UnchangedSave, AReturnWithoutTheDiscountInTheVatBaseGivesBackTheVatOfItsNet)
+{
+    session.Options->UseMatCosePrForVal = false;
+    const int type = company.AddBillType({.Like = SalesBill, .Set = Sql::Trusted("btype_usevat = 1")});
+    const int back = company.AddBillType({.Like = SalesReturnBill, .Set = Sql::Trusted("btype_usevat = 1")});
+    auto sale = company.NewBill(type, client, {{tea, 8, 22}, {oil, 2, 40.5}});
+    sale->SetBillDiscount(17.5);
+    ASSERT_TRUE(sale->SaveData());
+    ASSERT_NEAR(double(sale->BillVat()), 26.4, 1e-9);
+    struct Case
+    {
+        const char* Name;
+        double Teas;
+        QList<std::pair<double, double>> Edits;  // discount and addition typed on the return, saved after each
+    };
+    const QList<Case> cases{
+        {"as it follows its sale", 1, {}},
+        {"a typed discount", 1, {{12.4, 0}}},
+        {"a typed addition, cleared later", 1, {{0, 10.53}, {0, 0}}},
+        {"both, cleared later", 1, {{3.5, 250}, {0, 0}}},
+        {"three teas, a discount cleared later", 3, {{12.4, 0}, {0, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const double vat = std::round(c.Teas * 22 * 15) / 100;
+        auto salesReturn = company.NewReturn(back, sale->bill_id);
+        Line(*salesReturn, 0).SetAmount(c.Teas);
+        Line(*salesReturn, 1).SetAmount(1);
+        EXPECT_AMOUNT(salesReturn->BillVat(), vat);
+        Answers = QList<bool>(40, true);
+        ASSERT_TRUE(salesReturn->SaveData());
+        EXPECT_AMOUNT(Load(*salesReturn)->BillVat(), vat);
+        EXPECT_AMOUNT(VatAccountOf(*salesReturn), vat);
+        for (const auto& [discount, addition] : c.Edits) {
+            SCOPED_TRACE(testing::Message() << "discount " << discount << " addition " << addition);
+            auto edited = Load(*salesReturn);
+            edited->SetBillDiscount(discount);
+            edited->SetBillAdd(addition);
+            EXPECT_AMOUNT(edited->BillVat(), vat);
+            Answers = QList<bool>(40, true);
+            ASSERT_TRUE(edited->SaveData());
+            EXPECT_AMOUNT(Load(*salesReturn)->BillVat(), vat);
+            EXPECT_AMOUNT(VatAccountOf(*salesReturn), vat);
+        }
+        Answers = QList<bool>(40, true);
+        ExpectBillResavesChangeNothing(*salesReturn);
+        ASSERT_TRUE(Load(*salesReturn)->DelBill());
+    }
+}
