@@ -2107,12 +2107,13 @@ bool TBC_bill::KeepsReturnAsStored() const
 
 bool TBC_bill::ReturnHasFiguresOfItsOwn() const
 {
-    const bool taxed = !FOriginTaxes.empty() || AddTbInfo.Addtb_id != 0 || AddTbInfo.havetax;
     // Opened, a return follows its sales where either figure is theirs: the other, typed, stays as it was stored.
     const bool typed = !FAdjustmentsFollowOrigins ||
                        (FStoredReturn && !(FStoredReturn->Follows.first && FStoredReturn->Follows.second));
+    // A taxed table's charges stand beside the addition: its own is what it holds beyond them, as it is typed.
     return bill_type->WorkasResturn && bill_type->btype_usevat && !bill_type->btype_usettc &&
-           Options().UseMatCosePrForVal && typed && !taxed && (FBillDiscount != 0 || FBillAdd != 0);
+           Options().UseMatCosePrForVal && typed &&
+           (FBillDiscount != 0 || RoundExt(FBillAdd - ChargesBesideAddition()) != 0);
 }
 
 // Where the prices include the VAT, a stored return shares its sales' discount over the rates by their lines as they
