@@ -4655,3 +4655,39 @@ TEST_P(ReturnsOfALargeAddition, KeepOnTheirLinesWhatTheyBook)
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReturnsOfALargeAddition, testing::ValuesIn(LargeAdditionCases),
                          [](const testing::TestParamInfo<LargeAdditionCase>& info) { return info.param.Name; });
+
+// Tea 5 x 32.625 with 14 % off and 1,162.5 % added, one tea taken back, then opened again and made two: the return
+// still follows its sale, its addition as its discount, and takes about twice what it took of each (a large percent
+// leaves a few cents to the rounding of its base); its lines keep what it books, and an unchanged save moves nothing.
+TEST_P(ReturnKeepsWhatItBooksAtHome, OpenedAndTakingMoreFollowsALargeAddition)
+{
+    const KeptCase& which = GetParam();
+    UseVat(Db, which.Vat, SalesBill, SalesReturnBill);
+    if (which.BothFlags)
+        Db.Execute(Sql("update bill_type set btype_usevat = 1, btype_usettc = 1 where BType_ID in ({}, {})", SalesBill,
+                       SalesReturnBill));
+    auto sale = company.NewBill(SalesBill, client, {{tea, 5, 32.625}});
+    sale->SetBillDiscountPercent(14);
+    sale->SetBillAddPercent(1162.5);
+    ASSERT_TRUE(sale->SaveData());
+    auto back = TakeBack(*sale, 1);
+    EXPECT_NEAR(double(back->BillAdd()), 379.25, 0.05);
+    auto more = Load(*back);
+    Line(*more, 0).SetUnitAmount(2);
+    EXPECT_AMOUNT(more->BillDiscount(), 9.14);
+    EXPECT_NEAR(double(more->BillAdd()), 2 * 379.25, 0.05);
+    Answers = QList<bool>(20, true);
+    ASSERT_TRUE(more->SaveData());
+    const TQuery kept = Db.Query(
+        Sql("select sum(bd_backdisc) as discount, sum(bd_backadd) as addition from bill_detail where Bill_ID = {}",
+            more->bill_id));
+    EXPECT_AMOUNT(more->BillDiscount(), kept["discount"].AsFloat());
+    EXPECT_AMOUNT(more->BillAdd(), kept["addition"].AsFloat());
+    const QStringList made = Stored(*more);
+    const QStringList snapshot = Snapshot();
+    auto again = Load(*more);
+    Answers = QList<bool>(20, true);
+    ASSERT_TRUE(again->SaveData());
+    EXPECT_EQ(Stored(*again), made);
+    EXPECT_EQ(ChangesSince(snapshot), "");
+}
