@@ -787,6 +787,7 @@ private:
     // On a type without VAT, what the return takes of each origin's discount and addition, all of it at no rate.
     // Where asked, what each would take beside the returns before this one alone.
     // Where bases are given, of lines that come to those of each sale.
+    const OriginRates* SoleOriginOfLines() const;
     std::map<QString, RateShare> SharesOfOriginsAtNoRate(std::map<QString, RateShare>* beside = nullptr,
                                                          const std::map<QString, Extended>* bases = nullptr) const;
     // Of those, the discount's or the addition's together, where every line with a base is of a sale that they cover.

@@ -549,9 +549,41 @@ void TBC_bill::ShareReturnOverOrigins()
     // What the sales' percents give on these lines beside their shares at the rates: the returns of the sales give it
     // back among them, and it carries none of their VAT.
     // The tax that a return of taxed sales gives back is no share of theirs on the lines.
-    if (!FReturnedShares.empty())
-        FReturnedDrift =
-            RoundExt((discount ? FBillDiscount : 0) - (addition ? FBillAdd - ReturnedTableTax().first : 0) - shared);
+    if (FReturnedShares.empty())
+        return;
+    const Extended tax = ReturnedTableTax().first;
+    FReturnedDrift = RoundExt((discount ? FBillDiscount : 0) - (addition ? FBillAdd - tax : 0) - shared);
+    // Of one sale, the lines keep what the return books of it, the drift too: the sale's last part takes it.
+    const OriginRates* sole = SoleOriginOfLines();
+    const auto last =
+        sole ? FRateSharesOfOrigins.find({sole->Sale, FReturnedShares.back().Rate}) : FRateSharesOfOrigins.end();
+    if (last == FRateSharesOfOrigins.end())
+        return;
+    Extended keptDiscount = 0, keptAddition = 0;
+    for (const auto& [key, kept] : FRateSharesOfOrigins) {
+        keptDiscount += kept.Discount;
+        keptAddition += kept.Addition;
+    }
+    if (discount && sole->Discount != 0)
+        last->second.Discount = RoundExt(last->second.Discount + FBillDiscount - keptDiscount);
+    if (addition && sole->Addition != 0)
+        last->second.Addition = RoundExt(last->second.Addition + FBillAdd - tax - keptAddition);
+}
+
+// The one sale that all the priced lines of a return that follows its sales are of, where there is one: its lines
+// then keep all that the return books of the sale's discount and addition.
+const TBC_bill::OriginRates* TBC_bill::SoleOriginOfLines() const
+{
+    if (FOriginRates.size() != 1 || !FGoneOrigins.empty() || !FOriginParts.empty())
+        return nullptr;
+    const OriginRates& origin = FOriginRates.front();
+    if (origin.Sale.isEmpty() || origin.Gross == 0)
+        return nullptr;
+    for (const auto& line : *bill_detailsList)
+        if (line->Material_ID != 0 && !line->ProcessParent && line->TotalPrice() != 0 && !origin.Uuid.isEmpty() &&
+            line->bd_Ref_uuid() != origin.Uuid)
+            return nullptr;
+    return &origin;
 }
 
 // A return on a type without VAT that follows its sales keeps, as one of a type with VAT keeps at each rate, what it
@@ -818,6 +850,19 @@ void TBC_bill::SplitAdjustmentVat()
                 }
                 rest = RoundExt(rest - own);
             }
+            // Of one sale, the lines keep what the return books of it: what the sale's percent on the base leaves
+            // beside the shares at the rates (a line's own discount or a currency leaves the base a half cent from
+            // what the lines weigh) is the sale's too, at the rates as the rest of the lines take it.
+            const OriginRates* sole = SoleOriginOfLines();
+            if (sole && rest != 0 && all.Gross != 0 && (which->IsDiscount ? sole->Discount : sole->Addition) != 0)
+                for (const auto& [rate, part] : ShareOverRates(*this, rest, all.Prices, all.Gross))
+                    if (const auto kept = FRateSharesOfOrigins.find({sole->Sale, rate});
+                        kept != FRateSharesOfOrigins.end()) {
+                        Extended& gross = which->IsDiscount ? kept->second.Discount : kept->second.Addition;
+                        Extended& vat = which->IsDiscount ? kept->second.DiscountVat : kept->second.AdditionVat;
+                        gross = RoundExt(gross + part);
+                        vat = RoundExt(vat + (rate != 0 ? vatOf(part, rate) : 0));
+                    }
         } else if (follows && bill_type->btype_usettc)
             for (const OriginPart& part : FOriginParts) {
                 const auto found = bases.find(part.Uuid);
@@ -2133,12 +2178,13 @@ bool TBC_bill::KeepsReturnAsStored() const
 
 bool TBC_bill::ReturnHasFiguresOfItsOwn() const
 {
-    const bool taxed = !FOriginTaxes.empty() || AddTbInfo.Addtb_id != 0 || AddTbInfo.havetax;
     // Opened, a return follows its sales where either figure is theirs: the other, typed, stays as it was stored.
     const bool typed = !FAdjustmentsFollowOrigins ||
                        (FStoredReturn && !(FStoredReturn->Follows.first && FStoredReturn->Follows.second));
+    // A taxed table's charges stand beside the addition: its own is what it holds beyond them, as it is typed.
     return bill_type->WorkasResturn && bill_type->btype_usevat && !bill_type->btype_usettc &&
-           Options().UseMatCosePrForVal && typed && !taxed && (FBillDiscount != 0 || FBillAdd != 0);
+           Options().UseMatCosePrForVal && typed &&
+           (FBillDiscount != 0 || RoundExt(FBillAdd - ChargesBesideAddition()) != 0);
 }
 
 // Where the prices include the VAT, a stored return shares its sales' discount over the rates by their lines as they

@@ -4673,3 +4673,152 @@ TEST_F(BillLineShares, WhatIsOpenOfASaleSettledAtAHalfCentAgreesWithTheBalance)
     EXPECT_NEAR(double(TDC_BondReleations::GetRemainValOfbond(session, back->Bill_Bonds_ID, account, Today())), 0,
                 1e-9);
 }
+
+namespace {
+
+// A sale whose addition is many times its lines, on a base that a line's own discount or the currency leaves a half
+// cent from what its lines weigh: its first line's own discount, its addition, and how many of that line each return
+// takes back (the other lines go with the last).
+struct LargeAdditionCase
+{
+    const char* Name;
+    VatKind Vat;
+    bool Dollars;
+    QList<LineSpec> (*Lines)(const TestMaterial& cake, const TestMaterial& oil, const TestMaterial& rice);
+    Extended Addition;
+    QList<double> Taken;
+};
+
+void PrintTo(const LargeAdditionCase& which, std::ostream* out)
+{
+    *out << which.Name;
+}
+
+class ReturnsOfALargeAddition : public BillLineShares, public testing::WithParamInterface<LargeAdditionCase>
+{
+};
+
+const LargeAdditionCase LargeAdditionCases[] = {
+    // 10 % off 11 x 13.75 is 15.125: the base of the percent is 318.12, the lines weigh 318.125, and 3 of the 11 are
+    // 37.12 of the base, 37.125 of the lines; at 2005.83 % the half cent is eight.
+    {"ownDiscountPricesWithVat",
+     VatIncluded,
+     false,
+     [](const TestMaterial&, const TestMaterial& oil, const TestMaterial& rice) {
+         return QList<LineSpec>{{.Material = rice, .Quantity = 11, .Price = 13.75, .DiscountPercent = 10},
+                                {.Material = oil, .Quantity = 7, .Price = 26}};
+     },
+     6380.96,
+     {3, 8}},
+    {"ownDiscountWithoutVatOnTheLines",
+     VatOnTop,
+     false,
+     [](const TestMaterial&, const TestMaterial& oil, const TestMaterial& rice) {
+         return QList<LineSpec>{{.Material = rice, .Quantity = 11, .Price = 13.75, .DiscountPercent = 10},
+                                {.Material = oil, .Quantity = 7, .Price = 26}};
+     },
+     6380.96,
+     {3, 8}},
+    // In dollars, 5 % off 8 x 1.73 at 5 % VAT, beside a line at no price: 13.148 of the lines, 13.15 of the base.
+    {"dollarsVatOnTop",
+     VatOnTop,
+     true,
+     [](const TestMaterial& cake, const TestMaterial&, const TestMaterial& rice) {
+         return QList<LineSpec>{{.Material = cake, .Quantity = 8, .Price = 1.73, .DiscountPercent = 5},
+                                {.Material = rice, .Quantity = 4, .Price = 0}};
+     },
+     73.06,
+     {3, 5}},
+    {"dollarsPricesWithVat",
+     VatIncluded,
+     true,
+     [](const TestMaterial& cake, const TestMaterial&, const TestMaterial& rice) {
+         return QList<LineSpec>{{.Material = cake, .Quantity = 8, .Price = 1.73, .DiscountPercent = 5},
+                                {.Material = rice, .Quantity = 4, .Price = 0}};
+     },
+     73.06,
+     {3, 5}},
+};
+
+}  // namespace
+
+// Each return of part of the sale books the sale's percent on its own lines, and its lines keep, of the sale's
+// discount and addition, what it books: what the sale's other returns read there. Together they give back the sale's
+// addition, and an unchanged save moves nothing.
+TEST_P(ReturnsOfALargeAddition, KeepOnTheirLinesWhatTheyBook)
+{
+    const LargeAdditionCase& which = GetParam();
+    UseVat(Db, which.Vat, SalesBill, SalesReturnBill);
+    auto sale = company.NewBill(SalesBill, client);
+    if (which.Dollars)
+        sale->Setcur_id(dollar);
+    for (const LineSpec& line : which.Lines(cake, oil, rice))
+        company.AddLine(*sale, line);
+    sale->SetBillAdd(which.Addition);
+    ASSERT_TRUE(sale->SaveData());
+    Extended given = 0;
+    for (int step = 0; step < which.Taken.size(); ++step) {
+        SCOPED_TRACE(step);
+        const bool last = step + 1 == which.Taken.size();
+        auto back = company.NewBill(SalesReturnBill, 0);
+        IntArray kept;
+        ASSERT_TRUE(back->LoadRef({sale->bill_id}, kept));
+        if (!last)
+            while (back->bill_detailsList->Count() > 1)
+                back->bill_detailsList->Delete(&Line(*back, back->bill_detailsList->Count() - 1), true);
+        Line(*back, 0).SetUnitAmount(which.Taken[step]);
+        ASSERT_TRUE(back->SaveData());
+        const auto keptOf = [&] {
+            return Db.RunSelect(
+                Sql("select coalesce(sum(bd_backadd), 0) from bill_detail where Bill_ID = {}", back->bill_id),
+                Extended(0));
+        };
+        EXPECT_THAT(keptOf(), IsAmount(double(back->BillAdd()))) << "booked " << double(back->BillAdd());
+        const QStringList snapshot = Snapshot();
+        Answers = {true, true, true};
+        ASSERT_TRUE(Load(*back)->SaveData());
+        EXPECT_EQ(ChangesSince(snapshot), "");
+        EXPECT_THAT(keptOf(), IsAmount(double(back->BillAdd())));
+        given += back->BillAdd();
+    }
+    EXPECT_THAT(given, IsAmount(double(which.Addition)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReturnsOfALargeAddition, testing::ValuesIn(LargeAdditionCases),
+                         [](const testing::TestParamInfo<LargeAdditionCase>& info) { return info.param.Name; });
+
+// Tea 5 x 32.625 with 14 % off and 1,162.5 % added, one tea taken back, then opened again and made two: the return
+// still follows its sale, its addition as its discount, and takes about twice what it took of each (a large percent
+// leaves a few cents to the rounding of its base); its lines keep what it books, and an unchanged save moves nothing.
+TEST_P(ReturnKeepsWhatItBooksAtHome, OpenedAndTakingMoreFollowsALargeAddition)
+{
+    const KeptCase& which = GetParam();
+    UseVat(Db, which.Vat, SalesBill, SalesReturnBill);
+    if (which.BothFlags)
+        Db.Execute(Sql("update bill_type set btype_usevat = 1, btype_usettc = 1 where BType_ID in ({}, {})", SalesBill,
+                       SalesReturnBill));
+    auto sale = company.NewBill(SalesBill, client, {{tea, 5, 32.625}});
+    sale->SetBillDiscountPercent(14);
+    sale->SetBillAddPercent(1162.5);
+    ASSERT_TRUE(sale->SaveData());
+    auto back = TakeBack(*sale, 1);
+    EXPECT_NEAR(double(back->BillAdd()), 379.25, 0.05);
+    auto more = Load(*back);
+    Line(*more, 0).SetUnitAmount(2);
+    EXPECT_AMOUNT(more->BillDiscount(), 9.14);
+    EXPECT_NEAR(double(more->BillAdd()), 2 * 379.25, 0.05);
+    Answers = QList<bool>(20, true);
+    ASSERT_TRUE(more->SaveData());
+    const TQuery kept = Db.Query(
+        Sql("select sum(bd_backdisc) as discount, sum(bd_backadd) as addition from bill_detail where Bill_ID = {}",
+            more->bill_id));
+    EXPECT_AMOUNT(more->BillDiscount(), kept["discount"].AsFloat());
+    EXPECT_AMOUNT(more->BillAdd(), kept["addition"].AsFloat());
+    const QStringList made = Stored(*more);
+    const QStringList snapshot = Snapshot();
+    auto again = Load(*more);
+    Answers = QList<bool>(20, true);
+    ASSERT_TRUE(again->SaveData());
+    EXPECT_EQ(Stored(*again), made);
+    EXPECT_EQ(ChangesSince(snapshot), "");
+}

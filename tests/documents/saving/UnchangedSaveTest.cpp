@@ -2091,3 +2091,55 @@ TEST_F(UnchangedSave, AReturnWithoutTheDiscountInTheVatBaseGivesBackTheVatOfItsN
         ASSERT_TRUE(Load(*salesReturn)->DelBill());
     }
 }
+
+// A restaurant's table in dollars taxed 10 %, its tax bearing 15 % of VAT, with the VAT added on top: oil 4 x 22.50 and
+// soap 2 x 39.50 at 5 %, 4.8639 % off. A soap taken back gives back its share of the discount, of the tax and of their
+// VAT; an addition of 3.25 % typed on it then is its own, 1.28 beside the tax's 3.76, and carries the soap's VAT from
+// the save that writes it on, 0.06, as it does opened again: an unchanged save moves neither the VAT nor the total.
+TEST_F(UnchangedSave, AnAdditionTypedOnATaxedReturnCarriesItsVatFromItsSave)
+{
+    session.Options->TaxAccId = company.AddAccount();
+    session.Options->UseVatForTax = true;
+    session.Options->VatTaxPer = 15;
+    const TestMaterial soap = company.AddMaterial({.Name = "Soap", .VatPercent = 5});
+    const int dollar = company.AddCurrency({.Rate = 3.75L});
+    const int type = company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 1"});
+    const int returnType = company.AddBillType({.Like = SalesReturnBill, .Set = "btype_usevat = 1"});
+    auto sale = company.NewBill(type, client);
+    sale->Setcur_id(dollar);
+    company.AddLine(*sale, {.Material = oil, .Quantity = 4, .Price = 22.5});
+    company.AddLine(*sale, {.Material = soap, .Quantity = 2, .Price = 39.5});
+    sale->SetBillDiscountPercent(4.8639);
+    sale->AddTbInfo = {.TaxPer = 10, .havetax = true};
+    sale->CalcBill();
+    ASSERT_TRUE(sale->SaveData());
+    auto back = company.NewBill(returnType, 0);
+    IntArray kept;
+    ASSERT_TRUE(back->LoadRef({sale->bill_id}, kept));
+    back->bill_detailsList->Delete(&Line(*back, 0), true);
+    Line(*back, 0).SetUnitAmount(1);
+    Answers = QList<bool>(20, true);
+    ASSERT_TRUE(back->SaveData());
+    EXPECT_AMOUNT(back->BillVat(), 2.44);
+
+    auto added = Load(*back);
+    added->SetBillAddPercent(3.25);
+    Answers = QList<bool>(20, true);
+    ASSERT_TRUE(added->SaveData());
+    EXPECT_AMOUNT(added->BillAdd(), 5.04);
+    EXPECT_AMOUNT(added->BillVat(), 2.5);
+    EXPECT_AMOUNT(added->BillTotal(), 45.12);
+    const auto stored = [&] {
+        return Db.RunSelect(Sql("select concat(Bill_VAtVal, ' ', total) from bill where Bill_ID = {}", added->bill_id),
+                            QString());
+    };
+    const QString written = stored();
+    for (int save = 0; save < 2; ++save) {
+        auto again = Load(*added);
+        EXPECT_AMOUNT(again->BillVat(), 2.5) << "opened " << save;
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(again->SaveData());
+        EXPECT_EQ(stored(), written) << "saved again " << save;
+        EXPECT_THAT(VatAccountOf(*again), IsAmount(9.38)) << "saved again " << save;
+    }
+}
