@@ -132,8 +132,10 @@ std::map<const TDc_bill_detail*, Extended> BoughtLineValues(const TBC_bill& bill
         if (value != 0)
             taker = line.get();
     }
-    for (const auto& [line, value] : values)
-        given += line == taker ? 0 : value;
+    // Summed in the lines' order, not in the order of their addresses, so that every run gives the taker one figure.
+    for (const auto& line : *bill.bill_detailsList)
+        if (const auto found = values.find(line.get()); found != values.end() && line.get() != taker)
+            given += found->second;
     if (taker)
         values[taker] = bill.RoundExt(bill.Round(whole) - given);
     return values;

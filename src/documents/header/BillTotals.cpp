@@ -2098,10 +2098,12 @@ void TBC_bill::KeepSharesAsStored()
 {
     FSharesAsStored = StoredSharesOfLines();
     FKeptSharesAsStored = {.Lines = FSharesAsStored, .Discount = FBillDiscount, .Addition = FBillAdd};
-    for (const auto& [line, kept] : FSharesAsStored)
-        if (kept.AtRate) {
-            FKeptSharesAsStored->Carried.Discount += kept.AtRate->Discount;
-            FKeptSharesAsStored->Carried.Addition += kept.AtRate->Addition;
+    // In the lines' order, not in the order of their addresses: the sums are the same figure on every run.
+    for (const auto& line : *bill_detailsList)
+        if (const auto found = FSharesAsStored.find(line.get());
+            found != FSharesAsStored.end() && found->second.AtRate) {
+            FKeptSharesAsStored->Carried.Discount += found->second.AtRate->Discount;
+            FKeptSharesAsStored->Carried.Addition += found->second.AtRate->Addition;
         }
 }
 
