@@ -4698,46 +4698,27 @@ class ReturnsOfALargeAddition : public BillLineShares, public testing::WithParam
 {
 };
 
+QList<LineSpec> RiceWithItsOwnDiscountAndOil(const TestMaterial&, const TestMaterial& oil, const TestMaterial& rice)
+{
+    return {{.Material = rice, .Quantity = 11, .Price = 13.75, .DiscountPercent = 10},
+            {.Material = oil, .Quantity = 7, .Price = 26}};
+}
+
+QList<LineSpec> CakeWithItsOwnDiscountAndRiceAtNoPrice(const TestMaterial& cake, const TestMaterial&,
+                                                       const TestMaterial& rice)
+{
+    return {{.Material = cake, .Quantity = 8, .Price = 1.73, .DiscountPercent = 5},
+            {.Material = rice, .Quantity = 4, .Price = 0}};
+}
+
 const LargeAdditionCase LargeAdditionCases[] = {
     // 10 % off 11 x 13.75 is 15.125: the base of the percent is 318.12, the lines weigh 318.125, and 3 of the 11 are
     // 37.12 of the base, 37.125 of the lines; at 2005.83 % the half cent is eight.
-    {"ownDiscountPricesWithVat",
-     VatIncluded,
-     false,
-     [](const TestMaterial&, const TestMaterial& oil, const TestMaterial& rice) {
-         return QList<LineSpec>{{.Material = rice, .Quantity = 11, .Price = 13.75, .DiscountPercent = 10},
-                                {.Material = oil, .Quantity = 7, .Price = 26}};
-     },
-     6380.96,
-     {3, 8}},
-    {"ownDiscountWithoutVatOnTheLines",
-     VatOnTop,
-     false,
-     [](const TestMaterial&, const TestMaterial& oil, const TestMaterial& rice) {
-         return QList<LineSpec>{{.Material = rice, .Quantity = 11, .Price = 13.75, .DiscountPercent = 10},
-                                {.Material = oil, .Quantity = 7, .Price = 26}};
-     },
-     6380.96,
-     {3, 8}},
+    {"ownDiscountPricesWithVat", VatIncluded, false, RiceWithItsOwnDiscountAndOil, 6380.96, {3, 8}},
+    {"ownDiscountWithoutVatOnTheLines", VatOnTop, false, RiceWithItsOwnDiscountAndOil, 6380.96, {3, 8}},
     // In dollars, 5 % off 8 x 1.73 at 5 % VAT, beside a line at no price: 13.148 of the lines, 13.15 of the base.
-    {"dollarsVatOnTop",
-     VatOnTop,
-     true,
-     [](const TestMaterial& cake, const TestMaterial&, const TestMaterial& rice) {
-         return QList<LineSpec>{{.Material = cake, .Quantity = 8, .Price = 1.73, .DiscountPercent = 5},
-                                {.Material = rice, .Quantity = 4, .Price = 0}};
-     },
-     73.06,
-     {3, 5}},
-    {"dollarsPricesWithVat",
-     VatIncluded,
-     true,
-     [](const TestMaterial& cake, const TestMaterial&, const TestMaterial& rice) {
-         return QList<LineSpec>{{.Material = cake, .Quantity = 8, .Price = 1.73, .DiscountPercent = 5},
-                                {.Material = rice, .Quantity = 4, .Price = 0}};
-     },
-     73.06,
-     {3, 5}},
+    {"dollarsVatOnTop", VatOnTop, true, CakeWithItsOwnDiscountAndRiceAtNoPrice, 73.06, {3, 5}},
+    {"dollarsPricesWithVat", VatIncluded, true, CakeWithItsOwnDiscountAndRiceAtNoPrice, 73.06, {3, 5}},
 };
 
 }  // namespace
