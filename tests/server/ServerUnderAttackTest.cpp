@@ -860,14 +860,21 @@ protected:
                 locks.reset();
                 sender.reset();
                 receiver.reset();
-                if (!attack.Time("delegate", "log in", [&] {
-                        locks = services->ConnectProving(ServiceRole::Locks);
-                        sender = services->ConnectProving(ServiceRole::Channels);
-                        receiver = services->ConnectProving(ServiceRole::Channels);
-                        for (const auto& connection : {&locks, &sender, &receiver}) {
-                            if (!(*connection)->Connected())
-                                throw ERemoteError((*connection)->Failure());
-                        }
+                // Each connection's login is a call of its own, answered within the bound as every call is: the
+                // program opens the three one after another, each with a handshake of its own among the crowds'.
+                const auto logIn = [&](std::unique_ptr<RemoteConnection>& connection, ServiceRole role,
+                                       const char* name) {
+                    return attack.Time("delegate", name, [&] {
+                        connection = services->ConnectProving(role);
+                        if (!connection->Connected())
+                            throw ERemoteError(connection->Failure());
+                        return true;
+                    });
+                };
+                if (!logIn(locks, ServiceRole::Locks, "log in (locks)") ||
+                    !logIn(sender, ServiceRole::Channels, "log in (sender)") ||
+                    !logIn(receiver, ServiceRole::Channels, "log in (receiver)") ||
+                    !attack.Time("delegate", "RegisterChannel", [&] {
                         receiver->OnEvent([&](const QJsonValue& event) {
                             const std::lock_guard guard(lock);
                             heard << event["message"].toString();
