@@ -28,6 +28,7 @@
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <unordered_map>
 
 namespace {
 
@@ -126,7 +127,12 @@ QList<Connection*> Trials;
 // The same by port: a newcomer is let in among those of its own port. Of a port, those of each address (as its share
 // counts it), once let in; and those that have not logged in: each leaves that list as it logs in.
 QHash<const QObject*, QList<Connection*>> Ports;
-QHash<std::pair<const QObject*, QString>, QList<Connection*>> Addresses;
+// A connection keeps where its address's list is, which stays where it is while the list is there.
+struct AddressHash
+{
+    std::size_t operator()(const std::pair<const QObject*, QString>& key) const { return qHash(key); }
+};
+std::unordered_map<std::pair<const QObject*, QString>, QList<Connection*>, AddressHash> Addresses;
 QHash<const QObject*, QList<Connection*>> NotLoggedInOf;
 
 // Of each address (named as the identity of those there who prove no one), the proven identities whose connections
@@ -222,7 +228,7 @@ class Closings
 public:
     static void Add(int socket, QByteArray lastWords)
     {
-        static Closings closings;
+        Closings& closings = Instance();
         bool first = false;
         {
             const std::lock_guard lock(closings.FLock);
@@ -230,11 +236,38 @@ public:
             closings.FWaiting.push_back({socket, std::move(lastWords)});
         }
         // The thread is told once: it takes all that wait, many that are closed together in one batch.
-        if (first)
-            closings.FCome.notify_one();
+        if (first) {
+            if (Held > 0)
+                Told = true;
+            else
+                closings.FCome.notify_one();
+        }
     }
 
+    // While one is held, the sockets handed over wait for it to end, and the thread is told of them once: as it takes
+    // them faster than the network thread closes them, it would otherwise be woken for each, a system call each.
+    // Network thread only.
+    class Batch
+    {
+    public:
+        Batch() { ++Held; }
+        ~Batch()
+        {
+            if (--Held == 0 && std::exchange(Told, false))
+                Instance().FCome.notify_one();
+        }
+        Q_DISABLE_COPY_MOVE(Batch)
+    };
+
 private:
+    static Closings& Instance()
+    {
+        static Closings closings;
+        return closings;
+    }
+    static inline int Held = 0;
+    static inline bool Told = false;  // to be told as the batches end
+
     struct Socket
     {
         int Descriptor;
@@ -359,10 +392,11 @@ void Connection::Leave()
     Take(NotLoggedInOf[FPort], this, FNotLoggedInPlace,
          [](Connection* other) -> qsizetype& { return other->FNotLoggedInPlace; });
     if (FAddressPlace >= 0) {
-        const auto ofAddress = Addresses.find({FPort, FAddress});
+        QList<Connection*>* const ofAddress = std::exchange(FOfAddress, nullptr);
         Take(*ofAddress, this, FAddressPlace, [](Connection* other) -> qsizetype& { return other->FAddressPlace; });
-        if (ofAddress->isEmpty())
-            Addresses.erase(ofAddress);
+        if (const auto there = ofAddress->isEmpty() ? Addresses.find({FPort, FAddress}) : Addresses.end();
+            there != Addresses.end() && &there->second == ofAddress)
+            Addresses.erase(there);
     }
 }
 
@@ -433,8 +467,11 @@ void Connection::EndSome(const QObject* port)
     const auto count = std::min(ending->Waiting.size(), EndingsAtOnce);
     std::vector<Connection*> batch(ending->Waiting.begin(), ending->Waiting.begin() + qsizetype(count));
     ending->Waiting.erase(ending->Waiting.begin(), ending->Waiting.begin() + qsizetype(count));
-    for (Connection* const connection : batch)
-        connection->End();
+    {
+        const Closings::Batch closing;
+        for (Connection* const connection : batch)
+            connection->End();
+    }
     // A turn of the thread's other work, then the next batch.
     ending = Endings.find(port);
     if (ending == Endings.end())
@@ -666,13 +703,14 @@ const QList<Connection*>& Connection::OfItsAddress()
 {
     static const QList<Connection*> none;
     if (FAddressPlace < 0 && !Open()) {
-        const auto ofAddress = Addresses.constFind({FPort, Address()});
-        return ofAddress == Addresses.cend() ? none : *ofAddress;
+        const auto ofAddress = Addresses.find({FPort, Address()});
+        return ofAddress == Addresses.end() ? none : ofAddress->second;
     }
-    QList<Connection*>& ofAddress = Addresses[{FPort, Address()}];
-    if (FAddressPlace < 0)
-        Enter(ofAddress, this, FAddressPlace);
-    return ofAddress;
+    if (FAddressPlace < 0) {
+        FOfAddress = &Addresses[{FPort, Address()}];
+        Enter(*FOfAddress, this, FAddressPlace);
+    }
+    return *FOfAddress;
 }
 
 bool Connection::ProvenConnectedThere() const
@@ -681,8 +719,8 @@ bool Connection::ProvenConnectedThere() const
     if (Lingers(AddressIdentity()))
         return true;
     for (auto port = Ports.cbegin(); port != Ports.cend(); ++port) {
-        if (const auto there = Addresses.constFind({port.key(), Address()}); there != Addresses.cend()) {
-            if (std::ranges::any_of(*there, [](const Connection* other) {
+        if (const auto there = Addresses.find({port.key(), Address()}); there != Addresses.end()) {
+            if (std::ranges::any_of(there->second, [](const Connection* other) {
                     return other->Proven() && other->Open() && !other->Leaving();
                 }))
                 return true;
@@ -1471,6 +1509,7 @@ bool Connection::Fit(qint64 bytes, const Connection* asker, Allowance::Tier tier
             return false;
         for (const auto& memory : released)
             memory->Release();
+        const Closings::Batch closing;
         for (Connection* connection : std::as_const(giving))
             connection->GiveWay();
     }

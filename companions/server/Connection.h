@@ -275,11 +275,12 @@ private:
 
     const quint64 FOpened;
     const QObject* const FPort;
-    qsizetype FPlace = -1;             // in All()
-    qsizetype FPortPlace = -1;         // in OfPort()
-    qsizetype FAddressPlace = -1;      // in OfItsAddress()
-    qsizetype FNotLoggedInPlace = -1;  // in NotLoggedIn()
-    qsizetype FTrialPlace = -1;        // in the list of those on trial
+    qsizetype FPlace = -1;                     // in All()
+    qsizetype FPortPlace = -1;                 // in OfPort()
+    qsizetype FAddressPlace = -1;              // in OfItsAddress()
+    QList<Connection*>* FOfAddress = nullptr;  // that list, while it is in it
+    qsizetype FNotLoggedInPlace = -1;          // in NotLoggedIn()
+    qsizetype FTrialPlace = -1;                // in the list of those on trial
     // Those of one port, kept as they open and close.
     static const QList<Connection*>& OfPort(const QObject* port);
     // Those of its port and address that are open: it is among them from its admission on.

@@ -57,6 +57,15 @@ constexpr std::chrono::milliseconds Answered = 15s;
 #else
 constexpr std::chrono::milliseconds Answered = 5s;
 #endif
+// The server's own time to log in is a bound of the same kind, given three times its 5 s under a sanitizer: there,
+// over IPv6, the crowds' handshakes, all on the network thread, keep it from reading the first bytes of a newcomer for
+// 3 to 5 s at the start, the well-behaved clients' too, which have proved nothing before their logins are read, and
+// which were closed at 5 s as any connection that has not logged in in time is.
+#ifdef MEMORY_UNMEASURED
+constexpr const char* TimeToLogIn = "15";
+#else
+constexpr const char* TimeToLogIn = nullptr;  // the default
+#endif
 constexpr std::chrono::seconds ShortRun{12};
 // Seeds that have found faults, each run at both sizes.
 constexpr int Seeds[] = {6, 8, 16};
@@ -790,6 +799,8 @@ protected:
         SetServiceSetting("Certificate", certificate.CertificateFile);
         SetServiceSetting("PrivateKey", certificate.KeyFile);
         SetServiceSetting("MaxMemoryMB", QString::number(GetParam().MemoryMB));
+        if (TimeToLogIn)
+            SetServiceSetting("LoginSeconds", TimeToLogIn);
         WriteEarlierDays();
         // The hostile clients hold some thousand connections, and the server as many: both may open that many files.
         rlimit files{};
@@ -849,14 +860,21 @@ protected:
                 locks.reset();
                 sender.reset();
                 receiver.reset();
-                if (!attack.Time("delegate", "log in", [&] {
-                        locks = services->ConnectProving(ServiceRole::Locks);
-                        sender = services->ConnectProving(ServiceRole::Channels);
-                        receiver = services->ConnectProving(ServiceRole::Channels);
-                        for (const auto& connection : {&locks, &sender, &receiver}) {
-                            if (!(*connection)->Connected())
-                                throw ERemoteError((*connection)->Failure());
-                        }
+                // Each connection's login is a call of its own, answered within the bound as every call is: the
+                // program opens the three one after another, each with a handshake of its own among the crowds'.
+                const auto logIn = [&](std::unique_ptr<RemoteConnection>& connection, ServiceRole role,
+                                       const char* name) {
+                    return attack.Time("delegate", name, [&] {
+                        connection = services->ConnectProving(role);
+                        if (!connection->Connected())
+                            throw ERemoteError(connection->Failure());
+                        return true;
+                    });
+                };
+                if (!logIn(locks, ServiceRole::Locks, "log in (locks)") ||
+                    !logIn(sender, ServiceRole::Channels, "log in (sender)") ||
+                    !logIn(receiver, ServiceRole::Channels, "log in (receiver)") ||
+                    !attack.Time("delegate", "RegisterChannel", [&] {
                         receiver->OnEvent([&](const QJsonValue& event) {
                             const std::lock_guard guard(lock);
                             heard << event["message"].toString();
