@@ -57,3 +57,6 @@ void ProveUser(const UserProofShown& shown, const QHostAddress& from, const std:
 // Whether a user's token proves him, as far as the digest that his database stores was read within ProofSeconds:
 // nothing when it must be read again, by ProveUser. Any thread may call it.
 std::optional<bool> ProvesUserNow(const QString& token);
+// Whether a user's token proved nobody against the digest that his database stored when it was last read, however
+// long ago: a token of a changed password proves him never again. Any thread may call it.
+bool ProvedNobodyWhenLastRead(const QString& token);

@@ -55,6 +55,15 @@ bool IsHeartbeat(QByteArrayView text)
     return text.trimmed() == "{}";
 }
 
+// Whom a token names while it is checked, so that what its connection holds counts in his share meanwhile: nobody
+// when it is a user's that proved nobody the last time that his database was read. It is read again all the same, as
+// his password may have come back, but a token of a changed password takes no room of his while it waits for that.
+QString NamedWhileChecked(const QString& token)
+{
+    const QString who = ProofNames(token);
+    return who.startsWith(u"user ") && ProvedNobodyWhenLastRead(token) ? QString() : who;
+}
+
 // A message as it goes out; an answer that cannot be encoded goes as the error that says why, an event not at all.
 QByteArray Encoded(const QJsonObject& message)
 {
@@ -728,7 +737,7 @@ void Peer::WaitTurn()
         const auto login = FReader.Whole(Wire::LongestLogin);
         const QJsonObject shown = login ? QJsonDocument::fromJson(login->toByteArray()).object() : QJsonObject();
         FLoginShows = ProofOf(shown);
-        FNamed = FLoginShows == Proof::Token ? ProofNames(shown["proof"].toString()) : QString();
+        FNamed = FLoginShows == Proof::Token ? NamedWhileChecked(shown["proof"].toString()) : QString();
     }
     Note();
     MessageTurns().Ask(this, Identity());
@@ -908,7 +917,7 @@ void Peer::Prove(const QJsonValue& proof)
     // Each connection asks once, at its login: the check is never refused for the calls that wait.
     FProofDue = shown.Token.isEmpty() ? Proof::Claim : Proof::Token;
     if (FProofDue == Proof::Token)
-        FNamed = ProofNames(shown.Token);
+        FNamed = NamedWhileChecked(shown.Token);
     Note();
     MainThreadCalls().Add(Identity(), {this, check, {}, Device(), Address()}, true);
 }

@@ -811,6 +811,14 @@ std::optional<bool> ProvesUserNow(const QString& token)
     return ProofHolds(token, known->Fingerprint);
 }
 
+bool ProvedNobodyWhenLastRead(const QString& token)
+{
+    const QString who = ProofNames(token);
+    const std::lock_guard lock(knownSecretsLock);
+    const auto known = KnownSecrets.constFind(who);
+    return !who.isEmpty() && known != KnownSecrets.cend() && !ProofHolds(token, known->Fingerprint);
+}
+
 namespace {
 
 const Service ReportService(ServiceRole::Reports,

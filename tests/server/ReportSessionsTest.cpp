@@ -514,8 +514,15 @@ TEST_F(ReportSessions, AUsersTokenIsCheckedAgainstHisDatabaseOnceItsDigestWasRea
     Db.Execute(Sql("update user_permissions set Password = {} where User_Permissions_ID = {}",
                    StrMD5("another password"), session.user->UserID));
     ASSERT_TRUE(answered(provesNobody));
-    for (int again = 0; again < 3; ++again)
-        EXPECT_EQ(CallProving(token), provesNobody);
+    // Once the digest that it proved nobody against was read long ago too, it is checked again; it takes none of his
+    // room while that is done, and its call is refused as before. The room is filled again first: on a busy machine
+    // the holders of the first fill may have been closed by now for sending no more of their messages.
+    holders.push_back(FillTheRoom(int(holders.size()) + 1));
+    for (int again = 0; again < 3; ++again) {
+        for (const QDeadlineTimer digestOld(again == 0 ? 0 : 1'100); !digestOld.hasExpired();)
+            QThread::msleep(50);
+        EXPECT_EQ(CallProving(token), provesNobody) << again;
+    }
 }
 
 // A client let in on trial whose proof waits for the database gives way to none of those that its address opens
