@@ -49,6 +49,18 @@ protected:
         BuyStock();
     }
 
+    // The sale of three lines put into a currency at these prices, the questions of its returns' payments to the
+    // client answered as given.
+    void Reprice(Bill& sale, int currency, std::array<double, 3> prices, QList<bool> answers)
+    {
+        sale = Load(*sale);
+        sale->Setcur_id(currency);
+        for (int line = 0; line < 3; ++line)
+            Line(*sale, line).SetPrice(prices[size_t(line)]);
+        Answers = answers;
+        EXPECT_TRUE(sale->SaveData());
+    }
+
     QList<StoredShare> Shares(const TBC_bill& bill)
     {
         QList<StoredShare> shares;
@@ -4216,18 +4228,6 @@ protected:
         EXPECT_NEAR(kept["addition"].AsFloat(), double(back.BillAdd()), leeway) << "bill " << back.bill_id;
     }
 
-    // The sale of three lines put into a currency at these prices, the questions of its returns' payments to the
-    // client answered as given.
-    void Reprice(Bill& sale, int currency, std::array<double, 3> prices, QList<bool> answers)
-    {
-        sale = Load(*sale);
-        sale->Setcur_id(currency);
-        for (int line = 0; line < 3; ++line)
-            Line(*sale, line).SetPrice(prices[size_t(line)]);
-        Answers = answers;
-        EXPECT_TRUE(sale->SaveData());
-    }
-
     // A return of one of each of the sale's first lines; the rest is left out.
     Bill TakeBack(const TBC_bill& sale, int lines)
     {
@@ -4567,14 +4567,9 @@ TEST_F(BillLineShares, AReturnAndAReceiptSettleASaleInTwoCurrencies)
     SetOption("AutoLinkePayments", 1);
     auto sale = company.NewBill(SalesBill, client, {{tea, 4, 1.73}, {cake, 3, 45.5}, {tea, 2, 12.35}});
     ASSERT_TRUE(sale->SaveData());
+    // The settlements of the sale are let go.
     const auto into = [&](int currency, std::array<double, 3> prices) {
-        sale = Load(*sale);
-        sale->Setcur_id(currency);
-        for (int line = 0; line < 3; ++line)
-            Line(*sale, line).SetPrice(prices[size_t(line)]);
-        // The settlements of the sale are let go.
-        Answers = {true, true, true};
-        ASSERT_TRUE(sale->SaveData());
+        Reprice(sale, currency, prices, {true, true, true});
     };
     into(dollar, {0.5, 12.2, 3.3});
     auto back = company.NewReturn(SalesReturnBill, sale->bill_id);
@@ -4637,13 +4632,9 @@ TEST_F(BillLineShares, WhatIsOpenOfASaleSettledAtAHalfCentAgreesWithTheBalance)
 {
     auto sale = company.NewBill(SalesBill, client, {{tea, 4, 1.73}, {cake, 3, 45.5}, {tea, 2, 12.35}});
     ASSERT_TRUE(sale->SaveData());
+    // The settlements of the sale are let go.
     const auto into = [&](int currency, std::array<double, 3> prices) {
-        sale = Load(*sale);
-        sale->Setcur_id(currency);
-        for (int line = 0; line < 3; ++line)
-            Line(*sale, line).SetPrice(prices[size_t(line)]);
-        Answers = {true, true, true};
-        ASSERT_TRUE(sale->SaveData());
+        Reprice(sale, currency, prices, {true, true, true});
     };
     into(dollar, {0.5, 12.2, 2.67});
     auto back = company.NewReturn(SalesReturnBill, sale->bill_id);
