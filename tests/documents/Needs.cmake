@@ -8,3 +8,7 @@ endforeach()
 add_test(NAME BillRandomRunTest.continuous COMMAND BillRandomRunTest --gtest_brief=1)
 set_tests_properties(BillRandomRunTest.continuous PROPERTIES LABELS documents TIMEOUT ${TARVO_TEST_TIMEOUT}
                      ENVIRONMENT "TARVO_RANDOM_SEED=7;TARVO_RANDOM_BOOKS=continuous;TARVO_RANDOM_RECALC=1")
+
+# The shares of a bill's lines and the unchanged saves each build many whole ledgers: each is split into parts.
+tarvo_split_test(BillLineSharesTest 3)
+tarvo_split_test(UnchangedSaveTest 2)
