@@ -43,6 +43,9 @@ protected:
 
     ReportAnswer Run(const ControlValues& values = {}) { return RunReport(session, 524, values); }
 
+    // The maturities are days from today and the report counts the days to them: today stands still, for the program
+    // and its database server alike, so that a test that passes midnight keeps its counts.
+    const FixedClock Clock{DateTime::FromDate(2026, 6, 15).At(DateTime::FromTime(9, 0))};
     const TestClient client = company.AddClient({.Name = "Amal"});
     const TestClient supplier = company.AddClient({.Name = "Basel", .IsSupplier = true});
 };

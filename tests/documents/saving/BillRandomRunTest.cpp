@@ -663,6 +663,11 @@ protected:
                 company.AddBillType({.Like = SalesReturnBill, .Set = Sql::Trusted(flags)})};
     }
 
+    // The run is dated by a clock of its own, for the program and its database server alike: by the clock on the
+    // wall a run that passed midnight dated the bills after it a day later, so that a purchase dated a few days back
+    // fell among the bills before it, and one in the first days of January fell before the company's year and was
+    // refused; the same seed then gave other figures. The rows below are made under it as well.
+    const FixedClock Clock{DateTime::FromDate(2026, 6, 15).At(DateTime::FromTime(9, 0))};
     std::mt19937 FRandom{Seed};
     TypedPercents FTyped;
     QMap<int, Stored> FBills;
