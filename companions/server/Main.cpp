@@ -29,6 +29,9 @@
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace {
 
@@ -160,12 +163,19 @@ int Serve(bool isPrivate)
     QCoreApplication::sendPostedEvents();
     // A login whose database does not answer is not waited for: the server holds nothing unsaved, and the database
     // drops what the login had begun as when any signal ends the server. It leaves by _exit, which ThreadSanitizer
-    // watches as it watches a return from main: a race that it found fails this end too.
+    // watches as it watches a return from main: a race that it found fails this end too. LeakSanitizer looks only at a
+    // return from main or exit, so its look, which fails the end as any leak does, is taken here.
     if (!EndLogins(std::chrono::seconds(2))) {
         std::cout.flush();
         std::cerr.flush();
+#ifdef __SANITIZE_ADDRESS__
+        __lsan_do_leak_check();
+#endif
         _exit(status);
     }
+    // A login that read its databases meanwhile handed its session to the main thread, as logins do: with the network
+    // thread and the logins' thread ended, nothing comes after it, and it ends here, before the process's own objects.
+    QCoreApplication::sendPostedEvents();
     return status;
 }
 

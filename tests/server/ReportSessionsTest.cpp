@@ -301,6 +301,42 @@ TEST_F(ReportSessions, AskedToEndWithSessionsLoggedInTheServerEndsInOrder)
     ExpectHeldByTheServer(0);
 }
 
+// Asked to end while a login waits for the database, which answers once the server has stopped serving: the login's
+// end, which comes to the main thread after the connections' ends, ends there too, and the server exits in order.
+TEST_F(ReportSessions, ALoginThatTheDatabaseAnswersAsTheServerEndsEndsInOrder)
+{
+    Start();
+    Client waits = Open();
+    ASSERT_EQ(waits.Id.size(), 36) << waits.Id.toStdString();
+    Tconnection holder(Db.Settings());
+    holder.Execute(Sql("lock tables user_permissions write"));
+    auto unlock = qScopeGuard([&] { holder.Execute(Sql("unlock tables")); });
+    QString login;
+    std::thread loggingIn([&] { login = LogIn(waits); });
+    const auto waiting = [&] {
+        return Db.RunSelect(
+            Sql("select count(*) from information_schema.processlist where state like 'Waiting for table%'"), 0);
+    };
+    for (const QDeadlineTimer deadline(30'000); !deadline.hasExpired() && waiting() == 0;)
+        QThread::msleep(20);
+    ASSERT_EQ(waiting(), 1);
+    EXPECT_EQ(::kill(pid_t(server->ProcessId()), SIGTERM), 0);
+    // Until the ports have closed with the network thread.
+    const quint16 port = ServiceAddress(ServiceRole::Reports).Port;
+    for (const QDeadlineTimer deadline(PatienceMs(10'000)); !deadline.hasExpired();) {
+        QTcpSocket probe;
+        probe.connectToHost(QHostAddress::LocalHost, port);
+        if (!probe.waitForConnected(1'000))
+            break;
+        QThread::msleep(20);
+    }
+    holder.Execute(Sql("unlock tables"));
+    unlock.dismiss();
+    EXPECT_EQ(server->EndedWithin(PatienceMs(10'000)), std::optional<QString>("ended with status 0"));
+    loggingIn.join();
+    EXPECT_NE(login, "Success");
+}
+
 // A login that waits for a slow database keeps no other call waiting: a new report connection is answered meanwhile,
 // and the login passes once the database answers, and then the next login and a report asked for meanwhile.
 TEST_F(ReportSessions, ALoginThatWaitsForTheDatabaseHoldsNoOtherCall)
@@ -422,7 +458,8 @@ TEST_F(ReportSessions, NoSessionTakesTheReserveOfTheDatabaseServer)
     Client first = Open(), second = Open();
     EXPECT_EQ(LogIn(first), "Success");
     EXPECT_THAT(LogIn(second).toStdString(), testing::HasSubstr("no room for another connection"));
-    EXPECT_EQ(HeldByTheServer(), 2);
+    // The refused login's connection, closed before its answer, leaves the database server's list a moment later.
+    ExpectHeldByTheServer(2);
     EXPECT_EQ(Run(first), (std::variant<qsizetype, QString>(localRows)));
     first = {};
     ExpectHeldByTheServer(0);
