@@ -32,7 +32,9 @@ public:
     static Extended CorrectCurEqual(Extended rate) { return rate; }
 
     // The left join of a currency's rate on a day. `table` may carry an alias: "Currency_Bulletin cb".
-    static Sql AddCurrBulletinjoin(const Sql& dateField, const Sql& curIdField, const Sql& table = "Currency_Bulletin");
+    // `when` further limits the rows that look for a rate.
+    static Sql AddCurrBulletinjoin(const Sql& dateField, const Sql& curIdField, const Sql& table = "Currency_Bulletin",
+                                   const Sql& when = {});
     static Sql AddCurrBulletinjoin(const Sql& dateField, int curId, const Sql& table = "Currency_Bulletin");
     static Sql AddCurrBulletinjoin(DateTime date, const Sql& curIdField, const Sql& table = "Currency_Bulletin");
     // The joined rate, or this one where there is none.

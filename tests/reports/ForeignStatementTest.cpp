@@ -466,4 +466,73 @@ TEST_F(ForeignStatement, TheOtherReportsShowTheLedgersSides)
     EXPECT_EQ(centres, (std::set{front, back}));
 }
 
+// The comparison between periods (714) by three days from the 5th to the 19th, in the basic currency and in pounds at a
+// rate dated over some of those days: each column shows the sides that the ledger (25) shows over its days, at the
+// edges of the periods and on a day of several vouchers too, and the balances of the columns add up to the last one to
+// their rounding.
+TEST_F(ForeignStatement, TheComparisonsColumnsAreTheLedgersOverTheirDays)
+{
+    company.Insert("Currency_Bulletin", Sql("cb_curid = {}, cb_CurEqaul = 4.12345678912345, cb_Sdate = '2024-03-10', "
+                                            "cb_Edate = '2024-03-17'",
+                                            Pound));
+    const auto cash = [&](double pounds) {
+        return PostingValues{.FMM_Acc_Id = Template::Cash, .FMM_Val = pounds, .FCur_Id = Pound, .FCur_Equal = 3.75};
+    };
+    SaveVoucher(16, Template::Receipt,
+                {{.FMM_Acc_Id = Abroad.Account,
+                  .FMM_Val = -3.03,
+                  .FCur_Id = Pound,
+                  .FCur_Equal = 3.75,
+                  .FClient_accid = Abroad.AccountLink,
+                  .Fmm_RAcc_id = Template::Cash},
+                 cash(1.01),
+                 cash(2.02)});
+    const QList<int> accounts{Abroad.Account, int(Template::Cash), int(Template::Sales), Samir.Account};
+    // The periods' last days, the day before the range first.
+    const QList<int> ends{4, 7, 10, 13, 16, 19};
+    for (const bool inPounds : {false, true}) {
+        SCOPED_TRACE(inPounds ? "in pounds" : "");
+        const ControlValues currency = inPounds ? ControlValues{{"Frm_Currency", Pound}} : ControlValues{};
+        const ReportAnswer comparison = RunReport(
+            session, 714,
+            currency +
+                ControlValues{{"DFrom", Day(2024, 3, 5)}, {"DTo", Day(2024, 3, 19)}, {"cboEvery", 0}, {"edtEvery", 3}});
+        // Each account's sides in the ledger from before the books to each end.
+        std::map<int, QList<std::pair<double, double>>> upTo;
+        for (const int account : accounts)
+            for (const int end : ends) {
+                const ReportAnswer ledger = RunReport(session, 25,
+                                                      currency + ControlValues{{"Frame_Acc1", account},
+                                                                               {"DFrom", Day(2024, 1, 1)},
+                                                                               {"DTo", Day(2024, 3, end)}});
+                upTo[account] << std::pair{ledger.Total("madean").value_or(0), ledger.Total("daen").value_or(0)};
+            }
+        std::set<int> seen;
+        for (const QJsonValue& row : comparison.Rows()) {
+            const int account = row["Acc_ID"].toVariant().toInt();
+            if (!upTo.contains(account))
+                continue;
+            seen.insert(account);
+            const int kind = row["Acc_ValTypeID"].toVariant().toInt();
+            SCOPED_TRACE(testing::Message() << account << " kind " << kind);
+            const QList<std::pair<double, double>>& sides = upTo[account];
+            QList<double> columns{row["Prevbal"].toDouble()};
+            for (int i = 0; i + 1 < ends.size(); ++i)
+                columns << row[QString("AccPeriod%1").arg(i)].toDouble();
+            EXPECT_FALSE(row.toObject().contains(QString("AccPeriod%1").arg(ends.size() - 1)));
+            // Each balance shown at the cent, of the postings' values in pounds.
+            if (kind == 2) {
+                EXPECT_NEAR(Sum(columns), row["totalbal"].toDouble(), 0.005 * columns.size() + 1e-9);
+                continue;
+            }
+            const auto side = [&](int i) { return kind == 0 ? sides[i].first : sides[i].second; };
+            EXPECT_EQ(columns[0], side(0));
+            for (int i = 1; i < ends.size(); ++i)
+                EXPECT_EQ(columns[i], Cents(side(i) - side(i - 1))) << "to the " << ends[i];
+            EXPECT_EQ(row["totalbal"].toDouble(), side(ends.size() - 1));
+        }
+        EXPECT_EQ(seen.size(), accounts.size());
+    }
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
-// The trial balance of the whole chart and the debt ageing of every client, in the large company, each against a bare
-// statement that gives the same figures.
+// The trial balance of the whole chart, the debt ageing of every client, the inactive accounts of a day and the
+// comparison of the months of the year, in the large company, each against a bare statement that gives the same
+// figures.
 #include "bench/Bench.h"
 #include "bench/LargeCompany.h"
 #include "reports/BC_Report.h"
@@ -11,6 +12,9 @@ namespace {
 constexpr int TrialBalanceReport = 30;
 constexpr int DebtAgeingReport = 712;
 constexpr int BalanceSheetReport = 33;
+constexpr int InactiveAccountsReport = 711;
+constexpr int ComparisonReport = 714;
+constexpr int DebitRows = 0, CreditRows = 1;          // of the comparison
 constexpr int AssetsAccount = 10, StockAccount = 18;  // of the template's chart
 constexpr int DebitTotalRow = 5, CreditTotalRow = 10;
 
@@ -143,6 +147,87 @@ std::pair<Extended, Extended> BalanceSheet()
     return {debit, credit};
 }
 
+// The accounts without a posting on the last day, nearly all of them, with the sides of all their postings at the cent.
+std::pair<Extended, Extended> InactiveAccounts()
+{
+    const QJsonArray rows = RunReport(InactiveAccountsReport, [](TJsonHelper& form) {
+        form.GetControl("DFrom")->SetValue(LastDay);
+        form.GetControl("DTo")->SetValue(LastDay);
+    });
+    return {Sum(rows, "acc_madean"), Sum(rows, "acc_daen")};
+}
+
+std::pair<Extended, Extended> InactiveAccountsReference()
+{
+    Tconnection& connection = *BenchSession(CompanySize::Large).Connection;
+    const TQuery rows = connection.Query(Sql(R"(
+        with active as (select distinct MM_Acc_Id from acc_moneymoves
+                        join acc_bonds on acc_bonds.Bn_Id = acc_moneymoves.MM_Bn_Id
+                        where mm_Date >= {} and mm_Date < {})
+        select sum(if(round(MM_Val, 2) > 0, round(MM_Val, 2), 0)) as debit,
+               sum(if(round(MM_Val, 2) < 0, -round(MM_Val, 2), 0)) as credit
+        from acc_account
+        join acc_moneymoves on acc_moneymoves.MM_Acc_Id = acc_account.Acc_Id
+        join acc_bonds on acc_bonds.Bn_Id = acc_moneymoves.MM_Bn_Id
+        where acc_account.Acc_Sons = 0 and acc_account.Acc_Type <> 1 and bn_isposted = 'Y'
+          and acc_account.Acc_Id not in (select MM_Acc_Id from active)
+        group by acc_account.Acc_Id)",
+                                             DateToSql(LastDay), DateToSql(LastDay.AddDays(1))));
+    Extended debit = 0, credit = 0;
+    for (const Row& row : rows) {
+        debit += row["debit"].AsFloat();
+        credit += row["credit"].AsFloat();
+    }
+    return {debit, credit};
+}
+
+// Every account's debits, credits and balance in each month of the year, before it and in all: the year's debits and
+// credits.
+std::pair<Extended, Extended> Comparison()
+{
+    const QJsonArray rows = RunReport(ComparisonReport, [](TJsonHelper& form) {
+        form.GetControl("DFrom")->SetValue(FirstDay);
+        form.GetControl("DTo")->SetValue(LastDay);
+    });
+    Extended debit = 0, credit = 0;
+    for (const QJsonValue& row : rows) {
+        if (row["Acc_ValTypeID"].toVariant().toInt() == DebitRows)
+            debit += row["totalbal"].toDouble();
+        if (row["Acc_ValTypeID"].toVariant().toInt() == CreditRows)
+            credit += row["totalbal"].toDouble();
+    }
+    return {debit, credit};
+}
+
+std::pair<Extended, Extended> ComparisonReference()
+{
+    Tconnection& connection = *BenchSession(CompanySize::Large).Connection;
+    QList<Sql> columns;
+    for (int month = 1; month <= 12; ++month) {
+        const Sql in("mm_Date >= {} and mm_Date < {}", DateToSql(FirstDay.AddMonths(month - 1)),
+                     DateToSql(FirstDay.AddMonths(month)));
+        columns << Sql("sum(if({} and shown > 0, shown, 0)) as d{}, sum(if({} and shown < 0, -shown, 0)) as c{}, "
+                       "sum(if({}, MM_Val, 0)) as b{}",
+                       in, month, in, month, in, month);
+    }
+    const TQuery rows = connection.Query(Sql(R"(
+        select MM_Acc_Id, sum(if(shown > 0, shown, 0)) as debit, sum(if(shown < 0, -shown, 0)) as credit,
+               sum(MM_Val) as balance, {}
+        from (select MM_Acc_Id, mm_Date, MM_Val, round(MM_Val, 2) as shown
+              from acc_moneymoves
+              join acc_bonds on acc_bonds.Bn_Id = acc_moneymoves.MM_Bn_Id
+              join acc_account on acc_account.Acc_Id = acc_moneymoves.MM_Acc_Id
+              where bn_isposted = 'Y' and mm_Date < {}) postings
+        group by MM_Acc_Id)",
+                                             Sql::Join(columns), DateToSql(LastDay.AddDays(1))));
+    Extended debit = 0, credit = 0;
+    for (const Row& row : rows) {
+        debit += row["debit"].AsFloat();
+        credit += row["credit"].AsFloat();
+    }
+    return {debit, credit};
+}
+
 const Benchmark BalanceSheetBench("report-balance-sheet", [] {
     const auto [debit, credit] = BalanceSheet();
     Check("The two sides", debit, -credit);
@@ -157,6 +242,24 @@ const Benchmark TrialBalanceBench("report-trial-balance", [] {
     Check("The debits", debit, referenceDebit);
     Compare(
         "report-trial-balance", [] { TrialBalance(); }, [] { TrialBalanceReference(); });
+});
+
+const Benchmark InactiveAccountsBench("report-inactive-accounts", [] {
+    const auto [debit, credit] = InactiveAccounts();
+    const auto [referenceDebit, referenceCredit] = InactiveAccountsReference();
+    Check("The debits", debit, referenceDebit);
+    Check("The credits", credit, referenceCredit);
+    Compare(
+        "report-inactive-accounts", [] { InactiveAccounts(); }, [] { InactiveAccountsReference(); });
+});
+
+const Benchmark ComparisonBench("report-comparison", [] {
+    const auto [debit, credit] = Comparison();
+    const auto [referenceDebit, referenceCredit] = ComparisonReference();
+    Check("The debits", debit, referenceDebit);
+    Check("The credits", credit, referenceCredit);
+    Compare(
+        "report-comparison", [] { Comparison(); }, [] { ComparisonReference(); });
 });
 
 const Benchmark AgeingBench("report-debt-ageing", [] {

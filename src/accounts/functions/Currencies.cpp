@@ -103,13 +103,15 @@ bool TDc_AccFunctions::CheckClientCurrencyValidation(int accId, int curId) const
             AccountType::Client));
 }
 
-Sql TDc_AccFunctions::AddCurrBulletinjoin(const Sql& dateField, const Sql& curIdField, const Sql& table)
+Sql TDc_AccFunctions::AddCurrBulletinjoin(const Sql& dateField, const Sql& curIdField, const Sql& table,
+                                          const Sql& when)
 {
     // A row without a date gets no rate: it would match every range, and be counted once for each.
     const Sql alias = Sql::Trusted(table.Text().trimmed().section(u' ', -1));
-    return Sql(R"(left join {} on ({}.cb_curid = {} and ({}) is not null and ifnull({}.cb_Sdate <= {}, true)
+    return Sql(R"(left join {} on ({}{}.cb_curid = {} and ({}) is not null and ifnull({}.cb_Sdate <= {}, true)
                                    and ifnull({}.cb_Edate >= date({}), true)))",
-               table, alias, curIdField, dateField, alias, dateField, alias, dateField);
+               table, SqlIf(!when.IsEmpty(), Sql("{} and ", when)), alias, curIdField, dateField, alias, dateField,
+               alias, dateField);
 }
 
 Sql TDc_AccFunctions::AddCurrBulletinjoin(const Sql& dateField, int curId, const Sql& table)

@@ -109,21 +109,35 @@ ReportPlan Plan(const ReportValues& values)
     const Sql value = postings.Value(session);
     const Sql account = "join acc_account on acc_account.Acc_Id = acc_moneymoves.MM_Acc_Id";
     const ShownPostings shown = ShowPostings(plan, session, postings, account, postings.Where(session));
+    // Each posting's shown value is worked out once, into the sides and the balance of its account at its moment; the
+    // columns, whose periods overlap, add those up. Summed for each column over the postings, it was worked out twice
+    // for each column.
+    plan.Table("accMoments_TEMP",
+               Sql("select MM_Acc_Id as moment_account, acc_moneymoves.mm_Date as moment, "
+                   "sum(if({}, {}, 0)) as moment_debit, sum(if({}, {}, 0)) as moment_credit, "
+                   "sum({}) as moment_balance {} {} {} {} group by MM_Acc_Id, acc_moneymoves.mm_Date",
+                   shown.Debit, shown.Value, shown.Credit, shown.Value, value, postings.FromForOwnValues(), account,
+                   shown.Join, postings.Where(session)),
+               "key (moment_account)");
     QList<Sql> sums, names;
     for (const Column& column : columns) {
-        const Sql days = column.Days.Where("acc_moneymoves.mm_Date");
+        const Sql days = column.Days.Where("accMoments_TEMP.moment");
         for (const bool debit : {true, false}) {
             const Identifier name((debit ? "M" : "D") + column.Field);
-            sums << Sql("sum(if({} {}, {}, 0)) as {}", debit ? shown.Debit : shown.Credit, days, shown.Value, name);
+            sums << Sql("sum(if(true {}, {}, 0)) as {}", days, debit ? Sql("moment_debit") : Sql("moment_credit"),
+                        name);
             names << Sql("{}", name);
         }
         const Identifier balance("B" + column.Field);
-        sums << Sql("sum(if(true {}, {}, 0)) as {}", days, value, balance);
+        sums << Sql("sum(if(true {}, moment_balance, 0)) as {}", days, balance);
         names << Sql("{}", balance);
     }
-    Sql select("select acc_account.Acc_ID, acc_account.acc_domain, {}", Sql::Join(sums));
-    select += postings.From() + account + shown.Join;
-    plan.Table("accTrial_TEMP", select + postings.Where(session) + "group by acc_account.Acc_ID", "key (acc_domain)");
+    plan.Table(
+        "accTrial_TEMP",
+        Sql("select acc_account.Acc_ID, acc_account.acc_domain, {} from accMoments_TEMP "
+            "join acc_account on acc_account.Acc_Id = accMoments_TEMP.moment_account group by acc_account.Acc_ID",
+            Sql::Join(sums)),
+        "key (acc_domain)");
 
     // An account deeper than the level adds up into its ancestor there.
     const int level = values.Flag("ch_enableAcclevel") ? std::max(1, values.Integer("edt_Acclevel", 1)) : 0;

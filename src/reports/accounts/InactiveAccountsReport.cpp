@@ -77,7 +77,8 @@ ReportPlan Plan(const ReportValues& values)
         plan.Table("staticsides_TEMP",
                    Sql("select MM_Acc_Id as side_account, sum(if({}, {}, 0)) as side_debit, "
                        "sum(if({}, -{}, 0)) as side_credit {} {} {} group by MM_Acc_Id",
-                       shown.Debit, shown.Value, shown.Credit, shown.Value, all.From(), shown.Join, counted),
+                       shown.Debit, shown.Value, shown.Credit, shown.Value, all.FromForOwnValues(), shown.Join,
+                       counted),
                    "primary key (side_account)");
         sides = "left join staticsides_TEMP on staticsides_TEMP.side_account = acc_account.Acc_Id";
         debit = Sql("if(acc_account.Cur_Id = {}, ifnull(side_debit, 0), {})", BasicCurrencyId, debit);

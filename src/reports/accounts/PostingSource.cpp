@@ -46,6 +46,20 @@ Sql PostingSource::From() const
            RateJoins("acc_moneymoves.mm_Date");
 }
 
+Sql PostingSource::FromForOwnValues() const
+{
+    const Sql own = Sql("acc_moneymoves.Cur_Id <> {}", Currency.Id);
+    Sql joins =
+        Accounts::AddCurrBulletinjoin("acc_moneymoves.mm_Date", Sql("{}", Currency.Id), "Currency_Bulletin", own) +
+        SqlIf(!UseDatedRates, "and false");
+    for (int i = 0; i < OtherCurrencies.size(); ++i) {
+        const Sql table("Currency_Bulletin {}", RateOfOther(i).CurBullTbl);
+        joins += Accounts::AddCurrBulletinjoin("acc_moneymoves.mm_Date", OtherCurrencies[i].Cur_Id, table) +
+                 SqlIf(!UseDatedRates, "and false");
+    }
+    return "from acc_moneymoves join acc_bonds on acc_bonds.Bn_Id = acc_moneymoves.MM_Bn_Id" + joins;
+}
+
 Sql PostingSource::IsOpening() const
 {
     return AnyOf(
@@ -99,9 +113,16 @@ Sql WhereBillsWithLines(const Tu_session& session, const IdList& materials, int 
 
 Sql PostingSource::Value(const Tu_session& session) const
 {
-    return Sql("round({}, {})",
-               Accounts::CorrectMMValForCurrency(Currency.Target(), {.CurBullTbl = "Currency_Bulletin"}),
-               session.Functions->GetRoundPRiceExtraDigits());
+    const int digits = session.Functions->GetRoundPRiceExtraDigits();
+    const Sql converted =
+        Sql("round({}, {})", Accounts::CorrectMMValForCurrency(Currency.Target(), {.CurBullTbl = "Currency_Bulletin"}),
+            digits);
+    if (Currency.Id != BasicCurrencyId)
+        return converted;
+    // A posting in the basic currency is its own value: its rate, multiplied and divided by, gives it back exactly,
+    // and a rate of 0 gives none.
+    return Sql("if(acc_moneymoves.Cur_Id = {} and acc_moneymoves.cur_equal <> 0, round(MM_Val, {}), {})",
+               BasicCurrencyId, digits, converted);
 }
 
 Sql WhereAccountTree(ReportPlan& plan, const IdList& accounts, const Sql& account)

@@ -24,6 +24,9 @@ struct PostingSource
 
     // acc_moneymoves with acc_bonds and the rates.
     Sql From() const;
+    // The same for a statement whose every conversion is of the postings' own values (Value, PostingAmounts): a
+    // posting in the report's currency does not look for the dated rate of that currency, which it does not need.
+    Sql FromForOwnValues() const;
     // With an opening balance it also passes the postings that belong to it; IsOpening tells them apart.
     Sql Where(const Tu_session& session) const;
     Sql IsOpening() const;

@@ -172,9 +172,11 @@ ShownPostings ShowPostings(ReportPlan& plan, const Tu_session& session, const Po
         return {.Value = cents(value), .Debit = "acc_moneymoves.MM_Val > 0", .Credit = "acc_moneymoves.MM_Val < 0"};
     // Only the vouchers that have cents are folded: those of bills in another currency, and the other vouchers whose
     // cent postings their code finds by its index; the other postings show their own value at the cent. The bills are
-    // far fewer than the postings, which no index finds by the mark of a gift's cents.
+    // far fewer than the postings, which no index finds by the mark of a gift's cents. The bills are read first and
+    // each finds its voucher by the index of the origin: read the other way, every voucher of a bill looks for its
+    // bill, which took most of the time of this table.
     plan.Table("CentBonds_TEMP",
-               Sql("select acc_bonds.Bn_Id as cent_bond from bill join acc_bonds on acc_bonds.Bn_Orgin2 = {} "
+               Sql("select acc_bonds.Bn_Id as cent_bond from bill straight_join acc_bonds on acc_bonds.Bn_Orgin2 = {} "
                    "and acc_bonds.Bn_OrginId = bill.Bill_ID where bill.Cur_Id <> {} "
                    "union select MM_Bn_Id from acc_moneymoves where MM_BD_ID = {} and mm_curdiff = 'Y'",
                    VoucherOrigin::Bill, BasicCurrencyId, PostingLink::BasicCents),
@@ -182,7 +184,8 @@ ShownPostings ShowPostings(ReportPlan& plan, const Tu_session& session, const Po
     plan.Table("Shown_TEMP",
                Sql("select acc_moneymoves.MM_Id, MM_Bn_Id, MM_Acc_Id, {} as Row_CC, {} as MM_Val, {} as OwnVal, "
                    "{} as IsCent {} {} join CentBonds_TEMP on CentBonds_TEMP.cent_bond = acc_moneymoves.MM_Bn_Id {}",
-                   centre.IsEmpty() ? Sql("0") : centre, value, value, IsBillCent(), source.From(), joins, where),
+                   centre.IsEmpty() ? Sql("0") : centre, value, value, IsBillCent(), source.FromForOwnValues(), joins,
+                   where),
                "primary key (MM_Id), MM_Val decimal(50, 16), OwnVal decimal(50, 16)");
     CentFolding folding = VoucherAccountFolding("Shown_TEMP");
     // A row of a cost centre takes the cents of that centre alone, as the ledger of the centre shows them.

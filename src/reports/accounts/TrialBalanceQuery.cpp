@@ -161,7 +161,7 @@ ReportPlan TrialBalancePlan(const Tu_session& session, const TrialBalanceFilter&
         items << side("OldMBal", earlierNotFirst, true) << side("OldDBal", earlierNotFirst, false);
     else
         items << "0 as OldMBal, 0 as OldDBal";
-    Sql joins = postings.From() + account + shown.Join;
+    Sql joins = postings.FromForOwnValues() + account + shown.Join;
     if (filter.WithOwnCurrency) {
         joins += "join currency on currency.Cur_id = acc_account.Cur_id";
         items << "currency.Cur_id, currency.Cur_Equal";
