@@ -779,8 +779,10 @@ void TBC_bill::SplitAdjustmentVat()
     // that rate with these, less what all the other returns carry there: its VAT so too, so that the returns of the
     // sale carry back its VAT at the cent, whichever of them was saved last. Answers what that gives, or nothing where
     // the sale's lines had no price.
+    std::map<QString, Extended> lastRateOf;  // of each sale, the rate of its last part here
     const auto shareAtRates = [&](const OriginRates& origin, bool discount,
                                   std::vector<RateVat>& parts) -> std::optional<Extended> {
+        lastRateOf.erase(origin.Sale);
         if (origin.Gross == 0)
             return std::nullopt;
         const std::map<Extended, Extended> mine = PricesOfOrigin(origin);
@@ -796,6 +798,7 @@ void TBC_bill::SplitAdjustmentVat()
             (discount ? kept.DiscountVat : kept.AdditionVat) = vat;
             add(parts, {rate, vat, gross}, origin.Uuid.isEmpty() ? nullptr : &origin.Uuid);
             given += gross;
+            lastRateOf[origin.Sale] = rate;
         }
         return RoundExt(given);
     };
@@ -811,9 +814,13 @@ void TBC_bill::SplitAdjustmentVat()
         // What the rounding of the sales' percents leaves beside that, and the share of lines of no sale, the lines
         // take as the rates come to them.
         if (follows && !FOriginRates.empty()) {
+            const Extended booked = rest;
+            std::map<QString, Extended> givenOf;
             for (const OriginRates& origin : FOriginRates)
-                if (const std::optional<Extended> given = shareAtRates(origin, which->IsDiscount, *parts))
+                if (const std::optional<Extended> given = shareAtRates(origin, which->IsDiscount, *parts)) {
                     rest = RoundExt(rest - *given);
+                    givenOf[origin.Sale] = *given;
+                }
             // Of a sale deleted under the return, its lines carry what they kept of its discount and addition, at
             // their own rates, as they carried it while the sale stood; the other sales' lines none of it.
             for (const OriginPart& part : FGoneOrigins) {
@@ -863,6 +870,17 @@ void TBC_bill::SplitAdjustmentVat()
                         gross = RoundExt(gross + part);
                         vat = RoundExt(vat + (rate != 0 ? vatOf(part, rate) : 0));
                     }
+            // Of several sales, what each one's percent gives on its own lines here beside its shares at the rates is
+            // that sale's: its last part here keeps it, and the lines keep what the return books. What is posted
+            // stays as it was, the rest and its VAT shared over all the lines, and the VAT that the lines keep too.
+            if (!sole && rest != 0)
+                for (const auto& [sale, left] : RestOfEachSale(*which, booked, bases, givenOf))
+                    if (const auto rate = lastRateOf.find(sale); rate != lastRateOf.end())
+                        if (const auto kept = FRateSharesOfOrigins.find({sale, rate->second});
+                            kept != FRateSharesOfOrigins.end()) {
+                            Extended& gross = which->IsDiscount ? kept->second.Discount : kept->second.Addition;
+                            gross = RoundExt(gross + left);
+                        }
         } else if (follows && bill_type->btype_usettc)
             for (const OriginPart& part : FOriginParts) {
                 const auto found = bases.find(part.Uuid);
@@ -882,6 +900,37 @@ void TBC_bill::SplitAdjustmentVat()
     FDiscountVat = Round(SumOf(FDiscountVatByRate));
     FAdditionVat = Round(SumOf(FAdditionVatByRate));
     KeepAdjustmentVatAsStored();
+}
+
+// Of a return of several sales that follows them, what each sale's percent gives on its own lines here less what they
+// keep of it at the rates, by sale: where the return books just what the percents give on those lines, each of them
+// the sale's own. None where it books otherwise, a sale is gone under it, or lines of no sale carry a part.
+std::map<QString, Extended> TBC_bill::RestOfEachSale(const Adjustment& which, Extended booked,
+                                                     const std::map<QString, Extended>& bases,
+                                                     const std::map<QString, Extended>& given) const
+{
+    std::map<QString, Extended> rests;
+    if (FOriginParts.size() < 2 || !FGoneOrigins.empty())
+        return rests;
+    Extended sum = 0;
+    for (const auto& [origin, base] : bases)
+        if (base != 0 && std::ranges::find(FOriginParts, origin, &OriginPart::Uuid) == FOriginParts.end())
+            return {};
+    for (const OriginPart& part : FOriginParts) {
+        const auto found = bases.find(part.Uuid);
+        if (found == bases.end())
+            continue;
+        const Extended percent = which.IsDiscount ? part.Percents.first : part.Percents.second;
+        const Extended own =
+            Round(percent * (part.Taken + Round(found->second)) / 100) - Round(percent * part.Taken / 100);
+        sum += own;
+        if (const auto kept = given.find(part.Uuid); kept != given.end())
+            rests[part.Uuid] = RoundExt(own - kept->second);
+    }
+    const Extended halfCent = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits()) / 2;
+    if (std::abs(RoundExt(sum - booked)) >= halfCent)
+        return {};
+    return rests;
 }
 
 // A stored return's discount or addition that no longer follows its sales but stands as it was stored keeps on its
@@ -1476,9 +1525,12 @@ std::optional<TBC_bill::SaleShare> TBC_bill::ShareOfSaleValue(const Adjustment& 
     for (const auto& [rate, took] : PricesOfOrigin(origin))
         here += took;
     // Where bills of other kinds took lines of it too, or its lines' own discounts stand apart from its percents' base,
-    // what its returns took is no measure of what the bills made from it took: it is shared as before.
+    // what its returns took is no measure of what the bills made from it took: it is shared as before. The returns
+    // carry back the rounding of its prices beside theirs, each the cent that its place among them gives: once one of
+    // them was deleted, those left carry a cent beside what their prices round to, which is still what they took.
     const Extended halfCent = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits()) / 2;
-    if (std::abs(Round(others) - FOriginsTaken) >= halfCent)
+    const auto apart = [&](Extended taken) { return std::abs(taken - FOriginsTaken) >= halfCent; };
+    if (apart(Round(others)) && (!origin.RoundingByOthers || apart(Round(others + *origin.RoundingByOthers))))
         return std::nullopt;
     const Extended value = which.IsDiscount ? origin.Discount : origin.Addition;
     const auto upTo = [&](Extended taken) {
