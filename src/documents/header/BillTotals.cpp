@@ -904,33 +904,62 @@ void TBC_bill::SplitAdjustmentVat()
 
 // Of a return of several sales that follows them, what each sale's percent gives on its own lines here less what they
 // keep of it at the rates, by sale: where the return books just what the percents give on those lines, each of them
-// the sale's own. None where it books otherwise, a sale is gone under it, or lines of no sale carry a part.
+// the sale's own. A return being made books beside the percents what the others' lines carry apart from what the
+// percents gave on theirs: each sale's lines then take what its percent gives on all that the returns took of it with
+// these, less what the others' lines carry of it, so that the returns of each sale add up to its own value. None
+// where it books otherwise, a sale is gone under it, or lines of no sale carry a part.
 std::map<QString, Extended> TBC_bill::RestOfEachSale(const Adjustment& which, Extended booked,
                                                      const std::map<QString, Extended>& bases,
                                                      const std::map<QString, Extended>& given) const
 {
-    std::map<QString, Extended> rests;
     if (FOriginParts.size() < 2 || !FGoneOrigins.empty())
-        return rests;
-    Extended sum = 0;
+        return {};
     for (const auto& [origin, base] : bases)
         if (base != 0 && std::ranges::find(FOriginParts, origin, &OriginPart::Uuid) == FOriginParts.end())
             return {};
+    const Extended cent = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits());
+    // Each sale's own, and beside what the others' lines carry of it where that is known and within the cent that
+    // each of its parts at a rate rounds to: further off, the sale was changed since they took their part.
+    std::map<QString, Extended> own, besideOthers;
+    bool othersKnown = !FStoredReturn;
     for (const OriginPart& part : FOriginParts) {
         const auto found = bases.find(part.Uuid);
         if (found == bases.end())
             continue;
         const Extended percent = which.IsDiscount ? part.Percents.first : part.Percents.second;
-        const Extended own =
-            Round(percent * (part.Taken + Round(found->second)) / 100) - Round(percent * part.Taken / 100);
-        sum += own;
-        if (const auto kept = given.find(part.Uuid); kept != given.end())
-            rests[part.Uuid] = RoundExt(own - kept->second);
+        const Extended before = Round(percent * part.Taken / 100);
+        own[part.Uuid] = Round(percent * (part.Taken + Round(found->second)) / 100) - before;
+        const auto origin = std::ranges::find(FOriginRates, part.Uuid, &OriginRates::Sale);
+        if (!othersKnown || origin == FOriginRates.end() || !origin->CarriedKnown || !origin->SharesKnown) {
+            othersKnown = false;
+            continue;
+        }
+        Extended carried = 0;
+        for (const auto& [rate, shares] : origin->SharesCarried)
+            carried += which.IsDiscount ? shares.Discount : shares.Addition;
+        const auto parts =
+            std::ranges::count_if(PricesOfOrigin(*origin), [](const auto& atRate) { return atRate.second != 0; });
+        if (std::abs(RoundExt(before - carried)) >= cent * Extended(parts) + cent / 2)
+            othersKnown = false;
+        else
+            besideOthers[part.Uuid] = RoundExt(own[part.Uuid] + before - carried);
     }
-    const Extended halfCent = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits()) / 2;
-    if (std::abs(RoundExt(sum - booked)) >= halfCent)
-        return {};
-    return rests;
+    const auto restsOf = [&](const std::map<QString, Extended>& shares) -> std::optional<std::map<QString, Extended>> {
+        Extended sum = 0;
+        std::map<QString, Extended> rests;
+        for (const auto& [sale, share] : shares) {
+            sum += share;
+            if (const auto kept = given.find(sale); kept != given.end())
+                rests[sale] = RoundExt(share - kept->second);
+        }
+        if (std::abs(RoundExt(sum - booked)) >= cent / 2)
+            return std::nullopt;
+        return rests;
+    };
+    if (othersKnown)
+        if (auto rests = restsOf(besideOthers))
+            return *rests;
+    return restsOf(own).value_or(std::map<QString, Extended>());
 }
 
 // A stored return's discount or addition that no longer follows its sales but stands as it was stored keeps on its

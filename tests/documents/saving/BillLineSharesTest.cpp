@@ -4715,6 +4715,13 @@ const LargeAdditionCase LargeAdditionCases[] = {
     // Of two sales at 2005.83 % and 807 %, each one's percent on its own lines here leaves its rest beside its shares
     // at the rates: its own last part keeps it (before, the lines kept 5 cents beside what the return booked).
     {"twoSalesPricesWithVat", VatIncluded, false, RiceWithItsOwnDiscountAndOil, 6380.96, {3, 8}, 2567.23},
+    // The same, in three returns: the last books a cent beside the percents on its lines, as the others' lines carry
+    // a cent less of one sale than its percent gave on them; that sale's lines take it, and each sale's returns give
+    // back its own addition (before, the lines kept 2 cents beside what the return booked, and the returns together
+    // gave back 2 cents more of one sale than its addition). In dollars, beside a line at no price, and without VAT.
+    {"twoSalesInThreeReturns", VatIncluded, false, RiceWithItsOwnDiscountAndOil, 6380.96, {1, 3, 7}, 2567.23},
+    {"twoSalesDollarsPricesWithVat", VatIncluded, true, CakeWithItsOwnDiscountAndRiceAtNoPrice, 73.06, {3, 5}, 31.17},
+    {"twoSalesWithoutVat", NoVat, false, RiceWithItsOwnDiscountAndOil, 6380.96, {1, 3, 7}, 2567.23},
 };
 
 }  // namespace
@@ -4734,14 +4741,18 @@ TEST_P(ReturnsOfALargeAddition, KeepOnTheirLinesWhatTheyBook)
     sale->SetBillAdd(which.Addition);
     ASSERT_TRUE(sale->SaveData());
     IntArray sales{sale->bill_id};
+    std::vector<std::pair<QString, Extended>> additions{{sale->bill_uuid, sale->BillAdd()}};
     const int lines = int(which.Lines(cake, oil, rice).size());
     if (which.SecondAddition != 0) {
         auto second = company.NewBill(SalesBill, client);
+        if (which.Dollars)
+            second->Setcur_id(dollar);
         for (const LineSpec& line : which.Lines(cake, oil, rice))
             company.AddLine(*second, line);
         second->SetBillAdd(which.SecondAddition);
         ASSERT_TRUE(second->SaveData());
         sales << second->bill_id;
+        additions.emplace_back(second->bill_uuid, second->BillAdd());
     }
     Extended given = 0;
     for (int step = 0; step < which.Taken.size(); ++step) {
@@ -4771,6 +4782,13 @@ TEST_P(ReturnsOfALargeAddition, KeepOnTheirLinesWhatTheyBook)
         given += back->BillAdd();
     }
     EXPECT_THAT(given, IsAmount(double(which.Addition + which.SecondAddition)));
+    // The lines of each sale's returns keep, together, its own addition.
+    for (const auto& [uuid, addition] : additions)
+        EXPECT_THAT(
+            Db.RunSelect(Sql("select coalesce(sum(bd_backadd), 0) from bill_detail where bd_Ref_uuid = {}", uuid),
+                         Extended(0)),
+            IsAmount(double(addition)))
+            << "of " << uuid.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReturnsOfALargeAddition, testing::ValuesIn(LargeAdditionCases),
