@@ -766,6 +766,9 @@ private:
         // What all the other returns, those stored after this one too, took of its lines at each rate, and the VAT
         // that their lines carry there; unknown where one of them is in another currency than this bill.
         std::map<Extended, Extended> TakenByOthers, VatCarried;
+        // Of those lines, the rounding of the sale's prices that they carry back beside their prices; unknown where
+        // one of them was stored without it, or carries a rounding of the lines' own discounts or additions.
+        std::optional<Extended> RoundingByOthers;
         bool CarriedKnown = false;
         QString Sale;  // its uuid, that its lines on the returns are of
         // What all the other returns carry at each rate of its discount and addition and of their VAT, as their lines
@@ -788,6 +791,9 @@ private:
     // Where asked, what each would take beside the returns before this one alone.
     // Where bases are given, of lines that come to those of each sale.
     const OriginRates* SoleOriginOfLines() const;
+    std::map<QString, Extended> RestOfEachSale(const Adjustment& which, Extended booked,
+                                               const std::map<QString, Extended>& bases,
+                                               const std::map<QString, Extended>& given) const;
     std::map<QString, RateShare> SharesOfOriginsAtNoRate(std::map<QString, RateShare>* beside = nullptr,
                                                          const std::map<QString, Extended>* bases = nullptr) const;
     // Of those, the discount's or the addition's together, where every line with a base is of a sale that they cover.

@@ -410,7 +410,10 @@ void TBC_bill::TakeRatesOfOrigins(std::vector<OriginRates> rates, TakenFrom from
                       sum(d.bd_backdisc) as discount, sum(d.bd_backdiscvat) as discount_vat,
                       sum(d.bd_backadd) as addition, sum(d.bd_backaddvat) as addition_vat,
                       sum(d.bd_backdisc is null or d.bd_backdiscvat is null or d.bd_backadd is null
-                          or d.bd_backaddvat is null) as unknown
+                          or d.bd_backaddvat is null) as unknown,
+                      coalesce(sum(d.bd_backround), 0) as rounding,
+                      sum(d.bd_backround is null or coalesce(d.bd_backrounddisc, 1) != 0
+                          or coalesce(d.bd_backroundadd, 1) != 0) as rounding_unknown
                from {} d join {} b on b.Bill_ID = d.Bill_ID
                     join bill_type t on t.BType_ID = b.Bill_Type_ID
                     left join units u on u.Ut_Id = d.Unit_ID
@@ -419,8 +422,13 @@ void TBC_bill::TakeRatesOfOrigins(std::vector<OriginRates> rates, TakenFrom from
                group by 1)",
             rateColumn, own, FCur_Id, GetBillDetTb(), GetBillTb(), uuid, bill_id));
         origin.CarriedKnown = origin.SharesKnown = true;
+        origin.RoundingByOthers = Extended(0);
         for (const Row& row : others) {
             const Extended rate = row["bd_vatper"].AsFloat();
+            if (row["rounding_unknown"].AsInteger() != 0)
+                origin.RoundingByOthers.reset();
+            else if (origin.RoundingByOthers)
+                *origin.RoundingByOthers += row["rounding"].AsFloat();
             origin.TakenByOthers[rate] = row["taken"].AsFloat();
             origin.VatCarried[rate] = row["vat"].AsFloat();
             if (row["elsewhere"].AsInteger() != 0)

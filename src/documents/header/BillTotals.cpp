@@ -557,6 +557,28 @@ void TBC_bill::ShareReturnOverOrigins()
     const OriginRates* sole = SoleOriginOfLines();
     const auto last =
         sole ? FRateSharesOfOrigins.find({sole->Sale, FReturnedShares.back().Rate}) : FRateSharesOfOrigins.end();
+    // Of several, what each sale's percent gives on its own lines here beside its shares at the rates is that sale's,
+    // as where the prices include the VAT: its last part here keeps it. What is posted stays as it was.
+    if (!sole && FReturnedDrift != 0) {
+        const std::map<QString, Extended> bases = BasesByOrigin();
+        for (const Adjustment* which : {&Adjustment::Discount, &Adjustment::Addition}) {
+            if (which->IsDiscount ? !discount : !addition)
+                continue;
+            std::map<QString, Extended> givenOf;
+            std::map<QString, Extended> lastRateOf;
+            for (const auto& [key, kept] : FRateSharesOfOrigins) {
+                givenOf[key.first] += which->IsDiscount ? kept.Discount : kept.Addition;
+                lastRateOf[key.first] = key.second;
+            }
+            const Extended booked = which->IsDiscount ? FBillDiscount : FBillAdd - tax;
+            for (const auto& [sale, left] : RestOfEachSale(*which, booked, bases, givenOf))
+                if (const auto kept = FRateSharesOfOrigins.find({sale, lastRateOf[sale]});
+                    kept != FRateSharesOfOrigins.end() && left != 0) {
+                    Extended& gross = which->IsDiscount ? kept->second.Discount : kept->second.Addition;
+                    gross = RoundExt(gross + left);
+                }
+        }
+    }
     if (last == FRateSharesOfOrigins.end())
         return;
     Extended keptDiscount = 0, keptAddition = 0;
@@ -779,8 +801,10 @@ void TBC_bill::SplitAdjustmentVat()
     // that rate with these, less what all the other returns carry there: its VAT so too, so that the returns of the
     // sale carry back its VAT at the cent, whichever of them was saved last. Answers what that gives, or nothing where
     // the sale's lines had no price.
+    std::map<QString, Extended> lastRateOf;  // of each sale, the rate of its last part here
     const auto shareAtRates = [&](const OriginRates& origin, bool discount,
                                   std::vector<RateVat>& parts) -> std::optional<Extended> {
+        lastRateOf.erase(origin.Sale);
         if (origin.Gross == 0)
             return std::nullopt;
         const std::map<Extended, Extended> mine = PricesOfOrigin(origin);
@@ -796,6 +820,7 @@ void TBC_bill::SplitAdjustmentVat()
             (discount ? kept.DiscountVat : kept.AdditionVat) = vat;
             add(parts, {rate, vat, gross}, origin.Uuid.isEmpty() ? nullptr : &origin.Uuid);
             given += gross;
+            lastRateOf[origin.Sale] = rate;
         }
         return RoundExt(given);
     };
@@ -811,9 +836,13 @@ void TBC_bill::SplitAdjustmentVat()
         // What the rounding of the sales' percents leaves beside that, and the share of lines of no sale, the lines
         // take as the rates come to them.
         if (follows && !FOriginRates.empty()) {
+            const Extended booked = rest;
+            std::map<QString, Extended> givenOf;
             for (const OriginRates& origin : FOriginRates)
-                if (const std::optional<Extended> given = shareAtRates(origin, which->IsDiscount, *parts))
+                if (const std::optional<Extended> given = shareAtRates(origin, which->IsDiscount, *parts)) {
                     rest = RoundExt(rest - *given);
+                    givenOf[origin.Sale] = *given;
+                }
             // Of a sale deleted under the return, its lines carry what they kept of its discount and addition, at
             // their own rates, as they carried it while the sale stood; the other sales' lines none of it.
             for (const OriginPart& part : FGoneOrigins) {
@@ -863,6 +892,17 @@ void TBC_bill::SplitAdjustmentVat()
                         gross = RoundExt(gross + part);
                         vat = RoundExt(vat + (rate != 0 ? vatOf(part, rate) : 0));
                     }
+            // Of several sales, what each one's percent gives on its own lines here beside its shares at the rates is
+            // that sale's: its last part here keeps it, and the lines keep what the return books. What is posted
+            // stays as it was, the rest and its VAT shared over all the lines, and the VAT that the lines keep too.
+            if (!sole && rest != 0)
+                for (const auto& [sale, left] : RestOfEachSale(*which, booked, bases, givenOf))
+                    if (const auto rate = lastRateOf.find(sale); rate != lastRateOf.end())
+                        if (const auto kept = FRateSharesOfOrigins.find({sale, rate->second});
+                            kept != FRateSharesOfOrigins.end()) {
+                            Extended& gross = which->IsDiscount ? kept->second.Discount : kept->second.Addition;
+                            gross = RoundExt(gross + left);
+                        }
         } else if (follows && bill_type->btype_usettc)
             for (const OriginPart& part : FOriginParts) {
                 const auto found = bases.find(part.Uuid);
@@ -882,6 +922,66 @@ void TBC_bill::SplitAdjustmentVat()
     FDiscountVat = Round(SumOf(FDiscountVatByRate));
     FAdditionVat = Round(SumOf(FAdditionVatByRate));
     KeepAdjustmentVatAsStored();
+}
+
+// Of a return of several sales that follows them, what each sale's percent gives on its own lines here less what they
+// keep of it at the rates, by sale: where the return books just what the percents give on those lines, each of them
+// the sale's own. A return being made books beside the percents what the others' lines carry apart from what the
+// percents gave on theirs: each sale's lines then take what its percent gives on all that the returns took of it with
+// these, less what the others' lines carry of it, so that the returns of each sale add up to its own value. None
+// where it books otherwise, a sale is gone under it, or lines of no sale carry a part.
+std::map<QString, Extended> TBC_bill::RestOfEachSale(const Adjustment& which, Extended booked,
+                                                     const std::map<QString, Extended>& bases,
+                                                     const std::map<QString, Extended>& given) const
+{
+    if (FOriginParts.size() < 2 || !FGoneOrigins.empty())
+        return {};
+    for (const auto& [origin, base] : bases)
+        if (base != 0 && std::ranges::find(FOriginParts, origin, &OriginPart::Uuid) == FOriginParts.end())
+            return {};
+    const Extended cent = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits());
+    // Each sale's own, and beside what the others' lines carry of it where that is known and within the cent that
+    // each of its parts at a rate rounds to: further off, the sale was changed since they took their part.
+    std::map<QString, Extended> own, besideOthers;
+    bool othersKnown = !FStoredReturn;
+    for (const OriginPart& part : FOriginParts) {
+        const auto found = bases.find(part.Uuid);
+        if (found == bases.end())
+            continue;
+        const Extended percent = which.IsDiscount ? part.Percents.first : part.Percents.second;
+        const Extended before = Round(percent * part.Taken / 100);
+        own[part.Uuid] = Round(percent * (part.Taken + Round(found->second)) / 100) - before;
+        const auto origin = std::ranges::find(FOriginRates, part.Uuid, &OriginRates::Sale);
+        if (!othersKnown || origin == FOriginRates.end() || !origin->CarriedKnown || !origin->SharesKnown) {
+            othersKnown = false;
+            continue;
+        }
+        Extended carried = 0;
+        for (const auto& [rate, shares] : origin->SharesCarried)
+            carried += which.IsDiscount ? shares.Discount : shares.Addition;
+        const auto parts =
+            std::ranges::count_if(PricesOfOrigin(*origin), [](const auto& atRate) { return atRate.second != 0; });
+        if (std::abs(RoundExt(before - carried)) >= cent * Extended(parts) + cent / 2)
+            othersKnown = false;
+        else
+            besideOthers[part.Uuid] = RoundExt(own[part.Uuid] + before - carried);
+    }
+    const auto restsOf = [&](const std::map<QString, Extended>& shares) -> std::optional<std::map<QString, Extended>> {
+        Extended sum = 0;
+        std::map<QString, Extended> rests;
+        for (const auto& [sale, share] : shares) {
+            sum += share;
+            if (const auto kept = given.find(sale); kept != given.end())
+                rests[sale] = RoundExt(share - kept->second);
+        }
+        if (std::abs(RoundExt(sum - booked)) >= cent / 2)
+            return std::nullopt;
+        return rests;
+    };
+    if (othersKnown)
+        if (auto rests = restsOf(besideOthers))
+            return *rests;
+    return restsOf(own).value_or(std::map<QString, Extended>());
 }
 
 // A stored return's discount or addition that no longer follows its sales but stands as it was stored keeps on its
@@ -1476,9 +1576,12 @@ std::optional<TBC_bill::SaleShare> TBC_bill::ShareOfSaleValue(const Adjustment& 
     for (const auto& [rate, took] : PricesOfOrigin(origin))
         here += took;
     // Where bills of other kinds took lines of it too, or its lines' own discounts stand apart from its percents' base,
-    // what its returns took is no measure of what the bills made from it took: it is shared as before.
+    // what its returns took is no measure of what the bills made from it took: it is shared as before. The returns
+    // carry back the rounding of its prices beside theirs, each the cent that its place among them gives: once one of
+    // them was deleted, those left carry a cent beside what their prices round to, which is still what they took.
     const Extended halfCent = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits()) / 2;
-    if (std::abs(Round(others) - FOriginsTaken) >= halfCent)
+    const auto apart = [&](Extended taken) { return std::abs(taken - FOriginsTaken) >= halfCent; };
+    if (apart(Round(others)) && (!origin.RoundingByOthers || apart(Round(others + *origin.RoundingByOthers))))
         return std::nullopt;
     const Extended value = which.IsDiscount ? origin.Discount : origin.Addition;
     const auto upTo = [&](Extended taken) {

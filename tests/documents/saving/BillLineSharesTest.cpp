@@ -4669,7 +4669,8 @@ namespace {
 
 // A sale whose addition is many times its lines, on a base that a line's own discount or the currency leaves a half
 // cent from what its lines weigh: its first line's own discount, its addition, and how many of that line each return
-// takes back (the other lines go with the last).
+// takes back (the other lines go with the last). Where a second addition is given, a second sale of the same lines
+// with it, and each return is of both, taking as many of each one's first line.
 struct LargeAdditionCase
 {
     const char* Name;
@@ -4678,6 +4679,7 @@ struct LargeAdditionCase
     QList<LineSpec> (*Lines)(const TestMaterial& cake, const TestMaterial& oil, const TestMaterial& rice);
     Extended Addition;
     QList<double> Taken;
+    Extended SecondAddition = 0;
 };
 
 void PrintTo(const LargeAdditionCase& which, std::ostream* out)
@@ -4710,6 +4712,20 @@ const LargeAdditionCase LargeAdditionCases[] = {
     // In dollars, 5 % off 8 x 1.73 at 5 % VAT, beside a line at no price: 13.148 of the lines, 13.15 of the base.
     {"dollarsVatOnTop", VatOnTop, true, CakeWithItsOwnDiscountAndRiceAtNoPrice, 73.06, {3, 5}},
     {"dollarsPricesWithVat", VatIncluded, true, CakeWithItsOwnDiscountAndRiceAtNoPrice, 73.06, {3, 5}},
+    // Of two sales at 2005.83 % and 807 %, each one's percent on its own lines here leaves its rest beside its shares
+    // at the rates: its own last part keeps it (before, the lines kept 5 cents beside what the return booked).
+    {"twoSalesPricesWithVat", VatIncluded, false, RiceWithItsOwnDiscountAndOil, 6380.96, {3, 8}, 2567.23},
+    // The same, in three returns: the last books a cent beside the percents on its lines, as the others' lines carry
+    // a cent less of one sale than its percent gave on them; that sale's lines take it, and each sale's returns give
+    // back its own addition (before, the lines kept 2 cents beside what the return booked, and the returns together
+    // gave back 2 cents more of one sale than its addition). In dollars, beside a line at no price, and without VAT.
+    {"twoSalesInThreeReturns", VatIncluded, false, RiceWithItsOwnDiscountAndOil, 6380.96, {1, 3, 7}, 2567.23},
+    {"twoSalesDollarsPricesWithVat", VatIncluded, true, CakeWithItsOwnDiscountAndRiceAtNoPrice, 73.06, {3, 5}, 31.17},
+    {"twoSalesWithoutVat", NoVat, false, RiceWithItsOwnDiscountAndOil, 6380.96, {1, 3, 7}, 2567.23},
+    // Where the VAT is added on top, so too: each sale's last part keeps its rest (before, the lines kept cents
+    // beside what the return booked).
+    {"twoSalesVatOnTop", VatOnTop, false, RiceWithItsOwnDiscountAndOil, 6380.96, {1, 3, 7}, 2567.23},
+    {"twoSalesDollarsVatOnTop", VatOnTop, true, CakeWithItsOwnDiscountAndRiceAtNoPrice, 73.06, {3, 5}, 31.17},
 };
 
 }  // namespace
@@ -4728,17 +4744,33 @@ TEST_P(ReturnsOfALargeAddition, KeepOnTheirLinesWhatTheyBook)
         company.AddLine(*sale, line);
     sale->SetBillAdd(which.Addition);
     ASSERT_TRUE(sale->SaveData());
+    IntArray sales{sale->bill_id};
+    std::vector<std::pair<QString, Extended>> additions{{sale->bill_uuid, sale->BillAdd()}};
+    const int lines = int(which.Lines(cake, oil, rice).size());
+    if (which.SecondAddition != 0) {
+        auto second = company.NewBill(SalesBill, client);
+        if (which.Dollars)
+            second->Setcur_id(dollar);
+        for (const LineSpec& line : which.Lines(cake, oil, rice))
+            company.AddLine(*second, line);
+        second->SetBillAdd(which.SecondAddition);
+        ASSERT_TRUE(second->SaveData());
+        sales << second->bill_id;
+        additions.emplace_back(second->bill_uuid, second->BillAdd());
+    }
     Extended given = 0;
     for (int step = 0; step < which.Taken.size(); ++step) {
         SCOPED_TRACE(step);
         const bool last = step + 1 == which.Taken.size();
         auto back = company.NewBill(SalesReturnBill, 0);
         IntArray kept;
-        ASSERT_TRUE(back->LoadRef({sale->bill_id}, kept));
-        if (!last)
-            while (back->bill_detailsList->Count() > 1)
-                back->bill_detailsList->Delete(&Line(*back, back->bill_detailsList->Count() - 1), true);
-        Line(*back, 0).SetUnitAmount(which.Taken[step]);
+        ASSERT_TRUE(back->LoadRef(sales, kept));
+        // Of each sale, its first line alone; taken as many of each.
+        for (int index = back->bill_detailsList->Count() - 1; !last && index >= 0; --index)
+            if (index % lines != 0)
+                back->bill_detailsList->Delete(&Line(*back, index), true);
+        for (int index = 0; index < back->bill_detailsList->Count(); index += last ? lines : 1)
+            Line(*back, index).SetUnitAmount(which.Taken[step]);
         ASSERT_TRUE(back->SaveData());
         const auto keptOf = [&] {
             return Db.RunSelect(
@@ -4753,7 +4785,14 @@ TEST_P(ReturnsOfALargeAddition, KeepOnTheirLinesWhatTheyBook)
         EXPECT_THAT(keptOf(), IsAmount(double(back->BillAdd())));
         given += back->BillAdd();
     }
-    EXPECT_THAT(given, IsAmount(double(which.Addition)));
+    EXPECT_THAT(given, IsAmount(double(which.Addition + which.SecondAddition)));
+    // The lines of each sale's returns keep, together, its own addition.
+    for (const auto& [uuid, addition] : additions)
+        EXPECT_THAT(
+            Db.RunSelect(Sql("select coalesce(sum(bd_backadd), 0) from bill_detail where bd_Ref_uuid = {}", uuid),
+                         Extended(0)),
+            IsAmount(double(addition)))
+            << "of " << uuid.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReturnsOfALargeAddition, testing::ValuesIn(LargeAdditionCases),
@@ -4793,4 +4832,42 @@ TEST_P(ReturnKeepsWhatItBooksAtHome, OpenedAndTakingMoreFollowsALargeAddition)
     ASSERT_TRUE(again->SaveData());
     EXPECT_EQ(Stored(*again), made);
     EXPECT_EQ(ChangesSince(snapshot), "");
+}
+
+// The same sale, a tea taken back twice, the first of the two deleted: the one left carries the cent that its place
+// after the first gave it, 379.26. A tea taken back again then takes the sale's value shared by the lines' prices
+// beside it, 379.25 (before, the percent of its own line at the cent, 379.21), its line keeps that, and the rest gives
+// back what the sale has left: together they give back the sale's discount and addition.
+TEST_P(ReturnKeepsWhatItBooksAtHome, ALargePercentOfLinesAtAHalfCentAfterADeletedReturn)
+{
+    const KeptCase& which = GetParam();
+    UseVat(Db, which.Vat, SalesBill, SalesReturnBill);
+    if (which.BothFlags)
+        Db.Execute(Sql("update bill_type set btype_usevat = 1, btype_usettc = 1 where BType_ID in ({}, {})", SalesBill,
+                       SalesReturnBill));
+    auto sale = company.NewBill(SalesBill, client, {{tea, 5, 32.625}});
+    sale->SetBillDiscountPercent(14);
+    sale->SetBillAddPercent(1162.5);
+    ASSERT_TRUE(sale->SaveData());
+    auto first = TakeBack(*sale, 1);
+    std::vector<Bill> returns;
+    returns.push_back(TakeBack(*sale, 1));
+    Answers = {true, true};
+    ASSERT_TRUE(Load(*first)->DelBill());
+    returns.push_back(TakeBack(*sale, 1));
+    EXPECT_AMOUNT(returns.back()->BillAdd(), 379.25);
+    returns.push_back(company.NewReturn(SalesReturnBill, sale->bill_id));
+    ASSERT_TRUE(returns.back()->SaveData());
+    double discount = 0, addition = 0;
+    for (const Bill& back : returns) {
+        const TQuery kept = Db.Query(Sql(R"(select sum(bd_backdisc) as discount, sum(bd_backadd) as addition
+                                            from bill_detail where Bill_ID = {})",
+                                         back->bill_id));
+        EXPECT_AMOUNT(back->BillDiscount(), kept["discount"].AsFloat()) << "bill " << back->bill_id;
+        EXPECT_AMOUNT(back->BillAdd(), kept["addition"].AsFloat()) << "bill " << back->bill_id;
+        discount += double(back->BillDiscount());
+        addition += double(back->BillAdd());
+    }
+    EXPECT_AMOUNT(addition, double(sale->BillAdd()));
+    EXPECT_AMOUNT(discount, double(sale->BillDiscount()));
 }
