@@ -47,6 +47,23 @@ protected:
         Local = SaveBill(19, std::move(bill));
     }
 
+    // A receipt of 3.03 pounds on a day of March, in two rows of cash.
+    void SaveReceiptInCents(int day)
+    {
+        const auto cash = [&](double pounds) {
+            return PostingValues{.FMM_Acc_Id = Template::Cash, .FMM_Val = pounds, .FCur_Id = Pound, .FCur_Equal = 3.75};
+        };
+        SaveVoucher(day, Template::Receipt,
+                    {{.FMM_Acc_Id = Abroad.Account,
+                      .FMM_Val = -3.03,
+                      .FCur_Id = Pound,
+                      .FCur_Equal = 3.75,
+                      .FClient_accid = Abroad.AccountLink,
+                      .Fmm_RAcc_id = Template::Cash},
+                     cash(1.01),
+                     cash(2.02)});
+    }
+
     ReportAnswer Statement(const ControlValues& values)
     {
         return RunReport(session, 63, ControlValues{{"Frame_Acc_Client", Abroad.Id}} + values);
@@ -225,18 +242,7 @@ TEST_F(ForeignStatement, TheLedgerRowsAddUpToTheBooks)
 // postings.
 TEST_F(ForeignStatement, TheSidesAreOneFigureInEachReport)
 {
-    const auto cash = [&](double pounds) {
-        return PostingValues{.FMM_Acc_Id = Template::Cash, .FMM_Val = pounds, .FCur_Id = Pound, .FCur_Equal = 3.75};
-    };
-    SaveVoucher(20, Template::Receipt,
-                {{.FMM_Acc_Id = Abroad.Account,
-                  .FMM_Val = -3.03,
-                  .FCur_Id = Pound,
-                  .FCur_Equal = 3.75,
-                  .FClient_accid = Abroad.AccountLink,
-                  .Fmm_RAcc_id = Template::Cash},
-                 cash(1.01),
-                 cash(2.02)});
+    SaveReceiptInCents(20);
     const ControlValues month{{"DFrom", Day(2024, 3, 1)}, {"DTo", Day(2024, 3, 31)}};
     // The receipt's day alone, where its rows are the only ones.
     const ControlValues day{{"DFrom", Day(2024, 3, 20)}, {"DTo", Day(2024, 3, 20)}};
@@ -475,18 +481,7 @@ TEST_F(ForeignStatement, TheComparisonsColumnsAreTheLedgersOverTheirDays)
     company.Insert("Currency_Bulletin", Sql("cb_curid = {}, cb_CurEqaul = 4.12345678912345, cb_Sdate = '2024-03-10', "
                                             "cb_Edate = '2024-03-17'",
                                             Pound));
-    const auto cash = [&](double pounds) {
-        return PostingValues{.FMM_Acc_Id = Template::Cash, .FMM_Val = pounds, .FCur_Id = Pound, .FCur_Equal = 3.75};
-    };
-    SaveVoucher(16, Template::Receipt,
-                {{.FMM_Acc_Id = Abroad.Account,
-                  .FMM_Val = -3.03,
-                  .FCur_Id = Pound,
-                  .FCur_Equal = 3.75,
-                  .FClient_accid = Abroad.AccountLink,
-                  .Fmm_RAcc_id = Template::Cash},
-                 cash(1.01),
-                 cash(2.02)});
+    SaveReceiptInCents(16);
     const QList<int> accounts{Abroad.Account, int(Template::Cash), int(Template::Sales), Samir.Account};
     // The periods' last days, the day before the range first.
     const QList<int> ends{4, 7, 10, 13, 16, 19};

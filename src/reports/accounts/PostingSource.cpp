@@ -29,10 +29,13 @@ RateSource PostingSource::RateOfOther(int position)
     return {.CurBullTbl = Sql("bulletin{}", position)};
 }
 
-Sql PostingSource::RateJoins(const Sql& date) const
+Sql PostingSource::RateJoins(const Sql& date, const Sql& reportRateWhen) const
 {
     const Sql switchedOff = SqlIf(!UseDatedRates, "and false");
-    Sql joins = Currency.Join(date) + switchedOff;
+    Sql joins = (reportRateWhen.IsEmpty() ? Currency.Join(date)
+                                          : Accounts::AddCurrBulletinjoin(date, Sql("{}", Currency.Id),
+                                                                          "Currency_Bulletin", reportRateWhen)) +
+                switchedOff;
     for (int i = 0; i < OtherCurrencies.size(); ++i) {
         const Sql table("Currency_Bulletin {}", RateOfOther(i).CurBullTbl);
         joins += Accounts::AddCurrBulletinjoin(date, OtherCurrencies[i].Cur_Id, table) + switchedOff;
@@ -48,16 +51,8 @@ Sql PostingSource::From() const
 
 Sql PostingSource::FromForOwnValues() const
 {
-    const Sql own = Sql("acc_moneymoves.Cur_Id <> {}", Currency.Id);
-    Sql joins =
-        Accounts::AddCurrBulletinjoin("acc_moneymoves.mm_Date", Sql("{}", Currency.Id), "Currency_Bulletin", own) +
-        SqlIf(!UseDatedRates, "and false");
-    for (int i = 0; i < OtherCurrencies.size(); ++i) {
-        const Sql table("Currency_Bulletin {}", RateOfOther(i).CurBullTbl);
-        joins += Accounts::AddCurrBulletinjoin("acc_moneymoves.mm_Date", OtherCurrencies[i].Cur_Id, table) +
-                 SqlIf(!UseDatedRates, "and false");
-    }
-    return "from acc_moneymoves join acc_bonds on acc_bonds.Bn_Id = acc_moneymoves.MM_Bn_Id" + joins;
+    return "from acc_moneymoves join acc_bonds on acc_bonds.Bn_Id = acc_moneymoves.MM_Bn_Id" +
+           RateJoins("acc_moneymoves.mm_Date", Sql("acc_moneymoves.Cur_Id <> {}", Currency.Id));
 }
 
 Sql PostingSource::IsOpening() const

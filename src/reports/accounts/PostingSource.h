@@ -33,8 +33,9 @@ struct PostingSource
     // Debit is positive.
     Sql Value(const Tu_session& session) const;
 
-    // The joins that conversions need on a day: into the report's currency, and into each of OtherCurrencies.
-    Sql RateJoins(const Sql& date) const;
+    // The joins that conversions need on a day: into the report's currency, and into each of OtherCurrencies. The
+    // dated rate of the report's currency is looked for only where reportRateWhen holds, if it is given.
+    Sql RateJoins(const Sql& date, const Sql& reportRateWhen = {}) const;
     static RateSource RateOfOther(int position);
     // Rows in other currencies are not read at all.
     bool DropsOtherCurrencies() const { return OnlyOwnCurrency && OtherCurrencies.isEmpty(); }

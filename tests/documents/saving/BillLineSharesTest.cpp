@@ -4368,6 +4368,23 @@ TEST_P(ReturnKeepsWhatItBooks, OpenedAgainAfterItsSaleOrAnEarlierReturnChanged)
 // The kinds at home alone: the sale goes into dollars in each case.
 class ReturnKeepsWhatItBooksAtHome : public ReturnKeepsWhatItBooks
 {
+protected:
+    // Each return's lines keep the discount and addition it books, and together the returns give back the sale's.
+    void ExpectGiveBack(const std::vector<Bill>& returns, const TBC_bill& sale)
+    {
+        double discount = 0, addition = 0;
+        for (const Bill& back : returns) {
+            const TQuery kept = Db.Query(Sql(R"(select sum(bd_backdisc) as discount, sum(bd_backadd) as addition
+                                                from bill_detail where Bill_ID = {})",
+                                             back->bill_id));
+            EXPECT_AMOUNT(back->BillDiscount(), kept["discount"].AsFloat()) << "bill " << back->bill_id;
+            EXPECT_AMOUNT(back->BillAdd(), kept["addition"].AsFloat()) << "bill " << back->bill_id;
+            discount += double(back->BillDiscount());
+            addition += double(back->BillAdd());
+        }
+        EXPECT_AMOUNT(addition, double(sale.BillAdd()));
+        EXPECT_AMOUNT(discount, double(sale.BillDiscount()));
+    }
 };
 
 TEST_P(ReturnKeepsWhatItBooksAtHome, ChangedAfterALaterReturnInAnotherCurrency)
@@ -4478,18 +4495,7 @@ TEST_P(ReturnKeepsWhatItBooksAtHome, ALargePercentOfLinesAtAHalfCentChangedLater
     returns.push_back(TakeBack(*sale, 1));
     returns.push_back(company.NewReturn(SalesReturnBill, sale->bill_id));
     ASSERT_TRUE(returns.back()->SaveData());
-    double discount = 0, addition = 0;
-    for (const Bill& back : returns) {
-        const TQuery kept = Db.Query(Sql(R"(select sum(bd_backdisc) as discount, sum(bd_backadd) as addition
-                                            from bill_detail where Bill_ID = {})",
-                                         back->bill_id));
-        EXPECT_AMOUNT(back->BillDiscount(), kept["discount"].AsFloat()) << "bill " << back->bill_id;
-        EXPECT_AMOUNT(back->BillAdd(), kept["addition"].AsFloat()) << "bill " << back->bill_id;
-        discount += double(back->BillDiscount());
-        addition += double(back->BillAdd());
-    }
-    EXPECT_AMOUNT(addition, double(sale->BillAdd()));
-    EXPECT_AMOUNT(discount, double(sale->BillDiscount()));
+    ExpectGiveBack(returns, *sale);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ReturnKeepsWhatItBooks,
@@ -4854,16 +4860,5 @@ TEST_P(ReturnKeepsWhatItBooksAtHome, ALargePercentOfLinesAtAHalfCentAfterADelete
     EXPECT_AMOUNT(returns.back()->BillAdd(), 379.25);
     returns.push_back(company.NewReturn(SalesReturnBill, sale->bill_id));
     ASSERT_TRUE(returns.back()->SaveData());
-    double discount = 0, addition = 0;
-    for (const Bill& back : returns) {
-        const TQuery kept = Db.Query(Sql(R"(select sum(bd_backdisc) as discount, sum(bd_backadd) as addition
-                                            from bill_detail where Bill_ID = {})",
-                                         back->bill_id));
-        EXPECT_AMOUNT(back->BillDiscount(), kept["discount"].AsFloat()) << "bill " << back->bill_id;
-        EXPECT_AMOUNT(back->BillAdd(), kept["addition"].AsFloat()) << "bill " << back->bill_id;
-        discount += double(back->BillDiscount());
-        addition += double(back->BillAdd());
-    }
-    EXPECT_AMOUNT(addition, double(sale->BillAdd()));
-    EXPECT_AMOUNT(discount, double(sale->BillDiscount()));
+    ExpectGiveBack(returns, *sale);
 }
