@@ -6,6 +6,7 @@
 //   17   Return    1 oil of Sale                     52.3125, 52.31 at the cent
 //   18   Receipt   7.32 pounds                       27.45
 //   19   Local     2 oil at 10, in the basic one     5 paid
+#include "accounts/AccFunctions.h"
 #include "accounts/vouchers/Postings.h"
 #include "documents/Bill.h"
 #include "documents/lines/BillDetail.h"
@@ -464,6 +465,36 @@ TEST_F(ForeignStatement, TheOtherReportsShowTheLedgersSides)
                   ledger(Template::Cash, {{"Frm_cc", centre}}));
     }
     EXPECT_EQ(centres, (std::set{front, back}));
+}
+
+// In pounds each posting counts at the cent, as its row shows it: two more local sales of 20, 5.3333 pounds each, show
+// 5.33 twice, and the balance that the ledger (25) runs and closes on, the statement (63), the debt ageing (712), the
+// client balances (187) and the client's balance in the books are the sum of the rows, 27.44. Before, the ledger's
+// rows added up to 27.44 beside a balance of 27.45, which the others showed, and the books held 27.4467.
+TEST_F(ForeignStatement, ABalanceInPoundsIsTheSumOfTheRows)
+{
+    for (int i = 0; i < 2; ++i)
+        SaveBill(20, company.NewSale(Abroad, {{Oil, 2, 10}}));
+    const double rows = 16.78 + 5.33 + 5.33;
+    const ControlValues inPounds{{"Frm_Currency", Pound}};
+    const ReportAnswer ledger = RunReport(session, 25, ControlValues{{"Frame_Acc1", Abroad.Account}} + inPounds);
+    EXPECT_THAT(ledger.Numbers("bal").mid(5), ElementsAre(16.78, 22.11, DoubleNear(rows, 1e-9)));
+    const struct
+    {
+        const char* Figure;
+        double Shown;
+    } figures[] = {
+        {"ledger", *ledger.Total("total")},
+        {"statement", *Statement(ControlValues{{"cb_show_options", "8"}} + inPounds).Total("total")},
+        {"ageing",
+         RunReport(session, 712, ControlValues{{"Frame_Acc_Client", Abroad.Id}} + inPounds).Numbers("Bal").value(0)},
+        {"balances",
+         RunReport(session, 187, ControlValues{{"Frm_Client", Abroad.Id}} + inPounds).Numbers("MadeanBal").value(0)},
+        {"books",
+         double(session.AccFunctions->Teacher_BookF({.Acc_ID = Abroad.Account, .Pr_Id = Pound, .GetPostedBn = true}))},
+    };
+    for (const auto& figure : figures)
+        EXPECT_NEAR(figure.Shown, rows, 1e-9) << figure.Figure;
 }
 
 }  // namespace

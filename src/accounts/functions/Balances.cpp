@@ -143,6 +143,19 @@ Sql MoveKindCondition(int kind)
 
 }  // namespace
 
+Sql TDc_AccFunctions::PostingAsCounted(const TDc_Functions& functions, const Sql& converted, int currency)
+{
+    if (currency == BasicCurrencyId)
+        return Sql("round({}, {})", converted, functions.GetRoundPRiceExtraDigits());
+    return TDc_Functions::RoundValSql(converted, functions.GetRoundPriceDigits());
+}
+
+Sql TDc_AccFunctions::PostingAsCounted(const TDc_Functions& functions, const Sql& converted, const Sql& curIdField)
+{
+    return Sql("if({} = {}, {}, {})", curIdField, BasicCurrencyId,
+               PostingAsCounted(functions, converted, BasicCurrencyId), PostingAsCounted(functions, converted, 0));
+}
+
 Extended TDc_AccFunctions::Teacher_BookF(const BalanceFilter& filter) const
 {
     Sql subtree;
@@ -155,10 +168,11 @@ Extended TDc_AccFunctions::Teacher_BookF(const BalanceFilter& filter) const
         subtree = "and" + GetAccDomainCondition(QuotedSqlStr(account[0].AsString()));
     }
     const Extended rate = filter.Pr_equal > 0 ? filter.Pr_equal : GetCurEqual(filter.Pr_Id, {});
-    const Sql select("select sum(round({}, {})) {} {} where MM_Bn_Id > 0",
-                     CorrectFieldCurrency({.ValFld = SummedValue(filter)}, {filter.Pr_Id, rate}),
-                     FSession.Functions->GetRoundPRiceExtraDigits(), PostingsWithRates(filter.Pr_Id),
-                     BalanceJoins(filter));
+    const Sql select("select sum({}) {} {} where MM_Bn_Id > 0",
+                     PostingAsCounted(*FSession.Functions,
+                                      CorrectFieldCurrency({.ValFld = SummedValue(filter)}, {filter.Pr_Id, rate}),
+                                      filter.Pr_Id),
+                     PostingsWithRates(filter.Pr_Id), BalanceJoins(filter));
     return Connection().RunSelect(
         select + subtree + VoucherConditions(FSession, filter) + PostingConditions(*this, filter), 0.0L);
 }

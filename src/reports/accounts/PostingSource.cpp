@@ -99,9 +99,9 @@ Sql WhereBillsWithLines(const Tu_session& session, const IdList& materials, int 
 
 Sql PostingSource::Value(const Tu_session& session) const
 {
-    return Sql("round({}, {})",
-               Accounts::CorrectMMValForCurrency(Currency.Target(), {.CurBullTbl = "Currency_Bulletin"}),
-               session.Functions->GetRoundPRiceExtraDigits());
+    return Accounts::PostingAsCounted(
+        *session.Functions, Accounts::CorrectMMValForCurrency(Currency.Target(), {.CurBullTbl = "Currency_Bulletin"}),
+        Currency.Id);
 }
 
 Sql WhereAccountTree(ReportPlan& plan, const IdList& accounts, const Sql& account)
