@@ -141,19 +141,29 @@ Sql MoveKindCondition(int kind)
     return {};
 }
 
+Sql AtExtendedDecimals(const TDc_Functions& functions, const Sql& converted)
+{
+    return Sql("round({}, {})", converted, functions.GetRoundPRiceExtraDigits());
+}
+
+Sql AtTheCent(const TDc_Functions& functions, const Sql& converted)
+{
+    return TDc_Functions::RoundValSql(converted, functions.GetRoundPriceDigits());
+}
+
 }  // namespace
 
+// No currency (0) stands for the basic one, as in the conversions.
 Sql TDc_AccFunctions::PostingAsCounted(const TDc_Functions& functions, const Sql& converted, int currency)
 {
-    if (currency == BasicCurrencyId)
-        return Sql("round({}, {})", converted, functions.GetRoundPRiceExtraDigits());
-    return TDc_Functions::RoundValSql(converted, functions.GetRoundPriceDigits());
+    return currency <= 0 || currency == BasicCurrencyId ? AtExtendedDecimals(functions, converted)
+                                                        : AtTheCent(functions, converted);
 }
 
 Sql TDc_AccFunctions::PostingAsCounted(const TDc_Functions& functions, const Sql& converted, const Sql& curIdField)
 {
-    return Sql("if({} = {}, {}, {})", curIdField, BasicCurrencyId,
-               PostingAsCounted(functions, converted, BasicCurrencyId), PostingAsCounted(functions, converted, 0));
+    return Sql("if({} in (0, {}), {}, {})", curIdField, BasicCurrencyId, AtExtendedDecimals(functions, converted),
+               AtTheCent(functions, converted));
 }
 
 Extended TDc_AccFunctions::Teacher_BookF(const BalanceFilter& filter) const
