@@ -15,6 +15,7 @@
 
 #include <map>
 #include <numeric>
+#include <optional>
 #include <set>
 
 using namespace testing;
@@ -495,6 +496,35 @@ TEST_F(ForeignStatement, ABalanceInPoundsIsTheSumOfTheRows)
     };
     for (const auto& figure : figures)
         EXPECT_NEAR(figure.Shown, rows, 1e-9) << figure.Figure;
+}
+
+// A client whose account is kept in pounds, paid three times 20 in the basic currency: 5.33 pounds a row in the ledger
+// (25) in pounds, 15.99 together. The balance in the account's own currency that the client balances (187) and the
+// trial balance (30) show beside theirs is that sum too (16 before, the sum of the unrounded conversions).
+TEST_F(ForeignStatement, ABalanceInTheAccountsOwnCurrencyIsTheSumOfTheLedgersRows)
+{
+    const TestClient overseas = company.AddClient({.Name = "Overseas", .Currency = Pound});
+    for (int day = 16; day <= 18; ++day)
+        SaveVoucher(day, Template::Receipt,
+                    {{.FMM_Acc_Id = overseas.Account,
+                      .FMM_Val = -20,
+                      .FClient_accid = overseas.AccountLink,
+                      .Fmm_RAcc_id = Template::Cash},
+                     {.FMM_Acc_Id = Template::Cash, .FMM_Val = 20}});
+    const double rows = -3 * 5.33;
+    const ReportAnswer ledger = RunReport(session, 25, {{"Frame_Acc1", overseas.Account}, {"Frm_Currency", Pound}});
+    ASSERT_THAT(ledger.Numbers("bal"), ElementsAre(-5.33, -10.66, DoubleNear(rows, 1e-9)));
+    const ReportAnswer balances =
+        RunReport(session, 187, {{"Frm_Client", overseas.Id}, {"ch_ShowOptions", "1,3,4,5,6,7,8,9,10,12"}});
+    EXPECT_THAT(balances.Numbers("CurBalance"), ElementsAre(DoubleNear(rows, 1e-9))) << "client balances";
+    const ReportAnswer trial = RunReport(session, 30, {{"ch_Options", "1,3,6"}});
+    std::optional<double> own;
+    for (const QJsonValue& row : trial.Rows()) {
+        if (row["Acc_ID"].toVariant().toInt() == overseas.Account)
+            own = row["CurBalance"].toDouble();
+    }
+    ASSERT_TRUE(own) << "the account's row in the trial balance";
+    EXPECT_NEAR(*own, rows, 1e-9) << "trial balance";
 }
 
 }  // namespace
