@@ -8,6 +8,7 @@
 //   19   Local     2 oil at 10, in the basic one     5 paid
 #include "accounts/AccFunctions.h"
 #include "accounts/vouchers/Postings.h"
+#include "catalogue/Client.h"
 #include "documents/Bill.h"
 #include "documents/lines/BillDetail.h"
 #include "support/Bills.h"
@@ -525,6 +526,11 @@ TEST_F(ForeignStatement, ABalanceInTheAccountsOwnCurrencyIsTheSumOfTheLedgersRow
     }
     ASSERT_TRUE(own) << "the account's row in the trial balance";
     EXPECT_NEAR(*own, rows, 1e-9) << "trial balance";
+    // The debt ageing in each account's own currency and the client's card agree with them.
+    EXPECT_THAT(RunReport(session, 712, {{"Frame_Acc_Client", overseas.Id}, {"Ch_ShowAccCur", true}}).Numbers("Bal"),
+                ElementsAre(DoubleNear(rows, 1e-9)))
+        << "ageing";
+    EXPECT_NEAR(double(TBC_Client(session, overseas.Id).GetClientBalance()), rows, 1e-9) << "client card";
 }
 
 }  // namespace
