@@ -501,7 +501,8 @@ TEST_F(ForeignStatement, ABalanceInPoundsIsTheSumOfTheRows)
 
 // A client whose account is kept in pounds, paid three times 20 in the basic currency: 5.33 pounds a row in the ledger
 // (25) in pounds, 15.99 together. The balance in the account's own currency that the client balances (187) and the
-// trial balance (30) show beside theirs is that sum too (16 before, the sum of the unrounded conversions).
+// trial balance (30) show beside theirs is that sum too (16 before, the sum of the unrounded conversions), as are the
+// debt ageing in the accounts' own currencies and the client's card.
 TEST_F(ForeignStatement, ABalanceInTheAccountsOwnCurrencyIsTheSumOfTheLedgersRows)
 {
     const TestClient overseas = company.AddClient({.Name = "Overseas", .Currency = Pound});
