@@ -5,6 +5,7 @@
 #include "accounts/functions/AccFunctionTypes.h"
 #include "core/sql/Query.h"
 
+class TDc_Functions;
 class Tu_session;
 class WorkTables;
 struct TreeTable;
@@ -48,6 +49,11 @@ public:
     // mm_curdiff) counts only in the basic currency, for which the query must join acc_bonds.
     static Sql CorrectMMValForCurrency(const TargetCurrency& target, const RateSource& source = {},
                                        const AmountColumns& posting = {}, bool checkCurFixBn = true);
+    // A posting converted into `currency`, as a balance there counts it: in the basic currency to the extended
+    // decimals, which the figure shown is rounded from again (its voucher comes to the cent by postings of its own); in
+    // another one at the cent, as its row shows it, so that the balance is the sum of the rows as shown.
+    static Sql PostingAsCounted(const TDc_Functions& functions, const Sql& converted, int currency);
+    static Sql PostingAsCounted(const TDc_Functions& functions, const Sql& converted, const Sql& curIdField);
     // MM_Val, or 0 for a currency difference when the currency is not the basic one.
     static Sql CorrectMMvalCurrency(int curId);
     static Sql CorrectMMvalCurrency(const Sql& curIdField);

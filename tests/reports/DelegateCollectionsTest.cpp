@@ -60,6 +60,25 @@ TEST_F(Collections, CountTheDelegatesPostedVouchersApartFromHisCommission)
     EXPECT_EQ(Column("clientid").first(), Client.Id);
 }
 
+// In another currency each collection counts at the cent, as the ledger in that currency shows its row: three of 10 at
+// a rate of 3 are 3.33 each and 9.99 together, by voucher and by account alike (before, 10 by account).
+TEST_F(Collections, InAnotherCurrencyEachCountsAtTheCent)
+{
+    for (int day = 1; day <= 3; ++day)
+        Collect(day, 10);
+    const int currency = company.AddCurrency({.Rate = 3});
+    const auto shown = [&](const DelegateCollectionFilter& filter) {
+        QList<double> values;
+        for (const Extended value : Column("MM_Val", filter))
+            values << double(value);
+        return values;
+    };
+    const auto near = [](double value) { return DoubleNear(value, 1e-9); };
+    EXPECT_THAT(shown({.CurId = currency}), ElementsAre(near(3.33), near(3.33), near(3.33)));
+    EXPECT_THAT(shown({.CurId = currency, .GroupByAccountOnly = true}), ElementsAre(near(9.99)));
+    EXPECT_THAT(shown({.GroupByAccountOnly = true}), ElementsAre(near(30)));
+}
+
 TEST_F(Collections, APaymentFallsIntoTheRangeOfEachVoucherThatItSettles)
 {
     const int old = Post(0, -30, Client.Account, 0);

@@ -6,7 +6,9 @@
 //   17   Return    1 oil of Sale                     52.3125, 52.31 at the cent
 //   18   Receipt   7.32 pounds                       27.45
 //   19   Local     2 oil at 10, in the basic one     5 paid
+#include "accounts/AccFunctions.h"
 #include "accounts/vouchers/Postings.h"
+#include "catalogue/Client.h"
 #include "documents/Bill.h"
 #include "documents/lines/BillDetail.h"
 #include "support/Bills.h"
@@ -14,6 +16,7 @@
 
 #include <map>
 #include <numeric>
+#include <optional>
 #include <set>
 
 using namespace testing;
@@ -528,6 +531,71 @@ TEST_F(ForeignStatement, TheComparisonsColumnsAreTheLedgersOverTheirDays)
         }
         EXPECT_EQ(seen.size(), accounts.size());
     }
+}
+
+// In pounds each posting counts at the cent, as its row shows it: two more local sales of 20, 5.3333 pounds each, show
+// 5.33 twice, and the balance that the ledger (25) runs and closes on, the statement (63), the debt ageing (712), the
+// client balances (187) and the client's balance in the books are the sum of the rows, 27.44. Before, the ledger's
+// rows added up to 27.44 beside a balance of 27.45, which the others showed, and the books held 27.4467.
+TEST_F(ForeignStatement, ABalanceInPoundsIsTheSumOfTheRows)
+{
+    for (int i = 0; i < 2; ++i)
+        SaveBill(20, company.NewSale(Abroad, {{Oil, 2, 10}}));
+    const double rows = 16.78 + 5.33 + 5.33;
+    const ControlValues inPounds{{"Frm_Currency", Pound}};
+    const ReportAnswer ledger = RunReport(session, 25, ControlValues{{"Frame_Acc1", Abroad.Account}} + inPounds);
+    EXPECT_THAT(ledger.Numbers("bal").mid(5), ElementsAre(16.78, 22.11, DoubleNear(rows, 1e-9)));
+    const struct
+    {
+        const char* Figure;
+        double Shown;
+    } figures[] = {
+        {"ledger", *ledger.Total("total")},
+        {"statement", *Statement(ControlValues{{"cb_show_options", "8"}} + inPounds).Total("total")},
+        {"ageing",
+         RunReport(session, 712, ControlValues{{"Frame_Acc_Client", Abroad.Id}} + inPounds).Numbers("Bal").value(0)},
+        {"balances",
+         RunReport(session, 187, ControlValues{{"Frm_Client", Abroad.Id}} + inPounds).Numbers("MadeanBal").value(0)},
+        {"books",
+         double(session.AccFunctions->Teacher_BookF({.Acc_ID = Abroad.Account, .Pr_Id = Pound, .GetPostedBn = true}))},
+    };
+    for (const auto& figure : figures)
+        EXPECT_NEAR(figure.Shown, rows, 1e-9) << figure.Figure;
+}
+
+// A client whose account is kept in pounds, paid three times 20 in the basic currency: 5.33 pounds a row in the ledger
+// (25) in pounds, 15.99 together. The balance in the account's own currency that the client balances (187) and the
+// trial balance (30) show beside theirs is that sum too (16 before, the sum of the unrounded conversions), as are the
+// debt ageing in the accounts' own currencies and the client's card.
+TEST_F(ForeignStatement, ABalanceInTheAccountsOwnCurrencyIsTheSumOfTheLedgersRows)
+{
+    const TestClient overseas = company.AddClient({.Name = "Overseas", .Currency = Pound});
+    for (int day = 16; day <= 18; ++day)
+        SaveVoucher(day, Template::Receipt,
+                    {{.FMM_Acc_Id = overseas.Account,
+                      .FMM_Val = -20,
+                      .FClient_accid = overseas.AccountLink,
+                      .Fmm_RAcc_id = Template::Cash},
+                     {.FMM_Acc_Id = Template::Cash, .FMM_Val = 20}});
+    const double rows = -3 * 5.33;
+    const ReportAnswer ledger = RunReport(session, 25, {{"Frame_Acc1", overseas.Account}, {"Frm_Currency", Pound}});
+    ASSERT_THAT(ledger.Numbers("bal"), ElementsAre(-5.33, -10.66, DoubleNear(rows, 1e-9)));
+    const ReportAnswer balances =
+        RunReport(session, 187, {{"Frm_Client", overseas.Id}, {"ch_ShowOptions", "1,3,4,5,6,7,8,9,10,12"}});
+    EXPECT_THAT(balances.Numbers("CurBalance"), ElementsAre(DoubleNear(rows, 1e-9))) << "client balances";
+    const ReportAnswer trial = RunReport(session, 30, {{"ch_Options", "1,3,6"}});
+    std::optional<double> own;
+    for (const QJsonValue& row : trial.Rows()) {
+        if (row["Acc_ID"].toVariant().toInt() == overseas.Account)
+            own = row["CurBalance"].toDouble();
+    }
+    ASSERT_TRUE(own) << "the account's row in the trial balance";
+    EXPECT_NEAR(*own, rows, 1e-9) << "trial balance";
+    // The debt ageing in each account's own currency and the client's card agree with them.
+    EXPECT_THAT(RunReport(session, 712, {{"Frame_Acc_Client", overseas.Id}, {"Ch_ShowAccCur", true}}).Numbers("Bal"),
+                ElementsAre(DoubleNear(rows, 1e-9)))
+        << "ageing";
+    EXPECT_NEAR(double(TBC_Client(session, overseas.Id).GetClientBalance()), rows, 1e-9) << "client card";
 }
 
 }  // namespace

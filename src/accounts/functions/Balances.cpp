@@ -141,7 +141,30 @@ Sql MoveKindCondition(int kind)
     return {};
 }
 
+Sql AtExtendedDecimals(const TDc_Functions& functions, const Sql& converted)
+{
+    return Sql("round({}, {})", converted, functions.GetRoundPRiceExtraDigits());
+}
+
+Sql AtTheCent(const TDc_Functions& functions, const Sql& converted)
+{
+    return TDc_Functions::RoundValSql(converted, functions.GetRoundPriceDigits());
+}
+
 }  // namespace
+
+// No currency (0) stands for the basic one, as in the conversions.
+Sql TDc_AccFunctions::PostingAsCounted(const TDc_Functions& functions, const Sql& converted, int currency)
+{
+    return currency <= 0 || currency == BasicCurrencyId ? AtExtendedDecimals(functions, converted)
+                                                        : AtTheCent(functions, converted);
+}
+
+Sql TDc_AccFunctions::PostingAsCounted(const TDc_Functions& functions, const Sql& converted, const Sql& curIdField)
+{
+    return Sql("if({} in (0, {}), {}, {})", curIdField, BasicCurrencyId, AtExtendedDecimals(functions, converted),
+               AtTheCent(functions, converted));
+}
 
 Extended TDc_AccFunctions::Teacher_BookF(const BalanceFilter& filter) const
 {
@@ -155,10 +178,11 @@ Extended TDc_AccFunctions::Teacher_BookF(const BalanceFilter& filter) const
         subtree = "and" + GetAccDomainCondition(QuotedSqlStr(account[0].AsString()));
     }
     const Extended rate = filter.Pr_equal > 0 ? filter.Pr_equal : GetCurEqual(filter.Pr_Id, {});
-    const Sql select("select sum(round({}, {})) {} {} where MM_Bn_Id > 0",
-                     CorrectFieldCurrency({.ValFld = SummedValue(filter)}, {filter.Pr_Id, rate}),
-                     FSession.Functions->GetRoundPRiceExtraDigits(), PostingsWithRates(filter.Pr_Id),
-                     BalanceJoins(filter));
+    const Sql select("select sum({}) {} {} where MM_Bn_Id > 0",
+                     PostingAsCounted(*FSession.Functions,
+                                      CorrectFieldCurrency({.ValFld = SummedValue(filter)}, {filter.Pr_Id, rate}),
+                                      filter.Pr_Id),
+                     PostingsWithRates(filter.Pr_Id), BalanceJoins(filter));
     return Connection().RunSelect(
         select + subtree + VoucherConditions(FSession, filter) + PostingConditions(*this, filter), 0.0L);
 }

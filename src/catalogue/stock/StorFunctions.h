@@ -10,6 +10,8 @@
 #include "core/sql/Query.h"
 #include "session/functions/FunctionTypes.h"
 
+#include <optional>
+
 class QImage;
 class TBC_Options;
 class TBc_Functions;
@@ -359,6 +361,8 @@ public:
     InsuranceInfo GetInsuranceCompNameWithLCalss(int companyId, int insuranceClassId) const;
     // Whatever the user's level: a stored bill books its insurer's part on it, shown to him or not.
     int GetInsurerAccount(int companyId) const;
+    // The insurer's name, whatever became of its classes; none where it lies above the user's level or is gone.
+    std::optional<QString> GetShownInsurerName(int companyId) const;
     // The material's own discount, else its class's.
     Extended GetMatInsurance(int materialId, int insuranceClassId, int matClassId = 0) const;
     // None while sections serve as quantities, unless they are asked for then too.

@@ -99,11 +99,13 @@ void TInsurance::Fill_InsuranceInfoRec(const InsuranceRecord& insurance)
     const InsuranceInfo stored = FSession.StorFunctions->GetInsuranceCompNameWithLCalss(inscomp_id, ic_ID);
     if (stored.ic_ID == 0 && inscomp_id != 0) {
         // An insurer above the user's level is not shown to him, but the bill stays his: it keeps its insurer and
-        // books his part where it was booked, or the lines' parts would go to the client on the next save.
-        inscomp_name.clear();
+        // books his part where it was booked, or the lines' parts would go to the client on the next save. Where only
+        // the class is gone, the insurer is still the user's to see, by its name and ids; the class keeps its id.
+        const std::optional<QString> insurer = FSession.StorFunctions->GetShownInsurerName(inscomp_id);
+        inscomp_name = insurer.value_or(QString());
         ic_Name.clear();
         inscomp_accid = FSession.StorFunctions->GetInsurerAccount(inscomp_id);
-        Hidden = true;
+        Hidden = !insurer;
         return;
     }
     inscomp_name = stored.insur_compName;

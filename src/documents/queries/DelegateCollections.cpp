@@ -46,7 +46,7 @@ Sql Conditions(const Tu_session& session, const DelegateCollectionFilter& filter
 Sql Collections(const Tu_session& session, const DelegateCollectionFilter& filter, const ReportCurrency& currency,
                 bool byVoucher)
 {
-    const Sql credit("-round({}, {})", currency.OfPosting(), session.Functions->GetRoundPRiceExtraDigits());
+    const Sql credit("-{}", TDc_AccFunctions::PostingAsCounted(*session.Functions, currency.OfPosting(), currency.Id));
     Sql sql("select sum({}) as MM_Val, sum(if(Bn_Orgin2 = {}, {}, 0)) as DelCommPer,", credit,
             VoucherOrigin::CommissionSettlement, credit);
     sql += Sql("sum(if(Bn_Orgin2 = {}, 0, {})) as DelCommVal,", VoucherOrigin::CommissionSettlement, credit);
@@ -80,8 +80,8 @@ Sql RangeOf(const Sql& days, const QList<TCollectDayRang>& ranges)
 // A voucher that settles others counts with what it settles of each, and any other with its own amount.
 Sql ByDayRanges(const Tu_session& session, const DelegateCollectionFilter& filter, const ReportCurrency& currency)
 {
-    const Sql settled("round({}, {})", currency.Of({"br_value", "br_Cur_id", "br_Cur_equal"}),
-                      session.Functions->GetRoundPRiceExtraDigits());
+    const Sql settled = TDc_AccFunctions::PostingAsCounted(
+        *session.Functions, currency.Of({"br_value", "br_Cur_id", "br_Cur_equal"}), currency.Id);
     const Sql days = "datediff(c.mm_Date, ifnull(acc_bonds.bn_date, c.mm_Date))";
     const Sql range = RangeOf(days, filter.Ranges);
     Sql sql(R"(select sum(ifnull({}, c.MM_Val)) as MM_Val,

@@ -203,10 +203,11 @@ Sql SumItems(const ReportValues& values, const PostingSource& postings, const Sh
                  sum(if({}, {}, 0)) as LastBal, sum({}) as TotBal)",
               earlier, shown.Debit, shown.Value, earlier, shown.Credit, shown.Value, earlier, value, value);
     if (Shows(values, OwnCurrency))
-        items +=
-            Sql(", sum(round({}, {})) as CurBalance, currency.Cur_Code",
-                Accounts::CorrectMMValForCurrency({"currency.Cur_id", "currency.Cur_Equal"}, {.CurBullTbl = "own"}),
-                values.Session.Functions->GetRoundPRiceExtraDigits());
+        items += Sql(", sum({}) as CurBalance, currency.Cur_Code",
+                     Accounts::PostingAsCounted(*values.Session.Functions,
+                                                Accounts::CorrectMMValForCurrency(
+                                                    {"currency.Cur_id", "currency.Cur_Equal"}, {.CurBullTbl = "own"}),
+                                                "currency.Cur_id"));
     return items;
 }
 

@@ -133,9 +133,9 @@ Sql IsDebt(const Sql& value)
 
 Sql AgeingQuery::Converted(const AmountColumns& amount) const
 {
-    return Sql("round({}, {})",
-               Accounts::CorrectMMValForCurrency(Target(), {.CurBullTbl = "Currency_Bulletin"}, amount),
-               Session.Functions->GetRoundPRiceExtraDigits());
+    const Sql converted = Accounts::CorrectMMValForCurrency(Target(), {.CurBullTbl = "Currency_Bulletin"}, amount);
+    return OwnCurrency ? Accounts::PostingAsCounted(*Session.Functions, converted, Target().CurId)
+                       : Accounts::PostingAsCounted(*Session.Functions, converted, Postings.Currency.Id);
 }
 
 Sql AgeingQuery::CurrencyJoins(const Sql& accountCurrency, const Sql& date) const

@@ -108,16 +108,14 @@ Sql WhereBillsWithLines(const Tu_session& session, const IdList& materials, int 
 
 Sql PostingSource::Value(const Tu_session& session) const
 {
-    const int digits = session.Functions->GetRoundPRiceExtraDigits();
-    const Sql converted =
-        Sql("round({}, {})", Accounts::CorrectMMValForCurrency(Currency.Target(), {.CurBullTbl = "Currency_Bulletin"}),
-            digits);
+    const Sql converted = Accounts::CorrectMMValForCurrency(Currency.Target(), {.CurBullTbl = "Currency_Bulletin"});
     if (Currency.Id != BasicCurrencyId)
-        return converted;
+        return Accounts::PostingAsCounted(*session.Functions, converted, Currency.Id);
     // A posting in the basic currency is its own value: its rate, multiplied and divided by, gives it back exactly,
     // and a rate of 0 gives none.
     return Sql("if(acc_moneymoves.Cur_Id = {} and acc_moneymoves.cur_equal <> 0, round(MM_Val, {}), {})",
-               BasicCurrencyId, digits, converted);
+               BasicCurrencyId, session.Functions->GetRoundPRiceExtraDigits(),
+               Accounts::PostingAsCounted(*session.Functions, converted, Currency.Id));
 }
 
 Sql WhereAccountTree(ReportPlan& plan, const IdList& accounts, const Sql& account)

@@ -30,19 +30,19 @@ namespace {
 template <typename Rounded>
 NamedValues RoundedAmounts(const PostingSource& source, const AmountColumns& amount, Rounded rounded)
 {
-    const auto converted = [&](const TargetCurrency& target, const RateSource& rate) {
-        return rounded(TDc_AccFunctions::CorrectMMValForCurrency(target, rate, amount));
+    const auto converted = [&](int currency, const TargetCurrency& target, const RateSource& rate) {
+        return rounded(TDc_AccFunctions::CorrectMMValForCurrency(target, rate, amount), currency);
     };
     const auto ifOwn = [&](int currency, const Sql& value) {
         return source.OnlyOwnCurrency ? Sql("if({} = {}, {}, 0)", amount.CurIdFld, currency, value) : value;
     };
 
-    const Sql value = converted(source.Currency.Target(), {.CurBullTbl = "Currency_Bulletin"});
+    const Sql value = converted(source.Currency.Id, source.Currency.Target(), {.CurBullTbl = "Currency_Bulletin"});
     NamedValues amounts{{"MM_Val", value}, {"OwnVal", ifOwn(source.Currency.Id, value)}};
     for (int i = 0; i < source.OtherCurrencies.size(); ++i) {
         const CurRec& other = source.OtherCurrencies[i];
-        amounts.append({Sql("MM_Val{}", i),
-                        ifOwn(other.Cur_Id, converted({other.Cur_Id, other.Cur_Equal}, source.RateOfOther(i)))});
+        amounts.append({Sql("MM_Val{}", i), ifOwn(other.Cur_Id, converted(other.Cur_Id, {other.Cur_Id, other.Cur_Equal},
+                                                                          source.RateOfOther(i)))});
     }
     return amounts;
 }
@@ -53,14 +53,15 @@ NamedValues Amounts(const PostingSource& source, const AmountColumns& amount, in
 {
     // Shown as it is: a half of the last place goes to the even digit, as the program rounds a figure.
     return RoundedAmounts(source, amount,
-                          [decimals](const Sql& value) { return TDc_Functions::RoundValSql(value, decimals); });
+                          [decimals](const Sql& value, int) { return TDc_Functions::RoundValSql(value, decimals); });
 }
 
 NamedValues PostingAmounts(const Tu_session& session, const PostingSource& source)
 {
-    // To the extended decimals only, which the figures shown are rounded from again.
-    const int decimals = session.Functions->GetRoundPRiceExtraDigits();
-    return RoundedAmounts(source, {}, [decimals](const Sql& value) { return Sql("round({}, {})", value, decimals); });
+    const TDc_Functions& functions = *session.Functions;
+    return RoundedAmounts(source, {}, [&functions](const Sql& value, int currency) {
+        return TDc_AccFunctions::PostingAsCounted(functions, value, currency);
+    });
 }
 
 NamedValues Summed(NamedValues amounts)

@@ -167,7 +167,8 @@ ReportPlan TrialBalancePlan(const Tu_session& session, const TrialBalanceFilter&
         items << "currency.Cur_id, currency.Cur_Equal";
         const Sql own = Accounts::CorrectMMValForCurrency({"currency.Cur_id", "currency.Cur_Equal"},
                                                           {.CurBullTbl = "currency_bulletinAccCur"});
-        items << Sql("sum(round({}, {})) as CurBalance", own, digits);
+        // As the account's ledger in its currency counts each posting.
+        items << Sql("sum({}) as CurBalance", Accounts::PostingAsCounted(*session.Functions, own, "currency.Cur_id"));
         joins += Accounts::AddCurrBulletinjoin("acc_moneymoves.mm_Date", "currency.cur_id",
                                                "currency_bulletin currency_bulletinAccCur") +
                  SqlIf(!postings.UseDatedRates, "and false");

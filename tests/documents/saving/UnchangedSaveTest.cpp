@@ -1727,6 +1727,47 @@ TEST_F(UnchangedSave, AClerkKeepsTheInsurerThatHeIsNotShown)
     EXPECT_THAT(company.Balance(insurerAccount), IsAmount(double(insurerBefore)));
 }
 
+// Where the class that a bill was sold under has been deleted, its insurer is still one that the user may see: the
+// bill's data names him and keeps his ids and the class's, the class without a name; above the user's level it tells
+// neither. Before, the data of a user who may see him told no insurer at all, as if he were above his level.
+TEST_F(UnchangedSave, ABillWhoseClassIsGoneShowsItsInsurer)
+{
+    SetOption("EnableInsurance", 1);
+    const auto [insurer, cover] = company.AddCover({.Items = {{tea, 10}}});
+    Db.Execute(Sql("update insurance_comp set per_level = 5, inscomp_name = 'Aman' where inscomp_id = {}", insurer));
+    const int insurerAccount =
+        Db.RunSelect(Sql("select inscomp_accid from insurance_comp where inscomp_id = {}", insurer), 0);
+    Answers = QList<bool>(20, true);
+    auto sale = company.NewBill(SalesBill, client, {{tea, 3, 35.5}});
+    sale->InsuranceInfo->Fill_InsuranceInfoRec({.ic_ID = cover, .inscomp_id = insurer});
+    sale->InsuranceInfo->Setic_ID(0);
+    sale->InsuranceInfo->Setic_ID(cover);
+    ASSERT_TRUE(sale->SaveData());
+    Db.Execute(Sql("delete from insurance_class where ic_ID = {}", cover));
+    const struct
+    {
+        int Level;
+        bool Shown;
+    } cases[] = {{5, true}, {3, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Level);
+        LoginAs(company.AddUser({.Level = c.Level}));
+        const auto opened = Load(*sale);
+        const QJsonObject json = opened->ToJson();
+        const QJsonObject insurance = json["InsuranceInfo"].toObject();
+        EXPECT_EQ(json["bill_inscomp_id"], c.Shown ? insurer : 0);
+        EXPECT_EQ(json["bill_insclass_id"], c.Shown ? cover : 0);
+        EXPECT_EQ(insurance["Finscomp_id"], c.Shown ? insurer : 0);
+        EXPECT_EQ(insurance["Fic_ID"], c.Shown ? cover : 0);
+        EXPECT_EQ(insurance["Finscomp_accid"], c.Shown ? insurerAccount : 0);
+        EXPECT_EQ(insurance["Finscomp_name"], c.Shown ? "Aman" : "");
+        EXPECT_EQ(insurance["Fic_Name"], "");
+        // Either way the bill keeps its insurer and books his part where it was booked.
+        EXPECT_EQ(opened->InsuranceInfo->inscomp_accid, insurerAccount);
+        EXPECT_AMOUNT(opened->BillDetialsInsurance(), 10.65);
+    }
+}
+
 // A return gives back to its sale's insurer what the sale charged him, and to no one else: tea 3 x 35.50 sold under a
 // tenth of one insurer, 10.65, or under none, taken back whole under another insurer (whose cover takes a quarter),
 // under one that shares the first's account, under none, or under the first where the sale had none, is refused, and so

@@ -91,6 +91,16 @@ int TBc_StorFunctions::GetInsurerAccount(int companyId) const
     return Connection().RunSelect(Sql("select inscomp_accid from insurance_comp where inscomp_id = {}", companyId), 0);
 }
 
+std::optional<QString> TBc_StorFunctions::GetShownInsurerName(int companyId) const
+{
+    const TQuery row = Connection().Query(Sql("select {} from insurance_comp where inscomp_id = {} and per_level <= {}",
+                                              FSession.NameColumn("inscomp_name", "inscomp_ename"), companyId,
+                                              FSession.user->per_level));
+    if (row.IsEmpty())
+        return std::nullopt;
+    return row[0].AsString();
+}
+
 Extended TBc_StorFunctions::GetMatInsurance(int materialId, int insuranceClassId, int matClassId) const
 {
     return Connection().RunSelect(Sql(R"(select icd_discountval from insurance_class_det
