@@ -1972,13 +1972,22 @@ void TBC_bill::FollowSalesOfStoredReturn(const StoredLines& lines)
     if (lines.UntilChanged)
         FSharesAsStored.clear();
     FRateSharesAsStored = {.Lines = StoredSharesOfLines(), .Discount = FBillDiscount, .Addition = FBillAdd};
+    // Whether every line was stored with what it keeps of the sales' discount, and of their addition.
+    std::pair<bool, bool> carriedKnown{false, false};
     if (const TQuery asStored = Connection().Query(Sql(R"(select coalesce(sum(bd_backdisc), 0) as discount,
-                                                               coalesce(sum(bd_backadd), 0) as addition
+                                                               coalesce(sum(bd_backadd), 0) as addition,
+                                                               count(*) as line_count,
+                                                               sum(bd_backdisc is null) as discount_unknown,
+                                                               sum(bd_backadd is null) as addition_unknown
                                                         from {} where Bill_ID = {})",
                                                        GetBillDetTb(), bill_id));
-        !asStored.IsEmpty())
+        !asStored.IsEmpty()) {
         FRateSharesAsStored->Carried = {.Discount = asStored["discount"].AsFloat(),
                                         .Addition = asStored["addition"].AsFloat()};
+        const bool lines = asStored["line_count"].AsInteger() != 0;
+        carriedKnown = {lines && asStored["discount_unknown"].AsInteger() == 0,
+                        lines && asStored["addition_unknown"].AsInteger() == 0};
+    }
     // The sales as they stand now, with every return of them, this one too, taken from their lines.
     TBC_bill sales(FSession, bill_type->BType_ID, {.AUsePos_bill = FUsePos_bill});
     IntArray kept;
@@ -2063,6 +2072,16 @@ void TBC_bill::FollowSalesOfStoredReturn(const StoredLines& lines)
     // figure of its own.
     std::optional<std::optional<OtherReturns>> carried;
     const auto follows = [&](const Adjustment& which, Extended offset) {
+        // Opened with its lines as stored, where every line was stored with what it keeps and they keep nothing of a
+        // share of the sales' that is more than their rounding, the figure was stored as the return's own, typed on it,
+        // whatever it comes to: saved again unchanged, it stays one.
+        const Extended share =
+            RoundExt((which.IsDiscount ? stored.Values.first : stored.Values.second - TableChargesBackHere()) - offset);
+        if (!lines.UntilChanged && lines.Bases == BasesByOrigin() &&
+            (which.IsDiscount ? carriedKnown.first : carriedKnown.second) &&
+            (which.IsDiscount ? FRateSharesAsStored->Carried.Discount : FRateSharesAsStored->Carried.Addition) == 0 &&
+            std::abs(share) >= leeway + cent)
+            return false;
         // Its sale's value shared by its lines' prices, as a return being made of one sale with VAT takes it.
         if (std::abs(offset) >= cent / 2)
             if (const std::optional<SaleShare> share = ShareOfSaleValue(which);

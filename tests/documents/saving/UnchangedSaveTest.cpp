@@ -300,6 +300,53 @@ TEST_F(UnchangedSave, AnAdditionThatStandsAsStoredBesideATypedDiscountKeepsItsSa
     ExpectBillResavesChangeNothing(*discounted);
 }
 
+// A return of a restaurant's taxed sale with 12 % off, tea 3 x 35.50 at 15 % and cake 7 x 1.33 at 5 %, opened again
+// with one tea fewer and a figure typed on it: the sale's 12 % typed again, or an addition of 2.5 % of its own, which
+// leaves the discount as a figure of its own too. Its lines then keep nothing of the sale's discount. Opened and saved
+// again unchanged, it books what it booked, though the discount is just what the sale's percent gives on its lines.
+TEST_F(UnchangedSave, AReturnWhoseFiguresWereTypedKeepsThemAsItsOwn)
+{
+    const TestMaterial cake = company.AddMaterial({.Name = "Cake", .VatPercent = 5});
+    session.Options->TaxAccId = company.AddAccount();
+    session.Options->UseVatForTax = true;
+    session.Options->VatTaxPer = 15;
+    struct Case
+    {
+        const char* Name;
+        const char* Types;
+        bool TypedDiscount;
+    };
+    for (const Case& c :
+         {Case{"the VAT on top, the discount typed", "btype_usevat = 1", true},
+          Case{"the VAT on top, an addition typed", "btype_usevat = 1", false},
+          Case{"prices with the VAT, an addition typed", "btype_usevat = 1, btype_usettc = 1", false}}) {
+        SCOPED_TRACE(c.Name);
+        const int type = company.AddBillType({.Like = SalesBill, .Set = Sql::Trusted(c.Types)});
+        const int returnType = company.AddBillType({.Like = SalesReturnBill, .Set = Sql::Trusted(c.Types)});
+        auto sale = company.NewBill(type, client, {{tea, 3, 35.5}, {cake, 7, 1.33}});
+        sale->SetBillDiscountPercent(12);
+        sale->AddTbInfo = {.TaxPer = 10, .havetax = true};
+        sale->CalcBill();
+        ASSERT_TRUE(sale->SaveData());
+        auto back = company.NewReturn(returnType, sale->bill_id);
+        ASSERT_TRUE(back->SaveData());
+        auto typed = Load(*back);
+        Line(*typed, 0).SetUnitAmount(2);
+        if (c.TypedDiscount)
+            typed->SetBillDiscountPercent(12);
+        else
+            typed->SetBillAddPercent(2.5);
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(typed->SaveData());
+        EXPECT_EQ(
+            Db.RunSelect(
+                Sql("select count(*) from bill_detail where Bill_ID = {} and bd_backdisc != 0", typed->bill_id), 0),
+            0);
+        Answers = QList<bool>(40, true);
+        ExpectBillResavesChangeNothing(*typed);
+    }
+}
+
 // A bill of a type whose prices include the VAT and that shows it apart, stored while such a type took the VAT on top
 // of the prices: tea 3 x 35.50 at 15 %, a tenth off and an addition of 5,000 carried 15.98 of VAT on the tea, 1.60 on
 // the discount and 750 on the addition, 764.38 of the 5,095.85 paid. Opened and saved again unchanged, it books what it
