@@ -557,6 +557,28 @@ void TBC_bill::ShareReturnOverOrigins()
     const OriginRates* sole = SoleOriginOfLines();
     const auto last =
         sole ? FRateSharesOfOrigins.find({sole->Sale, FReturnedShares.back().Rate}) : FRateSharesOfOrigins.end();
+    // Of several, what each sale's percent gives on its own lines here beside its shares at the rates is that sale's,
+    // as where the prices include the VAT: its last part here keeps it. What is posted stays as it was.
+    if (!sole && FReturnedDrift != 0) {
+        const std::map<QString, Extended> bases = BasesByOrigin();
+        for (const Adjustment* which : {&Adjustment::Discount, &Adjustment::Addition}) {
+            if (which->IsDiscount ? !discount : !addition)
+                continue;
+            std::map<QString, Extended> givenOf;
+            std::map<QString, Extended> lastRateOf;
+            for (const auto& [key, kept] : FRateSharesOfOrigins) {
+                givenOf[key.first] += which->IsDiscount ? kept.Discount : kept.Addition;
+                lastRateOf[key.first] = key.second;
+            }
+            const Extended booked = which->IsDiscount ? FBillDiscount : FBillAdd - tax;
+            for (const auto& [sale, left] : RestOfEachSale(*which, booked, bases, givenOf))
+                if (const auto kept = FRateSharesOfOrigins.find({sale, lastRateOf[sale]});
+                    kept != FRateSharesOfOrigins.end() && left != 0) {
+                    Extended& gross = which->IsDiscount ? kept->second.Discount : kept->second.Addition;
+                    gross = RoundExt(gross + left);
+                }
+        }
+    }
     if (last == FRateSharesOfOrigins.end())
         return;
     Extended keptDiscount = 0, keptAddition = 0;

@@ -4728,6 +4728,10 @@ const LargeAdditionCase LargeAdditionCases[] = {
     {"twoSalesInThreeReturns", VatIncluded, false, RiceWithItsOwnDiscountAndOil, 6380.96, {1, 3, 7}, 2567.23},
     {"twoSalesDollarsPricesWithVat", VatIncluded, true, CakeWithItsOwnDiscountAndRiceAtNoPrice, 73.06, {3, 5}, 31.17},
     {"twoSalesWithoutVat", NoVat, false, RiceWithItsOwnDiscountAndOil, 6380.96, {1, 3, 7}, 2567.23},
+    // Where the VAT is added on top, so too: each sale's last part keeps its rest (before, the lines kept cents
+    // beside what the return booked).
+    {"twoSalesVatOnTop", VatOnTop, false, RiceWithItsOwnDiscountAndOil, 6380.96, {1, 3, 7}, 2567.23},
+    {"twoSalesDollarsVatOnTop", VatOnTop, true, CakeWithItsOwnDiscountAndRiceAtNoPrice, 73.06, {3, 5}, 31.17},
 };
 
 }  // namespace
