@@ -791,6 +791,7 @@ private:
     // Where asked, what each would take beside the returns before this one alone.
     // Where bases are given, of lines that come to those of each sale.
     const OriginRates* SoleOriginOfLines() const;
+    const OriginRates* SoleOriginBesideGone() const;
     std::map<QString, Extended> RestOfEachSale(const Adjustment& which, Extended booked,
                                                const std::map<QString, Extended>& bases,
                                                const std::map<QString, Extended>& given) const;

@@ -553,10 +553,17 @@ void TBC_bill::ShareReturnOverOrigins()
         return;
     const Extended tax = ReturnedTableTax().first;
     FReturnedDrift = RoundExt((discount ? FBillDiscount : 0) - (addition ? FBillAdd - tax : 0) - shared);
-    // Of one sale, the lines keep what the return books of it, the drift too: the sale's last part takes it.
+    // Of one sale, the lines keep what the return books of it, the drift too: the sale's last part takes it. So does
+    // the one sale left beside sales deleted under the return: their lines keep what they stored, and its own the rest
+    // of what the return books.
     const OriginRates* sole = SoleOriginOfLines();
-    const auto last =
+    const OriginRates* keeper = sole ? sole : SoleOriginBesideGone();
+    auto last =
         sole ? FRateSharesOfOrigins.find({sole->Sale, FReturnedShares.back().Rate}) : FRateSharesOfOrigins.end();
+    if (keeper && !sole)
+        for (auto kept = FRateSharesOfOrigins.begin(); kept != FRateSharesOfOrigins.end(); ++kept)
+            if (kept->first.first == keeper->Sale)
+                last = kept;
     // Of several, what each sale's percent gives on its own lines here beside its shares at the rates is that sale's,
     // as where the prices include the VAT: its last part here keeps it. What is posted stays as it was.
     if (!sole && FReturnedDrift != 0) {
@@ -586,10 +593,27 @@ void TBC_bill::ShareReturnOverOrigins()
         keptDiscount += kept.Discount;
         keptAddition += kept.Addition;
     }
-    if (discount && sole->Discount != 0)
+    if (discount && keeper->Discount != 0)
         last->second.Discount = RoundExt(last->second.Discount + FBillDiscount - keptDiscount);
-    if (addition && sole->Addition != 0)
+    if (addition && keeper->Addition != 0)
         last->second.Addition = RoundExt(last->second.Addition + FBillAdd - tax - keptAddition);
+}
+
+// Of a return of sales some of which were deleted under it, the one sale left, where every priced line is of it or of
+// one gone.
+const TBC_bill::OriginRates* TBC_bill::SoleOriginBesideGone() const
+{
+    if (FGoneOrigins.empty() || !FOriginParts.empty() || FOriginRates.size() != 1)
+        return nullptr;
+    const OriginRates& origin = FOriginRates.front();
+    if (origin.Sale.isEmpty() || origin.Gross == 0)
+        return nullptr;
+    for (const auto& line : *bill_detailsList)
+        if (line->Material_ID != 0 && !line->ProcessParent && line->TotalPrice() != 0 &&
+            line->bd_Ref_uuid() != origin.Sale &&
+            std::ranges::find(FGoneOrigins, line->bd_Ref_uuid(), &OriginPart::Uuid) == FGoneOrigins.end())
+            return nullptr;
+    return &origin;
 }
 
 // The one sale that all the priced lines of a return that follows its sales are of, where there is one: its lines

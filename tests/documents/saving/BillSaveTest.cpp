@@ -2193,6 +2193,16 @@ TEST_P(ReturnOfAForceDeletedSaleChanged, CarriesWhatItsTwinCarries)
             "");
     };
     EXPECT_EQ(shares(*changed), shares(*alike));
+    // Where the VAT is added on top, the lines of each keep what it books of the discount and the addition.
+    if (which.TypeFlags && QString(which.TypeFlags).contains("btype_usettc = 0"))
+        for (const TBC_bill* back : {&*changed, &*alike}) {
+            const TQuery kept = Db.Query(Sql("select coalesce(sum(bd_backdisc), 0) as discount, "
+                                             "coalesce(sum(bd_backadd), 0) as addition from bill_detail "
+                                             "where Bill_ID = {}",
+                                             back->bill_id));
+            EXPECT_AMOUNT(kept["discount"].AsFloat(), double(back->BillDiscount())) << "return " << back->bill_id;
+            EXPECT_AMOUNT(kept["addition"].AsFloat(), double(back->BillAdd())) << "return " << back->bill_id;
+        }
     for (const Bill* stored : {&gone.Back, &twin.Back}) {
         const QStringList unchanged = Snapshot();
         Answers = {true, true};
