@@ -4215,6 +4215,15 @@ void PrintTo(const KeptCase& which, std::ostream* out)
 class ReturnKeepsWhatItBooks : public BillLineShares, public testing::WithParamInterface<KeptCase>
 {
 protected:
+    // The sale and its returns of the case's kind of VAT.
+    void UseKind(const KeptCase& which)
+    {
+        UseVat(Db, which.Vat, SalesBill, SalesReturnBill);
+        if (which.BothFlags)
+            Db.Execute(Sql("update bill_type set btype_usevat = 1, btype_usettc = 1 where BType_ID in ({}, {})",
+                           SalesBill, SalesReturnBill));
+    }
+
     // What the return's lines keep of the sale's discount and addition, beside what it books of them: at most a cent of
     // each at each rate apart.
     void ExpectKept(const TBC_bill& back)
@@ -4267,10 +4276,7 @@ protected:
 TEST_P(ReturnKeepsWhatItBooks, OnItsLinesAtEachRate)
 {
     const KeptCase& which = GetParam();
-    UseVat(Db, which.Vat, SalesBill, SalesReturnBill);
-    if (which.BothFlags)
-        Db.Execute(Sql("update bill_type set btype_usevat = 1, btype_usettc = 1 where BType_ID in ({}, {})", SalesBill,
-                       SalesReturnBill));
+    UseKind(which);
     auto sale = company.NewBill(SalesBill, client, {{tea, 4, 1.73}, {cake, 3, 45.5}, {tea, 2, 12.35}});
     sale->SetBillDiscountPercent(3);
     sale->SetBillAddPercent(40);
@@ -4315,10 +4321,7 @@ TEST_P(ReturnKeepsWhatItBooks, OpenedAgainAfterItsSaleOrAnEarlierReturnChanged)
 {
     const KeptCase& which = GetParam();
     const int euro = company.AddCurrency({.Rate = 4.1L});
-    UseVat(Db, which.Vat, SalesBill, SalesReturnBill);
-    if (which.BothFlags)
-        Db.Execute(Sql("update bill_type set btype_usevat = 1, btype_usettc = 1 where BType_ID in ({}, {})", SalesBill,
-                       SalesReturnBill));
+    UseKind(which);
     const auto written = [&](const TBC_bill& back) {
         QStringList figures = Stored(back);
         for (const Row& row : Db.Query(
@@ -4369,6 +4372,15 @@ TEST_P(ReturnKeepsWhatItBooks, OpenedAgainAfterItsSaleOrAnEarlierReturnChanged)
 class ReturnKeepsWhatItBooksAtHome : public ReturnKeepsWhatItBooks
 {
 protected:
+    // Tea 5 x 32.625 with 14 % off and 1,162.5 % added, saved; none where it could not be.
+    Bill LargeAdditionAtAHalfCent()
+    {
+        auto sale = company.NewBill(SalesBill, client, {{tea, 5, 32.625}});
+        sale->SetBillDiscountPercent(14);
+        sale->SetBillAddPercent(1162.5);
+        return sale->SaveData() ? std::move(sale) : nullptr;
+    }
+
     // Each return's lines keep the discount and addition it books, and together the returns give back the sale's.
     void ExpectGiveBack(const std::vector<Bill>& returns, const TBC_bill& sale)
     {
@@ -4391,10 +4403,7 @@ TEST_P(ReturnKeepsWhatItBooksAtHome, ChangedAfterALaterReturnInAnotherCurrency)
 {
     const KeptCase& which = GetParam();
     const int euro = company.AddCurrency({.Rate = 7.5L});
-    UseVat(Db, which.Vat, SalesBill, SalesReturnBill);
-    if (which.BothFlags)
-        Db.Execute(Sql("update bill_type set btype_usevat = 1, btype_usettc = 1 where BType_ID in ({}, {})", SalesBill,
-                       SalesReturnBill));
+    UseKind(which);
     const auto changed = [&](bool inEuros) {
         auto sale = company.NewBill(SalesBill, client, {{tea, 4, 1.73}, {cake, 3, 45.5}, {tea, 2, 12.35}});
         sale->SetBillDiscountPercent(3);
@@ -4430,14 +4439,9 @@ TEST_P(ReturnKeepsWhatItBooksAtHome, ChangedAfterALaterReturnInAnotherCurrency)
 TEST_P(ReturnKeepsWhatItBooksAtHome, ALargePercentOfLinesAtAHalfCent)
 {
     const KeptCase& which = GetParam();
-    UseVat(Db, which.Vat, SalesBill, SalesReturnBill);
-    if (which.BothFlags)
-        Db.Execute(Sql("update bill_type set btype_usevat = 1, btype_usettc = 1 where BType_ID in ({}, {})", SalesBill,
-                       SalesReturnBill));
-    auto sale = company.NewBill(SalesBill, client, {{tea, 5, 32.625}});
-    sale->SetBillDiscountPercent(14);
-    sale->SetBillAddPercent(1162.5);
-    ASSERT_TRUE(sale->SaveData());
+    UseKind(which);
+    auto sale = LargeAdditionAtAHalfCent();
+    ASSERT_TRUE(sale);
     ASSERT_NEAR(double(sale->BillAdd()), 1896.27, 1e-9);
     auto first = TakeBack(*sale, 1);
     auto rest = company.NewReturn(SalesReturnBill, sale->bill_id);
@@ -4469,14 +4473,9 @@ TEST_P(ReturnKeepsWhatItBooksAtHome, ALargePercentOfLinesAtAHalfCent)
 TEST_P(ReturnKeepsWhatItBooksAtHome, ALargePercentOfLinesAtAHalfCentChangedLater)
 {
     const KeptCase& which = GetParam();
-    UseVat(Db, which.Vat, SalesBill, SalesReturnBill);
-    if (which.BothFlags)
-        Db.Execute(Sql("update bill_type set btype_usevat = 1, btype_usettc = 1 where BType_ID in ({}, {})", SalesBill,
-                       SalesReturnBill));
-    auto sale = company.NewBill(SalesBill, client, {{tea, 5, 32.625}});
-    sale->SetBillDiscountPercent(14);
-    sale->SetBillAddPercent(1162.5);
-    ASSERT_TRUE(sale->SaveData());
+    UseKind(which);
+    auto sale = LargeAdditionAtAHalfCent();
+    ASSERT_TRUE(sale);
     auto first = TakeBack(*sale, 1);
     const QStringList made = Stored(*first);
     first = Load(*first);
@@ -4743,24 +4742,24 @@ TEST_P(ReturnsOfALargeAddition, KeepOnTheirLinesWhatTheyBook)
 {
     const LargeAdditionCase& which = GetParam();
     UseVat(Db, which.Vat, SalesBill, SalesReturnBill);
-    auto sale = company.NewBill(SalesBill, client);
-    if (which.Dollars)
-        sale->Setcur_id(dollar);
-    for (const LineSpec& line : which.Lines(cake, oil, rice))
-        company.AddLine(*sale, line);
-    sale->SetBillAdd(which.Addition);
-    ASSERT_TRUE(sale->SaveData());
+    // A sale of the case's lines with the addition given, saved; none where it could not be.
+    const auto sold = [&](Extended addition) -> Bill {
+        auto bill = company.NewBill(SalesBill, client);
+        if (which.Dollars)
+            bill->Setcur_id(dollar);
+        for (const LineSpec& line : which.Lines(cake, oil, rice))
+            company.AddLine(*bill, line);
+        bill->SetBillAdd(addition);
+        return bill->SaveData() ? std::move(bill) : nullptr;
+    };
+    auto sale = sold(which.Addition);
+    ASSERT_TRUE(sale);
     IntArray sales{sale->bill_id};
     std::vector<std::pair<QString, Extended>> additions{{sale->bill_uuid, sale->BillAdd()}};
     const int lines = int(which.Lines(cake, oil, rice).size());
     if (which.SecondAddition != 0) {
-        auto second = company.NewBill(SalesBill, client);
-        if (which.Dollars)
-            second->Setcur_id(dollar);
-        for (const LineSpec& line : which.Lines(cake, oil, rice))
-            company.AddLine(*second, line);
-        second->SetBillAdd(which.SecondAddition);
-        ASSERT_TRUE(second->SaveData());
+        auto second = sold(which.SecondAddition);
+        ASSERT_TRUE(second);
         sales << second->bill_id;
         additions.emplace_back(second->bill_uuid, second->BillAdd());
     }
@@ -4810,14 +4809,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReturnsOfALargeAddition, testing::ValuesIn(Large
 TEST_P(ReturnKeepsWhatItBooksAtHome, OpenedAndTakingMoreFollowsALargeAddition)
 {
     const KeptCase& which = GetParam();
-    UseVat(Db, which.Vat, SalesBill, SalesReturnBill);
-    if (which.BothFlags)
-        Db.Execute(Sql("update bill_type set btype_usevat = 1, btype_usettc = 1 where BType_ID in ({}, {})", SalesBill,
-                       SalesReturnBill));
-    auto sale = company.NewBill(SalesBill, client, {{tea, 5, 32.625}});
-    sale->SetBillDiscountPercent(14);
-    sale->SetBillAddPercent(1162.5);
-    ASSERT_TRUE(sale->SaveData());
+    UseKind(which);
+    auto sale = LargeAdditionAtAHalfCent();
+    ASSERT_TRUE(sale);
     auto back = TakeBack(*sale, 1);
     EXPECT_NEAR(double(back->BillAdd()), 379.25, 0.05);
     auto more = Load(*back);
@@ -4847,14 +4841,9 @@ TEST_P(ReturnKeepsWhatItBooksAtHome, OpenedAndTakingMoreFollowsALargeAddition)
 TEST_P(ReturnKeepsWhatItBooksAtHome, ALargePercentOfLinesAtAHalfCentAfterADeletedReturn)
 {
     const KeptCase& which = GetParam();
-    UseVat(Db, which.Vat, SalesBill, SalesReturnBill);
-    if (which.BothFlags)
-        Db.Execute(Sql("update bill_type set btype_usevat = 1, btype_usettc = 1 where BType_ID in ({}, {})", SalesBill,
-                       SalesReturnBill));
-    auto sale = company.NewBill(SalesBill, client, {{tea, 5, 32.625}});
-    sale->SetBillDiscountPercent(14);
-    sale->SetBillAddPercent(1162.5);
-    ASSERT_TRUE(sale->SaveData());
+    UseKind(which);
+    auto sale = LargeAdditionAtAHalfCent();
+    ASSERT_TRUE(sale);
     auto first = TakeBack(*sale, 1);
     std::vector<Bill> returns;
     returns.push_back(TakeBack(*sale, 1));
