@@ -155,7 +155,8 @@ Sql TBC_user::CorrectPricePrivilage(const PriceExpression& price) const
         value = Sql("{} * {}", value, quantity);
     if (price.GetNetPrice) {
         // Discounts, additions and VAT are amounts of the whole line.
-        const Sql vat = SqlIf(price.excludeMatVat4ttc, Sql(" + if({}.btype_usettc = 'Y', -bd_vatval, 0)", type));
+        const Sql vat =
+            SqlIf(price.excludeMatVat4ttc, Sql(" + if({}, -bd_vatval, 0)", FlagIsSet(Sql("{}.btype_usettc", type))));
         const Sql changes("(-MatDiscount + MatAdd - MatDiscount2{})", vat);
         value = Sql("({} + {})", value, price.GetRowTotal ? changes : Sql("{} / {}", changes, quantity));
     }
