@@ -598,4 +598,39 @@ TEST_F(ForeignStatement, ABalanceInTheAccountsOwnCurrencyIsTheSumOfTheLedgersRow
     EXPECT_NEAR(double(TBC_Client(session, overseas.Id).GetClientBalance()), rows, 1e-9) << "client card";
 }
 
+// Two accounts in the basic currency under a parent kept in pounds, 20 received on each: 5.33 pounds each, so the
+// parent's balance in its own currency in the trial balance (30) is 10.66, as its ledger (25) in pounds shows it; a
+// budget line in pounds on the parent sets against it the debits that its ledger in pounds shows, 15.99 for three
+// sales of 20. Before, the trial balance rolled up 10.67 and the budget counted 16.
+TEST_F(ForeignStatement, FiguresInAnAccountsOwnCurrencyAreTheLedgersInIt)
+{
+    const int parent = company.AddAccount({.Name = "Kept in pounds", .Currency = Pound});
+    const int first = company.AddAccount({.Name = "First", .Father = parent});
+    const int second = company.AddAccount({.Name = "Second", .Father = parent});
+    for (const int account : {first, second})
+        SaveVoucher(16, Template::Receipt,
+                    {{.FMM_Acc_Id = account, .FMM_Val = -20, .Fmm_RAcc_id = Template::Cash},
+                     {.FMM_Acc_Id = Template::Cash, .FMM_Val = 20}});
+    const ReportAnswer ledger = RunReport(session, 25, {{"Frame_Acc1", parent}, {"Frm_Currency", Pound}});
+    ASSERT_NEAR(*ledger.Total("total"), -10.66, 1e-9);
+    std::map<int, double> own;
+    for (const QJsonValue& row : RunReport(session, 30, {{"ch_Options", "1,3,6"}}).Rows())
+        own[row["Acc_ID"].toVariant().toInt()] = row["CurBalance"].toDouble();
+    EXPECT_NEAR(own[parent], -10.66, 1e-9) << "trial balance";
+    EXPECT_NEAR(own[first], -20, 1e-9);
+
+    const TestClient budgeted = company.AddClient({.Name = "Budgeted"});
+    for (int day = 16; day <= 18; ++day)
+        SaveBill(day, company.NewSale(budgeted, {{Oil, 2, 10}}));
+    const int budget = company.Insert("acc_collation", "acol_name = 'Budget'");
+    company.Insert("acc_collation_det", Sql("acold_acolid = {}, acold_accid = {}, acold_Mval = 20, acold_Dval = 0, "
+                                            "acold_curid = {}",
+                                            budget, budgeted.Account, Pound));
+    const ReportAnswer debits = RunReport(session, 25, {{"Frame_Acc1", budgeted.Account}, {"Frm_Currency", Pound}});
+    ASSERT_NEAR(*debits.Total("madean"), 15.99, 1e-9);
+    const ReportAnswer collation = RunReport(session, 534);
+    EXPECT_THAT(collation.Numbers("acper_Val"), ElementsAre(DoubleNear(15.99, 1e-9)));
+    EXPECT_THAT(collation.Numbers("acper_Sub"), ElementsAre(DoubleNear(4.01, 1e-9)));
+}
+
 }  // namespace
