@@ -633,4 +633,61 @@ TEST_F(ForeignStatement, FiguresInAnAccountsOwnCurrencyAreTheLedgersInIt)
     EXPECT_THAT(collation.Numbers("acper_Sub"), ElementsAre(DoubleNear(4.01, 1e-9)));
 }
 
+// A sale in pounds whose lines are in two cost centres, the largest line in one and the sale's cents on its sales in
+// the other, and a sale of the same lines at home: the trial balance (30) and the account balances (28) by cost centre
+// show the sales of each centre as the ledger (25) of that centre shows them, the cents in the row of their own centre
+// and not in the account's largest row; and the account balances of what was written in the basic currency alone, by
+// cost centre, as the ledger of that alone, without the cents of the sale in pounds.
+TEST_F(ForeignStatement, ByCostCentreABillsCentsStayInTheirCentre)
+{
+    const int front = company.AddCostCentre({.Name = "Front"});
+    const int back = company.AddCostCentre({.Name = "Back"});
+    SetOption("MakeBond4mat", 1);
+    Db.Execute(Sql("update bill_type set CC_const4goods = 'Y' where BType_ID = {}", int(Template::SalesBill)));
+    for (const bool inPounds : {true, false}) {
+        auto bill = company.NewSale(Abroad, {{Rice, 1, 2.21}, {Oil, 3, 13.95}, {Oil, 1, 1.07}});
+        if (inPounds)
+            bill->Setcur_id(Pound);
+        const auto lines = bill->bill_detailsList->Items();
+        lines.at(0)->Setbd_ccid(back);
+        lines.at(1)->Setbd_ccid(front);
+        lines.at(2)->Setbd_ccid(back);
+        SaveBill(20, std::move(bill));
+    }
+    ASSERT_EQ(
+        Db.RunSelect(
+            Sql("select MM_CC from acc_moneymoves where mm_curdiff = 'Y' and MM_Acc_Id = {} order by MM_Id desc limit 1",
+                int(Template::Sales)),
+            0),
+        back);
+    const ControlValues month{{"DFrom", Day(2024, 3, 1)}, {"DTo", Day(2024, 3, 31)}};
+    const auto ledger = [&](int account, const ControlValues& values) {
+        const ReportAnswer rows = RunReport(session, 25, month + ControlValues{{"Frame_Acc1", account}} + values);
+        return std::pair{rows.Total("madean").value_or(-1), rows.Total("daen").value_or(-1)};
+    };
+    const ReportAnswer trial = RunReport(session, 30, month + ControlValues{{"ch_Options", "1,3,7"}});
+    const ReportAnswer balances = RunReport(session, 28, month + ControlValues{{"ch_GroupBy", "1,2"}});
+    const ReportAnswer own =
+        RunReport(session, 28, month + ControlValues{{"ch_GroupBy", "1,2"}, {"ch_ShowSpecificCur", 1}});
+    const int account = Template::Sales;
+    for (const int centre : {front, back}) {
+        SCOPED_TRACE(centre);
+        const auto row = [&](const ReportAnswer& answer, const char* accountId, const char* centreId, const char* debit,
+                             const char* credit) {
+            std::optional<std::pair<double, double>> found;
+            for (const QJsonValue& shown : answer.Rows())
+                if (shown[accountId].toVariant().toInt() == account && shown[centreId].toVariant().toInt() == centre)
+                    found = std::pair{shown[debit].toDouble(), shown[credit].toDouble()};
+            return found.value_or(std::pair{0.0, 0.0});
+        };
+        const std::pair<double, double> shown = ledger(account, {{"Frm_cc", centre}});
+        ASSERT_NE(shown.first + shown.second, 0);
+        EXPECT_EQ(row(trial, "Acc_ID", "CC_Id", "Madean", "Daen"), shown) << "trial balance";
+        EXPECT_EQ(row(balances, "MM_Acc_ID", "MM_CC", "madeen", "Daen"), shown) << "account balances";
+        EXPECT_EQ(row(own, "MM_Acc_ID", "MM_CC", "madeen", "Daen"),
+                  ledger(account, {{"Frm_cc", centre}, {"ch_ShowSpecificCur", 1}}))
+            << "account balances of the basic currency alone";
+    }
+}
+
 }  // namespace
