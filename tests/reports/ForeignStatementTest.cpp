@@ -18,6 +18,7 @@
 #include <numeric>
 #include <optional>
 #include <set>
+#include <tuple>
 
 using namespace testing;
 
@@ -598,26 +599,35 @@ TEST_F(ForeignStatement, ABalanceInTheAccountsOwnCurrencyIsTheSumOfTheLedgersRow
     EXPECT_NEAR(double(TBC_Client(session, overseas.Id).GetClientBalance()), rows, 1e-9) << "client card";
 }
 
-// Two accounts in the basic currency under a parent kept in pounds, 20 received on each: 5.33 pounds each, so the
-// parent's balance in its own currency in the trial balance (30) is 10.66, as its ledger (25) in pounds shows it; a
-// budget line in pounds on the parent sets against it the debits that its ledger in pounds shows, 15.99 for three
-// sales of 20. Before, the trial balance rolled up 10.67 and the budget counted 16.
+// Under a parent kept in pounds, an account in the basic currency that received 10 twice and one in marks at 3 that
+// received 7 and 3.33 marks: in the trial balance (30) each shows its balance in its own currency, and the parent the
+// sons' balances converted each as a whole into pounds, 20 / 3.75 + 10.33 * 3 / 3.75 = 13.5973, 13.60 as its account
+// holds it; rounded to the cent son by son it came to 13.59, a figure that neither the books nor its ledger in pounds
+// (25, each posting at the cent) show. A budget line in pounds on a client sets against it the debits that his ledger
+// in pounds shows, 15.99 for three sales of 20. Before, the budget counted 16.
 TEST_F(ForeignStatement, FiguresInAnAccountsOwnCurrencyAreTheLedgersInIt)
 {
+    const int mark = company.AddCurrency({.Name = "Mark", .Rate = 3});
     const int parent = company.AddAccount({.Name = "Kept in pounds", .Currency = Pound});
     const int first = company.AddAccount({.Name = "First", .Father = parent});
-    const int second = company.AddAccount({.Name = "Second", .Father = parent});
-    for (const int account : {first, second})
+    const int second = company.AddAccount({.Name = "Second", .Father = parent, .Currency = mark});
+    for (const auto& [account, value, currency, rate] :
+         {std::tuple{first, 10.0, 1, 1.0}, {first, 10.0, 1, 1.0}, {second, 7.0, mark, 3.0}, {second, 3.33, mark, 3.0}})
         SaveVoucher(16, Template::Receipt,
-                    {{.FMM_Acc_Id = account, .FMM_Val = -20, .Fmm_RAcc_id = Template::Cash},
-                     {.FMM_Acc_Id = Template::Cash, .FMM_Val = 20}});
-    const ReportAnswer ledger = RunReport(session, 25, {{"Frame_Acc1", parent}, {"Frm_Currency", Pound}});
-    ASSERT_NEAR(*ledger.Total("total"), -10.66, 1e-9);
+                    {{.FMM_Acc_Id = account,
+                      .FMM_Val = -value,
+                      .FCur_Id = currency,
+                      .FCur_Equal = rate,
+                      .Fmm_RAcc_id = Template::Cash},
+                     {.FMM_Acc_Id = Template::Cash, .FMM_Val = value, .FCur_Id = currency, .FCur_Equal = rate}});
+    ASSERT_NEAR(double(company.Balance(parent)), -(20 / 3.75 + 10.33 * 3 / 3.75), 1e-6);
+    ASSERT_NEAR(*RunReport(session, 25, {{"Frame_Acc1", parent}, {"Frm_Currency", Pound}}).Total("total"), -13.6, 1e-9);
     std::map<int, double> own;
     for (const QJsonValue& row : RunReport(session, 30, {{"ch_Options", "1,3,6"}}).Rows())
         own[row["Acc_ID"].toVariant().toInt()] = row["CurBalance"].toDouble();
-    EXPECT_NEAR(own[parent], -10.66, 1e-9) << "trial balance";
+    EXPECT_NEAR(own[parent], -13.6, 1e-9) << "trial balance";
     EXPECT_NEAR(own[first], -20, 1e-9);
+    EXPECT_NEAR(own[second], -10.33, 1e-9);
 
     const TestClient budgeted = company.AddClient({.Name = "Budgeted"});
     for (int day = 16; day <= 18; ++day)

@@ -115,6 +115,7 @@ ReportPlan TrialBalancePlan(const Tu_session& session, const TrialBalanceFilter&
     }
     // Postings in their own currency only is a matter of the currency columns; without them every posting counts.
     postings.OnlyOwnCurrency = postings.OnlyOwnCurrency && !postings.OtherCurrencies.isEmpty();
+    const int digits = session.Functions->GetRoundPRiceExtraDigits();
     const Sql value = postings.Value(session);
     const Sql first = FirstBalance(session, filter.WithFirstBalance);
     const Sql earlier = postings.WithOpening ? postings.IsOpening() : Sql("false");
@@ -206,10 +207,9 @@ ReportPlan TrialBalancePlan(const Tu_session& session, const TrialBalanceFilter&
     if (filter.WithOwnCurrency) {
         const Sql own = Accounts::CorrectFieldCurrency({"CurBalance", "tbl_TEMP1.cur_id", "tbl_TEMP1.cur_equal"},
                                                        {"currency.Cur_id", "currency.Cur_Equal"}, WithoutBulletin);
-        // Each son's balance counts in the row's currency as a posting in it does, so that the row is the sum of
-        // its sons' figures in that currency as they show.
-        rollUp.Items +=
-            Sql(", sum({}) as CurBalance", Accounts::PostingAsCounted(*session.Functions, own, "currency.Cur_id"));
+        // Each son's balance in its own currency, converted as a whole into the row's at today's rates: a son in
+        // another currency shows no figure in the row's, so none is rounded here to the cent.
+        rollUp.Items += Sql(", sum(round({}, {})) as CurBalance", own, digits);
     }
     if (filter.ByCostCentre) {
         rollUp.Items += ", tbl_TEMP1.CC_Id, tbl_TEMP1.CC_Name, tbl_TEMP1.cc_Code";
