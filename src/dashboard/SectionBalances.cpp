@@ -124,11 +124,10 @@ void TDC_CompSnapShot_ClientsBalance::Do_new_Report()
     Run(!FSuppliers);
 }
 
-// The posted balance of each client in the section's currency (the basic one where none is set), as the clients'
-// balance report counts it in that currency.
+// The posted balance of each client in the basic currency, as the clients' balance report counts it.
 void TDC_CompSnapShot_ClientsBalance::Run(bool chosen)
 {
-    const PostingSource postings{.Currency = ReportCurrency(FSession, cur_id), .State = PostedState::Posted};
+    const PostingSource postings{.State = PostedState::Posted};
     IdList groups;
     for (const int group : chosen ? group_list : QList<int>())
         groups << FSession.Functions->GetBranch(group, Tree::ClientGroups);

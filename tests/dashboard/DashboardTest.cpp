@@ -265,27 +265,6 @@ TEST_F(Dashboard, BalancesAreThoseOfTheReports)
     Db.Execute(Sql("update acc_account set acc_balance = 121 where Acc_Id = {}", Huda.Account));
 }
 
-// The clients' and the suppliers' balances in the currency that the section names, each client's as the clients'
-// balance report (187) shows it in that currency, some 13.33 pounds for Samir's 50. Before, the section named pounds
-// and showed the basic currency.
-TEST_F(Dashboard, BalancesAreInTheSectionsCurrency)
-{
-    const int pound = company.AddCurrency({.Name = "Pound", .Rate = 3.75});
-    QMap<QString, double> reported;
-    for (const QJsonValue& row : RunReport(session, 187, {{"Frm_Currency", pound}}).Rows())
-        reported[row["cname"].toString()] += row["MadeanBal"].toDouble() - row["DaenBal"].toDouble();
-    ASSERT_NEAR(reported.value("Samir"), 50 / 3.75, 0.02);
-    const auto ofClients = Run(12, QString(R"({"cur":%1,"clients":[],"groups":[]})").arg(pound));
-    EXPECT_EQ(Grid(ofClients->AsJson(), "clientname", "balance"),
-              (QMap<QString, double>{{"Huda", reported.value("Huda")}, {"Samir", reported.value("Samir")}}));
-    EXPECT_THAT(ofClients->get_params_as_JSstring().toStdString(), HasSubstr("sec_cur_name=\"Pound\""));
-    EXPECT_EQ(Grid(Run(13, QString(R"({"cur":%1,"vendors":[]})").arg(pound))->AsJson(), "clientname", "balance"),
-              (QMap<QString, double>{{"Supplier", reported.value("Supplier")}}));
-    // No currency is the basic one.
-    EXPECT_EQ(Grid(Run(12, R"({"clients":[],"groups":[]})")->AsJson(), "clientname", "balance"),
-              (QMap<QString, double>{{"Huda", 121}, {"Samir", 50}}));
-}
-
 TEST_F(Dashboard, SalesStatisticsAreThoseOfTheSalesAnalysis)
 {
     const QString period = R"("periodid":2,"groupbydate":2)";
