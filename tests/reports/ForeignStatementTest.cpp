@@ -18,6 +18,7 @@
 #include <numeric>
 #include <optional>
 #include <set>
+#include <tuple>
 
 using namespace testing;
 
@@ -596,6 +597,107 @@ TEST_F(ForeignStatement, ABalanceInTheAccountsOwnCurrencyIsTheSumOfTheLedgersRow
                 ElementsAre(DoubleNear(rows, 1e-9)))
         << "ageing";
     EXPECT_NEAR(double(TBC_Client(session, overseas.Id).GetClientBalance()), rows, 1e-9) << "client card";
+}
+
+// Under a parent kept in pounds, an account in the basic currency that received 10 twice and one in marks at 3 that
+// received 7 and 3.33 marks: in the trial balance (30) each shows its balance in its own currency, and the parent the
+// sons' balances converted each as a whole into pounds, 20 / 3.75 + 10.33 * 3 / 3.75 = 13.5973, 13.60 as its account
+// holds it; rounded to the cent son by son it came to 13.59, a figure that neither the books nor its ledger in pounds
+// (25, each posting at the cent) show. A budget line in pounds on a client sets against it the debits that his ledger
+// in pounds shows, 15.99 for three sales of 20. Before, the budget counted 16.
+TEST_F(ForeignStatement, FiguresInAnAccountsOwnCurrencyAreTheLedgersInIt)
+{
+    const int mark = company.AddCurrency({.Name = "Mark", .Rate = 3});
+    const int parent = company.AddAccount({.Name = "Kept in pounds", .Currency = Pound});
+    const int first = company.AddAccount({.Name = "First", .Father = parent});
+    const int second = company.AddAccount({.Name = "Second", .Father = parent, .Currency = mark});
+    for (const auto& [account, value, currency, rate] :
+         {std::tuple{first, 10.0, 1, 1.0}, {first, 10.0, 1, 1.0}, {second, 7.0, mark, 3.0}, {second, 3.33, mark, 3.0}})
+        SaveVoucher(16, Template::Receipt,
+                    {{.FMM_Acc_Id = account,
+                      .FMM_Val = -value,
+                      .FCur_Id = currency,
+                      .FCur_Equal = rate,
+                      .Fmm_RAcc_id = Template::Cash},
+                     {.FMM_Acc_Id = Template::Cash, .FMM_Val = value, .FCur_Id = currency, .FCur_Equal = rate}});
+    ASSERT_NEAR(double(company.Balance(parent)), -(20 / 3.75 + 10.33 * 3 / 3.75), 1e-6);
+    ASSERT_NEAR(*RunReport(session, 25, {{"Frame_Acc1", parent}, {"Frm_Currency", Pound}}).Total("total"), -13.6, 1e-9);
+    std::map<int, double> own;
+    for (const QJsonValue& row : RunReport(session, 30, {{"ch_Options", "1,3,6"}}).Rows())
+        own[row["Acc_ID"].toVariant().toInt()] = row["CurBalance"].toDouble();
+    EXPECT_NEAR(own[parent], -13.6, 1e-9) << "trial balance";
+    EXPECT_NEAR(own[first], -20, 1e-9);
+    EXPECT_NEAR(own[second], -10.33, 1e-9);
+
+    const TestClient budgeted = company.AddClient({.Name = "Budgeted"});
+    for (int day = 16; day <= 18; ++day)
+        SaveBill(day, company.NewSale(budgeted, {{Oil, 2, 10}}));
+    const int budget = company.Insert("acc_collation", "acol_name = 'Budget'");
+    company.Insert("acc_collation_det", Sql("acold_acolid = {}, acold_accid = {}, acold_Mval = 20, acold_Dval = 0, "
+                                            "acold_curid = {}",
+                                            budget, budgeted.Account, Pound));
+    const ReportAnswer debits = RunReport(session, 25, {{"Frame_Acc1", budgeted.Account}, {"Frm_Currency", Pound}});
+    ASSERT_NEAR(*debits.Total("madean"), 15.99, 1e-9);
+    const ReportAnswer collation = RunReport(session, 534);
+    EXPECT_THAT(collation.Numbers("acper_Val"), ElementsAre(DoubleNear(15.99, 1e-9)));
+    EXPECT_THAT(collation.Numbers("acper_Sub"), ElementsAre(DoubleNear(4.01, 1e-9)));
+}
+
+// A sale in pounds whose lines are in two cost centres, the largest line in one and the sale's cents on its sales in
+// the other, and a sale of the same lines at home: the trial balance (30) and the account balances (28) by cost centre
+// show the sales of each centre as the ledger (25) of that centre shows them, the cents in the row of their own centre
+// and not in the account's largest row; and the account balances of what was written in the basic currency alone, by
+// cost centre, as the ledger of that alone, without the cents of the sale in pounds.
+TEST_F(ForeignStatement, ByCostCentreABillsCentsStayInTheirCentre)
+{
+    const int front = company.AddCostCentre({.Name = "Front"});
+    const int back = company.AddCostCentre({.Name = "Back"});
+    SetOption("MakeBond4mat", 1);
+    Db.Execute(Sql("update bill_type set CC_const4goods = 'Y' where BType_ID = {}", int(Template::SalesBill)));
+    for (const bool inPounds : {true, false}) {
+        auto bill = company.NewSale(Abroad, {{Rice, 1, 2.21}, {Oil, 3, 13.95}, {Oil, 1, 1.07}});
+        if (inPounds)
+            bill->Setcur_id(Pound);
+        const auto lines = bill->bill_detailsList->Items();
+        lines.at(0)->Setbd_ccid(back);
+        lines.at(1)->Setbd_ccid(front);
+        lines.at(2)->Setbd_ccid(back);
+        SaveBill(20, std::move(bill));
+    }
+    ASSERT_EQ(
+        Db.RunSelect(
+            Sql("select MM_CC from acc_moneymoves where mm_curdiff = 'Y' and MM_Acc_Id = {} order by MM_Id desc limit 1",
+                int(Template::Sales)),
+            0),
+        back);
+    const ControlValues month{{"DFrom", Day(2024, 3, 1)}, {"DTo", Day(2024, 3, 31)}};
+    const auto ledger = [&](int account, const ControlValues& values) {
+        const ReportAnswer rows = RunReport(session, 25, month + ControlValues{{"Frame_Acc1", account}} + values);
+        return std::pair{rows.Total("madean").value_or(-1), rows.Total("daen").value_or(-1)};
+    };
+    const ReportAnswer trial = RunReport(session, 30, month + ControlValues{{"ch_Options", "1,3,7"}});
+    const ReportAnswer balances = RunReport(session, 28, month + ControlValues{{"ch_GroupBy", "1,2"}});
+    const ReportAnswer own =
+        RunReport(session, 28, month + ControlValues{{"ch_GroupBy", "1,2"}, {"ch_ShowSpecificCur", 1}});
+    const int account = Template::Sales;
+    for (const int centre : {front, back}) {
+        SCOPED_TRACE(centre);
+        const auto row = [&](const ReportAnswer& answer, const char* accountId, const char* centreId, const char* debit,
+                             const char* credit) {
+            std::optional<std::pair<double, double>> found;
+            for (const QJsonValue& shown : answer.Rows())
+                if (shown[accountId].toVariant().toInt() == account && shown[centreId].toVariant().toInt() == centre)
+                    found = std::pair{shown[debit].toDouble(), shown[credit].toDouble()};
+            return found.value_or(std::pair{0.0, 0.0});
+        };
+        const std::pair<double, double> shown = ledger(account, {{"Frm_cc", centre}});
+        ASSERT_NE(shown.first + shown.second, 0);
+        EXPECT_EQ(row(trial, "Acc_ID", "CC_Id", "Madean", "Daen"), shown) << "trial balance";
+        EXPECT_EQ(row(balances, "MM_Acc_ID", "MM_CC", "madeen", "Daen"), shown) << "account balances";
+        EXPECT_EQ(row(own, "MM_Acc_ID", "MM_CC", "madeen", "Daen"),
+                  ledger(account, {{"Frm_cc", centre}, {"ch_ShowSpecificCur", 1}}))
+            << "account balances of the basic currency alone";
+    }
 }
 
 }  // namespace

@@ -136,7 +136,8 @@ ReportPlan Plan(const ReportValues& values)
             Sql("and {} = {}", Identifier("acc_moneymoves", field.FieldNAme), Identifier("line", field.FieldNAme));
     const Sql value =
         Accounts::CorrectMMValForCurrency({"line.cur_id", "line.cur_Equal"}, {.CurBullTbl = "Currency_Bulletin"});
-    Sql actual(R"(select line.id, abs(sum(round({}, {}))) as actual
+    // Each posting counts in the line's currency as the ledger in that currency counts it.
+    Sql actual(R"(select line.id, abs(sum({})) as actual
                   from TempTbl_TEMP line
                   join acc_moneymoves on if(line.acold_Mval > 0, acc_moneymoves.MM_Val > 0, acc_moneymoves.MM_Val < 0)
                                      and (line.acper_sdate is null or acc_moneymoves.mm_Date >= line.acper_sdate)
@@ -151,7 +152,7 @@ ReportPlan Plan(const ReportValues& values)
                     and (line.acold_brid = 0 or acc_bonds.bond_brid in
                          (select member from BranchTree_TEMP where root = line.acold_brid))
                     {} {} {} {})",
-               value, session.Functions->GetRoundPRiceExtraDigits(),
+               Accounts::PostingAsCounted(*session.Functions, value, "line.cur_id"),
                Accounts::AddCurrBulletinjoin("acc_moneymoves.mm_Date", "line.cur_id"),
                RightsConditions(session, {RowsOf::Vouchers, RowsOf::Postings, {RowsOf::Accounts, "posted"}}) +
                    WherePermittedCostCentre(session),

@@ -207,6 +207,8 @@ ReportPlan TrialBalancePlan(const Tu_session& session, const TrialBalanceFilter&
     if (filter.WithOwnCurrency) {
         const Sql own = Accounts::CorrectFieldCurrency({"CurBalance", "tbl_TEMP1.cur_id", "tbl_TEMP1.cur_equal"},
                                                        {"currency.Cur_id", "currency.Cur_Equal"}, WithoutBulletin);
+        // Each son's balance in its own currency, converted as a whole into the row's at today's rates: a son in
+        // another currency shows no figure in the row's, so none is rounded here to the cent.
         rollUp.Items += Sql(", sum(round({}, {})) as CurBalance", own, digits);
     }
     if (filter.ByCostCentre) {
