@@ -260,6 +260,15 @@ TEST_F(Exchange, AServerThatCannotProveItsNameOrIsAwayIsRefused)
         EXPECT_TRUE(failure.Message().contains("certificate")) << failure.Message().toStdString();
     }
     EXPECT_TRUE(peer->Functions().isEmpty());
+    SetServiceSetting("TrustedCertificates", ScratchFolder() + "/missing.pem");
+    try {
+        LogIn();
+        ADD_FAILURE();
+    } catch (const Exception& failure) {
+        EXPECT_TRUE(failure.Message().contains("cannot be read or holds no certificate"))
+            << failure.Message().toStdString();
+    }
+    EXPECT_TRUE(peer->Functions().isEmpty());
 
     // The password goes over HTTPS only.
     SetServiceSetting("TrustedCertificates", certificate.CertificateFile);

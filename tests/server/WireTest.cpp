@@ -142,6 +142,26 @@ TEST_F(ServerWire, EncryptionNeedsATrustedCertificateOfThatHost)
     EXPECT_FALSE(OpenRemoteConnection(otherName)->Connected());
     address.TrustedCertificates = stranger.CertificateFile;
     EXPECT_FALSE(OpenRemoteConnection(address)->Connected());
+
+    // The file is read again at each connection, and one among others in it is enough.
+    address.TrustedCertificates = ScratchFolder() + "/trusted.pem";
+    ReplaceFile(address.TrustedCertificates, ReadWholeFile(stranger.CertificateFile));
+    EXPECT_FALSE(OpenRemoteConnection(address)->Connected());
+    ReplaceFile(address.TrustedCertificates,
+                ReadWholeFile(stranger.CertificateFile) + ReadWholeFile(right.CertificateFile));
+    EXPECT_TRUE(Serves(*OpenRemoteConnection(address)));
+
+    // A file that gives no certificate is said to, and trusts nothing of its own.
+    const QString garbage = ScratchFolder() + "/garbage.pem", empty = ScratchFolder() + "/empty.pem";
+    ReplaceFile(garbage, "-----BEGIN CERTIFICATE-----\nnot one\n-----END CERTIFICATE-----\n");
+    ReplaceFile(empty, "");
+    for (const QString& file : {ScratchFolder() + "/missing.pem", garbage, empty, ScratchFolder()}) {
+        address.TrustedCertificates = file;
+        const auto connection = OpenRemoteConnection(address);
+        EXPECT_FALSE(connection->Connected());
+        EXPECT_THAT(connection->Failure().toStdString(), HasSubstr("cannot be read or holds no certificate"))
+            << file.toStdString();
+    }
 }
 
 TEST_F(ServerWire, OffLoopbackOnlyEncryptedConnectionsAreServed)

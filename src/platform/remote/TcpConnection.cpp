@@ -121,10 +121,14 @@ private:
     {
         if (FSocket->peerAddress().isLoopback() && !FAddress.EncryptOnLoopback)
             return LogIn();
+        // The system's authorities are the default configuration's, which the library looks up in the system's folder
+        // of them as a chain needs one. A file added by its path keeps that; a list of certificates set or added would
+        // end it, and each connection would read and parse all of the system's authorities (some 300) again. A file
+        // that gives no certificate is a setting gone wrong, and is said so rather than met as a stranger's server.
         QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-        if (!FAddress.TrustedCertificates.isEmpty())
-            tls.setCaCertificates(QSslConfiguration::systemCaCertificates() +
-                                  QSslCertificate::fromPath(FAddress.TrustedCertificates));
+        if (!FAddress.TrustedCertificates.isEmpty() && !tls.addCaCertificates(FAddress.TrustedCertificates))
+            return Close(QString("The certificate file %1 cannot be read or holds no certificate.")
+                             .arg(FAddress.TrustedCertificates));
         tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
         FSocket->setSslConfiguration(tls);
         FSocket->setPeerVerifyName(FAddress.Host);

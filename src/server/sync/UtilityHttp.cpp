@@ -35,8 +35,9 @@ QSslConfiguration Verified()
 {
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    if (const QString trusted = ServiceSetting("TrustedCertificates"); !trusted.isEmpty())
-        tls.addCaCertificates(trusted);
+    if (const QString trusted = ServiceSetting("TrustedCertificates");
+        !trusted.isEmpty() && !tls.addCaCertificates(trusted))
+        throw Exception(QString("The certificate file %1 cannot be read or holds no certificate.").arg(trusted));
     return tls;
 }
 
