@@ -902,6 +902,7 @@ void TBC_bill::SplitAdjustmentVat()
                     (which->IsDiscount ? kept.Discount : kept.Addition) = gross;
                     (which->IsDiscount ? kept.DiscountVat : kept.AdditionVat) = vat;
                 }
+                givenOf[part.Uuid] = own;
                 rest = RoundExt(rest - own);
             }
             // Of one sale, the lines keep what the return books of it: what the sale's percent on the base leaves
@@ -919,9 +920,10 @@ void TBC_bill::SplitAdjustmentVat()
                     }
             // Of several sales, what each one's percent gives on its own lines here beside its shares at the rates is
             // that sale's: its last part here keeps it with its VAT at that rate, and is posted there, so that the
-            // lines keep what the return books and the VAT that it posts.
+            // lines keep what the return books and the VAT that it posts. So for the sales left beside sales deleted
+            // under the return, whose lines keep what they carried.
             if (!sole && rest != 0)
-                for (const auto& [sale, left] : RestOfEachSale(*which, booked, bases, givenOf))
+                for (const auto& [sale, left] : RestOfEachSale(*which, booked, bases, givenOf, true))
                     if (const auto rate = lastRateOf.find(sale); rate != lastRateOf.end() && left != 0)
                         if (const auto kept = FRateSharesOfOrigins.find({sale, rate->second});
                             kept != FRateSharesOfOrigins.end()) {

@@ -2198,8 +2198,8 @@ TEST_P(ReturnOfAForceDeletedSaleChanged, CarriesWhatItsTwinCarries)
             "");
     };
     EXPECT_EQ(shares(*changed), shares(*alike));
-    // Where the VAT is added on top, the lines of each keep what it books of the discount and the addition.
-    if (which.TypeFlags && QString(which.TypeFlags).contains("btype_usettc = 0"))
+    // With VAT, the lines of each keep what it books of the discount and the addition.
+    if (which.TypeFlags && QString(which.TypeFlags).contains("btype_usevat = 1"))
         for (const TBC_bill* back : {&*changed, &*alike}) {
             const TQuery kept = Db.Query(Sql("select coalesce(sum(bd_backdisc), 0) as discount, "
                                              "coalesce(sum(bd_backadd), 0) as addition from bill_detail "
@@ -2251,8 +2251,8 @@ INSTANTIATE_TEST_SUITE_P(
         EditAfterDeleteCase{"LessOfTheSecondSaleGoneAtTwoRatesWithVatOnTop", false, -1, 0,
                             "btype_usevat = 1, btype_usettc = 0", true},
         // Beside two sales left, the return's lines of the sales left keep what it books, each sale's rest on its own
-        // last part as its twin keeps it (before, the old spread: 8.65 kept where it books 8.64, 6.18 for 6.17, 9.47
-        // for 9.48).
+        // last part as its twin keeps it (before, the old spread: with the VAT on top 8.65 kept where it books 8.64,
+        // 6.18 for 6.17, 9.47 for 9.48; where the prices include it, 3.71 and 2.84 of the twin's 3.70 and 2.85).
         EditAfterDeleteCase{"LessOfTheSaleGoneBesideTwoWithVatOnTop", true, -1, 0, "btype_usevat = 1, btype_usettc = 0",
                             false, true},
         EditAfterDeleteCase{"ItsLinesOfTheSecondSaleGoneTakenOffBesideTwoWithVatOnTop", false, -3, 0,
@@ -2261,8 +2261,10 @@ INSTANTIATE_TEST_SUITE_P(
                             "btype_usevat = 1, btype_usettc = 0", false, true},
         EditAfterDeleteCase{"LessOfTheSecondSaleGoneBesideTwoAtTwoRatesWithVatOnTop", false, -1, 0,
                             "btype_usevat = 1, btype_usettc = 0", true, true},
-        EditAfterDeleteCase{"LessOfBothBesideTwoAtPricesWithVat", true, -1, -1, "btype_usettc = 1, btype_usevat = 1",
-                            false, true}),
+        EditAfterDeleteCase{"LessOfTheSaleGoneBesideTwoAtPricesWithVat", true, -1, 0,
+                            "btype_usettc = 1, btype_usevat = 1", false, true},
+        EditAfterDeleteCase{"LessOfTheSecondSaleGoneBesideTwoAtTwoRatesAtPricesWithVat", false, -1, 0,
+                            "btype_usettc = 1, btype_usevat = 1", true, true}),
 
     [](const testing::TestParamInfo<EditAfterDeleteCase>& info) { return std::string(info.param.Name); });
 
