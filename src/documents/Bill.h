@@ -794,7 +794,7 @@ private:
     const OriginRates* SoleOriginBesideGone() const;
     std::map<QString, Extended> RestOfEachSale(const Adjustment& which, Extended booked,
                                                const std::map<QString, Extended>& bases,
-                                               const std::map<QString, Extended>& given, bool besideGone = false) const;
+                                               const std::map<QString, Extended>& given) const;
     std::map<QString, RateShare> SharesOfOriginsAtNoRate(std::map<QString, RateShare>* beside = nullptr,
                                                          const std::map<QString, Extended>* bases = nullptr) const;
     // Of those, the discount's or the addition's together, where every line with a base is of a sale that they cover.

@@ -579,7 +579,7 @@ void TBC_bill::ShareReturnOverOrigins()
                 lastRateOf[key.first] = key.second;
             }
             const Extended booked = which->IsDiscount ? FBillDiscount : FBillAdd - tax;
-            for (const auto& [sale, left] : RestOfEachSale(*which, booked, bases, givenOf, true))
+            for (const auto& [sale, left] : RestOfEachSale(*which, booked, bases, givenOf))
                 if (const auto kept = FRateSharesOfOrigins.find({sale, lastRateOf[sale]});
                     kept != FRateSharesOfOrigins.end() && left != 0) {
                     Extended& gross = which->IsDiscount ? kept->second.Discount : kept->second.Addition;
@@ -923,7 +923,7 @@ void TBC_bill::SplitAdjustmentVat()
             // lines keep what the return books and the VAT that it posts. So for the sales left beside sales deleted
             // under the return, whose lines keep what they carried.
             if (!sole && rest != 0)
-                for (const auto& [sale, left] : RestOfEachSale(*which, booked, bases, givenOf, true))
+                for (const auto& [sale, left] : RestOfEachSale(*which, booked, bases, givenOf))
                     if (const auto rate = lastRateOf.find(sale); rate != lastRateOf.end() && left != 0)
                         if (const auto kept = FRateSharesOfOrigins.find({sale, rate->second});
                             kept != FRateSharesOfOrigins.end()) {
@@ -968,13 +968,13 @@ void TBC_bill::SplitAdjustmentVat()
 // the sale's own. A return being made books beside the percents what the others' lines carry apart from what the
 // percents gave on theirs: each sale's lines then take what its percent gives on all that the returns took of it with
 // these, less what the others' lines carry of it, so that the returns of each sale add up to its own value. None
-// where it books otherwise or lines of no sale carry a part; nor where a sale is gone under it, unless asked beside
-// those gone: their lines keep what `given` holds of them, and the sales left share what the return books beside it.
+// where it books otherwise or lines of no sale carry a part. Beside sales deleted under it, whose lines keep what
+// `given` holds of them, the sales left so share what the return books beside those.
 std::map<QString, Extended> TBC_bill::RestOfEachSale(const Adjustment& which, Extended booked,
                                                      const std::map<QString, Extended>& bases,
-                                                     const std::map<QString, Extended>& given, bool besideGone) const
+                                                     const std::map<QString, Extended>& given) const
 {
-    if (FOriginParts.size() < 2 || (!FGoneOrigins.empty() && !besideGone))
+    if (FOriginParts.size() < 2)
         return {};
     const auto isGone = [this](const QString& origin) {
         return std::ranges::find(FGoneOrigins, origin, &OriginPart::Uuid) != FGoneOrigins.end();
