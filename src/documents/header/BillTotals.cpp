@@ -930,13 +930,17 @@ void TBC_bill::SplitAdjustmentVat()
                             const auto origin = std::ranges::find(FOriginRates, sale, &OriginRates::Sale);
                             if (origin == FOriginRates.end())
                                 continue;
-                            // Its VAT as the sale's own part there carries it.
+                            // Its VAT as the sale's own part there carries it: out of the part's gross with the
+                            // rest, not the rest's VAT rounded on its own beside the part's.
                             const Extended at = rate->second;
-                            const Extended leftVat = at == 0 || origin->VatInLines ? Extended(0)
-                                                     : origin->VatOnTop            ? Round(left * at / 100)
-                                                                                   : vatOf(left, at);
+                            const auto vatAt = [&](Extended amount) {
+                                return at == 0 || origin->VatInLines ? Extended(0)
+                                       : origin->VatOnTop            ? Round(amount * at / 100)
+                                                                     : vatOf(amount, at);
+                            };
                             Extended& gross = which->IsDiscount ? kept->second.Discount : kept->second.Addition;
                             Extended& vat = which->IsDiscount ? kept->second.DiscountVat : kept->second.AdditionVat;
+                            const Extended leftVat = RoundExt(vatAt(RoundExt(gross + left)) - vatAt(gross));
                             gross = RoundExt(gross + left);
                             vat = RoundExt(vat + leftVat);
                             add(*parts, {at, leftVat, left}, origin->Uuid.isEmpty() ? nullptr : &origin->Uuid);

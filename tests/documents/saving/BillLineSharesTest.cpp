@@ -4741,6 +4741,9 @@ const LargeAdditionCase LargeAdditionCases[] = {
     // VAT that the return posts (before, the rest's VAT was posted over all the lines, 16.59 against 16.58 kept).
     {"twoSalesAtARatePricesWithVat", VatIncluded, false, CakeWithItsOwnDiscountAndOil, 6380.96, {1, 3, 7}, 2567.23},
     {"twoSalesAtARateVatOnTop", VatOnTop, false, CakeWithItsOwnDiscountAndOil, 6380.96, {1, 3, 7}, 2567.23},
+    // Its part with the rest carries the VAT out of its gross: 11.83 of 248.37 at 5 % (before, 11.82, the part's VAT
+    // beside the rest's rounded on its own).
+    {"twoSalesAtARateRestVatInPart", VatIncluded, false, CakeWithItsOwnDiscountAndOil, 6382.17, {1, 3, 7}, 2567.23},
 };
 
 }  // namespace
@@ -4803,6 +4806,16 @@ TEST_P(ReturnsOfALargeAddition, KeepOnTheirLinesWhatTheyBook)
                                 Extended(0));
         };
         EXPECT_THAT(vatKept(), IsAmount(double(back->BillVat()))) << "posted " << double(back->BillVat());
+        // The first return's part of each sale at a rate, its rest with it, carries the VAT out of its own gross.
+        if (step == 0 && which.Vat == VatIncluded)
+            for (const Row& row : Db.Query(Sql(R"(select bd_backadd as gross, bd_backaddvat as vat, bd_vatper as rate
+                                                  from bill_detail where Bill_ID = {} and bd_backadd != 0)",
+                                               back->bill_id))) {
+                const Extended gross = row["gross"].AsFloat(), rate = row["rate"].AsFloat();
+                const Extended vat = gross - back->Round(gross / (1 + rate / 100));
+                EXPECT_THAT(row["vat"].AsFloat(), IsAmount(double(rate == 0 ? 0 : vat)))
+                    << "of " << double(gross) << " at " << double(rate) << " %";
+            }
         const QStringList snapshot = Snapshot();
         Answers = {true, true, true};
         ASSERT_TRUE(Load(*back)->SaveData());
