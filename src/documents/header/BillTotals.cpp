@@ -565,7 +565,8 @@ void TBC_bill::ShareReturnOverOrigins()
             if (kept->first.first == keeper->Sale)
                 last = kept;
     // Of several, what each sale's percent gives on its own lines here beside its shares at the rates is that sale's,
-    // as where the prices include the VAT: its last part here keeps it. What is posted stays as it was.
+    // as where the prices include the VAT: its last part here keeps it. So for the sales left beside sales deleted
+    // under the return, whose lines keep what they stored. What is posted stays as it was.
     if (!sole && FReturnedDrift != 0) {
         const std::map<QString, Extended> bases = BasesByOrigin();
         for (const Adjustment* which : {&Adjustment::Discount, &Adjustment::Addition}) {
@@ -901,6 +902,7 @@ void TBC_bill::SplitAdjustmentVat()
                     (which->IsDiscount ? kept.Discount : kept.Addition) = gross;
                     (which->IsDiscount ? kept.DiscountVat : kept.AdditionVat) = vat;
                 }
+                givenOf[part.Uuid] = own;
                 rest = RoundExt(rest - own);
             }
             // Of one sale, the lines keep what the return books of it: what the sale's percent on the base leaves
@@ -917,15 +919,32 @@ void TBC_bill::SplitAdjustmentVat()
                         vat = RoundExt(vat + (rate != 0 ? vatOf(part, rate) : 0));
                     }
             // Of several sales, what each one's percent gives on its own lines here beside its shares at the rates is
-            // that sale's: its last part here keeps it, and the lines keep what the return books. What is posted
-            // stays as it was, the rest and its VAT shared over all the lines, and the VAT that the lines keep too.
+            // that sale's: its last part here keeps it with its VAT at that rate, and is posted there, so that the
+            // lines keep what the return books and the VAT that it posts. So for the sales left beside sales deleted
+            // under the return, whose lines keep what they carried.
             if (!sole && rest != 0)
                 for (const auto& [sale, left] : RestOfEachSale(*which, booked, bases, givenOf))
-                    if (const auto rate = lastRateOf.find(sale); rate != lastRateOf.end())
+                    if (const auto rate = lastRateOf.find(sale); rate != lastRateOf.end() && left != 0)
                         if (const auto kept = FRateSharesOfOrigins.find({sale, rate->second});
                             kept != FRateSharesOfOrigins.end()) {
+                            const auto origin = std::ranges::find(FOriginRates, sale, &OriginRates::Sale);
+                            if (origin == FOriginRates.end())
+                                continue;
+                            // Its VAT as the sale's own part there carries it: out of the part's gross with the
+                            // rest, not the rest's VAT rounded on its own beside the part's.
+                            const Extended at = rate->second;
+                            const auto vatAt = [&](Extended amount) {
+                                return at == 0 || origin->VatInLines ? Extended(0)
+                                       : origin->VatOnTop            ? Round(amount * at / 100)
+                                                                     : vatOf(amount, at);
+                            };
                             Extended& gross = which->IsDiscount ? kept->second.Discount : kept->second.Addition;
+                            Extended& vat = which->IsDiscount ? kept->second.DiscountVat : kept->second.AdditionVat;
+                            const Extended leftVat = RoundExt(vatAt(RoundExt(gross + left)) - vatAt(gross));
                             gross = RoundExt(gross + left);
+                            vat = RoundExt(vat + leftVat);
+                            add(*parts, {at, leftVat, left}, origin->Uuid.isEmpty() ? nullptr : &origin->Uuid);
+                            rest = RoundExt(rest - left);
                         }
         } else if (follows && bill_type->btype_usettc)
             for (const OriginPart& part : FOriginParts) {
@@ -953,15 +972,23 @@ void TBC_bill::SplitAdjustmentVat()
 // the sale's own. A return being made books beside the percents what the others' lines carry apart from what the
 // percents gave on theirs: each sale's lines then take what its percent gives on all that the returns took of it with
 // these, less what the others' lines carry of it, so that the returns of each sale add up to its own value. None
-// where it books otherwise, a sale is gone under it, or lines of no sale carry a part.
+// where it books otherwise or lines of no sale carry a part. Beside sales deleted under it, whose lines keep what
+// `given` holds of them, the sales left so share what the return books beside those.
 std::map<QString, Extended> TBC_bill::RestOfEachSale(const Adjustment& which, Extended booked,
                                                      const std::map<QString, Extended>& bases,
                                                      const std::map<QString, Extended>& given) const
 {
-    if (FOriginParts.size() < 2 || !FGoneOrigins.empty())
+    if (FOriginParts.size() < 2)
         return {};
+    const auto isGone = [this](const QString& origin) {
+        return std::ranges::find(FGoneOrigins, origin, &OriginPart::Uuid) != FGoneOrigins.end();
+    };
+    for (const OriginPart& part : FGoneOrigins)
+        if (const auto kept = given.find(part.Uuid); kept != given.end())
+            booked = RoundExt(booked - kept->second);
     for (const auto& [origin, base] : bases)
-        if (base != 0 && std::ranges::find(FOriginParts, origin, &OriginPart::Uuid) == FOriginParts.end())
+        if (base != 0 && std::ranges::find(FOriginParts, origin, &OriginPart::Uuid) == FOriginParts.end() &&
+            !isGone(origin))
             return {};
     const Extended cent = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits());
     // Each sale's own, and beside what the others' lines carry of it where that is known and within the cent that

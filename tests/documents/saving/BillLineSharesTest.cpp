@@ -4709,6 +4709,12 @@ QList<LineSpec> CakeWithItsOwnDiscountAndRiceAtNoPrice(const TestMaterial& cake,
             {.Material = rice, .Quantity = 4, .Price = 0}};
 }
 
+QList<LineSpec> CakeWithItsOwnDiscountAndOil(const TestMaterial& cake, const TestMaterial& oil, const TestMaterial&)
+{
+    return {{.Material = cake, .Quantity = 11, .Price = 13.75, .DiscountPercent = 10},
+            {.Material = oil, .Quantity = 7, .Price = 26}};
+}
+
 const LargeAdditionCase LargeAdditionCases[] = {
     // 10 % off 11 x 13.75 is 15.125: the base of the percent is 318.12, the lines weigh 318.125, and 3 of the 11 are
     // 37.12 of the base, 37.125 of the lines; at 2005.83 % the half cent is eight.
@@ -4731,13 +4737,20 @@ const LargeAdditionCase LargeAdditionCases[] = {
     // beside what the return booked).
     {"twoSalesVatOnTop", VatOnTop, false, RiceWithItsOwnDiscountAndOil, 6380.96, {1, 3, 7}, 2567.23},
     {"twoSalesDollarsVatOnTop", VatOnTop, true, CakeWithItsOwnDiscountAndRiceAtNoPrice, 73.06, {3, 5}, 31.17},
+    // At a rate of 5 %, each sale's rest carries its VAT to its own last part, where it is posted: the lines keep the
+    // VAT that the return posts (before, the rest's VAT was posted over all the lines, 16.59 against 16.58 kept).
+    {"twoSalesAtARatePricesWithVat", VatIncluded, false, CakeWithItsOwnDiscountAndOil, 6380.96, {1, 3, 7}, 2567.23},
+    {"twoSalesAtARateVatOnTop", VatOnTop, false, CakeWithItsOwnDiscountAndOil, 6380.96, {1, 3, 7}, 2567.23},
+    // Its part with the rest carries the VAT out of its gross: 11.83 of 248.37 at 5 % (before, 11.82, the part's VAT
+    // beside the rest's rounded on its own).
+    {"twoSalesAtARateRestVatInPart", VatIncluded, false, CakeWithItsOwnDiscountAndOil, 6382.17, {1, 3, 7}, 2567.23},
 };
 
 }  // namespace
 
 // Each return of part of the sale books the sale's percent on its own lines, and its lines keep, of the sale's
-// discount and addition, what it books: what the sale's other returns read there. Together they give back the sale's
-// addition, and an unchanged save moves nothing.
+// discount and addition, what it books: what the sale's other returns read there, and the VAT that it posts.
+// Together they give back the sale's addition, and an unchanged save moves nothing.
 TEST_P(ReturnsOfALargeAddition, KeepOnTheirLinesWhatTheyBook)
 {
     const LargeAdditionCase& which = GetParam();
@@ -4783,6 +4796,26 @@ TEST_P(ReturnsOfALargeAddition, KeepOnTheirLinesWhatTheyBook)
                 Extended(0));
         };
         EXPECT_THAT(keptOf(), IsAmount(double(back->BillAdd()))) << "booked " << double(back->BillAdd());
+        // And the VAT that it posts: where the prices include the VAT, its discount's and its addition's beside the
+        // lines' own.
+        const auto vatKept = [&] {
+            return Db.RunSelect(Sql(R"(select coalesce(sum(bd_vatval), 0) + {} * coalesce(sum(bd_backaddvat), 0) -
+                                              {} * coalesce(sum(bd_backdiscvat), 0)
+                                       from bill_detail where Bill_ID = {})",
+                                    int(which.Vat == VatIncluded), int(which.Vat == VatIncluded), back->bill_id),
+                                Extended(0));
+        };
+        EXPECT_THAT(vatKept(), IsAmount(double(back->BillVat()))) << "posted " << double(back->BillVat());
+        // The first return's part of each sale at a rate, its rest with it, carries the VAT out of its own gross.
+        if (step == 0 && which.Vat == VatIncluded)
+            for (const Row& row : Db.Query(Sql(R"(select bd_backadd as gross, bd_backaddvat as vat, bd_vatper as rate
+                                                  from bill_detail where Bill_ID = {} and bd_backadd != 0)",
+                                               back->bill_id))) {
+                const Extended gross = row["gross"].AsFloat(), rate = row["rate"].AsFloat();
+                const Extended vat = gross - back->Round(gross / (1 + rate / 100));
+                EXPECT_THAT(row["vat"].AsFloat(), IsAmount(double(rate == 0 ? 0 : vat)))
+                    << "of " << double(gross) << " at " << double(rate) << " %";
+            }
         const QStringList snapshot = Snapshot();
         Answers = {true, true, true};
         ASSERT_TRUE(Load(*back)->SaveData());

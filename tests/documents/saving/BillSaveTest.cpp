@@ -2087,6 +2087,7 @@ struct EditAfterDeleteCase
     double GoneBy, OtherBy;           // the change of the return's lines of the sale deleted and of the other
     const char* TypeFlags = nullptr;  // of the sales and the returns
     bool MixedRates = false;          // the second sale's tea is a cake at 5 %
+    bool ThreeSales = false;          // a third sale beside the two, of 5 teas with an addition of 5, 3 taken back
 };
 
 void PrintTo(const EditAfterDeleteCase& which, std::ostream* out)
@@ -2103,8 +2104,9 @@ class ReturnOfAForceDeletedSaleChanged : public BillSave, public testing::WithPa
 // Two returns alike, each of two sales of tea at 12.35 and an oil, 10 % off each and an addition of 4 on the first and
 // of 6 on the second: 2 of the 4 teas of the first, 3 of the 6 of the second. One sale of one pair is deleted by
 // force; each return is then changed alike. The one whose sale is gone carries what it carried of that sale's discount
-// and addition for what is left of its lines, and follows the other sale as its twin does. Its addition stood as stored
-// whatever became of its lines: with the deleted sale's teas taken off, it still gave the client the 1.87 of them.
+// and addition for what is left of its lines, and follows the other sale as its twin does; so with a third sale of 5
+// teas and an addition of 5, 3 of them taken back, beside the two. Its addition stood as stored whatever became of its
+// lines: with the deleted sale's teas taken off, it still gave the client the 1.87 of them.
 TEST_P(ReturnOfAForceDeletedSaleChanged, CarriesWhatItsTwinCarries)
 {
     const EditAfterDeleteCase& which = GetParam();
@@ -2124,7 +2126,7 @@ TEST_P(ReturnOfAForceDeletedSaleChanged, CarriesWhatItsTwinCarries)
     };
     const auto make = [&] {
         Pair pair;
-        for (const double quantity : {4, 6}) {
+        for (const double quantity : which.ThreeSales ? std::vector<double>{4, 6, 5} : std::vector<double>{4, 6}) {
             const auto& goods = which.MixedRates && quantity == 6 ? cake : tea;
             auto sale = company.NewBill(saleType, client.Id, {{goods, quantity, 12.35}, {oil, 1, 3.33}});
             sale->SetBillDiscountPercent(10);
@@ -2134,7 +2136,10 @@ TEST_P(ReturnOfAForceDeletedSaleChanged, CarriesWhatItsTwinCarries)
         }
         pair.Back = company.NewBill(returnType, NoClient);
         IntArray kept;
-        EXPECT_TRUE(pair.Back->LoadRef({pair.Sales[0]->bill_id, pair.Sales[1]->bill_id}, kept));
+        IntArray origins;
+        for (const Bill& sale : pair.Sales)
+            origins << sale->bill_id;
+        EXPECT_TRUE(pair.Back->LoadRef(origins, kept));
         for (TDc_bill_detail* line : pair.Back->bill_detailsList->Items())
             if (line->Material_ID == oil.Id)
                 pair.Back->Delete(*line);
@@ -2193,8 +2198,8 @@ TEST_P(ReturnOfAForceDeletedSaleChanged, CarriesWhatItsTwinCarries)
             "");
     };
     EXPECT_EQ(shares(*changed), shares(*alike));
-    // Where the VAT is added on top, the lines of each keep what it books of the discount and the addition.
-    if (which.TypeFlags && QString(which.TypeFlags).contains("btype_usettc = 0"))
+    // With VAT, the lines of each keep what it books of the discount and the addition.
+    if (which.TypeFlags && QString(which.TypeFlags).contains("btype_usevat = 1"))
         for (const TBC_bill* back : {&*changed, &*alike}) {
             const TQuery kept = Db.Query(Sql("select coalesce(sum(bd_backdisc), 0) as discount, "
                                              "coalesce(sum(bd_backadd), 0) as addition from bill_detail "
@@ -2244,7 +2249,22 @@ INSTANTIATE_TEST_SUITE_P(
         EditAfterDeleteCase{"LessOfTheSaleGoneAtTwoRatesAtPricesWithVat", true, -1, 0,
                             "btype_usettc = 1, btype_usevat = 1", true},
         EditAfterDeleteCase{"LessOfTheSecondSaleGoneAtTwoRatesWithVatOnTop", false, -1, 0,
-                            "btype_usevat = 1, btype_usettc = 0", true}),
+                            "btype_usevat = 1, btype_usettc = 0", true},
+        // Beside two sales left, the return's lines of the sales left keep what it books, each sale's rest on its own
+        // last part as its twin keeps it (before, the old spread: with the VAT on top 8.65 kept where it books 8.64,
+        // 6.18 for 6.17, 9.47 for 9.48; where the prices include it, 3.71 and 2.84 of the twin's 3.70 and 2.85).
+        EditAfterDeleteCase{"LessOfTheSaleGoneBesideTwoWithVatOnTop", true, -1, 0, "btype_usevat = 1, btype_usettc = 0",
+                            false, true},
+        EditAfterDeleteCase{"ItsLinesOfTheSecondSaleGoneTakenOffBesideTwoWithVatOnTop", false, -3, 0,
+                            "btype_usevat = 1, btype_usettc = 0", false, true},
+        EditAfterDeleteCase{"MoreOfTheOthersWhenTheSecondIsGoneBesideTwoWithVatOnTop", false, 0, 1,
+                            "btype_usevat = 1, btype_usettc = 0", false, true},
+        EditAfterDeleteCase{"LessOfTheSecondSaleGoneBesideTwoAtTwoRatesWithVatOnTop", false, -1, 0,
+                            "btype_usevat = 1, btype_usettc = 0", true, true},
+        EditAfterDeleteCase{"LessOfTheSaleGoneBesideTwoAtPricesWithVat", true, -1, 0,
+                            "btype_usettc = 1, btype_usevat = 1", false, true},
+        EditAfterDeleteCase{"LessOfTheSecondSaleGoneBesideTwoAtTwoRatesAtPricesWithVat", false, -1, 0,
+                            "btype_usettc = 1, btype_usevat = 1", true, true}),
 
     [](const testing::TestParamInfo<EditAfterDeleteCase>& info) { return std::string(info.param.Name); });
 
