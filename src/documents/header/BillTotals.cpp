@@ -1005,7 +1005,20 @@ std::map<QString, Extended> TBC_bill::RestOfEachSale(const Adjustment& which, Ex
     if (othersKnown)
         if (auto rests = restsOf(besideOthers))
             return *rests;
-    return restsOf(own).value_or(std::map<QString, Extended>());
+    if (auto rests = restsOf(own))
+        return *rests;
+    // A stored return changed books its sales' percents on its lines beside what it was stored with: each sale's lines
+    // keep theirs beside what they kept of it.
+    if (!FStoredReturn || FStoredReturn->OffsetsOfSales.empty())
+        return {};
+    std::map<QString, Extended> besideStored;
+    for (const auto& [sale, share] : own) {
+        const auto offset = FStoredReturn->OffsetsOfSales.find(sale);
+        if (offset == FStoredReturn->OffsetsOfSales.end())
+            return {};
+        besideStored[sale] = RoundExt(share + (which.IsDiscount ? offset->second.first : offset->second.second));
+    }
+    return restsOf(besideStored).value_or(std::map<QString, Extended>());
 }
 
 // A stored return's discount or addition that no longer follows its sales but stands as it was stored keeps on its
@@ -2095,6 +2108,31 @@ void TBC_bill::FollowSalesOfStoredReturn(const StoredLines& lines)
     stored.Offsets = {RoundExt(FBillDiscount - ShareOfOrigins(Adjustment::Discount, base, lines.Bases)),
                       RoundExt(FBillAdd - TableChargesBackHere() -
                                (ShareOfOrigins(Adjustment::Addition, base, lines.Bases) - ReturnedTableTax().first))};
+    // Of several sales, what each sale's lines kept of it beside what its percents gave them as stored: the offset that
+    // the return books beside the percents is theirs, and changed, each sale's lines keep its percents on them beside
+    // their own part of it, so that together they keep what the return books.
+    if (FOriginParts.size() >= 2 && gone.empty()) {
+        for (const Row& row : Connection().Query(Sql(R"(select bd_Ref_uuid as origin,
+                                                               coalesce(sum(bd_backdisc), 0) as discount,
+                                                               coalesce(sum(bd_backadd), 0) as addition,
+                                                               sum(bd_backdisc is null or bd_backadd is null) as unknown
+                                                        from {} where Bill_ID = {} group by bd_Ref_uuid)",
+                                                     GetBillDetTb(), bill_id))) {
+            const QString origin = row["origin"].As<QString>();
+            const auto part = std::ranges::find(FOriginParts, origin, &OriginPart::Uuid);
+            if (row["unknown"].AsInteger() != 0 || (part == FOriginParts.end() && storedBaseOf(origin) != 0)) {
+                stored.OffsetsOfSales.clear();
+                break;
+            }
+            if (part == FOriginParts.end())
+                continue;
+            const auto gives = [&](Extended percent) {
+                return Round(percent * (part->Taken + storedBaseOf(origin)) / 100) - Round(percent * part->Taken / 100);
+            };
+            stored.OffsetsOfSales[origin] = {RoundExt(row["discount"].AsFloat() - gives(part->Percents.first)),
+                                             RoundExt(row["addition"].AsFloat() - gives(part->Percents.second))};
+        }
+    }
     // A value that is not the return's share but for the cent that each sale's rounding may leave, since the returns
     // after it took their part, was typed or given otherwise, and stays as it stands, as on any other bill. A sale that
     // no other return took from leaves no such cent: there the share is exact.

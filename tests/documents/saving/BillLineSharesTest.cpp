@@ -4803,6 +4803,66 @@ TEST_P(ReturnsOfALargeAddition, KeepOnTheirLinesWhatTheyBook)
 INSTANTIATE_TEST_SUITE_P(Cases, ReturnsOfALargeAddition, testing::ValuesIn(LargeAdditionCases),
                          [](const testing::TestParamInfo<LargeAdditionCase>& info) { return info.param.Name; });
 
+// The two sales in dollars of the cases above, 3 of each one's cake taken back and saved, then opened and made 4 and
+// 2: changed, the return follows its sales, and its lines keep what it books, each sale's rest on its own last part as
+// on a return being made; saved again unchanged, nothing moves.
+class ChangedReturnOfTwoSalesInDollars : public BillLineShares, public testing::WithParamInterface<VatKind>
+{
+};
+
+TEST_P(ChangedReturnOfTwoSalesInDollars, KeepsOnItsLinesWhatItBooks)
+{
+    UseVat(Db, GetParam(), SalesBill, SalesReturnBill);
+    IntArray sales;
+    for (const Extended addition : {Extended(73.06), Extended(31.17)}) {
+        auto sale = company.NewBill(SalesBill, client);
+        sale->Setcur_id(dollar);
+        for (const LineSpec& line : CakeWithItsOwnDiscountAndRiceAtNoPrice(cake, oil, rice))
+            company.AddLine(*sale, line);
+        sale->SetBillAdd(addition);
+        ASSERT_TRUE(sale->SaveData());
+        sales << sale->bill_id;
+    }
+    auto back = company.NewBill(SalesReturnBill, 0);
+    IntArray taken;
+    ASSERT_TRUE(back->LoadRef(sales, taken));
+    for (int index = back->bill_detailsList->Count() - 1; index >= 0; --index)
+        if (index % 2 != 0)
+            back->bill_detailsList->Delete(&Line(*back, index), true);
+    ASSERT_EQ(back->bill_detailsList->Count(), 2);
+    for (int index = 0; index < 2; ++index)
+        Line(*back, index).SetUnitAmount(3);
+    ASSERT_TRUE(back->SaveData());
+    const auto keptOf = [&](const TBC_bill& bill) {
+        return Db.RunSelect(
+            Sql("select coalesce(sum(bd_backadd), 0) from bill_detail where Bill_ID = {}", bill.bill_id), Extended(0));
+    };
+    EXPECT_THAT(keptOf(*back), IsAmount(double(back->BillAdd())));
+    for (const double quantity : {4.0, 2.0}) {
+        SCOPED_TRACE(quantity);
+        auto changed = Load(*back);
+        for (int index = 0; index < 2; ++index)
+            Line(*changed, index).SetUnitAmount(quantity);
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(changed->SaveData());
+        EXPECT_THAT(keptOf(*changed), IsAmount(double(changed->BillAdd()))) << "booked " << double(changed->BillAdd());
+        const QStringList snapshot = Snapshot();
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(Load(*changed)->SaveData());
+        EXPECT_EQ(ChangesSince(snapshot), "");
+        EXPECT_THAT(keptOf(*changed), IsAmount(double(changed->BillAdd())));
+        back = std::move(changed);
+    }
+}
+
+std::string NameOfVatKind(const testing::TestParamInfo<VatKind>& info)
+{
+    return info.param == NoVat ? "noVat" : info.param == VatIncluded ? "pricesWithVat" : "vatOnTop";
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ChangedReturnOfTwoSalesInDollars, testing::Values(NoVat, VatIncluded, VatOnTop),
+                         NameOfVatKind);
+
 // Tea 5 x 32.625 with 14 % off and 1,162.5 % added, one tea taken back, then opened again and made two: the return
 // still follows its sale, its addition as its discount, and takes about twice what it took of each (a large percent
 // leaves a few cents to the rounding of its base); its lines keep what it books, and an unchanged save moves nothing.
