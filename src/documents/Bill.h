@@ -795,6 +795,7 @@ private:
     std::map<QString, Extended> RestOfEachSale(const Adjustment& which, Extended booked,
                                                const std::map<QString, Extended>& bases,
                                                const std::map<QString, Extended>& given) const;
+    Extended OffsetOfSalesTakenOff(const Adjustment& which) const;
     std::map<QString, RateShare> SharesOfOriginsAtNoRate(std::map<QString, RateShare>* beside = nullptr,
                                                          const std::map<QString, Extended>* bases = nullptr) const;
     // Of those, the discount's or the addition's together, where every line with a base is of a sale that they cover.

@@ -1021,6 +1021,29 @@ std::map<QString, Extended> TBC_bill::RestOfEachSale(const Adjustment& which, Ex
     return restsOf(besideStored).value_or(std::map<QString, Extended>());
 }
 
+// Of a stored return of several sales, what the lines of the sales that have no line here now kept beside their
+// percents as it was stored: that part of what it books beside the percents went with those lines. Nothing where what
+// each sale's lines kept beside its percents does not add up to what the return booked beside them.
+Extended TBC_bill::OffsetOfSalesTakenOff(const Adjustment& which) const
+{
+    if (!FStoredReturn || FStoredReturn->OffsetsOfSales.empty())
+        return 0;
+    const auto pick = [&](const std::pair<Extended, Extended>& pair) {
+        return which.IsDiscount ? pair.first : pair.second;
+    };
+    const std::map<QString, Extended> bases = BasesByOrigin();
+    Extended all = 0, takenOff = 0;
+    for (const auto& [sale, offsets] : FStoredReturn->OffsetsOfSales) {
+        all += pick(offsets);
+        if (const auto found = bases.find(sale); found == bases.end() || found->second == 0)
+            takenOff += pick(offsets);
+    }
+    const Extended cent = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits());
+    if (std::abs(RoundExt(all - pick(FStoredReturn->Offsets))) >= cent / 2)
+        return 0;
+    return RoundExt(takenOff);
+}
+
 // A stored return's discount or addition that no longer follows its sales but stands as it was stored keeps on its
 // lines what they carried of the sales' at their rates, as long as all the lines that carried it stand as stored: the
 // other returns of the sales read it there. It keeps so the VAT that those shares carried, at their rates and on their
@@ -1518,7 +1541,7 @@ void TBC_bill::FollowPercent(const Adjustment& which, Extended base)
         if (kept)
             value = *kept + (which.IsDiscount ? 0 : ReturnedTableTax().first);
         else
-            value += pick(FStoredReturn->Offsets);
+            value += pick(FStoredReturn->Offsets) - OffsetOfSalesTakenOff(which);
         value = std::max<Extended>(0, RoundExt(value));
         // Its lines as they were stored give back what it was stored with, the percent too.
         if (base == FStoredReturn->Base && value == pick(FStoredReturn->Values)) {
