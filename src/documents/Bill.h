@@ -795,6 +795,7 @@ private:
     std::map<QString, Extended> RestOfEachSale(const Adjustment& which, Extended booked,
                                                const std::map<QString, Extended>& bases,
                                                const std::map<QString, Extended>& given) const;
+    Extended OffsetOfSalesTakenOff(const Adjustment& which) const;
     std::map<QString, RateShare> SharesOfOriginsAtNoRate(std::map<QString, RateShare>* beside = nullptr,
                                                          const std::map<QString, Extended>* bases = nullptr) const;
     // Of those, the discount's or the addition's together, where every line with a base is of a sale that they cover.
@@ -943,6 +944,9 @@ private:
         std::pair<bool, bool> Shared;
         // Without VAT, where each of its lines is of a sale whose share it keeps: its value is what its lines keep.
         bool BooksWhatLinesKeep = false;
+        // Of several sales, what the lines of each kept of its discount and addition beside what its percents gave
+        // them as stored; none where a line was stored without its share.
+        std::map<QString, std::pair<Extended, Extended>> OffsetsOfSales;
     };
     std::optional<StoredReturn> FStoredReturn;
     // Its sales are looked up only when its lines first change: what it was stored with until then.

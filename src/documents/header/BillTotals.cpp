@@ -1032,7 +1032,43 @@ std::map<QString, Extended> TBC_bill::RestOfEachSale(const Adjustment& which, Ex
     if (othersKnown)
         if (auto rests = restsOf(besideOthers))
             return *rests;
-    return restsOf(own).value_or(std::map<QString, Extended>());
+    if (auto rests = restsOf(own))
+        return *rests;
+    // A stored return changed books its sales' percents on its lines beside what it was stored with: each sale's lines
+    // keep theirs beside what they kept of it.
+    if (!FStoredReturn || FStoredReturn->OffsetsOfSales.empty())
+        return {};
+    std::map<QString, Extended> besideStored;
+    for (const auto& [sale, share] : own) {
+        const auto offset = FStoredReturn->OffsetsOfSales.find(sale);
+        if (offset == FStoredReturn->OffsetsOfSales.end())
+            return {};
+        besideStored[sale] = RoundExt(share + (which.IsDiscount ? offset->second.first : offset->second.second));
+    }
+    return restsOf(besideStored).value_or(std::map<QString, Extended>());
+}
+
+// Of a stored return of several sales, what the lines of the sales that have no line here now kept beside their
+// percents as it was stored: that part of what it books beside the percents went with those lines. Nothing where what
+// each sale's lines kept beside its percents does not add up to what the return booked beside them.
+Extended TBC_bill::OffsetOfSalesTakenOff(const Adjustment& which) const
+{
+    if (!FStoredReturn || FStoredReturn->OffsetsOfSales.empty())
+        return 0;
+    const auto pick = [&](const std::pair<Extended, Extended>& pair) {
+        return which.IsDiscount ? pair.first : pair.second;
+    };
+    const std::map<QString, Extended> bases = BasesByOrigin();
+    Extended all = 0, takenOff = 0;
+    for (const auto& [sale, offsets] : FStoredReturn->OffsetsOfSales) {
+        all += pick(offsets);
+        if (const auto found = bases.find(sale); found == bases.end() || found->second == 0)
+            takenOff += pick(offsets);
+    }
+    const Extended cent = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits());
+    if (std::abs(RoundExt(all - pick(FStoredReturn->Offsets))) >= cent / 2)
+        return 0;
+    return RoundExt(takenOff);
 }
 
 // A stored return's discount or addition that no longer follows its sales but stands as it was stored keeps on its
@@ -1532,7 +1568,7 @@ void TBC_bill::FollowPercent(const Adjustment& which, Extended base)
         if (kept)
             value = *kept + (which.IsDiscount ? 0 : ReturnedTableTax().first);
         else
-            value += pick(FStoredReturn->Offsets);
+            value += pick(FStoredReturn->Offsets) - OffsetOfSalesTakenOff(which);
         value = std::max<Extended>(0, RoundExt(value));
         // Its lines as they were stored give back what it was stored with, the percent too.
         if (base == FStoredReturn->Base && value == pick(FStoredReturn->Values)) {
@@ -2122,6 +2158,31 @@ void TBC_bill::FollowSalesOfStoredReturn(const StoredLines& lines)
     stored.Offsets = {RoundExt(FBillDiscount - ShareOfOrigins(Adjustment::Discount, base, lines.Bases)),
                       RoundExt(FBillAdd - TableChargesBackHere() -
                                (ShareOfOrigins(Adjustment::Addition, base, lines.Bases) - ReturnedTableTax().first))};
+    // Of several sales, what each sale's lines kept of it beside what its percents gave them as stored: the offset that
+    // the return books beside the percents is theirs, and changed, each sale's lines keep its percents on them beside
+    // their own part of it, so that together they keep what the return books.
+    if (FOriginParts.size() >= 2 && gone.empty()) {
+        for (const Row& row : Connection().Query(Sql(R"(select bd_Ref_uuid as origin,
+                                                               coalesce(sum(bd_backdisc), 0) as discount,
+                                                               coalesce(sum(bd_backadd), 0) as addition,
+                                                               sum(bd_backdisc is null or bd_backadd is null) as unknown
+                                                        from {} where Bill_ID = {} group by bd_Ref_uuid)",
+                                                     GetBillDetTb(), bill_id))) {
+            const QString origin = row["origin"].As<QString>();
+            const auto part = std::ranges::find(FOriginParts, origin, &OriginPart::Uuid);
+            if (row["unknown"].AsInteger() != 0 || (part == FOriginParts.end() && storedBaseOf(origin) != 0)) {
+                stored.OffsetsOfSales.clear();
+                break;
+            }
+            if (part == FOriginParts.end())
+                continue;
+            const auto gives = [&](Extended percent) {
+                return Round(percent * (part->Taken + storedBaseOf(origin)) / 100) - Round(percent * part->Taken / 100);
+            };
+            stored.OffsetsOfSales[origin] = {RoundExt(row["discount"].AsFloat() - gives(part->Percents.first)),
+                                             RoundExt(row["addition"].AsFloat() - gives(part->Percents.second))};
+        }
+    }
     // A value that is not the return's share but for the cent that each sale's rounding may leave, since the returns
     // after it took their part, was typed or given otherwise, and stays as it stands, as on any other bill. A sale that
     // no other return took from leaves no such cent: there the share is exact.

@@ -4836,6 +4836,111 @@ TEST_P(ReturnsOfALargeAddition, KeepOnTheirLinesWhatTheyBook)
 INSTANTIATE_TEST_SUITE_P(Cases, ReturnsOfALargeAddition, testing::ValuesIn(LargeAdditionCases),
                          [](const testing::TestParamInfo<LargeAdditionCase>& info) { return info.param.Name; });
 
+// The two sales of the cases above, 3 of each one's cake taken back and saved, then opened and changed: the return
+// follows its sales, and its lines keep what it books, each sale's rest on its own last part as on a return being
+// made; saved again unchanged, nothing moves. Each step gives how many of each sale's cake it takes, none where that
+// sale's line is taken off: what the lines of that sale kept beside its percents goes with them.
+namespace {
+
+struct ChangedReturnCase
+{
+    const char* Name;
+    VatKind Vat;
+    bool Dollars;
+    std::vector<std::pair<double, double>> Steps;
+    bool Discounts = false;  // the sales give 7.3 % and 11.9 % off too
+};
+
+void PrintTo(const ChangedReturnCase& which, std::ostream* out)
+{
+    *out << which.Name;
+}
+
+class ChangedReturnOfTwoSales : public BillLineShares, public testing::WithParamInterface<ChangedReturnCase>
+{
+};
+
+}  // namespace
+
+TEST_P(ChangedReturnOfTwoSales, KeepsOnItsLinesWhatItBooks)
+{
+    const ChangedReturnCase& which = GetParam();
+    UseVat(Db, which.Vat, SalesBill, SalesReturnBill);
+    IntArray sales;
+    for (const auto& [addition, discount] : {std::pair{73.06, 7.3}, std::pair{31.17, 11.9}}) {
+        auto sale = company.NewBill(SalesBill, client);
+        if (which.Dollars)
+            sale->Setcur_id(dollar);
+        for (const LineSpec& line : CakeWithItsOwnDiscountAndRiceAtNoPrice(cake, oil, rice))
+            company.AddLine(*sale, line);
+        sale->SetBillAdd(addition);
+        if (which.Discounts)
+            sale->SetBillDiscountPercent(discount);
+        ASSERT_TRUE(sale->SaveData());
+        sales << sale->bill_id;
+    }
+    auto back = company.NewBill(SalesReturnBill, 0);
+    IntArray taken;
+    ASSERT_TRUE(back->LoadRef(sales, taken));
+    for (int index = back->bill_detailsList->Count() - 1; index >= 0; --index)
+        if (index % 2 != 0)
+            back->bill_detailsList->Delete(&Line(*back, index), true);
+    ASSERT_EQ(back->bill_detailsList->Count(), 2);
+    for (int index = 0; index < 2; ++index)
+        Line(*back, index).SetUnitAmount(3);
+    ASSERT_TRUE(back->SaveData());
+    const auto expectKept = [&](const TBC_bill& bill) {
+        const auto keptOf = [&](const char* column) {
+            return Db.RunSelect(Sql("select coalesce(sum({}), 0) from bill_detail where Bill_ID = {}",
+                                    Sql::Trusted(column), bill.bill_id),
+                                Extended(0));
+        };
+        EXPECT_THAT(keptOf("bd_backadd"), IsAmount(double(bill.BillAdd()))) << "booked " << double(bill.BillAdd());
+        EXPECT_THAT(keptOf("bd_backdisc"), IsAmount(double(bill.BillDiscount())))
+            << "booked " << double(bill.BillDiscount());
+    };
+    expectKept(*back);
+    for (const auto& [first, second] : which.Steps) {
+        SCOPED_TRACE(testing::Message() << first << " and " << second);
+        auto changed = Load(*back);
+        for (int index = 1; index >= 0; --index) {
+            const double quantity = index == 0 ? first : second;
+            if (quantity == 0)
+                changed->bill_detailsList->Delete(&Line(*changed, index), true);
+            else
+                Line(*changed, index).SetUnitAmount(quantity);
+        }
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(changed->SaveData());
+        expectKept(*changed);
+        const QStringList snapshot = Snapshot();
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(Load(*changed)->SaveData());
+        EXPECT_EQ(ChangesSince(snapshot), "");
+        expectKept(*changed);
+        back = std::move(changed);
+    }
+}
+
+namespace {
+
+// Made 4 of each, the lines of one sale keep a cent beside what its percent gives them; that sale's line taken off, the
+// return no longer books that cent (before, it still did, and the lines of the other sale kept cents beside it).
+const ChangedReturnCase ChangedReturnCases[] = {
+    {"dollarsNoVat", NoVat, true, {{4, 4}, {2, 2}}},
+    {"dollarsPricesWithVat", VatIncluded, true, {{4, 4}, {2, 2}}},
+    {"dollarsVatOnTop", VatOnTop, true, {{4, 4}, {2, 2}}},
+    {"pricesWithVat", VatIncluded, false, {{4, 4}, {2, 2}}},
+    {"oneSaleTakenOffPricesWithVat", VatIncluded, false, {{4, 4}, {4, 0}}},
+    {"oneSaleTakenOffDollarsVatOnTop", VatOnTop, true, {{4, 4}, {4, 0}}, true},
+    {"otherSaleTakenOffVatOnTop", VatOnTop, false, {{4, 4}, {0, 4}}, true},
+};
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(Cases, ChangedReturnOfTwoSales, testing::ValuesIn(ChangedReturnCases),
+                         [](const testing::TestParamInfo<ChangedReturnCase>& info) { return info.param.Name; });
+
 // Tea 5 x 32.625 with 14 % off and 1,162.5 % added, one tea taken back, then opened again and made two: the return
 // still follows its sale, its addition as its discount, and takes about twice what it took of each (a large percent
 // leaves a few cents to the rounding of its base); its lines keep what it books, and an unchanged save moves nothing.
