@@ -2383,6 +2383,58 @@ TEST_F(ServerLimits, OneAddressThatFillsTheMainThreadsQueueKeepsNoDeviceOut)
     EXPECT_EQ(answers.count("result"), 3);
 }
 
+// A client in the middle of proving who it is, logged in with the logins that every program carries and its call that
+// proves its account waiting while the main thread is busy, keeps its place for as long as the check takes, while a
+// crowd of many addresses that log in proving no one takes every other place of the port and keeps coming, the newest
+// young and the oldest older than a second: each newcomer takes the place of one of the crowd, and the client is proved
+// once its call is answered.
+TEST_F(ServerLimits, AClientWhoseProofIsBeingCheckedKeepsItsPlaceWhileACrowdOfManyAddressesKeepsComing)
+{
+    QDir(GetProgramDataDir("server/tracking")).removeRecursively();
+    SetGpsAccount("van", "pw");
+    SetGpsAccount("lorry", "pw");
+    Start({{"MaxConnections", "10"}, {"MaxConnectionsNotLoggedIn", "10"}, {"LoginSeconds", "60"}});
+    const auto busy = ProvenDevice("127.0.0.2", "lorry");
+    std::optional<StalledDay> stalled(std::in_place, "lorry");
+    busy->write(Wire::Encode(
+        {{"method", "TGPSMethods.record_location"}, {"arguments", QJsonArray{"1", "2", "a", "Ann", "d1", "Lorry"}}}));
+    Flush(*busy);
+    QElapsedTimer since;
+    since.start();
+    const auto proving = Open("127.0.0.3",
+                              Login(ServiceRole::Tracking) + Wire::Encode({{"method", "TGPSMethods.Authenticate"},
+                                                                           {"arguments", QJsonArray{"van", "pw"}}}),
+                              ServiceRole::Tracking);
+    Wire::Reader reader;
+    EXPECT_EQ(NextAnswer(*proving, reader), "result");
+    std::vector<std::unique_ptr<QTcpSocket>> crowd;
+    const auto crowdOpen = [&] {
+        return std::ranges::count_if(crowd, [](const auto& socket) { return !Closed(*socket, 20); });
+    };
+    // Two waves of the crowd: the second comes once the client's connection and the first wave are older than a
+    // second, as a check that waits that long.
+    for (const int wave : {0, 1}) {
+        if (wave == 1) {
+            while (since.elapsed() < 1200)
+                QThread::msleep(20);
+        }
+        for (int number = 1; number <= 20; ++number)
+            crowd.push_back(Open(QString("127.0.%1.%2").arg(wave + 1).arg(number), Login(ServiceRole::Tracking),
+                                 ServiceRole::Tracking));
+        // Of the crowd, eight stay beside the busy device and the client.
+        for (const QDeadlineTimer deadline(PatienceMs(3000)); crowdOpen() > 8 && !deadline.hasExpired();)
+            QThread::msleep(20);
+        EXPECT_EQ(crowdOpen(), 8);
+        EXPECT_FALSE(Closed(*proving, 10)) << wave;
+    }
+    EXPECT_FALSE(proving->bytesAvailable() > 0 || proving->waitForReadyRead(0))
+        << "the check was not long enough to tell";
+    stalled.reset();
+    EXPECT_EQ(Answer(*busy), "result");
+    EXPECT_EQ(NextAnswer(*proving, reader), "result");
+    EXPECT_FALSE(Closed(*proving, 10));
+}
+
 // In the main thread's queue a fleet weighs as its devices, as it does in the room of all: of four places, three
 // devices of one account, each showing its token from an address of its own, keep three against another account's
 // many calls from one device, in whichever order they come.
