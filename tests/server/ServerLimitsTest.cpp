@@ -2435,6 +2435,46 @@ TEST_F(ServerLimits, AClientWhoseProofIsBeingCheckedKeepsItsPlaceWhileACrowdOfMa
     EXPECT_FALSE(Closed(*proving, 10));
 }
 
+// Of those who prove no one, one whose call waits gives way after the others, but a holder of edit locks after them
+// all: when a crowd of many addresses whose calls wait for the busy main thread takes every other place of the port, a
+// newcomer takes the place of one of the crowd, and the idle client that holds a lock keeps its place and its lock.
+TEST_F(ServerLimits, AHolderOfALockKeepsItsPlaceBeforeACrowdWhoseCallsWait)
+{
+    QDir(GetProgramDataDir("server/tracking")).removeRecursively();
+    SetGpsAccount("lorry", "pw");
+    Start({{"MaxConnections", "6"}, {"MaxConnectionsNotLoggedIn", "10"}, {"LoginSeconds", "60"}});
+    const auto lockOf = [](const QString& holder) {
+        return Wire::Encode(
+            {{"method", "TMereonEntityMethods.AddEntity"}, {"arguments", QJsonArray{1, 39, "r1", holder, 7}}});
+    };
+    const auto holder = Open("127.0.0.3", Login() + lockOf("Ann"));
+    EXPECT_EQ(Answers(*holder, 2).join(" | "), "result | result");
+    const auto busy = ProvenDevice("127.0.0.2", "lorry");
+    std::optional<StalledDay> stalled(std::in_place, "lorry");
+    busy->write(Wire::Encode(
+        {{"method", "TGPSMethods.record_location"}, {"arguments", QJsonArray{"1", "2", "a", "Ann", "d1", "Lorry"}}}));
+    Flush(*busy);
+    std::vector<std::unique_ptr<QTcpSocket>> crowd;
+    for (int number = 1; number <= 5; ++number) {
+        crowd.push_back(Open(QString("127.0.1.%1").arg(number),
+                             Login(ServiceRole::Reports) + Wire::Encode({{"method", "TSession.initialize"},
+                                                                         {"arguments", QJsonArray{23, false}}}),
+                             ServiceRole::Reports));
+        EXPECT_EQ(Answer(*crowd.back()), "result") << number;
+    }
+    // None of them is young any more.
+    QThread::msleep(1200);
+    const auto newcomer = Open("127.0.2.1", Login() + lockOf("Bob"));
+    Wire::Reader reader;
+    EXPECT_EQ(NextAnswer(*newcomer, reader), "result");
+    EXPECT_EQ(Next(*newcomer, reader).value_or(QJsonObject())["result"].toObject(),
+              QJsonObject({{"result", "locked"}, {"value", "Ann"}}));
+    EXPECT_EQ(ClosedOnceAtLeast(crowd, 1), 1);
+    EXPECT_FALSE(Closed(*holder, 10));
+    stalled.reset();
+    EXPECT_EQ(Answer(*busy), "result");
+}
+
 // In the main thread's queue a fleet weighs as its devices, as it does in the room of all: of four places, three
 // devices of one account, each showing its token from an address of its own, keep three against another account's
 // many calls from one device, in whichever order they come.
