@@ -1059,7 +1059,7 @@ struct Tally
     // Of the places of a port: the one of its connections that gives way first (Admit), and its order but for what the
     // identity holds, which is the same for all of them.
     Connection* First = nullptr;
-    std::tuple<bool, bool, bool, bool, quint64> FirstsOrder;
+    std::tuple<bool, bool, bool, bool, bool, quint64> FirstsOrder;
 
     // A device weighs as one while it shows its token; whoever holds the account's password may get as many tokens as
     // he likes, so it weighs no more than the addresses that its devices come from either.
@@ -1521,9 +1521,10 @@ bool Connection::Fit(qint64 bytes, const Connection* asker, Allowance::Tier tier
 // proven identity is connected counts only those beyond the places of one program. When all places are
 // taken, they are shared as the room of all is: among the proven identities and those who prove no one as one party,
 // whose part their addresses share. A newcomer has proved nothing yet: when its address keeps within its share, one
-// that holds more than its own gives way to it, those who prove no one first; of them, the young last (one that may
-// prove who it is and has not logged in yet for all its time to log in), those that have not logged in first, holders
-// of locks last, then of the identity with most places, the oldest first. Every address of those who prove no one may
+// that holds more than its own gives way to it, those who prove no one first; of them, holders of locks last, and of
+// either one whose login shows a proof that is being checked or whose call waits last, then the young (one that may
+// prove who it is and has not logged in yet for all its time to log in), those that have not logged in first, then of
+// the identity with most places, the oldest first. Every address of those who prove no one may
 // hold the places of one program, so that while they come from more addresses than their part holds so, a newcomer
 // takes the place of one of them: of an address where a proven identity is connected, after all others.
 bool Connection::Admit(Connection* newcomer, bool mayEncrypt)
@@ -1682,13 +1683,20 @@ bool Connection::Admit(Connection* newcomer, bool mayEncrypt)
         const qint64 youngSince = now.msecsSinceReference() - YoungFor.count();
         const qint64 loggingInSince = now.msecsSinceReference() - Limits().TimeToLogIn.count();
         // Which gives way first: of the identities that hold more than their shares, of the one whose first is first.
-        // One that has not logged in yet and may prove who it is counts as young for all its time to log in, as in Fit.
+        // One that has not logged in yet and may prove who it is counts as young for all its time to log in, and of
+        // those who prove no one, one whose login shows a proof that is being checked, or whose call waits for its turn
+        // or answer (a call may prove who it is), gives way after the others that hold as few locks, as in Fit: however
+        // long its check takes, newcomers who show nothing take no place of it meanwhile. A holder of locks, whose
+        // edits they guard, gives way after every connection that holds none.
         const auto orderOf = [youngSince, loggingInSince](const Connection* connection) {
             const qint64 since = connection->FSince.msecsSinceReference();
             const bool young =
                 since > youngSince || (!connection->LoggedIn() && connection->MayProve() && since > loggingInSince);
-            return std::tuple(!connection->Proven(), !young, !connection->LoggedIn(), !connection->HoldsLocks(),
-                              ~connection->Opening());
+            // Read where the look has fetched them ahead.
+            const bool proving =
+                !connection->Proven() && (connection->Awaits() || connection->ProofDue() != Proof::None);
+            return std::tuple(!connection->Proven(), !connection->HoldsLocks(), !proving, !young,
+                              !connection->LoggedIn(), ~connection->Opening());
         };
         // Each is looked at once: what its identity holds, and whether it is the first of that identity to give way.
         Tallies places;
@@ -1731,11 +1739,11 @@ bool Connection::Admit(Connection* newcomer, bool mayEncrypt)
             // found stays.
             Connection* next = nullptr;
             Tally* nextsTally = nullptr;
-            std::tuple<bool, bool, bool, bool, bool, qint64, quint64> nextsOrder;
+            std::tuple<bool, bool, bool, bool, bool, bool, qint64, quint64> nextsOrder;
             const auto consider = [&](Connection* connection, Tally& tally, const auto& order) {
-                const auto& [unproven, old, notLoggedIn, noLocks, opening] = order;
-                const auto full =
-                    std::tuple(unproven, givesWayEarly(tally), old, notLoggedIn, noLocks, tally.Held, opening);
+                const auto& [unproven, noLocks, notProving, old, notLoggedIn, opening] = order;
+                const auto full = std::tuple(unproven, givesWayEarly(tally), noLocks, notProving, old, notLoggedIn,
+                                             tally.Held, opening);
                 if (!next || nextsOrder < full) {
                     next = connection;
                     nextsTally = &tally;

@@ -2383,6 +2383,98 @@ TEST_F(ServerLimits, OneAddressThatFillsTheMainThreadsQueueKeepsNoDeviceOut)
     EXPECT_EQ(answers.count("result"), 3);
 }
 
+// A client in the middle of proving who it is, logged in with the logins that every program carries and its call that
+// proves its account waiting while the main thread is busy, keeps its place for as long as the check takes, while a
+// crowd of many addresses that log in proving no one takes every other place of the port and keeps coming, the newest
+// young and the oldest older than a second: each newcomer takes the place of one of the crowd, and the client is proved
+// once its call is answered.
+TEST_F(ServerLimits, AClientWhoseProofIsBeingCheckedKeepsItsPlaceWhileACrowdOfManyAddressesKeepsComing)
+{
+    QDir(GetProgramDataDir("server/tracking")).removeRecursively();
+    SetGpsAccount("van", "pw");
+    SetGpsAccount("lorry", "pw");
+    Start({{"MaxConnections", "10"}, {"MaxConnectionsNotLoggedIn", "10"}, {"LoginSeconds", "60"}});
+    const auto busy = ProvenDevice("127.0.0.2", "lorry");
+    std::optional<StalledDay> stalled(std::in_place, "lorry");
+    busy->write(Wire::Encode(
+        {{"method", "TGPSMethods.record_location"}, {"arguments", QJsonArray{"1", "2", "a", "Ann", "d1", "Lorry"}}}));
+    Flush(*busy);
+    QElapsedTimer since;
+    since.start();
+    const auto proving = Open("127.0.0.3",
+                              Login(ServiceRole::Tracking) + Wire::Encode({{"method", "TGPSMethods.Authenticate"},
+                                                                           {"arguments", QJsonArray{"van", "pw"}}}),
+                              ServiceRole::Tracking);
+    Wire::Reader reader;
+    EXPECT_EQ(NextAnswer(*proving, reader), "result");
+    std::vector<std::unique_ptr<QTcpSocket>> crowd;
+    const auto crowdOpen = [&] {
+        return std::ranges::count_if(crowd, [](const auto& socket) { return !Closed(*socket, 20); });
+    };
+    // Two waves of the crowd: the second comes once the client's connection and the first wave are older than a
+    // second, as a check that waits that long.
+    for (const int wave : {0, 1}) {
+        if (wave == 1) {
+            while (since.elapsed() < 1200)
+                QThread::msleep(20);
+        }
+        for (int number = 1; number <= 20; ++number)
+            crowd.push_back(Open(QString("127.0.%1.%2").arg(wave + 1).arg(number), Login(ServiceRole::Tracking),
+                                 ServiceRole::Tracking));
+        // Of the crowd, eight stay beside the busy device and the client.
+        for (const QDeadlineTimer deadline(PatienceMs(3000)); crowdOpen() > 8 && !deadline.hasExpired();)
+            QThread::msleep(20);
+        EXPECT_EQ(crowdOpen(), 8);
+        EXPECT_FALSE(Closed(*proving, 10)) << wave;
+    }
+    EXPECT_FALSE(proving->bytesAvailable() > 0 || proving->waitForReadyRead(0))
+        << "the check was not long enough to tell";
+    stalled.reset();
+    EXPECT_EQ(Answer(*busy), "result");
+    EXPECT_EQ(NextAnswer(*proving, reader), "result");
+    EXPECT_FALSE(Closed(*proving, 10));
+}
+
+// Of those who prove no one, one whose call waits gives way after the others, but a holder of edit locks after them
+// all: when a crowd of many addresses whose calls wait for the busy main thread takes every other place of the port, a
+// newcomer takes the place of one of the crowd, and the idle client that holds a lock keeps its place and its lock.
+TEST_F(ServerLimits, AHolderOfALockKeepsItsPlaceBeforeACrowdWhoseCallsWait)
+{
+    QDir(GetProgramDataDir("server/tracking")).removeRecursively();
+    SetGpsAccount("lorry", "pw");
+    Start({{"MaxConnections", "6"}, {"MaxConnectionsNotLoggedIn", "10"}, {"LoginSeconds", "60"}});
+    const auto lockOf = [](const QString& holder) {
+        return Wire::Encode(
+            {{"method", "TMereonEntityMethods.AddEntity"}, {"arguments", QJsonArray{1, 39, "r1", holder, 7}}});
+    };
+    const auto holder = Open("127.0.0.3", Login() + lockOf("Ann"));
+    EXPECT_EQ(Answers(*holder, 2).join(" | "), "result | result");
+    const auto busy = ProvenDevice("127.0.0.2", "lorry");
+    std::optional<StalledDay> stalled(std::in_place, "lorry");
+    busy->write(Wire::Encode(
+        {{"method", "TGPSMethods.record_location"}, {"arguments", QJsonArray{"1", "2", "a", "Ann", "d1", "Lorry"}}}));
+    Flush(*busy);
+    std::vector<std::unique_ptr<QTcpSocket>> crowd;
+    for (int number = 1; number <= 5; ++number) {
+        crowd.push_back(Open(QString("127.0.1.%1").arg(number),
+                             Login(ServiceRole::Reports) + Wire::Encode({{"method", "TSession.initialize"},
+                                                                         {"arguments", QJsonArray{23, false}}}),
+                             ServiceRole::Reports));
+        EXPECT_EQ(Answer(*crowd.back()), "result") << number;
+    }
+    // None of them is young any more.
+    QThread::msleep(1200);
+    const auto newcomer = Open("127.0.2.1", Login() + lockOf("Bob"));
+    Wire::Reader reader;
+    EXPECT_EQ(NextAnswer(*newcomer, reader), "result");
+    EXPECT_EQ(Next(*newcomer, reader).value_or(QJsonObject())["result"].toObject(),
+              QJsonObject({{"result", "locked"}, {"value", "Ann"}}));
+    EXPECT_EQ(ClosedOnceAtLeast(crowd, 1), 1);
+    EXPECT_FALSE(Closed(*holder, 10));
+    stalled.reset();
+    EXPECT_EQ(Answer(*busy), "result");
+}
+
 // In the main thread's queue a fleet weighs as its devices, as it does in the room of all: of four places, three
 // devices of one account, each showing its token from an address of its own, keep three against another account's
 // many calls from one device, in whichever order they come.
