@@ -122,6 +122,8 @@ void TBC_bill::Clear(const BillClearing& clearing)
     FStoredLines.reset();
     FKeptLateCharge.reset();
     FKeptReturn.reset();
+    FRoundingsAsStored.reset();
+    FFollowingBeforeTyped.reset();
     FSharesOfKeptReturn = false;
     banklpayinfo->Clear();
     if (wholeHeader)

@@ -614,6 +614,17 @@ private:
         Extended Value = 0, Discount = 0, Addition = 0, Vat = 0;
     };
     mutable std::map<QString, OriginRounding> FRoundingOfOrigins;
+    // What a stored return's lines took of each origin's rounding as it was stored, and the bill as it stood then;
+    // none of an origin whose lines were stored before they kept it.
+    struct RoundingsAsStored
+    {
+        std::map<QString, OriginRounding> Of;
+        std::optional<QString> Typed;
+    };
+    std::optional<RoundingsAsStored> FRoundingsAsStored;
+    void KeepRoundingsOfOriginsAsStored();
+    bool RoundingsStandAsStored() const;
+    const OriginRounding* StoredRoundingOf(const QString& origin) const;
     void WriteRoundingsOfOrigins() const;
     Returned ReturnedBefore(const QString& origin) const;
     void SetAdjustment(const Adjustment& which, Extended value);
@@ -956,6 +967,17 @@ private:
         std::map<const TDc_bill_detail*, KeptShare> AtNoRate;
     };
     std::optional<StoredLines> FStoredLines;
+    // How a bill that followed its origins stood before a figure was first typed on it: cleared, that figure gives it
+    // back, and the bill follows them again as one never typed.
+    struct FollowingBeforeTyped
+    {
+        std::optional<StoredLines> Lines;
+        KeptAdjustment Discount, Addition;
+        std::pair<Extended, Extended> StoredPercents;
+    };
+    std::optional<FollowingBeforeTyped> FFollowingBeforeTyped;
+    void KeepFollowingBeforeTyped();
+    bool FollowsOriginsAgain(const Adjustment& which, bool cleared);
     std::map<QString, Extended> BasesByOrigin() const;
     // A stored return with VAT and a discount or an addition follows its sales as soon as it is worked out: its sales'
     // discount and addition carry their VAT back at their rates beside what the returns before took. So does one whose

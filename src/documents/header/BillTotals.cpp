@@ -1327,13 +1327,15 @@ Extended TBC_bill::WithRoundingOfOrigins(Extended linesTotal) const
         if (line->Material_ID > 0 && !line->bd_Ref_uuid().isEmpty())
             returned[line->bd_Ref_uuid()] += line->TotalPrice();
     const auto round = [this](Extended value) { return Round(value); };
+    const bool asStored = RoundingsStandAsStored();
     Extended total = linesTotal;
     for (const auto& [origin, value] : returned) {
         const Returned before = ReturnedBefore(origin);
         std::optional<std::pair<Extended, Extended>> others;
         if (before.ByOthers)
             others = std::pair{before.ByOthers->Value, before.ByOthers->ValueCarried};
-        const Extended rounding = RoundExt(RoundingTaken(value, before.Value, others, round));
+        const OriginRounding* stored = asStored ? StoredRoundingOf(origin) : nullptr;
+        const Extended rounding = stored ? stored->Value : RoundExt(RoundingTaken(value, before.Value, others, round));
         FRoundingOfOrigins[origin].Value = rounding;
         total += rounding;
     }
@@ -1360,6 +1362,7 @@ void TBC_bill::TakeLinesAdjustmentsRoundingOfOrigins()
             own.second += line->MatAdd();
         }
     const auto round = [this](Extended value) { return Round(value); };
+    const bool asStored = RoundingsStandAsStored();
     Extended discount = 0, addition = 0;
     for (const auto& [origin, mine] : returned) {
         if (mine.first == 0 && mine.second == 0)
@@ -1375,6 +1378,10 @@ void TBC_bill::TakeLinesAdjustmentsRoundingOfOrigins()
         OriginRounding& rounding = FRoundingOfOrigins[origin];
         rounding.Discount = RoundExt(RoundingTaken(mine.first, before.Discount, discounts, round));
         rounding.Addition = RoundExt(RoundingTaken(mine.second, before.Addition, additions, round));
+        if (const OriginRounding* stored = asStored ? StoredRoundingOf(origin) : nullptr) {
+            rounding.Discount = stored->Discount;
+            rounding.Addition = stored->Addition;
+        }
         discount += rounding.Discount;
         addition += rounding.Addition;
     }
@@ -1383,6 +1390,53 @@ void TBC_bill::TakeLinesAdjustmentsRoundingOfOrigins()
     FLinesAddRounding = RoundExt(addition);
     FBillDetialsDiscount = RoundExt(FLinesDiscount + FLinesDiscountRounding);
     FBillDetialsAdd = RoundExt(FLinesAdd + FLinesAddRounding);
+}
+
+// A stored return opened again takes of each origin's rounding what it was stored with while it stands as stored:
+// what the other returns carry may have moved since, and an unchanged save would else book another cent. Changed, it
+// takes what is left given them.
+void TBC_bill::KeepRoundingsOfOriginsAsStored()
+{
+    FRoundingsAsStored.reset();
+    RoundingsAsStored kept;
+    for (const Row& row : Connection().Query(Sql(R"(select bd_Ref_uuid, sum(bd_backround) as price,
+                                                          sum(bd_backrounddisc) as discount,
+                                                          sum(bd_backroundadd) as addition,
+                                                          sum(bd_backround is null or bd_backrounddisc is null
+                                                              or bd_backroundadd is null) as unknown
+                                                   from {} where Bill_ID = {} and bd_Ref_uuid != ''
+                                                   group by bd_Ref_uuid)",
+                                                 GetBillDetTb(), bill_id)))
+        if (row["unknown"].AsInteger() == 0)
+            kept.Of[row["bd_Ref_uuid"].AsString()] = {.Value = row["price"].AsFloat(),
+                                                      .Discount = row["discount"].AsFloat(),
+                                                      .Addition = row["addition"].AsFloat()};
+    if (kept.Of.empty())
+        return;
+    const bool apart = std::ranges::any_of(kept.Of, [this](const auto& entry) {
+        const auto now = FRoundingOfOrigins.find(entry.first);
+        const OriginRounding found = now == FRoundingOfOrigins.end() ? OriginRounding() : now->second;
+        return std::abs(found.Value - entry.second.Value) > 1e-9L ||
+               std::abs(found.Discount - entry.second.Discount) > 1e-9L ||
+               std::abs(found.Addition - entry.second.Addition) > 1e-9L;
+    });
+    FRoundingsAsStored = std::move(kept);
+    if (apart)
+        CalcBill();
+    FRoundingsAsStored->Typed = AsTyped();
+}
+
+bool TBC_bill::RoundingsStandAsStored() const
+{
+    return FRoundingsAsStored && (!FRoundingsAsStored->Typed || *FRoundingsAsStored->Typed == AsTyped());
+}
+
+const TBC_bill::OriginRounding* TBC_bill::StoredRoundingOf(const QString& origin) const
+{
+    if (!FRoundingsAsStored)
+        return nullptr;
+    const auto found = FRoundingsAsStored->Of.find(origin);
+    return found == FRoundingsAsStored->Of.end() ? nullptr : &found->second;
 }
 
 Extended TBC_bill::LinesDiscountRoundingOf(const QString& origin) const
@@ -1788,7 +1842,10 @@ void TBC_bill::SetAdjustment(const Adjustment& which, Extended value)
         StoreAdjustment(which, value);
         return;
     }
+    if (FollowsOriginsAgain(which, Round(value) == 0))
+        return;
     const KeptAdjustment kept = Keep(which);
+    KeepFollowingBeforeTyped();
     FAdjustmentsFollowOrigins = false;
     FStoredLines.reset();
     {
@@ -1812,7 +1869,10 @@ void TBC_bill::SetAdjustmentPercent(const Adjustment& which, Extended percent)
         ShowErrorMsg(FSession.Text(which.IsDiscount ? 361_tag : 375_tag) + ": " + FSession.Text(9300_tag));
         return;
     }
+    if (FollowsOriginsAgain(which, percent == 0))
+        return;
     const KeptAdjustment kept = Keep(which);
+    KeepFollowingBeforeTyped();
     FAdjustmentsFollowOrigins = false;
     FStoredLines.reset();
     Change(this->*which.Percent, percent, which.PercentEvent);
@@ -1831,6 +1891,43 @@ void TBC_bill::SetAdjustmentPercent(const Adjustment& which, Extended percent)
         this->*which.Held = true;
     }
     RefuseNegativeTotal(which, kept, which.PercentEvent);
+}
+
+void TBC_bill::KeepFollowingBeforeTyped()
+{
+    if (bill_type->WorkasResturn && FAdjustmentsFollowOrigins && !FFollowingBeforeTyped)
+        FFollowingBeforeTyped = {.Lines = FStoredLines,
+                                 .Discount = Keep(Adjustment::Discount),
+                                 .Addition = Keep(Adjustment::Addition),
+                                 .StoredPercents = FStoredPercents};
+}
+
+// A figure typed on a bill that followed its origins, cleared while the other stands as it stood then, takes the bill
+// back to following them as before anything was typed: its lines then carry their origins' shares again as those of
+// one never typed, and not the value of one of its own spread over all of them beside the other that still follows.
+bool TBC_bill::FollowsOriginsAgain(const Adjustment& which, bool cleared)
+{
+    if (!cleared || !FFollowingBeforeTyped || FAdjustmentsFollowOrigins)
+        return false;
+    const Adjustment& other = which.IsDiscount ? Adjustment::Addition : Adjustment::Discount;
+    const KeptAdjustment& before = other.IsDiscount ? FFollowingBeforeTyped->Discount : FFollowingBeforeTyped->Addition;
+    if (this->*other.Value != before.Value)
+        return false;
+    const FollowingBeforeTyped following = *std::exchange(FFollowingBeforeTyped, std::nullopt);
+    {
+        const CalcBracket bracket(*this);
+        FAdjustmentsFollowOrigins = true;
+        FStoredLines = following.Lines;
+        FStoredPercents = following.StoredPercents;
+        for (const Adjustment* each : {&Adjustment::Discount, &Adjustment::Addition}) {
+            const KeptAdjustment& kept = each->IsDiscount ? following.Discount : following.Addition;
+            this->*each->SetAsPercent = kept.SetAsPercent;
+            this->*each->Held = kept.Held;
+            Change(this->*each->Percent, kept.Percent, each->PercentEvent);
+            StoreAdjustment(*each, kept.Value);
+        }
+    }
+    return true;
 }
 
 TBC_bill::KeptAdjustment TBC_bill::Keep(const Adjustment& which) const

@@ -122,6 +122,9 @@ void TBC_bill::WriteBill(const BillWriting& asked, bool storedLookedFor)
         KeepReturnFiguresAsStored();
         FKeptReturn->Typed = AsTyped();
     }
+    if (FRoundingsAsStored)
+        KeepRoundingsOfOriginsAsStored();
+    FFollowingBeforeTyped.reset();
 }
 
 void TBC_bill::GroupSameBillDetails()

@@ -1011,14 +1011,17 @@ TEST_F(BillLineShares, AnEditedReturnOfSeveralSalesKeepsEachSalesShare)
 
 namespace {
 
-// A change to a stored return opened again: a line of a sale removed, its quantity set, or added back whole.
+// A change to a stored return opened again: a line of a sale removed, its quantity set, or added back whole; or its
+// discount typed as 12 % and cleared again, by its value or by its percent.
 struct ReturnEdit
 {
     enum Kind
     {
         Remove,
         Quantity,
-        Add
+        Add,
+        DiscountTypedAndClearedByValue,
+        DiscountTypedAndClearedByPercent
     } What;
     std::pair<int, int> Line;  // the sale (0 or 1) and its line
     Extended Amount = 0;
@@ -1093,6 +1096,18 @@ TEST_P(ReopenedReturn, CarriesItsShareOfWhatIsLeftOfItsSales)
 
     back = company.LoadBill(returns[0]);
     for (const ReturnEdit& edit : which.Edits) {
+        if (edit.What == ReturnEdit::DiscountTypedAndClearedByValue ||
+            edit.What == ReturnEdit::DiscountTypedAndClearedByPercent) {
+            const Extended following = back->BillDiscount();
+            back->SetBillDiscountPercent(12);
+            EXPECT_GT(std::abs(double(back->BillDiscount() - following)), 0.005);
+            if (edit.What == ReturnEdit::DiscountTypedAndClearedByValue)
+                back->SetBillDiscount(0);
+            else
+                back->SetBillDiscountPercent(0);
+            EXPECT_AMOUNT(back->BillDiscount(), double(following));
+            continue;
+        }
         const TBC_bill& sale = *sales[size_t(edit.Line.first)];
         if (edit.What == ReturnEdit::Add) {
             const TDc_bill_detail& sold = Line(sale, edit.Line.second);
@@ -1247,6 +1262,46 @@ INSTANTIATE_TEST_SUITE_P(
                      4.76,
                      1.67,
                      VatOnTop},
+        // All of both, one of the second's teas given up, the discount typed as 12 % and cleared: the return follows
+        // its sales again as one never typed, 10 and 20 % of 19.50 off, 5 added; its lines carry each sale's share and
+        // their VAT on it. Before, it kept a discount of 0 of its own, which left 13.90 of the sales' discount on the
+        // client's account once all came back; where the VAT is added on top, its addition was spread over all the
+        // lines by their prices, the unchanged save after read it by each sale's share, and the VAT moved by 3 cents.
+        ReopenedCase{"ADiscountTypedAndClearedByItsValueVatOnTop",
+                     {0, 1},
+                     {{{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}}},
+                     {{ReturnEdit::Quantity, {1, 0}, 1}, {ReturnEdit::DiscountTypedAndClearedByValue}},
+                     13.9,
+                     5,
+                     2.47,
+                     0,
+                     VatOnTop},
+        ReopenedCase{"ADiscountTypedAndClearedByItsPercentVatOnTop",
+                     {0, 1},
+                     {{{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}}},
+                     {{ReturnEdit::Quantity, {1, 0}, 1}, {ReturnEdit::DiscountTypedAndClearedByPercent}},
+                     13.9,
+                     5,
+                     2.47,
+                     0,
+                     VatOnTop},
+        ReopenedCase{"ADiscountTypedAndClearedVatIncluded",
+                     {0, 1},
+                     {{{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}}},
+                     {{ReturnEdit::Quantity, {1, 0}, 1}, {ReturnEdit::DiscountTypedAndClearedByValue}},
+                     13.9,
+                     5,
+                     2.47,
+                     0,
+                     VatIncluded},
+        ReopenedCase{"ADiscountTypedAndClearedWithoutVat",
+                     {0, 1},
+                     {{{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}}},
+                     {{ReturnEdit::Quantity, {1, 0}, 1}, {ReturnEdit::DiscountTypedAndClearedByPercent}},
+                     13.9,
+                     5,
+                     2.47,
+                     0},
         ReopenedCase{"AnEarlierReturnChangedAfterALaterOneVatOnTop",
                      {0},
                      {{{0, 0}, {0, 1}}, {{0, 2}}},
@@ -4685,6 +4740,8 @@ struct LargeAdditionCase
     Extended Addition;
     QList<double> Taken;
     Extended SecondAddition = 0;
+    // Before the last return, the first is opened again and gives up a line: the others, saved unchanged, move nothing.
+    bool FirstGivesUpALine = false;
 };
 
 void PrintTo(const LargeAdditionCase& which, std::ostream* out)
@@ -4731,6 +4788,18 @@ const LargeAdditionCase LargeAdditionCases[] = {
     // beside what the return booked).
     {"twoSalesVatOnTop", VatOnTop, false, RiceWithItsOwnDiscountAndOil, 6380.96, {1, 3, 7}, 2567.23},
     {"twoSalesDollarsVatOnTop", VatOnTop, true, CakeWithItsOwnDiscountAndRiceAtNoPrice, 73.06, {3, 5}, 31.17},
+    // The first of three returns of two sales opened again and giving up a line: each return takes its cent of the
+    // rice's own discount at a half cent given what the others carry, and the second, saved unchanged, keeps the cent
+    // that it was stored with (before, it took the cent that the first gave up: its total and its discount's posting
+    // moved by a cent).
+    {"twoSalesTheFirstReturnGivesUpALine",
+     NoVat,
+     false,
+     RiceWithItsOwnDiscountAndOil,
+     6380.96,
+     {1, 2, 8},
+     2567.23,
+     true},
 };
 
 }  // namespace
@@ -4764,9 +4833,24 @@ TEST_P(ReturnsOfALargeAddition, KeepOnTheirLinesWhatTheyBook)
         additions.emplace_back(second->bill_uuid, second->BillAdd());
     }
     Extended given = 0;
+    IntArray made;
     for (int step = 0; step < which.Taken.size(); ++step) {
         SCOPED_TRACE(step);
         const bool last = step + 1 == which.Taken.size();
+        if (last && which.FirstGivesUpALine) {
+            auto first = company.LoadBill(made[0]);
+            given -= first->BillAdd();
+            first->bill_detailsList->Delete(&Line(*first, 0), true);
+            Answers = {true, true, true};
+            ASSERT_TRUE(first->SaveData());
+            given += first->BillAdd();
+            for (int other = 1; other < made.size(); ++other) {
+                const QStringList snapshot = Snapshot();
+                Answers = {true, true, true};
+                ASSERT_TRUE(company.LoadBill(made[other])->SaveData());
+                EXPECT_EQ(ChangesSince(snapshot), "") << "return " << other;
+            }
+        }
         auto back = company.NewBill(SalesReturnBill, 0);
         IntArray kept;
         ASSERT_TRUE(back->LoadRef(sales, kept));
@@ -4774,9 +4858,12 @@ TEST_P(ReturnsOfALargeAddition, KeepOnTheirLinesWhatTheyBook)
         for (int index = back->bill_detailsList->Count() - 1; !last && index >= 0; --index)
             if (index % lines != 0)
                 back->bill_detailsList->Delete(&Line(*back, index), true);
-        for (int index = 0; index < back->bill_detailsList->Count(); index += last ? lines : 1)
+        // The last takes what is left; where the first gave up a line, that too.
+        for (int index = 0; index < back->bill_detailsList->Count() && !(last && which.FirstGivesUpALine);
+             index += last ? lines : 1)
             Line(*back, index).SetUnitAmount(which.Taken[step]);
         ASSERT_TRUE(back->SaveData());
+        made << back->bill_id;
         const auto keptOf = [&] {
             return Db.RunSelect(
                 Sql("select coalesce(sum(bd_backadd), 0) from bill_detail where Bill_ID = {}", back->bill_id),
