@@ -123,7 +123,6 @@ void TBC_bill::Clear(const BillClearing& clearing)
     FKeptLateCharge.reset();
     FKeptReturn.reset();
     FRoundingsAsStored.reset();
-    FFollowingBeforeTyped.reset();
     FSharesOfKeptReturn = false;
     banklpayinfo->Clear();
     if (wholeHeader)

@@ -967,17 +967,6 @@ private:
         std::map<const TDc_bill_detail*, KeptShare> AtNoRate;
     };
     std::optional<StoredLines> FStoredLines;
-    // How a bill that followed its origins stood before a figure was first typed on it: cleared, that figure gives it
-    // back, and the bill follows them again as one never typed.
-    struct FollowingBeforeTyped
-    {
-        std::optional<StoredLines> Lines;
-        KeptAdjustment Discount, Addition;
-        std::pair<Extended, Extended> StoredPercents;
-    };
-    std::optional<FollowingBeforeTyped> FFollowingBeforeTyped;
-    void KeepFollowingBeforeTyped();
-    bool FollowsOriginsAgain(const Adjustment& which, bool cleared);
     std::map<QString, Extended> BasesByOrigin() const;
     // A stored return with VAT and a discount or an addition follows its sales as soon as it is worked out: its sales'
     // discount and addition carry their VAT back at their rates beside what the returns before took. So does one whose

@@ -458,6 +458,11 @@ void TBC_bill::ShareReturnOverOrigins()
     FRateSharesOfOrigins.clear();
     if (!FAdjustmentsFollowOrigins)
         return;
+    // One stored with a figure of its own beside one that its sales give was costed with both over all its lines by
+    // their prices, as a bill of its own figures is: while it stands as stored, its lines keep what they were stored
+    // with.
+    if (FStoredWithFiguresOfItsOwn && KeepsReturnAsStored())
+        return;
     const bool withVat = Options().EnableVat && Fbill_vatstat == 0;
     const bool discount = !FStoredReturn || FStoredReturn->Follows.first;
     const bool addition = !FStoredReturn || FStoredReturn->Follows.second;
@@ -1842,10 +1847,7 @@ void TBC_bill::SetAdjustment(const Adjustment& which, Extended value)
         StoreAdjustment(which, value);
         return;
     }
-    if (FollowsOriginsAgain(which, Round(value) == 0))
-        return;
     const KeptAdjustment kept = Keep(which);
-    KeepFollowingBeforeTyped();
     FAdjustmentsFollowOrigins = false;
     FStoredLines.reset();
     {
@@ -1869,10 +1871,7 @@ void TBC_bill::SetAdjustmentPercent(const Adjustment& which, Extended percent)
         ShowErrorMsg(FSession.Text(which.IsDiscount ? 361_tag : 375_tag) + ": " + FSession.Text(9300_tag));
         return;
     }
-    if (FollowsOriginsAgain(which, percent == 0))
-        return;
     const KeptAdjustment kept = Keep(which);
-    KeepFollowingBeforeTyped();
     FAdjustmentsFollowOrigins = false;
     FStoredLines.reset();
     Change(this->*which.Percent, percent, which.PercentEvent);
@@ -1891,43 +1890,6 @@ void TBC_bill::SetAdjustmentPercent(const Adjustment& which, Extended percent)
         this->*which.Held = true;
     }
     RefuseNegativeTotal(which, kept, which.PercentEvent);
-}
-
-void TBC_bill::KeepFollowingBeforeTyped()
-{
-    if (bill_type->WorkasResturn && FAdjustmentsFollowOrigins && !FFollowingBeforeTyped)
-        FFollowingBeforeTyped = {.Lines = FStoredLines,
-                                 .Discount = Keep(Adjustment::Discount),
-                                 .Addition = Keep(Adjustment::Addition),
-                                 .StoredPercents = FStoredPercents};
-}
-
-// A figure typed on a bill that followed its origins, cleared while the other stands as it stood then, takes the bill
-// back to following them as before anything was typed: its lines then carry their origins' shares again as those of
-// one never typed, and not the value of one of its own spread over all of them beside the other that still follows.
-bool TBC_bill::FollowsOriginsAgain(const Adjustment& which, bool cleared)
-{
-    if (!cleared || !FFollowingBeforeTyped || FAdjustmentsFollowOrigins)
-        return false;
-    const Adjustment& other = which.IsDiscount ? Adjustment::Addition : Adjustment::Discount;
-    const KeptAdjustment& before = other.IsDiscount ? FFollowingBeforeTyped->Discount : FFollowingBeforeTyped->Addition;
-    if (this->*other.Value != before.Value)
-        return false;
-    const FollowingBeforeTyped following = *std::exchange(FFollowingBeforeTyped, std::nullopt);
-    {
-        const CalcBracket bracket(*this);
-        FAdjustmentsFollowOrigins = true;
-        FStoredLines = following.Lines;
-        FStoredPercents = following.StoredPercents;
-        for (const Adjustment* each : {&Adjustment::Discount, &Adjustment::Addition}) {
-            const KeptAdjustment& kept = each->IsDiscount ? following.Discount : following.Addition;
-            this->*each->SetAsPercent = kept.SetAsPercent;
-            this->*each->Held = kept.Held;
-            Change(this->*each->Percent, kept.Percent, each->PercentEvent);
-            StoreAdjustment(*each, kept.Value);
-        }
-    }
-    return true;
 }
 
 TBC_bill::KeptAdjustment TBC_bill::Keep(const Adjustment& which) const

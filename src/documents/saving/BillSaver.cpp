@@ -124,7 +124,6 @@ void TBC_bill::WriteBill(const BillWriting& asked, bool storedLookedFor)
     }
     if (FRoundingsAsStored)
         KeepRoundingsOfOriginsAsStored();
-    FFollowingBeforeTyped.reset();
 }
 
 void TBC_bill::GroupSameBillDetails()

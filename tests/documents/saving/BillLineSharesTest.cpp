@@ -1011,17 +1011,14 @@ TEST_F(BillLineShares, AnEditedReturnOfSeveralSalesKeepsEachSalesShare)
 
 namespace {
 
-// A change to a stored return opened again: a line of a sale removed, its quantity set, or added back whole; or its
-// discount typed as 12 % and cleared again, by its value or by its percent.
+// A change to a stored return opened again: a line of a sale removed, its quantity set, or added back whole.
 struct ReturnEdit
 {
     enum Kind
     {
         Remove,
         Quantity,
-        Add,
-        DiscountTypedAndClearedByValue,
-        DiscountTypedAndClearedByPercent
+        Add
     } What;
     std::pair<int, int> Line;  // the sale (0 or 1) and its line
     Extended Amount = 0;
@@ -1096,18 +1093,6 @@ TEST_P(ReopenedReturn, CarriesItsShareOfWhatIsLeftOfItsSales)
 
     back = company.LoadBill(returns[0]);
     for (const ReturnEdit& edit : which.Edits) {
-        if (edit.What == ReturnEdit::DiscountTypedAndClearedByValue ||
-            edit.What == ReturnEdit::DiscountTypedAndClearedByPercent) {
-            const Extended following = back->BillDiscount();
-            back->SetBillDiscountPercent(12);
-            EXPECT_GT(std::abs(double(back->BillDiscount() - following)), 0.005);
-            if (edit.What == ReturnEdit::DiscountTypedAndClearedByValue)
-                back->SetBillDiscount(0);
-            else
-                back->SetBillDiscountPercent(0);
-            EXPECT_AMOUNT(back->BillDiscount(), double(following));
-            continue;
-        }
         const TBC_bill& sale = *sales[size_t(edit.Line.first)];
         if (edit.What == ReturnEdit::Add) {
             const TDc_bill_detail& sold = Line(sale, edit.Line.second);
@@ -1262,46 +1247,6 @@ INSTANTIATE_TEST_SUITE_P(
                      4.76,
                      1.67,
                      VatOnTop},
-        // All of both, one of the second's teas given up, the discount typed as 12 % and cleared: the return follows
-        // its sales again as one never typed, 10 and 20 % of 19.50 off, 5 added; its lines carry each sale's share and
-        // their VAT on it. Before, it kept a discount of 0 of its own, which left 13.90 of the sales' discount on the
-        // client's account once all came back; where the VAT is added on top, its addition was spread over all the
-        // lines by their prices, the unchanged save after read it by each sale's share, and the VAT moved by 3 cents.
-        ReopenedCase{"ADiscountTypedAndClearedByItsValueVatOnTop",
-                     {0, 1},
-                     {{{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}}},
-                     {{ReturnEdit::Quantity, {1, 0}, 1}, {ReturnEdit::DiscountTypedAndClearedByValue}},
-                     13.9,
-                     5,
-                     2.47,
-                     0,
-                     VatOnTop},
-        ReopenedCase{"ADiscountTypedAndClearedByItsPercentVatOnTop",
-                     {0, 1},
-                     {{{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}}},
-                     {{ReturnEdit::Quantity, {1, 0}, 1}, {ReturnEdit::DiscountTypedAndClearedByPercent}},
-                     13.9,
-                     5,
-                     2.47,
-                     0,
-                     VatOnTop},
-        ReopenedCase{"ADiscountTypedAndClearedVatIncluded",
-                     {0, 1},
-                     {{{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}}},
-                     {{ReturnEdit::Quantity, {1, 0}, 1}, {ReturnEdit::DiscountTypedAndClearedByValue}},
-                     13.9,
-                     5,
-                     2.47,
-                     0,
-                     VatIncluded},
-        ReopenedCase{"ADiscountTypedAndClearedWithoutVat",
-                     {0, 1},
-                     {{{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}}},
-                     {{ReturnEdit::Quantity, {1, 0}, 1}, {ReturnEdit::DiscountTypedAndClearedByPercent}},
-                     13.9,
-                     5,
-                     2.47,
-                     0},
         ReopenedCase{"AnEarlierReturnChangedAfterALaterOneVatOnTop",
                      {0},
                      {{{0, 0}, {0, 1}}, {{0, 2}}},
@@ -1322,6 +1267,87 @@ INSTANTIATE_TEST_SUITE_P(
                      VatOnTop,
                      true}),
     [](const testing::TestParamInfo<ReopenedCase>& info) { return info.param.Name; });
+
+// A figure typed on a return that follows its sales is its own, 0 as any other: typed at once, or after 12 %, by its
+// value or by its percent, on the return of both sales opened again with one of the second's teas given up, it gives
+// back none of the sales' discount (or addition), keeps that through its save, and saved again unchanged moves
+// nothing. Where the VAT is added on top, the addition left as the sales give it was spread over the lines by their
+// prices at the save, then read by each sale's share at the next: the VAT moved from 33.20 to 33.19.
+TEST_F(BillLineShares, NothingTypedOnAReturnThatFollowsItsSalesIsItsOwn)
+{
+    enum How
+    {
+        AtOnce,
+        AfterTwelvePercentByValue,
+        AfterTwelvePercentByPercent
+    };
+    struct Typed
+    {
+        VatKind Vat;
+        How Way;
+        bool Discount;
+    };
+    for (const Typed& typed :
+         {Typed{VatOnTop, AfterTwelvePercentByValue, true}, Typed{VatOnTop, AfterTwelvePercentByPercent, true},
+          Typed{VatOnTop, AtOnce, true}, Typed{VatOnTop, AfterTwelvePercentByValue, false},
+          Typed{VatIncluded, AfterTwelvePercentByValue, true}, Typed{NoVat, AfterTwelvePercentByPercent, true}}) {
+        SCOPED_TRACE(testing::Message() << "VAT " << typed.Vat << ", typed " << typed.Way << ", "
+                                        << (typed.Discount ? "discount" : "addition"));
+        UseVat(Db, typed.Vat, SalesBill, SalesReturnBill);
+        TestCompany::Bill first, second;
+        ASSERT_NO_FATAL_FAILURE(SaveTheTwoSales(SalesBill, client, first, second));
+        auto back = company.NewBill(SalesReturnBill, 0);
+        IntArray origins, kept;
+        origins << first->bill_id << second->bill_id;
+        ASSERT_TRUE(back->LoadRef(origins, kept));
+        ASSERT_TRUE(back->SaveData());
+
+        back = Load(*back);
+        for (TDc_bill_detail* line : back->bill_detailsList->Items())
+            if (line->bd_Ref_uuid() == second->bill_uuid && line->Material_ID == tea.Id)
+                line->SetAmount(1);
+        const Extended otherBefore = typed.Discount ? back->BillAdd() : back->BillDiscount();
+        const auto value = [&](Extended amount) {
+            typed.Discount ? back->SetBillDiscount(amount) : back->SetBillAdd(amount);
+        };
+        const auto percent = [&](Extended amount) {
+            typed.Discount ? back->SetBillDiscountPercent(amount) : back->SetBillAddPercent(amount);
+        };
+        if (typed.Way != AtOnce)
+            percent(12);
+        if (typed.Way == AfterTwelvePercentByPercent)
+            percent(0);
+        else
+            value(0);
+        const auto expectTyped = [&](const TBC_bill& bill) {
+            EXPECT_AMOUNT(typed.Discount ? bill.BillDiscount() : bill.BillAdd(), 0);
+            EXPECT_AMOUNT(typed.Discount ? bill.BillAdd() : bill.BillDiscount(), double(otherBefore));
+        };
+        expectTyped(*back);
+        Answers = {true, true};
+        ASSERT_TRUE(back->SaveData());
+        expectTyped(*Load(*back));
+        const auto savedUnchanged = [&](const char* after) {
+            const QStringList before = Snapshot();
+            Answers = {true, true};
+            ASSERT_TRUE(Load(*back)->SaveData());
+            EXPECT_EQ(ChangesSince(before), "") << "saved unchanged after " << after;
+        };
+        savedUnchanged("the figure typed");
+        savedUnchanged("an unchanged save");
+        // Opened again, its first line changed and changed back, then given up: the figure stays its own.
+        back = Load(*back);
+        TDc_bill_detail& changed = Line(*back, 0);
+        const Extended amount = changed.Amount();
+        changed.SetAmount(amount + 1);
+        changed.SetAmount(amount);
+        back->bill_detailsList->Delete(&changed, true);
+        EXPECT_AMOUNT(typed.Discount ? back->BillDiscount() : back->BillAdd(), 0);
+        Answers = {true, true};
+        ASSERT_TRUE(back->SaveData());
+        savedUnchanged("a line given up");
+    }
+}
 
 namespace {
 
