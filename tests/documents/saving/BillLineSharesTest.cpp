@@ -4870,12 +4870,21 @@ TEST_P(ReturnsOfALargeAddition, KeepOnTheirLinesWhatTheyBook)
             Answers = {true, true, true};
             ASSERT_TRUE(first->SaveData());
             given += first->BillAdd();
-            for (int other = 1; other < made.size(); ++other) {
-                const QStringList snapshot = Snapshot();
-                Answers = {true, true, true};
-                ASSERT_TRUE(company.LoadBill(made[other])->SaveData());
-                EXPECT_EQ(ChangesSince(snapshot), "") << "return " << other;
-            }
+            // Saved unchanged, or with a line changed and changed back.
+            for (int other = 1; other < made.size(); ++other)
+                for (const bool changedBack : {false, true}) {
+                    const QStringList snapshot = Snapshot();
+                    auto again = company.LoadBill(made[other]);
+                    if (changedBack) {
+                        const Extended amount = Line(*again, 0).Amount();
+                        Line(*again, 0).SetAmount(amount + 1);
+                        Line(*again, 0).SetAmount(amount);
+                    }
+                    Answers = {true, true, true};
+                    ASSERT_TRUE(again->SaveData());
+                    EXPECT_EQ(ChangesSince(snapshot), "")
+                        << "return " << other << (changedBack ? ", changed back" : "");
+                }
         }
         auto back = company.NewBill(SalesReturnBill, 0);
         IntArray kept;
