@@ -122,6 +122,7 @@ void TBC_bill::Clear(const BillClearing& clearing)
     FStoredLines.reset();
     FKeptLateCharge.reset();
     FKeptReturn.reset();
+    FRoundingsAsStored.reset();
     FSharesOfKeptReturn = false;
     banklpayinfo->Clear();
     if (wholeHeader)

@@ -614,6 +614,17 @@ private:
         Extended Value = 0, Discount = 0, Addition = 0, Vat = 0;
     };
     mutable std::map<QString, OriginRounding> FRoundingOfOrigins;
+    // What a stored return's lines took of each origin's rounding as it was stored, and the bill as it stood then;
+    // none of an origin whose lines were stored before they kept it.
+    struct RoundingsAsStored
+    {
+        std::map<QString, OriginRounding> Of;
+        std::optional<QString> Typed;
+    };
+    std::optional<RoundingsAsStored> FRoundingsAsStored;
+    void KeepRoundingsOfOriginsAsStored();
+    bool RoundingsStandAsStored() const;
+    const OriginRounding* StoredRoundingOf(const QString& origin) const;
     void WriteRoundingsOfOrigins() const;
     Returned ReturnedBefore(const QString& origin) const;
     void SetAdjustment(const Adjustment& which, Extended value);

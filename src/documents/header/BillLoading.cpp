@@ -182,6 +182,8 @@ bool TBC_bill::LoadBill(int id, const BillLoading& asked)
             CalcBill();
         }
     }
+    if (found && !loading.JustReload && loading.FillBillDetails && bill_id != 0 && TakesRoundingOfOrigins())
+        KeepRoundingsOfOriginsAsStored();
     if (FKeptLateCharge)
         FKeptLateCharge->Typed = AsTyped();
     if (FKeptReturn)

@@ -458,6 +458,11 @@ void TBC_bill::ShareReturnOverOrigins()
     FRateSharesOfOrigins.clear();
     if (!FAdjustmentsFollowOrigins)
         return;
+    // One stored with a figure of its own beside one that its sales give was costed with both over all its lines by
+    // their prices, as a bill of its own figures is: while it stands as stored, its lines keep what they were stored
+    // with.
+    if (FStoredWithFiguresOfItsOwn && KeepsReturnAsStored())
+        return;
     const bool withVat = Options().EnableVat && Fbill_vatstat == 0;
     const bool discount = !FStoredReturn || FStoredReturn->Follows.first;
     const bool addition = !FStoredReturn || FStoredReturn->Follows.second;
@@ -1390,13 +1395,15 @@ Extended TBC_bill::WithRoundingOfOrigins(Extended linesTotal) const
         if (line->Material_ID > 0 && !line->bd_Ref_uuid().isEmpty())
             returned[line->bd_Ref_uuid()] += line->TotalPrice();
     const auto round = [this](Extended value) { return Round(value); };
+    const bool asStored = RoundingsStandAsStored();
     Extended total = linesTotal;
     for (const auto& [origin, value] : returned) {
         const Returned before = ReturnedBefore(origin);
         std::optional<std::pair<Extended, Extended>> others;
         if (before.ByOthers)
             others = std::pair{before.ByOthers->Value, before.ByOthers->ValueCarried};
-        const Extended rounding = RoundExt(RoundingTaken(value, before.Value, others, round));
+        const OriginRounding* stored = asStored ? StoredRoundingOf(origin) : nullptr;
+        const Extended rounding = stored ? stored->Value : RoundExt(RoundingTaken(value, before.Value, others, round));
         FRoundingOfOrigins[origin].Value = rounding;
         total += rounding;
     }
@@ -1423,6 +1430,7 @@ void TBC_bill::TakeLinesAdjustmentsRoundingOfOrigins()
             own.second += line->MatAdd();
         }
     const auto round = [this](Extended value) { return Round(value); };
+    const bool asStored = RoundingsStandAsStored();
     Extended discount = 0, addition = 0;
     for (const auto& [origin, mine] : returned) {
         if (mine.first == 0 && mine.second == 0)
@@ -1438,6 +1446,10 @@ void TBC_bill::TakeLinesAdjustmentsRoundingOfOrigins()
         OriginRounding& rounding = FRoundingOfOrigins[origin];
         rounding.Discount = RoundExt(RoundingTaken(mine.first, before.Discount, discounts, round));
         rounding.Addition = RoundExt(RoundingTaken(mine.second, before.Addition, additions, round));
+        if (const OriginRounding* stored = asStored ? StoredRoundingOf(origin) : nullptr) {
+            rounding.Discount = stored->Discount;
+            rounding.Addition = stored->Addition;
+        }
         discount += rounding.Discount;
         addition += rounding.Addition;
     }
@@ -1446,6 +1458,53 @@ void TBC_bill::TakeLinesAdjustmentsRoundingOfOrigins()
     FLinesAddRounding = RoundExt(addition);
     FBillDetialsDiscount = RoundExt(FLinesDiscount + FLinesDiscountRounding);
     FBillDetialsAdd = RoundExt(FLinesAdd + FLinesAddRounding);
+}
+
+// A stored return opened again takes of each origin's rounding what it was stored with while it stands as stored:
+// what the other returns carry may have moved since, and an unchanged save would else book another cent. Changed, it
+// takes what is left given them.
+void TBC_bill::KeepRoundingsOfOriginsAsStored()
+{
+    FRoundingsAsStored.reset();
+    RoundingsAsStored kept;
+    for (const Row& row : Connection().Query(Sql(R"(select bd_Ref_uuid, sum(bd_backround) as price,
+                                                          sum(bd_backrounddisc) as discount,
+                                                          sum(bd_backroundadd) as addition,
+                                                          sum(bd_backround is null or bd_backrounddisc is null
+                                                              or bd_backroundadd is null) as unknown
+                                                   from {} where Bill_ID = {} and bd_Ref_uuid != ''
+                                                   group by bd_Ref_uuid)",
+                                                 GetBillDetTb(), bill_id)))
+        if (row["unknown"].AsInteger() == 0)
+            kept.Of[row["bd_Ref_uuid"].AsString()] = {.Value = row["price"].AsFloat(),
+                                                      .Discount = row["discount"].AsFloat(),
+                                                      .Addition = row["addition"].AsFloat()};
+    if (kept.Of.empty())
+        return;
+    const bool apart = std::ranges::any_of(kept.Of, [this](const auto& entry) {
+        const auto now = FRoundingOfOrigins.find(entry.first);
+        const OriginRounding found = now == FRoundingOfOrigins.end() ? OriginRounding() : now->second;
+        return std::abs(found.Value - entry.second.Value) > 1e-9L ||
+               std::abs(found.Discount - entry.second.Discount) > 1e-9L ||
+               std::abs(found.Addition - entry.second.Addition) > 1e-9L;
+    });
+    FRoundingsAsStored = std::move(kept);
+    if (apart)
+        CalcBill();
+    FRoundingsAsStored->Typed = AsTyped();
+}
+
+bool TBC_bill::RoundingsStandAsStored() const
+{
+    return FRoundingsAsStored && (!FRoundingsAsStored->Typed || *FRoundingsAsStored->Typed == AsTyped());
+}
+
+const TBC_bill::OriginRounding* TBC_bill::StoredRoundingOf(const QString& origin) const
+{
+    if (!FRoundingsAsStored)
+        return nullptr;
+    const auto found = FRoundingsAsStored->Of.find(origin);
+    return found == FRoundingsAsStored->Of.end() ? nullptr : &found->second;
 }
 
 Extended TBC_bill::LinesDiscountRoundingOf(const QString& origin) const

@@ -122,6 +122,8 @@ void TBC_bill::WriteBill(const BillWriting& asked, bool storedLookedFor)
         KeepReturnFiguresAsStored();
         FKeptReturn->Typed = AsTyped();
     }
+    if (FRoundingsAsStored)
+        KeepRoundingsOfOriginsAsStored();
 }
 
 void TBC_bill::GroupSameBillDetails()

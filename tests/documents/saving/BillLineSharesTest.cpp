@@ -1268,6 +1268,87 @@ INSTANTIATE_TEST_SUITE_P(
                      true}),
     [](const testing::TestParamInfo<ReopenedCase>& info) { return info.param.Name; });
 
+// A figure typed on a return that follows its sales is its own, 0 as any other: typed at once, or after 12 %, by its
+// value or by its percent, on the return of both sales opened again with one of the second's teas given up, it gives
+// back none of the sales' discount (or addition), keeps that through its save, and saved again unchanged moves
+// nothing. Where the VAT is added on top, the addition left as the sales give it was spread over the lines by their
+// prices at the save, then read by each sale's share at the next: the VAT moved from 33.20 to 33.19.
+TEST_F(BillLineShares, NothingTypedOnAReturnThatFollowsItsSalesIsItsOwn)
+{
+    enum How
+    {
+        AtOnce,
+        AfterTwelvePercentByValue,
+        AfterTwelvePercentByPercent
+    };
+    struct Typed
+    {
+        VatKind Vat;
+        How Way;
+        bool Discount;
+    };
+    for (const Typed& typed :
+         {Typed{VatOnTop, AfterTwelvePercentByValue, true}, Typed{VatOnTop, AfterTwelvePercentByPercent, true},
+          Typed{VatOnTop, AtOnce, true}, Typed{VatOnTop, AfterTwelvePercentByValue, false},
+          Typed{VatIncluded, AfterTwelvePercentByValue, true}, Typed{NoVat, AfterTwelvePercentByPercent, true}}) {
+        SCOPED_TRACE(testing::Message() << "VAT " << typed.Vat << ", typed " << typed.Way << ", "
+                                        << (typed.Discount ? "discount" : "addition"));
+        UseVat(Db, typed.Vat, SalesBill, SalesReturnBill);
+        TestCompany::Bill first, second;
+        ASSERT_NO_FATAL_FAILURE(SaveTheTwoSales(SalesBill, client, first, second));
+        auto back = company.NewBill(SalesReturnBill, 0);
+        IntArray origins, kept;
+        origins << first->bill_id << second->bill_id;
+        ASSERT_TRUE(back->LoadRef(origins, kept));
+        ASSERT_TRUE(back->SaveData());
+
+        back = Load(*back);
+        for (TDc_bill_detail* line : back->bill_detailsList->Items())
+            if (line->bd_Ref_uuid() == second->bill_uuid && line->Material_ID == tea.Id)
+                line->SetAmount(1);
+        const Extended otherBefore = typed.Discount ? back->BillAdd() : back->BillDiscount();
+        const auto value = [&](Extended amount) {
+            typed.Discount ? back->SetBillDiscount(amount) : back->SetBillAdd(amount);
+        };
+        const auto percent = [&](Extended amount) {
+            typed.Discount ? back->SetBillDiscountPercent(amount) : back->SetBillAddPercent(amount);
+        };
+        if (typed.Way != AtOnce)
+            percent(12);
+        if (typed.Way == AfterTwelvePercentByPercent)
+            percent(0);
+        else
+            value(0);
+        const auto expectTyped = [&](const TBC_bill& bill) {
+            EXPECT_AMOUNT(typed.Discount ? bill.BillDiscount() : bill.BillAdd(), 0);
+            EXPECT_AMOUNT(typed.Discount ? bill.BillAdd() : bill.BillDiscount(), double(otherBefore));
+        };
+        expectTyped(*back);
+        Answers = {true, true};
+        ASSERT_TRUE(back->SaveData());
+        expectTyped(*Load(*back));
+        const auto savedUnchanged = [&](const char* after) {
+            const QStringList before = Snapshot();
+            Answers = {true, true};
+            ASSERT_TRUE(Load(*back)->SaveData());
+            EXPECT_EQ(ChangesSince(before), "") << "saved unchanged after " << after;
+        };
+        savedUnchanged("the figure typed");
+        savedUnchanged("an unchanged save");
+        // Opened again, its first line changed and changed back, then given up: the figure stays its own.
+        back = Load(*back);
+        TDc_bill_detail& changed = Line(*back, 0);
+        const Extended amount = changed.Amount();
+        changed.SetAmount(amount + 1);
+        changed.SetAmount(amount);
+        back->bill_detailsList->Delete(&changed, true);
+        EXPECT_AMOUNT(typed.Discount ? back->BillDiscount() : back->BillAdd(), 0);
+        Answers = {true, true};
+        ASSERT_TRUE(back->SaveData());
+        savedUnchanged("a line given up");
+    }
+}
+
 namespace {
 
 // A line of a sale taken back: whole, or as many of it as the quantity says; what is left of it comes back later.
@@ -4685,6 +4766,8 @@ struct LargeAdditionCase
     Extended Addition;
     QList<double> Taken;
     Extended SecondAddition = 0;
+    // Before the last return, the first is opened again and gives up a line: the others, saved unchanged, move nothing.
+    bool FirstGivesUpALine = false;
 };
 
 void PrintTo(const LargeAdditionCase& which, std::ostream* out)
@@ -4744,6 +4827,18 @@ const LargeAdditionCase LargeAdditionCases[] = {
     // Its part with the rest carries the VAT out of its gross: 11.83 of 248.37 at 5 % (before, 11.82, the part's VAT
     // beside the rest's rounded on its own).
     {"twoSalesAtARateRestVatInPart", VatIncluded, false, CakeWithItsOwnDiscountAndOil, 6382.17, {1, 3, 7}, 2567.23},
+    // The first of three returns of two sales opened again and giving up a line: each return takes its cent of the
+    // rice's own discount at a half cent given what the others carry, and the second, saved unchanged, keeps the cent
+    // that it was stored with (before, it took the cent that the first gave up: its total and its discount's posting
+    // moved by a cent).
+    {"twoSalesTheFirstReturnGivesUpALine",
+     NoVat,
+     false,
+     RiceWithItsOwnDiscountAndOil,
+     6380.96,
+     {1, 2, 8},
+     2567.23,
+     true},
 };
 
 }  // namespace
@@ -4777,9 +4872,33 @@ TEST_P(ReturnsOfALargeAddition, KeepOnTheirLinesWhatTheyBook)
         additions.emplace_back(second->bill_uuid, second->BillAdd());
     }
     Extended given = 0;
+    IntArray made;
     for (int step = 0; step < which.Taken.size(); ++step) {
         SCOPED_TRACE(step);
         const bool last = step + 1 == which.Taken.size();
+        if (last && which.FirstGivesUpALine) {
+            auto first = company.LoadBill(made[0]);
+            given -= first->BillAdd();
+            first->bill_detailsList->Delete(&Line(*first, 0), true);
+            Answers = {true, true, true};
+            ASSERT_TRUE(first->SaveData());
+            given += first->BillAdd();
+            // Saved unchanged, or with a line changed and changed back.
+            for (int other = 1; other < made.size(); ++other)
+                for (const bool changedBack : {false, true}) {
+                    const QStringList snapshot = Snapshot();
+                    auto again = company.LoadBill(made[other]);
+                    if (changedBack) {
+                        const Extended amount = Line(*again, 0).Amount();
+                        Line(*again, 0).SetAmount(amount + 1);
+                        Line(*again, 0).SetAmount(amount);
+                    }
+                    Answers = {true, true, true};
+                    ASSERT_TRUE(again->SaveData());
+                    EXPECT_EQ(ChangesSince(snapshot), "")
+                        << "return " << other << (changedBack ? ", changed back" : "");
+                }
+        }
         auto back = company.NewBill(SalesReturnBill, 0);
         IntArray kept;
         ASSERT_TRUE(back->LoadRef(sales, kept));
@@ -4787,9 +4906,12 @@ TEST_P(ReturnsOfALargeAddition, KeepOnTheirLinesWhatTheyBook)
         for (int index = back->bill_detailsList->Count() - 1; !last && index >= 0; --index)
             if (index % lines != 0)
                 back->bill_detailsList->Delete(&Line(*back, index), true);
-        for (int index = 0; index < back->bill_detailsList->Count(); index += last ? lines : 1)
+        // The last takes what is left; where the first gave up a line, that too.
+        for (int index = 0; index < back->bill_detailsList->Count() && !(last && which.FirstGivesUpALine);
+             index += last ? lines : 1)
             Line(*back, index).SetUnitAmount(which.Taken[step]);
         ASSERT_TRUE(back->SaveData());
+        made << back->bill_id;
         const auto keptOf = [&] {
             return Db.RunSelect(
                 Sql("select coalesce(sum(bd_backadd), 0) from bill_detail where Bill_ID = {}", back->bill_id),
