@@ -278,8 +278,8 @@ Sql LineJoins(const ReportValues& values, const BillTables& tables, const Report
 {
     const Tu_session& session = values.Session;
     Sql sql;
-    // A line has one reconciliation at most (its key is unique): joined, it is found as a lookup for each line found
-    // it, without a statement of its own for every line.
+    // A line has one reconciliation at most (its key is unique), so that a join finds it without a statement of its
+    // own for every line.
     sql += Sql(R"(from {}
                   left join user_permissions on user_permissions.User_Permissions_ID = bill.User_ID
                   join bill_type on bill_type.BType_ID = bill.Bill_Type_ID
