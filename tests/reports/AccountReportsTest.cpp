@@ -487,4 +487,40 @@ TEST_F(AccountReports, AStoredAccountNameThatReadsTheUsersShowsNoDigestInTheLedg
     EXPECT_REFUSED(session.authenticate(AdminName, digest), 600);
 }
 
+// A posting shows at the cent, a cent that its voucher folds shows nothing and its taker what the voucher came to:
+// the client's receipt of 30 with its client posting rewritten as the case gives.
+TEST_F(AccountReports, APostingShowsItsValueAtTheCentAndACentOnlyWhereItsVoucherFoldsIt)
+{
+    struct Case
+    {
+        const char* Name;
+        QList<std::tuple<Extended, const char*, int>> Postings;  // value, mm_curdiff, MM_BD_ID
+        double Shown;
+    };
+    const QList<Case> cases{
+        {"at the cent", {{-30, "N", 0}}, 30},
+        {"beyond the cent, each on its own", {{-29.992, "N", 0}, {-0.004, "N", 0}, {-0.004, "N", 0}}, 29.99},
+        {"a cent at the cent, folded", {{-29.99, "N", 0}, {-0.01, "Y", PostingLink::BasicCents}}, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TestClient client = company.AddClient({.Name = c.Name});
+        const int voucher = SaveReceipt(16, client, 30);
+        const int posting = Db.RunSelect(
+            Sql("select MM_Id from acc_moneymoves where MM_Bn_Id = {} and MM_Acc_Id = {}", voucher, client.Account), 0);
+        for (int i = 1; i < c.Postings.size(); ++i) {
+            Db.Execute(Sql("create temporary table copied select * from acc_moneymoves where MM_Id = {}", posting));
+            const auto& [value, curdiff, link] = c.Postings[i];
+            Db.Execute(Sql("update copied set MM_Id = 0, MM_Val = {}, mm_curdiff = {}, MM_BD_ID = {}", value,
+                           QString(curdiff), link));
+            Db.Execute("insert into acc_moneymoves select * from copied; drop temporary table copied");
+        }
+        const auto& [value, curdiff, link] = c.Postings[0];
+        Db.Execute(Sql("update acc_moneymoves set MM_Val = {}, mm_curdiff = {}, MM_BD_ID = {} where MM_Id = {}", value,
+                       QString(curdiff), link, posting));
+        EXPECT_THAT(Balances({{"Frm_Client", client.Id}}).Numbers("Daen"), ElementsAre(c.Shown));
+        EXPECT_THAT(Ledger(client.Account).Numbers("daen"), Contains(c.Shown));
+    }
+}
+
 }  // namespace

@@ -635,6 +635,16 @@ TEST_F(BillSearch, BillDetailsAgreeAndSumTheVatOfGroupedSerials)
     // The lines carry their share of the bill's discount, so that they add up to it.
     EXPECT_THAT(first.Numbers("Col_Tot"), ElementsAre(100, 83.33, 16.67));
     EXPECT_THAT(first.Texts("Col_MatName"), ElementsAre("", "Oil", "Rice"));
+    // A reconciled line carries its mark, on its own row alone.
+    const int rice = Db.SelectIds(Sql("select Bill_Detail_ID from bill_detail where Bill_ID = {} and "
+                                      "Process_Material_ID = {}",
+                                      FirstSale, Rice.Id))[0];
+    const int mark = company.Insert("material_conformity", Sql("bill_id = {}, bill_details_id = {}", FirstSale, rice));
+    const ReportAnswer marked =
+        details({{"suiNumberEdit2", Db.SelectIds(Sql("select bill_tid from bill where Bill_ID = {}", FirstSale))[0]},
+                 {"Frm_bill", "1"}});
+    EXPECT_THAT(marked.Texts("Col_Hasconfirm"), ElementsAre("", "", QString::number(mark)));
+    EXPECT_THAT(marked.Numbers("Col_Tot"), ElementsAre(100, 83.33, 16.67));
 
     auto bill = company.NewSale(Samir);
     for (const char* serial : {"A", "B"})

@@ -200,11 +200,19 @@ ShownPostings ShowPostings(ReportPlan& plan, const Tu_session& session, const Po
     // is that of the posting where the folding leaves it. A posting in the basic currency is its own value, which
     // rounds without the conversion, and most often is at the cent already.
     const Sql side = "ifnull(ShownValue_TEMP.shown_value, acc_moneymoves.MM_Val)";
+    const int digits = session.Functions->GetRoundPriceDigits();
     const Sql atTheCent = Sql("if(acc_moneymoves.MM_Val = round(acc_moneymoves.MM_Val, {}), acc_moneymoves.MM_Val, {})",
-                              session.Functions->GetRoundPriceDigits(), cents("acc_moneymoves.MM_Val"));
+                              digits, cents("acc_moneymoves.MM_Val"));
+    const Sql shown = Sql("ifnull(ShownValue_TEMP.shown_value, if({}, 0, if(acc_moneymoves.Cur_Id = {}, {}, {})))",
+                          IsBillCent(), BasicCurrencyId, atTheCent, cents(value));
+    // Nearly every posting is one of the basic currency, at the cent, of no folded voucher and no cent: it is tested
+    // for first, in one condition, and shows its own value without the steps above, which give that value too.
+    const Sql plain =
+        Sql("ShownValue_TEMP.shown_value is null and acc_moneymoves.Cur_Id = {} and "
+            "acc_moneymoves.mm_curdiff <> 'Y' and acc_moneymoves.MM_Val = round(acc_moneymoves.MM_Val, {})",
+            BasicCurrencyId, digits);
     return {.Join = "left join ShownValue_TEMP on ShownValue_TEMP.shown_posting = acc_moneymoves.MM_Id",
-            .Value = Sql("ifnull(ShownValue_TEMP.shown_value, if({}, 0, if(acc_moneymoves.Cur_Id = {}, {}, {})))",
-                         IsBillCent(), BasicCurrencyId, atTheCent, cents(value)),
+            .Value = Sql("if({}, acc_moneymoves.MM_Val, {})", plain, shown),
             .Debit = Sql("{} > 0", side),
             .Credit = Sql("{} < 0", side)};
 }

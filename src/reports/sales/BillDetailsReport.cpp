@@ -215,8 +215,7 @@ QList<Sql> LineColumns(const ReportValues& values, const ReportCurrency& currenc
         "bill_detail.Is_process",
         "bill_detail.process_id",
         "bill.bill_tid",
-        "(select Mc_id from material_conformity where material_conformity.bill_details_id = bill_detail.Bill_Detail_ID "
-        "limit 1) as Mc_id",
+        "material_conformity.Mc_id",
         "bill_detail.m_length",
         "bill_detail.m_width",
         "bill_detail.m_height",
@@ -279,6 +278,8 @@ Sql LineJoins(const ReportValues& values, const BillTables& tables, const Report
 {
     const Tu_session& session = values.Session;
     Sql sql;
+    // A line has one reconciliation at most (its key is unique), so that a join finds it without a statement of its
+    // own for every line.
     sql += Sql(R"(from {}
                   left join user_permissions on user_permissions.User_Permissions_ID = bill.User_ID
                   join bill_type on bill_type.BType_ID = bill.Bill_Type_ID
@@ -286,7 +287,8 @@ Sql LineJoins(const ReportValues& values, const BillTables& tables, const Report
                   join chosen_bills on chosen_bills.Bill_ID = bill.Bill_ID
                   join material on material.Material_id = bill_detail.Process_Material_ID
                   join material_class on material_class.Material_Class_ID = material.Material_Class_ID
-                  join units on units.Ut_Id = bill_detail.Unit_ID)",
+                  join units on units.Ut_Id = bill_detail.Unit_ID
+                  left join material_conformity on material_conformity.bill_details_id = bill_detail.Bill_Detail_ID)",
                tables.Bills, tables.Lines);
     if (values.Integer(Lookups::Waiter.Name))
         sql += Sql("join {} on add_tb.Bill_id = bill.Bill_ID", tables.Tables);
