@@ -4839,6 +4839,22 @@ const LargeAdditionCase LargeAdditionCases[] = {
      {1, 2, 8},
      2567.23,
      true},
+    {"twoSalesTheFirstReturnGivesUpALineVatOnTop",
+     VatOnTop,
+     false,
+     RiceWithItsOwnDiscountAndOil,
+     6380.96,
+     {1, 2, 8},
+     2567.23,
+     true},
+    {"twoSalesTheFirstReturnGivesUpALinePricesWithVat",
+     VatIncluded,
+     false,
+     RiceWithItsOwnDiscountAndOil,
+     6380.96,
+     {1, 2, 8},
+     2567.23,
+     true},
 };
 
 }  // namespace
