@@ -803,6 +803,7 @@ private:
     // Where bases are given, of lines that come to those of each sale.
     const OriginRates* SoleOriginOfLines() const;
     const OriginRates* SoleOriginBesideGone() const;
+    bool OthersCarryWhatTheirLinesTook(const Adjustment& which, Extended carried, const OriginPart* of = nullptr) const;
     std::map<QString, Extended> RestOfEachSale(const Adjustment& which, Extended booked,
                                                const std::map<QString, Extended>& bases,
                                                const std::map<QString, Extended>& given) const;

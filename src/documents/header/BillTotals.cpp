@@ -1017,7 +1017,8 @@ std::map<QString, Extended> TBC_bill::RestOfEachSale(const Adjustment& which, Ex
             carried += which.IsDiscount ? shares.Discount : shares.Addition;
         const auto parts =
             std::ranges::count_if(PricesOfOrigin(*origin), [](const auto& atRate) { return atRate.second != 0; });
-        if (std::abs(RoundExt(before - carried)) >= cent * Extended(parts) + cent / 2)
+        if (std::abs(RoundExt(before - carried)) >= cent * Extended(parts) + cent / 2 &&
+            !OthersCarryWhatTheirLinesTook(which, carried, &part))
             othersKnown = false;
         else
             besideOthers[part.Uuid] = RoundExt(own[part.Uuid] + before - carried);
@@ -1641,6 +1642,34 @@ void TBC_bill::FollowPercent(const Adjustment& which, Extended base)
     Change(this->*which.Percent, base == 0 ? percent : PercentOf(base, own), which.PercentEvent);
 }
 
+// Whether what the other returns of the sales' parts carry (of one part, where given) is what the parts' percents give
+// on what their lines took, each of them a half cent off at its ends given at the percent: the base less what is left
+// here, each at the cent, no longer holds what they took where one of them gave up a line since, and at a large
+// percent those half cents are cents.
+bool TBC_bill::OthersCarryWhatTheirLinesTook(const Adjustment& which, Extended carried, const OriginPart* of) const
+{
+    if (FOriginParts.empty())
+        return false;
+    const Extended cent = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits());
+    Extended gives = 0, slack = cent / 2;
+    for (const OriginPart& part : FOriginParts) {
+        if (of && part.Uuid != of->Uuid)
+            continue;
+        const auto origin = std::ranges::find(FOriginRates, part.Uuid, &OriginRates::Sale);
+        if (origin == FOriginRates.end() || !origin->CarriedKnown)
+            return false;
+        Extended took = 0;
+        for (const auto& [rate, taken] : origin->TakenByOthers)
+            took += taken;
+        const Extended percent = which.IsDiscount ? part.Percents.first : part.Percents.second;
+        gives += percent * took / 100;
+        slack += cent * Extended(std::ranges::count_if(PricesOfOrigin(*origin),
+                                                       [](const auto& atRate) { return atRate.second != 0; })) +
+                 std::abs(percent) * cent / 100;
+    }
+    return std::abs(RoundExt(gives - carried)) < slack;
+}
+
 // A return being made of sales with VAT at their rates takes what their percents give on all returned of them with
 // these lines less what all the other returns carry, never below nothing: once one of those was deleted and made again
 // after the others, they carry other cents than the percents gave on what they took, and the returns would not add up
@@ -1692,7 +1721,8 @@ Extended TBC_bill::LeftGivenOtherReturns(const Adjustment& which, Extended value
     const Extended cent = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits());
     const Extended apart = std::abs(RoundExt(before - carried));
     if (apart >= cent * parts + cent / 2 &&
-        (apart >= cent * (parts + 1) + cent / 2 || !OthersStandAsOneMadeAgainLeftThem(which, *others)))
+        (apart >= cent * (parts + 1) + cent / 2 || !OthersStandAsOneMadeAgainLeftThem(which, *others)) &&
+        !OthersCarryWhatTheirLinesTook(which, carried))
         return value;
     const Extended tax = which.IsDiscount ? 0 : ReturnedTableTax().first;
     Extended left = std::max<Extended>(0, RoundExt(value - tax + before - carried));

@@ -4839,6 +4839,25 @@ const LargeAdditionCase LargeAdditionCases[] = {
      {1, 2, 8},
      2567.23,
      true},
+    // So too where the VAT is on top or in the prices, and the last gives back what is left of each sale's addition
+    // (before, of the rice given up, the base less what was left took a cent less than the returns took: at 2005.83 %
+    // the others carried 21 cents beside it, and the returns together gave back 29 cents more than the additions).
+    {"twoSalesTheFirstReturnGivesUpALineVatOnTop",
+     VatOnTop,
+     false,
+     RiceWithItsOwnDiscountAndOil,
+     6380.96,
+     {1, 2, 8},
+     2567.23,
+     true},
+    {"twoSalesTheFirstReturnGivesUpALinePricesWithVat",
+     VatIncluded,
+     false,
+     RiceWithItsOwnDiscountAndOil,
+     6380.96,
+     {1, 2, 8},
+     2567.23,
+     true},
 };
 
 }  // namespace
