@@ -87,6 +87,20 @@ std::pair<double, double> Compare(const QString& name, const std::function<void(
     return medians;
 }
 
+void ExpectSame(Extended ours, Extended reference, Extended within)
+{
+    if (std::abs(ours - reference) > within * std::max<Extended>(1, std::abs(reference)))
+        throw Exception(QString("The figures differ: %1 against %2").arg(double(ours)).arg(double(reference)));
+}
+
+void CompareFigures(const QString& name, const std::function<Extended()>& ours,
+                    const std::function<Extended()>& reference)
+{
+    ExpectSame(ours(), reference());
+    Compare(
+        name, [&] { ours(); }, [&] { reference(); });
+}
+
 void PrintMeasure(const QString& name, double ours, double reference, const QString& unit)
 {
     std::printf("%-20s %10.2f%s %10.2f%s %6.2f\n", qPrintable(name), ours, qPrintable(unit), reference,

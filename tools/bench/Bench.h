@@ -21,6 +21,12 @@ bool OncePass();
 // A pass with --once runs each side once, without the warm-up.
 std::pair<double, double> Compare(const QString& name, const std::function<void()>& ours,
                                   const std::function<void()>& reference, int rounds = 7);
+// Refuses two figures that part by more than that share of the reference (of 1 where the reference is smaller), so
+// that a measure whose two sides no longer read the same rows is not timed.
+void ExpectSame(Extended ours, Extended reference, Extended within = 0.01L);
+// Runs each side once, expects the same figure of both, then compares their times.
+void CompareFigures(const QString& name, const std::function<Extended()>& ours,
+                    const std::function<Extended()>& reference);
 // Prints two figures that were measured in another way, such as megabytes against their limit.
 void PrintMeasure(const QString& name, double ours, double reference, const QString& unit);
 

@@ -57,13 +57,7 @@ Extended RunReference()
     return sum;
 }
 
-const Benchmark BillDetails("report-bill-details", [] {
-    const Extended ours = RunReport();
-    const Extended reference = RunReference();
-    if (std::abs(ours - reference) > 0.01L * std::max<Extended>(1, std::abs(reference)))
-        throw Exception(QString("The sums differ: %1 against %2").arg(double(ours)).arg(double(reference)));
-    Compare(
-        "report-bill-details", [] { RunReport(); }, [] { RunReference(); });
-});
+const Benchmark BillDetails("report-bill-details",
+                            [] { CompareFigures("report-bill-details", RunReport, RunReference); });
 
 }  // namespace

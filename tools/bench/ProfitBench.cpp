@@ -63,12 +63,6 @@ Extended ReferenceProfit()
     return sum;
 }
 
-void ExpectSame(Extended ours, Extended reference)
-{
-    if (std::abs(ours - reference) > 0.001L * std::max<Extended>(1, std::abs(reference)))
-        throw Exception(QString("The figures differ: %1 against %2").arg(double(ours)).arg(double(reference)));
-}
-
 // Milliseconds of the median of five runs, after one to warm up.
 double MedianTime(const std::function<void()>& run)
 {
@@ -99,7 +93,7 @@ int SoldLines(CompanySize size)
 void MeasureProfit()
 {
     ProfitSearch stored(CompanySize::Large, PriceKind::Cost);
-    ExpectSame(stored.Profit(), ReferenceProfit());
+    ExpectSame(stored.Profit(), ReferenceProfit(), 0.001L);
     Compare(
         "report-profit", [&] { stored.Profit(); }, [] { ReferenceProfit(); });
 

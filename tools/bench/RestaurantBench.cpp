@@ -157,8 +157,7 @@ const Benchmark Sales("report-restaurant-sales", [] {
     for (const auto& [mine, theirs] :
          {std::pair{ours.Sales, reference.Sales}, std::pair{ours.Deleted, reference.Deleted},
           std::pair{ours.Classes, reference.Classes}})
-        if (std::abs(mine - theirs) > 0.01L * std::max<Extended>(1, std::abs(theirs)))
-            throw Exception(QString("The sums differ: %1 against %2").arg(double(mine)).arg(double(theirs)));
+        ExpectSame(mine, theirs);
     Compare(
         "report-restaurant-sales", [] { RunReport(); }, [] { RunReference(); });
 });

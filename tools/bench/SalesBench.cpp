@@ -53,13 +53,6 @@ Extended RunReference()
     return sum;
 }
 
-const Benchmark Sales("report-sales", [] {
-    const Extended ours = RunReport();
-    const Extended reference = RunReference();
-    if (std::abs(ours - reference) > 0.01L * std::max<Extended>(1, std::abs(reference)))
-        throw Exception(QString("The sums differ: %1 against %2").arg(double(ours)).arg(double(reference)));
-    Compare(
-        "report-sales", [] { RunReport(); }, [] { RunReference(); });
-});
+const Benchmark Sales("report-sales", [] { CompareFigures("report-sales", RunReport, RunReference); });
 
 }  // namespace

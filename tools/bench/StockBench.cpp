@@ -21,12 +21,6 @@ Extended Sum(const QJsonArray& rows, const QString& field)
     return sum;
 }
 
-void ExpectSame(Extended ours, Extended reference)
-{
-    if (std::abs(ours - reference) > 0.01L * std::max<Extended>(1, std::abs(reference)))
-        throw Exception(QString("The figures differ: %1 against %2").arg(double(ours)).arg(double(reference)));
-}
-
 // The form is built once, as a screen builds it, and each round runs the search.
 class Search
 {
@@ -138,16 +132,12 @@ Extended StatusReference()
                  "balance");
 }
 
-void Measure(const char* name, Extended (*ours)(), Extended (*reference)())
-{
-    ExpectSame(ours(), reference());
-    Compare(
-        name, [ours] { ours(); }, [reference] { reference(); });
-}
-
-const Benchmark ItemCardBench("report-item-card", [] { Measure("report-item-card", ItemCard, ItemCardReference); });
-const Benchmark ValuationBench("report-valuation", [] { Measure("report-valuation", Valuation, ValuationReference); });
-const Benchmark StatusBench("report-stock-status", [] { Measure("report-stock-status", Status, StatusReference); });
+const Benchmark ItemCardBench("report-item-card",
+                              [] { CompareFigures("report-item-card", ItemCard, ItemCardReference); });
+const Benchmark ValuationBench("report-valuation",
+                               [] { CompareFigures("report-valuation", Valuation, ValuationReference); });
+const Benchmark StatusBench("report-stock-status",
+                            [] { CompareFigures("report-stock-status", Status, StatusReference); });
 
 }  // namespace
 
@@ -183,4 +173,4 @@ Extended AgeingReference()
                  "held");
 }
 
-const Benchmark AgeingBench("report-ageing", [] { Measure("report-ageing", Ageing, AgeingReference); });
+const Benchmark AgeingBench("report-ageing", [] { CompareFigures("report-ageing", Ageing, AgeingReference); });
