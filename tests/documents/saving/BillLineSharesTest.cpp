@@ -4798,6 +4798,12 @@ QList<LineSpec> CakeWithItsOwnDiscountAndOil(const TestMaterial& cake, const Tes
             {.Material = oil, .Quantity = 7, .Price = 26}};
 }
 
+// Three returns of the rice-and-oil sales, the first of which gives up a line before the last is made.
+LargeAdditionCase FirstGivesUpALine(const char* name, VatKind vat)
+{
+    return {name, vat, false, RiceWithItsOwnDiscountAndOil, 6380.96, {1, 2, 8}, 2567.23, true};
+}
+
 const LargeAdditionCase LargeAdditionCases[] = {
     // 10 % off 11 x 13.75 is 15.125: the base of the percent is 318.12, the lines weigh 318.125, and 3 of the 11 are
     // 37.12 of the base, 37.125 of the lines; at 2005.83 % the half cent is eight.
@@ -4831,33 +4837,12 @@ const LargeAdditionCase LargeAdditionCases[] = {
     // rice's own discount at a half cent given what the others carry, and the second, saved unchanged, keeps the cent
     // that it was stored with (before, it took the cent that the first gave up: its total and its discount's posting
     // moved by a cent).
-    {"twoSalesTheFirstReturnGivesUpALine",
-     NoVat,
-     false,
-     RiceWithItsOwnDiscountAndOil,
-     6380.96,
-     {1, 2, 8},
-     2567.23,
-     true},
+    FirstGivesUpALine("twoSalesTheFirstReturnGivesUpALine", NoVat),
     // So too where the VAT is on top or in the prices, and the last gives back what is left of each sale's addition
     // (before, of the rice given up, the base less what was left took a cent less than the returns took: at 2005.83 %
     // the others carried 21 cents beside it, and the returns together gave back 29 cents more than the additions).
-    {"twoSalesTheFirstReturnGivesUpALineVatOnTop",
-     VatOnTop,
-     false,
-     RiceWithItsOwnDiscountAndOil,
-     6380.96,
-     {1, 2, 8},
-     2567.23,
-     true},
-    {"twoSalesTheFirstReturnGivesUpALinePricesWithVat",
-     VatIncluded,
-     false,
-     RiceWithItsOwnDiscountAndOil,
-     6380.96,
-     {1, 2, 8},
-     2567.23,
-     true},
+    FirstGivesUpALine("twoSalesTheFirstReturnGivesUpALineVatOnTop", VatOnTop),
+    FirstGivesUpALine("twoSalesTheFirstReturnGivesUpALinePricesWithVat", VatIncluded),
 };
 
 }  // namespace
