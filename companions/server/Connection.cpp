@@ -121,6 +121,12 @@ Connection::Proof ProofOfState(quint16 state)
 {
     return Connection::Proof((state >> ProofShift) & 3);
 }
+// Whether one who proves no one yet is on the way to a proof: its login shows one that is being checked, or its call
+// waits for its turn or answer (a call may prove who it is). Such a one gives way after the others who prove no one.
+bool Proving(bool awaits, Connection::Proof due)
+{
+    return awaits || due != Connection::Proof::None;
+}
 // Those let in on trial, of every port and address, that have not left it as far as the list knows: few beside all
 // that are open, so that keeping their places looks at no list of all.
 QList<Connection*> Trials;
@@ -1261,7 +1267,7 @@ bool Connection::Fit(qint64 bytes, const Connection* asker, Allowance::Tier tier
         const auto tierOf = [youngSince, loggingInSince](const Seen& seen, bool proven) {
             const int locks = LockTiers * int(seen.Memory->Locks() > 0);
             if (!proven) {
-                if ((seen.State & IsAwaiting) || ProofOfState(seen.State) != Proof::None)
+                if (Proving(seen.State & IsAwaiting, ProofOfState(seen.State)))
                     return 4 + locks;
                 if (!(seen.State & IsLoggedIn) &&
                     (seen.Since > youngSince || (seen.Since > loggingInSince && (seen.State & CanProve))))
@@ -1693,8 +1699,7 @@ bool Connection::Admit(Connection* newcomer, bool mayEncrypt)
             const bool young =
                 since > youngSince || (!connection->LoggedIn() && connection->MayProve() && since > loggingInSince);
             // Read where the look has fetched them ahead.
-            const bool proving =
-                !connection->Proven() && (connection->Awaits() || connection->ProofDue() != Proof::None);
+            const bool proving = !connection->Proven() && Proving(connection->Awaits(), connection->ProofDue());
             return std::tuple(!connection->Proven(), !connection->HoldsLocks(), !proving, !young,
                               !connection->LoggedIn(), ~connection->Opening());
         };
