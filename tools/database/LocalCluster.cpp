@@ -233,26 +233,52 @@ QString LocalCluster::LogEnds() const
     return logs;
 }
 
+// Until every node counts all the others, is synced in one view of the cluster, and has applied all that any node had
+// committed when it was first asked. A node that was stopped and goes on again still tells the view it had until it
+// hears that the others left it out; the view's number is what gives it away. Nothing is asked that a node refuses
+// while it is on its way back, so that a test sees no error of the cluster's own catching up.
 void LocalCluster::WaitUntilSynced() const
 {
     const QDeadlineTimer deadline(PatienceMilliseconds);
-    for (int node = 0; node < Size(); ++node) {
-        Tconnection connection(Settings(node));
-        for (;;) {
-            const TQuery status =
-                connection.Query("select (select variable_value from information_schema.global_status"
-                                 "        where variable_name = 'wsrep_cluster_size') as size,"
-                                 "       (select variable_value from information_schema.global_status"
-                                 "        where variable_name = 'wsrep_local_state_comment') as state");
-            if (status["size"].AsInteger() == Size() && status["state"].AsString() == "Synced")
-                break;
-            if (deadline.hasExpired())
-                throw Exception(QString("Node %1 of the cluster did not catch up: it counts %2 nodes and is %3.%4")
-                                    .arg(node + 1)
-                                    .arg(status["size"].AsString(), status["state"].AsString(), LogEnds()));
-            QThread::msleep(100);
+    std::vector<std::unique_ptr<Tconnection>> connections;
+    for (int node = 0; node < Size(); ++node)
+        connections.push_back(std::make_unique<Tconnection>(Settings(node)));
+    const auto status = [&](int node) {
+        return connections[node]->Query("select (select variable_value from information_schema.global_status"
+                                        "        where variable_name = 'wsrep_cluster_size') as size,"
+                                        "       (select variable_value from information_schema.global_status"
+                                        "        where variable_name = 'wsrep_local_state_comment') as state,"
+                                        "       (select variable_value from information_schema.global_status"
+                                        "        where variable_name = 'wsrep_cluster_status') as cluster,"
+                                        "       (select variable_value from information_schema.global_status"
+                                        "        where variable_name = 'wsrep_cluster_conf_id') as view,"
+                                        "       (select variable_value from information_schema.global_status"
+                                        "        where variable_name = 'wsrep_last_committed') as committed");
+    };
+    qint64 committedWhenAsked = 0;
+    for (int node = 0; node < Size(); ++node)
+        committedWhenAsked = std::max<qint64>(committedWhenAsked, status(node)["committed"].AsInt64());
+    for (;;) {
+        QString behind;
+        QSet<QString> views;
+        for (int node = 0; node < Size() && behind.isEmpty(); ++node) {
+            const TQuery each = status(node);
+            views << each["view"].AsString();
+            if (each["size"].AsInteger() != Size() || each["state"].AsString() != "Synced" ||
+                each["cluster"].AsString() != "Primary" || each["committed"].AsInt64() < committedWhenAsked)
+                behind = QString("Node %1 of the cluster did not catch up: it counts %2 nodes, is %3 in a %4 component "
+                                 "and has applied up to %5 of %6.")
+                             .arg(node + 1)
+                             .arg(each["size"].AsString(), each["state"].AsString(), each["cluster"].AsString(),
+                                  each["committed"].AsString())
+                             .arg(committedWhenAsked);
         }
-        // Waits until this node has applied all that the cluster had committed when it asked.
-        connection.Execute("set session wsrep_sync_wait = 1; select 1");
+        if (behind.isEmpty() && views.size() > 1)
+            behind = "The nodes of the cluster do not see one view of it.";
+        if (behind.isEmpty())
+            return;
+        if (deadline.hasExpired())
+            throw Exception(behind + LogEnds());
+        QThread::msleep(100);
     }
 }
