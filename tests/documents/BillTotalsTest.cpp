@@ -546,4 +546,35 @@ TEST_F(BillTotals, ALineCostedUnderOtherRulesHasTheFiguresOfOneMadeAsItStands)
     }
 }
 
+// Oil 2 x 35.50 and 12.5 % typed, 8.88: the quantity set to 7 keeps the value, and set back to 2 the bill is as it was
+// typed, 12.5 % of 71, and so it is stored; the discount too, and whether the VAT is on top of the prices, in them or
+// not charged. The percent was worked out of the value again (12.507 %), and stored so.
+TEST_F(BillTotals, ATypedPercentComesBackAsTypedWhenTheLinesComeBack)
+{
+    for (const char* const settings : {"btype_usevat = 0, btype_usettc = 0", "btype_usevat = 1, btype_usettc = 0",
+                                       "btype_usevat = 0, btype_usettc = 1"})
+        for (const bool discount : {false, true}) {
+            SCOPED_TRACE(std::string(settings) + (discount ? ", discount" : ", addition"));
+            auto bill = BillOfType(Sql::Trusted(settings), {{oil, 2, 35.5}});
+            const auto percent = [&] { return discount ? bill->BillDiscountPercent() : bill->BillAddPercent(); };
+            const auto value = [&] { return discount ? bill->BillDiscount() : bill->BillAdd(); };
+            discount ? bill->SetBillDiscountPercent(12.5) : bill->SetBillAddPercent(12.5);
+            const Extended typed = value();
+            Line(bill, 0).SetAmount(7);
+            bill->CalcBill();
+            EXPECT_AMOUNT(value(), typed);
+            EXPECT_NE(percent(), 12.5);
+            Line(bill, 0).SetAmount(2);
+            bill->CalcBill();
+            EXPECT_EQ(percent(), 12.5);
+            EXPECT_AMOUNT(value(), typed);
+            Answers = {true};  // the oil is short in the store
+            ASSERT_TRUE(bill->SaveData());
+            EXPECT_EQ(Db.RunSelect(Sql("select {} from bill where Bill_ID = {}",
+                                       Identifier(discount ? "bill_discountper" : "bill_addper"), bill->bill_id),
+                                   Extended(0)),
+                      12.5);
+        }
+}
+
 }  // namespace

@@ -1968,8 +1968,9 @@ void TBC_bill::SetAdjustmentPercent(const Adjustment& which, Extended percent)
     FAdjustmentsFollowOrigins = false;
     FStoredLines.reset();
     Change(this->*which.Percent, percent, which.PercentEvent);
-    // What was typed is what stands, not the percent that the bill was stored with.
-    (which.IsDiscount ? FStoredPercents.first : FStoredPercents.second) = 0;
+    // What was typed is what stands, not the percent that the bill was stored with: shown again wherever it gives the
+    // value, as after a change of the lines that is undone, and stored so.
+    (which.IsDiscount ? FStoredPercents.first : FStoredPercents.second) = percent;
     {
         const CalcBracket bracket(*this);
         this->*which.SetAsPercent = true;
