@@ -638,11 +638,13 @@ TEST_F(BillDiscountAndAddition, TheStoredPercentComesBackWithItsValue)
     Line(*stored, 0).SetUnitAmount(2);
     EXPECT_AMOUNT(stored->BillDiscount(), 5.94);
     EXPECT_AMOUNT(stored->BillDiscountPercent(), 12.5);
-    // What is typed is what stands from then on.
+    // What is typed is what stands from then on, and comes back as the stored percent does.
     stored->SetBillDiscountPercent(12.51);
     stored->SetBillDiscount(6);
     stored->SetBillDiscount(5.94);
-    EXPECT_AMOUNT(stored->BillDiscountPercent(), 12.505263157894737);
+    EXPECT_AMOUNT(stored->BillDiscountPercent(), 12.51);
+    stored->SetBillDiscount(5.95);
+    EXPECT_AMOUNT(stored->BillDiscountPercent(), 12.526315789473684);
 
     const int orders = company.AddBillType({.Set = "BType_Has_Bond = 0, BType_Has_Store = 0"});
     const int invoices = company.AddBillType({.Set = Sql("btype_refbills = {}", IdList{orders}.ToQuotedText())});
