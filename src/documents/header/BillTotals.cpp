@@ -441,12 +441,14 @@ std::pair<Extended, Extended> TBC_bill::TakenAtRate(const OriginRates& origin, E
     // before it, as its whole discount and addition do.
     const Extended cent = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits());
     const Extended leeway = cent + cent / 2;
-    // The last of them gives back the rest of it as it stands, however it was changed.
-    return std::abs(givenOthers.first - besideEarlier.first) < leeway || TakesRestOfSale(origin, rate) ? givenOthers
-                                                                                                       : besideEarlier;
+    // The last of them gives back the rest of it as it stands, however it was changed, its lines' prices too.
+    if (TakesRestOfSale(origin))
+        return {left(atRate, discount ? carried.Discount : carried.Addition),
+                left(vatOf(atRate), discount ? carried.DiscountVat : carried.AdditionVat)};
+    return std::abs(givenOthers.first - besideEarlier.first) < leeway ? givenOthers : besideEarlier;
 }
 
-bool TBC_bill::TakesRestOfSale(const OriginRates& origin, std::optional<Extended> rate) const
+bool TBC_bill::TakesRestOfSale(const OriginRates& origin) const
 {
     // A stored one keeps what it was stored with beside them, as it books it.
     if (FStoredReturn || !origin.CarriedKnown || origin.Gross == 0)
@@ -455,15 +457,15 @@ bool TBC_bill::TakesRestOfSale(const OriginRates& origin, std::optional<Extended
     const std::optional<OtherReturns>& others = PostedByOthers();
     if (!others || others->OwnFigures)
         return false;
-    const Extended halfCent = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits()) / 2;
-    const std::map<Extended, Extended> mine = PricesOfOrigin(origin);
-    // What they took with these comes to its lines as they stand: beyond them, they took lines that it no longer
-    // has, and that is no measure of what is left of it.
-    for (const auto& [at, whole] : origin.Prices)
-        if ((!rate || at == *rate) && whole > 0 &&
-            std::abs(ValueAt(origin.TakenByOthers, at) + ValueAt(mine, at) - whole) >= halfCent)
-            return false;
-    return true;
+    // They take with these every unit of its lines, whatever their prices now: what they took at the prices before
+    // a change of them is no measure of what is left of it.
+    Extended units = 0;
+    for (const auto& line : *bill_detailsList)
+        if (line->Material_ID != 0 && !line->ProcessParent && line->Price() != 0 &&
+            (origin.Uuid.isEmpty() || line->bd_Ref_uuid() == origin.Uuid))
+            units += line->Amount();
+    const Extended all = origin.UnitsByOthers + units;
+    return origin.Units > 0 && std::abs(all - origin.Units) < 1e-9L * std::max<Extended>(1, origin.Units);
 }
 
 // Where the VAT is added on top, a return of sales takes, on its lines of each sale at each rate, that sale's discount

@@ -5172,3 +5172,66 @@ TEST_P(ReturnKeepsWhatItBooksAtHome, ALargePercentOfLinesAtAHalfCentAfterADelete
     ASSERT_TRUE(returns.back()->SaveData());
     ExpectGiveBack(returns, *sale);
 }
+
+// A sale of tea and oil, a tenth of a cent in their prices, with a discount and an addition, one tea returned, then the
+// sale changed: the tea's price lowered so that what the first return took at the old price and the oil come to the
+// sale's lines at their new prices, with a tea still left; the tea's price raised; its addition raised. The returns of
+// the rest give back, together, the sale's discount and addition as they stand, the last taking the rest, and each,
+// saved again unchanged, moves nothing.
+TEST_F(BillLineShares, TheReturnsOfASaleChangedSinceTheFirstGiveBackWhatItBooksNow)
+{
+    struct Change
+    {
+        const char* Name;
+        double Teas, Price, Addition;
+        std::vector<int> Returns;  // the line that each return after the change keeps, -1 for all that is left
+    };
+    const Change changes[] = {{"teaCheaperLikeTheOil", 2, 5.175, 7.77, {1, -1}},
+                              {"teaDearer", 3, 12.45, 7.77, {-1}},
+                              {"additionRaised", 3, 10.35, 55.55, {-1}}};
+    for (const VatKind vat : {VatOnTop, VatIncluded, NoVat})
+        for (const Change& change : changes) {
+            SCOPED_TRACE(std::string(change.Name) + ", VAT kind " + std::to_string(int(vat)));
+            UseVat(Db, vat, SalesBill, SalesReturnBill);
+            auto sale = company.NewBill(SalesBill, client, {{tea, change.Teas, 10.35}, {oil, change.Teas - 1, 10.35}});
+            sale->SetBillDiscount(3.33);
+            sale->SetBillAdd(7.77);
+            ASSERT_TRUE(sale->SaveData());
+            IntArray made;
+            const auto returnOf = [&](int keep, double amount) {
+                auto back = company.NewBill(SalesReturnBill, 0);
+                IntArray kept;
+                ASSERT_TRUE(back->LoadRef({sale->bill_id}, kept));
+                for (int index = back->bill_detailsList->Count() - 1; keep >= 0 && index >= 0; --index)
+                    if (index != keep)
+                        back->bill_detailsList->Delete(&Line(*back, index), true);
+                if (amount > 0)
+                    Line(*back, 0).SetUnitAmount(amount);
+                ASSERT_TRUE(back->SaveData());
+                made << back->bill_id;
+            };
+            returnOf(0, 1);
+            auto changed = Load(*sale);
+            Line(*changed, 0).SetPrice(change.Price);
+            changed->SetBillAdd(change.Addition);
+            Answers = {true, true, true, true};
+            ASSERT_TRUE(changed->SaveData());
+            sale = Load(*sale);
+            for (const int keep : change.Returns)
+                returnOf(keep, 0);
+            Extended discount = 0, addition = 0;
+            for (const int id : made) {
+                auto back = company.LoadBill(id);
+                discount += back->BillDiscount();
+                addition += back->BillAdd();
+            }
+            EXPECT_THAT(discount, IsAmount(double(sale->BillDiscount())));
+            EXPECT_THAT(addition, IsAmount(double(sale->BillAdd())));
+            for (const int id : made) {
+                const QStringList snapshot = Snapshot();
+                Answers = {true, true, true};
+                ASSERT_TRUE(company.LoadBill(id)->SaveData());
+                EXPECT_EQ(ChangesSince(snapshot), "") << "return " << id;
+            }
+        }
+}
