@@ -5185,10 +5185,12 @@ TEST_F(BillLineShares, TheReturnsOfASaleChangedSinceTheFirstGiveBackWhatItBooksN
         const char* Name;
         double Teas, Price, Addition;
         std::vector<int> Returns;  // the line that each return after the change keeps, -1 for all that is left
+        int First = 0;             // the line that the first return keeps, one of it; all of it where 1
     };
     const Change changes[] = {{"teaCheaperLikeTheOil", 2, 5.175, 7.77, {1, -1}},
                               {"teaDearer", 3, 12.45, 7.77, {-1}},
-                              {"additionRaised", 3, 10.35, 55.55, {-1}}};
+                              {"additionRaised", 3, 10.35, 55.55, {-1}},
+                              {"additionRaisedAfterAllTheOil", 3, 10.35, 55.55, {-1}, 1}};
     for (const VatKind vat : {VatOnTop, VatIncluded, NoVat})
         for (const Change& change : changes) {
             SCOPED_TRACE(std::string(change.Name) + ", VAT kind " + std::to_string(int(vat)));
@@ -5210,7 +5212,7 @@ TEST_F(BillLineShares, TheReturnsOfASaleChangedSinceTheFirstGiveBackWhatItBooksN
                 ASSERT_TRUE(back->SaveData());
                 made << back->bill_id;
             };
-            returnOf(0, 1);
+            returnOf(change.First, change.First == 0 ? 1 : 0);
             auto changed = Load(*sale);
             Line(*changed, 0).SetPrice(change.Price);
             changed->SetBillAdd(change.Addition);
