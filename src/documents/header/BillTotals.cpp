@@ -722,7 +722,9 @@ std::map<QString, TBC_bill::RateShare> TBC_bill::SharesOfOriginsAtNoRate(std::ma
             // the last of them then gives back what is left of it.
             if (std::abs(givenOthers - besideEarlier) < cent + cent / 2)
                 return givenOthers;
-            if (!TakesRestOfSale(origin))
+            // As the return's value does, where every sale here does, so that its lines keep what it books.
+            if (!std::ranges::all_of(OriginsAsParts(),
+                                     [this](const OriginRates& each) { return TakesRestOfSale(each); }))
                 return besideEarlier;
             const Extended rest = RoundExt(whole - carried);
             return (whole >= 0 ? rest < 0 : rest > 0) ? Extended(0) : rest;
