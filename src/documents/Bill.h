@@ -786,6 +786,8 @@ private:
         // keep it; unknown where a line of one of them was stored without it.
         std::map<Extended, RateShare> SharesCarried;
         bool SharesKnown = false;
+        // The quantity of its priced lines, and what all the other returns took of it.
+        Extended Units = 0, UnitsByOthers = 0;
     };
     std::vector<OriginRates> FOriginRates;
     // On a type without VAT, the origins as one part each, at no rate: what a return takes of their discount and
@@ -804,6 +806,10 @@ private:
     const OriginRates* SoleOriginOfLines() const;
     const OriginRates* SoleOriginBesideGone() const;
     bool OthersCarryWhatTheirLinesTook(const Adjustment& which, Extended carried, const OriginPart* of = nullptr) const;
+    // Whether this return being made, beside all the other returns of the sale, takes just what is left of its lines,
+    // beside others that carry shares of it: it then gives back the rest of the sale's discount and addition as they
+    // stand.
+    bool TakesRestOfSale(const OriginRates& origin) const;
     std::map<QString, Extended> RestOfEachSale(const Adjustment& which, Extended booked,
                                                const std::map<QString, Extended>& bases,
                                                const std::map<QString, Extended>& given) const;

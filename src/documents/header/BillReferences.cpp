@@ -406,7 +406,7 @@ void TBC_bill::TakeRatesOfOrigins(std::vector<OriginRates> rates, TakenFrom from
         const TQuery others = Connection().Query(Sql(
             R"(select {} as bd_vatper,
                       sum(d.Price * d.Amount / if(ifnull(u.Ut_Equal, 0) = 0, 1, u.Ut_Equal) {}) as taken,
-                      sum(d.bd_vatval) as vat, sum(b.Cur_Id != {}) as elsewhere,
+                      sum(d.bd_vatval) as vat, sum(b.Cur_Id != {}) as elsewhere, sum(d.Amount) as units,
                       sum(d.bd_backdisc) as discount, sum(d.bd_backdiscvat) as discount_vat,
                       sum(d.bd_backadd) as addition, sum(d.bd_backaddvat) as addition_vat,
                       sum(d.bd_backdisc is null or d.bd_backdiscvat is null or d.bd_backadd is null
@@ -423,7 +423,14 @@ void TBC_bill::TakeRatesOfOrigins(std::vector<OriginRates> rates, TakenFrom from
             rateColumn, own, FCur_Id, GetBillDetTb(), GetBillTb(), uuid, bill_id));
         origin.CarriedKnown = origin.SharesKnown = true;
         origin.RoundingByOthers = Extended(0);
+        origin.Units =
+            Connection().RunSelect(Sql(R"(select coalesce(sum(d.Amount), 0) from {} d join {} b on b.Bill_ID = d.Bill_ID
+                   where b.bill_uuid = {} and d.Process_Material_ID != 0 and d.Process_Id = 0 and d.Price != 0)",
+                                       GetBillDetTb(), GetBillTb(), uuid),
+                                   Extended(0));
+        origin.UnitsByOthers = 0;
         for (const Row& row : others) {
+            origin.UnitsByOthers += row["units"].AsFloat();
             const Extended rate = row["bd_vatper"].AsFloat();
             if (row["rounding_unknown"].AsInteger() != 0)
                 origin.RoundingByOthers.reset();

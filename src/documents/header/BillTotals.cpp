@@ -441,7 +441,31 @@ std::pair<Extended, Extended> TBC_bill::TakenAtRate(const OriginRates& origin, E
     // before it, as its whole discount and addition do.
     const Extended cent = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits());
     const Extended leeway = cent + cent / 2;
+    // The last of them gives back the rest of it as it stands, however it was changed, its lines' prices too.
+    if (TakesRestOfSale(origin))
+        return {left(atRate, discount ? carried.Discount : carried.Addition),
+                left(vatOf(atRate), discount ? carried.DiscountVat : carried.AdditionVat)};
     return std::abs(givenOthers.first - besideEarlier.first) < leeway ? givenOthers : besideEarlier;
+}
+
+bool TBC_bill::TakesRestOfSale(const OriginRates& origin) const
+{
+    // A stored one keeps what it was stored with beside them, as it books it.
+    if (FStoredReturn || !origin.CarriedKnown || origin.Gross == 0)
+        return false;
+    // Where one of them carries figures of its own, what they carry is no share to take the rest beside.
+    const std::optional<OtherReturns>& others = PostedByOthers();
+    if (!others || others->OwnFigures)
+        return false;
+    // They take with these every unit of its lines, whatever their prices now: what they took at the prices before
+    // a change of them is no measure of what is left of it.
+    Extended units = 0;
+    for (const auto& line : *bill_detailsList)
+        if (line->Material_ID != 0 && !line->ProcessParent && line->Price() != 0 &&
+            (origin.Uuid.isEmpty() || line->bd_Ref_uuid() == origin.Uuid))
+            units += line->Amount();
+    const Extended all = origin.UnitsByOthers + units;
+    return origin.Units > 0 && std::abs(all - origin.Units) < 1e-9L * std::max<Extended>(1, origin.Units);
 }
 
 // Where the VAT is added on top, a return of sales takes, on its lines of each sale at each rate, that sale's discount
@@ -694,8 +718,16 @@ std::map<QString, TBC_bill::RateShare> TBC_bill::SharesOfOriginsAtNoRate(std::ma
             Extended givenOthers = RoundExt(upTo(ValueAt(origin.TakenByOthers, 0) + took) - carried);
             if (whole >= 0 ? givenOthers < 0 : givenOthers > 0)
                 givenOthers = 0;
-            // Where the sale was changed since the others took their part, they carry no share of it as it stands.
-            return std::abs(givenOthers - besideEarlier) < cent + cent / 2 ? givenOthers : besideEarlier;
+            // Where the sale was changed since the others took their part, they carry no share of it as it stands;
+            // the last of them then gives back what is left of it.
+            if (std::abs(givenOthers - besideEarlier) < cent + cent / 2)
+                return givenOthers;
+            // As the return's value does, where every sale here does, so that its lines keep what it books.
+            if (!std::ranges::all_of(OriginsAsParts(),
+                                     [this](const OriginRates& each) { return TakesRestOfSale(each); }))
+                return besideEarlier;
+            const Extended rest = RoundExt(whole - carried);
+            return (whole >= 0 ? rest < 0 : rest > 0) ? Extended(0) : rest;
         };
         const auto earlier = [&](Extended percent, Extended whole) {
             if (percent == 0 || whole == 0)
@@ -1018,7 +1050,7 @@ std::map<QString, Extended> TBC_bill::RestOfEachSale(const Adjustment& which, Ex
         const auto parts =
             std::ranges::count_if(PricesOfOrigin(*origin), [](const auto& atRate) { return atRate.second != 0; });
         if (std::abs(RoundExt(before - carried)) >= cent * Extended(parts) + cent / 2 &&
-            !OthersCarryWhatTheirLinesTook(which, carried, &part))
+            !OthersCarryWhatTheirLinesTook(which, carried, &part) && !TakesRestOfSale(*origin))
             othersKnown = false;
         else
             besideOthers[part.Uuid] = RoundExt(own[part.Uuid] + before - carried);
@@ -1645,12 +1677,15 @@ void TBC_bill::FollowPercent(const Adjustment& which, Extended base)
 // Whether what the other returns of the sales' parts carry (of one part, where given) is what the parts' percents give
 // on what their lines took, each of them a half cent off at its ends given at the percent: the base less what is left
 // here, each at the cent, no longer holds what they took where one of them gave up a line since, and at a large
-// percent those half cents are cents.
+// percent those half cents are cents. That is a rounding still, no more than the cent that each of the other returns
+// can carry beside its share: a change of the sale at a percent in the thousands moves them by more.
 bool TBC_bill::OthersCarryWhatTheirLinesTook(const Adjustment& which, Extended carried, const OriginPart* of) const
 {
     if (FOriginParts.empty())
         return false;
     const Extended cent = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits());
+    const std::optional<OtherReturns>& others = PostedByOthers();
+    const Extended othersRound = cent * Extended(others ? std::max(others->Count, 1) : 1);
     Extended gives = 0, slack = cent / 2;
     for (const OriginPart& part : FOriginParts) {
         if (of && part.Uuid != of->Uuid)
@@ -1665,7 +1700,7 @@ bool TBC_bill::OthersCarryWhatTheirLinesTook(const Adjustment& which, Extended c
         gives += percent * took / 100;
         slack += cent * Extended(std::ranges::count_if(PricesOfOrigin(*origin),
                                                        [](const auto& atRate) { return atRate.second != 0; })) +
-                 std::abs(percent) * cent / 100;
+                 std::min(std::abs(percent) * cent / 100, othersRound);
     }
     return std::abs(RoundExt(gives - carried)) < slack;
 }
@@ -1722,7 +1757,8 @@ Extended TBC_bill::LeftGivenOtherReturns(const Adjustment& which, Extended value
     const Extended apart = std::abs(RoundExt(before - carried));
     if (apart >= cent * parts + cent / 2 &&
         (apart >= cent * (parts + 1) + cent / 2 || !OthersStandAsOneMadeAgainLeftThem(which, *others)) &&
-        !OthersCarryWhatTheirLinesTook(which, carried))
+        !OthersCarryWhatTheirLinesTook(which, carried) &&
+        !std::ranges::all_of(origins, [this](const OriginRates& origin) { return TakesRestOfSale(origin); }))
         return value;
     const Extended tax = which.IsDiscount ? 0 : ReturnedTableTax().first;
     Extended left = std::max<Extended>(0, RoundExt(value - tax + before - carried));

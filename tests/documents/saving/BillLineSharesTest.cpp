@@ -4768,6 +4768,9 @@ struct LargeAdditionCase
     Extended SecondAddition = 0;
     // Before the last return, the first is opened again and gives up a line: the others, saved unchanged, move nothing.
     bool FirstGivesUpALine = false;
+    // Before the last return (or the one given), the first sale is opened again and its addition changed to this.
+    Extended EditedAddition = 0;
+    int EditedAt = -1;
 };
 
 void PrintTo(const LargeAdditionCase& which, std::ostream* out)
@@ -4802,6 +4805,12 @@ QList<LineSpec> CakeWithItsOwnDiscountAndOil(const TestMaterial& cake, const Tes
 LargeAdditionCase FirstGivesUpALine(const char* name, VatKind vat)
 {
     return {name, vat, false, RiceWithItsOwnDiscountAndOil, 6380.96, {1, 2, 8}, 2567.23, true};
+}
+
+// Three returns of the rice-and-oil sales, the first sale's addition changed before the last (or the one given).
+LargeAdditionCase FirstEdited(const char* name, VatKind vat, Extended addition, int at = -1)
+{
+    return {name, vat, false, RiceWithItsOwnDiscountAndOil, 6380.96, {1, 3, 7}, 2567.23, false, addition, at};
 }
 
 const LargeAdditionCase LargeAdditionCases[] = {
@@ -4843,6 +4852,21 @@ const LargeAdditionCase LargeAdditionCases[] = {
     // the others carried 21 cents beside it, and the returns together gave back 29 cents more than the additions).
     FirstGivesUpALine("twoSalesTheFirstReturnGivesUpALineVatOnTop", VatOnTop),
     FirstGivesUpALine("twoSalesTheFirstReturnGivesUpALinePricesWithVat", VatIncluded),
+    // The first sale's addition changed a lot after two of its returns: the last gives back of it what is left of its
+    // addition as it now stands, and of the other sale what is left of its own (before, of the first sale 2,035.15
+    // for 1,234.56 where the VAT is on top, and of the other 9 cents short).
+    FirstEdited("twoSalesTheFirstEditedVatOnTop", VatOnTop, 1234.56),
+    FirstEdited("twoSalesTheFirstEditedPricesWithVat", VatIncluded, 1234.56),
+    FirstEdited("twoSalesTheFirstEditedWithoutVat", NoVat, 1234.56),
+    // So too changed by 0.3 % (before, 3.16 short of the first sale and 9 cents of the other).
+    FirstEdited("twoSalesTheFirstEditedSlightlyVatOnTop", VatOnTop, 6400),
+    FirstEdited("twoSalesTheFirstEditedSlightlyPricesWithVat", VatIncluded, 6400),
+    // Its percent of 2005.83 % changed by a few tenths to 2005.5 % before the middle one of three: what the first
+    // return carries is then no rounding of the sale as it stands, and the middle one takes its own share of it
+    // (before, 24 cents less, at an allowance of 20 cents for the first return's rounding). Without VAT it did so.
+    FirstEdited("twoSalesTheFirstEditedBeforeTheMiddleVatOnTop", VatOnTop, 6379.91, 1),
+    FirstEdited("twoSalesTheFirstEditedBeforeTheMiddlePricesWithVat", VatIncluded, 6379.91, 1),
+    FirstEdited("twoSalesTheFirstEditedBeforeTheMiddleWithoutVat", NoVat, 6379.91, 1),
 };
 
 }  // namespace
@@ -4880,6 +4904,14 @@ TEST_P(ReturnsOfALargeAddition, KeepOnTheirLinesWhatTheyBook)
     for (int step = 0; step < which.Taken.size(); ++step) {
         SCOPED_TRACE(step);
         const bool last = step + 1 == which.Taken.size();
+        const bool edited = which.EditedAddition != 0 && (which.EditedAt < 0 ? last : step == which.EditedAt);
+        if (edited) {
+            auto edited = company.LoadBill(sales[0]);
+            edited->SetBillAdd(which.EditedAddition);
+            Answers = {true, true, true};
+            ASSERT_TRUE(edited->SaveData());
+            additions[0].second = edited->BillAdd();
+        }
         if (last && which.FirstGivesUpALine) {
             auto first = company.LoadBill(made[0]);
             given -= first->BillAdd();
@@ -4916,6 +4948,27 @@ TEST_P(ReturnsOfALargeAddition, KeepOnTheirLinesWhatTheyBook)
             Line(*back, index).SetUnitAmount(which.Taken[step]);
         ASSERT_TRUE(back->SaveData());
         made << back->bill_id;
+        // One made after the sale was changed, not the last of it, takes its share of the addition as it stands, as
+        // the lines weigh it, within the half cent of its base at the percent: the change is no rounding of what the
+        // others carry, whatever the percent. Without VAT the lines weigh before their own discounts.
+        if (edited && !last) {
+            auto sale = company.LoadBill(sales[0]);
+            const auto weight = [&](const TDc_bill_detail& line) {
+                return which.Vat == NoVat ? line.TotalPrice() : line.NetPrice();
+            };
+            Extended here = 0, whole = 0;
+            for (const auto& line : *back->bill_detailsList)
+                if (line->bd_Ref_uuid() == sale->bill_uuid)
+                    here += weight(*line);
+            for (const auto& line : *sale->bill_detailsList)
+                whole += weight(*line);
+            const Extended part = Db.RunSelect(
+                Sql("select coalesce(sum(bd_backadd), 0) from bill_detail where Bill_ID = {} and bd_Ref_uuid = {}",
+                    back->bill_id, sale->bill_uuid),
+                Extended(0));
+            const Extended percent = sale->BillAdd() * 100 / whole;
+            EXPECT_NEAR(double(part), double(sale->BillAdd() * here / whole), double(0.01 + percent * 0.005 / 100));
+        }
         const auto keptOf = [&] {
             return Db.RunSelect(
                 Sql("select coalesce(sum(bd_backadd), 0) from bill_detail where Bill_ID = {}", back->bill_id),
@@ -4949,7 +5002,7 @@ TEST_P(ReturnsOfALargeAddition, KeepOnTheirLinesWhatTheyBook)
         EXPECT_THAT(keptOf(), IsAmount(double(back->BillAdd())));
         given += back->BillAdd();
     }
-    EXPECT_THAT(given, IsAmount(double(which.Addition + which.SecondAddition)));
+    EXPECT_THAT(given, IsAmount(double(additions[0].second + which.SecondAddition)));
     // The lines of each sale's returns keep, together, its own addition.
     for (const auto& [uuid, addition] : additions)
         EXPECT_THAT(
@@ -5118,4 +5171,69 @@ TEST_P(ReturnKeepsWhatItBooksAtHome, ALargePercentOfLinesAtAHalfCentAfterADelete
     returns.push_back(company.NewReturn(SalesReturnBill, sale->bill_id));
     ASSERT_TRUE(returns.back()->SaveData());
     ExpectGiveBack(returns, *sale);
+}
+
+// A sale of tea and oil, a tenth of a cent in their prices, with a discount and an addition, one tea returned, then the
+// sale changed: the tea's price lowered so that what the first return took at the old price and the oil come to the
+// sale's lines at their new prices, with a tea still left; the tea's price raised; its addition raised. The returns of
+// the rest give back, together, the sale's discount and addition as they stand, the last taking the rest, and each,
+// saved again unchanged, moves nothing.
+TEST_F(BillLineShares, TheReturnsOfASaleChangedSinceTheFirstGiveBackWhatItBooksNow)
+{
+    struct Change
+    {
+        const char* Name;
+        double Teas, Price, Addition;
+        std::vector<int> Returns;  // the line that each return after the change keeps, -1 for all that is left
+        int First = 0;             // the line that the first return keeps, one of it; all of it where 1
+    };
+    const Change changes[] = {{"teaCheaperLikeTheOil", 2, 5.175, 7.77, {1, -1}},
+                              {"teaDearer", 3, 12.45, 7.77, {-1}},
+                              {"additionRaised", 3, 10.35, 55.55, {-1}},
+                              {"additionRaisedAfterAllTheOil", 3, 10.35, 55.55, {-1}, 1}};
+    for (const VatKind vat : {VatOnTop, VatIncluded, NoVat})
+        for (const Change& change : changes) {
+            SCOPED_TRACE(std::string(change.Name) + ", VAT kind " + std::to_string(int(vat)));
+            UseVat(Db, vat, SalesBill, SalesReturnBill);
+            auto sale = company.NewBill(SalesBill, client, {{tea, change.Teas, 10.35}, {oil, change.Teas - 1, 10.35}});
+            sale->SetBillDiscount(3.33);
+            sale->SetBillAdd(7.77);
+            ASSERT_TRUE(sale->SaveData());
+            IntArray made;
+            const auto returnOf = [&](int keep, double amount) {
+                auto back = company.NewBill(SalesReturnBill, 0);
+                IntArray kept;
+                ASSERT_TRUE(back->LoadRef({sale->bill_id}, kept));
+                for (int index = back->bill_detailsList->Count() - 1; keep >= 0 && index >= 0; --index)
+                    if (index != keep)
+                        back->bill_detailsList->Delete(&Line(*back, index), true);
+                if (amount > 0)
+                    Line(*back, 0).SetUnitAmount(amount);
+                ASSERT_TRUE(back->SaveData());
+                made << back->bill_id;
+            };
+            returnOf(change.First, change.First == 0 ? 1 : 0);
+            auto changed = Load(*sale);
+            Line(*changed, 0).SetPrice(change.Price);
+            changed->SetBillAdd(change.Addition);
+            Answers = {true, true, true, true};
+            ASSERT_TRUE(changed->SaveData());
+            sale = Load(*sale);
+            for (const int keep : change.Returns)
+                returnOf(keep, 0);
+            Extended discount = 0, addition = 0;
+            for (const int id : made) {
+                auto back = company.LoadBill(id);
+                discount += back->BillDiscount();
+                addition += back->BillAdd();
+            }
+            EXPECT_THAT(discount, IsAmount(double(sale->BillDiscount())));
+            EXPECT_THAT(addition, IsAmount(double(sale->BillAdd())));
+            for (const int id : made) {
+                const QStringList snapshot = Snapshot();
+                Answers = {true, true, true};
+                ASSERT_TRUE(company.LoadBill(id)->SaveData());
+                EXPECT_EQ(ChangesSince(snapshot), "") << "return " << id;
+            }
+        }
 }
