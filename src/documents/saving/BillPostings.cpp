@@ -724,9 +724,22 @@ private:
     // discounts and addition beside it, so that its material's accounts hold what its lines booked.
     void ShareLinesAsStored()
     {
-        if (FRun.BriefNet)
-            return;
         const BillShares shares = ShareOutBill(FBill, false, false);
+        // A brief bill that books its goods net holds its own discount and addition in them: each line's goods are its
+        // share of the net, unless they bear a delegate's commission.
+        if (FRun.BriefNet) {
+            if (GoodsBearCommission())
+                return;
+            for (const LineShare& share : shares.Lines) {
+                const TDc_bill_detail& line = *share.Line;
+                if (line.Material_ID <= 0 || line.TotalPrice() == 0)
+                    continue;
+                FLineGoods[&line] = FBill.RoundExt(share.Net);
+                if (!FType.btype_usettc)
+                    FLineVats[&line] = share.Vat;
+            }
+            return;
+        }
         RunningCents goods;
         Extended linesNet = 0;
         for (const auto& line : *FBill.bill_detailsList) {

@@ -5274,5 +5274,12 @@ INSTANTIATE_TEST_SUITE_P(
                     ByMaterialCase{"VatIncludedAndShown", "btype_usevat = 1, btype_usettc = 1"},
                     ByMaterialCase{"VatOnTopInDollars", "btype_usevat = 1", true},
                     ByMaterialCase{"VatOnTopInDollarsWithTheBillsOwn", "btype_usevat = 1", true, true},
-                    ByMaterialCase{"VatIncludedInDollars", "btype_usettc = 1", true}),
+                    ByMaterialCase{"VatIncludedInDollars", "btype_usettc = 1", true},
+                    // A brief bill that books its goods net: each material's goods are its lines' share of the net
+                    // (before, their costs at the running cent, and the VAT on top to its last places).
+                    ByMaterialCase{"BriefNetVatOnTop", "btype_usevat = 1, BType_briefbill = 1, BType_tranmatnet = 1"},
+                    ByMaterialCase{"BriefNetVatIncluded",
+                                   "btype_usettc = 1, BType_briefbill = 1, BType_tranmatnet = 1"},
+                    ByMaterialCase{"BriefNetVatOnTopInDollars",
+                                   "btype_usevat = 1, BType_briefbill = 1, BType_tranmatnet = 1", true}),
     [](const testing::TestParamInfo<ByMaterialCase>& info) { return std::string(info.param.Name); });
