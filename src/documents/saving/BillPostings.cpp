@@ -8,6 +8,7 @@
 #include "documents/Bill.h"
 #include "documents/BillType.h"
 #include "documents/header/BillClient.h"
+#include "documents/header/BillShares.h"
 #include "documents/lines/BillDetail.h"
 #include "documents/parts/BillPayments.h"
 #include "documents/parts/OtherAccounts.h"
@@ -591,8 +592,10 @@ private:
     void AddGoodsByMaterial()
     {
         ShareOwnAdjustments();
+        ShareLinesAsStored();
         // Each line's goods at the cent, as the running sum over the lines rounds: the goods and the stock accounts
-        // take no fraction of a cent that the voucher would then have to spread over other postings.
+        // take no fraction of a cent that the voucher would then have to spread over other postings. Where the lines
+        // book their net as the bill shares it out to them, each books its share.
         RunningCents goods;
         Extended booked = 0;
         for (const auto& line : *FBill.bill_detailsList) {
@@ -600,7 +603,8 @@ private:
                 continue;
             const Tmat_accs accounts = AccountsOf(*line, line->Stor_Id());
             if (line->TotalPrice() != 0) {
-                const Extended value = goods.Next(FBill, LineValue(*line));
+                const Extended running = goods.Next(FBill, LineValue(*line));
+                const Extended value = FLineGoods.value(line.get(), running);
                 booked += value;
                 AddLineGoods(*line, accounts, value);
                 AddLineAdjustments(*line, accounts);
@@ -713,6 +717,50 @@ private:
         }
     }
 
+    // What each line books of the bill, as the save stores it on the line (ShareOutBill), in the bill's currency.
+    // Where the prices do not include the VAT, each line's VAT is its share of the bill's, at the cent, and the
+    // material's VAT account takes it. Where the bill books nothing beside its lines' net, no discount or addition of
+    // its own, no rounding, nothing on other accounts, each line's goods come to its share of the net with its own
+    // discounts and addition beside it, so that its material's accounts hold what its lines booked.
+    void ShareLinesAsStored()
+    {
+        const BillShares shares = ShareOutBill(FBill, false, false);
+        // A brief bill that books its goods net holds its own discount and addition in them: each line's goods are its
+        // share of the net, unless they bear a delegate's commission.
+        if (FRun.BriefNet) {
+            if (GoodsBearCommission())
+                return;
+            for (const LineShare& share : shares.Lines) {
+                const TDc_bill_detail& line = *share.Line;
+                if (line.Material_ID <= 0 || line.TotalPrice() == 0)
+                    continue;
+                FLineGoods[&line] = FBill.RoundExt(share.Net);
+                if (!FType.btype_usettc)
+                    FLineVats[&line] = share.Vat;
+            }
+            return;
+        }
+        RunningCents goods;
+        Extended linesNet = 0;
+        for (const auto& line : *FBill.bill_detailsList) {
+            if (line->Material_ID <= 0 || line->TotalPrice() == 0)
+                continue;
+            const OwnAdjustments own = OwnOf(*line);
+            linesNet += goods.Next(FBill, LineValue(*line)) - own.Discount - own.SecondDiscount + own.Addition;
+        }
+        const bool netAsShared = FBill.Round(linesNet - shares.Net) == 0;
+        for (const LineShare& share : shares.Lines) {
+            const TDc_bill_detail& line = *share.Line;
+            if (line.Material_ID <= 0)
+                continue;
+            FLineVats[&line] = FType.btype_usettc ? line.bd_vatval() : share.Vat;
+            if (netAsShared && line.TotalPrice() != 0) {
+                const OwnAdjustments own = OwnOf(line);
+                FLineGoods[&line] = FBill.RoundExt(share.Net + own.Discount + own.SecondDiscount - own.Addition);
+            }
+        }
+    }
+
     void AddLineGoods(const TDc_bill_detail& line, const Tmat_accs& accounts, Extended value)
     {
         int goods = accounts.m_acc;
@@ -759,9 +807,9 @@ private:
         add(Or(accounts.m_add, FType.Bill_AddAcc_Acc), own.Addition, 4707_tag);
 
         if (accounts.m_vat > 0 && line.bd_vatval() > 0) {
-            FVat -= line.bd_vatval();
-            AddOfBill({accounts.m_vat, line.bd_vatval() * FDirection, FCashSide, centre, PostingLink::Vat,
-                       FSession.Text(3748_tag)},
+            const Extended vat = FLineVats.value(&line, line.bd_vatval());
+            FVat -= vat;
+            AddOfBill({accounts.m_vat, vat * FDirection, FCashSide, centre, PostingLink::Vat, FSession.Text(3748_tag)},
                       Part::Vat);
         }
     }
@@ -809,6 +857,8 @@ private:
     bool FHasParty = false;
     TDc_Acc_moneymoves* FMain = nullptr;  // the party's posting of the whole bill
     QHash<const TDc_bill_detail*, OwnAdjustments> FOwn;
+    QHash<const TDc_bill_detail*, Extended> FLineGoods;  // of the lines that book their net as the bill shares it
+    QHash<const TDc_bill_detail*, Extended> FLineVats;   // what each line books on its material's VAT account
     QHash<const TDc_Acc_moneymoves*, Part> FParts;
     IdList FGoodsAccounts;
 };

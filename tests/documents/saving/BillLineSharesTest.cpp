@@ -3,11 +3,13 @@
 #include "accounts/vouchers/Bond.h"
 #include "accounts/vouchers/BondRelations.h"
 #include "core/QorvanGlobalProcs.h"
+#include "documents/header/BillShares.h"
 #include "migration/Migration.h"
 #include "migration/Steps.h"
 #include "support/PointOfSale.h"
 #include "support/ReportRun.h"
 #include "support/SavedBillTest.h"
+#include "support/YearBooks.h"
 #include <list>
 #include <string>
 #include <string_view>
@@ -5237,3 +5239,165 @@ TEST_F(BillLineShares, TheReturnsOfASaleChangedSinceTheFirstGiveBackWhatItBooksN
             }
         }
 }
+
+namespace {
+
+// A sale whose voucher books each material on accounts of its own: its goods, discount, addition and VAT.
+struct ByMaterialCase
+{
+    const char* Name;
+    const char* TypeFlags;
+    bool Dollars = false;
+    bool OfTheBill = false;  // a discount and an addition of the bill's own, beside those of the lines
+};
+
+void PrintTo(const ByMaterialCase& which, std::ostream* out)
+{
+    *out << which.Name;
+}
+
+class BillByMaterial : public BillLineShares, public testing::WithParamInterface<ByMaterialCase>
+{
+};
+
+}  // namespace
+
+// Six lines of four materials whose prices, discounts and VAT come to fractions of a cent. Each material's accounts
+// hold what its lines booked, the sum of their stored nets and of their VAT, where the bill books nothing of its own
+// beside them; with a discount and an addition of the bill's own, which its own accounts hold, the VAT on top of the
+// prices still. Every posting is at the cent, the voucher adds up to nothing, and an unchanged save moves nothing.
+TEST_P(BillByMaterial, EachMaterialsAccountsHoldWhatItsLinesBooked)
+{
+    const ByMaterialCase& which = GetParam();
+    KeepStockContinuously(Db);
+    SetOption("AutoRetransFer", 1);
+    SetOption("MakeBond4mat", 1);
+    LoginAsAdmin();
+    const int type = company.AddBillType({.Like = SalesBill, .Set = Sql::Trusted(which.TypeFlags)});
+    struct Own
+    {
+        int Material;
+        IdList Net;
+        int Vat, Cost;
+    };
+    QList<Own> owns;
+    IdList costs;
+    for (const TestMaterial* material : {&tea, &cake, &oil, &rice}) {
+        const int goods = company.AddAccount(), discount = company.AddAccount(), addition = company.AddAccount(),
+                  vat = company.AddAccount(), cost = company.AddAccount(), stock = company.AddAccount();
+        company.Insert("mat_account", Sql(R"(mat_bill_type_id = {}, recordtype = 0, mat_id = {}, mat_acc_mat = {},
+                                             mat_acc_disc = {}, mat_acc_add = {}, mat_acc_vat = {},
+                                             mat_acc_Cost = {}, mat_acc_Storage = {})",
+                                          type, material->Id, goods, discount, addition, vat, cost, stock));
+        owns << Own{material->Id, {goods, discount, addition}, vat, cost};
+        costs << cost << stock;
+    }
+    auto bill = company.NewBill(type, client);
+    if (which.Dollars)
+        bill->Setcur_id(dollar);
+    for (const LineSpec& line :
+         QList<LineSpec>{{.Material = tea, .Quantity = 3, .Price = 10.35, .DiscountPercent = 3},
+                         {.Material = cake, .Quantity = 7, .Price = 4.125, .DiscountPercent = 7},
+                         {oil, 1, 2.995},
+                         {.Material = tea, .Quantity = 2, .Price = 1.115, .DiscountPercent = 10},
+                         {rice, 3, 0.335},
+                         {.Material = cake, .Quantity = 1, .Price = 7.005, .DiscountPercent = 5}})
+        company.AddLine(*bill, line);
+    if (which.OfTheBill) {
+        bill->SetBillDiscount(3.33);
+        bill->SetBillAdd(1.11);
+    }
+    ASSERT_TRUE(bill->SaveData());
+    const bool vatOnTop = !bill->bill_type->btype_usettc;
+    // In dollars the voucher books each material's lines as the bill shares them out in dollars, and brings its
+    // accounts to the cent in the company's currency beside them.
+    const auto booked = [&](const TBC_bill& saved, int account) {
+        return which.Dollars ? Db.RunSelect(Sql(R"(select coalesce(sum(MM_Val), 0) from acc_moneymoves
+                                                   where MM_Bn_Id = {} and MM_Acc_Id = {} and mm_curdiff <> 'Y')",
+                                                saved.Bill_Bonds_ID, account),
+                                            0.0L)
+                             : Booked(saved, account);
+    };
+    const auto expectAgree = [&](const TBC_bill& saved) {
+        EXPECT_EQ(Db.RunSelect(Sql(R"(select count(*) from acc_moneymoves
+                                      where MM_Bn_Id = {} and mm_curdiff <> 'Y' and round(MM_Val, 2) <> MM_Val
+                                        and MM_Acc_Id not in {})",
+                                   saved.Bill_Bonds_ID, costs),
+                               0),
+                  0);
+        EXPECT_EQ(Db.RunSelect(Sql(R"(select count(*) from bill_detail where Bill_ID = {}
+                                        and (round(bd_booknet, 2) <> bd_booknet or round(bd_bookvat, 2) <> bd_bookvat))",
+                                   saved.bill_id),
+                               0),
+                  0);
+        EXPECT_NEAR(double(Db.RunSelect(
+                        Sql("select coalesce(sum(MM_Val * Cur_Equal), 0) from acc_moneymoves where MM_Bn_Id = {}",
+                            saved.Bill_Bonds_ID),
+                        0.0L)),
+                    0, 1e-9);
+        std::map<int, StoredShare> ofMaterial;
+        if (which.Dollars) {
+            for (const LineShare& share : ShareOutBill(saved, false, false).Lines) {
+                ofMaterial[share.Line->Material_ID].Net += share.Net;
+                ofMaterial[share.Line->Material_ID].Vat += share.Vat;
+            }
+        } else {
+            for (const Row& row : Db.Query(Sql(R"(select Process_Material_ID, bd_booknet, bd_bookvat from bill_detail
+                                                  where Bill_ID = {})",
+                                               saved.bill_id))) {
+                ofMaterial[row[0].AsInteger()].Net += row[1].AsFloat();
+                ofMaterial[row[0].AsInteger()].Vat += row[2].AsFloat();
+            }
+        }
+        for (const Own& own : owns) {
+            EXPECT_THAT(Booked(saved, own.Cost),
+                        IsAmount(Db.RunSelect(Sql(R"(select coalesce(sum(bd_bookcost), 0) from bill_detail
+                                                     where Bill_ID = {} and Process_Material_ID = {})",
+                                                  saved.bill_id, own.Material),
+                                              0.0)))
+                << "material " << own.Material;
+            Extended net = 0;
+            for (const int account : own.Net)
+                net -= booked(saved, account);
+            if (!which.OfTheBill) {
+                EXPECT_THAT(net, IsAmount(double(ofMaterial[own.Material].Net))) << "material " << own.Material;
+            }
+            if (vatOnTop) {
+                EXPECT_THAT(-booked(saved, own.Vat), IsAmount(double(ofMaterial[own.Material].Vat)))
+                    << "material " << own.Material;
+            }
+        }
+    };
+    expectAgree(*bill);
+    const QStringList snapshot = Snapshot();
+    ASSERT_TRUE(Load(*bill)->SaveData());
+    EXPECT_EQ(ChangesSince(snapshot), "");
+    expectAgree(*Load(*bill));
+    // Oil and rice bought the day before at prices of a third of a cent cost the sale again, and its voucher with it.
+    const Extended before = Booked(*bill, owns[2].Cost);
+    auto purchase = company.NewBill(PurchaseBill, supplier, {{oil, 3, 7.777}, {rice, 7, 3.333}});
+    purchase->SetMovement_Date(DateTime::FromDate(2026, 6, 14));
+    Answers = QList<bool>(10, true);
+    ASSERT_TRUE(purchase->SaveData());
+    EXPECT_NE(Booked(*bill, owns[2].Cost), before);
+    expectAgree(*Load(*bill));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, BillByMaterial,
+    testing::Values(ByMaterialCase{"VatOnTop", "btype_usevat = 1"},
+                    ByMaterialCase{"VatOnTopWithTheBillsOwn", "btype_usevat = 1", false, true},
+                    ByMaterialCase{"VatIncluded", "btype_usettc = 1"},
+                    ByMaterialCase{"VatIncludedWithTheBillsOwn", "btype_usettc = 1", false, true},
+                    ByMaterialCase{"VatIncludedAndShown", "btype_usevat = 1, btype_usettc = 1"},
+                    ByMaterialCase{"VatOnTopInDollars", "btype_usevat = 1", true},
+                    ByMaterialCase{"VatOnTopInDollarsWithTheBillsOwn", "btype_usevat = 1", true, true},
+                    ByMaterialCase{"VatIncludedInDollars", "btype_usettc = 1", true},
+                    // A brief bill that books its goods net: each material's goods are its lines' share of the net
+                    // (before, their costs at the running cent, and the VAT on top to its last places).
+                    ByMaterialCase{"BriefNetVatOnTop", "btype_usevat = 1, BType_briefbill = 1, BType_tranmatnet = 1"},
+                    ByMaterialCase{"BriefNetVatIncluded",
+                                   "btype_usettc = 1, BType_briefbill = 1, BType_tranmatnet = 1"},
+                    ByMaterialCase{"BriefNetVatOnTopInDollars",
+                                   "btype_usevat = 1, BType_briefbill = 1, BType_tranmatnet = 1", true}),
+    [](const testing::TestParamInfo<ByMaterialCase>& info) { return std::string(info.param.Name); });
