@@ -1003,6 +1003,10 @@ private:
     Extended LinesBaseOf(const QString& origin) const;
     Extended LineBase(const TDc_bill_detail& line) const;
     Extended ShareOfOriginParts(const Adjustment& which, const std::map<QString, Extended>& bases) const;
+    // Of a return of several sales that follows them, what its lines that name none of them take of its discount or
+    // its addition: the sales' percents together on their base, as its value takes it; nothing where there are none.
+    Extended PartOfLinesOfNoSale(const Adjustment& which) const;
+    Extended DeductionOfLinesOfNoSale() const;  // the discount's part less the addition's
     // A return of a restaurant's taxed bills carries back, of each one's tax and the tax's VAT, what they give on all
     // that the returns took of its lines up to this one, less what they gave on what those before took: so the returns
     // of a bill give its tax back at the cent, on its tax account, and the last of them takes the rest.

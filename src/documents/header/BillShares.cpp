@@ -153,7 +153,8 @@ BillShares ShareOutBill(const TBC_bill& bill, bool continuousCost, bool inCompan
     for (const auto& line : *bill.bill_detailsList)
         if (TakesPart(*line)) {
             pricesByRate[{QString(), line->bd_vatper()}] += line->NetPrice();
-            if (!bill.AdjustmentVatOfOrigins().empty())
+            // A line of no sale weighs at its rate once, under no uuid.
+            if (!bill.AdjustmentVatOfOrigins().empty() && !line->bd_Ref_uuid().isEmpty())
                 pricesByRate[{line->bd_Ref_uuid(), line->bd_vatper()}] += line->NetPrice();
         }
     std::vector<Extended> nets, vats;

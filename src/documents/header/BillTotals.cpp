@@ -855,6 +855,16 @@ void TBC_bill::SplitAdjustmentVat()
         return RoundExt(given);
     };
     const Weights all = weigh(nullptr);
+    const auto weighLinesOfNoSale = [&] {
+        Weights weights;
+        for (const auto& line : *bill_detailsList)
+            if (line->Material_ID != 0 && !line->ProcessParent && line->TotalPrice() != 0 &&
+                std::ranges::find(FOriginParts, line->bd_Ref_uuid(), &OriginPart::Uuid) == FOriginParts.end()) {
+                weights.Prices[line->bd_vatper()] += line->NetPrice();
+                weights.Gross += line->NetPrice();
+            }
+        return weights;
+    };
     const std::map<QString, Extended> bases =
         FOriginParts.empty() && FGoneOrigins.empty() ? std::map<QString, Extended>() : BasesByOrigin();
     for (const auto& [which, parts] : {std::pair{&Adjustment::Discount, &FDiscountVatByRate},
@@ -965,6 +975,12 @@ void TBC_bill::SplitAdjustmentVat()
             }
         else if (!follows)
             rest = RoundExt(rest - KeepStandingShares(*which, *parts));
+        // Lines that name none of the sales take their own part at their own rates, not the sales' lines at theirs.
+        if (const Extended own = follows && !FOriginRates.empty() ? PartOfLinesOfNoSale(*which) : Extended(0); own != 0)
+            if (const Weights weights = weighLinesOfNoSale(); weights.Gross != 0) {
+                share(own, weights, *parts, nullptr);
+                rest = RoundExt(rest - own);
+            }
         share(rest, all, *parts, nullptr);
     }
     FDiscountVat = Round(SumOf(FDiscountVatByRate));
@@ -1890,6 +1906,23 @@ Extended TBC_bill::ShareOfOriginParts(const Adjustment& which, const std::map<QS
     return value + Round(together * Round(elsewhere) / 100);
 }
 
+Extended TBC_bill::PartOfLinesOfNoSale(const Adjustment& which) const
+{
+    if (!FAdjustmentsFollowOrigins || FOriginParts.empty() || !FGoneOrigins.empty() ||
+        (FStoredReturn && !(which.IsDiscount ? FStoredReturn->Follows.first : FStoredReturn->Follows.second)))
+        return 0;
+    Extended elsewhere = 0;
+    for (const auto& [origin, base] : BasesByOrigin())
+        if (std::ranges::find(FOriginParts, origin, &OriginPart::Uuid) == FOriginParts.end())
+            elsewhere += base;
+    return Round((which.IsDiscount ? FOriginPercents.first : FOriginPercents.second) * Round(elsewhere) / 100);
+}
+
+Extended TBC_bill::DeductionOfLinesOfNoSale() const
+{
+    return RoundExt(PartOfLinesOfNoSale(Adjustment::Discount) - PartOfLinesOfNoSale(Adjustment::Addition));
+}
+
 Extended TBC_bill::AdjustmentBase() const
 {
     return PercentsOfLinesAfterOwn() ? FLinesGross : FBillDetialsTotal;
@@ -2217,11 +2250,30 @@ void TBC_bill::FollowSalesOfStoredReturn(const StoredLines& lines)
         goneBase += part.Base;
         ofOthers.erase(part.Uuid);
     }
+    // All that the returns took of a sale less these lines, each at the cent, may leave the cent by which what is left
+    // of the sale and these lines, each at the cent, stand apart from the two together. Where that cent is all, no
+    // other return took any of the sale, and the share there is exact: at a large percent the cent is cents of the
+    // value that follows the sale, and the value stored so would be taken as one of the return's own.
+    const auto roundedApart = [&](const QString* origin) {
+        Extended left = 0, here = 0;
+        for (const auto& line : *sales.bill_detailsList)
+            if (!origin || line->bd_Ref_uuid() == *origin)
+                left += sales.LineBase(*line);
+        for (const auto& [of, lineBase] : ofOthers)
+            if (!origin || of == *origin)
+                here += lineBase;
+        return RoundExt(Round(left) + Round(here) - Round(left + here));
+    };
+    const auto byOthers = [&](Extended taken, const QString* origin) {
+        return RoundExt(taken + roundedApart(origin)) == 0 ? Extended(0) : taken;
+    };
     FOriginPercents = sales.FOriginPercents;
     FOriginsTaken = RoundExt(sales.FOriginsTaken - othersBase);
+    if (gone.empty())
+        FOriginsTaken = byOthers(FOriginsTaken, nullptr);
     FOriginParts = sales.FOriginParts;
     for (OriginPart& part : FOriginParts)
-        part.Taken = RoundExt(part.Taken - storedBaseOf(part.Uuid));
+        part.Taken = byOthers(RoundExt(part.Taken - storedBaseOf(part.Uuid)), &part.Uuid);
     // The VAT at the rates beside what the returns before this one took, as it was stored. Beside a sale that is gone,
     // the one left holds only its own lines here.
     TakeRatesOfOrigins(sales.OriginsAsParts(), TakenFrom::AllReturns);
