@@ -170,6 +170,10 @@ public:
         RateVat Part;
     };
     const std::vector<OriginRateVat>& AdjustmentVatOfOrigins() const { return FAdjustmentVatOfOrigins; }
+    // Of a return of several sales that follows them, what its lines that name none of them take of its discount and
+    // its addition stands there under this in place of a sale's uuid, to fall on those lines alone.
+    static const QString LinesOfNoSale;
+    bool IsLineOfNoSale(const TDc_bill_detail& line) const;
     // Of a sale's discount and addition at one rate, what a return carries back, and their VAT.
     struct RateShare
     {

@@ -978,7 +978,7 @@ void TBC_bill::SplitAdjustmentVat()
         // Lines that name none of the sales take their own part at their own rates, not the sales' lines at theirs.
         if (const Extended own = follows && !FOriginRates.empty() ? PartOfLinesOfNoSale(*which) : Extended(0); own != 0)
             if (const Weights weights = weighLinesOfNoSale(); weights.Gross != 0) {
-                share(own, weights, *parts, nullptr);
+                share(own, weights, *parts, &LinesOfNoSale);
                 rest = RoundExt(rest - own);
             }
         share(rest, all, *parts, nullptr);
@@ -1918,6 +1918,13 @@ Extended TBC_bill::PartOfLinesOfNoSale(const Adjustment& which) const
     return Round((which.IsDiscount ? FOriginPercents.first : FOriginPercents.second) * Round(elsewhere) / 100);
 }
 
+const QString TBC_bill::LinesOfNoSale = QStringLiteral("lines of no sale");
+
+bool TBC_bill::IsLineOfNoSale(const TDc_bill_detail& line) const
+{
+    return std::ranges::find(FOriginParts, line.bd_Ref_uuid(), &OriginPart::Uuid) == FOriginParts.end();
+}
+
 Extended TBC_bill::DeductionOfLinesOfNoSale() const
 {
     return RoundExt(PartOfLinesOfNoSale(Adjustment::Discount) - PartOfLinesOfNoSale(Adjustment::Addition));
@@ -2251,9 +2258,10 @@ void TBC_bill::FollowSalesOfStoredReturn(const StoredLines& lines)
         ofOthers.erase(part.Uuid);
     }
     // All that the returns took of a sale less these lines, each at the cent, may leave the cent by which what is left
-    // of the sale and these lines, each at the cent, stand apart from the two together. Where that cent is all, no
-    // other return took any of the sale, and the share there is exact: at a large percent the cent is cents of the
-    // value that follows the sale, and the value stored so would be taken as one of the return's own.
+    // of the sale and these lines, each at the cent, stand apart from the two together. That cent is no other return's:
+    // what they took is what the sale's base came down by before these lines were taken, as a return made now counts
+    // it. Left in, at a large percent the cent is cents of the value that follows the sale, and the value stored so
+    // would be taken as one of the return's own.
     const auto roundedApart = [&](const QString* origin) {
         Extended left = 0, here = 0;
         for (const auto& line : *sales.bill_detailsList)
@@ -2264,9 +2272,7 @@ void TBC_bill::FollowSalesOfStoredReturn(const StoredLines& lines)
                 here += lineBase;
         return RoundExt(Round(left) + Round(here) - Round(left + here));
     };
-    const auto byOthers = [&](Extended taken, const QString* origin) {
-        return RoundExt(taken + roundedApart(origin)) == 0 ? Extended(0) : taken;
-    };
+    const auto byOthers = [&](Extended taken, const QString* origin) { return RoundExt(taken + roundedApart(origin)); };
     FOriginPercents = sales.FOriginPercents;
     FOriginsTaken = RoundExt(sales.FOriginsTaken - othersBase);
     if (gone.empty())

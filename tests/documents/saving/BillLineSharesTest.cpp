@@ -841,6 +841,7 @@ struct ReturnOfOrigins
     // them; and what each line of a sale keeps of its sale's discount and addition, as on a return of those alone.
     QList<double> OfNoSale = {};
     QList<std::pair<Extended, Extended>> Kept = {};
+    bool OfNoSaleTea = false;  // those lines are of tea, at the rate of the sales' tea, not of cake
 };
 
 struct OriginsCase
@@ -900,7 +901,7 @@ TEST_P(ReturnOfSeveralSales, EachLineCarriesItsOwnSalesDiscountAndAddition)
         }
         ASSERT_EQ(back->bill_detailsList->Count(), wanted.Lines.size());
         for (const double price : wanted.OfNoSale)
-            company.AddLine(*back, {.Material = cake, .Quantity = 1, .Price = price});
+            company.AddLine(*back, {.Material = wanted.OfNoSaleTea ? tea : cake, .Quantity = 1, .Price = price});
         EXPECT_AMOUNT(back->BillDiscount(), double(wanted.Discount));
         EXPECT_AMOUNT(back->BillAdd(), double(wanted.Addition));
         ASSERT_TRUE(back->SaveData({.CheckDataVaildation = wanted.OfNoSale.isEmpty()}));
@@ -975,6 +976,17 @@ INSTANTIATE_TEST_SUITE_P(
         OriginsCase{"ALineOfEachBesideALineOfNoSaleVatOnTop",
                     {0, 1},
                     {{{{0, 0}, {1, 1}}, 8.96, 2.95, {35.5}, {{3.33, 1.67}, {1.43, 0}}}},
+                    false,
+                    VatOnTop},
+        // So where the line of no sale is of tea, at the rate of the first sale's tea.
+        OriginsCase{"ALineOfEachBesideATeaOfNoSaleVatIncluded",
+                    {0, 1},
+                    {{{{0, 0}, {1, 1}}, 8.96, 2.95, {35.5}, {{3.33, 1.67}, {1.43, 0}}, true}},
+                    false,
+                    VatIncluded},
+        OriginsCase{"ALineOfEachBesideATeaOfNoSaleVatOnTop",
+                    {0, 1},
+                    {{{{0, 0}, {1, 1}}, 8.96, 2.95, {35.5}, {{3.33, 1.67}, {1.43, 0}}, true}},
                     false,
                     VatOnTop},
         // Then the rest: of the first 10 and 5 less what its tea took, of the second 6.37 less 1.43.
@@ -5036,6 +5048,9 @@ struct ChangedReturnCase
     std::vector<std::pair<double, double>> Steps;
     bool Discounts = false;  // the sales give 7.3 % and 11.9 % off too
     bool OneSale = false;    // of the first sale alone, the second of each step's quantities unused
+    // Each sale sells a bag at a cent too, which another return takes back before this one is made of this many cakes.
+    bool BagTakenBefore = false;
+    double First = 3;
 };
 
 void PrintTo(const ChangedReturnCase& which, std::ostream* out)
@@ -5060,6 +5075,8 @@ TEST_P(ChangedReturnOfTwoSales, KeepsOnItsLinesWhatItBooks)
             sale->Setcur_id(dollar);
         for (const LineSpec& line : CakeWithItsOwnDiscountAndRiceAtNoPrice(cake, oil, rice))
             company.AddLine(*sale, line);
+        if (which.BagTakenBefore)
+            company.AddLine(*sale, {.Material = oil, .Quantity = 1, .Price = 0.01});
         sale->SetBillAdd(addition);
         if (which.Discounts)
             sale->SetBillDiscountPercent(discount);
@@ -5068,16 +5085,28 @@ TEST_P(ChangedReturnOfTwoSales, KeepsOnItsLinesWhatItBooks)
         if (which.OneSale)
             break;
     }
+    // Of lines of other goods than cake, what another return takes back before this one is made.
+    const auto takeBackOnly = [&](TBC_bill& bill, int material) {
+        for (int index = bill.bill_detailsList->Count() - 1; index >= 0; --index)
+            if (Line(bill, index).Material_ID != material)
+                bill.bill_detailsList->Delete(&Line(bill, index), true);
+    };
+    if (which.BagTakenBefore) {
+        auto bag = company.NewBill(SalesReturnBill, 0);
+        IntArray bagDrawnOn;
+        ASSERT_TRUE(bag->LoadRef(sales, bagDrawnOn));
+        takeBackOnly(*bag, oil);
+        ASSERT_EQ(bag->bill_detailsList->Count(), int(sales.size()));
+        ASSERT_TRUE(bag->SaveData());
+    }
     auto back = company.NewBill(SalesReturnBill, 0);
     IntArray drawnOn;
     ASSERT_TRUE(back->LoadRef(sales, drawnOn));
-    for (int index = back->bill_detailsList->Count() - 1; index >= 0; --index)
-        if (index % 2 != 0)
-            back->bill_detailsList->Delete(&Line(*back, index), true);
+    takeBackOnly(*back, cake);
     const int taken = int(sales.size());
     ASSERT_EQ(back->bill_detailsList->Count(), taken);
     for (int index = 0; index < taken; ++index)
-        Line(*back, index).SetUnitAmount(3);
+        Line(*back, index).SetUnitAmount(which.First);
     ASSERT_TRUE(back->SaveData());
     const auto expectKept = [&](const TBC_bill& bill) {
         const auto keptOf = [&](const char* column) {
@@ -5092,7 +5121,7 @@ TEST_P(ChangedReturnOfTwoSales, KeepsOnItsLinesWhatItBooks)
     expectKept(*back);
     // Taken as many again of each sale, with no other return of them, it books again what it booked then.
     std::map<std::pair<double, double>, std::pair<Extended, Extended>> booked{
-        {{3, 3}, {back->BillDiscount(), back->BillAdd()}}};
+        {{which.First, which.First}, {back->BillDiscount(), back->BillAdd()}}};
     for (const auto& [first, second] : which.Steps) {
         SCOPED_TRACE(testing::Message() << first << " and " << second);
         auto changed = Load(*back);
@@ -5143,6 +5172,13 @@ const ChangedReturnCase ChangedReturnCases[] = {
     {"oneSaleChangedTwicePricesWithVat", VatIncluded, false, {{4, 4}, {2, 2}, {3, 3}}, false, true},
     {"oneSaleChangedTwiceVatOnTop", VatOnTop, false, {{4, 4}, {2, 2}, {3, 3}}, false, true},
     {"oneSaleChangedTwiceDollarsVatOnTop", VatOnTop, true, {{4, 4}, {2, 2}, {3, 3}}, false, true},
+    {"bagTakenBeforeNoVat", NoVat, false, {{3, 3}, {2, 2}, {4, 4}}, false, false, true, 4},
+    {"bagTakenBeforePricesWithVat", VatIncluded, false, {{3, 3}, {2, 2}, {4, 4}}, false, false, true, 4},
+    {"bagTakenBeforeVatOnTop", VatOnTop, false, {{3, 3}, {2, 2}, {4, 4}}, false, false, true, 4},
+    {"bagTakenBeforeDollarsVatOnTop", VatOnTop, true, {{3, 3}, {2, 2}, {4, 4}}, false, false, true, 4},
+    {"oneSaleBagTakenBeforeNoVat", NoVat, false, {{3, 3}, {2, 2}, {4, 4}}, false, true, true, 4},
+    {"oneSaleBagTakenBeforePricesWithVat", VatIncluded, false, {{3, 3}, {2, 2}, {3, 3}}, false, true, true, 4},
+    {"oneSaleBagTakenBeforeVatOnTop", VatOnTop, false, {{3, 3}, {2, 2}, {3, 3}}, false, true, true, 4},
 };
 
 }  // namespace
