@@ -162,7 +162,7 @@ BillShares ShareOutBill(const TBC_bill& bill, bool continuousCost, bool inCompan
     for (const auto& line : *bill.bill_detailsList)
         if (TakesPart(*line)) {
             pricesByRate[{QString(), line->bd_vatper()}] += line->NetPrice();
-            // A line of no sale weighs at its rate once, under no uuid.
+            // A line of no sale weighs at its rate once, under no uuid, where its part is not apart.
             if (const QString own = ownOf(*line); !bill.AdjustmentVatOfOrigins().empty() && !own.isEmpty())
                 pricesByRate[{own, line->bd_vatper()}] += line->NetPrice();
         }

@@ -2258,10 +2258,11 @@ void TBC_bill::FollowSalesOfStoredReturn(const StoredLines& lines)
         ofOthers.erase(part.Uuid);
     }
     // All that the returns took of a sale less these lines, each at the cent, may leave the cent by which what is left
-    // of the sale and these lines, each at the cent, stand apart from the two together. That cent is no other return's:
-    // what they took is what the sale's base came down by before these lines were taken, as a return made now counts
-    // it. Left in, at a large percent the cent is cents of the value that follows the sale, and the value stored so
-    // would be taken as one of the return's own.
+    // of the sale and these lines, each at the cent, stand apart from the two together. Where no other return was made
+    // of the sale, none took any of it; beside one that was, that cent is none of theirs: what they took is what the
+    // sale's base came down by before these lines were taken, as a return made now counts it. Left in, at a large
+    // percent the cent is cents of the value that follows the sale, and the value stored so would be taken as one of
+    // the return's own.
     const auto roundedApart = [&](const QString* origin) {
         Extended left = 0, here = 0;
         for (const auto& line : *sales.bill_detailsList)
@@ -2272,7 +2273,19 @@ void TBC_bill::FollowSalesOfStoredReturn(const StoredLines& lines)
                 here += lineBase;
         return RoundExt(Round(left) + Round(here) - Round(left + here));
     };
-    const auto byOthers = [&](Extended taken, const QString* origin) { return RoundExt(taken + roundedApart(origin)); };
+    const IdList origins(BillOriginList->BillOriginList);
+    const auto othersMade = [&](const QString* origin) {
+        return Connection().RunSelect(Sql(R"(select count(*) from {} r join {} o on o.Bill_ID = r.billref_orginbillid
+                                              where r.billref_orginbillid in {} and r.billref_subbillid != {} and {})",
+                                          BillOriginList->GetRefTableName(), GetBillTb(), origins, bill_id,
+                                          origin ? Sql("o.bill_uuid = {}", *origin) : Sql("1 = 1")),
+                                      0) != 0;
+    };
+    const auto byOthers = [&](Extended taken, const QString* origin) {
+        if (RoundExt(taken) == 0 || RoundExt(taken + roundedApart(origin)) == 0 || !othersMade(origin))
+            return Extended(0);
+        return RoundExt(taken + roundedApart(origin));
+    };
     FOriginPercents = sales.FOriginPercents;
     FOriginsTaken = RoundExt(sales.FOriginsTaken - othersBase);
     if (gone.empty())

@@ -5172,6 +5172,11 @@ const ChangedReturnCase ChangedReturnCases[] = {
     {"oneSaleChangedTwicePricesWithVat", VatIncluded, false, {{4, 4}, {2, 2}, {3, 3}}, false, true},
     {"oneSaleChangedTwiceVatOnTop", VatOnTop, false, {{4, 4}, {2, 2}, {3, 3}}, false, true},
     {"oneSaleChangedTwiceDollarsVatOnTop", VatOnTop, true, {{4, 4}, {2, 2}, {3, 3}}, false, true},
+    // Beside a return that took a bag at a cent of each sale, made 4 of each, changed and back: the cent by which what
+    // is left of a sale and the return's lines part from the two together is not the bag's (before, counted with it,
+    // made 3 of each the return was taken as typed: its lines kept nothing of what it booked, and made 4 again it
+    // booked what it had for 2). Of one sale with VAT, its value shared by the lines' prices as the return was made
+    // gives cents other than its percent as it is changed, so there each quantity comes back only as it was changed.
     {"bagTakenBeforeNoVat", NoVat, false, {{3, 3}, {2, 2}, {4, 4}}, false, false, true, 4},
     {"bagTakenBeforePricesWithVat", VatIncluded, false, {{3, 3}, {2, 2}, {4, 4}}, false, false, true, 4},
     {"bagTakenBeforeVatOnTop", VatOnTop, false, {{3, 3}, {2, 2}, {4, 4}}, false, false, true, 4},
