@@ -947,6 +947,14 @@ TEST_P(ReturnOfSeveralSales, EachLineCarriesItsOwnSalesDiscountAndAddition)
         const auto stored = Load(*back);
         EXPECT_AMOUNT(stored->BillDiscount(), double(wanted.Discount));
         EXPECT_AMOUNT(stored->BillAdd(), double(wanted.Addition));
+        // Beside lines of no sale, opened again and saved unchanged, it moves nothing. Not yet so where the line of no
+        // sale is at a sale's rate on a type with VAT on top: saved again, its VAT is of its price shared at the rate.
+        if (!wanted.OfNoSale.isEmpty() && !(wanted.OfNoSaleTea && which.Vat == VatOnTop)) {
+            const QStringList snapshot = Snapshot();
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(stored->SaveData({.CheckDataVaildation = false}));
+            EXPECT_EQ(ChangesSince(snapshot), "");
+        }
         if (which.AllReturned && step + 1 == which.Returns.size())
             ExpectAllTakenBack(*first, *back, trade,
                                which.Sales.contains(1) ? std::vector<const TBC_bill*>{}
