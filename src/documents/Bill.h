@@ -170,6 +170,10 @@ public:
         RateVat Part;
     };
     const std::vector<OriginRateVat>& AdjustmentVatOfOrigins() const { return FAdjustmentVatOfOrigins; }
+    // Of a return of several sales that follows them, what its lines that name none of them take of its discount and
+    // its addition stands there under this in place of a sale's uuid, to fall on those lines alone.
+    static const QString LinesOfNoSale;
+    bool IsLineOfNoSale(const TDc_bill_detail& line) const;
     // Of a sale's discount and addition at one rate, what a return carries back, and their VAT.
     struct RateShare
     {
@@ -1009,6 +1013,10 @@ private:
     Extended LinesBaseOf(const QString& origin) const;
     Extended LineBase(const TDc_bill_detail& line) const;
     Extended ShareOfOriginParts(const Adjustment& which, const std::map<QString, Extended>& bases) const;
+    // Of a return of several sales that follows them, what its lines that name none of them take of its discount or
+    // its addition: the sales' percents together on their base, as its value takes it; nothing where there are none.
+    Extended PartOfLinesOfNoSale(const Adjustment& which) const;
+    Extended DeductionOfLinesOfNoSale() const;  // the discount's part less the addition's
     // A return of a restaurant's taxed bills carries back, of each one's tax and the tax's VAT, what they give on all
     // that the returns took of its lines up to this one, less what they gave on what those before took: so the returns
     // of a bill give its tax back at the cent, on its tax account, and the last of them takes the rest.

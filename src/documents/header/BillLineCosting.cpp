@@ -155,6 +155,38 @@ private:
             FCostDiscount = FBill.RoundExt(FCostDiscount - share.Deduction);
             FGroups.push_back(std::move(group));
         }
+        if (!FGroups.empty())
+            TakeShareOfLinesOfNoSale();
+    }
+
+    // Lines of a return that name none of its sales take what it books on them, the sales' percents together, as a
+    // bill's lines take its discount by value; the lines of each sale keep then their own sale's share alone, as on a
+    // return of the sales' lines only, and what is left beside those shares is spread as there.
+    void TakeShareOfLinesOfNoSale()
+    {
+        const Extended deduction = FBill.DeductionOfLinesOfNoSale();
+        if (deduction == 0)
+            return;
+        std::vector<const TDc_bill_detail*> lines;
+        Extended prices = 0;
+        for (const auto& line : *FBill.bill_detailsList)
+            if (line->Material_ID != 0 && !line->ProcessParent && line->TotalPrice() != 0 &&
+                !FOwn.contains(line.get()) &&
+                std::ranges::find(FBill.FOriginParts, line->bd_Ref_uuid(), &OriginPart::Uuid) ==
+                    FBill.FOriginParts.end()) {
+                lines.push_back(line.get());
+                prices += line->NetPrice();
+            }
+        if (lines.empty())
+            return;
+        Extended given = 0;
+        for (const TDc_bill_detail* line : lines) {
+            const Extended own = line == lines.back() ? FBill.RoundExt(deduction - given)
+                                                      : FBill.Round(deduction * line->NetPrice() / SafeDivisor(prices));
+            FOwn[line] = own;
+            given += own;
+        }
+        FCostDiscount = FBill.RoundExt(FCostDiscount - deduction);
     }
 
     Extended OwnShare(const TDc_bill_detail& line) const

@@ -149,12 +149,22 @@ BillShares ShareOutBill(const TBC_bill& bill, bool continuousCost, bool inCompan
     const std::map<std::pair<QString, Extended>, RateAdjustment> adjustments = AdjustmentsByRate(bill);
     const std::map<const TDc_bill_detail*, Extended> boughtValues = BoughtLineValues(bill);
     const bool included = bill.bill_type->btype_usettc;
+    // A line weighs under its sale's uuid beside all the lines at its rate; a line of no sale of a return that gives
+    // such lines a part of their own weighs under that part, and so takes it alone.
+    const bool partsOfNoSale =
+        std::ranges::any_of(bill.AdjustmentVatOfOrigins(), [](const TBC_bill::OriginRateVat& origin) {
+            return origin.Uuid == TBC_bill::LinesOfNoSale;
+        });
+    const auto ownOf = [&](const TDc_bill_detail& line) {
+        return partsOfNoSale && bill.IsLineOfNoSale(line) ? TBC_bill::LinesOfNoSale : line.bd_Ref_uuid();
+    };
     std::map<std::pair<QString, Extended>, Extended> pricesByRate;
     for (const auto& line : *bill.bill_detailsList)
         if (TakesPart(*line)) {
             pricesByRate[{QString(), line->bd_vatper()}] += line->NetPrice();
-            if (!bill.AdjustmentVatOfOrigins().empty())
-                pricesByRate[{line->bd_Ref_uuid(), line->bd_vatper()}] += line->NetPrice();
+            // A line of no sale weighs at its rate once, under no uuid, where its part is not apart.
+            if (const QString own = ownOf(*line); !bill.AdjustmentVatOfOrigins().empty() && !own.isEmpty())
+                pricesByRate[{own, line->bd_vatper()}] += line->NetPrice();
         }
     std::vector<Extended> nets, vats;
     size_t netTaker = SIZE_MAX, vatTaker = SIZE_MAX, lastLine = SIZE_MAX;
@@ -171,7 +181,8 @@ BillShares ShareOutBill(const TBC_bill& bill, bool continuousCost, bool inCompan
         // addition at its own rate, so that its net and its VAT are of one gross at its rate.
         Extended net = included ? line->NetPrice() - line->bd_vatval() : line->costprice() * line->UnitTotalAmount();
         Extended vat = line->bd_vatval();
-        for (const QString& of : {QString(), line->bd_Ref_uuid()}) {
+        const QString own = ownOf(*line);
+        for (const QString& of : {QString(), own}) {
             const auto found = adjustments.find({of, line->bd_vatper()});
             if (found == adjustments.end() || (!of.isEmpty() && bill.AdjustmentVatOfOrigins().empty()))
                 continue;
@@ -179,7 +190,7 @@ BillShares ShareOutBill(const TBC_bill& bill, bool continuousCost, bool inCompan
             const Extended part = prices == 0 ? 0 : line->NetPrice() / prices;
             vat += found->second.Vat * part;
             net += included ? found->second.Net * part : 0;
-            if (of.isEmpty() && line->bd_Ref_uuid().isEmpty())
+            if (of.isEmpty() && own.isEmpty())
                 break;
         }
         nets.push_back(net);

@@ -887,6 +887,16 @@ void TBC_bill::SplitAdjustmentVat()
         return RoundExt(given);
     };
     const Weights all = weigh(nullptr);
+    const auto weighLinesOfNoSale = [&] {
+        Weights weights;
+        for (const auto& line : *bill_detailsList)
+            if (line->Material_ID != 0 && !line->ProcessParent && line->TotalPrice() != 0 &&
+                std::ranges::find(FOriginParts, line->bd_Ref_uuid(), &OriginPart::Uuid) == FOriginParts.end()) {
+                weights.Prices[line->bd_vatper()] += line->NetPrice();
+                weights.Gross += line->NetPrice();
+            }
+        return weights;
+    };
     const std::map<QString, Extended> bases =
         FOriginParts.empty() && FGoneOrigins.empty() ? std::map<QString, Extended>() : BasesByOrigin();
     for (const auto& [which, parts] : {std::pair{&Adjustment::Discount, &FDiscountVatByRate},
@@ -997,6 +1007,12 @@ void TBC_bill::SplitAdjustmentVat()
             }
         else if (!follows)
             rest = RoundExt(rest - KeepStandingShares(*which, *parts));
+        // Lines that name none of the sales take their own part at their own rates, not the sales' lines at theirs.
+        if (const Extended own = follows && !FOriginRates.empty() ? PartOfLinesOfNoSale(*which) : Extended(0); own != 0)
+            if (const Weights weights = weighLinesOfNoSale(); weights.Gross != 0) {
+                share(own, weights, *parts, &LinesOfNoSale);
+                rest = RoundExt(rest - own);
+            }
         share(rest, all, *parts, nullptr);
     }
     FDiscountVat = Round(SumOf(FDiscountVatByRate));
@@ -1926,6 +1942,30 @@ Extended TBC_bill::ShareOfOriginParts(const Adjustment& which, const std::map<QS
     return value + Round(together * Round(elsewhere) / 100);
 }
 
+Extended TBC_bill::PartOfLinesOfNoSale(const Adjustment& which) const
+{
+    if (!FAdjustmentsFollowOrigins || FOriginParts.empty() || !FGoneOrigins.empty() ||
+        (FStoredReturn && !(which.IsDiscount ? FStoredReturn->Follows.first : FStoredReturn->Follows.second)))
+        return 0;
+    Extended elsewhere = 0;
+    for (const auto& [origin, base] : BasesByOrigin())
+        if (std::ranges::find(FOriginParts, origin, &OriginPart::Uuid) == FOriginParts.end())
+            elsewhere += base;
+    return Round((which.IsDiscount ? FOriginPercents.first : FOriginPercents.second) * Round(elsewhere) / 100);
+}
+
+const QString TBC_bill::LinesOfNoSale = QStringLiteral("lines of no sale");
+
+bool TBC_bill::IsLineOfNoSale(const TDc_bill_detail& line) const
+{
+    return std::ranges::find(FOriginParts, line.bd_Ref_uuid(), &OriginPart::Uuid) == FOriginParts.end();
+}
+
+Extended TBC_bill::DeductionOfLinesOfNoSale() const
+{
+    return RoundExt(PartOfLinesOfNoSale(Adjustment::Discount) - PartOfLinesOfNoSale(Adjustment::Addition));
+}
+
 Extended TBC_bill::AdjustmentBase() const
 {
     return PercentsOfLinesAfterOwn() ? FLinesGross : FBillDetialsTotal;
@@ -2254,11 +2294,42 @@ void TBC_bill::FollowSalesOfStoredReturn(const StoredLines& lines)
         goneBase += part.Base;
         ofOthers.erase(part.Uuid);
     }
+    // All that the returns took of a sale less these lines, each at the cent, may leave the cent by which what is left
+    // of the sale and these lines, each at the cent, stand apart from the two together. Where no other return was made
+    // of the sale, none took any of it; beside one that was, that cent is none of theirs: what they took is what the
+    // sale's base came down by before these lines were taken, as a return made now counts it. Left in, at a large
+    // percent the cent is cents of the value that follows the sale, and the value stored so would be taken as one of
+    // the return's own.
+    const auto roundedApart = [&](const QString* origin) {
+        Extended left = 0, here = 0;
+        for (const auto& line : *sales.bill_detailsList)
+            if (!origin || line->bd_Ref_uuid() == *origin)
+                left += sales.LineBase(*line);
+        for (const auto& [of, lineBase] : ofOthers)
+            if (!origin || of == *origin)
+                here += lineBase;
+        return RoundExt(Round(left) + Round(here) - Round(left + here));
+    };
+    const IdList origins(BillOriginList->BillOriginList);
+    const auto othersMade = [&](const QString* origin) {
+        return Connection().RunSelect(Sql(R"(select count(*) from {} r join {} o on o.Bill_ID = r.billref_orginbillid
+                                              where r.billref_orginbillid in {} and r.billref_subbillid != {} and {})",
+                                          BillOriginList->GetRefTableName(), GetBillTb(), origins, bill_id,
+                                          origin ? Sql("o.bill_uuid = {}", *origin) : Sql("1 = 1")),
+                                      0) != 0;
+    };
+    const auto byOthers = [&](Extended taken, const QString* origin) {
+        if (RoundExt(taken) == 0 || RoundExt(taken + roundedApart(origin)) == 0 || !othersMade(origin))
+            return Extended(0);
+        return RoundExt(taken + roundedApart(origin));
+    };
     FOriginPercents = sales.FOriginPercents;
     FOriginsTaken = RoundExt(sales.FOriginsTaken - othersBase);
+    if (gone.empty())
+        FOriginsTaken = byOthers(FOriginsTaken, nullptr);
     FOriginParts = sales.FOriginParts;
     for (OriginPart& part : FOriginParts)
-        part.Taken = RoundExt(part.Taken - storedBaseOf(part.Uuid));
+        part.Taken = byOthers(RoundExt(part.Taken - storedBaseOf(part.Uuid)), &part.Uuid);
     // The VAT at the rates beside what the returns before this one took, as it was stored. Beside a sale that is gone,
     // the one left holds only its own lines here.
     TakeRatesOfOrigins(sales.OriginsAsParts(), TakenFrom::AllReturns);

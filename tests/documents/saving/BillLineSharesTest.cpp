@@ -839,6 +839,11 @@ struct ReturnOfOrigins
 {
     QList<std::pair<int, int>> Lines;  // the sale (0 or 1) and its line
     Extended Discount, Addition;
+    // Where given, lines of cake that name no sale beside them, at these prices, as a return saved unchecked holds
+    // them; and what each line of a sale keeps of its sale's discount and addition, as on a return of those alone.
+    QList<double> OfNoSale = {};
+    QList<std::pair<Extended, Extended>> Kept = {};
+    bool OfNoSaleTea = false;  // those lines are of tea, at the rate of the sales' tea, not of cake
 };
 
 struct OriginsCase
@@ -897,12 +902,61 @@ TEST_P(ReturnOfSeveralSales, EachLineCarriesItsOwnSalesDiscountAndAddition)
                 EXPECT_AMOUNT(line->Price(), double(Line(*sales[size_t(returned->first)], returned->second).Price()));
         }
         ASSERT_EQ(back->bill_detailsList->Count(), wanted.Lines.size());
+        for (const double price : wanted.OfNoSale)
+            company.AddLine(*back, {.Material = wanted.OfNoSaleTea ? tea : cake, .Quantity = 1, .Price = price});
         EXPECT_AMOUNT(back->BillDiscount(), double(wanted.Discount));
         EXPECT_AMOUNT(back->BillAdd(), double(wanted.Addition));
-        ASSERT_TRUE(back->SaveData());
+        ASSERT_TRUE(back->SaveData({.CheckDataVaildation = wanted.OfNoSale.isEmpty()}));
+        // Each line of a sale keeps its own sale's share, and together they keep what the return books of the sales;
+        // lines of no sale keep no sale's share. With VAT each line of a sale books what it sold for less its share,
+        // and the lines of no sale book theirs less what the return books beside the sales' shares.
+        Extended discounts = 0, additions = 0, keptDiscounts = 0, keptAdditions = 0, ofNoSale = 0, pricesOfNoSale = 0;
+        for (const auto& [discount, addition] : wanted.Kept) {
+            keptDiscounts += discount;
+            keptAdditions += addition;
+        }
+        for (const Row& row :
+             Db.Query(Sql(R"(select Process_Material_ID, bd_Ref_uuid, bd_backdisc, bd_backadd, Price * Amount as price,
+                                    bd_booknet + if({}, bd_bookvat, 0) as booked
+                             from bill_detail where Bill_ID = {})",
+                          int(which.Vat == VatIncluded), back->bill_id))) {
+            discounts += row["bd_backdisc"].AsFloat();
+            additions += row["bd_backadd"].AsFloat();
+            if (row["bd_Ref_uuid"].As<QString>().isEmpty()) {
+                ofNoSale += row["booked"].AsFloat();
+                pricesOfNoSale += row["price"].AsFloat();
+            }
+            for (int line = 0; line < wanted.Kept.size(); ++line) {
+                const TBC_bill& sale = *sales[size_t(wanted.Lines[line].first)];
+                if (row["bd_Ref_uuid"].As<QString>() != sale.bill_uuid ||
+                    row["Process_Material_ID"].AsInteger() != Line(sale, wanted.Lines[line].second).Material_ID)
+                    continue;
+                const auto [discount, addition] = wanted.Kept[line];
+                EXPECT_AMOUNT(row["bd_backdisc"].AsFloat(), double(discount)) << "line " << line;
+                EXPECT_AMOUNT(row["bd_backadd"].AsFloat(), double(addition)) << "line " << line;
+                if (which.Vat != NoVat) {
+                    EXPECT_AMOUNT(row["booked"].AsFloat(), double(row["price"].AsFloat() - discount + addition))
+                        << "line " << line;
+                }
+            }
+        }
+        EXPECT_AMOUNT(discounts, double(wanted.OfNoSale.isEmpty() ? wanted.Discount : keptDiscounts));
+        EXPECT_AMOUNT(additions, double(wanted.OfNoSale.isEmpty() ? wanted.Addition : keptAdditions));
+        if (which.Vat != NoVat && !wanted.OfNoSale.isEmpty()) {
+            EXPECT_AMOUNT(ofNoSale, double(pricesOfNoSale - (wanted.Discount - keptDiscounts) +
+                                           (wanted.Addition - keptAdditions)));
+        }
         const auto stored = Load(*back);
         EXPECT_AMOUNT(stored->BillDiscount(), double(wanted.Discount));
         EXPECT_AMOUNT(stored->BillAdd(), double(wanted.Addition));
+        // Beside lines of no sale, opened again and saved unchanged, it moves nothing. Not yet so where the line of no
+        // sale is at a sale's rate on a type with VAT on top: saved again, its VAT is of its price shared at the rate.
+        if (!wanted.OfNoSale.isEmpty() && !(wanted.OfNoSaleTea && which.Vat == VatOnTop)) {
+            const QStringList snapshot = Snapshot();
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(stored->SaveData({.CheckDataVaildation = false}));
+            EXPECT_EQ(ChangesSince(snapshot), "");
+        }
         if (which.AllReturned && step + 1 == which.Returns.size())
             ExpectAllTakenBack(*first, *back, trade,
                                which.Sales.contains(1) ? std::vector<const TBC_bill*>{}
@@ -919,6 +973,32 @@ INSTANTIATE_TEST_SUITE_P(
         OriginsCase{"AllOfTwoSales", {0, 1}, {{{{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}}, 16.37, 5}}, true},
         // The first sale's tea, 3.33 and 1.67, and the second's oil, 20 % of 7.15, 1.43.
         OriginsCase{"ALineOfEachSale", {0, 1}, {{{{0, 0}, {1, 1}}, 4.76, 1.67}}, false},
+        // Beside a line of cake at 35.50 and 5 % that names no sale, the return books on it the sales' percents
+        // together, 4.20 off and 1.28 added, and the lines of each sale book their own sale's share as above: the tea
+        // 33.84, the oil 5.72 (before, what the return books beside the sales' shares was spread over all the lines
+        // by their prices: the tea 32.51 and 32.22, the oil 5.45 and 5.41; where the prices include the VAT, the line
+        // of no sale weighed twice at its rate).
+        OriginsCase{"ALineOfEachBesideALineOfNoSaleVatIncluded",
+                    {0, 1},
+                    {{{{0, 0}, {1, 1}}, 8.96, 2.95, {35.5}, {{3.33, 1.67}, {1.43, 0}}}},
+                    false,
+                    VatIncluded},
+        OriginsCase{"ALineOfEachBesideALineOfNoSaleVatOnTop",
+                    {0, 1},
+                    {{{{0, 0}, {1, 1}}, 8.96, 2.95, {35.5}, {{3.33, 1.67}, {1.43, 0}}}},
+                    false,
+                    VatOnTop},
+        // So where the line of no sale is of tea, at the rate of the first sale's tea.
+        OriginsCase{"ALineOfEachBesideATeaOfNoSaleVatIncluded",
+                    {0, 1},
+                    {{{{0, 0}, {1, 1}}, 8.96, 2.95, {35.5}, {{3.33, 1.67}, {1.43, 0}}, true}},
+                    false,
+                    VatIncluded},
+        OriginsCase{"ALineOfEachBesideATeaOfNoSaleVatOnTop",
+                    {0, 1},
+                    {{{{0, 0}, {1, 1}}, 8.96, 2.95, {35.5}, {{3.33, 1.67}, {1.43, 0}}, true}},
+                    false,
+                    VatOnTop},
         // Then the rest: of the first 10 and 5 less what its tea took, of the second 6.37 less 1.43.
         OriginsCase{"ALineOfEachThenTheRest",
                     {0, 1},
@@ -5030,6 +5110,10 @@ struct ChangedReturnCase
     bool Dollars;
     std::vector<std::pair<double, double>> Steps;
     bool Discounts = false;  // the sales give 7.3 % and 11.9 % off too
+    bool OneSale = false;    // of the first sale alone, the second of each step's quantities unused
+    // Each sale sells a bag at a cent too, which another return takes back before this one is made of this many cakes.
+    bool BagTakenBefore = false;
+    double First = 3;
 };
 
 void PrintTo(const ChangedReturnCase& which, std::ostream* out)
@@ -5054,21 +5138,38 @@ TEST_P(ChangedReturnOfTwoSales, KeepsOnItsLinesWhatItBooks)
             sale->Setcur_id(dollar);
         for (const LineSpec& line : CakeWithItsOwnDiscountAndRiceAtNoPrice(cake, oil, rice))
             company.AddLine(*sale, line);
+        if (which.BagTakenBefore)
+            company.AddLine(*sale, {.Material = oil, .Quantity = 1, .Price = 0.01});
         sale->SetBillAdd(addition);
         if (which.Discounts)
             sale->SetBillDiscountPercent(discount);
         ASSERT_TRUE(sale->SaveData());
         sales << sale->bill_id;
+        if (which.OneSale)
+            break;
+    }
+    // Of lines of other goods than cake, what another return takes back before this one is made.
+    const auto takeBackOnly = [&](TBC_bill& bill, int material) {
+        for (int index = bill.bill_detailsList->Count() - 1; index >= 0; --index)
+            if (Line(bill, index).Material_ID != material)
+                bill.bill_detailsList->Delete(&Line(bill, index), true);
+    };
+    if (which.BagTakenBefore) {
+        auto bag = company.NewBill(SalesReturnBill, 0);
+        IntArray bagDrawnOn;
+        ASSERT_TRUE(bag->LoadRef(sales, bagDrawnOn));
+        takeBackOnly(*bag, oil);
+        ASSERT_EQ(bag->bill_detailsList->Count(), int(sales.size()));
+        ASSERT_TRUE(bag->SaveData());
     }
     auto back = company.NewBill(SalesReturnBill, 0);
-    IntArray taken;
-    ASSERT_TRUE(back->LoadRef(sales, taken));
-    for (int index = back->bill_detailsList->Count() - 1; index >= 0; --index)
-        if (index % 2 != 0)
-            back->bill_detailsList->Delete(&Line(*back, index), true);
-    ASSERT_EQ(back->bill_detailsList->Count(), 2);
-    for (int index = 0; index < 2; ++index)
-        Line(*back, index).SetUnitAmount(3);
+    IntArray drawnOn;
+    ASSERT_TRUE(back->LoadRef(sales, drawnOn));
+    takeBackOnly(*back, cake);
+    const int taken = int(sales.size());
+    ASSERT_EQ(back->bill_detailsList->Count(), taken);
+    for (int index = 0; index < taken; ++index)
+        Line(*back, index).SetUnitAmount(which.First);
     ASSERT_TRUE(back->SaveData());
     const auto expectKept = [&](const TBC_bill& bill) {
         const auto keptOf = [&](const char* column) {
@@ -5081,10 +5182,13 @@ TEST_P(ChangedReturnOfTwoSales, KeepsOnItsLinesWhatItBooks)
             << "booked " << double(bill.BillDiscount());
     };
     expectKept(*back);
+    // Taken as many again of each sale, with no other return of them, it books again what it booked then.
+    std::map<std::pair<double, double>, std::pair<Extended, Extended>> booked{
+        {{which.First, which.First}, {back->BillDiscount(), back->BillAdd()}}};
     for (const auto& [first, second] : which.Steps) {
         SCOPED_TRACE(testing::Message() << first << " and " << second);
         auto changed = Load(*back);
-        for (int index = 1; index >= 0; --index) {
+        for (int index = taken - 1; index >= 0; --index) {
             const double quantity = index == 0 ? first : second;
             if (quantity == 0)
                 changed->bill_detailsList->Delete(&Line(*changed, index), true);
@@ -5094,6 +5198,10 @@ TEST_P(ChangedReturnOfTwoSales, KeepsOnItsLinesWhatItBooks)
         Answers = QList<bool>(20, true);
         ASSERT_TRUE(changed->SaveData());
         expectKept(*changed);
+        const std::pair<Extended, Extended> now{changed->BillDiscount(), changed->BillAdd()};
+        if (const auto before = booked.try_emplace({first, second}, now).first->second; before != now)
+            ADD_FAILURE() << "books " << double(now.first) << " off and " << double(now.second) << " added against "
+                          << double(before.first) << " and " << double(before.second) << " before";
         const QStringList snapshot = Snapshot();
         Answers = QList<bool>(20, true);
         ASSERT_TRUE(Load(*changed)->SaveData());
@@ -5115,6 +5223,30 @@ const ChangedReturnCase ChangedReturnCases[] = {
     {"oneSaleTakenOffPricesWithVat", VatIncluded, false, {{4, 4}, {4, 0}}},
     {"oneSaleTakenOffDollarsVatOnTop", VatOnTop, true, {{4, 4}, {4, 0}}, true},
     {"otherSaleTakenOffVatOnTop", VatOnTop, false, {{4, 4}, {0, 4}}, true},
+    // Changed twice and back, of two sales or of one: the cent by which what is left of a sale and the return's lines,
+    // each at the cent, part from the two together is no return taking part beside this one, and at 555 % it is no
+    // figure typed on the return either (before, made 2 of each it followed its sales no longer: made 3 again it
+    // booked what it had for 2, and its lines kept nothing of it).
+    {"changedTwiceNoVat", NoVat, false, {{4, 4}, {2, 2}, {3, 3}}},
+    {"changedTwicePricesWithVat", VatIncluded, false, {{4, 4}, {2, 2}, {3, 3}}},
+    {"changedTwiceVatOnTop", VatOnTop, false, {{4, 4}, {2, 2}, {3, 3}}},
+    {"changedTwiceDollarsPricesWithVat", VatIncluded, true, {{4, 4}, {2, 2}, {3, 3}}},
+    {"changedTwiceDollarsVatOnTop", VatOnTop, true, {{4, 4}, {2, 2}, {3, 3}}},
+    {"oneSaleChangedTwicePricesWithVat", VatIncluded, false, {{4, 4}, {2, 2}, {3, 3}}, false, true},
+    {"oneSaleChangedTwiceVatOnTop", VatOnTop, false, {{4, 4}, {2, 2}, {3, 3}}, false, true},
+    {"oneSaleChangedTwiceDollarsVatOnTop", VatOnTop, true, {{4, 4}, {2, 2}, {3, 3}}, false, true},
+    // Beside a return that took a bag at a cent of each sale, made 4 of each, changed and back: the cent by which what
+    // is left of a sale and the return's lines part from the two together is not the bag's (before, counted with it,
+    // made 3 of each the return was taken as typed: its lines kept nothing of what it booked, and made 4 again it
+    // booked what it had for 2). Of one sale with VAT, its value shared by the lines' prices as the return was made
+    // gives cents other than its percent as it is changed, so there each quantity comes back only as it was changed.
+    {"bagTakenBeforeNoVat", NoVat, false, {{3, 3}, {2, 2}, {4, 4}}, false, false, true, 4},
+    {"bagTakenBeforePricesWithVat", VatIncluded, false, {{3, 3}, {2, 2}, {4, 4}}, false, false, true, 4},
+    {"bagTakenBeforeVatOnTop", VatOnTop, false, {{3, 3}, {2, 2}, {4, 4}}, false, false, true, 4},
+    {"bagTakenBeforeDollarsVatOnTop", VatOnTop, true, {{3, 3}, {2, 2}, {4, 4}}, false, false, true, 4},
+    {"oneSaleBagTakenBeforeNoVat", NoVat, false, {{3, 3}, {2, 2}, {4, 4}}, false, true, true, 4},
+    {"oneSaleBagTakenBeforePricesWithVat", VatIncluded, false, {{3, 3}, {2, 2}, {3, 3}}, false, true, true, 4},
+    {"oneSaleBagTakenBeforeVatOnTop", VatOnTop, false, {{3, 3}, {2, 2}, {3, 3}}, false, true, true, 4},
 };
 
 }  // namespace
