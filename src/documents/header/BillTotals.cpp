@@ -1725,10 +1725,34 @@ Extended TBC_bill::LeftGivenOtherReturns(const Adjustment& which, Extended value
         !OthersCarryWhatTheirLinesTook(which, carried))
         return value;
     const Extended tax = which.IsDiscount ? 0 : ReturnedTableTax().first;
-    Extended left = std::max<Extended>(0, RoundExt(value - tax + before - carried));
+    Extended left = std::max<Extended>(0, RoundExt(value - tax + before - carried - LeftOfSalesNotHere(which)));
     if (which.IsDiscount && base > 0)
         left = std::min(left, Round(base));
     return left + tax;
+}
+
+// Of several sales, what the others leave of those that have no priced line here: their percents on what the returns
+// took of them less what the others' lines carry of them. It is not this return's to take: a sale gives only the lines
+// of it a share, and this one has none to keep it on. Nothing where what the others carry of such a sale is not known.
+Extended TBC_bill::LeftOfSalesNotHere(const Adjustment& which) const
+{
+    if (FOriginParts.size() < 2)
+        return 0;
+    const std::map<QString, Extended> bases = BasesByOrigin();
+    Extended left = 0;
+    for (const OriginPart& part : FOriginParts) {
+        if (const auto found = bases.find(part.Uuid); found != bases.end() && found->second != 0)
+            continue;
+        const auto origin = std::ranges::find(FOriginRates, part.Uuid, &OriginRates::Sale);
+        if (origin == FOriginRates.end() || !origin->CarriedKnown || !origin->SharesKnown)
+            continue;
+        Extended carried = 0;
+        for (const auto& [rate, shares] : origin->SharesCarried)
+            carried += which.IsDiscount ? shares.Discount : shares.Addition;
+        const Extended percent = which.IsDiscount ? part.Percents.first : part.Percents.second;
+        left += Round(percent * part.Taken / 100) - carried;
+    }
+    return RoundExt(left);
 }
 
 // Of one sale with VAT at its rates, its value shared by the prices of its lines as they are, not rounded: what all

@@ -1009,6 +1009,49 @@ TEST_F(BillLineShares, AnEditedReturnOfSeveralSalesKeepsEachSalesShare)
     EXPECT_THAT(company.Balance(client.Account), IsAmount(0));
 }
 
+// Where the prices include the VAT, a return of two sales that takes back lines of the first alone books nothing of
+// the second, whatever the second's returns left of it: its lines have no share of it to keep. The second gave up a
+// free tea after a return had taken two of them with eight at 35.25, so that what its returns took of its priced tea
+// is more than what they carry gives its percent on.
+TEST_F(BillLineShares, AReturnOfTwoSalesBooksNothingOfTheSaleItTakesNoLineOf)
+{
+    UseVat(Db, VatIncluded, SalesBill, SalesReturnBill);
+    auto first = company.NewBill(SalesBill, client, {{tea, 4, 32.75}});
+    first->SetBillDiscount(0.79);
+    ASSERT_TRUE(first->SaveData());
+    auto second = company.NewBill(SalesBill, client, {{oil, 3, 51}, {tea, 12, 35.25}, {tea, 10, 0}});
+    second->SetBillDiscount(8.54);
+    ASSERT_TRUE(second->SaveData());
+
+    IntArray kept;
+    auto back = company.NewBill(SalesReturnBill, 0);
+    ASSERT_TRUE(back->LoadRef({second->bill_id}, kept));
+    for (TDc_bill_detail* line : back->bill_detailsList->Items())
+        line->SetUnitAmount(line->Material_ID == oil.Id ? 1 : line->Price() != 0 ? 8 : 2);
+    ASSERT_TRUE(back->SaveData());
+    Answers = {true};
+    second = Load(*second);
+    for (TDc_bill_detail* line : second->bill_detailsList->Items())
+        if (line->Price() == 0)
+            second->bill_detailsList->Delete(line, true);
+    ASSERT_TRUE(second->SaveData());
+
+    back = company.NewBill(SalesReturnBill, 0);
+    ASSERT_TRUE(back->LoadRef({first->bill_id, second->bill_id}, kept));
+    for (TDc_bill_detail* line : back->bill_detailsList->Items())
+        if (line->bd_Ref_uuid() != first->bill_uuid)
+            back->bill_detailsList->Delete(line, true);
+        else
+            line->SetUnitAmount(2);
+    ASSERT_EQ(back->bill_detailsList->Count(), 1);
+    // Half of the first's 0.79.
+    EXPECT_NEAR(double(back->BillDiscount()), 0.4, 0.011);
+    ASSERT_TRUE(back->SaveData());
+    const TQuery lines =
+        Db.Query(Sql("select sum(bd_backdisc) as discount from bill_detail where Bill_ID = {}", back->bill_id));
+    EXPECT_AMOUNT(lines["discount"].AsFloat(), double(Load(*back)->BillDiscount()));
+}
+
 namespace {
 
 // A change to a stored return opened again: a line of a sale removed, its quantity set, or added back whole.
