@@ -1616,9 +1616,10 @@ void TBC_bill::FollowPercent(const Adjustment& which, Extended base)
     }
     const Extended percent = which.IsDiscount ? FOriginPercents.first : FOriginPercents.second;
     Extended value = ShareOfOrigins(which, base);
-    if (!FStoredReturn)
+    if (!FStoredReturn) {
         value = LeftGivenOtherReturns(which, value, base);
-    else {
+        value = WhatLinesKeepOfSeveral(which, value);
+    } else {
         const auto pick = [&](const std::pair<Extended, Extended>& pair) {
             return which.IsDiscount ? pair.first : pair.second;
         };
@@ -1729,6 +1730,17 @@ Extended TBC_bill::LeftGivenOtherReturns(const Adjustment& which, Extended value
     if (which.IsDiscount && base > 0)
         left = std::min(left, Round(base));
     return left + tax;
+}
+
+// A return being made of several sales on a type without VAT books what its lines keep of each sale, as it does once
+// it is stored and opened again: where one of them gave up a line after a return took it, what the returns took of it
+// is counted by its lines left for the value, by what they took for the lines' shares, and the two part by a cent.
+Extended TBC_bill::WhatLinesKeepOfSeveral(const Adjustment& which, Extended value) const
+{
+    if (FOriginParts.size() < 2)
+        return value;
+    const std::optional<Extended> kept = KeptOfOriginsAtNoRate(which, BasesByOrigin());
+    return kept ? RoundExt(*kept + (which.IsDiscount ? 0 : ReturnedTableTax().first)) : value;
 }
 
 // Of several sales, what the others leave of those that have no priced line here: their percents on what the returns
