@@ -638,6 +638,8 @@ private:
     Extended Following(const Adjustment& which, Extended percent, Extended base) const;
     void FollowPercent(const Adjustment& which, Extended base);
     Extended LeftGivenOtherReturns(const Adjustment& which, Extended value, Extended base) const;
+    Extended LeftOfSalesNotHere(const Adjustment& which) const;
+    Extended WhatLinesKeepOfSeveral(const Adjustment& which, Extended value) const;
     struct SaleShare
     {
         Extended Here = 0, Before = 0;  // of the sale's value, what these lines take, and what those before took

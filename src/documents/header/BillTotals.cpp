@@ -1664,9 +1664,10 @@ void TBC_bill::FollowPercent(const Adjustment& which, Extended base)
     }
     const Extended percent = which.IsDiscount ? FOriginPercents.first : FOriginPercents.second;
     Extended value = ShareOfOrigins(which, base);
-    if (!FStoredReturn)
+    if (!FStoredReturn) {
         value = LeftGivenOtherReturns(which, value, base);
-    else {
+        value = WhatLinesKeepOfSeveral(which, value);
+    } else {
         const auto pick = [&](const std::pair<Extended, Extended>& pair) {
             return which.IsDiscount ? pair.first : pair.second;
         };
@@ -1777,10 +1778,45 @@ Extended TBC_bill::LeftGivenOtherReturns(const Adjustment& which, Extended value
         !std::ranges::all_of(origins, [this](const OriginRates& origin) { return TakesRestOfSale(origin); }))
         return value;
     const Extended tax = which.IsDiscount ? 0 : ReturnedTableTax().first;
-    Extended left = std::max<Extended>(0, RoundExt(value - tax + before - carried));
+    Extended left = std::max<Extended>(0, RoundExt(value - tax + before - carried - LeftOfSalesNotHere(which)));
     if (which.IsDiscount && base > 0)
         left = std::min(left, Round(base));
     return left + tax;
+}
+
+// A return being made of several sales on a type without VAT books what its lines keep of each sale, as it does once
+// it is stored and opened again: where one of them gave up a line after a return took it, what the returns took of it
+// is counted by its lines left for the value, by what they took for the lines' shares, and the two part by a cent.
+Extended TBC_bill::WhatLinesKeepOfSeveral(const Adjustment& which, Extended value) const
+{
+    if (FOriginParts.size() < 2)
+        return value;
+    const std::optional<Extended> kept = KeptOfOriginsAtNoRate(which, BasesByOrigin());
+    return kept ? RoundExt(*kept + (which.IsDiscount ? 0 : ReturnedTableTax().first)) : value;
+}
+
+// Of several sales, what the others leave of those that have no priced line here: their percents on what the returns
+// took of them less what the others' lines carry of them. It is not this return's to take: a sale gives only the lines
+// of it a share, and this one has none to keep it on. Nothing where what the others carry of such a sale is not known.
+Extended TBC_bill::LeftOfSalesNotHere(const Adjustment& which) const
+{
+    if (FOriginParts.size() < 2)
+        return 0;
+    const std::map<QString, Extended> bases = BasesByOrigin();
+    Extended left = 0;
+    for (const OriginPart& part : FOriginParts) {
+        if (const auto found = bases.find(part.Uuid); found != bases.end() && found->second != 0)
+            continue;
+        const auto origin = std::ranges::find(FOriginRates, part.Uuid, &OriginRates::Sale);
+        if (origin == FOriginRates.end() || !origin->CarriedKnown || !origin->SharesKnown)
+            continue;
+        Extended carried = 0;
+        for (const auto& [rate, shares] : origin->SharesCarried)
+            carried += which.IsDiscount ? shares.Discount : shares.Addition;
+        const Extended percent = which.IsDiscount ? part.Percents.first : part.Percents.second;
+        left += Round(percent * part.Taken / 100) - carried;
+    }
+    return RoundExt(left);
 }
 
 // Of one sale with VAT at its rates, its value shared by the prices of its lines as they are, not rounded: what all

@@ -1091,6 +1091,101 @@ TEST_F(BillLineShares, AnEditedReturnOfSeveralSalesKeepsEachSalesShare)
     EXPECT_THAT(company.Balance(client.Account), IsAmount(0));
 }
 
+// Where the prices include the VAT, a return of two sales that takes back lines of the first alone books nothing of
+// the second, whatever the second's returns left of it: its lines have no share of it to keep. The second gave up a
+// free tea after a return had taken two of them with eight at 35.25, so that what its returns took of its priced tea
+// is more than what they carry gives its percent on.
+TEST_F(BillLineShares, AReturnOfTwoSalesBooksNothingOfTheSaleItTakesNoLineOf)
+{
+    UseVat(Db, VatIncluded, SalesBill, SalesReturnBill);
+    auto first = company.NewBill(SalesBill, client, {{tea, 4, 32.75}});
+    first->SetBillDiscount(0.79);
+    ASSERT_TRUE(first->SaveData());
+    auto second = company.NewBill(SalesBill, client, {{oil, 3, 51}, {tea, 12, 35.25}, {tea, 10, 0}});
+    second->SetBillDiscount(8.54);
+    ASSERT_TRUE(second->SaveData());
+
+    IntArray kept;
+    auto back = company.NewBill(SalesReturnBill, 0);
+    ASSERT_TRUE(back->LoadRef({second->bill_id}, kept));
+    for (TDc_bill_detail* line : back->bill_detailsList->Items())
+        line->SetUnitAmount(line->Material_ID == oil.Id ? 1 : line->Price() != 0 ? 8 : 2);
+    ASSERT_TRUE(back->SaveData());
+    Answers = {true};
+    second = Load(*second);
+    for (TDc_bill_detail* line : second->bill_detailsList->Items())
+        if (line->Price() == 0)
+            second->bill_detailsList->Delete(line, true);
+    ASSERT_TRUE(second->SaveData());
+
+    back = company.NewBill(SalesReturnBill, 0);
+    ASSERT_TRUE(back->LoadRef({first->bill_id, second->bill_id}, kept));
+    for (TDc_bill_detail* line : back->bill_detailsList->Items())
+        if (line->bd_Ref_uuid() != first->bill_uuid)
+            back->bill_detailsList->Delete(line, true);
+        else
+            line->SetUnitAmount(2);
+    ASSERT_EQ(back->bill_detailsList->Count(), 1);
+    // Half of the first's 0.79.
+    EXPECT_NEAR(double(back->BillDiscount()), 0.4, 0.011);
+    ASSERT_TRUE(back->SaveData());
+    const TQuery lines =
+        Db.Query(Sql("select sum(bd_backdisc) as discount from bill_detail where Bill_ID = {}", back->bill_id));
+    EXPECT_AMOUNT(lines["discount"].AsFloat(), double(Load(*back)->BillDiscount()));
+}
+
+// The same sales on a type without VAT, returned by one return of a line of each and then by one of all that is left:
+// each books what its lines keep, though the second sale's returns took two free teas that count as priced ones since.
+TEST_F(BillLineShares, AReturnOfTwoSalesWithoutVatBooksWhatItsLinesKeep)
+{
+    auto first = company.NewBill(SalesBill, client, {{tea, 4, 32.75}});
+    first->SetBillDiscount(0.79);
+    ASSERT_TRUE(first->SaveData());
+    auto second = company.NewBill(SalesBill, client, {{oil, 3, 51}, {tea, 12, 35.25}, {tea, 10, 0}});
+    second->SetBillDiscount(8.54);
+    ASSERT_TRUE(second->SaveData());
+
+    IntArray kept;
+    auto back = company.NewBill(SalesReturnBill, 0);
+    ASSERT_TRUE(back->LoadRef({second->bill_id}, kept));
+    for (TDc_bill_detail* line : back->bill_detailsList->Items())
+        line->SetUnitAmount(line->Material_ID == oil.Id ? 1 : line->Price() != 0 ? 8 : 2);
+    ASSERT_TRUE(back->SaveData());
+    Answers = {true};
+    second = Load(*second);
+    for (TDc_bill_detail* line : second->bill_detailsList->Items())
+        if (line->Price() == 0)
+            second->bill_detailsList->Delete(line, true);
+    ASSERT_TRUE(second->SaveData());
+
+    const auto keptOf = [&](const TBC_bill& bill) {
+        return Db
+            .Query(Sql("select sum(bd_backdisc) as discount from bill_detail where Bill_ID = {}",
+                       bill.bill_id))["discount"]
+            .AsFloat();
+    };
+    for (const bool rest : {false, true}) {
+        SCOPED_TRACE(rest ? "all that is left" : "a tea of each");
+        back = company.NewBill(SalesReturnBill, 0);
+        ASSERT_TRUE(back->LoadRef({first->bill_id, second->bill_id}, kept));
+        if (!rest) {
+            for (TDc_bill_detail* line : back->bill_detailsList->Items())
+                if (line->Material_ID != tea.Id)
+                    back->bill_detailsList->Delete(line, true);
+                else
+                    line->SetUnitAmount(line->bd_Ref_uuid() == first->bill_uuid ? 2 : 1);
+        }
+        const Extended shown = back->BillDiscount();
+        ASSERT_TRUE(back->SaveData());
+        EXPECT_AMOUNT(keptOf(*back), double(shown));
+        EXPECT_AMOUNT(Load(*back)->BillDiscount(), double(shown));
+        Answers = {true};
+        ASSERT_TRUE(Load(*back)->SaveData());
+        EXPECT_AMOUNT(Load(*back)->BillDiscount(), double(shown));
+        EXPECT_AMOUNT(keptOf(*back), double(shown));
+    }
+}
+
 namespace {
 
 // A change to a stored return opened again: a line of a sale removed, its quantity set, or added back whole.
