@@ -923,6 +923,9 @@ private:
     bool FSharesOfKeptReturn = false;  // the shares as stored are those that it keeps while it stands so
     void KeepReturnFiguresAsStored();
     bool KeepsReturnAsStored() const;
+    void CostTaxedReturnAsItsOwn();
+    void KeepRestOnLastPart(const OriginRates& origin, bool discount, const std::map<QString, Extended>& lastRateOf,
+                            Extended& rest, const std::function<void(const RateVat&)>& post);
     void KeepAdjustmentVatAsStored();
     Extended KeepStandingShares(const Adjustment& which, std::vector<RateVat>& parts);
     const KeptReturnFigures::StoredLine* StoredFiguresOf(const TDc_bill_detail& line) const;
