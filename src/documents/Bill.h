@@ -753,6 +753,7 @@ private:
         RateShare Shares;  // of the sale's discount and addition, where every line kept them
         bool SharesKnown = true;
         Extended Vat = 0;  // that the lines booked
+        Extended Net = 0;  // so too
     };
     std::optional<std::map<Extended, GoneAsStored>> GoneLinesAsStored(const QString& origin) const;
     // Where the prices include the VAT, a return carries back, of each sale's discount and addition, what they carried

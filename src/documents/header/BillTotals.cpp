@@ -544,7 +544,11 @@ void TBC_bill::ShareReturnOverOrigins()
             RateShare& kept = FRateSharesOfOrigins[{part.Uuid, rate}];
             kept.Discount = ValueAt(discounts, rate);
             kept.Addition = ValueAt(additions, rate);
-            const Extended deduction = RoundExt(kept.Discount - kept.Addition);
+            Extended deduction = RoundExt(kept.Discount - kept.Addition);
+            // Standing as stored, in the company's currency, they keep the net that they booked, the cent of the
+            // rounding that they took with it.
+            if (stored && sharesKept && FCur_Id == FSession.AccFunctions->GetBasicCurrencyId())
+                deduction = RoundExt(took - stored->at(rate).Net);
             Extended vat = 0;
             if (withVat)
                 vat = stored ? stored->at(rate).Vat : Round((took - deduction) * rate / 100);
@@ -1173,6 +1177,7 @@ std::optional<std::map<Extended, TBC_bill::GoneAsStored>> TBC_bill::GoneLinesAsS
             return std::nullopt;
         GoneAsStored& part = atRates[line->bd_vatper()];
         part.Vat = RoundExt(part.Vat + found->second.Vat);
+        part.Net = RoundExt(part.Net + found->second.Net);
         if (!found->second.AtRate) {
             part.SharesKnown = false;
             continue;

@@ -2240,6 +2240,12 @@ INSTANTIATE_TEST_SUITE_P(
                             "btype_usettc = 1, btype_usevat = 1"},
         EditAfterDeleteCase{"LessOfTheSecondSaleGoneAtTwoRatesAtPricesWithVat", false, -1, 0,
                             "btype_usettc = 1, btype_usevat = 1", true},
+        // Where the VAT is on top, the lines of the sale gone that stand as stored keep the net that they booked, the
+        // cent of the rounding with it, as their twin's lines do (before, 24.10 where they booked 24.11, and the VAT
+        // 3.61 of the twin's 3.62).
+        EditAfterDeleteCase{"MoreOfTheOtherSaleWithVatOnTop", true, 0, 1, "btype_usevat = 1, btype_usettc = 0"},
+        EditAfterDeleteCase{"LessOfTheOthersBesideTwoWithVatOnTop", true, 0, -1, "btype_usevat = 1, btype_usettc = 0",
+                            false, true},
         EditAfterDeleteCase{"NothingWhenTheFirstIsGoneAtTwoRatesAtPricesWithVat", true, 0, 0,
                             "btype_usettc = 1, btype_usevat = 1", true},
         EditAfterDeleteCase{"NothingWhenTheFirstIsGoneAtTwoRatesWithoutVat", true, 0, 0, "btype_usevat = 0", true},
