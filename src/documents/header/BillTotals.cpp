@@ -2542,14 +2542,14 @@ bool TBC_bill::KeepsReturnAsStored() const
 }
 
 // A return of a restaurant's taxed bills stored with a figure of its own beside one that its sales give was costed with
-// both over all its lines by their prices, as a bill of its own figures is: opened again with its figures as typed, it
-// is costed so again, though its lines' stored figures are not taken over, and an unchanged save moves nothing. Its
-// lines still keep what they carry of the sales' at the rates, for the other returns of the sales to read.
+// both over all its lines by their prices, as a bill of its own figures is: opened again, its figure still its own, it
+// is costed so again, though its lines' stored figures are not taken over, and an unchanged save moves nothing; so
+// too where its lines or its figure changed, as it was costed the first time it was saved with it. Its lines still keep
+// what they carry of the sales' at the rates, for the other returns of the sales to read.
 void TBC_bill::CostTaxedReturnAsItsOwn()
 {
     const bool taxed = !FOriginTaxes.empty() || AddTbInfo.Addtb_id != 0 || AddTbInfo.havetax;
-    if (!taxed || !FStoredWithFiguresOfItsOwn || !FKeptReturn ||
-        (FKeptReturn->Typed && *FKeptReturn->Typed != AsTyped()) || !ReturnHasFiguresOfItsOwn())
+    if (!taxed || !FStoredWithFiguresOfItsOwn || !FKeptReturn || !ReturnHasFiguresOfItsOwn())
         return;
     FReturnedShares.clear();
     FReturnedDrift = 0;

@@ -2187,7 +2187,8 @@ TEST_F(UnchangedSave, AReturnWithoutTheDiscountInTheVatBaseGivesBackTheVatOfItsN
 // So in the company's currency, and for a return of a soap of each of two such sales, the second 7.3 % off: opened
 // again, the return is costed as it was saved, its figure of its own with the sales' discount over all its lines by
 // their prices (before, each line took its own sale's discount there: the VAT moved 4.95 -> 4.94, and a line's VAT
-// by a fraction of a cent where the sale is one).
+// by a fraction of a cent where the sale is one). Its lines changed then, its figure still its own, it is costed so at
+// that save too, and opened again it moves nothing (before, its soap's VAT moved 3.824 -> 3.822).
 TEST_F(UnchangedSave, AnAdditionTypedOnATaxedReturnCarriesItsVatFromItsSave)
 {
     session.Options->TaxAccId = company.AddAccount();
@@ -2204,10 +2205,11 @@ TEST_F(UnchangedSave, AnAdditionTypedOnATaxedReturnCarriesItsVatFromItsSave)
         QList<double> Discounts;  // of each sale, as a percent
         double Vat;               // before the addition
         double Addition, VatAdded, Total, VatBooked;
+        double VatOfBoth;  // with both soaps of each sale taken back
     };
-    for (const Case& c : {Case{"in dollars", true, {4.8639}, 2.44, 5.04, 2.5, 45.12, 9.38},
-                          Case{"in the company's currency", false, {4.8639}, 2.44, 5.04, 2.5, 45.12, 2.5},
-                          Case{"of two sales", false, {4.8639, 7.3}, 4.82, 9.99, 4.95, 89.14, 4.95}}) {
+    for (const Case& c : {Case{"in dollars", true, {4.8639}, 2.44, 5.04, 2.5, 45.12, 9.38, 4.95},
+                          Case{"in the company's currency", false, {4.8639}, 2.44, 5.04, 2.5, 45.12, 2.5, 4.95},
+                          Case{"of two sales", false, {4.8639, 7.3}, 4.82, 9.99, 4.95, 89.14, 4.95, 9.77}}) {
         SCOPED_TRACE(c.Name);
         IntArray sales;
         for (const double discount : c.Discounts) {
@@ -2256,5 +2258,14 @@ TEST_F(UnchangedSave, AnAdditionTypedOnATaxedReturnCarriesItsVatFromItsSave)
         }
         Answers = QList<bool>(40, true);
         ExpectBillResavesChangeNothing(*added);
+
+        auto more = Load(*added);
+        for (const auto& line : *more->bill_detailsList)
+            line->SetUnitAmount(2);
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(more->SaveData());
+        EXPECT_AMOUNT(more->BillVat(), c.VatOfBoth);
+        Answers = QList<bool>(40, true);
+        ExpectBillResavesChangeNothing(*more);
     }
 }
