@@ -759,6 +759,7 @@ private:
         RateShare Shares;  // of the sale's discount and addition, where every line kept them
         bool SharesKnown = true;
         Extended Vat = 0;  // that the lines booked
+        Extended Net = 0;  // so too
     };
     std::optional<std::map<Extended, GoneAsStored>> GoneLinesAsStored(const QString& origin) const;
     // Where the prices include the VAT, a return carries back, of each sale's discount and addition, what they carried
@@ -935,6 +936,9 @@ private:
     bool FSharesOfKeptReturn = false;  // the shares as stored are those that it keeps while it stands so
     void KeepReturnFiguresAsStored();
     bool KeepsReturnAsStored() const;
+    void CostTaxedReturnAsItsOwn();
+    void KeepRestOnLastPart(const OriginRates& origin, bool discount, const std::map<QString, Extended>& lastRateOf,
+                            Extended& rest, const std::function<void(const RateVat&)>& post);
     void KeepAdjustmentVatAsStored();
     Extended KeepStandingShares(const Adjustment& which, std::vector<RateVat>& parts);
     const KeptReturnFigures::StoredLine* StoredFiguresOf(const TDc_bill_detail& line) const;

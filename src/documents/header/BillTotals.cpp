@@ -142,6 +142,7 @@ std::optional<Extended> TBC_bill::CalcLinesAndPostings()
 
     // The VAT is of the lines after their shares of the discount and the addition.
     ShareReturnOverOrigins();
+    CostTaxedReturnAsItsOwn();
     const bool hasTableData = AddTbInfo.Addtb_id != 0 || AddTbInfo.havetax;
     const Extended linesVat = DistributeCostAndVat(linesTotal) + (hasTableData ? AddTbInfo.bill_taxvatval : 0);
     FBillVat = Round(VatWithRoundingOfOrigins(linesVat));
@@ -567,7 +568,11 @@ void TBC_bill::ShareReturnOverOrigins()
             RateShare& kept = FRateSharesOfOrigins[{part.Uuid, rate}];
             kept.Discount = ValueAt(discounts, rate);
             kept.Addition = ValueAt(additions, rate);
-            const Extended deduction = RoundExt(kept.Discount - kept.Addition);
+            Extended deduction = RoundExt(kept.Discount - kept.Addition);
+            // Standing as stored, in the company's currency, they keep the net that they booked, the cent of the
+            // rounding that they took with it.
+            if (stored && sharesKept && FCur_Id == FSession.AccFunctions->GetBasicCurrencyId())
+                deduction = RoundExt(took - stored->at(rate).Net);
             Extended vat = 0;
             if (withVat)
                 vat = stored ? stored->at(rate).Vat : Round((took - deduction) * rate / 100);
@@ -965,6 +970,13 @@ void TBC_bill::SplitAdjustmentVat()
                         gross = RoundExt(gross + part);
                         vat = RoundExt(vat + (rate != 0 ? vatOf(part, rate) : 0));
                     }
+            // So does the one sale left beside sales deleted under the return: their lines keep what they stored, and
+            // its own last part the rest of what the return books, with its VAT there.
+            if (const OriginRates* keeper = sole ? nullptr : SoleOriginBesideGone();
+                keeper && rest != 0 && (which->IsDiscount ? keeper->Discount : keeper->Addition) != 0)
+                KeepRestOnLastPart(*keeper, which->IsDiscount, lastRateOf, rest, [&](const RateVat& part) {
+                    add(*parts, part, keeper->Uuid.isEmpty() ? nullptr : &keeper->Uuid);
+                });
             // Of several sales, what each one's percent gives on its own lines here beside its shares at the rates is
             // that sale's: its last part here keeps it with its VAT at that rate, and is posted there, so that the
             // lines keep what the return books and the VAT that it posts. So for the sales left beside sales deleted
@@ -1018,6 +1030,33 @@ void TBC_bill::SplitAdjustmentVat()
     FDiscountVat = Round(SumOf(FDiscountVatByRate));
     FAdditionVat = Round(SumOf(FAdditionVatByRate));
     KeepAdjustmentVatAsStored();
+}
+
+// The origin's last part here at its rate takes the rest of what the return books, its VAT as the part carries it: out
+// of the part's gross with the rest, not the rest's VAT rounded on its own. Nothing of the rest is left then.
+void TBC_bill::KeepRestOnLastPart(const OriginRates& origin, bool discount,
+                                  const std::map<QString, Extended>& lastRateOf, Extended& rest,
+                                  const std::function<void(const RateVat&)>& post)
+{
+    const auto rate = lastRateOf.find(origin.Sale);
+    if (rate == lastRateOf.end())
+        return;
+    const auto kept = FRateSharesOfOrigins.find({origin.Sale, rate->second});
+    if (kept == FRateSharesOfOrigins.end())
+        return;
+    const Extended at = rate->second;
+    const auto vatAt = [&](Extended amount) {
+        return at == 0 || origin.VatInLines ? Extended(0)
+               : origin.VatOnTop            ? Round(amount * at / 100)
+                                            : AdjustmentVatAt(amount, at);
+    };
+    Extended& gross = discount ? kept->second.Discount : kept->second.Addition;
+    Extended& vat = discount ? kept->second.DiscountVat : kept->second.AdditionVat;
+    const Extended restVat = RoundExt(vatAt(RoundExt(gross + rest)) - vatAt(gross));
+    gross = RoundExt(gross + rest);
+    vat = RoundExt(vat + restVat);
+    post({at, restVat, rest});
+    rest = 0;
 }
 
 // Of a return of several sales that follows them, what each sale's percent gives on its own lines here less what they
@@ -1186,6 +1225,7 @@ std::optional<std::map<Extended, TBC_bill::GoneAsStored>> TBC_bill::GoneLinesAsS
             return std::nullopt;
         GoneAsStored& part = atRates[line->bd_vatper()];
         part.Vat = RoundExt(part.Vat + found->second.Vat);
+        part.Net = RoundExt(part.Net + found->second.Net);
         if (!found->second.AtRate) {
             part.SharesKnown = false;
             continue;
@@ -2643,6 +2683,20 @@ bool TBC_bill::KeepsReturnAsStored() const
     // beside its addition, on terms that its lines' stored figures do not tell apart.
     const bool taxed = !FOriginTaxes.empty() || AddTbInfo.Addtb_id != 0 || AddTbInfo.havetax;
     return FKeptReturn && !taxed && (!FKeptReturn->Typed || *FKeptReturn->Typed == AsTyped());
+}
+
+// A return of a restaurant's taxed bills stored with a figure of its own beside one that its sales give was costed with
+// both over all its lines by their prices, as a bill of its own figures is: opened again, its figure still its own, it
+// is costed so again, though its lines' stored figures are not taken over, and an unchanged save moves nothing; so
+// too where its lines or its figure changed, as it was costed the first time it was saved with it. Its lines still keep
+// what they carry of the sales' at the rates, for the other returns of the sales to read.
+void TBC_bill::CostTaxedReturnAsItsOwn()
+{
+    const bool taxed = !FOriginTaxes.empty() || AddTbInfo.Addtb_id != 0 || AddTbInfo.havetax;
+    if (!taxed || !FStoredWithFiguresOfItsOwn || !FKeptReturn || !ReturnHasFiguresOfItsOwn())
+        return;
+    FReturnedShares.clear();
+    FReturnedDrift = 0;
 }
 
 bool TBC_bill::ReturnHasFiguresOfItsOwn() const

@@ -2233,6 +2233,19 @@ INSTANTIATE_TEST_SUITE_P(
                             "btype_usevat = 1, btype_usettc = 0"},
         EditAfterDeleteCase{"NothingWhenTheFirstIsGoneAtPricesWithVat", true, 0, 0,
                             "btype_usettc = 1, btype_usevat = 1"},
+        // Where the prices include the VAT, the one sale left beside the sale gone takes on its own last part the rest
+        // of what the return books, as the one left beside the sales gone does where the VAT is on top (before, its
+        // teas kept 1.88 of its addition where the return books 1.87, and its twin's 1.87).
+        EditAfterDeleteCase{"ItsLinesOfTheSecondSaleGoneTakenOffAtPricesWithVat", false, -3, 0,
+                            "btype_usettc = 1, btype_usevat = 1"},
+        EditAfterDeleteCase{"LessOfTheSecondSaleGoneAtTwoRatesAtPricesWithVat", false, -1, 0,
+                            "btype_usettc = 1, btype_usevat = 1", true},
+        // Where the VAT is on top, the lines of the sale gone that stand as stored keep the net that they booked, the
+        // cent of the rounding with it, as their twin's lines do (before, 24.10 where they booked 24.11, and the VAT
+        // 3.61 of the twin's 3.62).
+        EditAfterDeleteCase{"MoreOfTheOtherSaleWithVatOnTop", true, 0, 1, "btype_usevat = 1, btype_usettc = 0"},
+        EditAfterDeleteCase{"LessOfTheOthersBesideTwoWithVatOnTop", true, 0, -1, "btype_usevat = 1, btype_usettc = 0",
+                            false, true},
         EditAfterDeleteCase{"NothingWhenTheFirstIsGoneAtTwoRatesAtPricesWithVat", true, 0, 0,
                             "btype_usettc = 1, btype_usevat = 1", true},
         EditAfterDeleteCase{"NothingWhenTheFirstIsGoneAtTwoRatesWithoutVat", true, 0, 0, "btype_usevat = 0", true},

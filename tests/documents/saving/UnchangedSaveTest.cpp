@@ -2184,6 +2184,11 @@ TEST_F(UnchangedSave, AReturnWithoutTheDiscountInTheVatBaseGivesBackTheVatOfItsN
 // soap 2 x 39.50 at 5 %, 4.8639 % off. A soap taken back gives back its share of the discount, of the tax and of their
 // VAT; an addition of 3.25 % typed on it then is its own, 1.28 beside the tax's 3.76, and carries the soap's VAT from
 // the save that writes it on, 0.06, as it does opened again: an unchanged save moves neither the VAT nor the total.
+// So in the company's currency, and for a return of a soap of each of two such sales, the second 7.3 % off: opened
+// again, the return is costed as it was saved, its figure of its own with the sales' discount over all its lines by
+// their prices (before, each line took its own sale's discount there: the VAT moved 4.95 -> 4.94, and a line's VAT
+// by a fraction of a cent where the sale is one). Its lines changed then, its figure still its own, it is costed so at
+// that save too, and opened again it moves nothing (before, its soap's VAT moved 3.824 -> 3.822).
 TEST_F(UnchangedSave, AnAdditionTypedOnATaxedReturnCarriesItsVatFromItsSave)
 {
     session.Options->TaxAccId = company.AddAccount();
@@ -2193,41 +2198,74 @@ TEST_F(UnchangedSave, AnAdditionTypedOnATaxedReturnCarriesItsVatFromItsSave)
     const int dollar = company.AddCurrency({.Rate = 3.75L});
     const int type = company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 1"});
     const int returnType = company.AddBillType({.Like = SalesReturnBill, .Set = "btype_usevat = 1"});
-    auto sale = company.NewBill(type, client);
-    sale->Setcur_id(dollar);
-    company.AddLine(*sale, {.Material = oil, .Quantity = 4, .Price = 22.5});
-    company.AddLine(*sale, {.Material = soap, .Quantity = 2, .Price = 39.5});
-    sale->SetBillDiscountPercent(4.8639);
-    sale->AddTbInfo = {.TaxPer = 10, .havetax = true};
-    sale->CalcBill();
-    ASSERT_TRUE(sale->SaveData());
-    auto back = company.NewBill(returnType, 0);
-    IntArray kept;
-    ASSERT_TRUE(back->LoadRef({sale->bill_id}, kept));
-    back->bill_detailsList->Delete(&Line(*back, 0), true);
-    Line(*back, 0).SetUnitAmount(1);
-    Answers = QList<bool>(20, true);
-    ASSERT_TRUE(back->SaveData());
-    EXPECT_AMOUNT(back->BillVat(), 2.44);
-
-    auto added = Load(*back);
-    added->SetBillAddPercent(3.25);
-    Answers = QList<bool>(20, true);
-    ASSERT_TRUE(added->SaveData());
-    EXPECT_AMOUNT(added->BillAdd(), 5.04);
-    EXPECT_AMOUNT(added->BillVat(), 2.5);
-    EXPECT_AMOUNT(added->BillTotal(), 45.12);
-    const auto stored = [&] {
-        return Db.RunSelect(Sql("select concat(Bill_VAtVal, ' ', total) from bill where Bill_ID = {}", added->bill_id),
-                            QString());
+    struct Case
+    {
+        const char* Name;
+        bool Dollars;
+        QList<double> Discounts;  // of each sale, as a percent
+        double Vat;               // before the addition
+        double Addition, VatAdded, Total, VatBooked;
+        double VatOfBoth;  // with both soaps of each sale taken back
     };
-    const QString written = stored();
-    for (int save = 0; save < 2; ++save) {
-        auto again = Load(*added);
-        EXPECT_AMOUNT(again->BillVat(), 2.5) << "opened " << save;
+    for (const Case& c : {Case{"in dollars", true, {4.8639}, 2.44, 5.04, 2.5, 45.12, 9.38, 4.95},
+                          Case{"in the company's currency", false, {4.8639}, 2.44, 5.04, 2.5, 45.12, 2.5, 4.95},
+                          Case{"of two sales", false, {4.8639, 7.3}, 4.82, 9.99, 4.95, 89.14, 4.95, 9.77}}) {
+        SCOPED_TRACE(c.Name);
+        IntArray sales;
+        for (const double discount : c.Discounts) {
+            auto sale = company.NewBill(type, client);
+            if (c.Dollars)
+                sale->Setcur_id(dollar);
+            company.AddLine(*sale, {.Material = oil, .Quantity = 4, .Price = 22.5});
+            company.AddLine(*sale, {.Material = soap, .Quantity = 2, .Price = 39.5});
+            sale->SetBillDiscountPercent(discount);
+            sale->AddTbInfo = {.TaxPer = 10, .havetax = true};
+            sale->CalcBill();
+            ASSERT_TRUE(sale->SaveData());
+            sales << sale->bill_id;
+        }
+        auto back = company.NewBill(returnType, 0);
+        IntArray kept;
+        ASSERT_TRUE(back->LoadRef(sales, kept));
+        for (TDc_bill_detail* line : back->bill_detailsList->Items())
+            if (line->Material_ID == oil.Id)
+                back->Delete(*line);
+        for (const auto& line : *back->bill_detailsList)
+            line->SetUnitAmount(1);
         Answers = QList<bool>(20, true);
-        ASSERT_TRUE(again->SaveData());
-        EXPECT_EQ(stored(), written) << "saved again " << save;
-        EXPECT_THAT(VatAccountOf(*again), IsAmount(9.38)) << "saved again " << save;
+        ASSERT_TRUE(back->SaveData());
+        EXPECT_AMOUNT(back->BillVat(), c.Vat);
+
+        auto added = Load(*back);
+        added->SetBillAddPercent(3.25);
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(added->SaveData());
+        EXPECT_AMOUNT(added->BillAdd(), c.Addition);
+        EXPECT_AMOUNT(added->BillVat(), c.VatAdded);
+        EXPECT_AMOUNT(added->BillTotal(), c.Total);
+        const auto stored = [&] {
+            return Db.RunSelect(
+                Sql("select concat(Bill_VAtVal, ' ', total) from bill where Bill_ID = {}", added->bill_id), QString());
+        };
+        const QString written = stored();
+        for (int save = 0; save < 2; ++save) {
+            auto again = Load(*added);
+            EXPECT_AMOUNT(again->BillVat(), c.VatAdded) << "opened " << save;
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(again->SaveData());
+            EXPECT_EQ(stored(), written) << "saved again " << save;
+            EXPECT_THAT(VatAccountOf(*again), IsAmount(c.VatBooked)) << "saved again " << save;
+        }
+        Answers = QList<bool>(40, true);
+        ExpectBillResavesChangeNothing(*added);
+
+        auto more = Load(*added);
+        for (const auto& line : *more->bill_detailsList)
+            line->SetUnitAmount(2);
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(more->SaveData());
+        EXPECT_AMOUNT(more->BillVat(), c.VatOfBoth);
+        Answers = QList<bool>(40, true);
+        ExpectBillResavesChangeNothing(*more);
     }
 }
