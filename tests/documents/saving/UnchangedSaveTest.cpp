@@ -347,6 +347,44 @@ TEST_F(UnchangedSave, AReturnWhoseFiguresWereTypedKeepsThemAsItsOwn)
     }
 }
 
+// In dollars at 3.75, on a type whose prices include the VAT, a return of one of five cakes at 1.73 and 5 %, opened
+// again and given an addition of 8.5 % of its own, then a discount of 17 % as well: the addition of 0.15 carries 0.01
+// of VAT out of its gross, as the discount of 0.29 does, though its lines keep nothing of their sale's. Opened and
+// saved again unchanged, each books what its edit booked: the VAT of a figure so small is within the cent of what the
+// lines keep, but that is none of it.
+TEST_F(UnchangedSave, AReturnInAnotherCurrencyKeepsTheVatOfItsOwnSmallFigures)
+{
+    const TestMaterial cake = company.AddMaterial({.Name = "Cake", .VatPercent = 5});
+    const int type = company.AddBillType({.Like = SalesBill, .Set = "btype_usettc = 1"});
+    const int returnType = company.AddBillType({.Like = SalesReturnBill, .Set = "btype_usettc = 1"});
+    auto sale = company.NewBill(type, client);
+    sale->Setcur_id(company.AddCurrency({.Rate = 3.75L}));
+    company.AddLine(*sale, {cake, 5, 1.73});
+    ASSERT_TRUE(sale->SaveData());
+    auto back = company.NewReturn(returnType, sale->bill_id);
+    Line(*back, 0).SetUnitAmount(1);
+    ASSERT_TRUE(back->SaveData());
+    struct Case
+    {
+        const char* Typed;
+        std::function<void(TBC_bill&)> Type;
+        double Vat, Total;
+    };
+    for (const Case& c :
+         {Case{"an addition", [](TBC_bill& bill) { bill.SetBillAddPercent(8.5); }, 0.09, 1.88},
+          Case{"a discount beside it", [](TBC_bill& bill) { bill.SetBillDiscountPercent(17); }, 0.08, 1.59}}) {
+        SCOPED_TRACE(c.Typed);
+        auto typed = Load(*back);
+        c.Type(*typed);
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(typed->SaveData());
+        EXPECT_AMOUNT(typed->BillVat(), c.Vat);
+        EXPECT_AMOUNT(typed->BillTotal(), c.Total);
+        Answers = QList<bool>(40, true);
+        ExpectBillResavesChangeNothing(*typed);
+    }
+}
+
 // A bill of a type whose prices include the VAT and that shows it apart, stored while such a type took the VAT on top
 // of the prices: tea 3 x 35.50 at 15 %, a tenth off and an addition of 5,000 carried 15.98 of VAT on the tea, 1.60 on
 // the discount and 750 on the addition, 764.38 of the 5,095.85 paid. Opened and saved again unchanged, it books what it
