@@ -2758,6 +2758,19 @@ void TBC_bill::KeepAdjustmentVatAsStored()
         part.Addition.Vat += vat + discountVat;
         part.Addition.Gross += gross + discountGross;
     }
+    // In another currency what the lines kept of their sales' discount and addition is all that tells what they
+    // carried, and it is the bill's only where it comes to the bill's figure: a discount or an addition of the return's
+    // own, of which its lines keep nothing, carries the VAT that it gives as it stands.
+    if (foreign) {
+        Extended keptDiscount = 0, keptAddition = 0;
+        for (const auto& [key, part] : parts) {
+            keptDiscount += part.Discount.Gross;
+            keptAddition += part.Addition.Gross;
+        }
+        if ((discount && Round(keptDiscount) != Round(FBillDiscount)) ||
+            (addition && Round(keptAddition) != Round(FBillAdd)))
+            return;
+    }
     Extended bookedDiscount = 0, bookedAddition = 0;
     for (const auto& [key, part] : parts) {
         bookedDiscount += part.Discount.Vat;

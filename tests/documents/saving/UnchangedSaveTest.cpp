@@ -347,6 +347,110 @@ TEST_F(UnchangedSave, AReturnWhoseFiguresWereTypedKeepsThemAsItsOwn)
     }
 }
 
+// In dollars at 3.75, on a type whose prices include the VAT, a return of one of five cakes at 1.73 and 5 %, opened
+// again and given an addition of 8.5 % of its own, then a discount of 17 % as well: the addition of 0.15 carries 0.01
+// of VAT out of its gross, as the discount of 0.29 does, though its lines keep nothing of their sale's. Opened and
+// saved again unchanged, each books what its edit booked: the VAT of a figure so small is within the cent of what the
+// lines keep, but that is none of it.
+TEST_F(UnchangedSave, AReturnInAnotherCurrencyKeepsTheVatOfItsOwnSmallFigures)
+{
+    const TestMaterial cake = company.AddMaterial({.Name = "Cake", .VatPercent = 5});
+    const int type = company.AddBillType({.Like = SalesBill, .Set = "btype_usettc = 1"});
+    const int returnType = company.AddBillType({.Like = SalesReturnBill, .Set = "btype_usettc = 1"});
+    auto sale = company.NewBill(type, client);
+    sale->Setcur_id(company.AddCurrency({.Rate = 3.75L}));
+    company.AddLine(*sale, {cake, 5, 1.73});
+    ASSERT_TRUE(sale->SaveData());
+    auto back = company.NewReturn(returnType, sale->bill_id);
+    Line(*back, 0).SetUnitAmount(1);
+    ASSERT_TRUE(back->SaveData());
+    struct Case
+    {
+        const char* Typed;
+        std::function<void(TBC_bill&)> Type;
+        double Vat, Total;
+    };
+    for (const Case& c :
+         {Case{"an addition", [](TBC_bill& bill) { bill.SetBillAddPercent(8.5); }, 0.09, 1.88},
+          Case{"a discount beside it", [](TBC_bill& bill) { bill.SetBillDiscountPercent(17); }, 0.08, 1.59}}) {
+        SCOPED_TRACE(c.Typed);
+        auto typed = Load(*back);
+        c.Type(*typed);
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(typed->SaveData());
+        EXPECT_AMOUNT(typed->BillVat(), c.Vat);
+        EXPECT_AMOUNT(typed->BillTotal(), c.Total);
+        Answers = QList<bool>(40, true);
+        ExpectBillResavesChangeNothing(*typed);
+    }
+}
+
+// Returns of two sales in dollars at 3.75 with 10 % off and 5 % added, tea 3 x 35.55 at 15 % and cake 7 x 1.33 at 5 %,
+// on a type whose prices include the VAT: one of a tea and three cakes of each sale beside two cakes of no sale, whose
+// lines keep 8.19 of the sales' discount beside its own 8.17, followed by a return of the rest; and one given 7 % off
+// of its own, then 0 %. In the company's money too. Opened and saved again unchanged, each writes back what it was
+// stored with, though its lines keep more or less of the sales' figures than it shows.
+TEST_F(UnchangedSave, AReturnWhoseLinesKeepOtherFiguresThanItsOwnSavesAgainUnchanged)
+{
+    const TestMaterial cake = company.AddMaterial({.Name = "Cake", .VatPercent = 5});
+    const int dollar = company.AddCurrency({.Rate = 3.75L});
+    const int type = company.AddBillType({.Like = SalesBill, .Set = "btype_usettc = 1"});
+    const int returnType = company.AddBillType({.Like = SalesReturnBill, .Set = "btype_usettc = 1"});
+    struct Case
+    {
+        const char* Name;
+        bool Foreign, TypedAndCleared;
+    };
+    for (const Case& c : {Case{"dollars, a line of no sale and the rest returned", true, false},
+                          Case{"dollars, a discount typed and cleared", true, true},
+                          Case{"the company's money, a line of no sale and the rest returned", false, false}}) {
+        SCOPED_TRACE(c.Name);
+        IdList sales;
+        for (int i = 0; i < 2; ++i) {
+            auto sale = company.NewBill(type, client);
+            if (c.Foreign)
+                sale->Setcur_id(dollar);
+            company.AddLine(*sale, {tea, 3, 35.55});
+            company.AddLine(*sale, {cake, 7, 1.33});
+            sale->SetBillDiscountPercent(10);
+            sale->SetBillAddPercent(5);
+            ASSERT_TRUE(sale->SaveData());
+            sales.append(sale->bill_id);
+        }
+        // Of what is left of the sales: a tea and three cakes of each, or all.
+        const auto newReturn = [&](bool part) {
+            auto back = company.NewBill(returnType, 0);
+            IntArray kept;
+            EXPECT_TRUE(back->LoadRef(sales, kept));
+            for (TDc_bill_detail* line : back->bill_detailsList->Items())
+                if (line->Material_ID != 0 && part)
+                    line->SetUnitAmount(line->Material_ID == tea.Id ? 1 : 3);
+            return back;
+        };
+        auto back = newReturn(true);
+        if (!c.TypedAndCleared)
+            company.AddLine(*back, {cake, 2, 1.37});
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(back->SaveData());
+        if (c.TypedAndCleared) {
+            for (const double percent : {7.0, 0.0}) {
+                auto typed = Load(*back);
+                typed->SetBillDiscountPercent(percent);
+                Answers = QList<bool>(20, true);
+                ASSERT_TRUE(typed->SaveData());
+            }
+        } else {
+            auto rest = newReturn(false);
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(rest->SaveData());
+            Answers = QList<bool>(40, true);
+            ExpectBillResavesChangeNothing(*rest);
+        }
+        Answers = QList<bool>(40, true);
+        ExpectBillResavesChangeNothing(*back);
+    }
+}
+
 // A bill of a type whose prices include the VAT and that shows it apart, stored while such a type took the VAT on top
 // of the prices: tea 3 x 35.50 at 15 %, a tenth off and an addition of 5,000 carried 15.98 of VAT on the tea, 1.60 on
 // the discount and 750 on the addition, 764.38 of the 5,095.85 paid. Opened and saved again unchanged, it books what it
