@@ -634,6 +634,7 @@ private:
     Extended Following(const Adjustment& which, Extended percent, Extended base) const;
     void FollowPercent(const Adjustment& which, Extended base);
     Extended LeftGivenOtherReturns(const Adjustment& which, Extended value, Extended base) const;
+    bool FollowsSalesAsStored() const;
     struct SaleShare
     {
         Extended Here = 0, Before = 0;  // of the sale's value, what these lines take, and what those before took

@@ -188,6 +188,8 @@ private:
             TDc_bill_detail* Taker = nullptr;
             Extended Rate = 0, Carried = 0, Own = 0, Vat = 0, OfNet = 0, OfTyped = 0, Booked = 0, Low = 0, High = 0;
             bool Bent = false;
+            // The lines at the rate, the taker last, with the VAT of each one's own net.
+            std::vector<std::pair<TDc_bill_detail*, Extended>> AtRate;
         };
         // As the line's own VAT is worked out: without the option that takes the bill's discount and addition off
         // the base, its VAT is of its net before its share of them.
@@ -205,8 +207,10 @@ private:
                 booking.Carried += line->bd_vatval();
                 if (line->Mat_VatUsePercent) {
                     const Extended net = line->NetPrice() - (deducts ? OwnShare(*line) : 0);
-                    booking.OfNet += (net - (deducts ? whole : 0)) * line->bd_vatper() / 100;
+                    const Extended ofNet = (net - (deducts ? whole : 0)) * line->bd_vatper() / 100;
+                    booking.OfNet += ofNet;
                     booking.OfTyped += (net - (deducts ? rest : 0)) * line->bd_vatper() / 100;
+                    booking.AtRate.emplace_back(line, ofNet);
                     booking.Taker = line;
                     booking.Rate = line->bd_vatper();
                 }
@@ -251,9 +255,18 @@ private:
         }
         for (const Booking& booking : bookings) {
             TDc_bill_detail& taker = *booking.Taker;
-            if (booking.Bent)
-                taker.Setbd_vatval(FBill.RoundExt(taker.bd_vatval() + booking.Booked - booking.Carried));
-            else
+            if (booking.Bent) {
+                // What is left of the origin's VAT is then no rate of these lines: each of them but the taker carries
+                // the VAT of its own net, and the taker what the lines book beside theirs.
+                Extended moved = 0;
+                for (const auto& [line, ofNet] : booking.AtRate)
+                    if (line != &taker) {
+                        const Extended own = FBill.Round(ofNet);
+                        moved += own - line->bd_vatval();
+                        line->Setbd_vatval(own);
+                    }
+                taker.Setbd_vatval(FBill.RoundExt(taker.bd_vatval() + booking.Booked - booking.Carried - moved));
+            } else
                 taker.Setbd_vatval(taker.bd_vatval() + booking.Vat - booking.Own);
         }
     }

@@ -1910,6 +1910,62 @@ TEST_F(BillLineShares, TheLastReturnOfASaleChangedAfterManyTakesAtMostItsLines)
     }
 }
 
+// Where the VAT is added on top: tea 6 x 22.00 and rice 6 x 43.25 at 15 %, three teas taken back, then the sale given
+// 72.49 off (18.5151 %). Its teas now carry 107.56 and 16.13 of VAT, and the three teas back before carry 9.90 of it,
+// more than their share as the sale stands: what is left of the teas' VAT is no rate of the teas that come back after.
+// The return of one tea, 17.93, carries the VAT of its net as near to what is left as the cent allows, 2.68; the
+// return after it of a tea and two rice, 17.93 and 70.49, the VAT of each one's net, 2.69 and 10.57, not 0.86 and
+// 12.40. Opened again and saved unchanged, each moves nothing (the first took 0.86 back).
+TEST_F(BillLineShares, ReturnsAfterTheSaleWasDiscountedUnderEarlierOnesKeepTheVatOfTheirNetSavedAgain)
+{
+    Db.Execute(Sql("update bill_type set btype_usettc = 0, btype_usevat = 1 where BType_ID in ({}, {})", SalesBill,
+                   SalesReturnBill));
+    const TestMaterial rice15 = company.AddMaterial({.Name = "Rice 15", .VatPercent = 15});
+    auto sale = company.NewBill(SalesBill, client, {{tea, 6, 22}, {rice15, 6, 43.25}});
+    ASSERT_TRUE(sale->SaveData());
+    const auto returnOf = [&](QList<std::pair<int, double>> lines) {
+        auto back = company.NewReturn(SalesReturnBill, sale->bill_id);
+        for (int index = back->bill_detailsList->Count() - 1; index >= 0; --index) {
+            const auto taken = std::ranges::find(lines, index, &std::pair<int, double>::first);
+            if (taken == lines.end())
+                back->bill_detailsList->Delete(&Line(*back, index), true);
+            else
+                Line(*back, index).SetAmount(taken->second);
+        }
+        Answers = {true, true};
+        EXPECT_TRUE(back->SaveData());
+        return back;
+    };
+    const auto vatOf = [&](const TBC_bill& bill) {
+        QList<double> vat;
+        for (const TDc_bill_detail* line : bill.bill_detailsList->Items())
+            vat << double(line->bd_vatval());
+        return vat;
+    };
+    const auto savedUnchanged = [&](const TBC_bill& back) {
+        const QStringList before = Snapshot();
+        Answers = {true, true};
+        EXPECT_TRUE(company.LoadBill(back.bill_id)->SaveData());
+        EXPECT_EQ(ChangesSince(before), "");
+    };
+    auto early = returnOf({{0, 3}});
+    sale = Load(*sale);
+    sale->SetBillDiscount(72.49);
+    Answers = {true, true};
+    ASSERT_TRUE(sale->SaveData());
+
+    auto one = returnOf({{0, 1}});
+    EXPECT_THAT(vatOf(*Load(*one)), testing::ElementsAre(IsAmount(2.68)));
+    savedUnchanged(*one);
+    EXPECT_THAT(vatOf(*Load(*one)), testing::ElementsAre(IsAmount(2.68)));
+    auto two = returnOf({{0, 1}, {1, 2}});
+    EXPECT_THAT(vatOf(*Load(*two)), testing::ElementsAre(IsAmount(2.69), IsAmount(10.57)));
+    savedUnchanged(*two);
+    EXPECT_THAT(vatOf(*Load(*two)), testing::ElementsAre(IsAmount(2.69), IsAmount(10.57)));
+    savedUnchanged(*one);
+    savedUnchanged(*early);
+}
+
 namespace {
 
 // The quantity and the price of each of the bill's lines.
