@@ -255,19 +255,42 @@ private:
         }
         for (const Booking& booking : bookings) {
             TDc_bill_detail& taker = *booking.Taker;
-            if (booking.Bent) {
-                // What is left of the origin's VAT is then no rate of these lines: each of them but the taker carries
-                // the VAT of its own net, and the taker what the lines book beside theirs.
-                Extended moved = 0;
-                for (const auto& [line, ofNet] : booking.AtRate)
-                    if (line != &taker) {
-                        const Extended own = FBill.Round(ofNet);
-                        moved += own - line->bd_vatval();
-                        line->Setbd_vatval(own);
-                    }
-                taker.Setbd_vatval(FBill.RoundExt(taker.bd_vatval() + booking.Booked - booking.Carried - moved));
-            } else
+            if (booking.Bent)
+                BookOwnVat(booking.AtRate, booking.Booked - booking.Carried, cent, fuzz);
+            else
                 taker.Setbd_vatval(taker.bd_vatval() + booking.Vat - booking.Own);
+        }
+    }
+
+    // What is left of an origin's VAT at a rate is no rate of its lines: each of them carries the VAT of its own net at
+    // the cent, and the cents that they book beside those go one a line to those whose own VAT the cent left furthest
+    // (the last line first where they tie), so that none is off the VAT of its net by a cent or more; the last line
+    // takes what is left beyond that.
+    void BookOwnVat(const std::vector<std::pair<TDc_bill_detail*, Extended>>& atRate, Extended beside, Extended cent,
+                    Extended fuzz) const
+    {
+        Extended left = beside;
+        std::vector<std::pair<TDc_bill_detail*, Extended>> gaps;
+        for (auto line = atRate.rbegin(); line != atRate.rend(); ++line) {
+            const Extended own = FBill.Round(line->second);
+            left += line->first->bd_vatval() - own;
+            line->first->Setbd_vatval(own);
+            gaps.emplace_back(line->first, line->second - own);
+        }
+        left = FBill.RoundExt(left);
+        const bool up = left > 0;
+        std::ranges::stable_sort(
+            gaps, [&](const auto& a, const auto& b) { return up ? a.second > b.second : a.second < b.second; });
+        for (const auto& [line, gap] : gaps) {
+            if (std::abs(left) < cent - fuzz)
+                break;
+            const Extended step = up ? cent : -cent;
+            line->Setbd_vatval(FBill.RoundExt(line->bd_vatval() + step));
+            left = FBill.RoundExt(left - step);
+        }
+        if (std::abs(left) > fuzz && !atRate.empty()) {
+            TDc_bill_detail& taker = *atRate.back().first;
+            taker.Setbd_vatval(FBill.RoundExt(taker.bd_vatval() + left));
         }
     }
 
