@@ -640,6 +640,7 @@ private:
     Extended LeftGivenOtherReturns(const Adjustment& which, Extended value, Extended base) const;
     Extended LeftOfSalesNotHere(const Adjustment& which) const;
     Extended WhatLinesKeepOfSeveral(const Adjustment& which, Extended value) const;
+    bool FollowsSalesAsStored() const;
     struct SaleShare
     {
         Extended Here = 0, Before = 0;  // of the sale's value, what these lines take, and what those before took

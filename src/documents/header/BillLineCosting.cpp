@@ -220,6 +220,8 @@ private:
             TDc_bill_detail* Taker = nullptr;
             Extended Rate = 0, Carried = 0, Own = 0, Vat = 0, OfNet = 0, OfTyped = 0, Booked = 0, Low = 0, High = 0;
             bool Bent = false;
+            // The lines at the rate, the taker last, with the VAT of each one's own net.
+            std::vector<std::pair<TDc_bill_detail*, Extended>> AtRate;
         };
         // As the line's own VAT is worked out: without the option that takes the bill's discount and addition off
         // the base, its VAT is of its net before its share of them.
@@ -237,8 +239,10 @@ private:
                 booking.Carried += line->bd_vatval();
                 if (line->Mat_VatUsePercent) {
                     const Extended net = line->NetPrice() - (deducts ? OwnShare(*line) : 0);
-                    booking.OfNet += (net - (deducts ? whole : 0)) * line->bd_vatper() / 100;
+                    const Extended ofNet = (net - (deducts ? whole : 0)) * line->bd_vatper() / 100;
+                    booking.OfNet += ofNet;
                     booking.OfTyped += (net - (deducts ? rest : 0)) * line->bd_vatper() / 100;
+                    booking.AtRate.emplace_back(line, ofNet);
                     booking.Taker = line;
                     booking.Rate = line->bd_vatper();
                 }
@@ -284,9 +288,41 @@ private:
         for (const Booking& booking : bookings) {
             TDc_bill_detail& taker = *booking.Taker;
             if (booking.Bent)
-                taker.Setbd_vatval(FBill.RoundExt(taker.bd_vatval() + booking.Booked - booking.Carried));
+                BookOwnVat(booking.AtRate, booking.Booked - booking.Carried, cent, fuzz);
             else
                 taker.Setbd_vatval(taker.bd_vatval() + booking.Vat - booking.Own);
+        }
+    }
+
+    // What is left of an origin's VAT at a rate is no rate of its lines: each of them carries the VAT of its own net at
+    // the cent, and the cents that they book beside those go one a line to those whose own VAT the cent left furthest
+    // (the last line first where they tie), so that none is off the VAT of its net by a cent or more; the last line
+    // takes what is left beyond that.
+    void BookOwnVat(const std::vector<std::pair<TDc_bill_detail*, Extended>>& atRate, Extended beside, Extended cent,
+                    Extended fuzz) const
+    {
+        Extended left = beside;
+        std::vector<std::pair<TDc_bill_detail*, Extended>> gaps;
+        for (auto line = atRate.rbegin(); line != atRate.rend(); ++line) {
+            const Extended own = FBill.Round(line->second);
+            left += line->first->bd_vatval() - own;
+            line->first->Setbd_vatval(own);
+            gaps.emplace_back(line->first, line->second - own);
+        }
+        left = FBill.RoundExt(left);
+        const bool up = left > 0;
+        std::ranges::stable_sort(
+            gaps, [&](const auto& a, const auto& b) { return up ? a.second > b.second : a.second < b.second; });
+        for (const auto& [line, gap] : gaps) {
+            if (std::abs(left) < cent - fuzz)
+                break;
+            const Extended step = up ? cent : -cent;
+            line->Setbd_vatval(FBill.RoundExt(line->bd_vatval() + step));
+            left = FBill.RoundExt(left - step);
+        }
+        if (std::abs(left) > fuzz && !atRate.empty()) {
+            TDc_bill_detail& taker = *atRate.back().first;
+            taker.Setbd_vatval(FBill.RoundExt(taker.bd_vatval() + left));
         }
     }
 

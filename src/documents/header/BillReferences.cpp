@@ -591,8 +591,9 @@ Extended TBC_bill::VatOfReturnedLine(const TDc_bill_detail& line, Extended vat, 
     // VAT is added on top, also nothing, once it was stored with its shares at the rates under the same VAT state: its
     // share of the sale's rounding was stored beside it.
     // Stored with figures of its own, a line carries the VAT of its net as it was then: once its figures follow its
-    // sales again, it takes what they booked.
-    if (!(FStoredWithFiguresOfItsOwn && line.Mat_VatUsePercent))
+    // sales again, it takes what they booked. One opened is taken for such until it is known to follow its sales:
+    // found to follow them while it stands as stored, it keeps what it was stored with.
+    if (!(FStoredWithFiguresOfItsOwn && line.Mat_VatUsePercent) || FollowsSalesAsStored())
         if (const std::optional<Extended> kept = StoredVatOfReturnedLine(line))
             return *kept;
     if (whole)
@@ -606,6 +607,14 @@ Extended TBC_bill::VatOfReturnedLine(const TDc_bill_detail& line, Extended vat, 
     // they took: nothing where each took its part after those before it.
     const Extended left = before == sale.Taken && sale.CarriedKnown ? RoundExt(upTo(sale.Taken) - sale.Carried) : 0;
     return RoundExt(upTo(before + mine) - upTo(before) + left);
+}
+
+// Whether a return opened again, taken for one stored with figures of its own until its sales were read, was found to
+// follow them with both its figures, and stands as it was stored.
+bool TBC_bill::FollowsSalesAsStored() const
+{
+    return FStoredWithFiguresOfItsOwn && FAdjustmentsFollowOrigins && !ReturnHasFiguresOfItsOwn() &&
+           KeepsReturnAsStored();
 }
 
 // What a stored line of a return was stored with, where it keeps its quantity and its price.

@@ -2087,6 +2087,191 @@ TEST_F(BillLineShares, TheLastReturnOfASaleChangedAfterManyTakesAtMostItsLines)
     }
 }
 
+// Where the VAT is added on top: tea 6 x 22.00 and rice 6 x 43.25 at 15 %, three teas taken back, then the sale given
+// 72.49 off (18.5151 %). Its teas now carry 107.56 and 16.13 of VAT, and the three teas back before carry 9.90 of it,
+// more than their share as the sale stands: what is left of the teas' VAT is no rate of the teas that come back after.
+// The return of one tea, 17.93, carries the VAT of its net as near to what is left as the cent allows, 2.68; the
+// return after it of a tea and two rice, 17.93 and 70.49, the VAT of each one's net, 2.69 and 10.57, not 0.86 and
+// 12.40. Opened again and saved unchanged, each moves nothing (the first took 0.86 back).
+TEST_F(BillLineShares, ReturnsAfterTheSaleWasDiscountedUnderEarlierOnesKeepTheVatOfTheirNetSavedAgain)
+{
+    Db.Execute(Sql("update bill_type set btype_usettc = 0, btype_usevat = 1 where BType_ID in ({}, {})", SalesBill,
+                   SalesReturnBill));
+    const TestMaterial rice15 = company.AddMaterial({.Name = "Rice 15", .VatPercent = 15});
+    auto sale = company.NewBill(SalesBill, client, {{tea, 6, 22}, {rice15, 6, 43.25}});
+    ASSERT_TRUE(sale->SaveData());
+    const auto returnOf = [&](QList<std::pair<int, double>> lines) {
+        auto back = company.NewReturn(SalesReturnBill, sale->bill_id);
+        for (int index = back->bill_detailsList->Count() - 1; index >= 0; --index) {
+            const auto taken = std::ranges::find(lines, index, &std::pair<int, double>::first);
+            if (taken == lines.end())
+                back->bill_detailsList->Delete(&Line(*back, index), true);
+            else
+                Line(*back, index).SetAmount(taken->second);
+        }
+        Answers = {true, true};
+        EXPECT_TRUE(back->SaveData());
+        return back;
+    };
+    const auto vatOf = [&](const TBC_bill& bill) {
+        QList<double> vat;
+        for (const TDc_bill_detail* line : bill.bill_detailsList->Items())
+            vat << double(line->bd_vatval());
+        return vat;
+    };
+    const auto savedUnchanged = [&](const TBC_bill& back) {
+        const QStringList before = Snapshot();
+        Answers = {true, true};
+        EXPECT_TRUE(company.LoadBill(back.bill_id)->SaveData());
+        EXPECT_EQ(ChangesSince(before), "");
+    };
+    auto early = returnOf({{0, 3}});
+    sale = Load(*sale);
+    sale->SetBillDiscount(72.49);
+    Answers = {true, true};
+    ASSERT_TRUE(sale->SaveData());
+
+    auto one = returnOf({{0, 1}});
+    EXPECT_THAT(vatOf(*Load(*one)), testing::ElementsAre(IsAmount(2.68)));
+    savedUnchanged(*one);
+    EXPECT_THAT(vatOf(*Load(*one)), testing::ElementsAre(IsAmount(2.68)));
+    auto two = returnOf({{0, 1}, {1, 2}});
+    EXPECT_THAT(vatOf(*Load(*two)), testing::ElementsAre(IsAmount(2.69), IsAmount(10.57)));
+    savedUnchanged(*two);
+    EXPECT_THAT(vatOf(*Load(*two)), testing::ElementsAre(IsAmount(2.69), IsAmount(10.57)));
+    savedUnchanged(*one);
+    savedUnchanged(*early);
+}
+
+// Six items at 15 %, six of each, three of each taken back, then the sale given 72.49 off: what is left of its VAT is
+// no rate of the lines that come back after. A return of one of each carries the VAT of each one's net at the cent,
+// 2.7645 to 4.419, and the 2 cents that they book beside those go to the two that the cent left furthest: the last line
+// does not take both (4.44 for 4.419). Saved again unchanged, it moves nothing.
+TEST_F(BillLineShares, ManyLinesBackAfterTheSaleWasDiscountedEachKeepWithinACentOfTheVatOfTheirNet)
+{
+    Db.Execute(Sql("update bill_type set btype_usettc = 0, btype_usevat = 1 where BType_ID in ({}, {})", SalesBill,
+                   SalesReturnBill));
+    QList<LineSpec> lines;
+    for (const double price : {20.07, 21.6, 23.12, 24.65, 26.17, 32.09})
+        lines.push_back({company.AddMaterial({.Name = QString("Item %1").arg(price), .VatPercent = 15}), 6, price});
+    auto sale = company.NewBill(SalesBill, client, lines);
+    ASSERT_TRUE(sale->SaveData());
+    const auto returnOf = [&](double amount) {
+        auto back = company.NewReturn(SalesReturnBill, sale->bill_id);
+        for (int index = 0; index < back->bill_detailsList->Count(); ++index)
+            Line(*back, index).SetAmount(amount);
+        Answers = {true, true};
+        EXPECT_TRUE(back->SaveData());
+        return back->bill_id;
+    };
+    returnOf(3);
+    sale = Load(*sale);
+    sale->SetBillDiscount(72.49);
+    Answers = {true, true};
+    ASSERT_TRUE(sale->SaveData());
+
+    const int back = returnOf(1);
+    const auto stored = company.LoadBill(back);
+    EXPECT_AMOUNT(stored->BillVat(), 20.34);
+    for (const TDc_bill_detail* line : stored->bill_detailsList->Items())
+        EXPECT_LT(std::abs(double(line->bd_vatval() - line->costprice() * line->Amount() * 15 / 100)), 0.01)
+            << "VAT " << double(line->bd_vatval()) << " of a net of " << double(line->costprice() * line->Amount());
+    const QStringList before = Snapshot();
+    Answers = {true, true};
+    EXPECT_TRUE(company.LoadBill(back)->SaveData());
+    EXPECT_EQ(ChangesSince(before), "");
+}
+
+namespace {
+
+struct ChangedSaleCase
+{
+    const char* Name;
+    const char* TypeFlags;
+    bool Dollars = false;
+};
+
+class ReturnsOfAChangedSale : public BillLineShares, public testing::WithParamInterface<ChangedSaleCase>
+{
+};
+
+}  // namespace
+
+TEST_P(ReturnsOfAChangedSale, StandAsStoredThroughLaterChangesOfTheSaleAndEditsUndone)
+{
+    Db.Execute(Sql("update bill_type set {} where BType_ID in ({}, {})", Sql::Trusted(GetParam().TypeFlags), SalesBill,
+                   SalesReturnBill));
+    const TestMaterial rice15 = company.AddMaterial({.Name = "Rice 15", .VatPercent = 15});
+    std::vector<TestCompany::Bill> sales;
+    for (const double teas : {6.0, 5.0}) {
+        sales.push_back(company.NewBill(SalesBill, client, {{tea, teas, 22}, {rice15, 6, 43.25}}));
+        if (GetParam().Dollars)
+            sales.back()->Setcur_id(dollar);
+        ASSERT_TRUE(sales.back()->SaveData());
+    }
+    const auto returnOf = [&](const IntArray& of, QList<std::pair<int, double>> lines) {
+        auto back = company.NewBill(SalesReturnBill, 0);
+        IntArray kept;
+        EXPECT_TRUE(back->LoadRef(of, kept));
+        for (int index = back->bill_detailsList->Count() - 1; index >= 0; --index) {
+            const auto taken = std::ranges::find(lines, index, &std::pair<int, double>::first);
+            if (taken == lines.end())
+                back->bill_detailsList->Delete(&Line(*back, index), true);
+            else
+                Line(*back, index).SetAmount(taken->second);
+        }
+        Answers = {true, true};
+        EXPECT_TRUE(back->SaveData());
+        return back->bill_id;
+    };
+    const auto saved = [&](int id, const char* what, int line = -1) {
+        const QStringList before = Snapshot();
+        auto back = company.LoadBill(id);
+        if (line >= 0) {
+            const Extended amount = Line(*back, line).Amount();
+            Line(*back, line).SetAmount(amount / 2);
+            Line(*back, line).SetAmount(amount);
+        }
+        Answers = {true, true};
+        EXPECT_TRUE(back->SaveData());
+        EXPECT_EQ(ChangesSince(before), "") << what << " " << id << " line " << line;
+    };
+    const auto discounted = [&](Extended value) {
+        for (auto& sale : sales) {
+            sale = Load(*sale);
+            sale->SetBillDiscount(value);
+            Answers = {true, true};
+            ASSERT_TRUE(sale->SaveData());
+        }
+    };
+    const int first = sales[0]->bill_id, second = sales[1]->bill_id;
+    const int early = returnOf({first}, {{0, 3}}), earlyOfBoth = returnOf({first, second}, {{0, 1}, {2, 2}});
+    discounted(72.49);
+    const int one = returnOf({first}, {{0, 1}});
+    const int two = returnOf({first}, {{0, 1}, {1, 2}});
+    const int both = returnOf({first, second}, {{0, 1}, {1, 1}, {2, 2}});
+    const QList<int> returns = {early, earlyOfBoth, one, two, both};
+    for (const int id : returns)
+        saved(id, "unchanged");
+    for (const int id : {one, two, both})
+        saved(id, "changed back", 0);
+    saved(two, "changed back", 1);
+    saved(both, "changed back", 2);
+    discounted(40);
+    for (const int id : returns)
+        saved(id, "unchanged after the sales changed");
+    for (const int id : {one, two, both})
+        saved(id, "changed back after the sales changed", 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ReturnsOfAChangedSale,
+                         testing::Values(ChangedSaleCase{"VatOnTop", "btype_usettc = 0, btype_usevat = 1"},
+                                         ChangedSaleCase{"VatOnTopInDollars", "btype_usettc = 0, btype_usevat = 1",
+                                                         true},
+                                         ChangedSaleCase{"VatIncluded", "btype_usettc = 1, btype_usevat = 1"},
+                                         ChangedSaleCase{"NoVat", "btype_usettc = 0, btype_usevat = 0"}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
 namespace {
 
 // The quantity and the price of each of the bill's lines.
