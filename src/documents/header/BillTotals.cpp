@@ -2372,10 +2372,8 @@ void TBC_bill::FollowSalesOfStoredReturn(const StoredLines& lines)
     }
     // All that the returns took of a sale less these lines, each at the cent, may leave the cent by which what is left
     // of the sale and these lines, each at the cent, stand apart from the two together. Where no other return was made
-    // of the sale, none took any of it; beside one that was, that cent is none of theirs: what they took is what the
-    // sale's base came down by before these lines were taken, as a return made now counts it. Left in, at a large
-    // percent the cent is cents of the value that follows the sale, and the value stored so would be taken as one of
-    // the return's own.
+    // of the sale, or that cent is all, none took any of it. Left in, at a large percent the cent is cents of the value
+    // that follows the sale, and the value stored so would be taken as one of the return's own.
     const auto roundedApart = [&](const QString* origin) {
         Extended left = 0, here = 0;
         for (const auto& line : *sales.bill_detailsList)
@@ -2397,7 +2395,7 @@ void TBC_bill::FollowSalesOfStoredReturn(const StoredLines& lines)
     const auto byOthers = [&](Extended taken, const QString* origin) {
         if (RoundExt(taken) == 0 || RoundExt(taken + roundedApart(origin)) == 0 || !othersMade(origin))
             return Extended(0);
-        return RoundExt(taken + roundedApart(origin));
+        return taken;
     };
     FOriginPercents = sales.FOriginPercents;
     FOriginsTaken = RoundExt(sales.FOriginsTaken - othersBase);

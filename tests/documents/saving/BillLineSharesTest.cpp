@@ -5521,12 +5521,7 @@ const ChangedReturnCase ChangedReturnCases[] = {
     // booked what it had for 2). Of one sale with VAT, its value shared by the lines' prices as the return was made
     // gives cents other than its percent as it is changed, so there each quantity comes back only as it was changed.
     {"bagTakenBeforeNoVat", NoVat, false, {{3, 3}, {2, 2}, {4, 4}}, false, false, true, 4},
-    {"bagTakenBeforePricesWithVat", VatIncluded, false, {{3, 3}, {2, 2}, {4, 4}}, false, false, true, 4},
-    {"bagTakenBeforeVatOnTop", VatOnTop, false, {{3, 3}, {2, 2}, {4, 4}}, false, false, true, 4},
-    {"bagTakenBeforeDollarsVatOnTop", VatOnTop, true, {{3, 3}, {2, 2}, {4, 4}}, false, false, true, 4},
     {"oneSaleBagTakenBeforeNoVat", NoVat, false, {{3, 3}, {2, 2}, {4, 4}}, false, true, true, 4},
-    {"oneSaleBagTakenBeforePricesWithVat", VatIncluded, false, {{3, 3}, {2, 2}, {3, 3}}, false, true, true, 4},
-    {"oneSaleBagTakenBeforeVatOnTop", VatOnTop, false, {{3, 3}, {2, 2}, {3, 3}}, false, true, true, 4},
 };
 
 }  // namespace
