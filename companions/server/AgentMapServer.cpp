@@ -243,6 +243,7 @@ private:
 int ServeAgentMap(QObject& owner, const QHostAddress& address, int port, const std::optional<QSslConfiguration>& tls)
 {
     auto* server = new MapListener(owner, tls);
+    server->setListenBacklogSize(Limits().ListenBacklog);
     if (!server->listen(address, quint16(port)))
         throw Exception(QString("Cannot listen on port %1: %2").arg(port).arg(server->errorString()));
     return server->serverPort();

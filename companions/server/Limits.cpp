@@ -47,6 +47,7 @@ ServerLimits Read()
             .ConnectionsNotLoggedIn = Setting("MaxConnectionsNotLoggedIn", std::max(connections / 2, 1)),
             .TimeToLogIn = std::chrono::seconds(Setting(
                 "LoginSeconds", int(std::chrono::duration_cast<std::chrono::seconds>(defaults.TimeToLogIn).count()))),
+            .ListenBacklog = Setting("ListenBacklog", defaults.ListenBacklog),
             .LongestMessage = longestMessage,
             .LocksPerConnection = Setting("MaxLocksPerConnection", defaults.LocksPerConnection),
             .LongestId = Setting("MaxIdLength", int(defaults.LongestId)),

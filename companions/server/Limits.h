@@ -19,6 +19,9 @@ struct ServerLimits
     // Of the connections that have not logged in yet: beyond it, older ones give way to new ones.
     int ConnectionsNotLoggedIn = Connections / 2;
     std::chrono::milliseconds TimeToLogIn{5000};
+    // Of the connections that the system has completed for a port and the server has not taken in yet, within the
+    // system's own bound (somaxconn): beyond it the system drops a newcomer's first packet, whoever it comes from.
+    int ListenBacklog = 1024;
     // Of a message from a client that has logged in.
     qsizetype LongestMessage = 16 << 20;
     int LocksPerConnection = 1000;

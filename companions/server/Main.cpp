@@ -87,6 +87,7 @@ void Listen(QObject& owner, bool isPrivate)
     for (const auto& [port, listener] : listeners.asKeyValueRange()) {
         if (!isPrivate && (port < 1 || port > 65535))
             throw Exception(QString("%1 is no port.").arg(port));
+        listener->setListenBacklogSize(Limits().ListenBacklog);
         if (!listener->listen(address, isPrivate ? 0 : quint16(port)))
             throw Exception(QString("Cannot listen on port %1: %2").arg(port).arg(listener->errorString()));
         if (isPrivate) {

@@ -33,6 +33,7 @@
 #include <fcntl.h>
 #include <iostream>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <thread>
@@ -271,7 +272,8 @@ TEST_F(ServerLimits, ASettingItCannotWorkWithStopsTheStartWithItsReason)
     for (const auto& [key, value, reason] :
          {std::tuple{"MaxMemoryMB", "5", "The setting MaxMemoryMB must be at least 6: 5"},
           std::tuple{"MaxMemoryMB", "0", "The setting MaxMemoryMB must be a positive whole number: 0"},
-          std::tuple{"MaxConnections", "many", "The setting MaxConnections must be a positive whole number: many"}}) {
+          std::tuple{"MaxConnections", "many", "The setting MaxConnections must be a positive whole number: many"},
+          std::tuple{"ListenBacklog", "0", "The setting ListenBacklog must be a positive whole number: 0"}}) {
         SCOPED_TRACE(key);
         SetServiceSetting(key, value);
         QProcess server;
@@ -913,6 +915,62 @@ TEST_F(ServerLimits, ADelegateWhoLogsInAtOnceGetsInWhileOtherAddressesKeepComing
     done = true;
     flood.join();
     EXPECT_EQ(answers.count("result"), 20) << answers.join(" | ").toStdString();
+}
+
+// A crowd that reconnects at once comes faster than a busy network thread takes newcomers in: the system keeps the
+// newcomers that the server has not taken yet, as many as ListenBacklog says and one more. Beyond that it drops their
+// first packets, a proven client's as well, which then tries again only a second or more later. Here the server is
+// stopped while they come: how many the system completes for it is what ListenBacklog gives, however long they wait.
+// The least value serves too once the server goes on.
+TEST_F(ServerLimits, NewcomersThatComeWhileTheServerIsBusyWaitForIt)
+{
+    constexpr int Newcomers = 300;
+    QFile bound("/proc/sys/net/core/somaxconn");
+    if (bound.open(QIODevice::ReadOnly) && bound.readAll().trimmed().toInt() < Newcomers)
+        GTEST_SKIP() << "the system keeps fewer waiting connections of a port";
+    for (const auto& [backlog, kept] : {std::pair{QString(), Newcomers}, std::pair{QString("1"), 2}}) {
+        SCOPED_TRACE(backlog.isEmpty() ? "ListenBacklog as it ships" : "ListenBacklog " + backlog.toStdString());
+        Start({{"ListenBacklog", backlog}});
+        const pid_t process = pid_t(server->ProcessId());
+        ASSERT_EQ(::kill(process, SIGSTOP), 0);
+        auto resume = qScopeGuard([process] { ::kill(process, SIGCONT); });
+        std::vector<pollfd> newcomers;
+        auto closeAll = qScopeGuard([&] {
+            for (const pollfd& newcomer : newcomers)
+                ::close(newcomer.fd);
+        });
+        for (int count = 0; count < Newcomers; ++count) {
+            const int descriptor = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            ASSERT_GE(descriptor, 0);
+            newcomers.push_back({.fd = descriptor, .events = POLLOUT, .revents = 0});
+            sockaddr_in local{.sin_family = AF_INET}, to{.sin_family = AF_INET};
+            local.sin_addr.s_addr = htonl(127u << 24 | 20u << 16 | quint32(2 + count));
+            to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            to.sin_port = htons(quint16(Address().Port));
+            ASSERT_EQ(::bind(descriptor, reinterpret_cast<const sockaddr*>(&local), sizeof local), 0);
+            ::connect(descriptor, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+        }
+        // A connection is complete as soon as the answer to its first packet comes; one whose first packet was
+        // dropped tries again, and is dropped again while the server is stopped.
+        const auto connected = [&] {
+            ::poll(newcomers.data(), nfds_t(newcomers.size()), 0);
+            return std::ranges::count_if(newcomers, [](const pollfd& newcomer) {
+                int error = 0;
+                socklen_t length = sizeof error;
+                return (newcomer.revents & POLLOUT) &&
+                       ::getsockopt(newcomer.fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
+            });
+        };
+        qsizetype completed = connected();
+        for (const QDeadlineTimer deadline(PatienceMs(5000)); completed < kept && !deadline.hasExpired();) {
+            QThread::msleep(10);
+            completed = connected();
+        }
+        EXPECT_EQ(completed, kept);
+        ::kill(process, SIGCONT);
+        resume.dismiss();
+        EXPECT_EQ(LogIn("127.0.0.6"), "result");
+    }
 }
 
 TEST_F(ServerLimits, WrongPasswordsAreSlowedForThatAccountAtThatAddress)
