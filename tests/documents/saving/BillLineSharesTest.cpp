@@ -5119,3 +5119,57 @@ TEST_P(ReturnKeepsWhatItBooksAtHome, ALargePercentOfLinesAtAHalfCentAfterADelete
     ASSERT_TRUE(returns.back()->SaveData());
     ExpectGiveBack(returns, *sale);
 }
+
+// Tea 3 x 35.50 on a type whose prices include VAT, 10 % off and 5000 added: the client pays 5,095.85. One tea taken
+// back on the return type whose VAT is added to the prices gives him back a third of it, and the return, saved again
+// unchanged, stays so. It gives back 1,953.41: the line's net 1,698.62 is a third of what he paid with its VAT, the
+// addition's and the discount's shares are posted as the sale's gross shares (1,666.67 and 3.55), and 254.79 of VAT
+// comes on top; saved again it is 1,703.25 with VAT 4.63.
+TEST_F(BillLineShares, DISABLED_AReturnOnATypeWithoutTheVatInItsPricesGivesBackWhatTheSaleCharged)
+{
+    const int included = company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 0, btype_usettc = 1"});
+    const int onTop = company.AddBillType({.Like = SalesReturnBill, .Set = "btype_usevat = 1, btype_usettc = 0"});
+    LoginAsAdmin();
+    auto sale = company.NewBill(included, client, {{tea, 3, 35.5}});
+    sale->SetBillDiscountPercent(10);
+    sale->SetBillAdd(5000);
+    ASSERT_TRUE(sale->SaveData());
+    const auto total = [&](int bill) {
+        return double(Db.RunSelect(Sql("select total from bill where Bill_ID = {}", bill), Extended(0)));
+    };
+    ASSERT_NEAR(total(sale->bill_id), 5095.85, 1e-9);
+    auto back = company.NewReturn(onTop, sale->bill_id);
+    Line(*back, 0).SetAmount(1);
+    ASSERT_TRUE(back->SaveData());
+    EXPECT_NEAR(total(back->bill_id), 1698.62, 0.005);
+    EXPECT_NEAR(double(Booked(*back, sale->bill_type->BType_vat_Acc)), 221.56, 0.005);
+    const StoredShare stored = Shares(*back).at(0);
+    Answers = {true, true, true};
+    ASSERT_TRUE(Load(*back)->SaveData());
+    EXPECT_NEAR(double(Shares(*back).at(0).Net), double(stored.Net), 1e-9);
+    EXPECT_NEAR(double(Shares(*back).at(0).Vat), double(stored.Vat), 1e-9);
+}
+
+// Tea 2 x 1.005 and cake 1 x 0.335, prices with VAT, 0.02 off and 235 added, and a free cake last: the cake line books
+// 32.28 and 1.62 of VAT, 33.90. Taken back whole on a return whose prices include VAT too, it gives back those 33.90;
+// it gives back 33.91 (32.29 and 1.62).
+TEST_F(BillLineShares, DISABLED_AWholeLineTakenBackGivesBackWhatItBooked)
+{
+    const int included = company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 0, btype_usettc = 1"});
+    const int returns = company.AddBillType({.Like = SalesReturnBill, .Set = "btype_usevat = 0, btype_usettc = 1"});
+    LoginAsAdmin();
+    auto sale = company.NewBill(included, client, {{tea, 2, 1.005}, {cake, 1, 0.335}, {cake, 1, 0}});
+    sale->SetBillDiscount(0.02);
+    sale->SetBillAdd(235);
+    ASSERT_TRUE(sale->SaveData());
+    const StoredShare booked = Shares(*sale).at(1);
+    auto back = company.NewReturn(returns, sale->bill_id);
+    for (const int index : {2, 0})
+        back->bill_detailsList->Delete(&Line(*back, index), true);
+    ASSERT_EQ(back->bill_detailsList->Count(), 1);
+    ASSERT_TRUE(back->SaveData());
+    const StoredShare given = Shares(*back).at(0);
+    EXPECT_NEAR(double(given.Net + given.Vat), double(booked.Net + booked.Vat), 1e-9)
+        << double(given.Net) << "+" << double(given.Vat) << " against " << double(booked.Net) << "+"
+        << double(booked.Vat);
+}
