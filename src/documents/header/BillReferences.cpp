@@ -349,14 +349,25 @@ void TBC_bill::TakeRatesOfOrigins(std::vector<OriginRates> rates, TakenFrom from
                                                         : "false");
         const Sql gross = Sql::Trusted(withVatAgain ? "1 + d.bd_vatper / 100" : "1 / (1 + d.bd_vatper / 100)");
         // A share with its VAT again is the share and its VAT, each at the cent, as a return of this kind books them.
+        // The VAT that such a line booked on top of all three is its own and theirs: the addition's, or where there
+        // is none the discount's, takes what the rounding of the whole leaves beside the others.
         const int cents = FSession.Functions->GetRoundPriceDigits();
+        const auto partVat = [&](const char* share) {
+            return Sql("round(d.{} * d.bd_vatper / 100, {})", Sql::Trusted(share), cents);
+        };
+        const Sql lineVat = Sql(
+            "round((d.Price * d.Amount / if(ifnull(u.Ut_Equal, 0) = 0, 1, u.Ut_Equal) + (0 {})) * d.bd_vatper / 100, {})",
+            own, cents);
         const auto vatAsHere = [&](const char* share) {
-            return withVatAgain ? Sql("if({}, round(d.{} * d.bd_vatper / 100, {}), d.{}vat)", otherKind,
-                                      Sql::Trusted(share), cents, Sql::Trusted(share))
-                                : Sql("if({}, 0, d.{}vat)", otherKind, Sql::Trusted(share));
+            if (!withVatAgain)
+                return Sql("if({}, 0, d.{}vat)", otherKind, Sql::Trusted(share));
+            const bool addition = std::string_view(share) == "bd_backadd";
+            return Sql("if({}, if(coalesce(d.bd_backadd, 0) != 0, {}, {}), d.{}vat)", otherKind,
+                       addition ? Sql("d.bd_vatval - {} + {}", lineVat, partVat("bd_backdisc")) : partVat(share),
+                       addition ? Sql("0") : Sql("{} - d.bd_vatval", lineVat), Sql::Trusted(share));
         };
         const auto asHere = [&](const char* share) {
-            return withVatAgain ? Sql("d.{} + if({}, {}, 0)", Sql::Trusted(share), otherKind, vatAsHere(share))
+            return withVatAgain ? Sql("d.{} + if({}, {}, 0)", Sql::Trusted(share), otherKind, partVat(share))
                                 : Sql("d.{} - if({}, d.{}vat, 0)", Sql::Trusted(share), otherKind, Sql::Trusted(share));
         };
         const Sql priceAsHere = Sql("if({}, {}, 1)", otherKind, gross);

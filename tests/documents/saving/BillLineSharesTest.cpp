@@ -5255,4 +5255,5 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ReturnOfTheOtherVatKind,
                                          OtherKindCase{"kept continuously", false, true},
                                          OtherKindCase{"in dollars kept continuously", true, true},
                                          OtherKindCase{"the included first", false, false, "ioo"},
-                                         OtherKindCase{"in dollars two included first", true, false, "iio"}));
+                                         OtherKindCase{"in dollars two included first", true, false, "iio"},
+                                         OtherKindCase{"the included last", false, false, "ooi"}));
