@@ -679,6 +679,7 @@ private:
 
     bool LoadOneBill(int id, const BillLoading& loading);
     void KeepLoadedOrigin(int linesBefore, Extended debitBefore, Extended creditBefore);
+    void StateOriginWithoutItsVat(int linesBefore, const QList<std::pair<Extended, Extended>>& postingsBefore);
     void LoadBillHeader(const Row& row, const BillLoading& loading);
     void LoadIdentity(const Row& row, const BillLoading& loading);
     void ShowStoredPercents();
@@ -868,6 +869,7 @@ private:
     std::map<Extended, Extended> BookedVatOf(const OriginRates& origin) const;
     bool StoredWithVatOnTop(const OriginRates& origin) const;
     bool SoldWithVatOnTopOnly(const OriginRates& origin) const;
+    bool SoldWithVatIncluded(const OriginRates& origin) const;
     // Where the VAT is added on top, a return's lines of each origin at each rate take their origin's discount less
     // its addition there, and together the VAT that the origin booked on them.
     struct ReturnedShare

@@ -218,6 +218,7 @@ bool TBC_bill::LoadOneBill(int id, const BillLoading& loading)
     if (header.IsEmpty())
         return false;
     const Row row = *header.begin();
+    const int linesBefore = bill_detailsList->Count();
 
     if (!loading.JustReload)
         LoadIdentity(row, loading);
@@ -238,13 +239,82 @@ bool TBC_bill::LoadOneBill(int id, const BillLoading& loading)
                                            .FillFromPOsBill = loading.FillFromPOsBill});
     if (bill_detailsList->Count() > 0)
         TakeStoresOfLines();
+    QList<std::pair<Extended, Extended>> postingsBefore;
+    for (int index = 0; index < OtherAccountsList->Count(); ++index)
+        postingsBefore << std::pair{OtherAccountsList->GetItem(index).Madean(),
+                                    OtherAccountsList->GetItem(index).Daen()};
     OtherAccountsList->LoadOtherAccounts(id, row,
                                          {.FillBillOtherAccs = loading.FillBillOtherAccs && !atNetPrice,
                                           .JustReload = loading.JustReload,
                                           .FillFromPOsBill = loading.FillFromPOsBill});
+    if (loading.JustReload && loading.FillBillDetails && Options().EnableVat && row["btype_usettc"].AsBoolean() &&
+        bill_type->btype_usevat && !bill_type->btype_usettc)
+        StateOriginWithoutItsVat(linesBefore, postingsBefore);
     if (loading.FillForRefrence && bill_type->WorkasResturn)
         TakeTableTaxOfOrigin(row, loading.FillFromPOsBill);
     return true;
+}
+
+// A bill whose prices included the VAT, taken onto one that adds it on top, comes as its prices would have been
+// without it: its lines at their prices less the VAT that they held, and its discount and addition, shared over the
+// rates of its lines as their prices came to them, less the VAT of each share. The VAT is added on top of them again
+// as the sale booked it, so that the bill gives back what the sale charged.
+void TBC_bill::StateOriginWithoutItsVat(int linesBefore, const QList<std::pair<Extended, Extended>>& postingsBefore)
+{
+    const CalcBracket bracket(*this);
+    std::map<Extended, Extended> grossAt;
+    Extended gross = 0;
+    for (int index = linesBefore; index < bill_detailsList->Count(); ++index) {
+        TDc_bill_detail& line = bill_detailsList->GetItem(index);
+        if (line.Material_ID == 0 || line.ProcessParent || line.TotalPrice() == 0)
+            continue;
+        const Extended price = PartPriceOf(line);
+        grossAt[line.Mat_VatUsePercent ? line.bd_vatper() : 0] += price;
+        gross += price;
+        line.TakeOutIncludedVat();
+    }
+    // The last rate takes what the rounding of the shares leaves, as the sale shared them.
+    const auto withoutVat = [&](Extended value) {
+        if (value == 0 || gross == 0)
+            return value;
+        Extended left = value, net = 0;
+        for (auto rate = grossAt.begin(); rate != grossAt.end(); ++rate) {
+            const Extended part = std::next(rate) == grossAt.end() ? left : Round(value * rate->second / gross);
+            left = RoundExt(left - part);
+            net += rate->first > 0 ? Round(part / (1 + rate->first / 100)) : part;
+        }
+        return RoundExt(net);
+    };
+    // What this bill added to each posting, on each side; the last posting of a side takes the rounding.
+    for (const bool debit : {true, false}) {
+        Extended added = 0;
+        int last = -1;
+        const auto sideOf = [&](int index) {
+            const TDC_OtherAccounts& posting = OtherAccountsList->GetItem(index);
+            return debit ? posting.Madean() : posting.Daen();
+        };
+        const auto before = [&](int index) {
+            return index < postingsBefore.size() ? (debit ? postingsBefore[index].first : postingsBefore[index].second)
+                                                 : Extended(0);
+        };
+        for (int index = 0; index < OtherAccountsList->Count(); ++index)
+            if (const Extended part = sideOf(index) - before(index); part != 0) {
+                added += part;
+                last = index;
+            }
+        const Extended net = withoutVat(RoundExt(added));
+        Extended left = net;
+        for (int index = 0; index <= last && added != 0; ++index) {
+            const Extended part = sideOf(index) - before(index);
+            if (part == 0)
+                continue;
+            const Extended share = index == last ? left : Round(net * part / added);
+            left = RoundExt(left - share);
+            TDC_OtherAccounts& posting = OtherAccountsList->GetItem(index);
+            debit ? posting.SetMadean(RoundExt(before(index) + share))
+                  : posting.SetDaen(RoundExt(before(index) + share));
+        }
+    }
 }
 
 namespace {

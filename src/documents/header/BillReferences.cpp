@@ -337,6 +337,48 @@ void TBC_bill::TakeRatesOfOrigins(std::vector<OriginRates> rates, TakenFrom from
         const Sql own = TypeHasVat() ? Sql("- d.MatDiscount + d.MatAdd - {}",
                                            Sql::Trusted(Options().EnableBillDbDiscount ? "d.MatDiscount2" : "0"))
                                      : Sql();
+        // A return of a sale whose prices include the VAT, on a type that adds it on top, holds the sale's lines at
+        // their prices without it, and its shares of the discount and the addition so, their VAT in its lines' VAT.
+        // Each return counts what the others of the other kind took and carry in the form of its own type.
+        const bool soldIncluded = TypeHasVat() && SoldWithVatIncluded(origin);
+        const bool withVatAgain = bill_type->btype_usettc && soldIncluded;
+        const bool withoutVat = !bill_type->btype_usettc && soldIncluded;
+        const Sql otherKind = Sql::Trusted(withVatAgain ? "(t.btype_usevat in ('Y', 'y', 'T', 't', '1') and "
+                                                          "t.btype_usettc not in ('Y', 'y', 'T', 't', '1'))"
+                                           : withoutVat ? "t.btype_usettc in ('Y', 'y', 'T', 't', '1')"
+                                                        : "false");
+        const Sql gross = Sql::Trusted(withVatAgain ? "1 + d.bd_vatper / 100" : "1 / (1 + d.bd_vatper / 100)");
+        // A share with its VAT again is the share and its VAT, each at the cent, as a return of this kind books them.
+        // The VAT that such a line booked on top of all three is its own and theirs: the addition's, or where there
+        // is none the discount's, takes what the rounding of the whole leaves beside the others.
+        const int cents = FSession.Functions->GetRoundPriceDigits();
+        const auto partVat = [&](const char* share) {
+            return Sql("round(d.{} * d.bd_vatper / 100, {})", Sql::Trusted(share), cents);
+        };
+        const Sql lineVat = Sql(
+            "round((d.Price * d.Amount / if(ifnull(u.Ut_Equal, 0) = 0, 1, u.Ut_Equal) + (0 {})) * d.bd_vatper / 100, {})",
+            own, cents);
+        const auto vatAsHere = [&](const char* share) {
+            if (!withVatAgain)
+                return Sql("if({}, 0, d.{}vat)", otherKind, Sql::Trusted(share));
+            const bool addition = std::string_view(share) == "bd_backadd";
+            return Sql("if({}, if(coalesce(d.bd_backadd, 0) != 0, {}, {}), d.{}vat)", otherKind,
+                       addition ? Sql("d.bd_vatval - {} + {}", lineVat, partVat("bd_backdisc")) : partVat(share),
+                       addition ? Sql("0") : Sql("{} - d.bd_vatval", lineVat), Sql::Trusted(share));
+        };
+        const auto asHere = [&](const char* share) {
+            return withVatAgain ? Sql("d.{} + if({}, {}, 0)", Sql::Trusted(share), otherKind, partVat(share))
+                                : Sql("d.{} - if({}, d.{}vat, 0)", Sql::Trusted(share), otherKind, Sql::Trusted(share));
+        };
+        const Sql priceAsHere = Sql("if({}, {}, 1)", otherKind, gross);
+        // A unit's price is at the price decimals, as a return of this kind took it.
+        const Sql priceHere = withoutVat     ? Sql("if({}, round(d.Price / (1 + d.bd_vatper / 100), {}), d.Price)",
+                                                   otherKind, FSession.Functions->GetRoundDigit({}))
+                              : withVatAgain ? Sql("if({}, round(d.Price * (1 + d.bd_vatper / 100), {}), d.Price)",
+                                                   otherKind, FSession.Functions->GetRoundDigit({}))
+                                             : Sql("d.Price");
+        const Sql vatCarried = Sql("d.bd_vatval + if({}, d.bd_backaddvat - d.bd_backdiscvat, 0)",
+                                   withoutVat ? otherKind : Sql::Trusted("false"));
         // What the returns of the sale among `which` took at each rate, and whether any of them is in another
         // currency.
         struct Took
@@ -348,8 +390,9 @@ void TBC_bill::TakeRatesOfOrigins(std::vector<OriginRates> rates, TakenFrom from
             Took took;
             for (const Row& row : Connection().Query(Sql(
                      R"(select {} as bd_vatper,
-                               sum(d.Price * d.Amount / if(ifnull(u.Ut_Equal, 0) = 0, 1, u.Ut_Equal) {}) as taken,
-                               sum((d.Price * d.Amount / if(ifnull(u.Ut_Equal, 0) = 0, 1, u.Ut_Equal) {})
+                               sum(({} * d.Amount / if(ifnull(u.Ut_Equal, 0) = 0, 1, u.Ut_Equal) + (0 {}) * {}))
+                                   as taken,
+                               sum(({} * d.Amount / if(ifnull(u.Ut_Equal, 0) = 0, 1, u.Ut_Equal) + (0 {}) * {})
                                    * if(b.Cur_Id = {}, 1, b.Cur_Equal / {})) as at_this_rate,
                                sum(b.Cur_Id != {}) as elsewhere
                         from {} d join {} b on b.Bill_ID = d.Bill_ID
@@ -358,8 +401,8 @@ void TBC_bill::TakeRatesOfOrigins(std::vector<OriginRates> rates, TakenFrom from
                         where d.bd_Ref_uuid = {} and t.WorkasResturn = 'Y' and d.Process_Material_ID != 0
                               and d.Process_Id = 0 and d.Price != 0 and {}
                         group by 1)",
-                     rateColumn, own, own, FCur_Id, FCur_Equal == 0 ? Extended(1) : FCur_Equal, FCur_Id, GetBillDetTb(),
-                     GetBillTb(), uuid, which))) {
+                     rateColumn, priceHere, own, priceAsHere, priceHere, own, priceAsHere, FCur_Id,
+                     FCur_Equal == 0 ? Extended(1) : FCur_Equal, FCur_Id, GetBillDetTb(), GetBillTb(), uuid, which))) {
                 took.Taken[row["bd_vatper"].AsFloat()] = row["taken"].AsFloat();
                 took.AtThisRate[row["bd_vatper"].AsFloat()] = row["at_this_rate"].AsFloat();
                 took.Elsewhere = took.Elsewhere || row["elsewhere"].AsInteger() != 0;
@@ -405,10 +448,10 @@ void TBC_bill::TakeRatesOfOrigins(std::vector<OriginRates> rates, TakenFrom from
         origin.SharesCarried.clear();
         const TQuery others = Connection().Query(Sql(
             R"(select {} as bd_vatper,
-                      sum(d.Price * d.Amount / if(ifnull(u.Ut_Equal, 0) = 0, 1, u.Ut_Equal) {}) as taken,
-                      sum(d.bd_vatval) as vat, sum(b.Cur_Id != {}) as elsewhere, sum(d.Amount) as units,
-                      sum(d.bd_backdisc) as discount, sum(d.bd_backdiscvat) as discount_vat,
-                      sum(d.bd_backadd) as addition, sum(d.bd_backaddvat) as addition_vat,
+                      sum(({} * d.Amount / if(ifnull(u.Ut_Equal, 0) = 0, 1, u.Ut_Equal) + (0 {}) * {})) as taken,
+                      sum({}) as vat, sum(b.Cur_Id != {}) as elsewhere, sum(d.Amount) as units,
+                      sum({}) as discount, sum({}) as discount_vat,
+                      sum({}) as addition, sum({}) as addition_vat,
                       sum(d.bd_backdisc is null or d.bd_backdiscvat is null or d.bd_backadd is null
                           or d.bd_backaddvat is null) as unknown,
                       coalesce(sum(d.bd_backround), 0) as rounding,
@@ -420,7 +463,9 @@ void TBC_bill::TakeRatesOfOrigins(std::vector<OriginRates> rates, TakenFrom from
                where d.bd_Ref_uuid = {} and t.WorkasResturn = 'Y' and d.Process_Material_ID != 0 and d.Process_Id = 0
                      and d.Price != 0 and b.Bill_ID != {}
                group by 1)",
-            rateColumn, own, FCur_Id, GetBillDetTb(), GetBillTb(), uuid, bill_id));
+            rateColumn, priceHere, own, priceAsHere, vatCarried, FCur_Id, asHere("bd_backdisc"),
+            vatAsHere("bd_backdisc"), asHere("bd_backadd"), vatAsHere("bd_backadd"), GetBillDetTb(), GetBillTb(), uuid,
+            bill_id));
         origin.CarriedKnown = origin.SharesKnown = true;
         origin.RoundingByOthers = Extended(0);
         origin.Units =
@@ -451,6 +496,19 @@ void TBC_bill::TakeRatesOfOrigins(std::vector<OriginRates> rates, TakenFrom from
     }
     (TypeHasVat() ? FOriginRates : FOriginsAtNoRate) = std::move(rates);
     FPostedByOthers.reset();
+}
+
+// Whether a sale was of a type whose prices include the VAT, with its VAT charged.
+bool TBC_bill::SoldWithVatIncluded(const OriginRates& origin) const
+{
+    if (!Options().EnableVat || Fbill_vatstat != 0)
+        return false;
+    const Sql bill = origin.Uuid.isEmpty() ? Sql("b.Bill_ID = {}", origin.Bill) : Sql("b.bill_uuid = {}", origin.Uuid);
+    const TQuery sale = Connection().Query(Sql(R"(select b.bill_vatstat, t.btype_usettc
+                                                 from {} b join bill_type t on t.BType_ID = b.Bill_Type_ID
+                                                 where {})",
+                                               GetBillTb(), bill));
+    return !sale.IsEmpty() && sale["btype_usettc"].AsBoolean() && sale["bill_vatstat"].AsInteger() == 0;
 }
 
 bool TBC_bill::TypeHasVat() const

@@ -134,6 +134,9 @@ public:
     // Also sets FVatFixedVal; a line without a quantity counts as one base unit.
     void Setbd_vatval(Extended value);
     void ClearVat();
+    // Taken from a bill whose prices included the VAT onto one that adds it on top: the price and the line's own
+    // discounts and addition come without the VAT that they held.
+    void TakeOutIncludedVat();
     // `deduction` is the line's share of the bill's discount.
     void CalcVat(Extended deduction);
     void SetDefaultInsurance();

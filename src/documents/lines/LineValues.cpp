@@ -245,6 +245,30 @@ void TDc_bill_detail::RemoveIncludedVat()
         DoSetPrice(price);
 }
 
+void TDc_bill_detail::TakeOutIncludedVat()
+{
+    const bool atRate = Mat_VatUsePercent && Fbd_vatper > 0;
+    if (ProcessParent || FPrice == 0 || (!atRate && FVatFixedVal == 0))
+        return;
+    // A VAT of a fixed amount a unit is none of the line's own discounts and addition.
+    const auto withoutVat = [&](Extended gross) {
+        return atRate ? Functions().RoundVal(gross / ((Fbd_vatper + 100) / 100)) : gross;
+    };
+    CalcBracket bracket(FBill);
+    const Extended discount = FMatDiscount, discount2 = FMatDiscount2, addition = FMatAdd;
+    const Extended price =
+        atRate ? withoutVat(FPrice) : Functions().RoundVal(FPrice - FVatFixedVal * SafeDivisor(FUt_Equal));
+    if (price > 0)
+        DoSetPrice(price);
+    // A percent gives them of the new price; a typed amount loses its VAT as the price does.
+    if (discount != 0 && FMatDiscount == discount)
+        DoSetMatDiscount(withoutVat(discount));
+    if (discount2 != 0 && FMatDiscount2 == discount2)
+        DoSetMatDiscount2(withoutVat(discount2));
+    if (addition != 0 && FMatAdd == addition)
+        DoSetMatAdd(withoutVat(addition));
+}
+
 void TDc_bill_detail::CalcVat(Extended deduction)
 {
     if (!Type().btype_usevat && !Type().btype_usettc) {

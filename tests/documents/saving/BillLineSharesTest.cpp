@@ -5808,3 +5808,117 @@ INSTANTIATE_TEST_SUITE_P(
                     ByMaterialCase{"BriefNetVatOnTopInDollars",
                                    "btype_usevat = 1, BType_briefbill = 1, BType_tranmatnet = 1", true}),
     [](const testing::TestParamInfo<ByMaterialCase>& info) { return std::string(info.param.Name); });
+
+// Tea 3 x 35.50 on a type whose prices include VAT, 10 % off and 5000 added: the client pays 5,095.85. One tea taken
+// back on the return type whose VAT is added to the prices gives him back a third of it, and the return, saved again
+// unchanged, stays so. It gives back 1,953.41: the line's net 1,698.62 is a third of what he paid with its VAT, the
+// addition's and the discount's shares are posted as the sale's gross shares (1,666.67 and 3.55), and 254.79 of VAT
+// comes on top; saved again it is 1,703.25 with VAT 4.63.
+TEST_F(BillLineShares, AReturnOnATypeWithoutTheVatInItsPricesGivesBackWhatTheSaleCharged)
+{
+    const int included = company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 0, btype_usettc = 1"});
+    const int onTop = company.AddBillType({.Like = SalesReturnBill, .Set = "btype_usevat = 1, btype_usettc = 0"});
+    LoginAsAdmin();
+    auto sale = company.NewBill(included, client, {{tea, 3, 35.5}});
+    sale->SetBillDiscountPercent(10);
+    sale->SetBillAdd(5000);
+    ASSERT_TRUE(sale->SaveData());
+    const auto total = [&](int bill) {
+        return double(Db.RunSelect(Sql("select total from bill where Bill_ID = {}", bill), Extended(0)));
+    };
+    ASSERT_NEAR(total(sale->bill_id), 5095.85, 1e-9);
+    auto back = company.NewReturn(onTop, sale->bill_id);
+    Line(*back, 0).SetAmount(1);
+    ASSERT_TRUE(back->SaveData());
+    EXPECT_NEAR(total(back->bill_id), 1698.62, 0.005);
+    EXPECT_NEAR(double(Booked(*back, sale->bill_type->BType_vat_Acc)), 221.56, 0.005);
+    const StoredShare stored = Shares(*back).at(0);
+    Answers = {true, true, true};
+    ASSERT_TRUE(Load(*back)->SaveData());
+    EXPECT_NEAR(double(Shares(*back).at(0).Net), double(stored.Net), 1e-9);
+    EXPECT_NEAR(double(Shares(*back).at(0).Vat), double(stored.Vat), 1e-9);
+}
+
+namespace {
+
+struct OtherKindCase
+{
+    const char* Name;
+    bool Dollars = false;
+    bool Continuous = false;
+    const char* Kinds = "oio";  // of the three returns in turn: o adds the VAT on top, i includes it
+};
+
+void PrintTo(const OtherKindCase& which, std::ostream* out)
+{
+    *out << which.Name;
+}
+
+class ReturnOfTheOtherVatKind : public BillLineShares, public testing::WithParamInterface<OtherKindCase>
+{
+};
+
+}  // namespace
+
+// A sale whose prices include the VAT, its tea taken back a unit at a time on return types that add the VAT on top and
+// that include it, in turn: each return gives back a third of what the sale charged for
+// the tea, within the cent of its currency, and the three all of it and its VAT; none of them moves when saved again
+// unchanged. In dollars the sale's line booked its share at the cent of the home currency, not of the dollar.
+TEST_P(ReturnOfTheOtherVatKind, EachReturnGivesBackWhatTheSaleChargedForItsPart)
+{
+    const OtherKindCase& which = GetParam();
+    const QString stock = which.Continuous ? "BType_continuousinv = 1, BType_CostPrType = 16, BType_CostAcc = 83, "
+                                             "BType_StroageAcc = 18, "
+                                           : "";
+    const auto typeOf = [&](int like, const char* flags) {
+        return company.AddBillType({.Like = like, .Set = Sql::Trusted(stock + flags)});
+    };
+    const int included = typeOf(SalesBill, "btype_usevat = 0, btype_usettc = 1");
+    const int onTop = typeOf(SalesReturnBill, "btype_usevat = 1, btype_usettc = 0");
+    const int includedBack = typeOf(SalesReturnBill, "btype_usevat = 0, btype_usettc = 1");
+    LoginAsAdmin();
+    auto sale = company.NewBill(included, client);
+    if (which.Dollars)
+        sale->Setcur_id(dollar);
+    for (const LineSpec& line :
+         which.Dollars ? QList<LineSpec>{{tea, 3, 8.875}, {oil, 1, 2.995}} : QList<LineSpec>{{tea, 3, 35.5}})
+        company.AddLine(*sale, line);
+    sale->SetBillDiscountPercent(which.Dollars ? 12.5 : 10);
+    sale->SetBillAdd(which.Dollars ? 0.005 : 5000);
+    ASSERT_TRUE(sale->SaveData());
+    const StoredShare tea = Shares(*sale).at(0);
+    // A cent of the bill's currency, in the home currency.
+    const double cent = which.Dollars ? 0.01 * double(sale->Cur_Equal()) + 0.005 : 0.005;
+    Extended given = 0, vat = 0;
+    std::vector<int> kinds;
+    for (const char* kind = which.Kinds; *kind != 0; ++kind)
+        kinds.push_back(*kind == 'i' ? includedBack : onTop);
+    for (size_t index = 0; index < kinds.size(); ++index) {
+        auto back = company.NewReturn(kinds[index], sale->bill_id);
+        for (int line = back->bill_detailsList->Count() - 1; line > 0; --line)
+            back->bill_detailsList->Delete(&Line(*back, line), true);
+        Line(*back, 0).SetAmount(1);
+        Answers = {true, true, true};
+        ASSERT_TRUE(back->SaveData()) << "return " << index;
+        const Extended paid = -Booked(*back, client.Account);
+        EXPECT_NEAR(double(paid), double(tea.Net + tea.Vat) / 3, 0.01 + cent) << "return " << index;
+        given += paid;
+        vat += Booked(*back, sale->bill_type->BType_vat_Acc);
+        const QList<StoredShare> stored = Shares(*back);
+        Answers = {true, true, true};
+        ASSERT_TRUE(Load(*back)->SaveData()) << "return " << index;
+        EXPECT_NEAR(double(-Booked(*back, client.Account)), double(paid), 1e-9) << "return " << index;
+        EXPECT_NEAR(double(Shares(*back).at(0).Net), double(stored.at(0).Net), 1e-9) << "return " << index;
+        EXPECT_NEAR(double(Shares(*back).at(0).Vat), double(stored.at(0).Vat), 1e-9) << "return " << index;
+    }
+    EXPECT_NEAR(double(given), double(tea.Net + tea.Vat), which.Dollars ? cent : 1e-9);
+    EXPECT_NEAR(double(vat), double(tea.Vat), which.Dollars ? cent : 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ReturnOfTheOtherVatKind,
+                         testing::Values(OtherKindCase{"at home"}, OtherKindCase{"in dollars", true},
+                                         OtherKindCase{"kept continuously", false, true},
+                                         OtherKindCase{"in dollars kept continuously", true, true},
+                                         OtherKindCase{"the included first", false, false, "ioo"},
+                                         OtherKindCase{"in dollars two included first", true, false, "iio"},
+                                         OtherKindCase{"the included last", false, false, "ooi"}));
