@@ -797,6 +797,8 @@ private:
         bool SharesKnown = false;
         // The quantity of its priced lines, and what all the other returns took of it.
         Extended Units = 0, UnitsByOthers = 0;
+        // Whether the sale, or another return of it, states its prices with the VAT otherwise than this bill does.
+        bool OfOtherVatKinds = false;
     };
     std::vector<OriginRates> FOriginRates;
     // On a type without VAT, the origins as one part each, at no rate: what a return takes of their discount and

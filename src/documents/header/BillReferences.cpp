@@ -473,6 +473,13 @@ void TBC_bill::TakeRatesOfOrigins(std::vector<OriginRates> rates, TakenFrom from
                    where b.bill_uuid = {} and d.Process_Material_ID != 0 and d.Process_Id = 0 and d.Price != 0)",
                                        GetBillDetTb(), GetBillTb(), uuid),
                                    Extended(0));
+        origin.OfOtherVatKinds = false;
+        for (const Row& kind : Connection().Query(Sql(R"(select distinct t.btype_usevat, t.btype_usettc
+                        from {} d join {} b on b.Bill_ID = d.Bill_ID join bill_type t on t.BType_ID = b.Bill_Type_ID
+                        where (d.bd_Ref_uuid = {} and b.Bill_ID != {}) or b.bill_uuid = {})",
+                                                      GetBillDetTb(), GetBillTb(), uuid, bill_id, uuid)))
+            origin.OfOtherVatKinds |= kind["btype_usevat"].AsBoolean() != bill_type->btype_usevat ||
+                                      kind["btype_usettc"].AsBoolean() != bill_type->btype_usettc;
         origin.UnitsByOthers = 0;
         for (const Row& row : others) {
             origin.UnitsByOthers += row["units"].AsFloat();

@@ -451,8 +451,9 @@ std::pair<Extended, Extended> TBC_bill::TakenAtRate(const OriginRates& origin, E
 
 bool TBC_bill::TakesRestOfSale(const OriginRates& origin) const
 {
-    // A stored one keeps what it was stored with beside them, as it books it.
-    if (FStoredReturn || !origin.CarriedKnown || origin.Gross == 0)
+    // A stored one keeps what it was stored with beside them, as it books it; beside bills of the other kind of VAT,
+    // what they carry is in another form than the sale's rest.
+    if (FStoredReturn || !origin.CarriedKnown || origin.Gross == 0 || origin.OfOtherVatKinds)
         return false;
     // Where one of them carries figures of its own, what they carry is no share to take the rest beside.
     const std::optional<OtherReturns>& others = PostedByOthers();

@@ -63,6 +63,30 @@ protected:
         EXPECT_TRUE(sale->SaveData());
     }
 
+    // Tea 4 x 32.75 with 0.79 off, and oil 3 x 51, tea 12 x 35.25 and 10 free teas with 8.54 off; a return of the
+    // second takes an oil, eight priced teas and two free ones, and the second then gives up its free teas.
+    void TwoSalesTheSecondGivingUpAFreeTeaAfterAReturn(Bill& first, Bill& second)
+    {
+        first = company.NewBill(SalesBill, client, {{tea, 4, 32.75}});
+        first->SetBillDiscount(0.79);
+        ASSERT_TRUE(first->SaveData());
+        second = company.NewBill(SalesBill, client, {{oil, 3, 51}, {tea, 12, 35.25}, {tea, 10, 0}});
+        second->SetBillDiscount(8.54);
+        ASSERT_TRUE(second->SaveData());
+        IntArray kept;
+        auto back = company.NewBill(SalesReturnBill, 0);
+        ASSERT_TRUE(back->LoadRef({second->bill_id}, kept));
+        for (TDc_bill_detail* line : back->bill_detailsList->Items())
+            line->SetUnitAmount(line->Material_ID == oil.Id ? 1 : line->Price() != 0 ? 8 : 2);
+        ASSERT_TRUE(back->SaveData());
+        Answers = {true};
+        second = Load(*second);
+        for (TDc_bill_detail* line : second->bill_detailsList->Items())
+            if (line->Price() == 0)
+                second->bill_detailsList->Delete(line, true);
+        ASSERT_TRUE(second->SaveData());
+    }
+
     QList<StoredShare> Shares(const TBC_bill& bill)
     {
         QList<StoredShare> shares;
@@ -1098,25 +1122,12 @@ TEST_F(BillLineShares, AnEditedReturnOfSeveralSalesKeepsEachSalesShare)
 TEST_F(BillLineShares, AReturnOfTwoSalesBooksNothingOfTheSaleItTakesNoLineOf)
 {
     UseVat(Db, VatIncluded, SalesBill, SalesReturnBill);
-    auto first = company.NewBill(SalesBill, client, {{tea, 4, 32.75}});
-    first->SetBillDiscount(0.79);
-    ASSERT_TRUE(first->SaveData());
-    auto second = company.NewBill(SalesBill, client, {{oil, 3, 51}, {tea, 12, 35.25}, {tea, 10, 0}});
-    second->SetBillDiscount(8.54);
-    ASSERT_TRUE(second->SaveData());
-
+    Bill first, second;
+    TwoSalesTheSecondGivingUpAFreeTeaAfterAReturn(first, second);
+    if (HasFatalFailure())
+        return;
     IntArray kept;
-    auto back = company.NewBill(SalesReturnBill, 0);
-    ASSERT_TRUE(back->LoadRef({second->bill_id}, kept));
-    for (TDc_bill_detail* line : back->bill_detailsList->Items())
-        line->SetUnitAmount(line->Material_ID == oil.Id ? 1 : line->Price() != 0 ? 8 : 2);
-    ASSERT_TRUE(back->SaveData());
-    Answers = {true};
-    second = Load(*second);
-    for (TDc_bill_detail* line : second->bill_detailsList->Items())
-        if (line->Price() == 0)
-            second->bill_detailsList->Delete(line, true);
-    ASSERT_TRUE(second->SaveData());
+    Bill back;
 
     back = company.NewBill(SalesReturnBill, 0);
     ASSERT_TRUE(back->LoadRef({first->bill_id, second->bill_id}, kept));
@@ -1138,25 +1149,12 @@ TEST_F(BillLineShares, AReturnOfTwoSalesBooksNothingOfTheSaleItTakesNoLineOf)
 // each books what its lines keep, though the second sale's returns took two free teas that count as priced ones since.
 TEST_F(BillLineShares, AReturnOfTwoSalesWithoutVatBooksWhatItsLinesKeep)
 {
-    auto first = company.NewBill(SalesBill, client, {{tea, 4, 32.75}});
-    first->SetBillDiscount(0.79);
-    ASSERT_TRUE(first->SaveData());
-    auto second = company.NewBill(SalesBill, client, {{oil, 3, 51}, {tea, 12, 35.25}, {tea, 10, 0}});
-    second->SetBillDiscount(8.54);
-    ASSERT_TRUE(second->SaveData());
-
+    Bill first, second;
+    TwoSalesTheSecondGivingUpAFreeTeaAfterAReturn(first, second);
+    if (HasFatalFailure())
+        return;
     IntArray kept;
-    auto back = company.NewBill(SalesReturnBill, 0);
-    ASSERT_TRUE(back->LoadRef({second->bill_id}, kept));
-    for (TDc_bill_detail* line : back->bill_detailsList->Items())
-        line->SetUnitAmount(line->Material_ID == oil.Id ? 1 : line->Price() != 0 ? 8 : 2);
-    ASSERT_TRUE(back->SaveData());
-    Answers = {true};
-    second = Load(*second);
-    for (TDc_bill_detail* line : second->bill_detailsList->Items())
-        if (line->Price() == 0)
-            second->bill_detailsList->Delete(line, true);
-    ASSERT_TRUE(second->SaveData());
+    Bill back;
 
     const auto keptOf = [&](const TBC_bill& bill) {
         return Db
