@@ -975,9 +975,10 @@ void TBC_bill::SplitAdjustmentVat()
             // its own last part the rest of what the return books, with its VAT there.
             if (const OriginRates* keeper = sole ? nullptr : SoleOriginBesideGone();
                 keeper && rest != 0 && (which->IsDiscount ? keeper->Discount : keeper->Addition) != 0)
-                KeepRestOnLastPart(*keeper, which->IsDiscount, lastRateOf, rest, [&](const RateVat& part) {
-                    add(*parts, part, keeper->Uuid.isEmpty() ? nullptr : &keeper->Uuid);
-                });
+                KeepRestOnLastPart(*keeper, which->IsDiscount, lastRateOf, rest,
+                                   [&, byRate = parts](const RateVat& part) {
+                                       add(*byRate, part, keeper->Uuid.isEmpty() ? nullptr : &keeper->Uuid);
+                                   });
             // Of several sales, what each one's percent gives on its own lines here beside its shares at the rates is
             // that sale's: its last part here keeps it with its VAT at that rate, and is posted there, so that the
             // lines keep what the return books and the VAT that it posts. So for the sales left beside sales deleted
