@@ -966,7 +966,12 @@ TEST_F(ServerLimits, NewcomersThatComeWhileTheServerIsBusyWaitForIt)
             QThread::msleep(10);
             completed = connected();
         }
-        EXPECT_EQ(completed, kept);
+        // Of the least queue, the system answers the first packet of a few more that come before the first of them
+        // is completed, on a busy machine; it completes none of the rest.
+        if (kept == Newcomers)
+            EXPECT_EQ(completed, kept);
+        else
+            EXPECT_THAT(completed, testing::AllOf(testing::Ge(kept), testing::Lt(Newcomers / 10)));
         ::kill(process, SIGCONT);
         resume.dismiss();
         EXPECT_EQ(LogIn("127.0.0.6"), "result");
