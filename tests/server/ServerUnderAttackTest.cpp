@@ -305,6 +305,9 @@ QString Shown(const QJsonValue& reply)
         .left(180);
 }
 
+// How a call that was answered as it should be, but after Answered, is told.
+constexpr QLatin1String AnsweredLate("answered late");
+
 // One call of a well-behaved client, as it fared.
 struct Outcome
 {
@@ -337,7 +340,7 @@ public:
         const auto took = Clock::now() - start;
         outcome.Took = std::chrono::duration<double>(took).count();
         if (outcome.Failure.isEmpty() && took > Answered)
-            outcome.Failure = "answered late";
+            outcome.Failure = AnsweredLate;
         const std::lock_guard lock(FLock);
         FOutcomes.push_back(outcome);
         return outcome.Failure.isEmpty();
@@ -1335,11 +1338,11 @@ TEST_P(ServerUnderAttack, EveryWellBehavedCallIsAnsweredSoonAndTheServerStaysWit
     if (!ended)
         ended = server->EndedWithin(0);
     const std::optional<double> stalledAfter = ComputerStalled();
-    const std::string stalled = stalledBefore && stalledAfter
-                                    ? QString("; the computer held every task back for %1 s in all")
-                                          .arg(*stalledAfter - *stalledBefore, 0, 'f', 3)
-                                          .toStdString()
-                                    : std::string();
+    const double heldBack = stalledBefore && stalledAfter ? *stalledAfter - *stalledBefore : 0;
+    const std::string stalled =
+        stalledBefore && stalledAfter
+            ? QString("; the computer held every task back for %1 s in all").arg(heldBack, 0, 'f', 3).toStdString()
+            : std::string();
 
     std::cout << name.toStdString() << ", for " << attack.Since() << " s:";
     for (const auto& [what, count] : attack.Done())
@@ -1351,7 +1354,22 @@ TEST_P(ServerUnderAttack, EveryWellBehavedCallIsAnsweredSoonAndTheServerStaysWit
 
     // On success that line is all a case prints, so that a failure is what a shortened log keeps; the calls of the
     // well-behaved clients, each tallied, follow a failure.
-    const std::vector<Outcome> outcomes = attack.Outcomes();
+    std::vector<Outcome> outcomes = attack.Outcomes();
+    // A call answered late by no more than the time for which the computer held every task back, or this process
+    // alone, was kept waiting by the machine, not by the server: it is told, and not counted as failed.
+    const double allowance = std::max(heldBack, paused);
+    std::vector<Outcome> heldUp;
+    for (Outcome& outcome : outcomes) {
+        if (outcome.Failure == AnsweredLate &&
+            outcome.Took <= std::chrono::duration<double>(Answered).count() + allowance) {
+            heldUp.push_back(outcome);
+            outcome.Failure.clear();
+        }
+    }
+    if (!heldUp.empty())
+        std::cout << name.toStdString()
+                  << ": calls answered late while the computer held them back:" << Described(Tallied(heldUp, false))
+                  << std::endl;
     const std::string calls = Described(Tallied(outcomes, false));
     ASSERT_FALSE(ended) << name.toStdString() << ": the server " << ended->toStdString() << " after " << endedAt
                         << " s; the calls of the well-behaved clients:" << calls;
