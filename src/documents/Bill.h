@@ -700,6 +700,7 @@ private:
     BillDetailRow RowOf(const TDc_bill_detail& line, bool hasStore) const;
     AddTbInfoRec TableRow() const;
     QList<ExtraPostingRow> ExtraPostingRows() const;
+    DateTime SideRowsMoment() const;
 
     Tu_session& FSession;
     BillCallbacks FCallbacks;

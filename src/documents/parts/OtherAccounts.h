@@ -215,6 +215,14 @@ public:
     // `header` has Bill_Bonds_ID, BType_iO, cc_id, Cur_Id and Cur_Equal.
     void LoadOtherAccounts(int billId, const Row& header, OtherAccountsLoad how = {});
     QJsonObject ToJson() const;
+    // The moment that the side table's rows of no date of their own were stored at, on the bill's day: the bill's
+    // date holds no time of day, and they keep theirs. Zero where none was loaded.
+    DateTime StoredMoment() const { return FStoredMoment; }
+    void KeepStoredMoment(DateTime moment)
+    {
+        if (FStoredMoment.IsZero())
+            FStoredMoment = moment;
+    }
 
     bool loadAccDefaultCurrency = false;  // choosing an account also chooses its currency
     bool FCalcOtherAcc = false;           // CalcOtherAccounts is running
@@ -229,4 +237,5 @@ private:
     std::vector<std::unique_ptr<TDC_OtherAccounts>> FList;
     Extended FMadeanTotal = 0;
     Extended FDaenTotal = 0;
+    DateTime FStoredMoment;
 };

@@ -2373,3 +2373,28 @@ TEST_F(UnchangedSave, AnAdditionTypedOnATaxedReturnCarriesItsVatFromItsSave)
         ExpectBillResavesChangeNothing(*more);
     }
 }
+
+// A brief bill keeps its own discount and addition in its side table, at the moment that it was made: 09:00 on 15
+// June. The bill's date holds no time of day, and opened again and saved unchanged, the rows were written at 00:00.
+TEST_F(UnchangedSave, ABriefBillsOwnDiscountAndAdditionKeepTheirTimeOfDay)
+{
+    for (const char* kind : {"BType_tranmatnet = 'Y', BType_briefbill = 'Y'",
+                             "BType_tranmatnet = 'Y', btype_usevat = 1, BType_briefbill = 'Y'",
+                             "BType_tranmatnet = 'Y', btype_usettc = 1, BType_briefbill = 'Y'"}) {
+        SCOPED_TRACE(kind);
+        const int type = company.AddBillType({.Like = SalesBill, .Set = Sql::Trusted(kind)});
+        auto bill = company.NewBill(type, client, {{tea, 3, 35.5}, {oil, 1, 47.5}});
+        bill->SetBillDiscount(4.25);
+        bill->SetBillAdd(2.5);
+        ASSERT_TRUE(bill->SaveData());
+        const auto moments = [&] {
+            return Db.RunSelect(Sql("select group_concat(bamm_date order by bamm_acc_id) from bill_addmmdetails "
+                                    "where bamm_bill_id = {}",
+                                    bill->bill_id),
+                                QString());
+        };
+        EXPECT_EQ(moments(), "2026-06-15 09:00:00,2026-06-15 09:00:00");
+        ExpectBillResavesChangeNothing(*bill);
+        EXPECT_EQ(moments(), "2026-06-15 09:00:00,2026-06-15 09:00:00");
+    }
+}
