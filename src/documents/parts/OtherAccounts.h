@@ -137,6 +137,10 @@ public:
     int ObjectIndex() const;
     bool MayHaveOwnCurrency(int curId) const;
     QJsonObject ToJson() const;
+    // The moment that its row in the side table was stored at, on the bill's day: the bill's date holds no time of
+    // day, and a row of no date of its own keeps its own. Zero where it was not loaded so.
+    DateTime StoredMoment() const { return FStoredMoment; }
+    void KeepStoredMoment(DateTime moment) { FStoredMoment = moment; }
 
     bool FEnabelEvent = true;
 
@@ -160,6 +164,7 @@ private:
 
     TDC_OtherAccountsList& FOwner;
     OtherAccountValues F;
+    DateTime FStoredMoment;
 };
 
 struct OtherAccountsLoad
@@ -215,14 +220,6 @@ public:
     // `header` has Bill_Bonds_ID, BType_iO, cc_id, Cur_Id and Cur_Equal.
     void LoadOtherAccounts(int billId, const Row& header, OtherAccountsLoad how = {});
     QJsonObject ToJson() const;
-    // The moment that the side table's rows of no date of their own were stored at, on the bill's day: the bill's
-    // date holds no time of day, and they keep theirs. Zero where none was loaded.
-    DateTime StoredMoment() const { return FStoredMoment; }
-    void KeepStoredMoment(DateTime moment)
-    {
-        if (FStoredMoment.IsZero())
-            FStoredMoment = moment;
-    }
 
     bool loadAccDefaultCurrency = false;  // choosing an account also chooses its currency
     bool FCalcOtherAcc = false;           // CalcOtherAccounts is running
@@ -237,5 +234,4 @@ private:
     std::vector<std::unique_ptr<TDC_OtherAccounts>> FList;
     Extended FMadeanTotal = 0;
     Extended FDaenTotal = 0;
-    DateTime FStoredMoment;
 };
