@@ -28,6 +28,7 @@ class TCustomField;
 class TDc_bill_detailsList;
 class TDC_bill_type;
 class TDC_BillOriginList;
+class TDC_OtherAccounts;
 class TDC_OtherAccountsList;
 class TDC_PaymentCondition;
 class TGiftClassList;
@@ -700,6 +701,7 @@ private:
     BillDetailRow RowOf(const TDc_bill_detail& line, bool hasStore) const;
     AddTbInfoRec TableRow() const;
     QList<ExtraPostingRow> ExtraPostingRows() const;
+    DateTime SideRowMoment(const TDC_OtherAccounts& posting) const;
 
     Tu_session& FSession;
     BillCallbacks FCallbacks;

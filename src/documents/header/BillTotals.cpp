@@ -1178,6 +1178,12 @@ Extended TBC_bill::KeepStandingShares(const Adjustment& which, std::vector<RateV
         return 0;
     // By sale and rate, as the return kept them when it was stored.
     std::map<std::pair<QString, Extended>, RateVat> standing;
+    // The keys, as the shares that follow the sales come: the sales in the order of their first lines, each one's
+    // rates rising. The voucher's rows so follow what the bill states, not the sales' uuids.
+    std::vector<std::pair<QString, Extended>> keys;
+    std::map<QString, int> firstLineOf;
+    for (const auto& line : *bill_detailsList)
+        firstLineOf.try_emplace(line->bd_Ref_uuid(), int(firstLineOf.size()));
     Extended carried = 0;
     for (const auto& line : *bill_detailsList) {
         const auto found = FRateSharesAsStored->Lines.find(line.get());
@@ -1191,7 +1197,10 @@ Extended TBC_bill::KeepStandingShares(const Adjustment& which, std::vector<RateV
         carried += part.Gross;
         if (part.Gross == 0 && part.Vat == 0)
             continue;
-        RateVat& atRate = standing[{line->bd_Ref_uuid(), part.Rate}];
+        const std::pair<QString, Extended> key{line->bd_Ref_uuid(), part.Rate};
+        if (!standing.contains(key))
+            keys.push_back(key);
+        RateVat& atRate = standing[key];
         atRate = {part.Rate, RoundExt(atRate.Vat + part.Vat), RoundExt(atRate.Gross + part.Gross)};
     }
     const Extended halfCent = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits()) / 2;
@@ -1199,7 +1208,11 @@ Extended TBC_bill::KeepStandingShares(const Adjustment& which, std::vector<RateV
     if (std::abs(carried - (which.IsDiscount ? stored.Discount : stored.Addition)) >= halfCent)
         return 0;
     const int sign = which.IsDiscount ? -1 : 1;
-    for (const auto& [key, part] : standing) {
+    std::ranges::sort(keys, {}, [&](const std::pair<QString, Extended>& key) {
+        return std::pair{firstLineOf.at(key.first), key.second};
+    });
+    for (const auto& key : keys) {
+        const RateVat& part = standing.at(key);
         const auto found = std::ranges::find(parts, part.Rate, &RateVat::Rate);
         if (found == parts.end())
             parts.push_back(part);
@@ -2577,9 +2590,15 @@ Extended TBC_bill::BaseReturnedBefore(const QString& origin) const
 // Of the bills that lines of this one were taken from, by the bases of those lines, the ones that are there no longer.
 std::vector<TBC_bill::OriginPart> TBC_bill::OriginsGoneOf(const std::map<QString, Extended>& bases) const
 {
+    // In the order of their lines, then of their bases: what is posted of them follows what the bill states, not the
+    // uuids.
     QStringList named;
+    for (const auto& line : *bill_detailsList)
+        if (const QString& origin = line->bd_Ref_uuid();
+            !origin.isEmpty() && bases.contains(origin) && !named.contains(origin))
+            named << origin;
     for (const auto& [origin, base] : bases)
-        if (!origin.isEmpty())
+        if (!origin.isEmpty() && !named.contains(origin))
             named << origin;
     if (named.isEmpty())
         return {};

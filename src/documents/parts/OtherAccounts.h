@@ -137,6 +137,10 @@ public:
     int ObjectIndex() const;
     bool MayHaveOwnCurrency(int curId) const;
     QJsonObject ToJson() const;
+    // The moment that its row in the side table was stored at, on the bill's day: the bill's date holds no time of
+    // day, and a row of no date of its own keeps its own. Zero where it was not loaded so.
+    DateTime StoredMoment() const { return FStoredMoment; }
+    void KeepStoredMoment(DateTime moment) { FStoredMoment = moment; }
 
     bool FEnabelEvent = true;
 
@@ -160,6 +164,7 @@ private:
 
     TDC_OtherAccountsList& FOwner;
     OtherAccountValues F;
+    DateTime FStoredMoment;
 };
 
 struct OtherAccountsLoad

@@ -52,6 +52,7 @@ private:
     void TakeProcessAccount(const Row& row);
     void TakeRounding(Extended value) { FBill.SetBillRoundVal(value * FSign * FHeader["BType_iO"].AsInteger()); }
     TDC_OtherAccounts* AddOrMerge(const Row& row, OtherAccountValues values);
+    void KeepStoredMoment(TDC_OtherAccounts* posting, const Row& row) const;
 
     TBC_bill& FBill;
     Tu_session& FSession;
@@ -144,10 +145,21 @@ void PostingLoader::LoadSideTable(const Sql& table, int billId)
         if (row["bamm_origin"].AsInteger() == ExtraLink::Rounding)
             TakeRounding(row["MM_Val"].AsFloat());
         else
-            AddOrMerge(row, {.ClientManipulateId = clientRecordOf(row["client_account"]),
-                             .RClientManipulateId = clientRecordOf(row["MM_RAcc_Id"]),
-                             .ChangeCost = row["bamm_effect_cost"].AsBoolean()});
+            KeepStoredMoment(AddOrMerge(row, {.ClientManipulateId = clientRecordOf(row["client_account"]),
+                                              .RClientManipulateId = clientRecordOf(row["MM_RAcc_Id"]),
+                                              .ChangeCost = row["bamm_effect_cost"].AsBoolean()}),
+                             row);
     }
+}
+
+// A row of no date of its own was stored at the bill's date with the time of day at which the bill was made, one of a
+// date of its own on that day at its own: the bill's date holds no time, and each row keeps the moment that it was
+// stored at. Not of another bill loaded into this one.
+void PostingLoader::KeepStoredMoment(TDC_OtherAccounts* posting, const Row& row) const
+{
+    const DateTime date = row["MM_Date"].AsDateTime();
+    if (posting && !FJustReload && date.Date() == FBill.Movement_Date().Date())
+        posting->KeepStoredMoment(date);
 }
 
 // Completes the values from the row. Null when a posting that was there took them.

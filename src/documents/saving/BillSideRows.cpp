@@ -74,6 +74,15 @@ void TBC_bill::WriteDeliveryRow(const BillSaveRun& run)
     }
 }
 
+// The bill's date, at the time of day that the posting's side row was stored at while the bill stays on that day.
+DateTime TBC_bill::SideRowMoment(const TDC_OtherAccounts& posting) const
+{
+    const DateTime stored = posting.StoredMoment();
+    return !stored.IsZero() && stored.Date() == FMovement_Date.Date() && FMovement_Date == FMovement_Date.Date()
+               ? stored
+               : FMovement_Date;
+}
+
 QList<ExtraPostingRow> TBC_bill::ExtraPostingRows() const
 {
     QList<ExtraPostingRow> rows;
@@ -86,7 +95,7 @@ QList<ExtraPostingRow> TBC_bill::ExtraPostingRows() const
                                 .bamm_cc_id = posting->GetCCForMM(),
                                 .bamm_val = value,
                                 .bamm_effect_cost = posting->ChangeCost(),
-                                .bamm_date = posting->MM_Date().IsZero() ? FMovement_Date : posting->MM_Date(),
+                                .bamm_date = posting->MM_Date().IsZero() ? SideRowMoment(*posting) : posting->MM_Date(),
                                 .bamm_racc_id = posting->RAccid(),
                                 .bamm_cur_id = ownCurrency ? posting->Curid() : FCur_Id,
                                 .bamm_cur_Equal = ownCurrency ? posting->Rate() : FCur_Equal,

@@ -63,6 +63,18 @@ protected:
         EXPECT_TRUE(sale->SaveData());
     }
 
+    // Of a return, the lines chosen by their indexes at their quantities; the others are deleted.
+    static void KeepLines(TBC_bill& back, const QList<std::pair<int, double>>& lines)
+    {
+        for (int index = back.bill_detailsList->Count() - 1; index >= 0; --index) {
+            const auto taken = std::ranges::find(lines, index, &std::pair<int, double>::first);
+            if (taken == lines.end())
+                back.bill_detailsList->Delete(&Line(back, index), true);
+            else
+                Line(back, index).SetAmount(taken->second);
+        }
+    }
+
     // Tea 4 x 32.75 with 0.79 off, and oil 3 x 51, tea 12 x 35.25 and 10 free teas with 8.54 off; a return of the
     // second takes an oil, eight priced teas and two free ones, and the second then gives up its free teas.
     void TwoSalesTheSecondGivingUpAFreeTeaAfterAReturn(Bill& first, Bill& second)
@@ -2100,13 +2112,7 @@ TEST_F(BillLineShares, ReturnsAfterTheSaleWasDiscountedUnderEarlierOnesKeepTheVa
     ASSERT_TRUE(sale->SaveData());
     const auto returnOf = [&](QList<std::pair<int, double>> lines) {
         auto back = company.NewReturn(SalesReturnBill, sale->bill_id);
-        for (int index = back->bill_detailsList->Count() - 1; index >= 0; --index) {
-            const auto taken = std::ranges::find(lines, index, &std::pair<int, double>::first);
-            if (taken == lines.end())
-                back->bill_detailsList->Delete(&Line(*back, index), true);
-            else
-                Line(*back, index).SetAmount(taken->second);
-        }
+        KeepLines(*back, lines);
         Answers = {true, true};
         EXPECT_TRUE(back->SaveData());
         return back;
@@ -2211,13 +2217,7 @@ TEST_P(ReturnsOfAChangedSale, StandAsStoredThroughLaterChangesOfTheSaleAndEditsU
         auto back = company.NewBill(SalesReturnBill, 0);
         IntArray kept;
         EXPECT_TRUE(back->LoadRef(of, kept));
-        for (int index = back->bill_detailsList->Count() - 1; index >= 0; --index) {
-            const auto taken = std::ranges::find(lines, index, &std::pair<int, double>::first);
-            if (taken == lines.end())
-                back->bill_detailsList->Delete(&Line(*back, index), true);
-            else
-                Line(*back, index).SetAmount(taken->second);
-        }
+        KeepLines(*back, lines);
         Answers = {true, true};
         EXPECT_TRUE(back->SaveData());
         return back->bill_id;
@@ -5920,3 +5920,52 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ReturnOfTheOtherVatKind,
                                          OtherKindCase{"the included first", false, false, "ioo"},
                                          OtherKindCase{"in dollars two included first", true, false, "iio"},
                                          OtherKindCase{"the included last", false, false, "ooi"}));
+
+// A return of two sales whose prices include the VAT, tea at 15 % of the first with 4.10 off and rice at 5 % of the
+// second with 2.35 off, given an addition of 7 when opened again: its discount stands as stored, and its VAT at each
+// rate is posted in the order of the lines, the tea's 0.53 first. The order once followed the sales' uuids, so that the
+// return opened again and saved unchanged wrote its voucher again with the same sums; so on both orders of the uuids.
+TEST_F(BillLineShares, AReturnOfSeveralSalesPostsItsRatesInTheOrderOfItsLinesWhateverTheSalesUuids)
+{
+    Db.Execute(Sql("update bill_type set btype_usettc = 1 where BType_ID in ({}, {})", SalesBill, SalesReturnBill));
+    const TestMaterial rice5 = company.AddMaterial({.Name = "Rice 5", .VatPercent = 5});
+    const auto voucherOf = [&](const TBC_bill& bill) {
+        return Db.RunSelect(Sql("select group_concat(concat(MM_Acc_Id, ':', round(MM_Val, 2)) order by MM_Id "
+                                "separator ' ') from acc_moneymoves where MM_Bn_Id = {}",
+                                bill.Bill_Bonds_ID),
+                            QString());
+    };
+    for (const auto& [teaUuid, riceUuid] :
+         {std::pair{"00000000-0000-4000-8000-00000000000f", "00000000-0000-4000-8000-0000000000a0"},
+          std::pair{"00000000-0000-4000-8000-0000000000a1", "00000000-0000-4000-8000-00000000001f"}}) {
+        SCOPED_TRACE(teaUuid);
+        auto withTea = company.NewBill(SalesBill, client, {{tea, 3, 35.5}});
+        withTea->SetBillDiscount(4.1);
+        ASSERT_TRUE(withTea->SaveData());
+        auto withRice = company.NewBill(SalesBill, client, {{rice5, 2, 43.25}});
+        withRice->SetBillDiscount(2.35);
+        ASSERT_TRUE(withRice->SaveData());
+        for (const auto& [sale, uuid] : {std::pair{withTea->bill_id, teaUuid}, std::pair{withRice->bill_id, riceUuid}})
+            Db.Execute(Sql("update bill set bill_uuid = {} where Bill_ID = {}", QString(uuid), sale));
+        auto back = company.NewBill(SalesReturnBill, 0);
+        IntArray kept;
+        ASSERT_TRUE(back->LoadRef({withTea->bill_id, withRice->bill_id}, kept));
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(back->SaveData());
+        EXPECT_AMOUNT(back->BillDiscount(), 6.45);
+
+        auto added = Load(*back);
+        added->SetBillAdd(7);
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(added->SaveData());
+        const QString written = voucherOf(*added);
+        // The tea's VAT of the discount first, whichever uuid comes first.
+        EXPECT_EQ(written, "84:-193.55 52:174.99 53:-6.45 54:7.00 54:-0.15 54:-0.50 53:0.53 53:0.11 37:18.02");
+        for (int save = 0; save < 2; ++save) {
+            auto again = Load(*added);
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(again->SaveData());
+            EXPECT_EQ(voucherOf(*again), written) << "saved again " << save;
+        }
+    }
+}

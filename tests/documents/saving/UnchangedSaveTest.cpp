@@ -2373,3 +2373,60 @@ TEST_F(UnchangedSave, AnAdditionTypedOnATaxedReturnCarriesItsVatFromItsSave)
         ExpectBillResavesChangeNothing(*more);
     }
 }
+
+// A brief bill keeps its own discount and addition in its side table, at the moment that it was made: 09:00 on 15
+// June. The bill's date holds no time of day, and opened again and saved unchanged, the rows were written at 00:00.
+TEST_F(UnchangedSave, ABriefBillsOwnDiscountAndAdditionKeepTheirTimeOfDay)
+{
+    for (const char* kind : {"BType_tranmatnet = 'Y', BType_briefbill = 'Y'",
+                             "BType_tranmatnet = 'Y', btype_usevat = 1, BType_briefbill = 'Y'",
+                             "BType_tranmatnet = 'Y', btype_usettc = 1, BType_briefbill = 'Y'"}) {
+        SCOPED_TRACE(kind);
+        const int type = company.AddBillType({.Like = SalesBill, .Set = Sql::Trusted(kind)});
+        auto bill = company.NewBill(type, client, {{tea, 3, 35.5}, {oil, 1, 47.5}});
+        bill->SetBillDiscount(4.25);
+        bill->SetBillAdd(2.5);
+        ASSERT_TRUE(bill->SaveData());
+        const auto moments = [&] {
+            return Db.RunSelect(Sql("select group_concat(bamm_date order by bamm_acc_id) from bill_addmmdetails "
+                                    "where bamm_bill_id = {}",
+                                    bill->bill_id),
+                                QString());
+        };
+        EXPECT_EQ(moments(), "2026-06-15 09:00:00,2026-06-15 09:00:00");
+        ExpectBillResavesChangeNothing(*bill);
+        EXPECT_EQ(moments(), "2026-06-15 09:00:00,2026-06-15 09:00:00");
+    }
+}
+
+// A brief bill's own discount and addition, stored at 09:00, beside rent paid from the bank on a date of its own on the
+// bill's day, at midnight or at 14:30: saved again unchanged, each row keeps its moment, where the rent was written at
+// the discount's 09:00. Moved to another day, the rows are of that day and no time of day.
+TEST_F(UnchangedSave, ARowOfADateOfItsOwnOnABriefBillsDayKeepsItsMomentBesideTheOthers)
+{
+    const int type = company.AddBillType(
+        {.Like = SalesBill, .Set = "BType_tranmatnet = 'Y', btype_usettc = 1, BType_briefbill = 'Y'"});
+    for (const auto& [own, at] :
+         {std::pair{Now().Date(), "00:00:00"}, std::pair{Now().Date().At(DateTime::FromTime(14, 30)), "14:30:00"}}) {
+        SCOPED_TRACE(at);
+        auto bill = company.NewBill(type, client, {{tea, 3, 35.5}});
+        bill->SetBillDiscount(4.25);
+        bill->SetBillAdd(2.5);
+        bill->OtherAccountsList->Add({.AccId = Rent, .Madean = 10, .RAccid = Bank, .MM_Date = own});
+        ASSERT_TRUE(bill->SaveData());
+        const auto moments = [&] {
+            return Db.RunSelect(Sql("select group_concat(concat(bamm_acc_id, ' ', bamm_date) order by bamm_acc_id) "
+                                    "from bill_addmmdetails where bamm_bill_id = {}",
+                                    bill->bill_id),
+                                QString());
+        };
+        const QString stored = QString("53 2026-06-15 09:00:00,54 2026-06-15 09:00:00,62 2026-06-15 ") + at;
+        EXPECT_EQ(moments(), stored);
+        ExpectBillResavesChangeNothing(*bill);
+        EXPECT_EQ(moments(), stored);
+        auto moved = Load(*bill);
+        moved->SetMovement_Date(Now().Date().AddDays(-1));
+        ASSERT_TRUE(moved->SaveData());
+        EXPECT_EQ(moments(), "53 2026-06-14 00:00:00,54 2026-06-14 00:00:00,62 2026-06-14 00:00:00");
+    }
+}
