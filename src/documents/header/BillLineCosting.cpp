@@ -341,8 +341,9 @@ private:
         const Extended cent = std::pow(10.0L, -FBill.Session().Functions->GetRoundPriceDigits());
         // One that took lines of a sale deleted since knows what they carried of it only as it was stored.
         const bool whole = FBill.FStoredLines && FBill.FStoredLines->UntilChanged;
-        // With all its lines as stored, each keeps the cost that it was stored with: beside the shares that they keep,
-        // what its sales give them now is no cost of theirs.
+        // With all its lines as stored, each keeps the cost and the VAT that it was stored with: beside the shares
+        // that they keep, what its sales give them now is no cost of theirs, and a line of no sale at a sale's rate
+        // keeps the VAT of its own net, not one of its price shared out at the rate (9.96 -> 9.99 before).
         size_t standing = 0, lines = 0;
         for (const auto& line : *FBill.bill_detailsList)
             if (!line->ProcessParent) {
@@ -357,7 +358,7 @@ private:
                     if (whole || allStand ||
                         std::abs(stored->Cost - line->costprice()) * line->UnitAmount() <= cent + cent / 1000)
                         line->Setcostprice(stored->Cost);
-                    if (whole || std::abs(stored->Vat - line->bd_vatval()) <= cent + cent / 1000)
+                    if (whole || allStand || std::abs(stored->Vat - line->bd_vatval()) <= cent + cent / 1000)
                         line->Setbd_vatval(stored->Vat);
                     if (shares)
                         FBill.FSharesAsStored[line.get()] = {.Amount = stored->Amount,
