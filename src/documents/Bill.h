@@ -863,6 +863,8 @@ private:
         std::map<const TDc_bill_detail*, KeptShare> Lines;
         Extended Discount = 0, Addition = 0;
         RateShare Carried;  // by all its lines as stored, those removed since too
+        int Currency = 0;   // the bill's, and its rate, as stored: what its lines booked in the company's is at it
+        Extended Rate = 0;
     };
     std::optional<RateSharesAsStored> FRateSharesAsStored;
     // So for a return that keeps what it was stored with: its lines keep the shares that they carried while its

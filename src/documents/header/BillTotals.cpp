@@ -644,6 +644,9 @@ std::map<const TDc_bill_detail*, TBC_bill::KeptShare> TBC_bill::LinesStandingAsS
     std::map<const TDc_bill_detail*, KeptShare> standing;
     if (!FRateSharesAsStored || FOriginRates.empty() || !FAdjustmentsFollowOrigins || bill_type->btype_usettc)
         return standing;
+    // What they booked in the company's currency is at the rate that the bill was stored with.
+    if (FRateSharesAsStored->Currency != FCur_Id || std::abs(FRateSharesAsStored->Rate - FCur_Equal) > 1e-9L)
+        return standing;
     const auto same = [](Extended a, Extended b) { return std::abs(a - b) < 1e-9L; };
     std::vector<QString> origins;
     for (const OriginPart& part : FGoneOrigins)
@@ -2360,6 +2363,12 @@ void TBC_bill::FollowSalesOfStoredReturn(const StoredLines& lines)
     if (lines.UntilChanged)
         FSharesAsStored.clear();
     FRateSharesAsStored = {.Lines = StoredSharesOfLines(), .Discount = FBillDiscount, .Addition = FBillAdd};
+    if (const TQuery header =
+            Connection().Query(Sql("select Cur_Id, Cur_Equal from {} where Bill_ID = {}", GetBillTb(), bill_id));
+        !header.IsEmpty()) {
+        FRateSharesAsStored->Currency = header["Cur_Id"].AsInteger();
+        FRateSharesAsStored->Rate = header["Cur_Equal"].AsFloat();
+    }
     // Whether every line was stored with what it keeps of the sales' discount, and of their addition.
     std::pair<bool, bool> carriedKnown{false, false};
     if (const TQuery asStored = Connection().Query(Sql(R"(select coalesce(sum(bd_backdisc), 0) as discount,

@@ -2444,3 +2444,56 @@ TEST_F(BillSave, AnEarlierReceiptOfGoodsWithNoLaterLineIsCostedAlikeWhetherOrNot
         }
     }
 }
+
+// A return in dollars of two sales, each line standing as stored, takes a new rate: every line books its own figures
+// at that rate, none keeping what it booked at the old one and none taking the others' difference.
+TEST_F(BillSave, AReturnOfSalesInDollarsGivenANewRateBooksEachLineAtIt)
+{
+    SetOption("EnableVat", 1);
+    for (const char* flags : {"btype_usevat = 1, btype_usettc = 0", "btype_usettc = 1, btype_usevat = 1"}) {
+        SCOPED_TRACE(flags);
+        const int saleType = company.AddBillType({.Like = SalesBill, .Set = Sql::Trusted(flags)});
+        const int returnType = company.AddBillType({.Like = SalesReturnBill, .Set = Sql::Trusted(flags)});
+        const auto tea = company.AddMaterial({.VatPercent = 15});
+        const int dollar = company.AddCurrency({.Rate = 3.7});
+        LoginAsAdmin();
+        ASSERT_TRUE(company.NewBill(PurchaseBill, supplier.Id, {{tea, 100, 5}})->SaveData());
+        IntArray origins, kept;
+        for (const double quantity : {4, 6}) {
+            auto sale = company.NewBill(saleType, client.Id);
+            sale->Setcur_id(dollar);
+            company.AddLine(*sale, {tea, quantity, 12.35});
+            sale->SetBillDiscountPercent(10);
+            sale->SetBillAdd(quantity);
+            ASSERT_TRUE(sale->SaveData());
+            origins << sale->bill_id;
+        }
+        auto back = company.NewBill(returnType, NoClient);
+        back->Setcur_id(dollar);
+        ASSERT_TRUE(back->LoadRef(origins, kept));
+        for (const auto& line : *back->bill_detailsList)
+            line->SetUnitAmount(2);
+        Answers = {true, true};
+        ASSERT_TRUE(back->SaveData());
+        const auto figures = [&] {
+            std::vector<std::pair<double, double>> lines;
+            for (const Row& row : Db.Query(Sql("select bd_booknet, bd_bookvat from bill_detail where Bill_ID = {} "
+                                               "order by Bill_Detail_ID",
+                                               back->bill_id)))
+                lines.emplace_back(row[0].AsFloat(), row[1].AsFloat());
+            return lines;
+        };
+        const auto before = figures();
+        ASSERT_EQ(before.size(), 2u);
+        auto opened = Load(*back);
+        opened->SetCur_Equal(3.8);
+        Answers = {true, true};
+        ASSERT_TRUE(opened->SaveData());
+        const auto after = figures();
+        ASSERT_EQ(after.size(), 2u);
+        for (size_t index = 0; index < after.size(); ++index) {
+            EXPECT_NEAR(after[index].first, before[index].first * 3.8 / 3.7, 0.015) << "line " << index;
+            EXPECT_NEAR(after[index].second, before[index].second * 3.8 / 3.7, 0.015) << "line " << index;
+        }
+    }
+}
