@@ -187,8 +187,12 @@ public:
     {
         Extended Amount = 0, Price = 0, Net = 0, Vat = 0;
         std::optional<RateShare> AtRate;
+        Extended OwnVat = 0;  // as the line was costed, in the bill's currency
     };
     const std::map<const TDc_bill_detail*, KeptShare>& SharesAsStored() const { return FSharesAsStored; }
+    // The lines of a stored return that follows its sales which stand as they were stored, with what they booked: of
+    // a sale deleted under it, or of one that gives them at each rate what they were stored with of it.
+    std::map<const TDc_bill_detail*, KeptShare> LinesStandingAsStored() const;
     // Stores on each written line what it booked, its net and VAT with what its voucher booked of them at the cent.
     void WriteLineShares(const BasicCents& cents) const;
     // What the percents of the bill's discount and addition are of: the lines at their prices, without the VAT; where
@@ -762,8 +766,9 @@ private:
     {
         RateShare Shares;  // of the sale's discount and addition, where every line kept them
         bool SharesKnown = true;
-        Extended Vat = 0;  // that the lines booked
-        Extended Net = 0;  // so too
+        Extended Vat = 0;     // that the lines booked
+        Extended Net = 0;     // so too
+        Extended OwnVat = 0;  // as they were costed, in the bill's currency
     };
     std::optional<std::map<Extended, GoneAsStored>> GoneLinesAsStored(const QString& origin) const;
     // Where the prices include the VAT, a return carries back, of each sale's discount and addition, what they carried
@@ -860,6 +865,8 @@ private:
         std::map<const TDc_bill_detail*, KeptShare> Lines;
         Extended Discount = 0, Addition = 0;
         RateShare Carried;  // by all its lines as stored, those removed since too
+        int Currency = 0;   // the bill's, and its rate, as stored: what its lines booked in the company's is at it
+        Extended Rate = 0;
     };
     std::optional<RateSharesAsStored> FRateSharesAsStored;
     // So for a return that keeps what it was stored with: its lines keep the shares that they carried while its
@@ -882,6 +889,7 @@ private:
         Extended Rate = 0;
         Extended Deduction = 0;
         Extended Vat = 0;
+        bool AsStored = false;  // the VAT that the lines of a sale deleted under the return booked, as they stand
     };
     std::vector<ReturnedShare> FReturnedShares;
     Extended FReturnedDrift = 0;  // of the value that follows the origins, what their shares at the rates leave

@@ -134,7 +134,7 @@ private:
         if (FBill.bill_type->btype_usettc)
             return;
         for (const TBC_bill::ReturnedShare& share : FBill.FReturnedShares) {
-            Group group{.Vat = share.Vat};
+            Group group{.Vat = share.Vat, .AsStored = share.AsStored};
             Extended prices = 0;
             for (const auto& line : *FBill.bill_detailsList)
                 if (line->Material_ID != 0 && !line->ProcessParent && line->TotalPrice() != 0 &&
@@ -220,6 +220,7 @@ private:
             TDc_bill_detail* Taker = nullptr;
             Extended Rate = 0, Carried = 0, Own = 0, Vat = 0, OfNet = 0, OfTyped = 0, Booked = 0, Low = 0, High = 0;
             bool Bent = false;
+            bool AsStored = false;  // of a sale deleted under the return: its lines keep the VAT that they booked
             // The lines at the rate, the taker last, with the VAT of each one's own net.
             std::vector<std::pair<TDc_bill_detail*, Extended>> AtRate;
         };
@@ -228,7 +229,7 @@ private:
         const bool deducts = FBill.Options().UseMatCosePrForVal;
         std::vector<Booking> bookings;
         for (const Group& group : FGroups) {
-            Booking booking{.Vat = group.Vat};
+            Booking booking{.Vat = group.Vat, .AsStored = group.AsStored};
             for (TDc_bill_detail* line : group.Lines) {
                 const auto found = FRestShares.find(line);
                 const Extended whole = found == FRestShares.end() ? 0 : found->second;
@@ -259,10 +260,12 @@ private:
             bookings.push_back(booking);
         }
         // Each origin's cent at a rate may fall the same way: the lines of all the origins at that rate together stay
-        // within a cent of the VAT of their net as well, the last origins' lines there giving up their cents first.
+        // within a cent of the VAT of their net as well, the last origins' lines there giving up their cents first. The
+        // lines of a sale deleted under the return that stand as stored keep the VAT that they booked beside them.
         std::map<Extended, std::vector<Booking*>> byRate;
         for (Booking& booking : bookings)
-            byRate[booking.Rate].push_back(&booking);
+            if (!booking.AsStored)
+                byRate[booking.Rate].push_back(&booking);
         for (auto& [rate, atRate] : byRate) {
             if (atRate.size() < 2)
                 continue;
@@ -341,8 +344,9 @@ private:
         const Extended cent = std::pow(10.0L, -FBill.Session().Functions->GetRoundPriceDigits());
         // One that took lines of a sale deleted since knows what they carried of it only as it was stored.
         const bool whole = FBill.FStoredLines && FBill.FStoredLines->UntilChanged;
-        // With all its lines as stored, each keeps the cost that it was stored with: beside the shares that they keep,
-        // what its sales give them now is no cost of theirs.
+        // With all its lines as stored, each keeps the cost and the VAT that it was stored with: beside the shares
+        // that they keep, what its sales give them now is no cost of theirs, and a line of no sale at a sale's rate
+        // keeps the VAT of its own net, not one of its price shared out at the rate (9.96 -> 9.99 before).
         size_t standing = 0, lines = 0;
         for (const auto& line : *FBill.bill_detailsList)
             if (!line->ProcessParent) {
@@ -357,7 +361,7 @@ private:
                     if (whole || allStand ||
                         std::abs(stored->Cost - line->costprice()) * line->UnitAmount() <= cent + cent / 1000)
                         line->Setcostprice(stored->Cost);
-                    if (whole || std::abs(stored->Vat - line->bd_vatval()) <= cent + cent / 1000)
+                    if (whole || allStand || std::abs(stored->Vat - line->bd_vatval()) <= cent + cent / 1000)
                         line->Setbd_vatval(stored->Vat);
                     if (shares)
                         FBill.FSharesAsStored[line.get()] = {.Amount = stored->Amount,
@@ -452,6 +456,7 @@ private:
     {
         std::vector<TDc_bill_detail*> Lines;
         Extended Vat = 0;
+        bool AsStored = false;
     };
 
     TBC_bill& FBill;

@@ -112,6 +112,30 @@ bool KeepsStoredShares(const TBC_bill& bill, BillShares& shares)
     return true;
 }
 
+// The lines of a stored return that stand as they were stored, carrying what they were stored with of their sale (or of
+// a sale deleted under it), keep what they booked, whatever another line's change does to the rounding of the whole:
+// the line that takes the rounding takes what they keep beside their shares, as it takes the rest of any bill's.
+void KeepLinesStandingAsStored(const TBC_bill& bill, BillShares& shares, size_t netTaker, size_t vatTaker)
+{
+    if (netTaker >= shares.Lines.size() || vatTaker >= shares.Lines.size())
+        return;
+    const std::map<const TDc_bill_detail*, TBC_bill::KeptShare> standing = bill.LinesStandingAsStored();
+    for (size_t index = 0; index < shares.Lines.size(); ++index) {
+        LineShare& share = shares.Lines[index];
+        const auto kept = standing.find(share.Line);
+        if (kept == standing.end())
+            continue;
+        if (index != netTaker) {
+            shares.Lines[netTaker].Net = bill.RoundExt(shares.Lines[netTaker].Net + share.Net - kept->second.Net);
+            share.Net = kept->second.Net;
+        }
+        if (index != vatTaker) {
+            shares.Lines[vatTaker].Vat = bill.RoundExt(shares.Lines[vatTaker].Vat + share.Vat - kept->second.Vat);
+            share.Vat = kept->second.Vat;
+        }
+    }
+}
+
 }  // namespace
 
 std::map<const TDc_bill_detail*, Extended> BoughtLineValues(const TBC_bill& bill)
@@ -216,6 +240,8 @@ BillShares ShareOutBill(const TBC_bill& bill, bool continuousCost, bool inCompan
         return shares;
     Spread(bill, shares.Lines, nets, &LineShare::Net, shares.Net, netTaker);
     Spread(bill, shares.Lines, vats, &LineShare::Vat, shares.Vat, vatTaker);
+    if (inCompanyCurrency)
+        KeepLinesStandingAsStored(bill, shares, netTaker, vatTaker);
     return shares;
 }
 

@@ -571,13 +571,17 @@ void TBC_bill::ShareReturnOverOrigins()
             kept.Addition = ValueAt(additions, rate);
             Extended deduction = RoundExt(kept.Discount - kept.Addition);
             // Standing as stored, in the company's currency, they keep the net that they booked, the cent of the
-            // rounding that they took with it.
-            if (stored && sharesKept && FCur_Id == FSession.AccFunctions->GetBasicCurrencyId())
+            // rounding that they took with it; and the VAT that they were costed with, in the bill's own currency
+            // (before, in another currency, what they booked in the company's was taken for it).
+            const bool home = FCur_Id == FSession.AccFunctions->GetBasicCurrencyId();
+            if (stored && sharesKept && home)
                 deduction = RoundExt(took - stored->at(rate).Net);
             Extended vat = 0;
             if (withVat)
-                vat = stored ? stored->at(rate).Vat : Round((took - deduction) * rate / 100);
-            FReturnedShares.push_back({.Uuid = part.Uuid, .Rate = rate, .Deduction = deduction, .Vat = vat});
+                vat = stored ? (home ? stored->at(rate).Vat : stored->at(rate).OwnVat)
+                             : Round((took - deduction) * rate / 100);
+            FReturnedShares.push_back(
+                {.Uuid = part.Uuid, .Rate = rate, .Deduction = deduction, .Vat = vat, .AsStored = withVat && stored});
             shared += deduction;
         }
     }
@@ -633,6 +637,39 @@ void TBC_bill::ShareReturnOverOrigins()
         last->second.Discount = RoundExt(last->second.Discount + FBillDiscount - keptDiscount);
     if (addition && keeper->Addition != 0)
         last->second.Addition = RoundExt(last->second.Addition + FBillAdd - tax - keptAddition);
+}
+
+std::map<const TDc_bill_detail*, TBC_bill::KeptShare> TBC_bill::LinesStandingAsStored() const
+{
+    std::map<const TDc_bill_detail*, KeptShare> standing;
+    if (!FRateSharesAsStored || FOriginRates.empty() || !FAdjustmentsFollowOrigins || bill_type->btype_usettc)
+        return standing;
+    // What they booked in the company's currency is at the rate that the bill was stored with.
+    if (FRateSharesAsStored->Currency != FCur_Id || std::abs(FRateSharesAsStored->Rate - FCur_Equal) > 1e-9L)
+        return standing;
+    const auto same = [](Extended a, Extended b) { return std::abs(a - b) < 1e-9L; };
+    std::vector<QString> origins;
+    for (const OriginPart& part : FGoneOrigins)
+        origins.push_back(part.Uuid);
+    for (const OriginRates& origin : FOriginRates)
+        origins.push_back(origin.Sale);
+    for (const QString& uuid : origins) {
+        const bool gone = std::ranges::find(FGoneOrigins, uuid, &OriginPart::Uuid) != FGoneOrigins.end();
+        const auto stored = GoneLinesAsStored(uuid);
+        if (!stored || !std::ranges::all_of(*stored, [&](const auto& atRate) {
+                const auto carried = FRateSharesOfOrigins.find({uuid, atRate.first});
+                return atRate.second.SharesKnown &&
+                       (gone || (carried != FRateSharesOfOrigins.end() &&
+                                 same(carried->second.Discount, atRate.second.Shares.Discount) &&
+                                 same(carried->second.Addition, atRate.second.Shares.Addition)));
+            }))
+            continue;
+        for (const auto& line : *bill_detailsList)
+            if (line->Material_ID != 0 && !line->ProcessParent && line->TotalPrice() != 0 &&
+                line->bd_Ref_uuid() == uuid)
+                standing[line.get()] = FRateSharesAsStored->Lines.at(line.get());
+    }
+    return standing;
 }
 
 // Of a return of sales some of which were deleted under it, the one sale left, where every priced line is of it or of
@@ -1241,6 +1278,7 @@ std::optional<std::map<Extended, TBC_bill::GoneAsStored>> TBC_bill::GoneLinesAsS
         GoneAsStored& part = atRates[line->bd_vatper()];
         part.Vat = RoundExt(part.Vat + found->second.Vat);
         part.Net = RoundExt(part.Net + found->second.Net);
+        part.OwnVat = RoundExt(part.OwnVat + found->second.OwnVat);
         if (!found->second.AtRate) {
             part.SharesKnown = false;
             continue;
@@ -2338,6 +2376,12 @@ void TBC_bill::FollowSalesOfStoredReturn(const StoredLines& lines)
     if (lines.UntilChanged)
         FSharesAsStored.clear();
     FRateSharesAsStored = {.Lines = StoredSharesOfLines(), .Discount = FBillDiscount, .Addition = FBillAdd};
+    if (const TQuery header =
+            Connection().Query(Sql("select Cur_Id, Cur_Equal from {} where Bill_ID = {}", GetBillTb(), bill_id));
+        !header.IsEmpty()) {
+        FRateSharesAsStored->Currency = header["Cur_Id"].AsInteger();
+        FRateSharesAsStored->Rate = header["Cur_Equal"].AsFloat();
+    }
     // Whether every line was stored with what it keeps of the sales' discount, and of their addition.
     std::pair<bool, bool> carriedKnown{false, false};
     if (const TQuery asStored = Connection().Query(Sql(R"(select coalesce(sum(bd_backdisc), 0) as discount,
@@ -2657,15 +2701,17 @@ std::map<const TDc_bill_detail*, TBC_bill::KeptShare> TBC_bill::StoredSharesOfLi
 {
     std::map<const TDc_bill_detail*, KeptShare> lines;
     std::map<int, KeptShare> stored;
-    for (const Row& row : Connection().Query(
-             Sql(R"(select Bill_Detail_ID, Amount, Price, bd_booknet, bd_bookvat, {} from {} where Bill_ID = {})",
-                 SharesAtRateColumns, GetBillDetTb(), bill_id))) {
+    for (const Row& row :
+         Connection().Query(Sql(R"(select Bill_Detail_ID, Amount, Price, bd_booknet, bd_bookvat, bd_vatval, {}
+                    from {} where Bill_ID = {})",
+                                SharesAtRateColumns, GetBillDetTb(), bill_id))) {
         KeptShare& kept = stored[row["Bill_Detail_ID"].As<int>()];
         kept = {.Amount = row["Amount"].AsFloat(),
                 .Price = row["Price"].AsFloat(),
                 .Net = row["bd_booknet"].AsFloat(),
                 .Vat = row["bd_bookvat"].AsFloat()};
         kept.AtRate = SharesAtRateOf(row);
+        kept.OwnVat = row["bd_vatval"].AsFloat();
     }
     for (const auto& line : *bill_detailsList)
         if (const auto found = stored.find(line->Bill_Detail_ID); line->Bill_Detail_ID != 0 && found != stored.end())

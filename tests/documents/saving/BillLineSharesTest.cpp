@@ -985,9 +985,10 @@ TEST_P(ReturnOfSeveralSales, EachLineCarriesItsOwnSalesDiscountAndAddition)
         const auto stored = Load(*back);
         EXPECT_AMOUNT(stored->BillDiscount(), double(wanted.Discount));
         EXPECT_AMOUNT(stored->BillAdd(), double(wanted.Addition));
-        // Beside lines of no sale, opened again and saved unchanged, it moves nothing. Not yet so where the line of no
-        // sale is at a sale's rate on a type with VAT on top: saved again, its VAT is of its price shared at the rate.
-        if (!wanted.OfNoSale.isEmpty() && !(wanted.OfNoSaleTea && which.Vat == VatOnTop)) {
+        // Beside lines of no sale, opened again and saved unchanged, it moves nothing; so where a line of no sale is
+        // at a sale's rate on a type with VAT on top (before, its VAT became that of its price shared at the rate: the
+        // return's 9.96 moved to 9.99).
+        if (!wanted.OfNoSale.isEmpty()) {
             const QStringList snapshot = Snapshot();
             Answers = QList<bool>(20, true);
             ASSERT_TRUE(stored->SaveData({.CheckDataVaildation = false}));

@@ -2088,6 +2088,7 @@ struct EditAfterDeleteCase
     const char* TypeFlags = nullptr;  // of the sales and the returns
     bool MixedRates = false;          // the second sale's tea is a cake at 5 %
     bool ThreeSales = false;          // a third sale beside the two, of 5 teas with an addition of 5, 3 taken back
+    bool InDollars = false;           // the sales and the returns, at 3.7
 };
 
 void PrintTo(const EditAfterDeleteCase& which, std::ostream* out)
@@ -2117,6 +2118,7 @@ TEST_P(ReturnOfAForceDeletedSaleChanged, CarriesWhatItsTwinCarries)
     const int saleType = typeOf(SalesBill), returnType = typeOf(SalesReturnBill);
     const auto tea = company.AddMaterial({.VatPercent = 15});
     const auto cake = company.AddMaterial({.VatPercent = 5});
+    const int dollar = which.InDollars ? company.AddCurrency({.Rate = 3.7}) : 0;
     LoginAsAdmin();
     ASSERT_TRUE(company.NewBill(PurchaseBill, supplier.Id, {{tea, 100, 5}, {cake, 100, 5}, {oil, 100, 2}})->SaveData());
     struct Pair
@@ -2128,13 +2130,19 @@ TEST_P(ReturnOfAForceDeletedSaleChanged, CarriesWhatItsTwinCarries)
         Pair pair;
         for (const double quantity : which.ThreeSales ? std::vector<double>{4, 6, 5} : std::vector<double>{4, 6}) {
             const auto& goods = which.MixedRates && quantity == 6 ? cake : tea;
-            auto sale = company.NewBill(saleType, client.Id, {{goods, quantity, 12.35}, {oil, 1, 3.33}});
+            auto sale = company.NewBill(saleType, client.Id);
+            if (dollar != 0)
+                sale->Setcur_id(dollar);
+            for (const LineSpec& line : {LineSpec{goods, quantity, 12.35}, LineSpec{oil, 1, 3.33}})
+                company.AddLine(*sale, line);
             sale->SetBillDiscountPercent(10);
             sale->SetBillAdd(quantity);
             EXPECT_TRUE(sale->SaveData());
             pair.Sales.push_back(std::move(sale));
         }
         pair.Back = company.NewBill(returnType, NoClient);
+        if (dollar != 0)
+            pair.Back->Setcur_id(dollar);
         IntArray kept;
         IntArray origins;
         for (const Bill& sale : pair.Sales)
@@ -2170,6 +2178,25 @@ TEST_P(ReturnOfAForceDeletedSaleChanged, CarriesWhatItsTwinCarries)
     // Saved as it stands, the return whose sale is gone writes nothing, whichever of its sales is gone. Once it holds
     // nothing of the sale that is gone, its credit settles the sale that it still comes from.
     const QStringList asStored = Snapshot();
+    // What each line booked, by its id: a line that stands as stored keeps it, but for the last, which takes the
+    // rounding of the whole.
+    const auto booked = [&](const TBC_bill& back) {
+        std::map<int, QString> lines;
+        for (const Row& row : Db.Query(Sql("select Bill_Detail_ID, concat(Amount, ':', round(bd_booknet, 4), '/', "
+                                           "round(bd_bookvat, 4)) from bill_detail where Bill_ID = {}",
+                                           back.bill_id)))
+            lines[row[0].AsInteger()] = row[1].AsString();
+        return lines;
+    };
+    const auto expectStandingKept = [&](const std::map<int, QString>& before, const TBC_bill& back) {
+        const std::map<int, QString> after = booked(back);
+        for (const auto& [id, figures] : before)
+            if (const auto now = after.find(id); now != after.end() && id != after.rbegin()->first &&
+                                                 now->second.section(':', 0, 0) == figures.section(':', 0, 0)) {
+                EXPECT_EQ(now->second, figures) << "line " << id << " of return " << back.bill_id;
+            }
+    };
+    const std::map<int, QString> goneBefore = booked(*gone.Back), twinBefore = booked(*twin.Back);
     const auto changed = change(gone);
     if (which.GoneBy == 0 && which.OtherBy == 0) {
         EXPECT_EQ(ChangesSince(asStored), "");
@@ -2180,6 +2207,8 @@ TEST_P(ReturnOfAForceDeletedSaleChanged, CarriesWhatItsTwinCarries)
     const bool holdsOfTheSaleGone = which.GoneBy > -(which.FirstDeleted ? 2 : 3);
     EXPECT_EQ(settles, which.FirstDeleted && holdsOfTheSaleGone ? 0 : 1);
     const auto alike = change(twin);
+    expectStandingKept(goneBefore, *changed);
+    expectStandingKept(twinBefore, *alike);
     EXPECT_AMOUNT(changed->BillDiscount(), double(alike->BillDiscount()));
     EXPECT_AMOUNT(changed->BillAdd(), double(alike->BillAdd()));
     if (!which.TypeFlags) {
@@ -2277,7 +2306,62 @@ INSTANTIATE_TEST_SUITE_P(
         EditAfterDeleteCase{"LessOfTheSaleGoneBesideTwoAtPricesWithVat", true, -1, 0,
                             "btype_usettc = 1, btype_usevat = 1", false, true},
         EditAfterDeleteCase{"LessOfTheSecondSaleGoneBesideTwoAtTwoRatesAtPricesWithVat", false, -1, 0,
-                            "btype_usettc = 1, btype_usevat = 1", true, true}),
+                            "btype_usettc = 1, btype_usevat = 1", true, true},
+        // In dollars, alike: where the VAT is on top, the lines of the sale gone that stand as stored keep what they
+        // booked, as their twin's do, while the other sale's change (before, 89.19/13.39 moved to 89.17/13.36; the VAT
+        // that they kept was what they booked in the company's money, not in dollars).
+        EditAfterDeleteCase{"ItsLinesOfTheSaleGoneTakenOffInDollars", true, -2, 0, nullptr, false, false, true},
+        EditAfterDeleteCase{"ItsLinesOfTheSecondSaleGoneTakenOffInDollars", false, -3, 0, nullptr, false, false, true},
+        EditAfterDeleteCase{"LessOfTheSaleGoneInDollars", true, -1, 0, nullptr, false, false, true},
+        EditAfterDeleteCase{"MoreOfTheOtherSaleInDollars", true, 0, 1, nullptr, false, false, true},
+        EditAfterDeleteCase{"LessOfTheOtherSaleWhenTheSecondIsGoneInDollars", false, 0, -1, nullptr, false, false,
+                            true},
+        EditAfterDeleteCase{"LessOfBothAtPricesWithVatInDollars", true, -1, -1, "btype_usettc = 1, btype_usevat = 1",
+                            false, false, true},
+        EditAfterDeleteCase{"ItsLinesOfTheSaleGoneTakenOffWithVatOnTopInDollars", true, -2, 0,
+                            "btype_usevat = 1, btype_usettc = 0", false, false, true},
+        EditAfterDeleteCase{"NothingWhenTheSecondIsGoneAtPricesWithVatInDollars", false, 0, 0,
+                            "btype_usettc = 1, btype_usevat = 1", false, false, true},
+        EditAfterDeleteCase{"NothingWhenTheSecondIsGoneWithVatOnTopInDollars", false, 0, 0,
+                            "btype_usevat = 1, btype_usettc = 0", false, false, true},
+        EditAfterDeleteCase{"NothingWhenTheFirstIsGoneAtPricesWithVatInDollars", true, 0, 0,
+                            "btype_usettc = 1, btype_usevat = 1", false, false, true},
+        EditAfterDeleteCase{"ItsLinesOfTheSecondSaleGoneTakenOffAtPricesWithVatInDollars", false, -3, 0,
+                            "btype_usettc = 1, btype_usevat = 1", false, false, true},
+        EditAfterDeleteCase{"LessOfTheSecondSaleGoneAtTwoRatesAtPricesWithVatInDollars", false, -1, 0,
+                            "btype_usettc = 1, btype_usevat = 1", true, false, true},
+        EditAfterDeleteCase{"MoreOfTheOtherSaleWithVatOnTopInDollars", true, 0, 1, "btype_usevat = 1, btype_usettc = 0",
+                            false, false, true},
+        EditAfterDeleteCase{"NothingWhenTheFirstIsGoneAtTwoRatesAtPricesWithVatInDollars", true, 0, 0,
+                            "btype_usettc = 1, btype_usevat = 1", true, false, true},
+        EditAfterDeleteCase{"NothingWhenTheFirstIsGoneAtTwoRatesWithoutVatInDollars", true, 0, 0, "btype_usevat = 0",
+                            true, false, true},
+        EditAfterDeleteCase{"LessOfTheOtherSaleAtTwoRatesAtPricesWithVatInDollars", true, 0, -1,
+                            "btype_usettc = 1, btype_usevat = 1", true, false, true},
+        EditAfterDeleteCase{"LessOfTheOtherSaleAtTwoRatesWithVatOnTopInDollars", true, 0, -1,
+                            "btype_usevat = 1, btype_usettc = 0", true, false, true},
+        EditAfterDeleteCase{"LessOfTheFirstSaleAtTwoRatesWhenTheSecondIsGoneInDollars", false, 0, -1,
+                            "btype_usettc = 1, btype_usevat = 1", true, false, true},
+        EditAfterDeleteCase{"ItsLinesOfTheSaleGoneTakenOffAtTwoRatesInDollars", true, -2, 0,
+                            "btype_usettc = 1, btype_usevat = 1", true, false, true},
+        EditAfterDeleteCase{"ItsLinesOfTheSecondSaleGoneTakenOffAtTwoRatesWithVatOnTopInDollars", false, -3, 0,
+                            "btype_usevat = 1, btype_usettc = 0", true, false, true},
+        EditAfterDeleteCase{"LessOfTheSaleGoneAtTwoRatesAtPricesWithVatInDollars", true, -1, 0,
+                            "btype_usettc = 1, btype_usevat = 1", true, false, true},
+        EditAfterDeleteCase{"LessOfTheSecondSaleGoneAtTwoRatesWithVatOnTopInDollars", false, -1, 0,
+                            "btype_usevat = 1, btype_usettc = 0", true, false, true},
+        EditAfterDeleteCase{"LessOfTheSaleGoneBesideTwoWithVatOnTopInDollars", true, -1, 0,
+                            "btype_usevat = 1, btype_usettc = 0", false, true, true},
+        EditAfterDeleteCase{"ItsLinesOfTheSecondSaleGoneTakenOffBesideTwoWithVatOnTopInDollars", false, -3, 0,
+                            "btype_usevat = 1, btype_usettc = 0", false, true, true},
+        EditAfterDeleteCase{"MoreOfTheOthersWhenTheSecondIsGoneBesideTwoWithVatOnTopInDollars", false, 0, 1,
+                            "btype_usevat = 1, btype_usettc = 0", false, true, true},
+        EditAfterDeleteCase{"LessOfTheSecondSaleGoneBesideTwoAtTwoRatesWithVatOnTopInDollars", false, -1, 0,
+                            "btype_usevat = 1, btype_usettc = 0", true, true, true},
+        EditAfterDeleteCase{"LessOfTheSaleGoneBesideTwoAtPricesWithVatInDollars", true, -1, 0,
+                            "btype_usettc = 1, btype_usevat = 1", false, true, true},
+        EditAfterDeleteCase{"LessOfTheSecondSaleGoneBesideTwoAtTwoRatesAtPricesWithVatInDollars", false, -1, 0,
+                            "btype_usettc = 1, btype_usevat = 1", true, true, true}),
 
     [](const testing::TestParamInfo<EditAfterDeleteCase>& info) { return std::string(info.param.Name); });
 
@@ -2357,6 +2441,59 @@ TEST_F(BillSave, AnEarlierReceiptOfGoodsWithNoLaterLineIsCostedAlikeWhetherOrNot
                     stored[recosts] << row[0].AsString();
             }
             EXPECT_EQ(stored[1], stored[0]);
+        }
+    }
+}
+
+// A return in dollars of two sales, each line standing as stored, takes a new rate: every line books its own figures
+// at that rate, none keeping what it booked at the old one and none taking the others' difference.
+TEST_F(BillSave, AReturnOfSalesInDollarsGivenANewRateBooksEachLineAtIt)
+{
+    SetOption("EnableVat", 1);
+    for (const char* flags : {"btype_usevat = 1, btype_usettc = 0", "btype_usettc = 1, btype_usevat = 1"}) {
+        SCOPED_TRACE(flags);
+        const int saleType = company.AddBillType({.Like = SalesBill, .Set = Sql::Trusted(flags)});
+        const int returnType = company.AddBillType({.Like = SalesReturnBill, .Set = Sql::Trusted(flags)});
+        const auto tea = company.AddMaterial({.VatPercent = 15});
+        const int dollar = company.AddCurrency({.Rate = 3.7});
+        LoginAsAdmin();
+        ASSERT_TRUE(company.NewBill(PurchaseBill, supplier.Id, {{tea, 100, 5}})->SaveData());
+        IntArray origins, kept;
+        for (const double quantity : {4, 6}) {
+            auto sale = company.NewBill(saleType, client.Id);
+            sale->Setcur_id(dollar);
+            company.AddLine(*sale, {tea, quantity, 12.35});
+            sale->SetBillDiscountPercent(10);
+            sale->SetBillAdd(quantity);
+            ASSERT_TRUE(sale->SaveData());
+            origins << sale->bill_id;
+        }
+        auto back = company.NewBill(returnType, NoClient);
+        back->Setcur_id(dollar);
+        ASSERT_TRUE(back->LoadRef(origins, kept));
+        for (const auto& line : *back->bill_detailsList)
+            line->SetUnitAmount(2);
+        Answers = {true, true};
+        ASSERT_TRUE(back->SaveData());
+        const auto figures = [&] {
+            std::vector<std::pair<double, double>> lines;
+            for (const Row& row : Db.Query(Sql("select bd_booknet, bd_bookvat from bill_detail where Bill_ID = {} "
+                                               "order by Bill_Detail_ID",
+                                               back->bill_id)))
+                lines.emplace_back(row[0].AsFloat(), row[1].AsFloat());
+            return lines;
+        };
+        const auto before = figures();
+        ASSERT_EQ(before.size(), 2u);
+        auto opened = Load(*back);
+        opened->SetCur_Equal(3.8);
+        Answers = {true, true};
+        ASSERT_TRUE(opened->SaveData());
+        const auto after = figures();
+        ASSERT_EQ(after.size(), 2u);
+        for (size_t index = 0; index < after.size(); ++index) {
+            EXPECT_NEAR(after[index].first, before[index].first * 3.8 / 3.7, 0.015) << "line " << index;
+            EXPECT_NEAR(after[index].second, before[index].second * 3.8 / 3.7, 0.015) << "line " << index;
         }
     }
 }
