@@ -5920,3 +5920,53 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ReturnOfTheOtherVatKind,
                                          OtherKindCase{"the included first", false, false, "ioo"},
                                          OtherKindCase{"in dollars two included first", true, false, "iio"},
                                          OtherKindCase{"the included last", false, false, "ooi"}));
+
+// Tea 3 x 35.50 ordered on a type whose prices include VAT, 10 % off and 5000 added: the order states 5,095.85. The
+// invoice made of it on a type that adds the VAT on top charges what the order states, and its VAT, each line what
+// its order's line booked (so with a cake at 5 % beside it); saved again unchanged, it stays so. It charged 5,095.86
+// with VAT 664.68. Changed, it charges the VAT of its own net.
+TEST_F(BillLineShares, AnInvoiceOfAnOrderOfTheOtherVatKindChargesWhatTheOrderStates)
+{
+    const int orders =
+        company.AddBillType({.Set = "BType_Has_Bond = 0, BType_Has_Store = 0, btype_usevat = 0, btype_usettc = 1"});
+    const int invoices = company.AddBillType(
+        {.Set = Sql("btype_refbills = {}, btype_usevat = 1, btype_usettc = 0", IdList{orders}.ToQuotedText())});
+    const auto header = [&](const char* column, int bill) {
+        return double(
+            Db.RunSelect(Sql("select {} from bill where Bill_ID = {}", Sql::Trusted(column), bill), Extended(0)));
+    };
+    const auto lineVat = [&](int bill) {
+        QList<double> vat;
+        for (const Row& row :
+             Db.Query(Sql("select bd_bookvat from bill_detail where Bill_ID = {} order by Bill_Detail_ID", bill)))
+            vat << double(row["bd_bookvat"].AsFloat());
+        return vat;
+    };
+    for (const QList<LineSpec>& lines :
+         {QList<LineSpec>{{tea, 3, 35.5}}, QList<LineSpec>{{tea, 3, 35.5}, {cake, 2, 10.5}}}) {
+        auto order = company.NewBill(orders, client, lines);
+        order->SetBillDiscountPercent(10);
+        order->SetBillAdd(5000);
+        ASSERT_TRUE(order->SaveData());
+        if (lines.size() == 1) {
+            ASSERT_NEAR(header("total", order->bill_id), 5095.85, 1e-9);
+        }
+        auto invoice = From(invoices, *order);
+        Answers = {true, true, true};
+        ASSERT_TRUE(invoice->SaveData());
+        EXPECT_NEAR(header("total", invoice->bill_id), header("total", order->bill_id), 1e-9) << lines.size();
+        EXPECT_NEAR(header("bill_vatval", invoice->bill_id), header("bill_vatval", order->bill_id), 1e-9)
+            << lines.size();
+        EXPECT_EQ(lineVat(invoice->bill_id), lineVat(order->bill_id)) << lines.size();
+        const QStringList stored = Snapshot();
+        Answers = {true, true, true};
+        ASSERT_TRUE(Load(*invoice)->SaveData());
+        EXPECT_EQ(Snapshot(), stored) << lines.size();
+        if (lines.size() == 1) {
+            auto changed = Load(*invoice);
+            changed->SetBillDiscountPercent(20);
+            const Extended net = changed->BillTotal() - changed->BillVat();
+            EXPECT_NEAR(double(changed->BillVat()), double(changed->Round(net * 15 / 100)), 1e-9);
+        }
+    }
+}
