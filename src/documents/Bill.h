@@ -698,9 +698,11 @@ private:
         std::optional<QList<Extended>> Figures;
     };
     std::optional<VatOfOrigins> FVatOfOrigins;
-    void KeepVatOfOrigin(int origin, int linesBefore);
+    void KeepVatOfOrigin(int origin, int linesBefore, bool fromPointOfSale);
     void SettleVatOfOrigins();
     void KeepVatOfOriginsAsStored(int storedId);
+    // Whether such a bill stands as it was loaded or stored, its lines then carrying their origins' VAT.
+    bool StandsAsLoadedFromOrigins() const;
     void LoadBillHeader(const Row& row, const BillLoading& loading);
     void LoadIdentity(const Row& row, const BillLoading& loading);
     void ShowStoredPercents();

@@ -253,7 +253,7 @@ bool TBC_bill::LoadOneBill(int id, const BillLoading& loading)
         bill_type->btype_usevat && !bill_type->btype_usettc) {
         StateOriginWithoutItsVat(linesBefore, postingsBefore);
         if (!bill_type->WorkasResturn)
-            KeepVatOfOrigin(id, linesBefore);
+            KeepVatOfOrigin(id, linesBefore, loading.FillFromPOsBill);
     }
     if (loading.FillForRefrence && bill_type->WorkasResturn)
         TakeTableTaxOfOrigin(row, loading.FillFromPOsBill);
@@ -324,7 +324,7 @@ void TBC_bill::StateOriginWithoutItsVat(int linesBefore, const QList<std::pair<E
 
 // The VAT that the origin just loaded booked, shared over its lines as they booked it, the last line that booked any
 // taking what the rounding leaves: the origin's lines taken whole onto this bill then charge what it charged.
-void TBC_bill::KeepVatOfOrigin(int origin, int linesBefore)
+void TBC_bill::KeepVatOfOrigin(int origin, int linesBefore, bool fromPointOfSale)
 {
     VatOfOrigins& kept = FVatOfOrigins ? *FVatOfOrigins : FVatOfOrigins.emplace();
     if (!kept.Whole)
@@ -333,11 +333,11 @@ void TBC_bill::KeepVatOfOrigin(int origin, int linesBefore)
                       coalesce((select max(if(t.havetax = 'Y', t.bill_taxvatval, 0)) from {} t where t.Bill_id = b.Bill_ID),
                                0) as tax
                from {} b where b.Bill_ID = {})",
-                                                 GetAddTbTb(), GetBillTb(), origin));
+                                                 GetAddTbTb(fromPointOfSale), GetBillTb(fromPointOfSale), origin));
     const TQuery lines = Connection().Query(
         Sql("select Process_Material_ID, Amount, bd_bookvat from {} where Bill_ID = {} and Process_Id = 0 "
             "order by Bill_Detail_ID",
-            GetBillDetTb(), origin));
+            GetBillDetTb(fromPointOfSale), origin));
     if (header.IsEmpty() || header["tax"].AsFloat() != 0 || header["bill_vatstat"].AsInteger() != 0 ||
         header["Cur_Id"].AsInteger() != FCur_Id || linesBefore != int(kept.Lines.size()) ||
         bill_detailsList->Count() - linesBefore != lines.RecordCount()) {
@@ -399,7 +399,8 @@ void TBC_bill::KeepVatOfOriginsAsStored(int storedId)
         return;
     if (Connection().RunSelect(Sql(R"(select count(*) from {} b join bill_type t on t.BType_ID = b.Bill_Type_ID
                                       where b.Bill_ID in {} and t.btype_usettc in ('Y', 'y', 'T', 't', '1'))",
-                                   GetBillTb(), IdList(BillOriginList->BillOriginList)),
+                                   GetBillTb(Bill_Orgin == BillOrigin::PosBill),
+                                   IdList(BillOriginList->BillOriginList)),
                                0) == 0)
         return;
     std::map<int, Extended> stored;
@@ -418,15 +419,19 @@ void TBC_bill::KeepVatOfOriginsAsStored(int storedId)
     CalcBill();
 }
 
+bool TBC_bill::StandsAsLoadedFromOrigins() const
+{
+    if (!FVatOfOrigins || !FVatOfOrigins->Figures || bill_type->WorkasResturn || !VatOnTopOfPrices())
+        return false;
+    const QList<Extended> now = VatFigures();
+    return now.size() == FVatOfOrigins->Figures->size() &&
+           std::ranges::equal(now, *FVatOfOrigins->Figures,
+                              [](Extended a, Extended b) { return std::abs(a - b) <= 1e-9L; });
+}
+
 Extended TBC_bill::VatOfLoadedLine(const TDc_bill_detail& line, Extended vat) const
 {
-    if (!FVatOfOrigins || !FVatOfOrigins->Figures || line.ProcessParent || bill_type->WorkasResturn ||
-        !VatOnTopOfPrices())
-        return vat;
-    const QList<Extended> now = VatFigures();
-    if (now.size() != FVatOfOrigins->Figures->size() ||
-        !std::ranges::equal(now, *FVatOfOrigins->Figures,
-                            [](Extended a, Extended b) { return std::abs(a - b) <= 1e-9L; }))
+    if (line.ProcessParent || !StandsAsLoadedFromOrigins())
         return vat;
     for (int index = 0; index < bill_detailsList->Count() && index < int(FVatOfOrigins->Lines.size()); ++index)
         if (&bill_detailsList->GetItem(index) == &line)

@@ -5970,3 +5970,59 @@ TEST_F(BillLineShares, AnInvoiceOfAnOrderOfTheOtherVatKindChargesWhatTheOrderSta
         }
     }
 }
+
+// Such an invoice charges what its origin states also where the origin has neither a discount nor an addition (two
+// lines of 10.01 at 15 % and 5 %: 20.02 with VAT 1.79; it charged 20.01), and where the origin is a sale at the point
+// of sale, whose number a bill elsewhere may bear too (it charged that bill's VAT once a discount typed was taken
+// back). Once a line changes, every line carries the VAT of its own net, not only the line changed.
+TEST_F(BillLineShares, AnInvoiceOfTheOtherVatKindChargesWhatItsOwnOriginStates)
+{
+    SetOption("AutoPostPosBills", 0);
+    const int orders = company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 0, btype_usettc = 1"});
+    const int invoices = company.AddBillType(
+        {.Set = Sql("btype_refbills = {}, btype_usevat = 1, btype_usettc = 0", IdList{orders}.ToQuotedText())});
+    const auto header = [&](const TBC_bill& bill) {
+        return Db.RunSelect(Sql("select concat(total, ' / ', bill_vatval) from {} where Bill_ID = {}",
+                                Sql::Trusted(bill.UsePos_bill() ? "pos_bill" : "bill"), bill.bill_id),
+                            QString());
+    };
+    auto order = company.NewBill(orders, client, {{tea, 1, 10.01}, {cake, 1, 10.01}});
+    ASSERT_TRUE(order->SaveData());
+    auto invoice = From(invoices, *order);
+    Answers = {true, true, true};
+    ASSERT_TRUE(invoice->SaveData());
+    EXPECT_EQ(header(*invoice), header(*order));
+    const QStringList stored = Snapshot();
+    Answers = {true, true, true};
+    ASSERT_TRUE(Load(*invoice)->SaveData());
+    EXPECT_EQ(ChangesSince(stored), "");
+    auto changed = Load(*invoice);
+    Line(*changed, 1).SetUnitAmount(2);
+    EXPECT_NEAR(double(Line(*changed, 0).bd_vatval()), 8.70 * 0.15, 1e-9);
+
+    // The point of sale numbers its sales apart: its next sale bears the number of a bill of another VAT.
+    auto other = company.NewBill(orders, client, {{tea, 3, 35.5}});
+    other->SetBillDiscountPercent(10);
+    other->SetBillAdd(5000);
+    ASSERT_TRUE(other->SaveData());
+    std::unique_ptr<TBC_bill> sale;
+    while (!sale || sale->bill_id < other->bill_id) {
+        sale = std::make_unique<TBC_bill>(session, orders, BillSetup{.AUsePos_bill = true});
+        company.AddLine(*sale, {tea, 3, 35.5});
+        sale->banklpayinfo->AddingCashPayment({}, 106.5);
+        ASSERT_TRUE(sale->SaveData({.GenerateNewRid = true}));
+    }
+    ASSERT_EQ(sale->bill_id, other->bill_id);
+    auto ofSale = company.NewBill(invoices, NoClient);
+    IntArray kept;
+    ASSERT_TRUE(ofSale->LoadRef({sale->bill_id}, kept, {.ALoadFromPOsBill = true}));
+    ofSale->SetBillDiscount(1);
+    ofSale->SetBillDiscount(0);
+    Answers = {true, true, true};
+    ASSERT_TRUE(ofSale->SaveData());
+    EXPECT_EQ(header(*ofSale), header(*sale));
+    const QStringList before = Snapshot();
+    Answers = {true, true, true};
+    ASSERT_TRUE(Load(*ofSale)->SaveData());
+    EXPECT_EQ(ChangesSince(before), "");
+}
