@@ -429,9 +429,11 @@ bool TBC_bill::StandsAsLoadedFromOrigins() const
                               [](Extended a, Extended b) { return std::abs(a - b) <= 1e-9L; });
 }
 
+// Whether the bill stands so is found once for all its lines, with the rules that their figures are kept under: a
+// change of it works them all out again.
 Extended TBC_bill::VatOfLoadedLine(const TDc_bill_detail& line, Extended vat) const
 {
-    if (line.ProcessParent || !StandsAsLoadedFromOrigins())
+    if (line.ProcessParent || !FVatOfOrigins || !FLineFigures.Rules.VatOfOrigins)
         return vat;
     for (int index = 0; index < bill_detailsList->Count() && index < int(FVatOfOrigins->Lines.size()); ++index)
         if (&bill_detailsList->GetItem(index) == &line)
