@@ -104,6 +104,7 @@ void TBC_bill::Clear(const BillClearing& clearing)
     FSharesAsStored.clear();
     FVatOnTopAsStored.reset();
     FInsuranceWithVatAsStored.reset();
+    FVatOfOrigins.reset();
     FRateSharesAsStored.reset();
     FKeptSharesAsStored.reset();
     FOriginTaxes.clear();

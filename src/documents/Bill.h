@@ -262,6 +262,10 @@ public:
     // booked; the VAT worked out on its own price otherwise.
     // Where its sale's line is found, the rate that that was sold at goes to saleRate.
     Extended VatOfReturnedLine(const TDc_bill_detail& line, Extended vat, Extended* saleRate = nullptr) const;
+    // Of a line of a bill that is no return, loaded onto a type that adds the VAT on top from bills whose prices
+    // include it, the VAT that its origin's line booked, while the bill stands as it was loaded or stored; the VAT
+    // worked out on its own net otherwise.
+    Extended VatOfLoadedLine(const TDc_bill_detail& line, Extended vat) const;
     // A return on a type that adds the VAT on top of its prices, whose discount or addition was typed, not given by its
     // sales, and that gives back no table's charges: its lines carry the VAT of their own net after their share of
     // them.
@@ -685,6 +689,25 @@ private:
     bool LoadOneBill(int id, const BillLoading& loading);
     void KeepLoadedOrigin(int linesBefore, Extended debitBefore, Extended creditBefore);
     void StateOriginWithoutItsVat(int linesBefore, const QList<std::pair<Extended, Extended>>& postingsBefore);
+    // What the lines of such a bill carry of the VAT of its origins, line by line, and the figures of the bill that it
+    // holds for; none where an origin's lines did not all come, in their order and at their quantities.
+    struct VatOfOrigins
+    {
+        struct Line
+        {
+            int Material = 0;
+            Extended Amount = 0, Vat = 0;
+        };
+        std::vector<Line> Lines;
+        bool Whole = true;
+        std::optional<QList<Extended>> Figures;
+    };
+    std::optional<VatOfOrigins> FVatOfOrigins;
+    void KeepVatOfOrigin(int origin, int linesBefore, bool fromPointOfSale);
+    void SettleVatOfOrigins();
+    void KeepVatOfOriginsAsStored(int storedId);
+    // Whether such a bill stands as it was loaded or stored, its lines then carrying their origins' VAT.
+    bool StandsAsLoadedFromOrigins() const;
     void LoadBillHeader(const Row& row, const BillLoading& loading);
     void LoadIdentity(const Row& row, const BillLoading& loading);
     void ShowStoredPercents();

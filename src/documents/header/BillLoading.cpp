@@ -131,6 +131,7 @@ bool TBC_bill::LoadBill(int id, const BillLoading& asked)
 
     bool found = false;
     FStoredPercents = {};
+    FVatOfOrigins.reset();
     {
         const CalcBracket bracket(*this);
         FEnabelEvent = false;
@@ -166,6 +167,7 @@ bool TBC_bill::LoadBill(int id, const BillLoading& asked)
     if (found && !loading.JustReload && loading.FillBillDetails) {
         KeepVatOnTopAsStored(bill_id);
         KeepInsuranceWithVatAsStored(bill_id);
+        KeepVatOfOriginsAsStored(bill_id);
     }
     ShowStoredPercents();
     // A return to the supplier follows its purchases as a return of sales follows its sales.
@@ -248,8 +250,11 @@ bool TBC_bill::LoadOneBill(int id, const BillLoading& loading)
                                           .JustReload = loading.JustReload,
                                           .FillFromPOsBill = loading.FillFromPOsBill});
     if (loading.JustReload && loading.FillBillDetails && Options().EnableVat && row["btype_usettc"].AsBoolean() &&
-        bill_type->btype_usevat && !bill_type->btype_usettc)
+        bill_type->btype_usevat && !bill_type->btype_usettc) {
         StateOriginWithoutItsVat(linesBefore, postingsBefore);
+        if (!bill_type->WorkasResturn)
+            KeepVatOfOrigin(id, linesBefore, loading.FillFromPOsBill);
+    }
     if (loading.FillForRefrence && bill_type->WorkasResturn)
         TakeTableTaxOfOrigin(row, loading.FillFromPOsBill);
     return true;
@@ -315,6 +320,125 @@ void TBC_bill::StateOriginWithoutItsVat(int linesBefore, const QList<std::pair<E
                   : posting.SetDaen(RoundExt(before(index) + share));
         }
     }
+}
+
+// The VAT that the origin just loaded booked, shared over its lines as they booked it, the last line that booked any
+// taking what the rounding leaves: the origin's lines taken whole onto this bill then charge what it charged.
+void TBC_bill::KeepVatOfOrigin(int origin, int linesBefore, bool fromPointOfSale)
+{
+    VatOfOrigins& kept = FVatOfOrigins ? *FVatOfOrigins : FVatOfOrigins.emplace();
+    if (!kept.Whole)
+        return;
+    const TQuery header = Connection().Query(Sql(R"(select b.bill_vatval, b.Cur_Id, b.bill_vatstat,
+                      coalesce((select max(if(t.havetax = 'Y', t.bill_taxvatval, 0)) from {} t where t.Bill_id = b.Bill_ID),
+                               0) as tax
+               from {} b where b.Bill_ID = {})",
+                                                 GetAddTbTb(fromPointOfSale), GetBillTb(fromPointOfSale), origin));
+    const TQuery lines = Connection().Query(
+        Sql("select Process_Material_ID, Amount, bd_bookvat from {} where Bill_ID = {} and Process_Id = 0 "
+            "order by Bill_Detail_ID",
+            GetBillDetTb(fromPointOfSale), origin));
+    if (header.IsEmpty() || header["tax"].AsFloat() != 0 || header["bill_vatstat"].AsInteger() != 0 ||
+        header["Cur_Id"].AsInteger() != FCur_Id || linesBefore != int(kept.Lines.size()) ||
+        bill_detailsList->Count() - linesBefore != lines.RecordCount()) {
+        kept.Whole = false;
+        return;
+    }
+    const Extended whole = header["bill_vatval"].AsFloat();
+    Extended booked = 0;
+    int last = -1, index = 0;
+    for (const Row& row : lines) {
+        booked += row["bd_bookvat"].AsFloat();
+        if (row["bd_bookvat"].AsFloat() != 0)
+            last = index;
+        ++index;
+    }
+    if (whole != 0 && booked == 0) {
+        kept.Whole = false;
+        return;
+    }
+    Extended left = whole;
+    index = 0;
+    for (const Row& row : lines) {
+        const Extended vat = index == last ? left
+                             : booked == 0 ? Extended(0)
+                                           : Round(whole * row["bd_bookvat"].AsFloat() / booked);
+        left = RoundExt(left - vat);
+        kept.Lines.push_back(
+            {.Material = row["Process_Material_ID"].AsInteger(), .Amount = row["Amount"].AsFloat(), .Vat = vat});
+        ++index;
+    }
+}
+
+// Once loaded, the bill holds its origins' VAT where each of their lines came whole and stands so.
+void TBC_bill::SettleVatOfOrigins()
+{
+    if (!FVatOfOrigins)
+        return;
+    const VatOfOrigins& kept = *FVatOfOrigins;
+    bool whole = kept.Whole && bill_detailsList->Count() == int(kept.Lines.size());
+    for (int index = 0; whole && index < bill_detailsList->Count(); ++index) {
+        const TDc_bill_detail& line = bill_detailsList->GetItem(index);
+        whole = line.Material_ID == kept.Lines[index].Material &&
+                std::abs(line.Amount() - kept.Lines[index].Amount) < 1e-9L;
+    }
+    if (!whole) {
+        FVatOfOrigins.reset();
+        return;
+    }
+    FVatOfOrigins->Figures = VatFigures();
+    CalcBill();
+}
+
+// Such a bill opened again keeps the VAT that its lines were stored with while it stands as it was stored.
+void TBC_bill::KeepVatOfOriginsAsStored(int storedId)
+{
+    FVatOfOrigins.reset();
+    if (!bill_type->btype_usevat || bill_type->btype_usettc || bill_type->WorkasResturn || !Options().EnableVat ||
+        Fbill_vatstat != 0 || storedId == 0 || BillOriginList->Count() == 0 || bill_detailsList->Count() == 0)
+        return;
+    if (Connection().RunSelect(Sql(R"(select count(*) from {} b join bill_type t on t.BType_ID = b.Bill_Type_ID
+                                      where b.Bill_ID in {} and t.btype_usettc in ('Y', 'y', 'T', 't', '1'))",
+                                   GetBillTb(Bill_Orgin == BillOrigin::PosBill),
+                                   IdList(BillOriginList->BillOriginList)),
+                               0) == 0)
+        return;
+    std::map<int, Extended> stored;
+    for (const Row& row : Connection().Query(
+             Sql("select Bill_Detail_ID, bd_vatval from {} where Bill_ID = {}", GetBillDetTb(), storedId)))
+        stored[row["Bill_Detail_ID"].AsInteger()] = row["bd_vatval"].AsFloat();
+    VatOfOrigins kept;
+    for (const auto& line : *bill_detailsList) {
+        const auto found = stored.find(line->Bill_Detail_ID);
+        if (line->Bill_Detail_ID == 0 || found == stored.end())
+            return;
+        kept.Lines.push_back({.Material = line->Material_ID, .Amount = line->Amount(), .Vat = found->second});
+    }
+    kept.Figures = VatFigures();
+    FVatOfOrigins = std::move(kept);
+    CalcBill();
+}
+
+bool TBC_bill::StandsAsLoadedFromOrigins() const
+{
+    if (!FVatOfOrigins || !FVatOfOrigins->Figures || bill_type->WorkasResturn || !VatOnTopOfPrices())
+        return false;
+    const QList<Extended> now = VatFigures();
+    return now.size() == FVatOfOrigins->Figures->size() &&
+           std::ranges::equal(now, *FVatOfOrigins->Figures,
+                              [](Extended a, Extended b) { return std::abs(a - b) <= 1e-9L; });
+}
+
+// Whether the bill stands so is found once for all its lines, with the rules that their figures are kept under: a
+// change of it works them all out again.
+Extended TBC_bill::VatOfLoadedLine(const TDc_bill_detail& line, Extended vat) const
+{
+    if (line.ProcessParent || !FVatOfOrigins || !FLineFigures.Rules.VatOfOrigins)
+        return vat;
+    for (int index = 0; index < bill_detailsList->Count() && index < int(FVatOfOrigins->Lines.size()); ++index)
+        if (&bill_detailsList->GetItem(index) == &line)
+            return FVatOfOrigins->Lines[index].Vat;
+    return vat;
 }
 
 namespace {

@@ -101,6 +101,8 @@ bool TBC_bill::LoadRef(IntArray references, IntArray& keptBills, const Reference
             whole.Rates.clear();
         TakeShareOfOrigins(whole);
     }
+    if (loading.ALoadRefBill && !loading.JustCheckRef)
+        SettleVatOfOrigins();
     return true;
 }
 

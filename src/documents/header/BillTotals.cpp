@@ -1382,6 +1382,7 @@ void TBC_bill::CheckLineRules()
                                 .VatOnCost = options.UseMatCosePrForVal,
                                 .VatState = Fbill_vatstat,
                                 .VatOnTop = bill_type->btype_usettc && VatOnTopOfPrices(),
+                                .VatOfOrigins = StandsAsLoadedFromOrigins(),
                                 .PriceDigits = FSession.Functions->GetRoundPriceDigits(),
                                 .ExtendedDigits = FSession.Functions->GetRoundPRiceExtraDigits()};
     if (rules == FLineFigures.Rules)

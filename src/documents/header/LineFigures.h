@@ -70,7 +70,8 @@ struct LineFigureRules
     bool EnableVat = false;
     bool VatOnCost = false;
     int VatState = 0;
-    bool VatOnTop = false;  // of prices that include it, on a bill stored so
+    bool VatOnTop = false;      // of prices that include it, on a bill stored so
+    bool VatOfOrigins = false;  // that the origins booked, on a bill that stands as loaded from them
     int PriceDigits = 0;
     int ExtendedDigits = 0;
 };

@@ -291,14 +291,14 @@ void TDc_bill_detail::CalcVat(Extended deduction)
     if (Type().btype_usettc)
         vat = Functions().RoundVal(vat);
     if (Mat_VatUsePercent)
-        return Setbd_vatval(FBill.VatOfReturnedLine(*this, vat));
+        return Setbd_vatval(FBill.VatOfLoadedLine(*this, FBill.VatOfReturnedLine(*this, vat)));
 
     // The amount for one unit stays, also while the quantity is 0. A line taken back carries its part of what its
     // sale's line was charged.
     // Where the prices include it, the line shows the rate that its VAT comes to of its price; a line taken back, the
     // rate that its sale's line was sold at, so that it takes back its sale's discount and addition at that rate.
     Extended saleRate = -1;
-    vat = Fbd_vatval = FBill.VatOfReturnedLine(*this, vat, &saleRate);
+    vat = Fbd_vatval = FBill.VatOfLoadedLine(*this, FBill.VatOfReturnedLine(*this, vat, &saleRate));
     if (!onTop)
         DoSetbd_vatper(saleRate >= 0      ? saleRate
                        : FTotalPrice != 0 ? RoundToDigits(PercentOf(FTotalPrice, RoundToDigits(vat, -2)), -2)

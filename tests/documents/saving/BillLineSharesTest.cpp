@@ -5970,3 +5970,109 @@ TEST_F(BillLineShares, AReturnOfSeveralSalesPostsItsRatesInTheOrderOfItsLinesWha
         }
     }
 }
+
+// Tea 3 x 35.50 ordered on a type whose prices include VAT, 10 % off and 5000 added: the order states 5,095.85. The
+// invoice made of it on a type that adds the VAT on top charges what the order states, and its VAT, each line what
+// its order's line booked (so with a cake at 5 % beside it); saved again unchanged, it stays so. It charged 5,095.86
+// with VAT 664.68. Changed, it charges the VAT of its own net.
+TEST_F(BillLineShares, AnInvoiceOfAnOrderOfTheOtherVatKindChargesWhatTheOrderStates)
+{
+    const int orders =
+        company.AddBillType({.Set = "BType_Has_Bond = 0, BType_Has_Store = 0, btype_usevat = 0, btype_usettc = 1"});
+    const int invoices = company.AddBillType(
+        {.Set = Sql("btype_refbills = {}, btype_usevat = 1, btype_usettc = 0", IdList{orders}.ToQuotedText())});
+    const auto header = [&](const char* column, int bill) {
+        return double(
+            Db.RunSelect(Sql("select {} from bill where Bill_ID = {}", Sql::Trusted(column), bill), Extended(0)));
+    };
+    const auto lineVat = [&](int bill) {
+        QList<double> vat;
+        for (const Row& row :
+             Db.Query(Sql("select bd_bookvat from bill_detail where Bill_ID = {} order by Bill_Detail_ID", bill)))
+            vat << double(row["bd_bookvat"].AsFloat());
+        return vat;
+    };
+    for (const QList<LineSpec>& lines :
+         {QList<LineSpec>{{tea, 3, 35.5}}, QList<LineSpec>{{tea, 3, 35.5}, {cake, 2, 10.5}}}) {
+        auto order = company.NewBill(orders, client, lines);
+        order->SetBillDiscountPercent(10);
+        order->SetBillAdd(5000);
+        ASSERT_TRUE(order->SaveData());
+        if (lines.size() == 1) {
+            ASSERT_NEAR(header("total", order->bill_id), 5095.85, 1e-9);
+        }
+        auto invoice = From(invoices, *order);
+        Answers = {true, true, true};
+        ASSERT_TRUE(invoice->SaveData());
+        EXPECT_NEAR(header("total", invoice->bill_id), header("total", order->bill_id), 1e-9) << lines.size();
+        EXPECT_NEAR(header("bill_vatval", invoice->bill_id), header("bill_vatval", order->bill_id), 1e-9)
+            << lines.size();
+        EXPECT_EQ(lineVat(invoice->bill_id), lineVat(order->bill_id)) << lines.size();
+        const QStringList stored = Snapshot();
+        Answers = {true, true, true};
+        ASSERT_TRUE(Load(*invoice)->SaveData());
+        EXPECT_EQ(Snapshot(), stored) << lines.size();
+        if (lines.size() == 1) {
+            auto changed = Load(*invoice);
+            changed->SetBillDiscountPercent(20);
+            const Extended net = changed->BillTotal() - changed->BillVat();
+            EXPECT_NEAR(double(changed->BillVat()), double(changed->Round(net * 15 / 100)), 1e-9);
+        }
+    }
+}
+
+// Such an invoice charges what its origin states also where the origin has neither a discount nor an addition (two
+// lines of 10.01 at 15 % and 5 %: 20.02 with VAT 1.79; it charged 20.01), and where the origin is a sale at the point
+// of sale, whose number a bill elsewhere may bear too (it charged that bill's VAT once a discount typed was taken
+// back). Once a line changes, every line carries the VAT of its own net, not only the line changed.
+TEST_F(BillLineShares, AnInvoiceOfTheOtherVatKindChargesWhatItsOwnOriginStates)
+{
+    SetOption("AutoPostPosBills", 0);
+    const int orders = company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 0, btype_usettc = 1"});
+    const int invoices = company.AddBillType(
+        {.Set = Sql("btype_refbills = {}, btype_usevat = 1, btype_usettc = 0", IdList{orders}.ToQuotedText())});
+    const auto header = [&](const TBC_bill& bill) {
+        return Db.RunSelect(Sql("select concat(total, ' / ', bill_vatval) from {} where Bill_ID = {}",
+                                Sql::Trusted(bill.UsePos_bill() ? "pos_bill" : "bill"), bill.bill_id),
+                            QString());
+    };
+    auto order = company.NewBill(orders, client, {{tea, 1, 10.01}, {cake, 1, 10.01}});
+    ASSERT_TRUE(order->SaveData());
+    auto invoice = From(invoices, *order);
+    Answers = {true, true, true};
+    ASSERT_TRUE(invoice->SaveData());
+    EXPECT_EQ(header(*invoice), header(*order));
+    const QStringList stored = Snapshot();
+    Answers = {true, true, true};
+    ASSERT_TRUE(Load(*invoice)->SaveData());
+    EXPECT_EQ(ChangesSince(stored), "");
+    auto changed = Load(*invoice);
+    Line(*changed, 1).SetUnitAmount(2);
+    EXPECT_NEAR(double(Line(*changed, 0).bd_vatval()), 8.70 * 0.15, 1e-9);
+
+    // The point of sale numbers its sales apart: its next sale bears the number of a bill of another VAT.
+    auto other = company.NewBill(orders, client, {{tea, 3, 35.5}});
+    other->SetBillDiscountPercent(10);
+    other->SetBillAdd(5000);
+    ASSERT_TRUE(other->SaveData());
+    std::unique_ptr<TBC_bill> sale;
+    while (!sale || sale->bill_id < other->bill_id) {
+        sale = std::make_unique<TBC_bill>(session, orders, BillSetup{.AUsePos_bill = true});
+        company.AddLine(*sale, {tea, 3, 35.5});
+        sale->banklpayinfo->AddingCashPayment({}, 106.5);
+        ASSERT_TRUE(sale->SaveData({.GenerateNewRid = true}));
+    }
+    ASSERT_EQ(sale->bill_id, other->bill_id);
+    auto ofSale = company.NewBill(invoices, NoClient);
+    IntArray kept;
+    ASSERT_TRUE(ofSale->LoadRef({sale->bill_id}, kept, {.ALoadFromPOsBill = true}));
+    ofSale->SetBillDiscount(1);
+    ofSale->SetBillDiscount(0);
+    Answers = {true, true, true};
+    ASSERT_TRUE(ofSale->SaveData());
+    EXPECT_EQ(header(*ofSale), header(*sale));
+    const QStringList before = Snapshot();
+    Answers = {true, true, true};
+    ASSERT_TRUE(Load(*ofSale)->SaveData());
+    EXPECT_EQ(ChangesSince(before), "");
+}
