@@ -2397,7 +2397,7 @@ void TBC_bill::FollowSalesOfStoredReturn(const StoredLines& lines)
     const auto byOthers = [&](Extended taken, const QString* origin) {
         if (RoundExt(taken) == 0 || RoundExt(taken + roundedApart(origin)) == 0 || !othersMade(origin))
             return Extended(0);
-        return taken;
+        return TakenAsOtherReturnsStoredIt(taken, roundedApart(origin), origin);
     };
     FOriginPercents = sales.FOriginPercents;
     FOriginsTaken = RoundExt(sales.FOriginsTaken - othersBase);
@@ -2552,6 +2552,42 @@ void TBC_bill::FollowSalesOfStoredReturn(const StoredLines& lines)
         FDiscountPercentHeld = false;
     if (stored.Follows.second)
         FAddPercentHeld = false;
+}
+
+// What the other returns took of a sale (of its one sale where none is named), as a stored return opened again counts
+// it: the sale's base less what is left of it and less these lines, each at the cent. Where what is left and these
+// lines, each at the cent, stand a cent apart from the two together, that cent may be no part of what the others took:
+// a bag at a cent that another return took back then counts as two, and at a large percent the cent is cents of the
+// value. What they took is put right by that cent only where what the other returns' own stored lines took bears it
+// out: beside returns of halves of a cent, the base less the two is what they took.
+Extended TBC_bill::TakenAsOtherReturnsStoredIt(Extended taken, Extended roundedApart, const QString* origin) const
+{
+    if (RoundExt(roundedApart) == 0)
+        return taken;
+    const QString sale = origin ? *origin : OriginUuid();
+    if (sale.isEmpty())
+        return taken;
+    const Extended theirs = Round(BaseOfOtherReturns(sale));
+    const Extended beside = RoundExt(taken + roundedApart);
+    return RoundExt(Round(taken) - theirs) != 0 && RoundExt(Round(beside) - theirs) == 0 ? beside : taken;
+}
+
+// What the other returns, stored before this bill or after it, took of the origin's lines, as the base of its percents.
+Extended TBC_bill::BaseOfOtherReturns(const QString& origin) const
+{
+    const Sql own = PercentsOfLinesAfterOwn()
+                        ? Sql("- d.MatDiscount + d.MatAdd - {}",
+                              Sql::Trusted(Options().EnableBillDbDiscount ? "d.MatDiscount2" : "0"))
+                        : Sql("");
+    return Connection().RunSelect(Sql(R"(select coalesce(sum(if(d.Price = 0, 0,
+                                      d.Price * d.Amount / if(ifnull(u.Ut_Equal, 0) = 0, 1, u.Ut_Equal) {})), 0)
+               from bill_detail d join bill b on b.Bill_ID = d.Bill_ID
+                    join bill_type t on t.BType_ID = b.Bill_Type_ID
+                    left join units u on u.Ut_Id = d.Unit_ID
+               where d.bd_Ref_uuid = {} and t.WorkasResturn = 'Y' and d.Process_Material_ID != 0 and d.Process_Id = 0
+                     and b.Bill_ID != {})",
+                                      own, origin, bill_id),
+                                  0.0L);
 }
 
 // What the returns stored before this bill took of the origin's lines, as the base of its percents.

@@ -5520,6 +5520,20 @@ const ChangedReturnCase ChangedReturnCases[] = {
     // gives cents other than its percent as it is changed, so there each quantity comes back only as it was changed.
     {"bagTakenBeforeNoVat", NoVat, false, {{3, 3}, {2, 2}, {4, 4}}, false, false, true, 4},
     {"oneSaleBagTakenBeforeNoVat", NoVat, false, {{3, 3}, {2, 2}, {4, 4}}, false, true, true, 4},
+    // With VAT so too: the cent by which the sale's base stands apart from what is left of it and this return's lines,
+    // each at the cent, is not one more that the bag's return took (before, counted with it, made 3 of each the return
+    // was taken as typed: its lines kept nothing of what it booked, and made 2 or 4 it still booked 39.04).
+    {"bagTakenBeforePricesWithVat", VatIncluded, false, {{3, 3}, {2, 2}, {4, 4}}, false, false, true, 4},
+    {"bagTakenBeforeVatOnTop", VatOnTop, false, {{3, 3}, {2, 2}, {4, 4}}, false, false, true, 4},
+    {"bagTakenBeforeDollarsVatOnTop", VatOnTop, true, {{3, 3}, {2, 2}, {4, 4}}, false, false, true, 4},
+    {"oneSaleBagTakenBeforePricesWithVat", VatIncluded, false, {{3, 3}, {2, 2}, {3, 3}}, false, true, true, 4},
+    {"oneSaleBagTakenBeforeVatOnTop", VatOnTop, false, {{3, 3}, {2, 2}, {3, 3}}, false, true, true, 4},
+    // So too with the sales' discounts, made 3 of each and changed to 2, 4 and 2 again (before, where the VAT is on
+    // top, made 2 again it booked a cent less of each than it had for 2).
+    {"bagAndDiscountsPricesWithVat", VatIncluded, false, {{2, 2}, {4, 4}, {2, 2}}, true, false, true},
+    {"bagAndDiscountsVatOnTop", VatOnTop, false, {{2, 2}, {4, 4}, {2, 2}}, true, false, true},
+    {"bagAndDiscountsDollarsPricesWithVat", VatIncluded, true, {{2, 2}, {4, 4}, {2, 2}}, true, false, true},
+    {"bagAndDiscountsDollarsVatOnTop", VatOnTop, true, {{2, 2}, {4, 4}, {2, 2}}, true, false, true},
 };
 
 }  // namespace
