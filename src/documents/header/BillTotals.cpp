@@ -2559,17 +2559,24 @@ void TBC_bill::FollowSalesOfStoredReturn(const StoredLines& lines)
 // lines, each at the cent, stand a cent apart from the two together, that cent may be no part of what the others took:
 // a bag at a cent that another return took back then counts as two, and at a large percent the cent is cents of the
 // value. What they took is put right by that cent only where what the other returns' own stored lines took bears it
-// out: beside returns of halves of a cent, the base less the two is what they took.
+// out: beside returns of halves of a cent, the base less the two is what they took. Where the two stand together, the
+// cent by which the sale's base at the cent stands apart from its parts at the cent is the sale's own rounding: a cent
+// that their stored lines do not bear out is none that they took.
 Extended TBC_bill::TakenAsOtherReturnsStoredIt(Extended taken, Extended roundedApart, const QString* origin) const
 {
-    if (RoundExt(roundedApart) == 0)
-        return taken;
     const QString sale = origin ? *origin : OriginUuid();
     if (sale.isEmpty())
         return taken;
     const Extended theirs = Round(BaseOfOtherReturns(sale));
+    const Extended off = RoundExt(Round(taken) - theirs);
+    if (off == 0)
+        return taken;
+    if (RoundExt(roundedApart) == 0) {
+        const Extended cent = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits());
+        return std::abs(off) < cent * 1.5L ? RoundExt(taken - off) : taken;
+    }
     const Extended beside = RoundExt(taken + roundedApart);
-    return RoundExt(Round(taken) - theirs) != 0 && RoundExt(Round(beside) - theirs) == 0 ? beside : taken;
+    return RoundExt(Round(beside) - theirs) == 0 ? beside : taken;
 }
 
 // What the other returns, stored before this bill or after it, took of the origin's lines, as the base of its percents.
