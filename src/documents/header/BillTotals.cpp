@@ -2579,26 +2579,9 @@ Extended TBC_bill::TakenAsOtherReturnsStoredIt(Extended taken, Extended roundedA
     return RoundExt(Round(beside) - theirs) == 0 ? beside : taken;
 }
 
-// What the other returns, stored before this bill or after it, took of the origin's lines, as the base of its percents.
-Extended TBC_bill::BaseOfOtherReturns(const QString& origin) const
-{
-    const Sql own = PercentsOfLinesAfterOwn()
-                        ? Sql("- d.MatDiscount + d.MatAdd - {}",
-                              Sql::Trusted(Options().EnableBillDbDiscount ? "d.MatDiscount2" : "0"))
-                        : Sql("");
-    return Connection().RunSelect(Sql(R"(select coalesce(sum(if(d.Price = 0, 0,
-                                      d.Price * d.Amount / if(ifnull(u.Ut_Equal, 0) = 0, 1, u.Ut_Equal) {})), 0)
-               from bill_detail d join bill b on b.Bill_ID = d.Bill_ID
-                    join bill_type t on t.BType_ID = b.Bill_Type_ID
-                    left join units u on u.Ut_Id = d.Unit_ID
-               where d.bd_Ref_uuid = {} and t.WorkasResturn = 'Y' and d.Process_Material_ID != 0 and d.Process_Id = 0
-                     and b.Bill_ID != {})",
-                                      own, origin, bill_id),
-                                  0.0L);
-}
-
-// What the returns stored before this bill took of the origin's lines, as the base of its percents.
-Extended TBC_bill::BaseReturnedBefore(const QString& origin) const
+// What the other returns took of the origin's lines, as the base of its percents: those stored before this bill only,
+// or those stored after it too.
+Extended TBC_bill::BaseOfOtherReturns(const QString& origin, bool storedBefore) const
 {
     if (origin.isEmpty())
         return 0;
@@ -2613,8 +2596,15 @@ Extended TBC_bill::BaseReturnedBefore(const QString& origin) const
                     left join units u on u.Ut_Id = d.Unit_ID
                where d.bd_Ref_uuid = {} and t.WorkasResturn = 'Y' and d.Process_Material_ID != 0 and d.Process_Id = 0
                      and b.Bill_ID != {} {})",
-                                      own, origin, bill_id, SqlIf(bill_id != 0, Sql("and b.Bill_ID < {}", bill_id))),
+                                      own, origin, bill_id,
+                                      SqlIf(storedBefore && bill_id != 0, Sql("and b.Bill_ID < {}", bill_id))),
                                   0.0L);
+}
+
+// What the returns stored before this bill took of the origin's lines, as the base of its percents.
+Extended TBC_bill::BaseReturnedBefore(const QString& origin) const
+{
+    return BaseOfOtherReturns(origin, true);
 }
 
 // Of the bills that lines of this one were taken from, by the bases of those lines, the ones that are there no longer.
