@@ -1046,6 +1046,8 @@ private:
     const std::optional<OtherReturns>& PostedByOthers() const;
     bool OthersStandAsOneMadeAgainLeftThem(const Adjustment& which, const OtherReturns& others) const;
     Extended BaseReturnedBefore(const QString& origin) const;
+    Extended BaseOfOtherReturns(const QString& origin, bool storedBefore = false) const;
+    Extended TakenAsOtherReturnsStoredIt(Extended taken, Extended roundedApart, const QString* origin) const;
     QString OriginUuid() const;  // of the only origin
     Extended ShareOfOrigins(const Adjustment& which, Extended base) const;
     Extended ShareOfOrigins(const Adjustment& which, Extended base, const std::map<QString, Extended>& bases) const;

@@ -2455,7 +2455,7 @@ void TBC_bill::FollowSalesOfStoredReturn(const StoredLines& lines)
     const auto byOthers = [&](Extended taken, const QString* origin) {
         if (RoundExt(taken) == 0 || RoundExt(taken + roundedApart(origin)) == 0 || !othersMade(origin))
             return Extended(0);
-        return taken;
+        return TakenAsOtherReturnsStoredIt(taken, roundedApart(origin), origin);
     };
     FOriginPercents = sales.FOriginPercents;
     FOriginsTaken = RoundExt(sales.FOriginsTaken - othersBase);
@@ -2612,8 +2612,34 @@ void TBC_bill::FollowSalesOfStoredReturn(const StoredLines& lines)
         FAddPercentHeld = false;
 }
 
-// What the returns stored before this bill took of the origin's lines, as the base of its percents.
-Extended TBC_bill::BaseReturnedBefore(const QString& origin) const
+// What the other returns took of a sale (of its one sale where none is named), as a stored return opened again counts
+// it: the sale's base less what is left of it and less these lines, each at the cent. Where what is left and these
+// lines, each at the cent, stand a cent apart from the two together, that cent may be no part of what the others took:
+// a bag at a cent that another return took back then counts as two, and at a large percent the cent is cents of the
+// value. What they took is put right by that cent only where what the other returns' own stored lines took bears it
+// out: beside returns of halves of a cent, the base less the two is what they took. Where the two stand together, the
+// cent by which the sale's base at the cent stands apart from its parts at the cent is the sale's own rounding: a cent
+// that their stored lines do not bear out is none that they took.
+Extended TBC_bill::TakenAsOtherReturnsStoredIt(Extended taken, Extended roundedApart, const QString* origin) const
+{
+    const QString sale = origin ? *origin : OriginUuid();
+    if (sale.isEmpty())
+        return taken;
+    const Extended theirs = Round(BaseOfOtherReturns(sale));
+    const Extended off = RoundExt(Round(taken) - theirs);
+    if (off == 0)
+        return taken;
+    if (RoundExt(roundedApart) == 0) {
+        const Extended cent = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits());
+        return std::abs(off) < cent * 1.5L ? RoundExt(taken - off) : taken;
+    }
+    const Extended beside = RoundExt(taken + roundedApart);
+    return RoundExt(Round(beside) - theirs) == 0 ? beside : taken;
+}
+
+// What the other returns took of the origin's lines, as the base of its percents: those stored before this bill only,
+// or those stored after it too.
+Extended TBC_bill::BaseOfOtherReturns(const QString& origin, bool storedBefore) const
 {
     if (origin.isEmpty())
         return 0;
@@ -2628,8 +2654,15 @@ Extended TBC_bill::BaseReturnedBefore(const QString& origin) const
                     left join units u on u.Ut_Id = d.Unit_ID
                where d.bd_Ref_uuid = {} and t.WorkasResturn = 'Y' and d.Process_Material_ID != 0 and d.Process_Id = 0
                      and b.Bill_ID != {} {})",
-                                      own, origin, bill_id, SqlIf(bill_id != 0, Sql("and b.Bill_ID < {}", bill_id))),
+                                      own, origin, bill_id,
+                                      SqlIf(storedBefore && bill_id != 0, Sql("and b.Bill_ID < {}", bill_id))),
                                   0.0L);
+}
+
+// What the returns stored before this bill took of the origin's lines, as the base of its percents.
+Extended TBC_bill::BaseReturnedBefore(const QString& origin) const
+{
+    return BaseOfOtherReturns(origin, true);
 }
 
 // Of the bills that lines of this one were taken from, by the bases of those lines, the ones that are there no longer.

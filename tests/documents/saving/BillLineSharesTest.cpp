@@ -5521,6 +5521,20 @@ const ChangedReturnCase ChangedReturnCases[] = {
     // gives cents other than its percent as it is changed, so there each quantity comes back only as it was changed.
     {"bagTakenBeforeNoVat", NoVat, false, {{3, 3}, {2, 2}, {4, 4}}, false, false, true, 4},
     {"oneSaleBagTakenBeforeNoVat", NoVat, false, {{3, 3}, {2, 2}, {4, 4}}, false, true, true, 4},
+    // With VAT so too: the cent by which the sale's base stands apart from what is left of it and this return's lines,
+    // each at the cent, is not one more that the bag's return took (before, counted with it, made 3 of each the return
+    // was taken as typed: its lines kept nothing of what it booked, and made 2 or 4 it still booked 39.04).
+    {"bagTakenBeforePricesWithVat", VatIncluded, false, {{3, 3}, {2, 2}, {4, 4}}, false, false, true, 4},
+    {"bagTakenBeforeVatOnTop", VatOnTop, false, {{3, 3}, {2, 2}, {4, 4}}, false, false, true, 4},
+    {"bagTakenBeforeDollarsVatOnTop", VatOnTop, true, {{3, 3}, {2, 2}, {4, 4}}, false, false, true, 4},
+    {"oneSaleBagTakenBeforePricesWithVat", VatIncluded, false, {{3, 3}, {2, 2}, {3, 3}}, false, true, true, 4},
+    {"oneSaleBagTakenBeforeVatOnTop", VatOnTop, false, {{3, 3}, {2, 2}, {3, 3}}, false, true, true, 4},
+    // So too with the sales' discounts, made 3 of each and changed to 2, 4 and 2 again (before, where the VAT is on
+    // top, made 2 again it booked a cent less of each than it had for 2).
+    {"bagAndDiscountsPricesWithVat", VatIncluded, false, {{2, 2}, {4, 4}, {2, 2}}, true, false, true},
+    {"bagAndDiscountsVatOnTop", VatOnTop, false, {{2, 2}, {4, 4}, {2, 2}}, true, false, true},
+    {"bagAndDiscountsDollarsPricesWithVat", VatIncluded, true, {{2, 2}, {4, 4}, {2, 2}}, true, false, true},
+    {"bagAndDiscountsDollarsVatOnTop", VatOnTop, true, {{2, 2}, {4, 4}, {2, 2}}, true, false, true},
 };
 
 }  // namespace
@@ -6076,3 +6090,136 @@ TEST_F(BillLineShares, AnInvoiceOfTheOtherVatKindChargesWhatItsOwnOriginStates)
     ASSERT_TRUE(Load(*ofSale)->SaveData());
     EXPECT_EQ(ChangesSince(before), "");
 }
+
+// Two sales (or one) with a bag at a cent each, returned in a return of the bags, one of a cake of each and one of the
+// case's first quantity, which is changed as its steps give: made as many again, it books what it booked then, its
+// lines keep what it books, and saved again unchanged nothing moves. The cake's return changed after, the others saved
+// again move nothing, and with a last return of the rest the returns give back what the sales booked.
+namespace {
+
+class BagReturnBesideOthers : public BillLineShares, public testing::WithParamInterface<ChangedReturnCase>
+{
+};
+
+}  // namespace
+
+TEST_P(BagReturnBesideOthers, ReturnsGiveBackWhatTheSalesBooked)
+{
+    const ChangedReturnCase& which = GetParam();
+    UseVat(Db, which.Vat, SalesBill, SalesReturnBill);
+    IntArray sales;
+    Extended soldAdd = 0, soldDisc = 0;
+    for (const auto& [addition, discount] : {std::pair{73.06, 7.3}, std::pair{31.17, 11.9}}) {
+        auto sale = company.NewBill(SalesBill, client);
+        if (which.Dollars)
+            sale->Setcur_id(dollar);
+        for (const LineSpec& line : CakeWithItsOwnDiscountAndRiceAtNoPrice(cake, oil, rice))
+            company.AddLine(*sale, line);
+        company.AddLine(*sale, {.Material = oil, .Quantity = 1, .Price = 0.01});
+        sale->SetBillAdd(addition);
+        if (which.Discounts)
+            sale->SetBillDiscountPercent(discount);
+        ASSERT_TRUE(sale->SaveData());
+        soldAdd += sale->BillAdd();
+        soldDisc += sale->BillDiscount();
+        sales << sale->bill_id;
+        if (which.OneSale)
+            break;
+    }
+    const auto keepOnly = [&](TBC_bill& bill, int material) {
+        for (int index = bill.bill_detailsList->Count() - 1; index >= 0; --index)
+            if (Line(bill, index).Material_ID != material)
+                bill.bill_detailsList->Delete(&Line(bill, index), true);
+    };
+    const auto expectKept = [&](const TBC_bill& bill) {
+        const auto keptOf = [&](const char* column) {
+            return Db.RunSelect(Sql("select coalesce(sum({}), 0) from bill_detail where Bill_ID = {}",
+                                    Sql::Trusted(column), bill.bill_id),
+                                Extended(0));
+        };
+        EXPECT_THAT(keptOf("bd_backadd"), IsAmount(double(bill.BillAdd()))) << "bill " << bill.bill_id;
+        EXPECT_THAT(keptOf("bd_backdisc"), IsAmount(double(bill.BillDiscount()))) << "bill " << bill.bill_id;
+    };
+    const auto make = [&](int material, double quantity) {
+        auto bill = company.NewBill(SalesReturnBill, 0);
+        IntArray drawnOn;
+        EXPECT_TRUE(bill->LoadRef(sales, drawnOn));
+        keepOnly(*bill, material);
+        if (quantity != 0)
+            for (int index = 0; index < bill->bill_detailsList->Count(); ++index)
+                Line(*bill, index).SetUnitAmount(quantity);
+        EXPECT_TRUE(bill->SaveData());
+        expectKept(*bill);
+        return bill;
+    };
+    const auto unchanged = [&](std::unique_ptr<TBC_bill>& bill, const std::string& what) {
+        SCOPED_TRACE(what);
+        const QStringList snapshot = Snapshot();
+        Answers = QList<bool>(20, true);
+        auto again = Load(*bill);
+        ASSERT_TRUE(again->SaveData());
+        EXPECT_EQ(ChangesSince(snapshot), "");
+        bill = std::move(again);
+    };
+    const auto change = [&](std::unique_ptr<TBC_bill>& bill, double quantity, const std::string& what) {
+        SCOPED_TRACE(what);
+        auto changed = Load(*bill);
+        for (int index = changed->bill_detailsList->Count() - 1; index >= 0; --index)
+            Line(*changed, index).SetUnitAmount(quantity);
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(changed->SaveData());
+        expectKept(*changed);
+        bill = std::move(changed);
+        unchanged(bill, what + " saved again");
+    };
+    auto bag = make(oil, 0);
+    auto one = make(cake, 1);
+    auto back = make(cake, which.First);
+    std::map<double, std::pair<Extended, Extended>> booked;
+    for (const auto& [quantity, unused] : which.Steps) {
+        change(back, quantity, "back " + std::to_string(quantity));
+        const std::pair<Extended, Extended> now{back->BillDiscount(), back->BillAdd()};
+        if (const auto before = booked.try_emplace(quantity, now).first->second; before != now)
+            ADD_FAILURE() << quantity << ": books " << double(now.first) << " off and " << double(now.second)
+                          << " added against " << double(before.first) << " and " << double(before.second);
+    }
+    unchanged(bag, "bag");
+    unchanged(one, "one");
+    change(one, 2, "one made 2");
+    unchanged(back, "back after one made 2");
+    unchanged(bag, "bag after one made 2");
+    change(back, 3, "back made 3 after");
+    // The rest goes back in a last return: together the returns give back what the sales booked.
+    auto rest = company.NewBill(SalesReturnBill, 0);
+    IntArray drawnOn;
+    ASSERT_TRUE(rest->LoadRef(sales, drawnOn));
+    ASSERT_TRUE(rest->SaveData());
+    expectKept(*rest);
+    const Extended add = bag->BillAdd() + one->BillAdd() + back->BillAdd() + rest->BillAdd();
+    const Extended disc = bag->BillDiscount() + one->BillDiscount() + back->BillDiscount() + rest->BillDiscount();
+    EXPECT_THAT(add, IsAmount(double(soldAdd))) << double(bag->BillAdd()) << " " << double(one->BillAdd()) << " "
+                                                << double(back->BillAdd()) << " " << double(rest->BillAdd());
+    EXPECT_THAT(disc, IsAmount(double(soldDisc)));
+    unchanged(rest, "rest");
+    unchanged(back, "back after rest");
+    unchanged(bag, "bag after rest");
+}
+
+namespace {
+
+const ChangedReturnCase BagReturnCases[] = {
+    // Of one sale, beside a return of the bag and another of a cake, the cent by which the sale's base at the cent
+    // stands
+    // apart from its parts at the cent is none that the others took (before, counted with them, made 2 the return was
+    // taken as typed: it booked what it had for 3 and its lines kept nothing of it, and with the return of the rest the
+    // returns gave back more than the sale booked).
+    {"noVat", NoVat, false, {{2, 0}, {4, 0}, {2, 0}}},
+    {"oneSalePricesWithVat", VatIncluded, false, {{2, 0}, {4, 0}, {2, 0}}, false, true},
+    {"oneSaleVatOnTop", VatOnTop, false, {{2, 0}, {4, 0}, {2, 0}}, false, true},
+    {"discountsDollarsPricesWithVat", VatIncluded, true, {{2, 0}, {4, 0}, {2, 0}}, true},
+};
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(Cases, BagReturnBesideOthers, testing::ValuesIn(BagReturnCases),
+                         [](const testing::TestParamInfo<ChangedReturnCase>& info) { return info.param.Name; });
