@@ -5920,3 +5920,50 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ReturnOfTheOtherVatKind,
                                          OtherKindCase{"the included first", false, false, "ioo"},
                                          OtherKindCase{"in dollars two included first", true, false, "iio"},
                                          OtherKindCase{"the included last", false, false, "ooi"}));
+
+// A sale's rice given free beside its cake, with an addition; the return of both, the rice then priced on it, in the
+// sale's currency and in dollars: at the rice's rate the sale had nothing priced, and the lines keep there too what
+// the return books of the addition, the rice its part; saved again unchanged, nothing moves.
+TEST_F(BillLineShares, AReturnPricingALineThatItsSaleGaveFreeKeepsWhatItBooks)
+{
+    UseVat(Db, VatIncluded, SalesBill, SalesReturnBill);
+    for (const bool dollars : {false, true}) {
+        SCOPED_TRACE(dollars ? "in dollars" : "at home");
+        auto sale = company.NewBill(SalesBill, client);
+        if (dollars)
+            sale->Setcur_id(dollar);
+        company.AddLine(*sale, {.Material = rice, .Quantity = 4, .Price = 0});
+        company.AddLine(*sale, {.Material = cake, .Quantity = 5, .Price = 56});
+        sale->SetBillAddPercent(2.0571);
+        ASSERT_TRUE(sale->SaveData());
+        auto back = company.NewReturn(SalesReturnBill, sale->bill_id);
+        ASSERT_TRUE(back->SaveData());
+        auto edited = Load(*back);
+        Line(*edited, 0).SetPrice(34);
+        // The return's payment to the client is let go.
+        Answers = {true, true, true};
+        ASSERT_TRUE(edited->SaveData());
+        const auto kept = [&] {
+            return Db.Query(Sql(R"(select sum(bd_backadd) as addition, sum(Price = 0 or bd_backadd != 0) as keeping
+                                   from bill_detail where Bill_ID = {})",
+                                edited->bill_id));
+        };
+        EXPECT_NEAR(kept()["addition"].AsFloat(), double(edited->BillAdd()), 0.02 + 1e-6);
+        EXPECT_EQ(kept()["keeping"].AsInteger(), 2) << "the rice keeps its part";
+        const auto stored = [&] {
+            QStringList figures;
+            for (const TestPosting& posting : company.Postings(edited->Bill_Bonds_ID))
+                figures << QString("%1:%2").arg(posting.Account).arg(double(posting.Value), 0, 'f', 2);
+            for (const Row& row : Db.Query(Sql(R"(select bd_booknet, bd_bookvat, bd_backadd, bd_backaddvat
+                                                  from bill_detail where Bill_ID = {} order by Bill_Detail_ID)",
+                                               edited->bill_id)))
+                figures << QString("%1 %2 %3 %4")
+                               .arg(row[0].AsString(), row[1].AsString(), row[2].AsString(), row[3].AsString());
+            return figures;
+        };
+        const QStringList made = stored();
+        Answers = {true, true, true};
+        ASSERT_TRUE(Load(*edited)->SaveData());
+        EXPECT_EQ(stored(), made);
+    }
+}
