@@ -5967,3 +5967,37 @@ TEST_F(BillLineShares, AReturnPricingALineThatItsSaleGaveFreeKeepsWhatItBooks)
         EXPECT_EQ(stored(), made);
     }
 }
+
+// A return of some of a sale with an addition, its rice taken down, then its cake with a discount of its own typed and
+// the addition standing as it was: its lines keep nothing of either, and saved again unchanged, the VAT of the discount
+// and that of the addition stay on their accounts as the save posted them.
+TEST_F(BillLineShares, AReturnWithADiscountOfItsOwnBesideTheAdditionPostsTheirVatAgainAsBefore)
+{
+    UseVat(Db, VatIncluded, SalesBill, SalesReturnBill);
+    auto sale = company.NewBill(SalesBill, client, {{cake, 2, 34.75}, {tea, 5, 50}, {rice, 9, 22}});
+    sale->SetBillAdd(7.31);
+    ASSERT_TRUE(sale->SaveData());
+    auto back = company.NewReturn(SalesReturnBill, sale->bill_id);
+    Line(*back, 1).SetUnitAmount(1);
+    Answers = {true, true, true};
+    ASSERT_TRUE(back->SaveData());
+    auto fewer = Load(*back);
+    Line(*fewer, 2).SetUnitAmount(8);
+    Answers = {true, true, true};
+    ASSERT_TRUE(fewer->SaveData());
+    auto own = Load(*back);
+    Line(*own, 0).SetUnitAmount(1);
+    own->SetBillDiscount(0.91);
+    Answers = {true, true, true};
+    ASSERT_TRUE(own->SaveData());
+    const auto posted = [&] {
+        QStringList figures;
+        for (const TestPosting& posting : company.Postings(own->Bill_Bonds_ID))
+            figures << QString("%1:%2").arg(posting.Account).arg(double(posting.Value), 0, 'f', 2);
+        return figures;
+    };
+    const QStringList made = posted();
+    Answers = {true, true, true};
+    ASSERT_TRUE(Load(*own)->SaveData());
+    EXPECT_EQ(posted(), made);
+}
