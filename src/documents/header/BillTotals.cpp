@@ -622,6 +622,8 @@ void TBC_bill::ShareReturnOverOrigins()
                 }
         }
     }
+    if (!keeper)
+        KeepRestOnLastLineOfSales(discount, addition, tax);
     if (last == FRateSharesOfOrigins.end())
         return;
     Extended keptDiscount = 0, keptAddition = 0;
@@ -633,6 +635,37 @@ void TBC_bill::ShareReturnOverOrigins()
         last->second.Discount = RoundExt(last->second.Discount + FBillDiscount - keptDiscount);
     if (addition && keeper->Addition != 0)
         last->second.Addition = RoundExt(last->second.Addition + FBillAdd - tax - keptAddition);
+}
+
+// Of several sales, what is left of what the return books beside what their lines keep, where a line no longer lies on
+// the sale that the figure was found on (tied to another sale as the save covers it), falls on the last priced line of
+// a sale that has such a figure, as where the prices include the VAT: so the lines keep what the return books.
+void TBC_bill::KeepRestOnLastLineOfSales(bool discount, bool addition, Extended tax)
+{
+    for (const bool isDiscount : {true, false}) {
+        if (isDiscount ? !discount : !addition)
+            continue;
+        Extended kept = 0;
+        for (const auto& [key, share] : FRateSharesOfOrigins)
+            kept += isDiscount ? share.Discount : share.Addition;
+        const Extended rest = RoundExt((isDiscount ? FBillDiscount : FBillAdd - tax) - kept);
+        if (Round(rest) == 0)
+            continue;
+        RateShare* last = nullptr;
+        for (const auto& line : *bill_detailsList) {
+            if (line->Material_ID == 0 || line->ProcessParent || line->TotalPrice() == 0)
+                continue;
+            const auto origin = std::ranges::find(FOriginRates, line->bd_Ref_uuid(), &OriginRates::Sale);
+            if (origin == FOriginRates.end() || (isDiscount ? origin->Discount : origin->Addition) == 0)
+                continue;
+            if (const auto found = FRateSharesOfOrigins.find({line->bd_Ref_uuid(), line->bd_vatper()});
+                found != FRateSharesOfOrigins.end())
+                last = &found->second;
+        }
+        if (last)
+            (isDiscount ? last->Discount : last->Addition) =
+                RoundExt((isDiscount ? last->Discount : last->Addition) + rest);
+    }
 }
 
 // Of a return of sales some of which were deleted under it, the one sale left, where every priced line is of it or of

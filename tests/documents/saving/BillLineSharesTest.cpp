@@ -6003,33 +6003,37 @@ TEST_F(BillLineShares, AReturnWithADiscountOfItsOwnBesideTheAdditionPostsTheirVa
 }
 
 // A return of two sales' tea, the second sale's then taken down below what the return holds of it: saved again, the
-// return's tea beyond it is tied to the first sale's, which gave a discount, and its lines keep what it books of that.
+// return's tea beyond it is tied to the first sale's, which gave a discount, and its lines keep what it books of that,
+// whether the prices include the VAT or it is added on top.
 TEST_F(BillLineShares, AReturnWhoseTeaTheSaveTiesToItsOtherSaleKeepsWhatItBooks)
 {
-    UseVat(Db, VatIncluded, SalesBill, SalesReturnBill);
-    auto first = company.NewBill(SalesBill, client, {{tea, 3, 32}, {cake, 4, 24.25}});
-    first->SetBillDiscountPercent(2);
-    ASSERT_TRUE(first->SaveData());
-    auto second = company.NewBill(SalesBill, client, {{tea, 10, 24.5}});
-    ASSERT_TRUE(second->SaveData());
-    auto back = company.NewBill(SalesReturnBill, 0);
-    IntArray drawnOn;
-    ASSERT_TRUE(back->LoadRef({first->bill_id, second->bill_id}, drawnOn));
-    ASSERT_EQ(back->bill_detailsList->Count(), 3);
-    Line(*back, 0).SetUnitAmount(1);
-    Answers = {true, true, true};
-    ASSERT_TRUE(back->SaveData());
-    auto fewer = Load(*second);
-    Line(*fewer, 0).SetUnitAmount(9);
-    Answers = {true, true, true};
-    ASSERT_TRUE(fewer->SaveData());
-    auto again = Load(*back);
-    again->Setpay_type(!again->pay_type());
-    Answers = {true, true, true};
-    ASSERT_TRUE(again->SaveData());
-    const TQuery kept = Db.Query(Sql(R"(select sum(bd_backdisc) as discount, count(*) as line_count
-                                        from bill_detail where Bill_ID = {})",
-                                     again->bill_id));
-    EXPECT_EQ(kept["line_count"].AsInteger(), 4) << "the tea beyond the second sale's is the first's";
-    EXPECT_NEAR(kept["discount"].AsFloat(), double(again->BillDiscount()), 0.02 + 1e-6);
+    for (const VatKind vat : {VatIncluded, VatOnTop}) {
+        SCOPED_TRACE(vat == VatIncluded ? "VAT included" : "VAT on top");
+        UseVat(Db, vat, SalesBill, SalesReturnBill);
+        auto first = company.NewBill(SalesBill, client, {{tea, 3, 32}, {cake, 4, 24.25}});
+        first->SetBillDiscountPercent(2);
+        ASSERT_TRUE(first->SaveData());
+        auto second = company.NewBill(SalesBill, client, {{tea, 10, 24.5}});
+        ASSERT_TRUE(second->SaveData());
+        auto back = company.NewBill(SalesReturnBill, 0);
+        IntArray drawnOn;
+        ASSERT_TRUE(back->LoadRef({first->bill_id, second->bill_id}, drawnOn));
+        ASSERT_EQ(back->bill_detailsList->Count(), 3);
+        Line(*back, 0).SetUnitAmount(1);
+        Answers = {true, true, true};
+        ASSERT_TRUE(back->SaveData());
+        auto fewer = Load(*second);
+        Line(*fewer, 0).SetUnitAmount(9);
+        Answers = {true, true, true};
+        ASSERT_TRUE(fewer->SaveData());
+        auto again = Load(*back);
+        again->Setpay_type(!again->pay_type());
+        Answers = {true, true, true};
+        ASSERT_TRUE(again->SaveData());
+        const TQuery kept = Db.Query(Sql(R"(select sum(bd_backdisc) as discount, count(*) as line_count
+                                            from bill_detail where Bill_ID = {})",
+                                         again->bill_id));
+        EXPECT_EQ(kept["line_count"].AsInteger(), 4) << "the tea beyond the second sale's is the first's";
+        EXPECT_NEAR(kept["discount"].AsFloat(), double(again->BillDiscount()), 0.02 + 1e-6);
+    }
 }
