@@ -642,6 +642,12 @@ void TBC_bill::ShareReturnOverOrigins()
 // a sale that has such a figure, as where the prices include the VAT: so the lines keep what the return books.
 void TBC_bill::KeepRestOnLastLineOfSales(bool discount, bool addition, Extended tax)
 {
+    // Lines of no sale take their own part beside the sales'.
+    for (const auto& line : *bill_detailsList)
+        if (line->Material_ID != 0 && !line->ProcessParent && line->TotalPrice() != 0 &&
+            std::ranges::find(FOriginRates, line->bd_Ref_uuid(), &OriginRates::Sale) == FOriginRates.end() &&
+            std::ranges::find(FGoneOrigins, line->bd_Ref_uuid(), &OriginPart::Uuid) == FGoneOrigins.end())
+            return;
     for (const bool isDiscount : {true, false}) {
         if (isDiscount ? !discount : !addition)
             continue;
