@@ -977,6 +977,10 @@ private:
     void CostTaxedReturnAsItsOwn();
     void KeepRestOnLastPart(const OriginRates& origin, bool discount, const std::map<QString, Extended>& lastRateOf,
                             Extended& rest, const std::function<void(const RateVat&)>& post);
+    std::map<std::pair<QString, Extended>, RateShare>::iterator KeptPartOfSole(const OriginRates& sole, Extended rate);
+    void KeepRestOnLastLineOfSales(bool discount, bool addition, Extended tax);
+    void KeepRestOnLinesOfSales(bool discount, Extended& rest, const std::map<Extended, Extended>& prices,
+                                Extended gross, const std::function<void(const RateVat&, const QString&)>& post);
     void KeepAdjustmentVatAsStored();
     Extended KeepStandingShares(const Adjustment& which, std::vector<RateVat>& parts);
     const KeptReturnFigures::StoredLine* StoredFiguresOf(const TDc_bill_detail& line) const;

@@ -626,6 +626,8 @@ void TBC_bill::ShareReturnOverOrigins()
                 }
         }
     }
+    if (!keeper)
+        KeepRestOnLastLineOfSales(discount, addition, tax);
     if (last == FRateSharesOfOrigins.end())
         return;
     Extended keptDiscount = 0, keptAddition = 0;
@@ -670,6 +672,43 @@ std::map<const TDc_bill_detail*, TBC_bill::KeptShare> TBC_bill::LinesStandingAsS
                 standing[line.get()] = FRateSharesAsStored->Lines.at(line.get());
     }
     return standing;
+}
+
+// Of several sales, what is left of what the return books beside what their lines keep, where a line no longer lies on
+// the sale that the figure was found on (tied to another sale as the save covers it), falls on the last priced line of
+// a sale that has such a figure, as where the prices include the VAT: so the lines keep what the return books.
+void TBC_bill::KeepRestOnLastLineOfSales(bool discount, bool addition, Extended tax)
+{
+    // Lines of no sale take their own part beside the sales'.
+    for (const auto& line : *bill_detailsList)
+        if (line->Material_ID != 0 && !line->ProcessParent && line->TotalPrice() != 0 &&
+            std::ranges::find(FOriginRates, line->bd_Ref_uuid(), &OriginRates::Sale) == FOriginRates.end() &&
+            std::ranges::find(FGoneOrigins, line->bd_Ref_uuid(), &OriginPart::Uuid) == FGoneOrigins.end())
+            return;
+    for (const bool isDiscount : {true, false}) {
+        if (isDiscount ? !discount : !addition)
+            continue;
+        Extended kept = 0;
+        for (const auto& [key, share] : FRateSharesOfOrigins)
+            kept += isDiscount ? share.Discount : share.Addition;
+        const Extended rest = RoundExt((isDiscount ? FBillDiscount : FBillAdd - tax) - kept);
+        if (Round(rest) == 0)
+            continue;
+        RateShare* last = nullptr;
+        for (const auto& line : *bill_detailsList) {
+            if (line->Material_ID == 0 || line->ProcessParent || line->TotalPrice() == 0)
+                continue;
+            const auto origin = std::ranges::find(FOriginRates, line->bd_Ref_uuid(), &OriginRates::Sale);
+            if (origin == FOriginRates.end() || (isDiscount ? origin->Discount : origin->Addition) == 0)
+                continue;
+            if (const auto found = FRateSharesOfOrigins.find({line->bd_Ref_uuid(), line->bd_vatper()});
+                found != FRateSharesOfOrigins.end())
+                last = &found->second;
+        }
+        if (last)
+            (isDiscount ? last->Discount : last->Addition) =
+                RoundExt((isDiscount ? last->Discount : last->Addition) + rest);
+    }
 }
 
 // Of a return of sales some of which were deleted under it, the one sale left, where every priced line is of it or of
@@ -1001,8 +1040,7 @@ void TBC_bill::SplitAdjustmentVat()
             const OriginRates* sole = SoleOriginOfLines();
             if (sole && rest != 0 && all.Gross != 0 && (which->IsDiscount ? sole->Discount : sole->Addition) != 0)
                 for (const auto& [rate, part] : ShareOverRates(*this, rest, all.Prices, all.Gross))
-                    if (const auto kept = FRateSharesOfOrigins.find({sole->Sale, rate});
-                        kept != FRateSharesOfOrigins.end()) {
+                    if (const auto kept = KeptPartOfSole(*sole, rate); kept != FRateSharesOfOrigins.end()) {
                         Extended& gross = which->IsDiscount ? kept->second.Discount : kept->second.Addition;
                         Extended& vat = which->IsDiscount ? kept->second.DiscountVat : kept->second.AdditionVat;
                         gross = RoundExt(gross + part);
@@ -1064,6 +1102,10 @@ void TBC_bill::SplitAdjustmentVat()
                 share(own, weights, *parts, &LinesOfNoSale);
                 rest = RoundExt(rest - own);
             }
+        if (follows && !FOriginRates.empty() && rest != 0 && !SoleOriginOfLines())
+            KeepRestOnLinesOfSales(
+                which->IsDiscount, rest, all.Prices, all.Gross,
+                [&, byRate = parts](const RateVat& part, const QString& sale) { add(*byRate, part, &sale); });
         share(rest, all, *parts, nullptr);
     }
     FDiscountVat = Round(SumOf(FDiscountVatByRate));
@@ -1096,6 +1138,51 @@ void TBC_bill::KeepRestOnLastPart(const OriginRates& origin, bool discount,
     vat = RoundExt(vat + restVat);
     post({at, restVat, rest});
     rest = 0;
+}
+
+// The part at a rate of a return's one sale: where the sale had no priced line at that rate, one is opened, so that the
+// return's lines there keep what it books of them.
+std::map<std::pair<QString, Extended>, TBC_bill::RateShare>::iterator TBC_bill::KeptPartOfSole(const OriginRates& sole,
+                                                                                               Extended rate)
+{
+    if (const auto kept = FRateSharesOfOrigins.find({sole.Sale, rate}); kept != FRateSharesOfOrigins.end())
+        return kept;
+    for (const auto& line : *bill_detailsList)
+        if (line->Material_ID != 0 && !line->ProcessParent && line->TotalPrice() != 0 &&
+            line->bd_Ref_uuid() == sole.Sale && line->bd_vatper() == rate)
+            return FRateSharesOfOrigins.try_emplace({sole.Sale, rate}).first;
+    return FRateSharesOfOrigins.end();
+}
+
+// What is left of what a return of several sales books beside their shares, where its lines no longer lie on the
+// sales as the figure was found (a line tied to another sale as the save covers it), is kept at each rate as it is
+// posted there, on the last priced line at that rate of a sale that has such a figure, with the VAT of that part, and
+// falls on that sale's lines: so its lines keep what it books. What falls on a rate where there is none stays where
+// it is.
+void TBC_bill::KeepRestOnLinesOfSales(bool discount, Extended& rest, const std::map<Extended, Extended>& prices,
+                                      Extended gross, const std::function<void(const RateVat&, const QString&)>& post)
+{
+    if (gross == 0)
+        return;
+    for (const auto& [rate, part] : ShareOverRates(*this, rest, prices, gross)) {
+        QString sale;
+        for (const auto& line : *bill_detailsList) {
+            if (line->Material_ID == 0 || line->ProcessParent || line->TotalPrice() == 0 || line->bd_vatper() != rate)
+                continue;
+            const auto origin = std::ranges::find(FOriginRates, line->bd_Ref_uuid(), &OriginRates::Sale);
+            if (origin != FOriginRates.end() && (discount ? origin->Discount : origin->Addition) != 0)
+                sale = line->bd_Ref_uuid();
+        }
+        if (sale.isEmpty() || part == 0)
+            continue;
+        const Extended vat = rate != 0 ? AdjustmentVatAt(part, rate) : 0;
+        RateShare& kept = FRateSharesOfOrigins[{sale, rate}];
+        (discount ? kept.Discount : kept.Addition) = RoundExt((discount ? kept.Discount : kept.Addition) + part);
+        (discount ? kept.DiscountVat : kept.AdditionVat) =
+            RoundExt((discount ? kept.DiscountVat : kept.AdditionVat) + vat);
+        post({rate, vat, part}, sale);
+        rest = RoundExt(rest - part);
+    }
 }
 
 // Of a return of several sales that follows them, what each sale's percent gives on its own lines here less what they
@@ -2828,12 +2915,15 @@ void TBC_bill::KeepAdjustmentVatAsStored()
     };
     std::map<std::pair<QString, Extended>, Kept> parts;
     const bool foreign = FCur_Id != FSession.AccFunctions->GetBasicCurrencyId();
+    Extended keptDiscount = 0;  // what the lines keep of the sales' discount
     for (const auto& line : *bill_detailsList) {
         if (line->Material_ID == 0 || line->ProcessParent)
             continue;
         const KeptReturnFigures::StoredLine* stored = StoredFiguresOf(*line);
         if (!stored || (discount && addition && !stored->AtRate))
             return;
+        if (stored->AtRate)
+            keptDiscount = RoundExt(keptDiscount + stored->AtRate->Discount);
         Kept& part = parts[{line->bd_Ref_uuid(), line->bd_vatper()}];
         part.Rate = line->bd_vatper();
         // In another currency, what the line booked is in the company's and no figure of the bill's beside its own:
@@ -2857,6 +2947,10 @@ void TBC_bill::KeepAdjustmentVatAsStored()
         part.Addition.Vat += vat + discountVat;
         part.Addition.Gross += gross + discountGross;
     }
+    // A discount of the return's own, of which its lines keep nothing, is not what they booked beside the addition at
+    // their rates: it carries the VAT that it gives as it stands.
+    if (discount && addition && !foreign && Round(keptDiscount) == 0)
+        return;
     // In another currency what the lines kept of their sales' discount and addition is all that tells what they
     // carried, and it is the bill's only where it comes to the bill's figure: a discount or an addition of the return's
     // own, of which its lines keep nothing, carries the VAT that it gives as it stands.

@@ -6223,3 +6223,120 @@ const ChangedReturnCase BagReturnCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, BagReturnBesideOthers, testing::ValuesIn(BagReturnCases),
                          [](const testing::TestParamInfo<ChangedReturnCase>& info) { return info.param.Name; });
+
+// A sale's rice given free beside its cake, with an addition; the return of both, the rice then priced on it, in the
+// sale's currency and in dollars: at the rice's rate the sale had nothing priced, and the lines keep there too what
+// the return books of the addition, the rice its part; saved again unchanged, nothing moves.
+TEST_F(BillLineShares, AReturnPricingALineThatItsSaleGaveFreeKeepsWhatItBooks)
+{
+    UseVat(Db, VatIncluded, SalesBill, SalesReturnBill);
+    for (const bool dollars : {false, true}) {
+        SCOPED_TRACE(dollars ? "in dollars" : "at home");
+        auto sale = company.NewBill(SalesBill, client);
+        if (dollars)
+            sale->Setcur_id(dollar);
+        company.AddLine(*sale, {.Material = rice, .Quantity = 4, .Price = 0});
+        company.AddLine(*sale, {.Material = cake, .Quantity = 5, .Price = 56});
+        sale->SetBillAddPercent(2.0571);
+        ASSERT_TRUE(sale->SaveData());
+        auto back = company.NewReturn(SalesReturnBill, sale->bill_id);
+        ASSERT_TRUE(back->SaveData());
+        auto edited = Load(*back);
+        Line(*edited, 0).SetPrice(34);
+        // The return's payment to the client is let go.
+        Answers = {true, true, true};
+        ASSERT_TRUE(edited->SaveData());
+        const auto kept = [&] {
+            return Db.Query(Sql(R"(select sum(bd_backadd) as addition, sum(Price = 0 or bd_backadd != 0) as keeping
+                                   from bill_detail where Bill_ID = {})",
+                                edited->bill_id));
+        };
+        EXPECT_NEAR(kept()["addition"].AsFloat(), double(edited->BillAdd()), 0.02 + 1e-6);
+        EXPECT_EQ(kept()["keeping"].AsInteger(), 2) << "the rice keeps its part";
+        const auto stored = [&] {
+            QStringList figures;
+            for (const TestPosting& posting : company.Postings(edited->Bill_Bonds_ID))
+                figures << QString("%1:%2").arg(posting.Account).arg(double(posting.Value), 0, 'f', 2);
+            for (const Row& row : Db.Query(Sql(R"(select bd_booknet, bd_bookvat, bd_backadd, bd_backaddvat
+                                                  from bill_detail where Bill_ID = {} order by Bill_Detail_ID)",
+                                               edited->bill_id)))
+                figures << QString("%1 %2 %3 %4")
+                               .arg(row[0].AsString(), row[1].AsString(), row[2].AsString(), row[3].AsString());
+            return figures;
+        };
+        const QStringList made = stored();
+        Answers = {true, true, true};
+        ASSERT_TRUE(Load(*edited)->SaveData());
+        EXPECT_EQ(stored(), made);
+    }
+}
+
+// A return of some of a sale with an addition, its rice taken down, then its cake with a discount of its own typed and
+// the addition standing as it was: its lines keep nothing of either, and saved again unchanged, the VAT of the discount
+// and that of the addition stay on their accounts as the save posted them.
+TEST_F(BillLineShares, AReturnWithADiscountOfItsOwnBesideTheAdditionPostsTheirVatAgainAsBefore)
+{
+    UseVat(Db, VatIncluded, SalesBill, SalesReturnBill);
+    auto sale = company.NewBill(SalesBill, client, {{cake, 2, 34.75}, {tea, 5, 50}, {rice, 9, 22}});
+    sale->SetBillAdd(7.31);
+    ASSERT_TRUE(sale->SaveData());
+    auto back = company.NewReturn(SalesReturnBill, sale->bill_id);
+    Line(*back, 1).SetUnitAmount(1);
+    Answers = {true, true, true};
+    ASSERT_TRUE(back->SaveData());
+    auto fewer = Load(*back);
+    Line(*fewer, 2).SetUnitAmount(8);
+    Answers = {true, true, true};
+    ASSERT_TRUE(fewer->SaveData());
+    auto own = Load(*back);
+    Line(*own, 0).SetUnitAmount(1);
+    own->SetBillDiscount(0.91);
+    Answers = {true, true, true};
+    ASSERT_TRUE(own->SaveData());
+    const auto posted = [&] {
+        QStringList figures;
+        for (const TestPosting& posting : company.Postings(own->Bill_Bonds_ID))
+            figures << QString("%1:%2").arg(posting.Account).arg(double(posting.Value), 0, 'f', 2);
+        return figures;
+    };
+    const QStringList made = posted();
+    Answers = {true, true, true};
+    ASSERT_TRUE(Load(*own)->SaveData());
+    EXPECT_EQ(posted(), made);
+}
+
+// A return of two sales' tea, the second sale's then taken down below what the return holds of it: saved again, the
+// return's tea beyond it is tied to the first sale's, which gave a discount, and its lines keep what it books of that,
+// whether the prices include the VAT or it is added on top.
+TEST_F(BillLineShares, AReturnWhoseTeaTheSaveTiesToItsOtherSaleKeepsWhatItBooks)
+{
+    for (const VatKind vat : {VatIncluded, VatOnTop}) {
+        SCOPED_TRACE(vat == VatIncluded ? "VAT included" : "VAT on top");
+        UseVat(Db, vat, SalesBill, SalesReturnBill);
+        auto first = company.NewBill(SalesBill, client, {{tea, 3, 32}, {cake, 4, 24.25}});
+        first->SetBillDiscountPercent(2);
+        ASSERT_TRUE(first->SaveData());
+        auto second = company.NewBill(SalesBill, client, {{tea, 10, 24.5}});
+        ASSERT_TRUE(second->SaveData());
+        auto back = company.NewBill(SalesReturnBill, 0);
+        IntArray drawnOn;
+        ASSERT_TRUE(back->LoadRef({first->bill_id, second->bill_id}, drawnOn));
+        ASSERT_EQ(back->bill_detailsList->Count(), 3);
+        Line(*back, 0).SetUnitAmount(1);
+        Answers = {true, true, true};
+        ASSERT_TRUE(back->SaveData());
+        auto fewer = Load(*second);
+        Line(*fewer, 0).SetUnitAmount(9);
+        Answers = {true, true, true};
+        ASSERT_TRUE(fewer->SaveData());
+        auto again = Load(*back);
+        again->Setpay_type(!again->pay_type());
+        Answers = {true, true, true};
+        ASSERT_TRUE(again->SaveData());
+        const TQuery kept = Db.Query(Sql(R"(select sum(bd_backdisc) as discount, count(*) as line_count
+                                            from bill_detail where Bill_ID = {})",
+                                         again->bill_id));
+        EXPECT_EQ(kept["line_count"].AsInteger(), 4) << "the tea beyond the second sale's is the first's";
+        EXPECT_NEAR(kept["discount"].AsFloat(), double(again->BillDiscount()), 0.02 + 1e-6);
+    }
+}
