@@ -173,12 +173,18 @@ std::optional<TBC_bill::OtherReturns> TBC_bill::PostedByOtherReturns() const
                       as foreign_postings,
                   (select coalesce(sum(x.bill_taxVal + x.section_taxval + x.orcst_tb), 0) from {} x
                    where x.Bill_id = b.Bill_ID) as charges,
-                  l.priced, l.sales, l.discount, l.addition, l.unknown
+                  l.priced, l.sales, l.discount, l.addition, l.unknown, l.of_no_sale, l.sales_discount,
+                  l.sales_addition
            from {} b join bill_type t on t.BType_ID = b.Bill_Type_ID
                 join (select d.Bill_ID, sum(d.Price != 0) as priced,
                              group_concat(distinct if(d.Price != 0, d.bd_Ref_uuid, null)) as sales,
                              coalesce(sum(d.bd_backdisc), 0) as discount, coalesce(sum(d.bd_backadd), 0) as addition,
-                             sum(d.Price != 0 and (d.bd_backdisc is null or d.bd_backadd is null)) as unknown
+                             sum(d.Price != 0 and (d.bd_backdisc is null or d.bd_backadd is null)) as unknown,
+                             sum(d.Price != 0 and coalesce(d.bd_Ref_uuid, '') = '') as of_no_sale,
+                             coalesce(sum(if(coalesce(d.bd_Ref_uuid, '') = '', 0, d.bd_backdisc)), 0)
+                                 as sales_discount,
+                             coalesce(sum(if(coalesce(d.bd_Ref_uuid, '') = '', 0, d.bd_backadd)), 0)
+                                 as sales_addition
                       from {} d
                       where d.Bill_ID in {} and d.Process_Material_ID != 0 and d.Process_Id = 0
                       group by d.Bill_ID) l on l.Bill_ID = b.Bill_ID
@@ -211,6 +217,12 @@ std::optional<TBC_bill::OtherReturns> TBC_bill::PostedByOtherReturns() const
         // The table's charges that a return of taxed sales gives back stand beside its addition.
         if (!FOriginTaxes.empty())
             addition -= row["charges"].AsFloat();
+        // Beside lines that name no origin, what those keep of its discount and addition is its own: it carries of
+        // the origins what the lines of them keep.
+        if (row["of_no_sale"].AsInteger() != 0 && row["unknown"].AsInteger() == 0) {
+            discount = row["sales_discount"].AsFloat();
+            addition = row["sales_addition"].AsFloat();
+        }
         // So is nothing where the origins give one: a return that follows them carries their share on its lines.
         const auto typed = [&](Extended value, Extended atRates, bool given) {
             return (std::abs(value) >= cent / 2 || given) && std::abs(atRates) < cent / 2;

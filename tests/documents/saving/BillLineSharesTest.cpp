@@ -1086,7 +1086,26 @@ INSTANTIATE_TEST_SUITE_P(
                     {{{{0, 0}, {1, 1}}, 4.76, 1.67}, {{{0, 1}, {0, 2}, {1, 0}}, 11.61, 3.33}},
                     true,
                     VatOnTop,
-                    true}),
+                    true},
+        // What a line of no sale beside them keeps, 4.20 off and 1.28 added, is that return's own, not given back of
+        // the sales: the rest still takes 11.61 and 3.33 (not 7.41 and 2.05).
+        OriginsCase{"ALineOfEachBesideALineOfNoSaleThenTheRest",
+                    {0, 1},
+                    {{{{0, 0}, {1, 1}}, 8.96, 2.95, {35.5}, {{3.33, 1.67}, {1.43, 0}}},
+                     {{{0, 1}, {0, 2}, {1, 0}}, 11.61, 3.33}},
+                    false},
+        OriginsCase{"ALineOfEachBesideALineOfNoSaleThenTheRestVatIncluded",
+                    {0, 1},
+                    {{{{0, 0}, {1, 1}}, 8.96, 2.95, {35.5}, {{3.33, 1.67}, {1.43, 0}}},
+                     {{{0, 1}, {0, 2}, {1, 0}}, 11.61, 3.33}},
+                    false,
+                    VatIncluded},
+        OriginsCase{"ALineOfEachBesideALineOfNoSaleThenTheRestVatOnTop",
+                    {0, 1},
+                    {{{{0, 0}, {1, 1}}, 8.96, 2.95, {35.5}, {{3.33, 1.67}, {1.43, 0}}},
+                     {{{0, 1}, {0, 2}, {1, 0}}, 11.61, 3.33}},
+                    false,
+                    VatOnTop}),
     [](const testing::TestParamInfo<OriginsCase>& info) { return info.param.Name; });
 
 // A return of lines of two sales, opened again and saved unchanged, keeps what it carries, and the return of the rest
