@@ -63,6 +63,15 @@ protected:
         EXPECT_TRUE(sale->SaveData());
     }
 
+    // The postings of a bill's voucher as account:value, in their order.
+    QStringList PostedOf(const TBC_bill& bill)
+    {
+        QStringList figures;
+        for (const TestPosting& posting : company.Postings(bill.Bill_Bonds_ID))
+            figures << QString("%1:%2").arg(posting.Account).arg(double(posting.Value), 0, 'f', 2);
+        return figures;
+    }
+
     // Of a return, the lines chosen by their indexes at their quantities; the others are deleted.
     static void KeepLines(TBC_bill& back, const QList<std::pair<int, double>>& lines)
     {
@@ -4788,9 +4797,7 @@ TEST_P(ReturnKeepsWhatItBooks, OpenedAgainAfterItsSaleOrAnEarlierReturnChanged)
         for (const Row& row : Db.Query(
                  Sql("select costprice from bill_detail where Bill_ID = {} order by Bill_Detail_ID", back.bill_id)))
             figures << "cost " + row[0].AsString();
-        for (const TestPosting& posting : company.Postings(back.Bill_Bonds_ID))
-            figures << QString("%1:%2").arg(posting.Account).arg(double(posting.Value), 0, 'f', 2);
-        return figures;
+        return figures + PostedOf(back);
     };
     for (const std::string_view since : {"the sale back at home", "the sale in euros", "the first return deleted"}) {
         SCOPED_TRACE(since);
@@ -6273,9 +6280,7 @@ TEST_F(BillLineShares, AReturnPricingALineThatItsSaleGaveFreeKeepsWhatItBooks)
         EXPECT_NEAR(kept()["addition"].AsFloat(), double(edited->BillAdd()), 0.02 + 1e-6);
         EXPECT_EQ(kept()["keeping"].AsInteger(), 2) << "the rice keeps its part";
         const auto stored = [&] {
-            QStringList figures;
-            for (const TestPosting& posting : company.Postings(edited->Bill_Bonds_ID))
-                figures << QString("%1:%2").arg(posting.Account).arg(double(posting.Value), 0, 'f', 2);
+            QStringList figures = PostedOf(*edited);
             for (const Row& row : Db.Query(Sql(R"(select bd_booknet, bd_bookvat, bd_backadd, bd_backaddvat
                                                   from bill_detail where Bill_ID = {} order by Bill_Detail_ID)",
                                                edited->bill_id)))
@@ -6312,16 +6317,10 @@ TEST_F(BillLineShares, AReturnWithADiscountOfItsOwnBesideTheAdditionPostsTheirVa
     own->SetBillDiscount(0.91);
     Answers = {true, true, true};
     ASSERT_TRUE(own->SaveData());
-    const auto posted = [&] {
-        QStringList figures;
-        for (const TestPosting& posting : company.Postings(own->Bill_Bonds_ID))
-            figures << QString("%1:%2").arg(posting.Account).arg(double(posting.Value), 0, 'f', 2);
-        return figures;
-    };
-    const QStringList made = posted();
+    const QStringList made = PostedOf(*own);
     Answers = {true, true, true};
     ASSERT_TRUE(Load(*own)->SaveData());
-    EXPECT_EQ(posted(), made);
+    EXPECT_EQ(PostedOf(*own), made);
 }
 
 // A return of two sales' tea, the second sale's then taken down below what the return holds of it: saved again, the
