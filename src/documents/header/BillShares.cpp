@@ -114,16 +114,22 @@ bool KeepsStoredShares(const TBC_bill& bill, BillShares& shares)
 
 // The lines of a stored return that stand as they were stored, carrying what they were stored with of their sale (or of
 // a sale deleted under it), keep what they booked, whatever another line's change does to the rounding of the whole:
-// the line that takes the rounding takes what they keep beside their shares, as it takes the rest of any bill's.
-void KeepLinesStandingAsStored(const TBC_bill& bill, BillShares& shares, size_t netTaker, size_t vatTaker)
+// the line that takes the rounding takes what they keep beside their shares, as it takes the rest of any bill's. That
+// is a rounding's worth, some cents of the bill's currency: a line whose share now stands further from what it booked
+// (the return's own discount or addition spread over its lines anew) books its share.
+void KeepLinesStandingAsStored(const TBC_bill& bill, BillShares& shares, size_t netTaker, size_t vatTaker,
+                               Extended rate)
 {
     if (netTaker >= shares.Lines.size() || vatTaker >= shares.Lines.size())
         return;
     const std::map<const TDc_bill_detail*, TBC_bill::KeptShare> standing = bill.LinesStandingAsStored();
+    const Extended rounding =
+        3 * std::pow(10.0L, -bill.Session().Functions->GetRoundPriceDigits()) * std::max<Extended>(1, rate);
     for (size_t index = 0; index < shares.Lines.size(); ++index) {
         LineShare& share = shares.Lines[index];
         const auto kept = standing.find(share.Line);
-        if (kept == standing.end())
+        if (kept == standing.end() || std::abs(share.Net - kept->second.Net) > rounding ||
+            std::abs(share.Vat - kept->second.Vat) > rounding)
             continue;
         if (index != netTaker) {
             shares.Lines[netTaker].Net = bill.RoundExt(shares.Lines[netTaker].Net + share.Net - kept->second.Net);
@@ -241,7 +247,7 @@ BillShares ShareOutBill(const TBC_bill& bill, bool continuousCost, bool inCompan
     Spread(bill, shares.Lines, nets, &LineShare::Net, shares.Net, netTaker);
     Spread(bill, shares.Lines, vats, &LineShare::Vat, shares.Vat, vatTaker);
     if (inCompanyCurrency)
-        KeepLinesStandingAsStored(bill, shares, netTaker, vatTaker);
+        KeepLinesStandingAsStored(bill, shares, netTaker, vatTaker, rate);
     return shares;
 }
 
