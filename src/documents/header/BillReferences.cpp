@@ -652,6 +652,10 @@ Extended TBC_bill::VatOfReturnedLine(const TDc_bill_detail& line, Extended vat, 
     if (whole && (std::abs(line.NetPrice() - sale.Net) >= halfCent ||
                   !(FAdjustmentsFollowOrigins || (FBillDiscount == 0 && FBillAdd == 0))))
         return vat;
+    // A part of a line given a discount or an addition of its own beyond its part of the sale's line carries the VAT of
+    // its own net, stored or not: the sale's VAT was of other figures.
+    if (!whole && std::abs(line.NetPrice() - sale.Net * mine / sale.Sold) >= 2 * halfCent - leeway)
+        return vat;
     // A stored line that keeps its quantity and its price keeps what it was stored with, as its postings do; where the
     // VAT is added on top, also nothing, once it was stored with its shares at the rates under the same VAT state: its
     // share of the sale's rounding was stored beside it.
