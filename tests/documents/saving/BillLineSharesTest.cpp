@@ -6016,6 +6016,11 @@ TEST_F(BillLineShares, AStoredReturnLineGivenADiscountCarriesTheVatOfItsNewNet)
             Line(*again, changed).SetMatDiscount(Line(*again, changed).MatDiscount() + 2);
             Answers = QList<bool>(20, true);
             ASSERT_TRUE(again->SaveData());
+            // Opened again and saved unchanged, it moves nothing.
+            const QStringList snapshot = Snapshot();
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(Load(*back)->SaveData());
+            EXPECT_EQ(ChangesSince(snapshot), "");
             auto stored = Load(*back);
             const QList<StoredShare> shares = Shares(*stored);
             ASSERT_EQ(shares.size(), 3);
