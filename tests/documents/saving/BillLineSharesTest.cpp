@@ -6044,3 +6044,33 @@ TEST_F(BillLineShares, AStoredReturnLineGivenADiscountCarriesTheVatOfItsNewNet)
         }
     }
 }
+
+// Two lines of one item at one price, one with a discount of its own, in dollars: taken back in two returns, a part of
+// the first line and then the rest, the returns give back at the cent the VAT that the sale booked on the item.
+TEST_F(BillLineShares, TwoLinesOfOneItemAtOnePriceTakenBackInPartsGiveBackWhatTheSaleBooked)
+{
+    Db.Execute(Sql("update bill_type set btype_usettc = 1, btype_usevat = 0 where BType_ID in ({}, {})", SalesBill,
+                   SalesReturnBill));
+    auto sale = company.NewBill(SalesBill, client, {{tea, 7, 6.40}, {tea, 12, 6.40}});
+    sale->Setcur_id(dollar);
+    for (const int index : {0, 1})
+        Line(*sale, index).SetPrice(6.40);
+    Line(*sale, 0).SetMatDiscount(3.11);
+    sale->SetBillDiscount(10);
+    ASSERT_TRUE(sale->SaveData());
+    const Extended soldVat = Line(*Load(*sale), 0).bd_vatval() + Line(*Load(*sale), 1).bd_vatval();
+    Extended returnedVat = 0;
+    for (const Extended first : {3.0, 4.0}) {
+        auto back = company.NewBill(SalesReturnBill, 0);
+        IntArray kept;
+        ASSERT_TRUE(back->LoadRef({sale->bill_id}, kept));
+        ASSERT_EQ(back->bill_detailsList->Count(), first == 3 ? 2 : 1);
+        Line(*back, 0).SetAmount(first);
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(back->SaveData());
+        auto stored = Load(*back);
+        for (int index = 0; index < stored->bill_detailsList->Count(); ++index)
+            returnedVat += Line(*stored, index).bd_vatval();
+    }
+    EXPECT_THAT(returnedVat, IsAmount(double(soldVat)));
+}
