@@ -597,12 +597,12 @@ Extended TBC_bill::VatOfReturnedLine(const TDc_bill_detail& line, Extended vat, 
             .arg(FCur_Id);
     };
     const QString key = keyOf(line);
+    const Sql same = Sql(R"(d.Process_Material_ID = {} and d.Process_Id = 0 and d.Unit_ID = {}
+                            and abs(d.Price - {}) < 0.0000005 {})",
+                         line.Material_ID, line.Unit_ID(), line.Price(),
+                         SqlIf(!fixed, Sql("and abs(d.bd_vatper - {}) < 0.0000005", line.bd_vatper())));
     auto found = FReturnedLines.find(key);
     if (found == FReturnedLines.end()) {
-        const Sql same = Sql(R"(d.Process_Material_ID = {} and d.Process_Id = 0 and d.Unit_ID = {}
-                                and abs(d.Price - {}) < 0.0000005 {})",
-                             line.Material_ID, line.Unit_ID(), line.Price(),
-                             SqlIf(!fixed, Sql("and abs(d.bd_vatper - {}) < 0.0000005", line.bd_vatper())));
         // Where the VAT is added on top, a fixed amount was charged at what the sale booked of its VAT, the bill's
         // rounding with it; where the prices include it, what the sale booked holds the discount's and the addition's
         // VAT too, which come back with them.
@@ -665,6 +665,22 @@ Extended TBC_bill::VatOfReturnedLine(const TDc_bill_detail& line, Extended vat, 
     const Extended halfCent = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits()) / 2;
     if (whole && (std::abs(line.NetPrice() - sale.Net) >= halfCent ||
                   !(FAdjustmentsFollowOrigins || (FBillDiscount == 0 && FBillAdd == 0))))
+        return vat;
+    // A part of a line given a discount or an addition of its own beyond its part of the sale's line carries the VAT of
+    // its own net, stored or not: the sale's VAT was of other figures. Where the sale has several such lines at other
+    // nets a unit, a part has no one share of their net to stand beside, and takes its part of their VAT.
+    const auto oneNetAUnit = [&] {
+        const TQuery units =
+            Connection().Query(Sql(R"(select ifnull(max(u.net) - min(u.net), 0) as spread from
+                     (select (d.Price * d.Amount / if(ifnull(n.Ut_Equal, 0) = 0, 1, n.Ut_Equal) - d.MatDiscount
+                              + d.MatAdd - {}) / d.Amount as net
+                      from {} d join {} b on b.Bill_ID = d.Bill_ID left join units n on n.Ut_Id = d.Unit_ID
+                      where b.bill_uuid = {} and d.Amount > 0 and {}) u)",
+                                   Sql::Trusted(Options().EnableBillDbDiscount ? "d.MatDiscount2" : "0"),
+                                   GetBillDetTb(), GetBillTb(), line.bd_Ref_uuid(), same));
+        return units.IsEmpty() || std::abs(units["spread"].AsFloat()) * mine < halfCent;
+    };
+    if (!whole && std::abs(line.NetPrice() - sale.Net * mine / sale.Sold) >= 2 * halfCent - leeway && oneNetAUnit())
         return vat;
     // A stored line that keeps its quantity and its price keeps what it was stored with, as its postings do; where the
     // VAT is added on top, also nothing, once it was stored with its shares at the rates under the same VAT state: its

@@ -6358,3 +6358,107 @@ TEST_F(BillLineShares, AReturnWhoseTeaTheSaveTiesToItsOtherSaleKeepsWhatItBooks)
         EXPECT_NEAR(kept["discount"].AsFloat(), double(again->BillDiscount()), 0.02 + 1e-6);
     }
 }
+
+// A stored return of a sale in dollars (at home, or with the VAT on top), one of its lines given a discount of its own
+// when opened again: that line no longer stands as stored, and carries the VAT of its new net; the others keep theirs,
+// and the VAT posted is what the lines book.
+TEST_F(BillLineShares, AStoredReturnLineGivenADiscountCarriesTheVatOfItsNewNet)
+{
+    struct Variant
+    {
+        const char* Name;
+        bool Dollars, VatOnTop;
+    };
+    for (const Variant& which :
+         {Variant{"dollars, VAT in the prices", true, false}, Variant{"at home, VAT in the prices", false, false},
+          Variant{"dollars, VAT on top", true, true}}) {
+        SCOPED_TRACE(which.Name);
+        Db.Execute(Sql("update bill_type set btype_usettc = {}, btype_usevat = {} where BType_ID in ({}, {})",
+                       !which.VatOnTop, which.VatOnTop, SalesBill, SalesReturnBill));
+        auto sale = company.NewBill(SalesBill, client, {{tea, 3, 35.5}, {cake, 4, 7.35}, {tea, 2, 12.35}});
+        if (which.Dollars) {
+            sale->Setcur_id(dollar);
+            for (const auto& [index, price] : {std::pair{0, 35.5}, std::pair{1, 7.35}, std::pair{2, 12.35}})
+                Line(*sale, index).SetPrice(price);
+        }
+        sale->SetBillDiscount(10);
+        sale->SetBillAdd(5);
+        ASSERT_TRUE(sale->SaveData());
+        auto back = company.NewBill(SalesReturnBill, 0);
+        IntArray kept;
+        ASSERT_TRUE(back->LoadRef({sale->bill_id}, kept));
+        ASSERT_EQ(back->bill_detailsList->Count(), 3);
+        // Two of the first tea, the cake whole, the second tea whole.
+        Line(*back, 0).SetAmount(2);
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(back->SaveData());
+        const QList<StoredShare> before = Shares(*back);
+        QList<Extended> vatBefore;
+        for (int index = 0; index < 3; ++index)
+            vatBefore << Line(*Load(*back), index).bd_vatval();
+
+        for (const int changed : {0, 1}) {
+            SCOPED_TRACE(changed);
+            auto again = Load(*back);
+            EXPECT_EQ(again->Cur_Equal(), which.Dollars ? 3.75L : 1.0L);
+            Line(*again, changed).SetMatDiscount(Line(*again, changed).MatDiscount() + 2);
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(again->SaveData());
+            // Opened again and saved unchanged, it moves nothing.
+            const QStringList snapshot = Snapshot();
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(Load(*back)->SaveData());
+            EXPECT_EQ(ChangesSince(snapshot), "");
+            auto stored = Load(*back);
+            const QList<StoredShare> shares = Shares(*stored);
+            ASSERT_EQ(shares.size(), 3);
+            Extended net = 0, vat = 0;
+            for (int index = 0; index < shares.size(); ++index) {
+                const Extended rate = Line(*stored, index).bd_vatper();
+                EXPECT_NEAR(double(shares[index].Vat), double(shares[index].Net * rate / 100),
+                            0.011 * double(stored->Cur_Equal()))
+                    << "line " << index;
+                net += shares[index].Net;
+                vat += shares[index].Vat;
+            }
+            EXPECT_LT(shares[changed].Vat, before[changed].Vat);
+            EXPECT_LT(Line(*stored, changed).bd_vatval(), vatBefore[changed]);
+            const Extended charged = -Booked(*stored, client.Account);
+            const Extended vatPosted = Booked(*stored, stored->bill_type->BType_vat_Acc);
+            EXPECT_THAT(vat, IsAmount(double(vatPosted)));
+            EXPECT_THAT(net, IsAmount(double(charged - vatPosted)));
+            EXPECT_NEAR(double(stored->BillVat() * stored->Cur_Equal()), double(vatPosted),
+                        0.011 * double(stored->Cur_Equal()));
+        }
+    }
+}
+
+// Two lines of one item at one price, one with a discount of its own, in dollars: taken back in two returns, a part of
+// the first line and then the rest, the returns give back at the cent the VAT that the sale booked on the item.
+TEST_F(BillLineShares, TwoLinesOfOneItemAtOnePriceTakenBackInPartsGiveBackWhatTheSaleBooked)
+{
+    Db.Execute(Sql("update bill_type set btype_usettc = 1, btype_usevat = 0 where BType_ID in ({}, {})", SalesBill,
+                   SalesReturnBill));
+    auto sale = company.NewBill(SalesBill, client, {{tea, 7, 6.40}, {tea, 12, 6.40}});
+    sale->Setcur_id(dollar);
+    for (const int index : {0, 1})
+        Line(*sale, index).SetPrice(6.40);
+    Line(*sale, 0).SetMatDiscount(3.11);
+    sale->SetBillDiscount(10);
+    ASSERT_TRUE(sale->SaveData());
+    const Extended soldVat = Line(*Load(*sale), 0).bd_vatval() + Line(*Load(*sale), 1).bd_vatval();
+    Extended returnedVat = 0;
+    for (const Extended first : {3.0, 4.0}) {
+        auto back = company.NewBill(SalesReturnBill, 0);
+        IntArray kept;
+        ASSERT_TRUE(back->LoadRef({sale->bill_id}, kept));
+        ASSERT_EQ(back->bill_detailsList->Count(), first == 3 ? 2 : 1);
+        Line(*back, 0).SetAmount(first);
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(back->SaveData());
+        auto stored = Load(*back);
+        for (int index = 0; index < stored->bill_detailsList->Count(); ++index)
+            returnedVat += Line(*stored, index).bd_vatval();
+    }
+    EXPECT_THAT(returnedVat, IsAmount(double(soldVat)));
+}
