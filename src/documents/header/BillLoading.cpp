@@ -326,7 +326,9 @@ void TBC_bill::StateOriginWithoutItsVat(int linesBefore, const QList<std::pair<E
 // taking what the rounding leaves: the origin's lines taken whole onto this bill then charge what it charged.
 void TBC_bill::KeepVatOfOrigin(int origin, int linesBefore, bool fromPointOfSale)
 {
-    VatOfOrigins& kept = FVatOfOrigins ? *FVatOfOrigins : FVatOfOrigins.emplace();
+    if (!FVatOfOrigins)
+        FVatOfOrigins = VatOfOrigins{};
+    VatOfOrigins& kept = *FVatOfOrigins;
     if (!kept.Whole)
         return;
     const TQuery header = Connection().Query(Sql(R"(select b.bill_vatval, b.Cur_Id, b.bill_vatstat,
