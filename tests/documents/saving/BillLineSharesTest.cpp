@@ -5428,6 +5428,45 @@ void PrintTo(const ChangedReturnCase& which, std::ostream* out)
 
 class ChangedReturnOfTwoSales : public BillLineShares, public testing::WithParamInterface<ChangedReturnCase>
 {
+protected:
+    // The two sales of the case (or its one), each with a bag at a cent where asked; what they added and took off.
+    struct Sales
+    {
+        IntArray Ids;
+        Extended Added = 0, Discounted = 0;
+    };
+    Sales MakeSales(bool bag)
+    {
+        const ChangedReturnCase& which = GetParam();
+        Sales made;
+        for (const auto& [addition, discount] : {std::pair{73.06, 7.3}, std::pair{31.17, 11.9}}) {
+            auto sale = company.NewBill(SalesBill, client);
+            if (which.Dollars)
+                sale->Setcur_id(dollar);
+            for (const LineSpec& line : CakeWithItsOwnDiscountAndRiceAtNoPrice(cake, oil, rice))
+                company.AddLine(*sale, line);
+            if (bag)
+                company.AddLine(*sale, {.Material = oil, .Quantity = 1, .Price = 0.01});
+            sale->SetBillAdd(addition);
+            if (which.Discounts)
+                sale->SetBillDiscountPercent(discount);
+            EXPECT_TRUE(sale->SaveData());
+            made.Added += sale->BillAdd();
+            made.Discounted += sale->BillDiscount();
+            made.Ids << sale->bill_id;
+            if (which.OneSale)
+                break;
+        }
+        return made;
+    }
+
+    // Of a bill's lines, those of the one material only.
+    static void KeepOnly(TBC_bill& bill, int material)
+    {
+        for (int index = bill.bill_detailsList->Count() - 1; index >= 0; --index)
+            if (Line(bill, index).Material_ID != material)
+                bill.bill_detailsList->Delete(&Line(bill, index), true);
+    }
 };
 
 }  // namespace
@@ -5436,41 +5475,20 @@ TEST_P(ChangedReturnOfTwoSales, KeepsOnItsLinesWhatItBooks)
 {
     const ChangedReturnCase& which = GetParam();
     UseVat(Db, which.Vat, SalesBill, SalesReturnBill);
-    IntArray sales;
-    for (const auto& [addition, discount] : {std::pair{73.06, 7.3}, std::pair{31.17, 11.9}}) {
-        auto sale = company.NewBill(SalesBill, client);
-        if (which.Dollars)
-            sale->Setcur_id(dollar);
-        for (const LineSpec& line : CakeWithItsOwnDiscountAndRiceAtNoPrice(cake, oil, rice))
-            company.AddLine(*sale, line);
-        if (which.BagTakenBefore)
-            company.AddLine(*sale, {.Material = oil, .Quantity = 1, .Price = 0.01});
-        sale->SetBillAdd(addition);
-        if (which.Discounts)
-            sale->SetBillDiscountPercent(discount);
-        ASSERT_TRUE(sale->SaveData());
-        sales << sale->bill_id;
-        if (which.OneSale)
-            break;
-    }
-    // Of lines of other goods than cake, what another return takes back before this one is made.
-    const auto takeBackOnly = [&](TBC_bill& bill, int material) {
-        for (int index = bill.bill_detailsList->Count() - 1; index >= 0; --index)
-            if (Line(bill, index).Material_ID != material)
-                bill.bill_detailsList->Delete(&Line(bill, index), true);
-    };
+    const IntArray sales = MakeSales(which.BagTakenBefore).Ids;
+    ASSERT_FALSE(HasFailure());
     if (which.BagTakenBefore) {
         auto bag = company.NewBill(SalesReturnBill, 0);
         IntArray bagDrawnOn;
         ASSERT_TRUE(bag->LoadRef(sales, bagDrawnOn));
-        takeBackOnly(*bag, oil);
+        KeepOnly(*bag, oil);
         ASSERT_EQ(bag->bill_detailsList->Count(), int(sales.size()));
         ASSERT_TRUE(bag->SaveData());
     }
     auto back = company.NewBill(SalesReturnBill, 0);
     IntArray drawnOn;
     ASSERT_TRUE(back->LoadRef(sales, drawnOn));
-    takeBackOnly(*back, cake);
+    KeepOnly(*back, cake);
     const int taken = int(sales.size());
     ASSERT_EQ(back->bill_detailsList->Count(), taken);
     for (int index = 0; index < taken; ++index)
@@ -6123,7 +6141,7 @@ TEST_F(BillLineShares, AnInvoiceOfTheOtherVatKindChargesWhatItsOwnOriginStates)
 // again move nothing, and with a last return of the rest the returns give back what the sales booked.
 namespace {
 
-class BagReturnBesideOthers : public BillLineShares, public testing::WithParamInterface<ChangedReturnCase>
+class BagReturnBesideOthers : public ChangedReturnOfTwoSales
 {
 };
 
@@ -6133,30 +6151,10 @@ TEST_P(BagReturnBesideOthers, ReturnsGiveBackWhatTheSalesBooked)
 {
     const ChangedReturnCase& which = GetParam();
     UseVat(Db, which.Vat, SalesBill, SalesReturnBill);
-    IntArray sales;
-    Extended soldAdd = 0, soldDisc = 0;
-    for (const auto& [addition, discount] : {std::pair{73.06, 7.3}, std::pair{31.17, 11.9}}) {
-        auto sale = company.NewBill(SalesBill, client);
-        if (which.Dollars)
-            sale->Setcur_id(dollar);
-        for (const LineSpec& line : CakeWithItsOwnDiscountAndRiceAtNoPrice(cake, oil, rice))
-            company.AddLine(*sale, line);
-        company.AddLine(*sale, {.Material = oil, .Quantity = 1, .Price = 0.01});
-        sale->SetBillAdd(addition);
-        if (which.Discounts)
-            sale->SetBillDiscountPercent(discount);
-        ASSERT_TRUE(sale->SaveData());
-        soldAdd += sale->BillAdd();
-        soldDisc += sale->BillDiscount();
-        sales << sale->bill_id;
-        if (which.OneSale)
-            break;
-    }
-    const auto keepOnly = [&](TBC_bill& bill, int material) {
-        for (int index = bill.bill_detailsList->Count() - 1; index >= 0; --index)
-            if (Line(bill, index).Material_ID != material)
-                bill.bill_detailsList->Delete(&Line(bill, index), true);
-    };
+    const Sales made = MakeSales(true);
+    const IntArray& sales = made.Ids;
+    const Extended soldAdd = made.Added, soldDisc = made.Discounted;
+    ASSERT_FALSE(HasFailure());
     const auto expectKept = [&](const TBC_bill& bill) {
         const auto keptOf = [&](const char* column) {
             return Db.RunSelect(Sql("select coalesce(sum({}), 0) from bill_detail where Bill_ID = {}",
@@ -6170,7 +6168,7 @@ TEST_P(BagReturnBesideOthers, ReturnsGiveBackWhatTheSalesBooked)
         auto bill = company.NewBill(SalesReturnBill, 0);
         IntArray drawnOn;
         EXPECT_TRUE(bill->LoadRef(sales, drawnOn));
-        keepOnly(*bill, material);
+        KeepOnly(*bill, material);
         if (quantity != 0)
             for (int index = 0; index < bill->bill_detailsList->Count(); ++index)
                 Line(*bill, index).SetUnitAmount(quantity);
