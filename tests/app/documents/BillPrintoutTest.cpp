@@ -382,6 +382,29 @@ INSTANTIATE_TEST_SUITE_P(
                       return QList<LineSpec>{{tea, 3, 35.5}, {cake, 7, 1.33}};
                   },
                   1.11, 0, 0.07, Template::SalesBill, true, true},
+        // In dollars with the VAT on top, lines at half cents, a tenth off and an addition; and a return in dollars of
+        // each kind.
+        PrintCase{"OnTopTenthOffAndAnAdditionInDollars", "btype_usevat = 1, btype_usettc = 0",
+                  [](const TestMaterial& tea, const TestMaterial& cake, const TestMaterial& bread) {
+                      return QList<LineSpec>{{tea, 3, 8.875}, {cake, 7, 1.335}, {bread, 2, 1.005}, {cake, 1, 0}};
+                  },
+                  0, 10, 400, Template::SalesBill, true, true},
+        PrintCase{"AReturnOnTopInDollars", "btype_usevat = 1, btype_usettc = 0",
+                  [](const TestMaterial& tea, const TestMaterial& cake, const TestMaterial&) {
+                      return QList<LineSpec>{{tea, 1, 8.875}, {cake, 3, 1.335}};
+                  },
+                  0.5, 0, 0.25, Template::SalesReturnBill, true, true},
+        PrintCase{"AReturnIncludedInDollars", "btype_usevat = 0, btype_usettc = 1",
+                  [](const TestMaterial& tea, const TestMaterial& cake, const TestMaterial&) {
+                      return QList<LineSpec>{{tea, 1, 8.875}, {cake, 3, 1.335}};
+                  },
+                  0, 10, 0.25, Template::SalesReturnBill, true, true},
+        PrintCase{"AReturnShownApartInDollars", "btype_usevat = 1, btype_usettc = 1",
+                  [](const TestMaterial& tea, const TestMaterial& cake, const TestMaterial&) {
+                      return QList<LineSpec>{{.Material = tea, .Quantity = 1, .Price = 8.875, .DiscountPercent = 10},
+                                             {cake, 3, 1.335}};
+                  },
+                  0.5, 0, 0.25, Template::SalesReturnBill, true, true},
         PrintCase{"IncludedAdditionHundredTimesTheLines", "btype_usevat = 0, btype_usettc = 1",
                   [](const TestMaterial& tea, const TestMaterial& cake, const TestMaterial&) {
                       return QList<LineSpec>{{tea, 3, 35.5}, {cake, 2, 10.5}};
@@ -432,3 +455,92 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   10.65, 0, 5}),
     [](const testing::TestParamInfo<PrintCase>& info) { return info.param.Name; });
+
+namespace {
+
+class PrintedReturn : public PrintedBillCase
+{
+};
+
+}  // namespace
+
+// A return loaded from a stored sale (10 % off, 5.55 added, lines at half cents) prints what it books: each line's net
+// and VAT add up to its gross, the lines to the summary, and the summary to the voucher, whether it takes back the
+// whole sale, a part of one line beside a whole line, or a part of another line; in each VAT kind, at home and in
+// dollars.
+TEST_F(PrintedReturn, AReturnOfAStoredSalePrintsWhatItBooks)
+{
+    const int dollar = company.AddCurrency({.Rate = 3.75L});
+    for (const char* flags : {"btype_usevat = 1, btype_usettc = 0", "btype_usevat = 0, btype_usettc = 1",
+                              "btype_usevat = 1, btype_usettc = 1"}) {
+        for (const bool inDollars : {false, true}) {
+            for (const int part : {0, 1, 2}) {
+                SCOPED_TRACE(testing::Message() << flags << (inDollars ? " in dollars" : "") << ", part " << part);
+                const int saleType =
+                    company.AddBillType({.Like = Template::SalesBill,
+                                         .Set = Sql::Trusted(QString(flags) + ", BType_AppliePOsDiscount = 'N'")});
+                const int returnType =
+                    company.AddBillType({.Like = Template::SalesReturnBill, .Set = Sql::Trusted(flags)});
+                Db.Execute(Sql("update bill_type set btype_refbills = {} where BType_ID = {}",
+                               IdList{saleType}.ToQuotedText(), returnType));
+                Login();
+                UseEnglish();
+                session.Options->AutoPrintRep = true;
+                auto sale = company.NewBill(saleType, 5);
+                if (inDollars)
+                    sale->Setcur_id(dollar);
+                for (const LineSpec& line : QList<LineSpec>{{tea, 3, 8.875}, {cake, 7, 1.335}, {bread, 2, 1.005}})
+                    company.AddLine(*sale, line);
+                sale->SetBillDiscountPercent(10);
+                sale->SetBillAdd(5.55);
+                ASSERT_TRUE(sale->SaveData());
+                auto back = company.NewReturn(returnType, sale->bill_id);
+                ASSERT_EQ(back->bill_detailsList->Count(), 3);
+                if (part == 1) {
+                    back->Delete(*back->bill_detailsList->Items().at(2));
+                    back->bill_detailsList->Items().at(0)->SetAmount(1);
+                } else if (part == 2) {
+                    back->bill_detailsList->Items().at(1)->SetAmount(3);
+                }
+                ASSERT_TRUE(back->SaveData());
+                const auto stored = company.LoadBill(back->bill_id);
+                Print(back->bill_id);
+
+                // A return credits the client and debits the VAT.
+                const Extended charged = -Booked(*stored, stored->CashAcc());
+                const Extended vat = Booked(*stored, stored->bill_type->BType_vat_Acc);
+                QMap<QString, QString> summary;
+                for (const QString& line : PrintedJob.Variables)
+                    if (const qsizetype bar = line.indexOf(u'|'); bar > 0)
+                        summary.insert(line.left(bar), line.mid(bar + 1));
+                const auto printedAt = [&](Tag caption) { return Figure(summary.value(Caption(caption))); };
+                EXPECT_THAT(printedAt(7676_tag), IsAmount(double(charged)));
+                EXPECT_THAT(printedAt(578_tag), IsAmount(double(vat)));
+                EXPECT_THAT(printedAt(370_tag) + printedAt(578_tag), IsAmount(double(printedAt(7676_tag))));
+                EXPECT_THAT(printedAt(3037_tag) - printedAt(361_tag) - printedAt(1779_tag) + printedAt(2201_tag),
+                            IsAmount(double(printedAt(370_tag))));
+
+                ASSERT_EQ(PrintedJob.Grids.size(), 1);
+                const TReportGrid& grid = PrintedJob.Grids.first();
+                const auto column = [&](Tag title) {
+                    return std::ranges::find(grid.Columns, Caption(title), &TReportGrid::Column::Title) -
+                           grid.Columns.begin();
+                };
+                const qsizetype net = column(6241_tag), lineVat = column(294_tag), gross = column(9697_tag);
+                ASSERT_LT(gross, grid.Columns.size());
+                ASSERT_EQ(grid.Rows.size(), stored->bill_detailsList->Count());
+                Extended nets = 0, vats = 0, grosses = 0;
+                for (const QStringList& cells : grid.Rows) {
+                    EXPECT_THAT(Figure(cells[net]) + Figure(cells[lineVat]), IsAmount(double(Figure(cells[gross]))))
+                        << cells.join(" | ").toStdString();
+                    nets += Figure(cells[net]);
+                    vats += Figure(cells[lineVat]);
+                    grosses += Figure(cells[gross]);
+                }
+                EXPECT_THAT(nets, IsAmount(double(printedAt(370_tag))));
+                EXPECT_THAT(vats, IsAmount(double(vat)));
+                EXPECT_THAT(grosses, IsAmount(double(charged)));
+            }
+        }
+    }
+}
