@@ -432,3 +432,69 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   10.65, 0, 5}),
     [](const testing::TestParamInfo<PrintCase>& info) { return info.param.Name; });
+
+namespace {
+
+class PrintedLineTotals : public PrintedBillCase
+{
+};
+
+}  // namespace
+
+// Tea 3 x 8.875 is 26.625 and bread 1 x 4.005, beside a cake given away: the lines come to 30.63, and each line's
+// total at the cent would be 26.62 and 4.00. The printed column adds up to the lines' total all the same, the last
+// priced line taking the rest, on every kind of VAT, in English and in Arabic; the line given away prints no total.
+TEST_F(PrintedLineTotals, TheLinesTotalsAddUpToTheLinesTotal)
+{
+    const char* kinds[] = {"btype_usevat = 0, btype_usettc = 0", "btype_usevat = 1, btype_usettc = 0",
+                           "btype_usevat = 0, btype_usettc = 1", "btype_usevat = 1, btype_usettc = 1"};
+    for (const char* kind : kinds) {
+        SCOPED_TRACE(kind);
+        const int type = company.AddBillType({.Like = Template::SalesBill, .Set = Sql::Trusted(kind)});
+        Login();
+        UseEnglish();
+        session.Options->AutoPrintRep = true;
+        BillDocument document(app, type, false);
+        TBC_bill& bill = document.Bill;
+        bill.SetClient(5, 0, {.CheckCLientValidation = false});
+        for (const LineSpec& line : QList<LineSpec>{{tea, 3, 8.875}, {bread, 1, 4.005}, {cake, 1, 0}})
+            company.AddLine(bill, line);
+        ASSERT_TRUE(document.Save());
+        const bool included = bill.bill_type->btype_usettc;
+        for (const bool inArabic : {false, true}) {
+            SCOPED_TRACE(inArabic ? "Arabic" : "English");
+            QDir(printed).removeRecursively();
+            if (inArabic)
+                app.SelectLanguage(0);
+            Print(bill.bill_id);
+            ASSERT_EQ(PrintedJob.Grids.size(), 1);
+            const TReportGrid& grid = PrintedJob.Grids.first();
+            const qsizetype total =
+                std::ranges::find(grid.Columns, Caption(7741_tag), &TReportGrid::Column::Title) - grid.Columns.begin();
+            ASSERT_LT(total, grid.Columns.size());
+            ASSERT_EQ(grid.Rows.size(), 3);
+            QStringList cells;
+            for (const QStringList& row : grid.Rows)
+                cells << row[total];
+            EXPECT_EQ(cells, (QStringList{Amount(26.62), Amount(4.01), QString()}));
+            // Beside it, where the lines' total is before their VAT.
+            if (!included)
+                for (const QString& line : PrintedJob.Variables)
+                    if (line.startsWith(Caption(3037_tag) + u'|')) {
+                        EXPECT_EQ(line.mid(line.indexOf(u'|') + 1), Amount(30.63));
+                    }
+            const QStringList pages = PrintedPages(printed);
+            ASSERT_EQ(pages.size(), 1);
+            const QString page = QString(pages.first()).remove(QChar(0x200F));
+            EXPECT_TRUE(page.contains(Amount(4.01))) << page.toStdString();
+            if (const QString pictures = qEnvironmentVariable("TARVO_SCREENSHOTS"); !pictures.isEmpty()) {
+                QDir().mkpath(pictures);
+                const QString name = QString("%1/bill-print-line-totals-%2-%3.pdf")
+                                         .arg(pictures, QString(kind).remove(u' '), inArabic ? "ar" : "en");
+                QFile::remove(name);
+                for (const QFileInfo& file : QDir(printed).entryInfoList({"*.pdf"}))
+                    QFile::copy(file.filePath(), name);
+            }
+        }
+    }
+}
