@@ -498,3 +498,43 @@ TEST_F(PrintedLineTotals, TheLinesTotalsAddUpToTheLinesTotal)
         }
     }
 }
+
+// Tea 3 x 22.265 is sold for 66.80 and comes back a unit at a time: the first return gives back 22.26, the second the
+// 22.27 that the sale charged for its unit, though 22.265 alone is 22.26 at the cent. Reopened and printed, each
+// return's Total column says what its lines' total says, with the VAT on top as without it.
+TEST_F(PrintedLineTotals, AReturnsLineTotalsAddUpToWhatItsSaleChargedForThem)
+{
+    for (const char* kind : {"btype_usevat = 0, btype_usettc = 0", "btype_usevat = 1, btype_usettc = 0"}) {
+        SCOPED_TRACE(kind);
+        const int saleType = company.AddBillType({.Like = Template::SalesBill, .Set = Sql::Trusted(kind)});
+        const int returnType = company.AddBillType({.Like = Template::SalesReturnBill, .Set = Sql::Trusted(kind)});
+        Login();
+        UseEnglish();
+        session.Options->AutoPrintRep = true;
+        BillDocument sale(app, saleType, false);
+        sale.Bill.SetClient(5, 0, {.CheckCLientValidation = false});
+        company.AddLine(sale.Bill, {tea, 3, 22.265});
+        ASSERT_TRUE(sale.Save());
+        for (const double givenBack : {22.26, 22.27}) {
+            SCOPED_TRACE(givenBack);
+            BillDocument back(app, returnType, false);
+            IntArray kept;
+            ASSERT_TRUE(back.Bill.LoadRef({sale.Bill.bill_id}, kept));
+            ASSERT_EQ(back.Bill.bill_detailsList->Count(), 1);
+            back.Bill.bill_detailsList->GetItem(0).SetUnitAmount(1);
+            ASSERT_TRUE(back.Save());
+            ASSERT_THAT(back.Bill.BillDetialsTotal(), IsAmount(givenBack));
+            QDir(printed).removeRecursively();
+            Print(back.Bill.bill_id);
+            ASSERT_EQ(PrintedJob.Grids.size(), 1);
+            const TReportGrid& grid = PrintedJob.Grids.first();
+            const qsizetype total =
+                std::ranges::find(grid.Columns, Caption(7741_tag), &TReportGrid::Column::Title) - grid.Columns.begin();
+            ASSERT_LT(total, grid.Columns.size());
+            ASSERT_EQ(grid.Rows.size(), 1);
+            EXPECT_EQ(grid.Rows[0][total], Amount(givenBack));
+            EXPECT_TRUE(PrintedJob.Variables.contains(Caption(3037_tag) + u'|' + Amount(givenBack)))
+                << PrintedJob.Variables.join(u'\n').toStdString();
+        }
+    }
+}

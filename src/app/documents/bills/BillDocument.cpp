@@ -133,21 +133,29 @@ void BillDocument::PrintLineTotals(TReportGrid& shown, const QList<const TDc_bil
     if (column == shown.Columns.size())
         return;
     Extended whole = 0;
-    qsizetype last = -1;
+    qsizetype last = -1, priced = 0;
     for (qsizetype row = 0; row < shown.Rows.size(); ++row)
         if (const TDc_bill_detail* line = lines.value(row);
             line && line->Material_ID != 0 && column < shown.Rows[row].size()) {
             whole += line->TotalPrice();
+            ++priced;
             if (Bill.Round(line->TotalPrice()) != 0)
                 last = row;
         }
+    // Where the lines' total is printed beside the column, the column comes to it: a return's lines are charged what
+    // their sales charged for them, which may be a cent beside their own figures at the cent.
+    qsizetype billed = 0;
+    for (const auto& line : *Bill.bill_detailsList)
+        billed += line->Material_ID != 0;
+    const Extended target =
+        !Bill.bill_type->btype_usettc && priced == billed ? Bill.BillDetialsTotal() : Bill.Round(whole);
     const TBc_Functions& functions = *FApp.Session.Functions;
     Extended printed = 0;
     for (qsizetype row = 0; row < shown.Rows.size(); ++row) {
         const TDc_bill_detail* line = lines.value(row);
         if (!line || line->Material_ID == 0 || column >= shown.Rows[row].size())
             continue;
-        const Extended value = row == last ? Bill.Round(Bill.Round(whole) - printed) : Bill.Round(line->TotalPrice());
+        const Extended value = row == last ? Bill.Round(target - printed) : Bill.Round(line->TotalPrice());
         // A line given away keeps what the screen shows of it.
         if (value == 0 && row != last)
             continue;
