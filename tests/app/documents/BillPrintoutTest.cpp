@@ -538,3 +538,51 @@ TEST_F(PrintedLineTotals, AReturnsLineTotalsAddUpToWhatItsSaleChargedForThem)
         }
     }
 }
+
+// In dollars, bread 1 x 4.005 first, then a cake given away, then tea 3 x 8.875 with a unit given beside them: the tea
+// prints the rest of the 30.63 that the lines come to, whatever stands after it, and a single line prints its own.
+TEST_F(PrintedLineTotals, TheLastPricedLineTakesTheRestInAnyOrderAndCurrency)
+{
+    struct Case
+    {
+        QList<LineSpec> Lines;
+        QStringList Cells;
+        Extended Total;
+    };
+    const Case cases[] = {
+        {{{bread, 1, 4.005}, {cake, 1, 0}, {.Material = tea, .Quantity = 3, .Price = 8.875, .Gift = 1}},
+         {Amount(4.00), QString(), Amount(26.63)},
+         30.63},
+        {{{bread, 1, 4.005}, {.Material = tea, .Quantity = 3, .Price = 8.875, .Gift = 1}, {cake, 1, 0}},
+         {Amount(4.00), Amount(26.63), QString()},
+         30.63},
+        {{{tea, 3, 8.875}}, {Amount(26.62)}, 26.62},
+    };
+    const int type = company.AddBillType({.Like = Template::SalesBill, .Set = "btype_usevat = 1, btype_usettc = 0"});
+    const int dollar = company.AddCurrency({.Rate = 3.75L});
+    Login();
+    UseEnglish();
+    session.Options->AutoPrintRep = true;
+    for (const Case& which : cases) {
+        SCOPED_TRACE(which.Cells.join(u' ').toStdString());
+        BillDocument document(app, type, false);
+        TBC_bill& bill = document.Bill;
+        bill.SetClient(5, 0, {.CheckCLientValidation = false});
+        bill.Setcur_id(dollar);
+        for (const LineSpec& line : which.Lines)
+            company.AddLine(bill, line);
+        ASSERT_TRUE(document.Save());
+        ASSERT_THAT(bill.BillDetialsTotal(), IsAmount(double(which.Total)));
+        QDir(printed).removeRecursively();
+        Print(bill.bill_id);
+        ASSERT_EQ(PrintedJob.Grids.size(), 1);
+        const TReportGrid& grid = PrintedJob.Grids.first();
+        const qsizetype total =
+            std::ranges::find(grid.Columns, Caption(7741_tag), &TReportGrid::Column::Title) - grid.Columns.begin();
+        ASSERT_LT(total, grid.Columns.size());
+        QStringList cells;
+        for (const QStringList& row : grid.Rows)
+            cells << row[total];
+        EXPECT_EQ(cells, which.Cells);
+    }
+}
