@@ -437,6 +437,26 @@ namespace {
 
 class PrintedLineTotals : public PrintedBillCase
 {
+protected:
+    // The cells of the printed lines' Total column, one a row; none where the print has no such column.
+    QStringList PrintedTotals() const
+    {
+        if (PrintedJob.Grids.size() != 1) {
+            ADD_FAILURE() << PrintedJob.Grids.size() << " grids printed";
+            return {};
+        }
+        const TReportGrid& grid = PrintedJob.Grids.first();
+        const qsizetype total =
+            std::ranges::find(grid.Columns, Caption(7741_tag), &TReportGrid::Column::Title) - grid.Columns.begin();
+        if (total == grid.Columns.size()) {
+            ADD_FAILURE() << "no Total column printed";
+            return {};
+        }
+        QStringList cells;
+        for (const QStringList& row : grid.Rows)
+            cells << row.value(total);
+        return cells;
+    }
 };
 
 }  // namespace
@@ -467,16 +487,7 @@ TEST_F(PrintedLineTotals, TheLinesTotalsAddUpToTheLinesTotal)
             if (inArabic)
                 app.SelectLanguage(0);
             Print(bill.bill_id);
-            ASSERT_EQ(PrintedJob.Grids.size(), 1);
-            const TReportGrid& grid = PrintedJob.Grids.first();
-            const qsizetype total =
-                std::ranges::find(grid.Columns, Caption(7741_tag), &TReportGrid::Column::Title) - grid.Columns.begin();
-            ASSERT_LT(total, grid.Columns.size());
-            ASSERT_EQ(grid.Rows.size(), 3);
-            QStringList cells;
-            for (const QStringList& row : grid.Rows)
-                cells << row[total];
-            EXPECT_EQ(cells, (QStringList{Amount(26.62), Amount(4.01), QString()}));
+            EXPECT_EQ(PrintedTotals(), (QStringList{Amount(26.62), Amount(4.01), QString()}));
             // Beside it, where the lines' total is before their VAT.
             if (!included)
                 for (const QString& line : PrintedJob.Variables)
@@ -526,13 +537,7 @@ TEST_F(PrintedLineTotals, AReturnsLineTotalsAddUpToWhatItsSaleChargedForThem)
             ASSERT_THAT(back.Bill.BillDetialsTotal(), IsAmount(givenBack));
             QDir(printed).removeRecursively();
             Print(back.Bill.bill_id);
-            ASSERT_EQ(PrintedJob.Grids.size(), 1);
-            const TReportGrid& grid = PrintedJob.Grids.first();
-            const qsizetype total =
-                std::ranges::find(grid.Columns, Caption(7741_tag), &TReportGrid::Column::Title) - grid.Columns.begin();
-            ASSERT_LT(total, grid.Columns.size());
-            ASSERT_EQ(grid.Rows.size(), 1);
-            EXPECT_EQ(grid.Rows[0][total], Amount(givenBack));
+            EXPECT_EQ(PrintedTotals(), QStringList{Amount(givenBack)});
             EXPECT_TRUE(PrintedJob.Variables.contains(Caption(3037_tag) + u'|' + Amount(givenBack)))
                 << PrintedJob.Variables.join(u'\n').toStdString();
         }
@@ -575,14 +580,6 @@ TEST_F(PrintedLineTotals, TheLastPricedLineTakesTheRestInAnyOrderAndCurrency)
         ASSERT_THAT(bill.BillDetialsTotal(), IsAmount(double(which.Total)));
         QDir(printed).removeRecursively();
         Print(bill.bill_id);
-        ASSERT_EQ(PrintedJob.Grids.size(), 1);
-        const TReportGrid& grid = PrintedJob.Grids.first();
-        const qsizetype total =
-            std::ranges::find(grid.Columns, Caption(7741_tag), &TReportGrid::Column::Title) - grid.Columns.begin();
-        ASSERT_LT(total, grid.Columns.size());
-        QStringList cells;
-        for (const QStringList& row : grid.Rows)
-            cells << row[total];
-        EXPECT_EQ(cells, which.Cells);
+        EXPECT_EQ(PrintedTotals(), which.Cells);
     }
 }
