@@ -544,3 +544,154 @@ TEST_F(PrintedReturn, AReturnOfAStoredSalePrintsWhatItBooks)
         }
     }
 }
+
+namespace {
+
+class PrintedLineTotals : public PrintedBillCase
+{
+protected:
+    // The cells of the printed lines' Total column, one a row; none where the print has no such column.
+    QStringList PrintedTotals() const
+    {
+        if (PrintedJob.Grids.size() != 1) {
+            ADD_FAILURE() << PrintedJob.Grids.size() << " grids printed";
+            return {};
+        }
+        const TReportGrid& grid = PrintedJob.Grids.first();
+        const qsizetype total =
+            std::ranges::find(grid.Columns, Caption(7741_tag), &TReportGrid::Column::Title) - grid.Columns.begin();
+        if (total == grid.Columns.size()) {
+            ADD_FAILURE() << "no Total column printed";
+            return {};
+        }
+        QStringList cells;
+        for (const QStringList& row : grid.Rows)
+            cells << row.value(total);
+        return cells;
+    }
+};
+
+}  // namespace
+
+// Tea 3 x 8.875 is 26.625 and bread 1 x 4.005, beside a cake given away: the lines come to 30.63, and each line's
+// total at the cent would be 26.62 and 4.00. The printed column adds up to the lines' total all the same, the last
+// priced line taking the rest, on every kind of VAT, in English and in Arabic; the line given away prints no total.
+TEST_F(PrintedLineTotals, TheLinesTotalsAddUpToTheLinesTotal)
+{
+    const char* kinds[] = {"btype_usevat = 0, btype_usettc = 0", "btype_usevat = 1, btype_usettc = 0",
+                           "btype_usevat = 0, btype_usettc = 1", "btype_usevat = 1, btype_usettc = 1"};
+    for (const char* kind : kinds) {
+        SCOPED_TRACE(kind);
+        const int type = company.AddBillType({.Like = Template::SalesBill, .Set = Sql::Trusted(kind)});
+        Login();
+        UseEnglish();
+        session.Options->AutoPrintRep = true;
+        BillDocument document(app, type, false);
+        TBC_bill& bill = document.Bill;
+        bill.SetClient(5, 0, {.CheckCLientValidation = false});
+        for (const LineSpec& line : QList<LineSpec>{{tea, 3, 8.875}, {bread, 1, 4.005}, {cake, 1, 0}})
+            company.AddLine(bill, line);
+        ASSERT_TRUE(document.Save());
+        const bool included = bill.bill_type->btype_usettc;
+        for (const bool inArabic : {false, true}) {
+            SCOPED_TRACE(inArabic ? "Arabic" : "English");
+            QDir(printed).removeRecursively();
+            if (inArabic)
+                app.SelectLanguage(0);
+            Print(bill.bill_id);
+            EXPECT_EQ(PrintedTotals(), (QStringList{Amount(26.62), Amount(4.01), QString()}));
+            // Beside it, where the lines' total is before their VAT.
+            if (!included)
+                for (const QString& line : PrintedJob.Variables)
+                    if (line.startsWith(Caption(3037_tag) + u'|')) {
+                        EXPECT_EQ(line.mid(line.indexOf(u'|') + 1), Amount(30.63));
+                    }
+            const QStringList pages = PrintedPages(printed);
+            ASSERT_EQ(pages.size(), 1);
+            const QString page = QString(pages.first()).remove(QChar(0x200F));
+            EXPECT_TRUE(page.contains(Amount(4.01))) << page.toStdString();
+            if (const QString pictures = qEnvironmentVariable("TARVO_SCREENSHOTS"); !pictures.isEmpty()) {
+                QDir().mkpath(pictures);
+                const QString name = QString("%1/bill-print-line-totals-%2-%3.pdf")
+                                         .arg(pictures, QString(kind).remove(u' '), inArabic ? "ar" : "en");
+                QFile::remove(name);
+                for (const QFileInfo& file : QDir(printed).entryInfoList({"*.pdf"}))
+                    QFile::copy(file.filePath(), name);
+            }
+        }
+    }
+}
+
+// Tea 3 x 22.265 is sold for 66.80 and comes back a unit at a time: the first return gives back 22.26, the second the
+// 22.27 that the sale charged for its unit, though 22.265 alone is 22.26 at the cent. Reopened and printed, each
+// return's Total column says what its lines' total says, with the VAT on top as without it.
+TEST_F(PrintedLineTotals, AReturnsLineTotalsAddUpToWhatItsSaleChargedForThem)
+{
+    for (const char* kind : {"btype_usevat = 0, btype_usettc = 0", "btype_usevat = 1, btype_usettc = 0"}) {
+        SCOPED_TRACE(kind);
+        const int saleType = company.AddBillType({.Like = Template::SalesBill, .Set = Sql::Trusted(kind)});
+        const int returnType = company.AddBillType({.Like = Template::SalesReturnBill, .Set = Sql::Trusted(kind)});
+        Login();
+        UseEnglish();
+        session.Options->AutoPrintRep = true;
+        BillDocument sale(app, saleType, false);
+        sale.Bill.SetClient(5, 0, {.CheckCLientValidation = false});
+        company.AddLine(sale.Bill, {tea, 3, 22.265});
+        ASSERT_TRUE(sale.Save());
+        for (const double givenBack : {22.26, 22.27}) {
+            SCOPED_TRACE(givenBack);
+            BillDocument back(app, returnType, false);
+            IntArray kept;
+            ASSERT_TRUE(back.Bill.LoadRef({sale.Bill.bill_id}, kept));
+            ASSERT_EQ(back.Bill.bill_detailsList->Count(), 1);
+            back.Bill.bill_detailsList->GetItem(0).SetUnitAmount(1);
+            ASSERT_TRUE(back.Save());
+            ASSERT_THAT(back.Bill.BillDetialsTotal(), IsAmount(givenBack));
+            QDir(printed).removeRecursively();
+            Print(back.Bill.bill_id);
+            EXPECT_EQ(PrintedTotals(), QStringList{Amount(givenBack)});
+            EXPECT_TRUE(PrintedJob.Variables.contains(Caption(3037_tag) + u'|' + Amount(givenBack)))
+                << PrintedJob.Variables.join(u'\n').toStdString();
+        }
+    }
+}
+
+// In dollars, bread 1 x 4.005 first, then a cake given away, then tea 3 x 8.875 with a unit given beside them: the tea
+// prints the rest of the 30.63 that the lines come to, whatever stands after it, and a single line prints its own.
+TEST_F(PrintedLineTotals, TheLastPricedLineTakesTheRestInAnyOrderAndCurrency)
+{
+    struct Case
+    {
+        QList<LineSpec> Lines;
+        QStringList Cells;
+        Extended Total;
+    };
+    const Case cases[] = {
+        {{{bread, 1, 4.005}, {cake, 1, 0}, {.Material = tea, .Quantity = 3, .Price = 8.875, .Gift = 1}},
+         {Amount(4.00), QString(), Amount(26.63)},
+         30.63},
+        {{{bread, 1, 4.005}, {.Material = tea, .Quantity = 3, .Price = 8.875, .Gift = 1}, {cake, 1, 0}},
+         {Amount(4.00), Amount(26.63), QString()},
+         30.63},
+        {{{tea, 3, 8.875}}, {Amount(26.62)}, 26.62},
+    };
+    const int type = company.AddBillType({.Like = Template::SalesBill, .Set = "btype_usevat = 1, btype_usettc = 0"});
+    const int dollar = company.AddCurrency({.Rate = 3.75L});
+    Login();
+    UseEnglish();
+    session.Options->AutoPrintRep = true;
+    for (const Case& which : cases) {
+        SCOPED_TRACE(which.Cells.join(u' ').toStdString());
+        BillDocument document(app, type, false);
+        TBC_bill& bill = document.Bill;
+        bill.SetClient(5, 0, {.CheckCLientValidation = false});
+        bill.Setcur_id(dollar);
+        for (const LineSpec& line : which.Lines)
+            company.AddLine(bill, line);
+        ASSERT_TRUE(document.Save());
+        ASSERT_THAT(bill.BillDetialsTotal(), IsAmount(double(which.Total)));
+        QDir(printed).removeRecursively();
+        Print(bill.bill_id);
+        EXPECT_EQ(PrintedTotals(), which.Cells);
+    }
+}

@@ -9,10 +9,13 @@
 #include "core/QorvanConnection.h"
 #include "documents/BillType.h"
 #include "documents/header/BillShares.h"
+#include "documents/lines/BillDetail.h"
 #include "documents/parts/BillOrigins.h"
 #include "session/Dc_Functions.h"
 #include "session/options/Options.h"
 #include "session/records/VoucherOrigin.h"
+
+#include <algorithm>
 
 BillDocument::BillDocument(TDataModule1& app, int typeId, bool forVisit)
     : Bill(app.Session, typeId, {.LoadBillDefaults = true, .AUsePos_bill = false}), ForVisit(forVisit), FApp(app)
@@ -120,8 +123,51 @@ QStringList BillDocument::PrintVariables(const BillPrintout& printout) const
     return lines;
 }
 
+// Each line's quantity times its price at the cent, the last priced line taking the rest, so that the column adds up
+// to the lines' total that the bill works out of the same figures and prints beside it, as the nets add up to theirs.
+void BillDocument::PrintLineTotals(TReportGrid& shown, const QList<const TDc_bill_detail*>& lines) const
+{
+    const QString title = FApp.Session.Text(7741_tag);
+    const qsizetype column =
+        std::ranges::find(shown.Columns, title, &TReportGrid::Column::Title) - shown.Columns.begin();
+    if (column == shown.Columns.size())
+        return;
+    Extended whole = 0;
+    qsizetype last = -1, priced = 0;
+    for (qsizetype row = 0; row < shown.Rows.size(); ++row)
+        if (const TDc_bill_detail* line = lines.value(row);
+            line && line->Material_ID != 0 && column < shown.Rows[row].size()) {
+            whole += line->TotalPrice();
+            ++priced;
+            if (Bill.Round(line->TotalPrice()) != 0)
+                last = row;
+        }
+    // Where the lines' total is printed beside the column, the column comes to it: a return's lines are charged what
+    // their sales charged for them, which may be a cent beside their own figures at the cent.
+    qsizetype billed = 0;
+    for (const auto& line : *Bill.bill_detailsList)
+        billed += line->Material_ID != 0;
+    const Extended target =
+        !Bill.bill_type->btype_usettc && priced == billed ? Bill.BillDetialsTotal() : Bill.Round(whole);
+    const TBc_Functions& functions = *FApp.Session.Functions;
+    Extended printed = 0;
+    for (qsizetype row = 0; row < shown.Rows.size(); ++row) {
+        const TDc_bill_detail* line = lines.value(row);
+        if (!line || line->Material_ID == 0 || column >= shown.Rows[row].size())
+            continue;
+        const Extended value = row == last ? Bill.Round(target - printed) : Bill.Round(line->TotalPrice());
+        // A line given away keeps what the screen shows of it.
+        if (value == 0 && row != last)
+            continue;
+        printed += value;
+        shown.Rows[row][column] = functions.Format_price_print(value);
+    }
+}
+
 TReportGrid BillDocument::PrintedLines(TReportGrid shown, const QList<const TDc_bill_detail*>& lines) const
 {
+    if (Bill.Permission_AllowPriceShow())
+        PrintLineTotals(shown, lines);
     const TDC_bill_type& type = *Bill.bill_type;
     if (!(type.btype_usevat || type.btype_usettc) || !FApp.Session.Options->EnableVat ||
         !Bill.Permission_AllowPriceShow())

@@ -44,7 +44,8 @@ public:
     QStringList PrintVariables(const BillPrintout& printout) const;
     // The lines as the screen shows them, with what each booked where the bill carries VAT: its net after its share of
     // the bill's discount, addition and rounding, its VAT and the two together, in the bill's currency. `lines` holds
-    // the line of each row, or null.
+    // the line of each row, or null. Each line's total is at the cent, the last priced line taking the rest, so that
+    // the column adds up to the lines' total.
     TReportGrid PrintedLines(TReportGrid shown, const QList<const TDc_bill_detail*>& lines) const;
     // Offered to the bill's own client.
     QString ClientMail() const;
@@ -56,5 +57,7 @@ public:
     const bool ForVisit;
 
 private:
+    void PrintLineTotals(TReportGrid& shown, const QList<const TDc_bill_detail*>& lines) const;
+
     TDataModule1& FApp;
 };
