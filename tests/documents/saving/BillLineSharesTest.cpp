@@ -6460,3 +6460,90 @@ TEST_F(BillLineShares, TwoLinesOfOneItemAtOnePriceTakenBackInPartsGiveBackWhatTh
     }
     EXPECT_THAT(returnedVat, IsAmount(double(soldVat)));
 }
+
+namespace {
+
+// A sale whose prices include VAT, with a discount and an addition many times its lines; each of its priced lines
+// taken back whole on a return of the same kind, alone.
+struct WholeLineCase
+{
+    const char* Name;
+    QList<LineSpec> (*Lines)(const TestMaterial& tea, const TestMaterial& cake, const TestMaterial& oil);
+    Extended Discount, Addition;
+};
+
+void PrintTo(const WholeLineCase& which, std::ostream* out)
+{
+    *out << which.Name;
+}
+
+class WholeLineTakenBack : public BillLineShares, public testing::WithParamInterface<WholeLineCase>
+{
+};
+
+const WholeLineCase WholeLineCases[] = {
+    // The cake books 32.28 and 1.62 of VAT, 33.90; taken back alone it gave back 33.91 (32.29 and 1.62).
+    {"halfCentsAndAFreeCakeLast",
+     [](const TestMaterial& tea, const TestMaterial& cake, const TestMaterial&) -> QList<LineSpec> {
+         return {{.Material = tea, .Quantity = 2, .Price = 1.005},
+                 {.Material = cake, .Quantity = 1, .Price = 0.335},
+                 {.Material = cake, .Quantity = 1, .Price = 0}};
+     },
+     0.02, 235},
+    {"threeRatesAndALargeAddition",
+     [](const TestMaterial& tea, const TestMaterial& cake, const TestMaterial& oil) -> QList<LineSpec> {
+         return {{.Material = tea, .Quantity = 3, .Price = 35.50},
+                 {.Material = cake, .Quantity = 7, .Price = 1.73},
+                 {.Material = oil, .Quantity = 2, .Price = 26.15}};
+     },
+     3.33, 6380.96},
+    {"oneRateAndALargeAddition",
+     [](const TestMaterial& tea, const TestMaterial&, const TestMaterial&) -> QList<LineSpec> {
+         return {{.Material = tea, .Quantity = 11, .Price = 13.75}, {.Material = tea, .Quantity = 7, .Price = 26}};
+     },
+     0, 6380.96},
+};
+
+}  // namespace
+
+// Each priced line taken back whole, alone and one after the other, gives back what that line booked (its net and VAT
+// after its share of the sale's discount, addition and rounding), and the return saved again unchanged moves nothing.
+TEST_P(WholeLineTakenBack, GivesBackWhatTheLineBooked)
+{
+    const WholeLineCase& which = GetParam();
+    const int included = company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 0, btype_usettc = 1"});
+    const int returns = company.AddBillType({.Like = SalesReturnBill, .Set = "btype_usevat = 0, btype_usettc = 1"});
+    LoginAsAdmin();
+    auto sale = company.NewBill(included, client, {});
+    for (const LineSpec& line : which.Lines(tea, cake, oil))
+        company.AddLine(*sale, line);
+    sale->SetBillDiscount(which.Discount);
+    sale->SetBillAdd(which.Addition);
+    ASSERT_TRUE(sale->SaveData());
+    const QList<StoredShare> booked = Shares(*sale);
+    for (int taken = 0; taken < booked.size(); ++taken) {
+        if (Line(*sale, taken).Price() == 0)
+            continue;
+        SCOPED_TRACE(taken);
+        auto back = company.NewReturn(returns, sale->bill_id);
+        const TDc_bill_detail& sold = Line(*sale, taken);
+        for (int index = back->bill_detailsList->Count() - 1; index >= 0; --index)
+            if (Line(*back, index).Material_ID != sold.Material_ID || Line(*back, index).Price() != sold.Price())
+                back->bill_detailsList->Delete(&Line(*back, index), true);
+        ASSERT_EQ(back->bill_detailsList->Count(), 1);
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(back->SaveData());
+        const StoredShare given = Shares(*back).at(0);
+        EXPECT_THAT(given.Net + given.Vat, IsAmount(double(booked[taken].Net + booked[taken].Vat)))
+            << double(given.Net) << "+" << double(given.Vat) << " against " << double(booked[taken].Net) << "+"
+            << double(booked[taken].Vat);
+        EXPECT_THAT(given.Vat, IsAmount(double(booked[taken].Vat)));
+        const QStringList snapshot = Snapshot();
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(Load(*back)->SaveData());
+        EXPECT_EQ(ChangesSince(snapshot), "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WholeLineTakenBack, testing::ValuesIn(WholeLineCases),
+                         [](const testing::TestParamInfo<WholeLineCase>& info) { return info.param.Name; });
