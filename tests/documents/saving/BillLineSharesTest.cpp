@@ -6547,3 +6547,45 @@ TEST_P(WholeLineTakenBack, GivesBackWhatTheLineBooked)
 
 INSTANTIATE_TEST_SUITE_P(Cases, WholeLineTakenBack, testing::ValuesIn(WholeLineCases),
                          [](const testing::TestParamInfo<WholeLineCase>& info) { return info.param.Name; });
+
+// Of two sales, one without a discount or an addition and one whose discount and addition are alike, a return of lines
+// of both: its lines keep what it takes of each, and saved again unchanged, they keep it still (before, where the VAT
+// is added on top and the two cancel out, they then kept 0 against 2.69 of each booked). So too where they differ.
+TEST_F(BillLineShares, AReturnOfASaleWhoseDiscountAndAdditionAreAlikeKeepsThemSavedAgain)
+{
+    for (const VatKind vat : {VatOnTop, VatIncluded, NoVat})
+        for (const Extended addition : {6.44, 5.0}) {
+            SCOPED_TRACE(testing::Message() << int(vat) << ", " << double(addition));
+            Db.Execute(Sql("update bill_type set btype_usevat = {}, btype_usettc = {} where BType_ID in ({}, {})",
+                           int(vat == VatOnTop), int(vat == VatIncluded), SalesBill, SalesReturnBill));
+            auto plain = company.NewBill(SalesBill, client, {{cake, 4, 49}, {oil, 9, 39}});
+            ASSERT_TRUE(plain->SaveData());
+            auto alike = company.NewBill(SalesBill, client, {{rice, 8, 27.75}, {oil, 2, 32}});
+            alike->SetBillDiscount(6.44);
+            alike->SetBillAdd(addition);
+            ASSERT_TRUE(alike->SaveData());
+            auto back = company.NewBill(SalesReturnBill, 0);
+            IntArray kept;
+            ASSERT_TRUE(back->LoadRef({plain->bill_id, alike->bill_id}, kept));
+            for (TDc_bill_detail* line : back->bill_detailsList->Items())
+                if (line->Material_ID == cake.Id)
+                    back->bill_detailsList->Delete(line, true);
+                else
+                    line->SetAmount(2);
+            ASSERT_TRUE(back->SaveData());
+            const auto keptOf = [&] {
+                return Db.Query(Sql(R"(select coalesce(sum(bd_backdisc), 0) as discount,
+                                              coalesce(sum(bd_backadd), 0) as addition
+                                       from bill_detail where Bill_ID = {})",
+                                    back->bill_id));
+            };
+            EXPECT_THAT(keptOf()["discount"].AsFloat(), IsAmount(double(back->BillDiscount())));
+            EXPECT_THAT(keptOf()["addition"].AsFloat(), IsAmount(double(back->BillAdd())));
+            const QStringList snapshot = Snapshot();
+            Answers = {true, true, true};
+            ASSERT_TRUE(Load(*back)->SaveData());
+            EXPECT_EQ(ChangesSince(snapshot), "");
+            EXPECT_THAT(keptOf()["discount"].AsFloat(), IsAmount(double(back->BillDiscount())));
+            EXPECT_THAT(keptOf()["addition"].AsFloat(), IsAmount(double(back->BillAdd())));
+        }
+}
