@@ -6589,3 +6589,118 @@ TEST_F(BillLineShares, AReturnOfASaleWhoseDiscountAndAdditionAreAlikeKeepsThemSa
             EXPECT_THAT(keptOf()["addition"].AsFloat(), IsAmount(double(back->BillAdd())));
         }
 }
+
+namespace {
+
+// A step of a sale's returns: a new return (or an earlier one, changed) with the sale's lines given by their places at
+// those quantities, or an earlier return deleted.
+struct ReturnStep
+{
+    int Return;
+    QList<std::pair<int, double>> Lines;
+    bool Deleted = false;
+};
+
+struct ReturnOrder
+{
+    const char* Name;
+    QList<ReturnStep> Steps;
+};
+
+void PrintTo(const ReturnOrder& order, std::ostream* out)
+{
+    *out << order.Name;
+}
+
+const ReturnOrder ReturnOrders[] = {
+    {"eachLineWholeInTurn", {{0, {{0, 3}}}, {1, {{1, 7}}}, {2, {{2, 2}}}}},
+    {"lastLineFirstThenPartsOfTheFirst", {{0, {{2, 2}}}, {1, {{0, 1}}}, {2, {{0, 2}, {1, 7}}}}},
+    {"anEarlierReturnChangedToCompleteItsLine", {{0, {{0, 2}}}, {1, {{1, 7}}}, {0, {{0, 3}}}, {2, {{2, 2}}}}},
+    {"anEarlierReturnChangedToBringBackTheRest", {{0, {{0, 3}, {1, 5}}}, {1, {{2, 2}}}, {0, {{0, 3}, {1, 7}}}}},
+    {"anEarlierReturnChangedAwayFromAWholeLine", {{0, {{1, 7}}}, {1, {{0, 3}}}, {0, {{1, 5}}}, {2, {{1, 2}, {2, 2}}}}},
+    {"aWholeLineDeletedAndTakenAgain", {{0, {{0, 3}}}, {1, {{1, 7}}}, {0, {}, true}, {2, {{2, 2}}}, {3, {{0, 3}}}}},
+    {"aPartDeletedAfterTheLastReturn",
+     {{0, {{0, 1}}}, {1, {{0, 2}, {1, 7}}}, {2, {{2, 2}}}, {0, {}, true}, {3, {{0, 1}}}}},
+};
+
+class WholeRatesInEveryOrder : public BillLineShares, public testing::WithParamInterface<ReturnOrder>
+{
+};
+
+}  // namespace
+
+// However the returns of a sale whose prices include the VAT take its lines back, changed or deleted between, together
+// they give back at each rate what the sale booked there (before, lines taken back whole one after the other gave the
+// cake 441.91 and the tea 3,548.37 for 441.90 and 3,548.38 booked), and each saved again unchanged moves nothing.
+TEST_P(WholeRatesInEveryOrder, TheReturnsGiveBackWhatTheSaleBookedAtEachRate)
+{
+    const ReturnOrder& order = GetParam();
+    UseVat(Db, VatIncluded, SalesBill, SalesReturnBill);
+    auto sale = company.NewBill(SalesBill, client, {{tea, 3, 35.50}, {cake, 7, 1.73}, {oil, 2, 26.15}});
+    sale->SetBillDiscount(3.33);
+    sale->SetBillAdd(6380.96);
+    ASSERT_TRUE(sale->SaveData());
+    // The sale's line at the same item and price as this one.
+    const auto placeOf = [&](const TDc_bill_detail& line) {
+        for (int place = 0; place < sale->bill_detailsList->Count(); ++place)
+            if (Line(*sale, place).Material_ID == line.Material_ID && Line(*sale, place).Price() == line.Price())
+                return place;
+        return -1;
+    };
+    QList<int> returns, deleted;
+    for (const ReturnStep& step : order.Steps) {
+        SCOPED_TRACE(testing::Message() << "return " << step.Return);
+        if (step.Deleted) {
+            ASSERT_TRUE(company.LoadBill(returns[step.Return])->DelBill());
+            deleted << returns[step.Return];
+            continue;
+        }
+        const bool changed = step.Return < returns.size();
+        auto back =
+            changed ? company.LoadBill(returns[step.Return]) : company.NewReturn(SalesReturnBill, sale->bill_id);
+        qsizetype found = 0;
+        for (int index = back->bill_detailsList->Count() - 1; index >= 0; --index) {
+            TDc_bill_detail& line = Line(*back, index);
+            const auto taken = std::ranges::find(step.Lines, placeOf(line), &std::pair<int, double>::first);
+            if (taken == step.Lines.end()) {
+                back->bill_detailsList->Delete(&line, true);
+                continue;
+            }
+            line.SetAmount(taken->second);
+            ++found;
+        }
+        ASSERT_EQ(found, step.Lines.size());
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(back->SaveData());
+        if (!changed)
+            returns << back->bill_id;
+    }
+    QStringList standing;
+    for (const int id : returns)
+        if (!deleted.contains(id)) {
+            SCOPED_TRACE(testing::Message() << "saved again " << id);
+            standing << QString::number(id);
+            const QStringList snapshot = Snapshot();
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(company.LoadBill(id)->SaveData());
+            EXPECT_EQ(ChangesSince(snapshot), "");
+        }
+    // Of the bills, what their lines booked at each rate: "rate: net + VAT".
+    const auto atRates = [&](const QString& bills) {
+        QStringList rates;
+        for (const Row& row : Db.Query(Sql::Trusted(QString(R"(select bd_vatper, sum(bd_booknet) as net,
+                                                                      sum(bd_bookvat) as vat
+                                                               from bill_detail where Bill_ID in (%1)
+                                                               group by bd_vatper order by bd_vatper)")
+                                                        .arg(bills))))
+            rates << QString("%1: %2 + %3")
+                         .arg(double(row["bd_vatper"].AsFloat()))
+                         .arg(double(row["net"].AsFloat()), 0, 'f', 2)
+                         .arg(double(row["vat"].AsFloat()), 0, 'f', 2);
+        return rates.join(", ").toStdString();
+    };
+    EXPECT_EQ(atRates(standing.join(",")), atRates(QString::number(sale->bill_id)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, WholeRatesInEveryOrder, testing::ValuesIn(ReturnOrders),
+                         [](const testing::TestParamInfo<ReturnOrder>& info) { return info.param.Name; });
