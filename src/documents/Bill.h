@@ -653,6 +653,11 @@ private:
     struct SaleShare
     {
         Extended Here = 0, Before = 0;  // of the sale's value, what these lines take, and what those before took
+        // Taken as the sale shared the value over its rates, on rates whose lines come back whole with these: what is
+        // left of them given the other returns is in it already.
+        bool ByRates = false;
+        // Where these lines bring back the last of every rate's lines, what the other returns leave of the value.
+        std::optional<Extended> Rest;
     };
     std::optional<SaleShare> ShareOfSaleValue(const Adjustment& which) const;
     void TakeOfferOnTheTotal(Extended discount);

@@ -70,7 +70,9 @@ public:
 
     void Run()
     {
-        if (CostsAlone())
+        // A stored return that stands as stored keeps its lines' figures whatever its discount and addition come to:
+        // where they cancel out, nothing is spread, but it is costed whole, as any other.
+        if (CostsAlone() && !FBill.FKeptReturn)
             return RunAlone();
         for (LineTotalsShare& kept : FBill.FLineFigures.Lines)
             kept.Costed = false;

@@ -1823,9 +1823,11 @@ void TBC_bill::FollowPercent(const Adjustment& which, Extended base)
             const auto pick = [&](const std::pair<Extended, Extended>& pair) {
                 return which.IsDiscount ? pair.first : pair.second;
             };
-            StoreAdjustment(which, share->Here);
-            const bool asStored = base == FStoredReturn->Base && share->Here == pick(FStoredReturn->Values);
-            Change(this->*which.Percent, asStored ? pick(FStoredReturn->Percents) : PercentOf(base, share->Here),
+            // Changed so as to bring back the last of its sale's lines, it takes what the other returns leave.
+            const Extended here = base != FStoredReturn->Base && share->Rest ? *share->Rest : share->Here;
+            StoreAdjustment(which, here);
+            const bool asStored = base == FStoredReturn->Base && here == pick(FStoredReturn->Values);
+            Change(this->*which.Percent, asStored ? pick(FStoredReturn->Percents) : PercentOf(base, here),
                    which.PercentEvent);
             return;
         }
@@ -1833,7 +1835,8 @@ void TBC_bill::FollowPercent(const Adjustment& which, Extended base)
         if (const std::optional<SaleShare> share = ShareOfSaleValue(which)) {
             const Extended percent = which.IsDiscount ? FOriginPercents.first : FOriginPercents.second;
             const bool first = FOriginsTaken == 0;
-            StoreAdjustment(which, first ? share->Here : LeftGivenOtherReturns(which, share->Here, base));
+            StoreAdjustment(which,
+                            first || share->ByRates ? share->Here : LeftGivenOtherReturns(which, share->Here, base));
             const Extended own = this->*which.Value;
             const bool sales = base == 0 || (first && own == Round(percent * base / 100));
             Change(this->*which.Percent, sales ? percent : PercentOf(base, own), which.PercentEvent);
@@ -1860,6 +1863,10 @@ void TBC_bill::FollowPercent(const Adjustment& which, Extended base)
         else
             value += pick(FStoredReturn->Offsets) - OffsetOfSalesTakenOff(which);
         value = std::max<Extended>(0, RoundExt(value));
+        // Changed so as to bring back the last of its sale's lines, it takes what the other returns leave.
+        if (base != FStoredReturn->Base)
+            if (const std::optional<SaleShare> share = ShareOfSaleValue(which); share && share->Rest)
+                value = *share->Rest;
         // Its lines as they were stored give back what it was stored with, the percent too.
         if (base == FStoredReturn->Base && value == pick(FStoredReturn->Values)) {
             StoreAdjustment(which, value);
@@ -2034,7 +2041,44 @@ std::optional<TBC_bill::SaleShare> TBC_bill::ShareOfSaleValue(const Adjustment& 
             return Extended(0);
         return taken >= origin.Gross - halfCent ? value : Round(value * taken / origin.Gross);
     };
-    return SaleShare{.Here = RoundExt(upTo(before + here) - upTo(before)), .Before = upTo(before)};
+    SaleShare share{.Here = RoundExt(upTo(before + here) - upTo(before)), .Before = upTo(before)};
+    // Where the prices include the VAT, a sale books each of its rates' lines with that rate's part of the value, the
+    // last rate taking the rounding. A return that brings back the last of a rate's lines gives back what is left of
+    // that part, so that the lines taken back whole give back what they booked, the rate's rounding where it took
+    // it; the last return of the sale still takes what is left of it all.
+    if (!bill_type->btype_usettc || origin.OfOtherVatKinds || origin.VatOnTop || !origin.CarriedKnown ||
+        !origin.SharesKnown)
+        return share;
+    const std::map<Extended, Extended> mine = PricesOfOrigin(origin);
+    // A rate is whole where these lines and the other returns' come to its lines' prices; lines priced above their
+    // sale's, or at a rate that it priced nothing at, leave it open.
+    std::set<Extended> rates;
+    for (const auto& prices : {&origin.Prices, &mine})
+        for (const auto& [rate, price] : *prices)
+            rates.insert(rate);
+    bool wholeRates = !mine.empty(), allRates = true;
+    for (const Extended rate : rates) {
+        const Extended took = ValueAt(mine, rate);
+        const bool whole =
+            std::abs(ValueAt(origin.TakenByOthers, rate) + took - ValueAt(origin.Prices, rate)) < halfCent;
+        allRates = allRates && whole;
+        if (took != 0 && !whole)
+            wholeRates = false;
+    }
+    if (allRates) {
+        Extended carried = 0;
+        for (const auto& [rate, shares] : origin.SharesCarried)
+            carried += which.IsDiscount ? shares.Discount : shares.Addition;
+        const Extended rest = RoundExt(value - carried);
+        share.Rest = (value >= 0 ? rest < 0 : rest > 0) ? Extended(0) : rest;
+    }
+    if (!wholeRates || allRates)
+        return share;
+    Extended byRates = 0;
+    for (const auto& [rate, atRate] : ShareOverRates(*this, value, origin.Prices, origin.Gross))
+        if (const Extended took = ValueAt(mine, rate); took != 0)
+            byRates += TakenAtRate(origin, rate, atRate, took, which.IsDiscount, false).first;
+    return SaleShare{.Here = RoundExt(byRates), .Before = share.Before, .ByRates = true};
 }
 
 const std::optional<TBC_bill::OtherReturns>& TBC_bill::PostedByOthers() const

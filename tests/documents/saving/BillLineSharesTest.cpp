@@ -6460,3 +6460,247 @@ TEST_F(BillLineShares, TwoLinesOfOneItemAtOnePriceTakenBackInPartsGiveBackWhatTh
     }
     EXPECT_THAT(returnedVat, IsAmount(double(soldVat)));
 }
+
+namespace {
+
+// A sale whose prices include VAT, with a discount and an addition many times its lines; each of its priced lines
+// taken back whole on a return of the same kind, alone.
+struct WholeLineCase
+{
+    const char* Name;
+    QList<LineSpec> (*Lines)(const TestMaterial& tea, const TestMaterial& cake, const TestMaterial& oil);
+    Extended Discount, Addition;
+};
+
+void PrintTo(const WholeLineCase& which, std::ostream* out)
+{
+    *out << which.Name;
+}
+
+class WholeLineTakenBack : public BillLineShares, public testing::WithParamInterface<WholeLineCase>
+{
+};
+
+const WholeLineCase WholeLineCases[] = {
+    // The cake books 32.28 and 1.62 of VAT, 33.90; taken back alone it gave back 33.91 (32.29 and 1.62).
+    {"halfCentsAndAFreeCakeLast",
+     [](const TestMaterial& tea, const TestMaterial& cake, const TestMaterial&) -> QList<LineSpec> {
+         return {{.Material = tea, .Quantity = 2, .Price = 1.005},
+                 {.Material = cake, .Quantity = 1, .Price = 0.335},
+                 {.Material = cake, .Quantity = 1, .Price = 0}};
+     },
+     0.02, 235},
+    {"threeRatesAndALargeAddition",
+     [](const TestMaterial& tea, const TestMaterial& cake, const TestMaterial& oil) -> QList<LineSpec> {
+         return {{.Material = tea, .Quantity = 3, .Price = 35.50},
+                 {.Material = cake, .Quantity = 7, .Price = 1.73},
+                 {.Material = oil, .Quantity = 2, .Price = 26.15}};
+     },
+     3.33, 6380.96},
+    {"oneRateAndALargeAddition",
+     [](const TestMaterial& tea, const TestMaterial&, const TestMaterial&) -> QList<LineSpec> {
+         return {{.Material = tea, .Quantity = 11, .Price = 13.75}, {.Material = tea, .Quantity = 7, .Price = 26}};
+     },
+     0, 6380.96},
+};
+
+}  // namespace
+
+// Each priced line taken back whole, alone and one after the other, gives back what that line booked (its net and VAT
+// after its share of the sale's discount, addition and rounding), and the return saved again unchanged moves nothing.
+TEST_P(WholeLineTakenBack, GivesBackWhatTheLineBooked)
+{
+    const WholeLineCase& which = GetParam();
+    const int included = company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 0, btype_usettc = 1"});
+    const int returns = company.AddBillType({.Like = SalesReturnBill, .Set = "btype_usevat = 0, btype_usettc = 1"});
+    LoginAsAdmin();
+    auto sale = company.NewBill(included, client, {});
+    for (const LineSpec& line : which.Lines(tea, cake, oil))
+        company.AddLine(*sale, line);
+    sale->SetBillDiscount(which.Discount);
+    sale->SetBillAdd(which.Addition);
+    ASSERT_TRUE(sale->SaveData());
+    const QList<StoredShare> booked = Shares(*sale);
+    for (int taken = 0; taken < booked.size(); ++taken) {
+        if (Line(*sale, taken).Price() == 0)
+            continue;
+        SCOPED_TRACE(taken);
+        auto back = company.NewReturn(returns, sale->bill_id);
+        const TDc_bill_detail& sold = Line(*sale, taken);
+        for (int index = back->bill_detailsList->Count() - 1; index >= 0; --index)
+            if (Line(*back, index).Material_ID != sold.Material_ID || Line(*back, index).Price() != sold.Price())
+                back->bill_detailsList->Delete(&Line(*back, index), true);
+        ASSERT_EQ(back->bill_detailsList->Count(), 1);
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(back->SaveData());
+        const StoredShare given = Shares(*back).at(0);
+        EXPECT_THAT(given.Net + given.Vat, IsAmount(double(booked[taken].Net + booked[taken].Vat)))
+            << double(given.Net) << "+" << double(given.Vat) << " against " << double(booked[taken].Net) << "+"
+            << double(booked[taken].Vat);
+        EXPECT_THAT(given.Vat, IsAmount(double(booked[taken].Vat)));
+        const QStringList snapshot = Snapshot();
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(Load(*back)->SaveData());
+        EXPECT_EQ(ChangesSince(snapshot), "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WholeLineTakenBack, testing::ValuesIn(WholeLineCases),
+                         [](const testing::TestParamInfo<WholeLineCase>& info) { return info.param.Name; });
+
+// Of two sales, one without a discount or an addition and one whose discount and addition are alike, a return of lines
+// of both: its lines keep what it takes of each, and saved again unchanged, they keep it still (before, where the VAT
+// is added on top and the two cancel out, they then kept 0 against 2.69 of each booked). So too where they differ.
+TEST_F(BillLineShares, AReturnOfASaleWhoseDiscountAndAdditionAreAlikeKeepsThemSavedAgain)
+{
+    for (const VatKind vat : {VatOnTop, VatIncluded, NoVat})
+        for (const Extended addition : {6.44, 5.0}) {
+            SCOPED_TRACE(testing::Message() << int(vat) << ", " << double(addition));
+            Db.Execute(Sql("update bill_type set btype_usevat = {}, btype_usettc = {} where BType_ID in ({}, {})",
+                           int(vat == VatOnTop), int(vat == VatIncluded), SalesBill, SalesReturnBill));
+            auto plain = company.NewBill(SalesBill, client, {{cake, 4, 49}, {oil, 9, 39}});
+            ASSERT_TRUE(plain->SaveData());
+            auto alike = company.NewBill(SalesBill, client, {{rice, 8, 27.75}, {oil, 2, 32}});
+            alike->SetBillDiscount(6.44);
+            alike->SetBillAdd(addition);
+            ASSERT_TRUE(alike->SaveData());
+            auto back = company.NewBill(SalesReturnBill, 0);
+            IntArray kept;
+            ASSERT_TRUE(back->LoadRef({plain->bill_id, alike->bill_id}, kept));
+            for (TDc_bill_detail* line : back->bill_detailsList->Items())
+                if (line->Material_ID == cake.Id)
+                    back->bill_detailsList->Delete(line, true);
+                else
+                    line->SetAmount(2);
+            ASSERT_TRUE(back->SaveData());
+            const auto keptOf = [&] {
+                return Db.Query(Sql(R"(select coalesce(sum(bd_backdisc), 0) as discount,
+                                              coalesce(sum(bd_backadd), 0) as addition
+                                       from bill_detail where Bill_ID = {})",
+                                    back->bill_id));
+            };
+            EXPECT_THAT(keptOf()["discount"].AsFloat(), IsAmount(double(back->BillDiscount())));
+            EXPECT_THAT(keptOf()["addition"].AsFloat(), IsAmount(double(back->BillAdd())));
+            const QStringList snapshot = Snapshot();
+            Answers = {true, true, true};
+            ASSERT_TRUE(Load(*back)->SaveData());
+            EXPECT_EQ(ChangesSince(snapshot), "");
+            EXPECT_THAT(keptOf()["discount"].AsFloat(), IsAmount(double(back->BillDiscount())));
+            EXPECT_THAT(keptOf()["addition"].AsFloat(), IsAmount(double(back->BillAdd())));
+        }
+}
+
+namespace {
+
+// A step of a sale's returns: a new return (or an earlier one, changed) with the sale's lines given by their places at
+// those quantities, or an earlier return deleted.
+struct ReturnStep
+{
+    int Return;
+    QList<std::pair<int, double>> Lines;
+    bool Deleted = false;
+};
+
+struct ReturnOrder
+{
+    const char* Name;
+    QList<ReturnStep> Steps;
+};
+
+void PrintTo(const ReturnOrder& order, std::ostream* out)
+{
+    *out << order.Name;
+}
+
+const ReturnOrder ReturnOrders[] = {
+    {"eachLineWholeInTurn", {{0, {{0, 3}}}, {1, {{1, 7}}}, {2, {{2, 2}}}}},
+    {"lastLineFirstThenPartsOfTheFirst", {{0, {{2, 2}}}, {1, {{0, 1}}}, {2, {{0, 2}, {1, 7}}}}},
+    {"anEarlierReturnChangedToCompleteItsLine", {{0, {{0, 2}}}, {1, {{1, 7}}}, {0, {{0, 3}}}, {2, {{2, 2}}}}},
+    {"anEarlierReturnChangedToBringBackTheRest", {{0, {{0, 3}, {1, 5}}}, {1, {{2, 2}}}, {0, {{0, 3}, {1, 7}}}}},
+    {"anEarlierReturnChangedAwayFromAWholeLine", {{0, {{1, 7}}}, {1, {{0, 3}}}, {0, {{1, 5}}}, {2, {{1, 2}, {2, 2}}}}},
+    {"aWholeLineDeletedAndTakenAgain", {{0, {{0, 3}}}, {1, {{1, 7}}}, {0, {}, true}, {2, {{2, 2}}}, {3, {{0, 3}}}}},
+    {"aPartDeletedAfterTheLastReturn",
+     {{0, {{0, 1}}}, {1, {{0, 2}, {1, 7}}}, {2, {{2, 2}}}, {0, {}, true}, {3, {{0, 1}}}}},
+};
+
+class WholeRatesInEveryOrder : public BillLineShares, public testing::WithParamInterface<ReturnOrder>
+{
+};
+
+}  // namespace
+
+// However the returns of a sale whose prices include the VAT take its lines back, changed or deleted between, together
+// they give back at each rate what the sale booked there (before, lines taken back whole one after the other gave the
+// cake 441.91 and the tea 3,548.37 for 441.90 and 3,548.38 booked), and each saved again unchanged moves nothing.
+TEST_P(WholeRatesInEveryOrder, TheReturnsGiveBackWhatTheSaleBookedAtEachRate)
+{
+    const ReturnOrder& order = GetParam();
+    UseVat(Db, VatIncluded, SalesBill, SalesReturnBill);
+    auto sale = company.NewBill(SalesBill, client, {{tea, 3, 35.50}, {cake, 7, 1.73}, {oil, 2, 26.15}});
+    sale->SetBillDiscount(3.33);
+    sale->SetBillAdd(6380.96);
+    ASSERT_TRUE(sale->SaveData());
+    // The sale's line at the same item and price as this one.
+    const auto placeOf = [&](const TDc_bill_detail& line) {
+        for (int place = 0; place < sale->bill_detailsList->Count(); ++place)
+            if (Line(*sale, place).Material_ID == line.Material_ID && Line(*sale, place).Price() == line.Price())
+                return place;
+        return -1;
+    };
+    QList<int> returns, deleted;
+    for (const ReturnStep& step : order.Steps) {
+        SCOPED_TRACE(testing::Message() << "return " << step.Return);
+        if (step.Deleted) {
+            ASSERT_TRUE(company.LoadBill(returns[step.Return])->DelBill());
+            deleted << returns[step.Return];
+            continue;
+        }
+        const bool changed = step.Return < returns.size();
+        auto back =
+            changed ? company.LoadBill(returns[step.Return]) : company.NewReturn(SalesReturnBill, sale->bill_id);
+        qsizetype found = 0;
+        for (int index = back->bill_detailsList->Count() - 1; index >= 0; --index) {
+            TDc_bill_detail& line = Line(*back, index);
+            const auto taken = std::ranges::find(step.Lines, placeOf(line), &std::pair<int, double>::first);
+            if (taken == step.Lines.end()) {
+                back->bill_detailsList->Delete(&line, true);
+                continue;
+            }
+            line.SetAmount(taken->second);
+            ++found;
+        }
+        ASSERT_EQ(found, step.Lines.size());
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(back->SaveData());
+        if (!changed)
+            returns << back->bill_id;
+    }
+    QStringList standing;
+    for (const int id : returns)
+        if (!deleted.contains(id)) {
+            SCOPED_TRACE(testing::Message() << "saved again " << id);
+            standing << QString::number(id);
+            const QStringList snapshot = Snapshot();
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(company.LoadBill(id)->SaveData());
+            EXPECT_EQ(ChangesSince(snapshot), "");
+        }
+    // Of the bills, what their lines booked at each rate: "rate: net + VAT".
+    const auto atRates = [&](const QString& bills) {
+        QStringList rates;
+        for (const Row& row : Db.Query(Sql::Trusted(QString(R"(select bd_vatper, sum(bd_booknet) as net,
+                                                                      sum(bd_bookvat) as vat
+                                                               from bill_detail where Bill_ID in (%1)
+                                                               group by bd_vatper order by bd_vatper)")
+                                                        .arg(bills))))
+            rates << QString("%1: %2 + %3")
+                         .arg(double(row["bd_vatper"].AsFloat()))
+                         .arg(double(row["net"].AsFloat()), 0, 'f', 2)
+                         .arg(double(row["vat"].AsFloat()), 0, 'f', 2);
+        return rates.join(", ").toStdString();
+    };
+    EXPECT_EQ(atRates(standing.join(",")), atRates(QString::number(sale->bill_id)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, WholeRatesInEveryOrder, testing::ValuesIn(ReturnOrders),
+                         [](const testing::TestParamInfo<ReturnOrder>& info) { return info.param.Name; });
