@@ -705,6 +705,7 @@ private:
     std::optional<VatOfOrigins> FVatOfOrigins;
     void KeepVatOfOrigin(int origin, int linesBefore, bool fromPointOfSale);
     void SettleVatOfOrigins();
+    void TakeOwnAdjustmentsLeftOfOrigins();
     void KeepVatOfOriginsAsStored(int storedId);
     // Whether such a bill stands as it was loaded or stored, its lines then carrying their origins' VAT.
     bool StandsAsLoadedFromOrigins() const;

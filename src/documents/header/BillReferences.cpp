@@ -91,6 +91,7 @@ bool TBC_bill::LoadRef(IntArray references, IntArray& keptBills, const Reference
                                       .CheckForRef = true,
                                       .AGetAllOrginBills = loading.AGetAllOrginBills});
     if (loading.ALoadRefBill && !loading.JustCheckRef) {
+        TakeOwnAdjustmentsLeftOfOrigins();
         if (loading.AClearBillDetails && BillOriginList->Count() == 1)
             whole.Taken = TakenOfOrigin(whole);
         // Loaded with all their lines, each origin holds what the bills made from it before left of them.
@@ -104,6 +105,72 @@ bool TBC_bill::LoadRef(IntArray references, IntArray& keptBills, const Reference
     if (loading.ALoadRefBill && !loading.JustCheckRef)
         SettleVatOfOrigins();
     return true;
+}
+
+// A sale's lines of one item at one price are open together: a return takes their quantity as one, and what is left of
+// them loads on whichever of the lines the quantity falls. Where those lines have discounts or additions of their own
+// at other figures a unit, what loads carries what the returns before left of them, a unit as much as another: so that
+// the returns of the item give back what it was sold for, and no more.
+void TBC_bill::TakeOwnAdjustmentsLeftOfOrigins()
+{
+    if (!bill_type->WorkasResturn || Bill_Orgin == BillOrigin::PosBill)
+        return;
+    struct Group
+    {
+        QList<TDc_bill_detail*> Lines;
+        Extended Amount = 0;
+    };
+    std::map<QString, Group> groups;
+    for (TDc_bill_detail* line : bill_detailsList->Items()) {
+        if (line->bd_Ref_uuid().isEmpty() || line->Material_ID == 0 || line->ProcessParent || line->Amount() <= 0)
+            continue;
+        Group& group = groups[QStringLiteral("%1|%2|%3|%4")
+                                  .arg(line->bd_Ref_uuid())
+                                  .arg(line->Material_ID)
+                                  .arg(line->Unit_ID())
+                                  .arg(double(line->Price()), 0, 'f', 6)];
+        group.Lines << line;
+        group.Amount += line->Amount();
+    }
+    constexpr Extended leeway = 1e-9L;
+    for (const auto& [key, group] : groups) {
+        const TDc_bill_detail& first = *group.Lines.first();
+        const Sql same = Sql(R"(d.Process_Material_ID = {} and d.Process_Id = 0 and d.Unit_ID = {}
+                                and abs(d.Price - {}) < 0.0000005)",
+                             first.Material_ID, first.Unit_ID(), first.Price());
+        const TQuery sold = Connection().Query(
+            Sql(R"(select count(*) as sale_lines, sum(d.Amount) as sold, sum(d.MatDiscount) as discount,
+                          sum(d.MatAdd) as addition, max(b.Cur_Id) as cur,
+                          ifnull(max((d.MatDiscount - d.MatAdd) / d.Amount) - min((d.MatDiscount - d.MatAdd) / d.Amount), 0)
+                              as spread
+                   from {} d join {} b on b.Bill_ID = d.Bill_ID
+                   where b.bill_uuid = {} and d.Amount > 0 and {})",
+                GetBillDetTb(), GetBillTb(), first.bd_Ref_uuid(), same));
+        if (sold.IsEmpty() || sold["sale_lines"].AsInteger() < 2 || sold["spread"].AsFloat() < leeway ||
+            sold["cur"].AsInteger() != FCur_Id)
+            continue;
+        const TQuery taken = Connection().Query(
+            Sql(R"(select ifnull(sum(d.Amount), 0) as taken, ifnull(sum(d.MatDiscount), 0) as discount,
+                          ifnull(sum(d.MatAdd), 0) as addition, ifnull(sum(b.Cur_Id != {}), 0) as elsewhere
+                   from {} d join {} b on b.Bill_ID = d.Bill_ID join bill_type t on t.BType_ID = b.Bill_Type_ID
+                   where d.bd_Ref_uuid = {} and t.WorkasResturn = 'Y' and b.Bill_ID != {} and {})",
+                FCur_Id, GetBillDetTb(), GetBillTb(), first.bd_Ref_uuid(), bill_id, same));
+        // Nothing taken before, each line loads with its own.
+        if (taken["elsewhere"].AsInteger() != 0 || taken["taken"].AsFloat() < leeway)
+            continue;
+        const Extended left = sold["sold"].AsFloat() - taken["taken"].AsFloat();
+        if (left < leeway || group.Amount > left + leeway)
+            continue;
+        const Extended discount = sold["discount"].AsFloat() - taken["discount"].AsFloat();
+        const Extended addition = sold["addition"].AsFloat() - taken["addition"].AsFloat();
+        for (TDc_bill_detail* line : group.Lines) {
+            const Extended share = line->Amount() / left;
+            if (std::abs(line->MatDiscount() - discount * share) > leeway)
+                line->SetMatDiscount(std::max(discount * share, Extended(0)));
+            if (std::abs(line->MatAdd() - addition * share) > leeway)
+                line->SetMatAdd(std::max(addition * share, Extended(0)));
+        }
+    }
 }
 
 void TBC_bill::LoadReturn(int billId)

@@ -6460,3 +6460,46 @@ TEST_F(BillLineShares, TwoLinesOfOneItemAtOnePriceTakenBackInPartsGiveBackWhatTh
     }
     EXPECT_THAT(returnedVat, IsAmount(double(soldVat)));
 }
+
+// Two lines of one item at one price, the first with a discount of its own, in dollars: a return takes three of the
+// first line and the second whole, and the next the rest, which loads on the second line. The rest carries what the
+// first left of the line's discount (it loaded with none, and the client was given back 1.78 dollars more than he paid,
+// its VAT 0.26 more where the VAT is added on top); both kinds give back what the sale charged and its VAT at the cent.
+TEST_F(BillLineShares, TheRestOfTwoLinesOfOneItemAtOnePriceCarriesWhatIsLeftOfTheirOwnDiscount)
+{
+    for (const bool onTop : {false, true}) {
+        SCOPED_TRACE(onTop ? "VAT on top" : "VAT in the prices");
+        Db.Execute(Sql("update bill_type set btype_usettc = {}, btype_usevat = {} where BType_ID in ({}, {})", !onTop,
+                       onTop, SalesBill, SalesReturnBill));
+        auto sale = company.NewBill(SalesBill, client, {{tea, 7, 6.40}, {tea, 12, 6.40}});
+        sale->Setcur_id(dollar);
+        for (const int index : {0, 1})
+            Line(*sale, index).SetPrice(6.40);
+        Line(*sale, 0).SetMatDiscount(3.11);
+        sale->SetBillDiscount(10);
+        ASSERT_TRUE(sale->SaveData());
+        const Extended charged = Booked(*sale, client.Account);
+        const Extended vatCharged = -Booked(*sale, sale->bill_type->BType_vat_Acc);
+        Extended given = 0, vatGiven = 0;
+        for (const Extended first : {3.0, 4.0}) {
+            auto back = company.NewBill(SalesReturnBill, 0);
+            IntArray kept;
+            ASSERT_TRUE(back->LoadRef({sale->bill_id}, kept));
+            Line(*back, 0).SetAmount(first);
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(back->SaveData());
+            if (first == 4) {
+                EXPECT_NEAR(double(Line(*back, 0).MatDiscount()), 3.11 * 4 / 7, 1e-9);
+            }
+            given -= Booked(*back, client.Account);
+            vatGiven += Booked(*back, sale->bill_type->BType_vat_Acc);
+            // Opened again and saved unchanged, it moves nothing.
+            const QStringList snapshot = Snapshot();
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(Load(*back)->SaveData());
+            EXPECT_EQ(ChangesSince(snapshot), "");
+        }
+        EXPECT_THAT(given, IsAmount(double(charged)));
+        EXPECT_THAT(vatGiven, IsAmount(double(vatCharged)));
+    }
+}
