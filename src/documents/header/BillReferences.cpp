@@ -675,7 +675,7 @@ Extended TBC_bill::VatOfReturnedLine(const TDc_bill_detail& line, Extended vat, 
         // VAT too, which come back with them.
         const TQuery sold =
             Connection().Query(Sql(R"(select sum(d.Amount) as sold, sum(d.bd_vatval) as vat, min(d.bd_vatper) as low,
-                          max(d.bd_vatper) as high,
+                          max(d.bd_vatper) as high, max(b.Cur_Id) as cur,
                           sum(d.bd_bookvat / if(b.Cur_Equal = 0, 1, b.Cur_Equal)) as booked,
                           sum(d.Price * d.Amount / if(ifnull(u.Ut_Equal, 0) = 0, 1, u.Ut_Equal) - d.MatDiscount
                               + d.MatAdd - {}) as net
@@ -701,14 +701,22 @@ Extended TBC_bill::VatOfReturnedLine(const TDc_bill_detail& line, Extended vat, 
                                     .Taken = taken.IsEmpty() ? Extended(0) : taken["taken"].AsFloat(),
                                     .Net = sold["net"].AsFloat(),
                                     .Carried = taken.IsEmpty() ? Extended(0) : taken["carried"].AsFloat(),
-                                    .CarriedKnown = taken.IsEmpty() || taken["elsewhere"].AsInteger() == 0};
+                                    .CarriedKnown = taken.IsEmpty() || taken["elsewhere"].AsInteger() == 0,
+                                    .Elsewhere = sold["cur"].AsInteger() != FCur_Id};
             if (sold["low"].AsFloat() == sold["high"].AsFloat())
                 returned->Rate = sold["low"].AsFloat();
         }
         found = FReturnedLines.emplace(key, returned).first;
     }
-    if (!found->second)
+    // A sale changed into another currency since, or repriced so that no line of it stands at this line's price, holds
+    // its lines at figures that are not this return's: a line neither stands beside them nor takes a part of their
+    // VAT. One stored that keeps its quantity and its price keeps what it was stored with; any other carries the VAT
+    // of its own net.
+    if (!found->second || found->second->Elsewhere) {
+        if (const std::optional<Extended> kept = StoredVatOfReturnedLine(line, true))
+            return *kept;
         return vat;
+    }
     const ReturnedLine& sale = *found->second;
     if (saleRate && sale.Rate)
         *saleRate = *sale.Rate;
@@ -780,17 +788,20 @@ bool TBC_bill::FollowsSalesAsStored() const
 }
 
 // What a stored line of a return was stored with, where it keeps its quantity and its price.
-std::optional<Extended> TBC_bill::StoredVatOfReturnedLine(const TDc_bill_detail& line) const
+std::optional<Extended> TBC_bill::StoredVatOfReturnedLine(const TDc_bill_detail& line, bool ownAsStored) const
 {
+    const Extended discount2 = Options().EnableBillDbDiscount ? line.MatDiscount2() : 0;
     if (line.Bill_Detail_ID == 0)
         return std::nullopt;
     const bool fixed = !line.Mat_VatUsePercent;
     auto stored = FStoredReturnedLines.find(line.Bill_Detail_ID);
     if (stored == FStoredReturnedLines.end()) {
         const TQuery row = Connection().Query(
-            Sql("select d.Amount, d.Price, d.bd_vatval, d.bd_backdisc is not null and b.bill_vatstat = {} as known "
+            Sql("select d.Amount, d.Price, d.bd_vatval, d.bd_backdisc is not null and b.bill_vatstat = {} as known, "
+                "d.MatDiscount + {} - d.MatAdd as own "
                 "from {} d join {} b on b.Bill_ID = d.Bill_ID where d.Bill_Detail_ID = {} and {}",
-                Fbill_vatstat, GetBillDetTb(), GetBillTb(), line.Bill_Detail_ID,
+                Fbill_vatstat, Sql::Trusted(Options().EnableBillDbDiscount ? "d.MatDiscount2" : "0"), GetBillDetTb(),
+                GetBillTb(), line.Bill_Detail_ID,
                 Sql(R"(d.Process_Material_ID = {} and d.Unit_ID = {} {})", line.Material_ID, line.Unit_ID(),
                     SqlIf(!fixed, Sql("and abs(d.bd_vatper - {}) < 0.0000005", line.bd_vatper())))));
         std::optional<StoredReturnedLine> kept;
@@ -798,12 +809,15 @@ std::optional<Extended> TBC_bill::StoredVatOfReturnedLine(const TDc_bill_detail&
             kept = StoredReturnedLine{.Amount = row["Amount"].AsFloat(),
                                       .Price = row["Price"].AsFloat(),
                                       .Vat = row["bd_vatval"].AsFloat(),
+                                      .Own = row["own"].AsFloat(),
                                       .Known = row["known"].AsInteger() != 0};
         stored = FStoredReturnedLines.emplace(line.Bill_Detail_ID, kept).first;
     }
     constexpr Extended leeway = 1e-9L;
     if (stored->second && std::abs(stored->second->Amount - line.Amount()) < leeway &&
         std::abs(stored->second->Price - line.Price()) < 0.0000005L &&
+        (!ownAsStored ||
+         std::abs(stored->second->Own - (line.MatDiscount() + discount2 - line.MatAdd())) < 0.0000005L) &&
         (stored->second->Vat != 0 || (stored->second->Known && !bill_type->btype_usettc)))
         return stored->second->Vat;
     return std::nullopt;

@@ -6503,3 +6503,57 @@ TEST_F(BillLineShares, TheRestOfTwoLinesOfOneItemAtOnePriceCarriesWhatIsLeftOfTh
         EXPECT_THAT(vatGiven, IsAmount(double(vatCharged)));
     }
 }
+
+// A return at home of parts of a sale's lines, the sale then put into dollars (at new prices, or at the same figures):
+// the return opened again moves nothing when saved unchanged, and given a discount on one line, its other lines keep
+// the VAT they were stored with and it books what it books with its sale still at home. Its lines were compared with
+// the sale's in dollars and took the VAT of their own net: a line of cakes moved 1.10 -> 1.1025 and the return's VAT
+// 15.30 -> 15.31 with the VAT on top, and an unchanged save rewrote a line's share of the sale's rounding.
+TEST_F(BillLineShares, AReturnOfASalePutIntoAnotherCurrencyKeepsTheVatOfItsLinesAsStored)
+{
+    struct Variant
+    {
+        const char* Name;
+        std::optional<std::array<double, 3>> Prices;
+    };
+    for (const bool onTop : {false, true}) {
+        Db.Execute(Sql("update bill_type set btype_usettc = {}, btype_usevat = {} where BType_ID in ({}, {})", !onTop,
+                       onTop, SalesBill, SalesReturnBill));
+        std::optional<QStringList> athome;
+        for (const Variant& which : {Variant{"the sale at home", std::nullopt},
+                                     Variant{"the sale repriced in dollars", std::array{9.47, 1.96, 3.29}},
+                                     Variant{"the sale in dollars at its figures", std::array{35.5, 7.35, 12.35}}}) {
+            SCOPED_TRACE(std::string(onTop ? "VAT on top, " : "VAT in the prices, ") + which.Name);
+            auto sale = company.NewBill(SalesBill, client, {{tea, 3, 35.5}, {cake, 4, 7.35}, {tea, 2, 12.35}});
+            ASSERT_TRUE(sale->SaveData());
+            auto back = company.NewBill(SalesReturnBill, 0);
+            IntArray kept;
+            ASSERT_TRUE(back->LoadRef({sale->bill_id}, kept));
+            Line(*back, 0).SetAmount(2);
+            Line(*back, 1).SetAmount(3);
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(back->SaveData());
+            const Extended cakeVat = Line(*Load(*back), 1).bd_vatval();
+            if (which.Prices)
+                Reprice(sale, dollar, *which.Prices, QList<bool>(20, true));
+            const QStringList snapshot = Snapshot();
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(Load(*back)->SaveData());
+            EXPECT_EQ(ChangesSince(snapshot), "");
+            auto again = Load(*back);
+            Line(*again, 2).SetMatDiscount(1);
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(again->SaveData());
+            auto stored = Load(*back);
+            EXPECT_EQ(Line(*stored, 1).bd_vatval(), cakeVat);
+            const Extended rate = Line(*stored, 2).bd_vatper() / 100;
+            const Extended net = Line(*stored, 2).TotalPrice() - 1;
+            EXPECT_NEAR(double(Line(*stored, 2).bd_vatval()), double(onTop ? net * rate : net * rate / (1 + rate)),
+                        0.0051);
+            const QStringList posted = PostedOf(*stored);
+            if (!athome)
+                athome = posted;
+            EXPECT_EQ(posted, *athome);
+        }
+    }
+}
