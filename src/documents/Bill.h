@@ -935,6 +935,7 @@ private:
     {
         Extended Amount = 0, Price = 0, Vat = 0, Own = 0;
         bool Known = false;  // stored with its shares at the rates: a VAT of nothing is what it booked
+        bool Here = false;   // a line of this bill, not the sale's line that a line just loaded came from
     };
     mutable std::map<int, std::optional<StoredReturnedLine>> FStoredReturnedLines;
     // Of a sale's lines of an item at a price that a return takes back, what a unit came to, the quantity sold and the

@@ -133,6 +133,8 @@ void TBC_bill::TakeOwnAdjustmentsLeftOfOrigins()
         group.Amount += line->Amount();
     }
     constexpr Extended leeway = 1e-9L;
+    // The second discount counts only where the bills carry one.
+    const Sql discount2 = Sql::Trusted(Options().EnableBillDbDiscount ? "d.MatDiscount2" : "0");
     for (const auto& [key, group] : groups) {
         const TDc_bill_detail& first = *group.Lines.first();
         const Sql same = Sql(R"(d.Process_Material_ID = {} and d.Process_Id = 0 and d.Unit_ID = {}
@@ -140,21 +142,22 @@ void TBC_bill::TakeOwnAdjustmentsLeftOfOrigins()
                              first.Material_ID, first.Unit_ID(), first.Price());
         const TQuery sold = Connection().Query(
             Sql(R"(select count(*) as sale_lines, sum(d.Amount) as sold, sum(d.MatDiscount) as discount,
-                          sum(d.MatAdd) as addition, max(b.Cur_Id) as cur,
-                          ifnull(max((d.MatDiscount - d.MatAdd) / d.Amount) - min((d.MatDiscount - d.MatAdd) / d.Amount), 0)
-                              as spread
+                          sum({}) as discount2, sum(d.MatAdd) as addition, max(b.Cur_Id) as cur,
+                          ifnull(max((d.MatDiscount + {} - d.MatAdd) / d.Amount)
+                                 - min((d.MatDiscount + {} - d.MatAdd) / d.Amount), 0) as spread
                    from {} d join {} b on b.Bill_ID = d.Bill_ID
                    where b.bill_uuid = {} and d.Amount > 0 and {})",
-                GetBillDetTb(), GetBillTb(), first.bd_Ref_uuid(), same));
+                discount2, discount2, discount2, GetBillDetTb(), GetBillTb(), first.bd_Ref_uuid(), same));
         if (sold.IsEmpty() || sold["sale_lines"].AsInteger() < 2 || sold["spread"].AsFloat() < leeway ||
             sold["cur"].AsInteger() != FCur_Id)
             continue;
         const TQuery taken = Connection().Query(
             Sql(R"(select ifnull(sum(d.Amount), 0) as taken, ifnull(sum(d.MatDiscount), 0) as discount,
-                          ifnull(sum(d.MatAdd), 0) as addition, ifnull(sum(b.Cur_Id != {}), 0) as elsewhere
+                          ifnull(sum({}), 0) as discount2, ifnull(sum(d.MatAdd), 0) as addition,
+                          ifnull(sum(b.Cur_Id != {}), 0) as elsewhere
                    from {} d join {} b on b.Bill_ID = d.Bill_ID join bill_type t on t.BType_ID = b.Bill_Type_ID
                    where d.bd_Ref_uuid = {} and t.WorkasResturn = 'Y' and b.Bill_ID != {} and {})",
-                FCur_Id, GetBillDetTb(), GetBillTb(), first.bd_Ref_uuid(), bill_id, same));
+                discount2, FCur_Id, GetBillDetTb(), GetBillTb(), first.bd_Ref_uuid(), bill_id, same));
         // Nothing taken before, each line loads with its own.
         if (taken["elsewhere"].AsInteger() != 0 || taken["taken"].AsFloat() < leeway)
             continue;
@@ -162,13 +165,18 @@ void TBC_bill::TakeOwnAdjustmentsLeftOfOrigins()
         if (left < leeway || group.Amount > left + leeway)
             continue;
         const Extended discount = sold["discount"].AsFloat() - taken["discount"].AsFloat();
+        const Extended secondDiscount = sold["discount2"].AsFloat() - taken["discount2"].AsFloat();
         const Extended addition = sold["addition"].AsFloat() - taken["addition"].AsFloat();
+        // The sale's figures, not the user's: no right to change them is asked. The first discount goes first, as the
+        // second follows it.
         for (TDc_bill_detail* line : group.Lines) {
             const Extended share = line->Amount() / left;
             if (std::abs(line->MatDiscount() - discount * share) > leeway)
-                line->SetMatDiscount(std::max(discount * share, Extended(0)));
+                line->DoSetMatDiscount(std::max(discount * share, Extended(0)));
+            if (Options().EnableBillDbDiscount && std::abs(line->MatDiscount2() - secondDiscount * share) > leeway)
+                line->DoSetMatDiscount2(std::max(secondDiscount * share, Extended(0)));
             if (std::abs(line->MatAdd() - addition * share) > leeway)
-                line->SetMatAdd(std::max(addition * share, Extended(0)));
+                line->DoSetMatAdd(std::max(addition * share, Extended(0)));
         }
     }
 }
@@ -787,7 +795,9 @@ bool TBC_bill::FollowsSalesAsStored() const
            KeepsReturnAsStored();
 }
 
-// What a stored line of a return was stored with, where it keeps its quantity and its price.
+// What a stored line of a return was stored with, where it keeps its quantity and its price. A line just loaded still
+// names the sale's line that it came from: it keeps that line's VAT only while its own discount and addition stand as
+// that line's too.
 std::optional<Extended> TBC_bill::StoredVatOfReturnedLine(const TDc_bill_detail& line, bool ownAsStored) const
 {
     const Extended discount2 = Options().EnableBillDbDiscount ? line.MatDiscount2() : 0;
@@ -798,10 +808,10 @@ std::optional<Extended> TBC_bill::StoredVatOfReturnedLine(const TDc_bill_detail&
     if (stored == FStoredReturnedLines.end()) {
         const TQuery row = Connection().Query(
             Sql("select d.Amount, d.Price, d.bd_vatval, d.bd_backdisc is not null and b.bill_vatstat = {} as known, "
-                "d.MatDiscount + {} - d.MatAdd as own "
+                "d.MatDiscount + {} - d.MatAdd as own, d.Bill_ID = {} as here "
                 "from {} d join {} b on b.Bill_ID = d.Bill_ID where d.Bill_Detail_ID = {} and {}",
-                Fbill_vatstat, Sql::Trusted(Options().EnableBillDbDiscount ? "d.MatDiscount2" : "0"), GetBillDetTb(),
-                GetBillTb(), line.Bill_Detail_ID,
+                Fbill_vatstat, Sql::Trusted(Options().EnableBillDbDiscount ? "d.MatDiscount2" : "0"), bill_id,
+                GetBillDetTb(), GetBillTb(), line.Bill_Detail_ID,
                 Sql(R"(d.Process_Material_ID = {} and d.Unit_ID = {} {})", line.Material_ID, line.Unit_ID(),
                     SqlIf(!fixed, Sql("and abs(d.bd_vatper - {}) < 0.0000005", line.bd_vatper())))));
         std::optional<StoredReturnedLine> kept;
@@ -810,13 +820,14 @@ std::optional<Extended> TBC_bill::StoredVatOfReturnedLine(const TDc_bill_detail&
                                       .Price = row["Price"].AsFloat(),
                                       .Vat = row["bd_vatval"].AsFloat(),
                                       .Own = row["own"].AsFloat(),
-                                      .Known = row["known"].AsInteger() != 0};
+                                      .Known = row["known"].AsInteger() != 0,
+                                      .Here = row["here"].AsInteger() != 0};
         stored = FStoredReturnedLines.emplace(line.Bill_Detail_ID, kept).first;
     }
     constexpr Extended leeway = 1e-9L;
     if (stored->second && std::abs(stored->second->Amount - line.Amount()) < leeway &&
         std::abs(stored->second->Price - line.Price()) < 0.0000005L &&
-        (!ownAsStored ||
+        ((!ownAsStored && stored->second->Here) ||
          std::abs(stored->second->Own - (line.MatDiscount() + discount2 - line.MatAdd())) < 0.0000005L) &&
         (stored->second->Vat != 0 || (stored->second->Known && !bill_type->btype_usettc)))
         return stored->second->Vat;
