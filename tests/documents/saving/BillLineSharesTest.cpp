@@ -63,6 +63,19 @@ protected:
         EXPECT_TRUE(sale->SaveData());
     }
 
+    // Tea 7 x 6.40 with 3.11 off and tea 12 x 6.40, 10 off the bill, in dollars: a sale of two lines of one item at one
+    // price, one with a discount of its own.
+    void TwoTeaLinesAtOnePriceInDollars(Bill& sale)
+    {
+        sale = company.NewBill(SalesBill, client, {{tea, 7, 6.40}, {tea, 12, 6.40}});
+        sale->Setcur_id(dollar);
+        for (const int index : {0, 1})
+            Line(*sale, index).SetPrice(6.40);
+        Line(*sale, 0).SetMatDiscount(3.11);
+        sale->SetBillDiscount(10);
+        ASSERT_TRUE(sale->SaveData());
+    }
+
     // The postings of a bill's voucher as account:value, in their order.
     QStringList PostedOf(const TBC_bill& bill)
     {
@@ -6437,13 +6450,8 @@ TEST_F(BillLineShares, TwoLinesOfOneItemAtOnePriceTakenBackInPartsGiveBackWhatTh
 {
     Db.Execute(Sql("update bill_type set btype_usettc = 1, btype_usevat = 0 where BType_ID in ({}, {})", SalesBill,
                    SalesReturnBill));
-    auto sale = company.NewBill(SalesBill, client, {{tea, 7, 6.40}, {tea, 12, 6.40}});
-    sale->Setcur_id(dollar);
-    for (const int index : {0, 1})
-        Line(*sale, index).SetPrice(6.40);
-    Line(*sale, 0).SetMatDiscount(3.11);
-    sale->SetBillDiscount(10);
-    ASSERT_TRUE(sale->SaveData());
+    Bill sale;
+    ASSERT_NO_FATAL_FAILURE(TwoTeaLinesAtOnePriceInDollars(sale));
     const Extended soldVat = Line(*Load(*sale), 0).bd_vatval() + Line(*Load(*sale), 1).bd_vatval();
     Extended returnedVat = 0;
     for (const Extended first : {3.0, 4.0}) {
@@ -6471,13 +6479,8 @@ TEST_F(BillLineShares, TheRestOfTwoLinesOfOneItemAtOnePriceCarriesWhatIsLeftOfTh
         SCOPED_TRACE(onTop ? "VAT on top" : "VAT in the prices");
         Db.Execute(Sql("update bill_type set btype_usettc = {}, btype_usevat = {} where BType_ID in ({}, {})", !onTop,
                        onTop, SalesBill, SalesReturnBill));
-        auto sale = company.NewBill(SalesBill, client, {{tea, 7, 6.40}, {tea, 12, 6.40}});
-        sale->Setcur_id(dollar);
-        for (const int index : {0, 1})
-            Line(*sale, index).SetPrice(6.40);
-        Line(*sale, 0).SetMatDiscount(3.11);
-        sale->SetBillDiscount(10);
-        ASSERT_TRUE(sale->SaveData());
+        Bill sale;
+        ASSERT_NO_FATAL_FAILURE(TwoTeaLinesAtOnePriceInDollars(sale));
         const Extended charged = Booked(*sale, client.Account);
         const Extended vatCharged = -Booked(*sale, sale->bill_type->BType_vat_Acc);
         Extended given = 0, vatGiven = 0;
@@ -6554,6 +6557,16 @@ TEST_F(BillLineShares, AReturnOfASalePutIntoAnotherCurrencyKeepsTheVatOfItsLines
             if (!athome)
                 athome = posted;
             EXPECT_EQ(posted, *athome);
+            // Given another price on the return, a line carries the VAT of its own net at it, not what it was stored
+            // with.
+            auto repriced = Load(*back);
+            Line(*repriced, 1).SetPrice(8.15);
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(repriced->SaveData());
+            const auto cakes = Load(*back);
+            const Extended cakeRate = Line(*cakes, 1).bd_vatper() / 100;
+            EXPECT_NEAR(double(Line(*cakes, 1).bd_vatval()),
+                        double(onTop ? 3 * 8.15 * cakeRate : 3 * 8.15 * cakeRate / (1 + cakeRate)), 0.0051);
         }
     }
 }
@@ -6674,37 +6687,6 @@ TEST_F(BillLineShares, LinesOfOneItemAtOnePriceTakenBackOverSeveralReturnsGiveBa
             EXPECT_THAT(returned, IsAmount(double(sold)));
             EXPECT_THAT(given, IsAmount(double(charged)));
             EXPECT_THAT(vatGiven, IsAmount(double(vatCharged)));
-        }
-    }
-}
-
-// A return of a sale put into dollars since, a line of it then given another price on the return: that line carries
-// the VAT of its own net at its new price, not what it was stored with.
-TEST_F(BillLineShares, ALineRepricedOnAReturnOfASalePutIntoAnotherCurrencyCarriesTheVatOfItsNewNet)
-{
-    for (const bool onTop : {false, true}) {
-        Db.Execute(Sql("update bill_type set btype_usettc = {}, btype_usevat = {} where BType_ID in ({}, {})", !onTop,
-                       onTop, SalesBill, SalesReturnBill));
-        for (const std::array<double, 3>& prices : {std::array{9.47, 1.96, 3.29}, std::array{35.5, 7.35, 12.35}}) {
-            SCOPED_TRACE(std::string(onTop ? "VAT on top, " : "VAT in the prices, ") + std::to_string(prices[0]));
-            auto sale = company.NewBill(SalesBill, client, {{tea, 3, 35.5}, {cake, 4, 7.35}, {tea, 2, 12.35}});
-            ASSERT_TRUE(sale->SaveData());
-            auto back = company.NewBill(SalesReturnBill, 0);
-            IntArray kept;
-            ASSERT_TRUE(back->LoadRef({sale->bill_id}, kept));
-            Line(*back, 1).SetAmount(3);
-            Answers = QList<bool>(20, true);
-            ASSERT_TRUE(back->SaveData());
-            Reprice(sale, dollar, prices, QList<bool>(20, true));
-            auto again = Load(*back);
-            Line(*again, 1).SetPrice(8.15);
-            Answers = QList<bool>(20, true);
-            ASSERT_TRUE(again->SaveData());
-            const auto stored = Load(*back);
-            const TDc_bill_detail& cakes = Line(*stored, 1);
-            const Extended rate = cakes.bd_vatper() / 100;
-            EXPECT_NEAR(double(cakes.bd_vatval()), double(onTop ? 3 * 8.15 * rate : 3 * 8.15 * rate / (1 + rate)),
-                        0.0051);
         }
     }
 }
