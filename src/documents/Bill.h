@@ -271,7 +271,7 @@ public:
     // them.
     bool ReturnHasFiguresOfItsOwn() const;
     // What a stored line of a return was stored with, where it keeps its quantity and its price.
-    std::optional<Extended> StoredVatOfReturnedLine(const TDc_bill_detail& line) const;
+    std::optional<Extended> StoredVatOfReturnedLine(const TDc_bill_detail& line, bool ownAsStored = false) const;
     // Of a line of a return, the insurer's part that it gives back of what its sale's line booked for its insurer;
     // nothing where it is not its sale's, or its sale's line carried none: then its percent gives it.
     std::optional<Extended> InsuranceOfReturnedLine(const TDc_bill_detail& line) const;
@@ -710,6 +710,7 @@ private:
     std::optional<VatOfOrigins> FVatOfOrigins;
     void KeepVatOfOrigin(int origin, int linesBefore, bool fromPointOfSale);
     void SettleVatOfOrigins();
+    void TakeOwnAdjustmentsLeftOfOrigins();
     void KeepVatOfOriginsAsStored(int storedId);
     // Whether such a bill stands as it was loaded or stored, its lines then carrying their origins' VAT.
     bool StandsAsLoadedFromOrigins() const;
@@ -929,14 +930,17 @@ private:
         Extended Net = 0;              // what it sold for, after its own discount and addition
         Extended Carried = 0;          // of its VAT, what the other returns of it carry
         bool CarriedKnown = true;      // false where some of them are in another currency than this bill
+        bool Elsewhere = false;        // the sale is in another currency than this bill
         std::optional<Extended> Rate;  // that its lines were sold at, where they were at one
     };
     mutable std::map<QString, std::optional<ReturnedLine>> FReturnedLines;
-    // Of the lines of a stored return, the quantity, the price and the VAT of its own that each was stored with.
+    // Of the lines of a stored return, the quantity, the price, its own discount and addition and the VAT of its own
+    // that each was stored with.
     struct StoredReturnedLine
     {
-        Extended Amount = 0, Price = 0, Vat = 0;
+        Extended Amount = 0, Price = 0, Vat = 0, Own = 0;
         bool Known = false;  // stored with its shares at the rates: a VAT of nothing is what it booked
+        bool Here = false;   // a line of this bill, not the sale's line that a line just loaded came from
     };
     mutable std::map<int, std::optional<StoredReturnedLine>> FStoredReturnedLines;
     // Of a sale's lines of an item at a price that a return takes back, what a unit came to, the quantity sold and the

@@ -91,6 +91,7 @@ bool TBC_bill::LoadRef(IntArray references, IntArray& keptBills, const Reference
                                       .CheckForRef = true,
                                       .AGetAllOrginBills = loading.AGetAllOrginBills});
     if (loading.ALoadRefBill && !loading.JustCheckRef) {
+        TakeOwnAdjustmentsLeftOfOrigins();
         if (loading.AClearBillDetails && BillOriginList->Count() == 1)
             whole.Taken = TakenOfOrigin(whole);
         // Loaded with all their lines, each origin holds what the bills made from it before left of them.
@@ -104,6 +105,80 @@ bool TBC_bill::LoadRef(IntArray references, IntArray& keptBills, const Reference
     if (loading.ALoadRefBill && !loading.JustCheckRef)
         SettleVatOfOrigins();
     return true;
+}
+
+// A sale's lines of one item at one price are open together: a return takes their quantity as one, and what is left of
+// them loads on whichever of the lines the quantity falls. Where those lines have discounts or additions of their own
+// at other figures a unit, what loads carries what the returns before left of them, a unit as much as another: so that
+// the returns of the item give back what it was sold for, and no more.
+void TBC_bill::TakeOwnAdjustmentsLeftOfOrigins()
+{
+    if (!bill_type->WorkasResturn || Bill_Orgin == BillOrigin::PosBill)
+        return;
+    struct Group
+    {
+        QList<TDc_bill_detail*> Lines;
+        Extended Amount = 0;
+    };
+    std::map<QString, Group> groups;
+    for (TDc_bill_detail* line : bill_detailsList->Items()) {
+        if (line->bd_Ref_uuid().isEmpty() || line->Material_ID == 0 || line->ProcessParent || line->Amount() <= 0)
+            continue;
+        Group& group = groups[QStringLiteral("%1|%2|%3|%4")
+                                  .arg(line->bd_Ref_uuid())
+                                  .arg(line->Material_ID)
+                                  .arg(line->Unit_ID())
+                                  .arg(double(line->Price()), 0, 'f', 6)];
+        group.Lines << line;
+        group.Amount += line->Amount();
+    }
+    constexpr Extended leeway = 1e-9L;
+    // The second discount counts only where the bills carry one.
+    const Sql discount2 = Sql::Trusted(Options().EnableBillDbDiscount ? "d.MatDiscount2" : "0");
+    for (const auto& [key, group] : groups) {
+        const TDc_bill_detail& first = *group.Lines.first();
+        const Sql same = Sql(R"(d.Process_Material_ID = {} and d.Process_Id = 0 and d.Unit_ID = {}
+                                and abs(d.Price - {}) < 0.0000005)",
+                             first.Material_ID, first.Unit_ID(), first.Price());
+        const TQuery sold = Connection().Query(
+            Sql(R"(select count(*) as sale_lines, sum(d.Amount) as sold, sum(d.MatDiscount) as discount,
+                          sum({}) as discount2, sum(d.MatAdd) as addition, max(b.Cur_Id) as cur,
+                          ifnull(max((d.MatDiscount + {} - d.MatAdd) / d.Amount)
+                                 - min((d.MatDiscount + {} - d.MatAdd) / d.Amount), 0) as spread
+                   from {} d join {} b on b.Bill_ID = d.Bill_ID
+                   where b.bill_uuid = {} and d.Amount > 0 and {})",
+                discount2, discount2, discount2, GetBillDetTb(), GetBillTb(), first.bd_Ref_uuid(), same));
+        if (sold.IsEmpty() || sold["sale_lines"].AsInteger() < 2 || sold["spread"].AsFloat() < leeway ||
+            sold["cur"].AsInteger() != FCur_Id)
+            continue;
+        const TQuery taken = Connection().Query(
+            Sql(R"(select ifnull(sum(d.Amount), 0) as taken, ifnull(sum(d.MatDiscount), 0) as discount,
+                          ifnull(sum({}), 0) as discount2, ifnull(sum(d.MatAdd), 0) as addition,
+                          ifnull(sum(b.Cur_Id != {}), 0) as elsewhere
+                   from {} d join {} b on b.Bill_ID = d.Bill_ID join bill_type t on t.BType_ID = b.Bill_Type_ID
+                   where d.bd_Ref_uuid = {} and t.WorkasResturn = 'Y' and b.Bill_ID != {} and {})",
+                discount2, FCur_Id, GetBillDetTb(), GetBillTb(), first.bd_Ref_uuid(), bill_id, same));
+        // Nothing taken before, each line loads with its own.
+        if (taken["elsewhere"].AsInteger() != 0 || taken["taken"].AsFloat() < leeway)
+            continue;
+        const Extended left = sold["sold"].AsFloat() - taken["taken"].AsFloat();
+        if (left < leeway || group.Amount > left + leeway)
+            continue;
+        const Extended discount = sold["discount"].AsFloat() - taken["discount"].AsFloat();
+        const Extended secondDiscount = sold["discount2"].AsFloat() - taken["discount2"].AsFloat();
+        const Extended addition = sold["addition"].AsFloat() - taken["addition"].AsFloat();
+        // The sale's figures, not the user's: no right to change them is asked. The first discount goes first, as the
+        // second follows it.
+        for (TDc_bill_detail* line : group.Lines) {
+            const Extended share = line->Amount() / left;
+            if (std::abs(line->MatDiscount() - discount * share) > leeway)
+                line->DoSetMatDiscount(std::max(discount * share, Extended(0)));
+            if (Options().EnableBillDbDiscount && std::abs(line->MatDiscount2() - secondDiscount * share) > leeway)
+                line->DoSetMatDiscount2(std::max(secondDiscount * share, Extended(0)));
+            if (std::abs(line->MatAdd() - addition * share) > leeway)
+                line->DoSetMatAdd(std::max(addition * share, Extended(0)));
+        }
+    }
 }
 
 void TBC_bill::LoadReturn(int billId)
@@ -608,7 +683,7 @@ Extended TBC_bill::VatOfReturnedLine(const TDc_bill_detail& line, Extended vat, 
         // VAT too, which come back with them.
         const TQuery sold =
             Connection().Query(Sql(R"(select sum(d.Amount) as sold, sum(d.bd_vatval) as vat, min(d.bd_vatper) as low,
-                          max(d.bd_vatper) as high,
+                          max(d.bd_vatper) as high, max(b.Cur_Id) as cur,
                           sum(d.bd_bookvat / if(b.Cur_Equal = 0, 1, b.Cur_Equal)) as booked,
                           sum(d.Price * d.Amount / if(ifnull(u.Ut_Equal, 0) = 0, 1, u.Ut_Equal) - d.MatDiscount
                               + d.MatAdd - {}) as net
@@ -634,14 +709,22 @@ Extended TBC_bill::VatOfReturnedLine(const TDc_bill_detail& line, Extended vat, 
                                     .Taken = taken.IsEmpty() ? Extended(0) : taken["taken"].AsFloat(),
                                     .Net = sold["net"].AsFloat(),
                                     .Carried = taken.IsEmpty() ? Extended(0) : taken["carried"].AsFloat(),
-                                    .CarriedKnown = taken.IsEmpty() || taken["elsewhere"].AsInteger() == 0};
+                                    .CarriedKnown = taken.IsEmpty() || taken["elsewhere"].AsInteger() == 0,
+                                    .Elsewhere = sold["cur"].AsInteger() != FCur_Id};
             if (sold["low"].AsFloat() == sold["high"].AsFloat())
                 returned->Rate = sold["low"].AsFloat();
         }
         found = FReturnedLines.emplace(key, returned).first;
     }
-    if (!found->second)
+    // A sale changed into another currency since, or repriced so that no line of it stands at this line's price, holds
+    // its lines at figures that are not this return's: a line neither stands beside them nor takes a part of their
+    // VAT. One stored that keeps its quantity and its price keeps what it was stored with; any other carries the VAT
+    // of its own net.
+    if (!found->second || found->second->Elsewhere) {
+        if (const std::optional<Extended> kept = StoredVatOfReturnedLine(line, true))
+            return *kept;
         return vat;
+    }
     const ReturnedLine& sale = *found->second;
     if (saleRate && sale.Rate)
         *saleRate = *sale.Rate;
@@ -712,18 +795,23 @@ bool TBC_bill::FollowsSalesAsStored() const
            KeepsReturnAsStored();
 }
 
-// What a stored line of a return was stored with, where it keeps its quantity and its price.
-std::optional<Extended> TBC_bill::StoredVatOfReturnedLine(const TDc_bill_detail& line) const
+// What a stored line of a return was stored with, where it keeps its quantity and its price. A line just loaded still
+// names the sale's line that it came from: it keeps that line's VAT only while its own discount and addition stand as
+// that line's too.
+std::optional<Extended> TBC_bill::StoredVatOfReturnedLine(const TDc_bill_detail& line, bool ownAsStored) const
 {
+    const Extended discount2 = Options().EnableBillDbDiscount ? line.MatDiscount2() : 0;
     if (line.Bill_Detail_ID == 0)
         return std::nullopt;
     const bool fixed = !line.Mat_VatUsePercent;
     auto stored = FStoredReturnedLines.find(line.Bill_Detail_ID);
     if (stored == FStoredReturnedLines.end()) {
         const TQuery row = Connection().Query(
-            Sql("select d.Amount, d.Price, d.bd_vatval, d.bd_backdisc is not null and b.bill_vatstat = {} as known "
+            Sql("select d.Amount, d.Price, d.bd_vatval, d.bd_backdisc is not null and b.bill_vatstat = {} as known, "
+                "d.MatDiscount + {} - d.MatAdd as own, d.Bill_ID = {} as here "
                 "from {} d join {} b on b.Bill_ID = d.Bill_ID where d.Bill_Detail_ID = {} and {}",
-                Fbill_vatstat, GetBillDetTb(), GetBillTb(), line.Bill_Detail_ID,
+                Fbill_vatstat, Sql::Trusted(Options().EnableBillDbDiscount ? "d.MatDiscount2" : "0"), bill_id,
+                GetBillDetTb(), GetBillTb(), line.Bill_Detail_ID,
                 Sql(R"(d.Process_Material_ID = {} and d.Unit_ID = {} {})", line.Material_ID, line.Unit_ID(),
                     SqlIf(!fixed, Sql("and abs(d.bd_vatper - {}) < 0.0000005", line.bd_vatper())))));
         std::optional<StoredReturnedLine> kept;
@@ -731,12 +819,16 @@ std::optional<Extended> TBC_bill::StoredVatOfReturnedLine(const TDc_bill_detail&
             kept = StoredReturnedLine{.Amount = row["Amount"].AsFloat(),
                                       .Price = row["Price"].AsFloat(),
                                       .Vat = row["bd_vatval"].AsFloat(),
-                                      .Known = row["known"].AsInteger() != 0};
+                                      .Own = row["own"].AsFloat(),
+                                      .Known = row["known"].AsInteger() != 0,
+                                      .Here = row["here"].AsInteger() != 0};
         stored = FStoredReturnedLines.emplace(line.Bill_Detail_ID, kept).first;
     }
     constexpr Extended leeway = 1e-9L;
     if (stored->second && std::abs(stored->second->Amount - line.Amount()) < leeway &&
         std::abs(stored->second->Price - line.Price()) < 0.0000005L &&
+        ((!ownAsStored && stored->second->Here) ||
+         std::abs(stored->second->Own - (line.MatDiscount() + discount2 - line.MatAdd())) < 0.0000005L) &&
         (stored->second->Vat != 0 || (stored->second->Known && !bill_type->btype_usettc)))
         return stored->second->Vat;
     return std::nullopt;

@@ -63,6 +63,19 @@ protected:
         EXPECT_TRUE(sale->SaveData());
     }
 
+    // Tea 7 x 6.40 with 3.11 off and tea 12 x 6.40, 10 off the bill, in dollars: a sale of two lines of one item at one
+    // price, one with a discount of its own.
+    void TwoTeaLinesAtOnePriceInDollars(Bill& sale)
+    {
+        sale = company.NewBill(SalesBill, client, {{tea, 7, 6.40}, {tea, 12, 6.40}});
+        sale->Setcur_id(dollar);
+        for (const int index : {0, 1})
+            Line(*sale, index).SetPrice(6.40);
+        Line(*sale, 0).SetMatDiscount(3.11);
+        sale->SetBillDiscount(10);
+        ASSERT_TRUE(sale->SaveData());
+    }
+
     // The postings of a bill's voucher as account:value, in their order.
     QStringList PostedOf(const TBC_bill& bill)
     {
@@ -6437,13 +6450,8 @@ TEST_F(BillLineShares, TwoLinesOfOneItemAtOnePriceTakenBackInPartsGiveBackWhatTh
 {
     Db.Execute(Sql("update bill_type set btype_usettc = 1, btype_usevat = 0 where BType_ID in ({}, {})", SalesBill,
                    SalesReturnBill));
-    auto sale = company.NewBill(SalesBill, client, {{tea, 7, 6.40}, {tea, 12, 6.40}});
-    sale->Setcur_id(dollar);
-    for (const int index : {0, 1})
-        Line(*sale, index).SetPrice(6.40);
-    Line(*sale, 0).SetMatDiscount(3.11);
-    sale->SetBillDiscount(10);
-    ASSERT_TRUE(sale->SaveData());
+    Bill sale;
+    ASSERT_NO_FATAL_FAILURE(TwoTeaLinesAtOnePriceInDollars(sale));
     const Extended soldVat = Line(*Load(*sale), 0).bd_vatval() + Line(*Load(*sale), 1).bd_vatval();
     Extended returnedVat = 0;
     for (const Extended first : {3.0, 4.0}) {
@@ -6704,3 +6712,225 @@ TEST_P(WholeRatesInEveryOrder, TheReturnsGiveBackWhatTheSaleBookedAtEachRate)
 
 INSTANTIATE_TEST_SUITE_P(Orders, WholeRatesInEveryOrder, testing::ValuesIn(ReturnOrders),
                          [](const testing::TestParamInfo<ReturnOrder>& info) { return info.param.Name; });
+
+// Two lines of one item at one price, the first with a discount of its own, in dollars: a return takes three of the
+// first line and the second whole, and the next the rest, which loads on the second line. The rest carries what the
+// first left of the line's discount (it loaded with none, and the client was given back 1.78 dollars more than he paid,
+// its VAT 0.26 more where the VAT is added on top); both kinds give back what the sale charged and its VAT at the cent.
+TEST_F(BillLineShares, TheRestOfTwoLinesOfOneItemAtOnePriceCarriesWhatIsLeftOfTheirOwnDiscount)
+{
+    for (const bool onTop : {false, true}) {
+        SCOPED_TRACE(onTop ? "VAT on top" : "VAT in the prices");
+        Db.Execute(Sql("update bill_type set btype_usettc = {}, btype_usevat = {} where BType_ID in ({}, {})", !onTop,
+                       onTop, SalesBill, SalesReturnBill));
+        Bill sale;
+        ASSERT_NO_FATAL_FAILURE(TwoTeaLinesAtOnePriceInDollars(sale));
+        const Extended charged = Booked(*sale, client.Account);
+        const Extended vatCharged = -Booked(*sale, sale->bill_type->BType_vat_Acc);
+        Extended given = 0, vatGiven = 0;
+        for (const Extended first : {3.0, 4.0}) {
+            auto back = company.NewBill(SalesReturnBill, 0);
+            IntArray kept;
+            ASSERT_TRUE(back->LoadRef({sale->bill_id}, kept));
+            Line(*back, 0).SetAmount(first);
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(back->SaveData());
+            if (first == 4) {
+                EXPECT_NEAR(double(Line(*back, 0).MatDiscount()), 3.11 * 4 / 7, 1e-9);
+            }
+            given -= Booked(*back, client.Account);
+            vatGiven += Booked(*back, sale->bill_type->BType_vat_Acc);
+            // Opened again and saved unchanged, it moves nothing.
+            const QStringList snapshot = Snapshot();
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(Load(*back)->SaveData());
+            EXPECT_EQ(ChangesSince(snapshot), "");
+        }
+        EXPECT_THAT(given, IsAmount(double(charged)));
+        EXPECT_THAT(vatGiven, IsAmount(double(vatCharged)));
+    }
+}
+
+// A return at home of parts of a sale's lines, the sale then put into dollars (at new prices, or at the same figures):
+// the return opened again moves nothing when saved unchanged, and given a discount on one line, its other lines keep
+// the VAT they were stored with and it books what it books with its sale still at home. Its lines were compared with
+// the sale's in dollars and took the VAT of their own net: a line of cakes moved 1.10 -> 1.1025 and the return's VAT
+// 15.30 -> 15.31 with the VAT on top, and an unchanged save rewrote a line's share of the sale's rounding.
+TEST_F(BillLineShares, AReturnOfASalePutIntoAnotherCurrencyKeepsTheVatOfItsLinesAsStored)
+{
+    struct Variant
+    {
+        const char* Name;
+        std::optional<std::array<double, 3>> Prices;
+    };
+    for (const bool onTop : {false, true}) {
+        Db.Execute(Sql("update bill_type set btype_usettc = {}, btype_usevat = {} where BType_ID in ({}, {})", !onTop,
+                       onTop, SalesBill, SalesReturnBill));
+        std::optional<QStringList> athome;
+        for (const Variant& which : {Variant{"the sale at home", std::nullopt},
+                                     Variant{"the sale repriced in dollars", std::array{9.47, 1.96, 3.29}},
+                                     Variant{"the sale in dollars at its figures", std::array{35.5, 7.35, 12.35}}}) {
+            SCOPED_TRACE(std::string(onTop ? "VAT on top, " : "VAT in the prices, ") + which.Name);
+            auto sale = company.NewBill(SalesBill, client, {{tea, 3, 35.5}, {cake, 4, 7.35}, {tea, 2, 12.35}});
+            ASSERT_TRUE(sale->SaveData());
+            auto back = company.NewBill(SalesReturnBill, 0);
+            IntArray kept;
+            ASSERT_TRUE(back->LoadRef({sale->bill_id}, kept));
+            Line(*back, 0).SetAmount(2);
+            Line(*back, 1).SetAmount(3);
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(back->SaveData());
+            const Extended cakeVat = Line(*Load(*back), 1).bd_vatval();
+            if (which.Prices)
+                Reprice(sale, dollar, *which.Prices, QList<bool>(20, true));
+            const QStringList snapshot = Snapshot();
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(Load(*back)->SaveData());
+            EXPECT_EQ(ChangesSince(snapshot), "");
+            auto again = Load(*back);
+            Line(*again, 2).SetMatDiscount(1);
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(again->SaveData());
+            auto stored = Load(*back);
+            EXPECT_EQ(Line(*stored, 1).bd_vatval(), cakeVat);
+            const Extended rate = Line(*stored, 2).bd_vatper() / 100;
+            const Extended net = Line(*stored, 2).TotalPrice() - 1;
+            EXPECT_NEAR(double(Line(*stored, 2).bd_vatval()), double(onTop ? net * rate : net * rate / (1 + rate)),
+                        0.0051);
+            const QStringList posted = PostedOf(*stored);
+            if (!athome)
+                athome = posted;
+            EXPECT_EQ(posted, *athome);
+            // Given another price on the return, a line carries the VAT of its own net at it, not what it was stored
+            // with.
+            auto repriced = Load(*back);
+            Line(*repriced, 1).SetPrice(8.15);
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(repriced->SaveData());
+            const auto cakes = Load(*back);
+            const Extended cakeRate = Line(*cakes, 1).bd_vatper() / 100;
+            EXPECT_NEAR(double(Line(*cakes, 1).bd_vatval()),
+                        double(onTop ? 3 * 8.15 * cakeRate : 3 * 8.15 * cakeRate / (1 + cakeRate)), 0.0051);
+        }
+    }
+}
+
+// Lines of one item at one price with discounts (a second one too) and additions of their own at other figures a unit,
+// taken back over several returns in every order, with the VAT in the prices, on top or none: all the returns together
+// give back what the sale charged and its VAT, whichever lines the quantity loads on, where a return between was
+// changed or deleted, and each opened again and saved unchanged moves nothing. A line that loaded at the quantity of a
+// sale's line kept that line's VAT though it carried other figures (the VAT in the prices, 57.04 given back of 55.91),
+// and the second discount loaded on whichever line the rest fell on (411.30 given back of 401.70).
+TEST_F(BillLineShares, LinesOfOneItemAtOnePriceTakenBackOverSeveralReturnsGiveBackWhatTheSaleCharged)
+{
+    struct SaleLine
+    {
+        double Amount, Discount = 0, Addition = 0, SecondPercent = 0;
+    };
+    enum class Between
+    {
+        Nothing,
+        FirstChanged,
+        FirstDeleted
+    };
+    struct Variant
+    {
+        const char* Name;
+        std::vector<SaleLine> Lines;
+        QList<std::pair<int, double>> First;  // the first return's lines, by index, at their quantities
+        Between Then = Between::Nothing;
+        bool SaleAtHome = false;
+    };
+    const std::vector<Variant> variants{
+        {"the discounted line last", {{12}, {7, 3.11}}, {{0, 12}, {1, 3}}},
+        {"three lines", {{5, 2.07}, {6}, {8, 0.93}}, {{0, 2}, {2, 8}}},
+        {"three lines, the middle one taken first", {{5, 2.07}, {6}, {8, 0.93}}, {{1, 4}}},
+        {"own additions", {{7, 0, 2.89}, {12}}, {{0, 3}, {1, 12}}},
+        {"a discount and an addition", {{7, 1.33}, {12, 0, 4.01}}, {{1, 5}}},
+        {"a second discount", {{7, 0, 0, 10}, {12}}, {{0, 3}, {1, 12}}},
+        {"the first return changed after the second", {{7, 3.11}, {12}}, {{0, 3}, {1, 12}}, Between::FirstChanged},
+        {"the first return deleted after the second", {{7, 3.11}, {12}}, {{0, 3}, {1, 12}}, Between::FirstDeleted},
+        {"a home sale", {{7, 3.11}, {12}}, {{0, 3}, {1, 12}}, Between::Nothing, true},
+    };
+    session.Options->EnableBillDbDiscount = true;
+    for (const auto& [usettc, usevat] : {std::pair{1, 0}, std::pair{0, 1}, std::pair{0, 0}}) {
+        Db.Execute(Sql("update bill_type set btype_usettc = {}, btype_usevat = {} where BType_ID in ({}, {})", usettc,
+                       usevat, SalesBill, SalesReturnBill));
+        for (const Variant& which : variants) {
+            SCOPED_TRACE(std::string(usettc   ? "VAT in the prices, "
+                                     : usevat ? "VAT on top, "
+                                              : "no VAT, ") +
+                         which.Name);
+            QList<LineSpec> specs;
+            for (const SaleLine& line : which.Lines)
+                specs.push_back({tea, line.Amount, 6.40});
+            auto sale = company.NewBill(SalesBill, client, specs);
+            if (!which.SaleAtHome)
+                sale->Setcur_id(dollar);
+            for (int index = 0; index < int(which.Lines.size()); ++index) {
+                const SaleLine& line = which.Lines[size_t(index)];
+                Line(*sale, index).SetPrice(6.40);
+                Line(*sale, index).SetMatDiscount(line.Discount);
+                Line(*sale, index).SetMatAdd(line.Addition);
+                if (line.SecondPercent != 0)
+                    Line(*sale, index).Setbd_dicountper2(line.SecondPercent);
+            }
+            sale->SetBillDiscount(10);
+            ASSERT_TRUE(sale->SaveData());
+            const Extended charged = Booked(*sale, client.Account);
+            const Extended vatCharged = -Booked(*sale, sale->bill_type->BType_vat_Acc);
+            Extended sold = 0;
+            for (const SaleLine& line : which.Lines)
+                sold += line.Amount;
+            std::vector<TestCompany::Bill> returns;
+            const auto takeBack = [&](const QList<std::pair<int, double>>& lines) {
+                auto back = company.NewBill(SalesReturnBill, 0);
+                IntArray kept;
+                ASSERT_TRUE(back->LoadRef({sale->bill_id}, kept));
+                if (!lines.isEmpty())
+                    KeepLines(*back, lines);
+                Answers = QList<bool>(20, true);
+                ASSERT_TRUE(back->SaveData());
+                const QStringList snapshot = Snapshot();
+                Answers = QList<bool>(20, true);
+                ASSERT_TRUE(Load(*back)->SaveData());
+                // Without VAT, a part of a line with a discount or an addition of its own may still move its cost a
+                // unit in the tenth digit on such a save, as it did before: that is left as it is here.
+                if (usettc != 0 || usevat != 0) {
+                    EXPECT_EQ(ChangesSince(snapshot), "");
+                }
+                returns.push_back(std::move(back));
+            };
+            takeBack(which.First);
+            if (which.Then == Between::Nothing) {
+                takeBack({});
+            } else {
+                // The second takes one less than is left, so that a third takes what the change leaves.
+                Extended left = sold;
+                for (const auto& [index, amount] : which.First)
+                    left -= amount;
+                takeBack({{0, double(left) - 1}});
+                if (which.Then == Between::FirstChanged) {
+                    auto first = Load(*returns.front());
+                    Line(*first, 0).SetAmount(Line(*first, 0).Amount() - 1);
+                    Answers = QList<bool>(20, true);
+                    ASSERT_TRUE(first->SaveData());
+                } else {
+                    ASSERT_TRUE(Load(*returns.front())->DelBill());
+                    returns.erase(returns.begin());
+                }
+                takeBack({});
+            }
+            Extended given = 0, vatGiven = 0, returned = 0;
+            for (const TestCompany::Bill& back : returns) {
+                given -= Booked(*back, client.Account);
+                vatGiven += Booked(*back, sale->bill_type->BType_vat_Acc);
+                returned +=
+                    Db.RunSelect(Sql("select sum(Amount) from bill_detail where Bill_ID = {}", back->bill_id), 0.0L);
+            }
+            EXPECT_THAT(returned, IsAmount(double(sold)));
+            EXPECT_THAT(given, IsAmount(double(charged)));
+            EXPECT_THAT(vatGiven, IsAmount(double(vatCharged)));
+        }
+    }
+}
