@@ -979,15 +979,13 @@ TEST_P(ReturnOfSeveralSales, EachLineCarriesItsOwnSalesDiscountAndAddition)
                 const auto [discount, addition] = wanted.Kept[line];
                 EXPECT_AMOUNT(row["bd_backdisc"].AsFloat(), double(discount)) << "line " << line;
                 EXPECT_AMOUNT(row["bd_backadd"].AsFloat(), double(addition)) << "line " << line;
-                if (which.Vat != NoVat) {
-                    EXPECT_AMOUNT(row["booked"].AsFloat(), double(row["price"].AsFloat() - discount + addition))
-                        << "line " << line;
-                }
+                EXPECT_AMOUNT(row["booked"].AsFloat(), double(row["price"].AsFloat() - discount + addition))
+                    << "line " << line;
             }
         }
         EXPECT_AMOUNT(discounts, double(wanted.OfNoSale.isEmpty() ? wanted.Discount : keptDiscounts));
         EXPECT_AMOUNT(additions, double(wanted.OfNoSale.isEmpty() ? wanted.Addition : keptAdditions));
-        if (which.Vat != NoVat && !wanted.OfNoSale.isEmpty()) {
+        if (!wanted.OfNoSale.isEmpty()) {
             EXPECT_AMOUNT(ofNoSale, double(pricesOfNoSale - (wanted.Discount - keptDiscounts) +
                                            (wanted.Addition - keptAdditions)));
         }
@@ -996,8 +994,8 @@ TEST_P(ReturnOfSeveralSales, EachLineCarriesItsOwnSalesDiscountAndAddition)
         EXPECT_AMOUNT(stored->BillAdd(), double(wanted.Addition));
         // Beside lines of no sale, opened again and saved unchanged, it moves nothing; so where a line of no sale is
         // at a sale's rate on a type with VAT on top (before, its VAT became that of its price shared at the rate: the
-        // return's 9.96 moved to 9.99).
-        if (!wanted.OfNoSale.isEmpty()) {
+        // return's 9.96 moved to 9.99). So where each line of several sales keeps its own sale's share.
+        if (!wanted.OfNoSale.isEmpty() || !wanted.Kept.isEmpty()) {
             const QStringList snapshot = Snapshot();
             Answers = QList<bool>(20, true);
             ASSERT_TRUE(stored->SaveData({.CheckDataVaildation = false}));
@@ -1018,7 +1016,9 @@ INSTANTIATE_TEST_SUITE_P(
         OriginsCase{"OneLineOfOneSale", {0}, {{{{0, 0}}, 3.33, 1.67}}, false},
         OriginsCase{"AllOfTwoSales", {0, 1}, {{{{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}}, 16.37, 5}}, true},
         // The first sale's tea, 3.33 and 1.67, and the second's oil, 20 % of 7.15, 1.43.
-        OriginsCase{"ALineOfEachSale", {0, 1}, {{{{0, 0}, {1, 1}}, 4.76, 1.67}}, false},
+        // Without VAT too, each line books its price less its own sale's share: the tea 33.84, the oil 5.72 (before,
+        // the return's 3.09 was spread over both by their prices: the tea 32.93, the oil 6.63).
+        OriginsCase{"ALineOfEachSale", {0, 1}, {{{{0, 0}, {1, 1}}, 4.76, 1.67, {}, {{3.33, 1.67}, {1.43, 0}}}}, false},
         // Beside a line of cake at 35.50 and 5 % that names no sale, the return books on it the sales' percents
         // together, 4.20 off and 1.28 added, and the lines of each sale book their own sale's share as above: the tea
         // 33.84, the oil 5.72 (before, what the return books beside the sales' shares was spread over all the lines
@@ -1046,10 +1046,11 @@ INSTANTIATE_TEST_SUITE_P(
                     false,
                     VatOnTop},
         // Then the rest: of the first 10 and 5 less what its tea took, of the second 6.37 less 1.43.
-        OriginsCase{"ALineOfEachThenTheRest",
-                    {0, 1},
-                    {{{{0, 0}, {1, 1}}, 4.76, 1.67}, {{{0, 1}, {0, 2}, {1, 0}}, 11.61, 3.33}},
-                    true},
+        OriginsCase{
+            "ALineOfEachThenTheRest",
+            {0, 1},
+            {{{{0, 0}, {1, 1}}, 4.76, 1.67, {}, {{3.33, 1.67}, {1.43, 0}}}, {{{0, 1}, {0, 2}, {1, 0}}, 11.61, 3.33}},
+            true},
         // Where the prices include the VAT, each sale's discount and addition carry back the VAT that they carried on
         // that sale's lines: the tea at 15 %, the oil and the rice at none.
         OriginsCase{"AllOfTwoSalesVatIncluded",
@@ -1057,11 +1058,12 @@ INSTANTIATE_TEST_SUITE_P(
                     {{{{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}}, 16.37, 5}},
                     true,
                     VatIncluded},
-        OriginsCase{"ALineOfEachThenTheRestVatIncluded",
-                    {0, 1},
-                    {{{{0, 0}, {1, 1}}, 4.76, 1.67}, {{{0, 1}, {0, 2}, {1, 0}}, 11.61, 3.33}},
-                    true,
-                    VatIncluded},
+        OriginsCase{
+            "ALineOfEachThenTheRestVatIncluded",
+            {0, 1},
+            {{{{0, 0}, {1, 1}}, 4.76, 1.67, {}, {{3.33, 1.67}, {1.43, 0}}}, {{{0, 1}, {0, 2}, {1, 0}}, 11.61, 3.33}},
+            true,
+            VatIncluded},
         // Given back to the supplier, a purchase's lines carry its discount and addition as a sale's do.
         OriginsCase{"OneLineOfOnePurchaseThenTheRest",
                     {0},
@@ -1069,33 +1071,36 @@ INSTANTIATE_TEST_SUITE_P(
                     true,
                     NoVat,
                     true},
-        OriginsCase{"ALineOfEachPurchaseThenTheRest",
-                    {0, 1},
-                    {{{{0, 0}, {1, 1}}, 4.76, 1.67}, {{{0, 1}, {0, 2}, {1, 0}}, 11.61, 3.33}},
-                    true,
-                    NoVat,
-                    true},
+        OriginsCase{
+            "ALineOfEachPurchaseThenTheRest",
+            {0, 1},
+            {{{{0, 0}, {1, 1}}, 4.76, 1.67, {}, {{3.33, 1.67}, {1.43, 0}}}, {{{0, 1}, {0, 2}, {1, 0}}, 11.61, 3.33}},
+            true,
+            NoVat,
+            true},
         // Where the VAT is added on top, each line takes its own sale's share, and the VAT of what comes back at a rate
         // is what its sale booked there on all that came back of it less what the returns before took.
         OriginsCase{
             "AllOfTwoSalesVatOnTop", {0, 1}, {{{{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}}, 16.37, 5}}, true, VatOnTop},
-        OriginsCase{"ALineOfEachThenTheRestVatOnTop",
-                    {0, 1},
-                    {{{{0, 0}, {1, 1}}, 4.76, 1.67}, {{{0, 1}, {0, 2}, {1, 0}}, 11.61, 3.33}},
-                    true,
-                    VatOnTop},
+        OriginsCase{
+            "ALineOfEachThenTheRestVatOnTop",
+            {0, 1},
+            {{{{0, 0}, {1, 1}}, 4.76, 1.67, {}, {{3.33, 1.67}, {1.43, 0}}}, {{{0, 1}, {0, 2}, {1, 0}}, 11.61, 3.33}},
+            true,
+            VatOnTop},
         OriginsCase{"OneLineOfOnePurchaseThenTheRestVatOnTop",
                     {0},
                     {{{{0, 0}}, 3.33, 1.67}, {{{0, 1}, {0, 2}}, 6.67, 3.33}},
                     true,
                     VatOnTop,
                     true},
-        OriginsCase{"ALineOfEachPurchaseThenTheRestVatOnTop",
-                    {0, 1},
-                    {{{{0, 0}, {1, 1}}, 4.76, 1.67}, {{{0, 1}, {0, 2}, {1, 0}}, 11.61, 3.33}},
-                    true,
-                    VatOnTop,
-                    true},
+        OriginsCase{
+            "ALineOfEachPurchaseThenTheRestVatOnTop",
+            {0, 1},
+            {{{{0, 0}, {1, 1}}, 4.76, 1.67, {}, {{3.33, 1.67}, {1.43, 0}}}, {{{0, 1}, {0, 2}, {1, 0}}, 11.61, 3.33}},
+            true,
+            VatOnTop,
+            true},
         // What a line of no sale beside them keeps, 4.20 off and 1.28 added, is that return's own, not given back of
         // the sales: the rest still takes 11.61 and 3.33 (not 7.41 and 2.05).
         OriginsCase{"ALineOfEachBesideALineOfNoSaleThenTheRest",
@@ -1114,7 +1119,30 @@ INSTANTIATE_TEST_SUITE_P(
                     {{{{0, 0}, {1, 1}}, 8.96, 2.95, {35.5}, {{3.33, 1.67}, {1.43, 0}}},
                      {{{0, 1}, {0, 2}, {1, 0}}, 11.61, 3.33}},
                     false,
-                    VatOnTop}),
+                    VatOnTop},
+        // So of one sale: the tea keeps its 3.33 and 1.67 and the cake the rest of the 6.67 and 3.33 that the sale's
+        // percents give on both (before, the tea kept it all, and the rest of the sale took 3.33 and 1.67 where 6.67
+        // and 3.33 are left).
+        OriginsCase{"OneLineOfOneSaleBesideALineOfNoSaleThenTheRest",
+                    {0},
+                    {{{{0, 0}}, 6.67, 3.33, {35.5}, {{3.33, 1.67}}}, {{{0, 1}, {0, 2}}, 6.67, 3.33}},
+                    false},
+        OriginsCase{"OneLineOfOneSaleBesideALineOfNoSaleThenTheRestVatIncluded",
+                    {0},
+                    {{{{0, 0}}, 6.67, 3.33, {35.5}, {{3.33, 1.67}}}, {{{0, 1}, {0, 2}}, 6.67, 3.33}},
+                    false,
+                    VatIncluded},
+        OriginsCase{"OneLineOfOneSaleBesideALineOfNoSaleThenTheRestVatOnTop",
+                    {0},
+                    {{{{0, 0}}, 6.67, 3.33, {35.5}, {{3.33, 1.67}}}, {{{0, 1}, {0, 2}}, 6.67, 3.33}},
+                    false,
+                    VatOnTop},
+        OriginsCase{"OneLineOfOnePurchaseBesideALineOfNoSaleThenTheRest",
+                    {0},
+                    {{{{0, 0}}, 6.67, 3.33, {35.5}, {{3.33, 1.67}}}, {{{0, 1}, {0, 2}}, 6.67, 3.33}},
+                    false,
+                    NoVat,
+                    true}),
     [](const testing::TestParamInfo<OriginsCase>& info) { return info.param.Name; });
 
 // A return of lines of two sales, opened again and saved unchanged, keeps what it carries, and the return of the rest
