@@ -858,6 +858,8 @@ private:
     // The only origin of a return, where its lines name it beside lines that name no sale: those are then none of its.
     const OriginRates* OnlyOriginBesideLinesOfNoSale() const;
     static bool IsOfOrigin(const OriginRates& origin, const TDc_bill_detail& line, bool beside);
+    Extended LeftOfOnlyOrigin(const OriginRates& origin, bool discount,
+                              const std::map<QString, Extended>& lastRateOf) const;
     const OriginRates* SoleOriginBesideGone() const;
     bool OthersCarryWhatTheirLinesTook(const Adjustment& which, Extended carried, const OriginPart* of = nullptr) const;
     // Whether this return being made, beside all the other returns of the sale, takes just what is left of its lines,

@@ -558,6 +558,20 @@ void TBC_bill::ShareReturnOverOrigins()
             shared += FReturnedShares.back().Deduction;
         }
     }
+    // Beside lines of no sale, the only sale's lines keep what its percent gives on them, as they do alone: what its
+    // shares at the rates round to beside that is its own, on its last part here; the lines of no sale the rest.
+    if (const OriginRates* only = OnlyOriginBesideLinesOfNoSale(); only && !FReturnedShares.empty()) {
+        const std::map<QString, Extended> lastRateOf{{only->Sale, FReturnedShares.back().Rate}};
+        const auto kept = FRateSharesOfOrigins.find({only->Sale, FReturnedShares.back().Rate});
+        const Extended discountLeft = discount ? LeftOfOnlyOrigin(*only, true, lastRateOf) : Extended(0);
+        const Extended additionLeft = addition ? LeftOfOnlyOrigin(*only, false, lastRateOf) : Extended(0);
+        if (kept != FRateSharesOfOrigins.end() && FReturnedShares.back().Uuid == only->Sale) {
+            kept->second.Discount = RoundExt(kept->second.Discount + discountLeft);
+            kept->second.Addition = RoundExt(kept->second.Addition + additionLeft);
+            FReturnedShares.back().Deduction = RoundExt(FReturnedShares.back().Deduction + discountLeft - additionLeft);
+            shared += discountLeft - additionLeft;
+        }
+    }
     // Of a sale deleted under the return, its lines carry what they kept of its discount and addition and the VAT
     // that they booked, as they stored it; changed since, what they keep of its percents and the VAT of their net.
     // Where the other sales carry nothing at their rates, neither does it.
@@ -1129,6 +1143,15 @@ void TBC_bill::SplitAdjustmentVat()
             }
         else if (!follows)
             rest = RoundExt(rest - KeepStandingShares(*which, *parts));
+        // Beside lines of no sale, the only sale's lines keep what its percent gives on them, as they do alone: what
+        // its shares at the rates round to beside that is its own, on its last part here.
+        if (follows && beside && rest != 0)
+            if (const Extended left = LeftOfOnlyOrigin(*beside, which->IsDiscount, lastRateOf); left != 0) {
+                Extended kept = left;
+                KeepRestOnLastPart(*beside, which->IsDiscount, lastRateOf, kept,
+                                   [&, byRate = parts](const RateVat& part) { add(*byRate, part, &beside->Sale); });
+                rest = RoundExt(rest - left);
+            }
         // Lines that name none of the sales take their own part at their own rates, not the sales' lines at theirs.
         if (const Extended own = !follows || FOriginRates.empty() ? Extended(0)
                                  : beside                         ? rest
@@ -1174,6 +1197,42 @@ void TBC_bill::KeepRestOnLastPart(const OriginRates& origin, bool discount,
     vat = RoundExt(vat + restVat);
     post({at, restVat, rest});
     rest = 0;
+}
+
+// Of the only sale of a return beside lines of no sale: what its percent gives on its lines here beside the other
+// returns, less what its shares at the rates gave them. Only the rounding of those shares, within the cent of each:
+// further off, the sale was changed since the others took their part, and its shares stand.
+Extended TBC_bill::LeftOfOnlyOrigin(const OriginRates& origin, bool discount,
+                                    const std::map<QString, Extended>& lastRateOf) const
+{
+    if (!lastRateOf.contains(origin.Sale) || origin.Gross == 0)
+        return 0;
+    const Extended whole = discount ? origin.Discount : origin.Addition;
+    const Extended cent = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits());
+    const auto upTo = [&](Extended taken) {
+        if (taken <= 0)
+            return Extended(0);
+        return taken >= origin.Gross - cent / 2 ? whole : Round(whole * taken / origin.Gross);
+    };
+    const bool others = origin.CarriedKnown && origin.SharesKnown;
+    Extended took = 0, before = 0, carried = 0, given = 0;
+    size_t parts = 0;
+    for (const auto& [rate, price] : PricesOfOrigin(origin))
+        if (price != 0) {
+            took += price;
+            ++parts;
+            if (const auto kept = FRateSharesOfOrigins.find({origin.Sale, rate}); kept != FRateSharesOfOrigins.end())
+                given += discount ? kept->second.Discount : kept->second.Addition;
+        }
+    for (const auto& [rate, taken] : others ? origin.TakenByOthers : origin.Taken)
+        before += taken;
+    if (others)
+        for (const auto& [rate, shares] : origin.SharesCarried)
+            carried += discount ? shares.Discount : shares.Addition;
+    else
+        carried = upTo(before);
+    const Extended left = RoundExt(upTo(before + took) - carried - given);
+    return std::abs(left) < cent * Extended(parts) + cent / 2 ? left : Extended(0);
 }
 
 // The part at a rate of a return's one sale: where the sale had no priced line at that rate, one is opened, so that the

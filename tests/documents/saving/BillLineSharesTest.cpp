@@ -6488,3 +6488,114 @@ TEST_F(BillLineShares, TwoLinesOfOneItemAtOnePriceTakenBackInPartsGiveBackWhatTh
     }
     EXPECT_THAT(returnedVat, IsAmount(double(soldVat)));
 }
+
+namespace {
+
+// A return of lines of the first sale beside lines of cake that name no sale, put before, between or after them.
+struct BesideNoSaleCase
+{
+    const char* Name;
+    QList<int> Lines;        // of the first sale, returned first; the second return takes back the rest
+    QList<double> OfNoSale;  // the prices of the lines of cake
+    int At;                  // where the lines of cake stand among the lines (-1: last)
+    VatKind Vat = NoVat;
+    bool Bought = false;
+};
+
+void PrintTo(const BesideNoSaleCase& which, std::ostream* out)
+{
+    *out << which.Name;
+}
+
+class ReturnOfOneSaleBesideLinesOfNoSale : public BillLineShares, public testing::WithParamInterface<BesideNoSaleCase>
+{
+};
+
+}  // namespace
+
+// Wherever the lines of no sale stand, how many they are and whatever their prices, the lines of the sale keep their
+// own share of its 10 off and 5 added (3.33 and 1.67 a line of 35.50), the lines of no sale book what the return books
+// beside it, and the return of the rest of the sale then takes what is left of the sale's 10 and 5.
+TEST_P(ReturnOfOneSaleBesideLinesOfNoSale, TheSalesLinesKeepTheirOwnShareAndTheRestTakesWhatIsLeft)
+{
+    const BesideNoSaleCase& which = GetParam();
+    const Trade trade = TradeOf(which.Bought);
+    UseVat(Db, which.Vat, trade.Origin, trade.Return);
+    TestCompany::Bill first, second;
+    ASSERT_NO_FATAL_FAILURE(SaveTheTwoSales(trade.Origin, trade.Party, first, second));
+    const std::array<TDc_bill_detail*, 3> ofSale{&Line(*first, 0), &Line(*first, 1), &Line(*first, 2)};
+    Extended keptDiscount = 0, keptAddition = 0;
+    for (const bool rest : {false, true}) {
+        SCOPED_TRACE(rest ? "the rest" : "the first return");
+        auto back = company.NewBill(trade.Return, 0);
+        IntArray kept;
+        ASSERT_TRUE(back->LoadRef({first->bill_id}, kept));
+        int taken = 0;
+        for (TDc_bill_detail* line : back->bill_detailsList->Items()) {
+            const auto index = std::ranges::find(ofSale, line->Material_ID, &TDc_bill_detail::Material_ID);
+            if (which.Lines.contains(int(index - ofSale.begin())) == rest)
+                back->bill_detailsList->Delete(line, true);
+            else
+                ++taken;
+        }
+        ASSERT_EQ(back->bill_detailsList->Count(), taken);
+        if (!rest) {
+            for (const double price : which.OfNoSale)
+                company.AddLine(*back, {.Material = cake, .Quantity = 1, .Price = price});
+            const int count = back->bill_detailsList->Count();
+            for (int moved = 0; which.At >= 0 && moved < which.OfNoSale.size(); ++moved)
+                for (int index = count - which.OfNoSale.size() + moved; index > which.At + moved; --index)
+                    back->bill_detailsList->ExchangeItmesIndex(index, index - 1);
+        }
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(back->SaveData({.CheckDataVaildation = rest}));
+        const Extended discount = rest ? 10 - keptDiscount : std::round(1000 * Extended(taken) / 3) / 100;
+        const Extended addition = rest ? 5 - keptAddition : std::round(500 * Extended(taken) / 3) / 100;
+        Extended discounts = 0, additions = 0, ofSaleBooked = 0, ofSalePrices = 0, ofNoSaleBooked = 0,
+                 ofNoSalePrices = 0;
+        for (const Row& row : Db.Query(Sql(R"(select bd_Ref_uuid, bd_backdisc, bd_backadd, Price * Amount as price,
+                                                     bd_booknet + if({}, bd_bookvat, 0) as booked
+                                              from bill_detail where Bill_ID = {})",
+                                           int(which.Vat == VatIncluded), back->bill_id))) {
+            const bool named = !row["bd_Ref_uuid"].As<QString>().isEmpty();
+            discounts += row["bd_backdisc"].AsFloat();
+            additions += row["bd_backadd"].AsFloat();
+            (named ? ofSaleBooked : ofNoSaleBooked) += row["booked"].AsFloat();
+            (named ? ofSalePrices : ofNoSalePrices) += row["price"].AsFloat();
+        }
+        EXPECT_AMOUNT(discounts, double(discount));
+        EXPECT_AMOUNT(additions, double(addition));
+        EXPECT_AMOUNT(ofSaleBooked, double(ofSalePrices - discount + addition));
+        EXPECT_AMOUNT(ofNoSaleBooked,
+                      double(ofNoSalePrices - (back->BillDiscount() - discount) + (back->BillAdd() - addition)));
+        keptDiscount += discounts;
+        keptAddition += additions;
+        // Opened again and saved unchanged, it moves nothing.
+        const QStringList snapshot = Snapshot();
+        ASSERT_TRUE(Load(*back)->SaveData({.CheckDataVaildation = false}));
+        EXPECT_EQ(ChangesSince(snapshot), "");
+    }
+    EXPECT_AMOUNT(keptDiscount, 10);
+    EXPECT_AMOUNT(keptAddition, 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReturnOfOneSaleBesideLinesOfNoSale,
+    testing::Values(BesideNoSaleCase{"CakeFirst", {0}, {35.5}, 0},
+                    BesideNoSaleCase{"CakeBetweenTwoLinesOfTheSale", {0, 2}, {35.5}, 1},
+                    BesideNoSaleCase{"TwoCakesLast", {1}, {35.5, 12.25}, -1},
+                    BesideNoSaleCase{"CakeAtNoPriceBesideOne", {0}, {0, 35.5}, 0},
+                    BesideNoSaleCase{"CakeAtNoPriceAlone", {0}, {0}, -1},
+                    BesideNoSaleCase{"CakeFirstVatOnTop", {0}, {35.5}, 0, VatOnTop},
+                    BesideNoSaleCase{"TwoCakesBetweenVatIncluded", {0, 2}, {35.5, 12.25}, 1, VatIncluded},
+                    BesideNoSaleCase{"CakeFirstOfAPurchase", {0}, {35.5}, 0, NoVat, true},
+                    BesideNoSaleCase{"TwoCakesFirstOfAPurchaseVatOnTop", {1}, {35.5, 12.25}, 0, VatOnTop, true},
+                    // The oil alone keeps 3.33 and 1.67 of the sale's 10 and 5, and so beside cakes: its rate's part,
+                    // 6.67 and 3.33 of the oil and the rice, halved, gives 3.34 and 1.66, where the sale's percents
+                    // on its oil give 3.33 and 1.67 (before, the oil kept 3.34 and 1.66 beside the cakes, and the rest
+                    // of the sale then took 6.66 and 3.34).
+                    BesideNoSaleCase{"OilAloneVatOnTop", {1}, {}, 0, VatOnTop},
+                    BesideNoSaleCase{"OilAloneOfAPurchaseVatOnTop", {1}, {}, 0, VatOnTop, true},
+                    BesideNoSaleCase{"OilAfterTwoCakesVatOnTop", {1}, {35.5, 12.25}, 0, VatOnTop},
+                    BesideNoSaleCase{"OilAfterTwoCakesVatIncluded", {1}, {35.5, 12.25}, 0, VatIncluded}),
+    [](const testing::TestParamInfo<BesideNoSaleCase>& info) { return info.param.Name; });
