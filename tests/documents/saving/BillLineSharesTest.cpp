@@ -6599,3 +6599,56 @@ INSTANTIATE_TEST_SUITE_P(
                     BesideNoSaleCase{"OilAfterTwoCakesVatOnTop", {1}, {35.5, 12.25}, 0, VatOnTop},
                     BesideNoSaleCase{"OilAfterTwoCakesVatIncluded", {1}, {35.5, 12.25}, 0, VatIncluded}),
     [](const testing::TestParamInfo<BesideNoSaleCase>& info) { return info.param.Name; });
+
+// Without VAT, the lines of each sale book, at every change of the return, what they sold for less what they keep of
+// their own sale's discount and addition, at the return's rate: to the cent at home, in dollars to the half cent of the
+// dollar that the share is rounded to.
+TEST_P(ChangedReturnOfTwoSales, WithoutVatEachSalesLinesBookTheirOwnShare)
+{
+    const ChangedReturnCase& which = GetParam();
+    if (which.Vat != NoVat)
+        GTEST_SKIP() << "with VAT, the lines' booked nets are held by the cases above";
+    const IntArray sales = MakeSales(which.BagTakenBefore).Ids;
+    ASSERT_FALSE(HasFailure());
+    auto back = company.NewBill(SalesReturnBill, 0);
+    IntArray drawnOn;
+    ASSERT_TRUE(back->LoadRef(sales, drawnOn));
+    KeepOnly(*back, cake);
+    const int taken = int(sales.size());
+    for (int index = 0; index < taken; ++index)
+        Line(*back, index).SetUnitAmount(which.First);
+    ASSERT_TRUE(back->SaveData());
+    const auto expectOwnShares = [&](const TBC_bill& bill) {
+        std::map<QString, Extended> prices;
+        for (const TDc_bill_detail* line : bill.bill_detailsList->Items())
+            prices[line->bd_Ref_uuid()] += line->NetPrice();
+        for (const Row& row :
+             Db.Query(Sql(R"(select bd_Ref_uuid, sum(bd_booknet) as booked, sum(bd_backdisc) as discount,
+                                                     sum(bd_backadd) as addition
+                                              from bill_detail where Bill_ID = {} group by bd_Ref_uuid)",
+                          bill.bill_id))) {
+            const QString uuid = row["bd_Ref_uuid"].As<QString>();
+            EXPECT_NEAR(row["booked"].AsFloat(),
+                        (double(prices[uuid]) - row["discount"].AsFloat() + row["addition"].AsFloat()) *
+                            double(bill.Cur_Equal()),
+                        0.0051 + (bill.Cur_Equal() != 1 ? 0.005 * double(bill.Cur_Equal()) : 0))
+                << "of " << uuid.toStdString();
+        }
+    };
+    expectOwnShares(*back);
+    for (const auto& [first, second] : which.Steps) {
+        SCOPED_TRACE(testing::Message() << first << " and " << second);
+        auto changed = Load(*back);
+        for (int index = taken - 1; index >= 0; --index) {
+            const double quantity = index == 0 ? first : second;
+            if (quantity == 0)
+                changed->bill_detailsList->Delete(&Line(*changed, index), true);
+            else
+                Line(*changed, index).SetUnitAmount(quantity);
+        }
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(changed->SaveData());
+        expectOwnShares(*changed);
+        back = std::move(changed);
+    }
+}
