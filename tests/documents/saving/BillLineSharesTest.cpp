@@ -5488,6 +5488,21 @@ protected:
         return made;
     }
 
+    // The return opened again, each sale's line made as many as given, or taken off at none, and saved: whether the
+    // save went through.
+    bool SaveChanged(TBC_bill& changed, int taken, double first, double second)
+    {
+        for (int index = taken - 1; index >= 0; --index) {
+            const double quantity = index == 0 ? first : second;
+            if (quantity == 0)
+                changed.bill_detailsList->Delete(&Line(changed, index), true);
+            else
+                Line(changed, index).SetUnitAmount(quantity);
+        }
+        Answers = QList<bool>(20, true);
+        return changed.SaveData();
+    }
+
     // Of a bill's lines, those of the one material only.
     static void KeepOnly(TBC_bill& bill, int material)
     {
@@ -5539,15 +5554,7 @@ TEST_P(ChangedReturnOfTwoSales, KeepsOnItsLinesWhatItBooks)
     for (const auto& [first, second] : which.Steps) {
         SCOPED_TRACE(testing::Message() << first << " and " << second);
         auto changed = Load(*back);
-        for (int index = taken - 1; index >= 0; --index) {
-            const double quantity = index == 0 ? first : second;
-            if (quantity == 0)
-                changed->bill_detailsList->Delete(&Line(*changed, index), true);
-            else
-                Line(*changed, index).SetUnitAmount(quantity);
-        }
-        Answers = QList<bool>(20, true);
-        ASSERT_TRUE(changed->SaveData());
+        ASSERT_TRUE(SaveChanged(*changed, taken, first, second));
         expectKept(*changed);
         const std::pair<Extended, Extended> now{changed->BillDiscount(), changed->BillAdd()};
         if (const auto before = booked.try_emplace({first, second}, now).first->second; before != now)
@@ -6639,15 +6646,7 @@ TEST_P(ChangedReturnOfTwoSales, WithoutVatEachSalesLinesBookTheirOwnShare)
     for (const auto& [first, second] : which.Steps) {
         SCOPED_TRACE(testing::Message() << first << " and " << second);
         auto changed = Load(*back);
-        for (int index = taken - 1; index >= 0; --index) {
-            const double quantity = index == 0 ? first : second;
-            if (quantity == 0)
-                changed->bill_detailsList->Delete(&Line(*changed, index), true);
-            else
-                Line(*changed, index).SetUnitAmount(quantity);
-        }
-        Answers = QList<bool>(20, true);
-        ASSERT_TRUE(changed->SaveData());
+        ASSERT_TRUE(SaveChanged(*changed, taken, first, second));
         expectOwnShares(*changed);
         back = std::move(changed);
     }
