@@ -175,6 +175,16 @@ public:
     // its addition stands there under this in place of a sale's uuid, to fall on those lines alone.
     static const QString LinesOfNoSale;
     bool IsLineOfNoSale(const TDc_bill_detail& line) const;
+    // Without VAT, of a return of several sales, or of one beside lines of no sale: what each priced line weighs in its
+    // booked net. Following them, its price less its own sale's share of the return's discount and addition, the lines
+    // of no sale taking the rest; stored and standing as stored, the net that it booked (`AsStored`). Empty where a
+    // line's share is not known, or where every line is of one sale.
+    struct NetsAtNoRate
+    {
+        std::map<const TDc_bill_detail*, Extended> Lines;
+        bool AsStored = false;
+    };
+    NetsAtNoRate NetsOfLinesAtNoRate() const;
     // Of a sale's discount and addition at one rate, what a return carries back, and their VAT.
     struct RateShare
     {
@@ -851,6 +861,11 @@ private:
     // Where asked, what each would take beside the returns before this one alone.
     // Where bases are given, of lines that come to those of each sale.
     const OriginRates* SoleOriginOfLines() const;
+    // The only origin of a return, where its lines name it beside lines that name no sale: those are then none of its.
+    const OriginRates* OnlyOriginBesideLinesOfNoSale() const;
+    static bool IsOfOrigin(const OriginRates& origin, const TDc_bill_detail& line, bool beside);
+    Extended LeftOfOnlyOrigin(const OriginRates& origin, bool discount,
+                              const std::map<QString, Extended>& lastRateOf) const;
     const OriginRates* SoleOriginBesideGone() const;
     bool OthersCarryWhatTheirLinesTook(const Adjustment& which, Extended carried, const OriginPart* of = nullptr) const;
     // Whether this return being made, beside all the other returns of the sale, takes just what is left of its lines,

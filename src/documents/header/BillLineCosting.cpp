@@ -173,9 +173,7 @@ private:
         Extended prices = 0;
         for (const auto& line : *FBill.bill_detailsList)
             if (line->Material_ID != 0 && !line->ProcessParent && line->TotalPrice() != 0 &&
-                !FOwn.contains(line.get()) &&
-                std::ranges::find(FBill.FOriginParts, line->bd_Ref_uuid(), &OriginPart::Uuid) ==
-                    FBill.FOriginParts.end()) {
+                !FOwn.contains(line.get()) && FBill.IsLineOfNoSale(*line)) {
                 lines.push_back(line.get());
                 prices += line->NetPrice();
             }

@@ -196,6 +196,9 @@ BillShares ShareOutBill(const TBC_bill& bill, bool continuousCost, bool inCompan
             if (const QString own = ownOf(*line); !bill.AdjustmentVatOfOrigins().empty() && !own.isEmpty())
                 pricesByRate[{own, line->bd_vatper()}] += line->NetPrice();
         }
+    // Without VAT, a line of a return of several sales weighs its price less its own sale's share, as it keeps it; one
+    // standing as stored, what it booked, while they still come to the bill's net.
+    const TBC_bill::NetsAtNoRate atNoRate = included ? TBC_bill::NetsAtNoRate() : bill.NetsOfLinesAtNoRate();
     std::vector<Extended> nets, vats;
     size_t netTaker = SIZE_MAX, vatTaker = SIZE_MAX, lastLine = SIZE_MAX;
     for (const auto& line : *bill.bill_detailsList) {
@@ -210,6 +213,8 @@ BillShares ShareOutBill(const TBC_bill& bill, bool continuousCost, bool inCompan
         // Where the prices include the VAT, a line weighs its own net with its part of the net of the discount and the
         // addition at its own rate, so that its net and its VAT are of one gross at its rate.
         Extended net = included ? line->NetPrice() - line->bd_vatval() : line->costprice() * line->UnitTotalAmount();
+        if (const auto kept = atNoRate.Lines.find(line.get()); kept != atNoRate.Lines.end())
+            net = kept->second;
         Extended vat = line->bd_vatval();
         const QString own = ownOf(*line);
         for (const QString& of : {QString(), own}) {
@@ -244,6 +249,14 @@ BillShares ShareOutBill(const TBC_bill& bill, bool continuousCost, bool inCompan
     shares.Vat = bill.RoundExt(bill.BillVat() * rate + (inCompanyCurrency ? cents.Vat : 0));
     if (inCompanyCurrency && KeepsStoredShares(bill, shares))
         return shares;
+    if (atNoRate.AsStored) {
+        Extended booked = 0;
+        for (const auto& [line, net] : atNoRate.Lines)
+            booked += net * rate;
+        if (std::abs(booked - shares.Net) > 1e-6L)
+            for (size_t index = 0; index < shares.Lines.size(); ++index)
+                nets[index] = shares.Lines[index].Line->costprice() * shares.Lines[index].Line->UnitTotalAmount();
+    }
     Spread(bill, shares.Lines, nets, &LineShare::Net, shares.Net, netTaker);
     Spread(bill, shares.Lines, vats, &LineShare::Vat, shares.Vat, vatTaker);
     if (inCompanyCurrency)

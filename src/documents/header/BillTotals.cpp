@@ -207,11 +207,37 @@ Extended TBC_bill::CalcIncludedVat(Extended linesTotal, Extended charged)
 std::map<Extended, Extended> TBC_bill::PricesOfOrigin(const OriginRates& origin) const
 {
     std::map<Extended, Extended> mine;
+    const bool beside = OnlyOriginBesideLinesOfNoSale() == &origin;
     for (const auto& line : *bill_detailsList)
         if (line->Material_ID != 0 && !line->ProcessParent && line->TotalPrice() != 0 &&
-            (origin.Uuid.isEmpty() || line->bd_Ref_uuid() == origin.Uuid))
+            IsOfOrigin(origin, *line, beside))
             mine[TypeHasVat() ? line->bd_vatper() : 0] += PartPriceOf(*line);
     return mine;
+}
+
+// Lines that name no sale beside the lines of a return's only origin, which name it, are not of that origin: they take
+// their own part of the return's figures, as beside several origins.
+const TBC_bill::OriginRates* TBC_bill::OnlyOriginBesideLinesOfNoSale() const
+{
+    if (!FOriginParts.empty() || !FGoneOrigins.empty())
+        return nullptr;
+    const std::vector<OriginRates>& origins = OriginsAsParts();
+    if (origins.size() != 1 || !origins.front().Uuid.isEmpty() || origins.front().Sale.isEmpty())
+        return nullptr;
+    bool named = false, ofNoSale = false;
+    for (const auto& line : *bill_detailsList)
+        if (line->Material_ID != 0 && !line->ProcessParent && line->TotalPrice() != 0) {
+            named = named || line->bd_Ref_uuid() == origins.front().Sale;
+            ofNoSale = ofNoSale || line->bd_Ref_uuid().isEmpty();
+        }
+    return named && ofNoSale ? &origins.front() : nullptr;
+}
+
+bool TBC_bill::IsOfOrigin(const OriginRates& origin, const TDc_bill_detail& line, bool beside)
+{
+    if (!origin.Uuid.isEmpty())
+        return line.bd_Ref_uuid() == origin.Uuid;
+    return !beside || !line.bd_Ref_uuid().isEmpty();
 }
 
 std::pair<Extended, Extended> TBC_bill::TakenOfPart(const OriginRates& origin, Extended rate, Extended atRate,
@@ -462,9 +488,9 @@ bool TBC_bill::TakesRestOfSale(const OriginRates& origin) const
     // They take with these every unit of its lines, whatever their prices now: what they took at the prices before
     // a change of them is no measure of what is left of it.
     Extended units = 0;
+    const bool beside = OnlyOriginBesideLinesOfNoSale() == &origin;
     for (const auto& line : *bill_detailsList)
-        if (line->Material_ID != 0 && !line->ProcessParent && line->Price() != 0 &&
-            (origin.Uuid.isEmpty() || line->bd_Ref_uuid() == origin.Uuid))
+        if (line->Material_ID != 0 && !line->ProcessParent && line->Price() != 0 && IsOfOrigin(origin, *line, beside))
             units += line->Amount();
     const Extended all = origin.UnitsByOthers + units;
     return origin.Units > 0 && std::abs(all - origin.Units) < 1e-9L * std::max<Extended>(1, origin.Units);
@@ -525,9 +551,25 @@ void TBC_bill::ShareReturnOverOrigins()
                 const auto [after, earlier] = TakenOfPart(origin, rate, ValueAt(origin.Vat, rate), took);
                 vat = RoundExt(after - earlier);
             }
-            FReturnedShares.push_back(
-                {.Uuid = origin.Uuid, .Rate = rate, .Deduction = RoundExt(kept.Discount - kept.Addition), .Vat = vat});
+            FReturnedShares.push_back({.Uuid = OnlyOriginBesideLinesOfNoSale() == &origin ? origin.Sale : origin.Uuid,
+                                       .Rate = rate,
+                                       .Deduction = RoundExt(kept.Discount - kept.Addition),
+                                       .Vat = vat});
             shared += FReturnedShares.back().Deduction;
+        }
+    }
+    // Beside lines of no sale, the only sale's lines keep what its percent gives on them, as they do alone: what its
+    // shares at the rates round to beside that is its own, on its last part here; the lines of no sale the rest.
+    if (const OriginRates* only = OnlyOriginBesideLinesOfNoSale(); only && !FReturnedShares.empty()) {
+        const std::map<QString, Extended> lastRateOf{{only->Sale, FReturnedShares.back().Rate}};
+        const auto kept = FRateSharesOfOrigins.find({only->Sale, FReturnedShares.back().Rate});
+        const Extended discountLeft = discount ? LeftOfOnlyOrigin(*only, true, lastRateOf) : Extended(0);
+        const Extended additionLeft = addition ? LeftOfOnlyOrigin(*only, false, lastRateOf) : Extended(0);
+        if (kept != FRateSharesOfOrigins.end() && FReturnedShares.back().Uuid == only->Sale) {
+            kept->second.Discount = RoundExt(kept->second.Discount + discountLeft);
+            kept->second.Addition = RoundExt(kept->second.Addition + additionLeft);
+            FReturnedShares.back().Deduction = RoundExt(FReturnedShares.back().Deduction + discountLeft - additionLeft);
+            shared += discountLeft - additionLeft;
         }
     }
     // Of a sale deleted under the return, its lines carry what they kept of its discount and addition and the VAT
@@ -735,7 +777,7 @@ const TBC_bill::OriginRates* TBC_bill::SoleOriginOfLines() const
     if (FOriginRates.size() != 1 || !FGoneOrigins.empty() || !FOriginParts.empty())
         return nullptr;
     const OriginRates& origin = FOriginRates.front();
-    if (origin.Sale.isEmpty() || origin.Gross == 0)
+    if (origin.Sale.isEmpty() || origin.Gross == 0 || OnlyOriginBesideLinesOfNoSale() == &origin)
         return nullptr;
     for (const auto& line : *bill_detailsList)
         if (line->Material_ID != 0 && !line->ProcessParent && line->TotalPrice() != 0 && !origin.Uuid.isEmpty() &&
@@ -767,7 +809,8 @@ std::map<QString, TBC_bill::RateShare> TBC_bill::SharesOfOriginsAtNoRate(std::ma
             took = ValueAt(PricesOfOrigin(origin), 0);
         else
             for (const auto& [sale, base] : *bases)
-                if (origin.Uuid.isEmpty() || sale == origin.Uuid)
+                if (origin.Uuid.isEmpty() ? OnlyOriginBesideLinesOfNoSale() != &origin || !sale.isEmpty()
+                                          : sale == origin.Uuid)
                     took += base;
         if (origin.Gross == 0 || origin.Sale.isEmpty() || took == 0)
             continue;
@@ -946,6 +989,8 @@ void TBC_bill::SplitAdjustmentVat()
     // sale carry back its VAT at the cent, whichever of them was saved last. Answers what that gives, or nothing where
     // the sale's lines had no price.
     std::map<QString, Extended> lastRateOf;  // of each sale, the rate of its last part here
+    // Beside lines of no sale, the only origin's lines keep its share alone, and those lines the rest.
+    const OriginRates* beside = OnlyOriginBesideLinesOfNoSale();
     const auto shareAtRates = [&](const OriginRates& origin, bool discount,
                                   std::vector<RateVat>& parts) -> std::optional<Extended> {
         lastRateOf.erase(origin.Sale);
@@ -962,7 +1007,10 @@ void TBC_bill::SplitAdjustmentVat()
             RateShare& kept = FRateSharesOfOrigins[{origin.Sale, rate}];
             (discount ? kept.Discount : kept.Addition) = gross;
             (discount ? kept.DiscountVat : kept.AdditionVat) = vat;
-            add(parts, {rate, vat, gross}, origin.Uuid.isEmpty() ? nullptr : &origin.Uuid);
+            add(parts, {rate, vat, gross},
+                !origin.Uuid.isEmpty() ? &origin.Uuid
+                : beside == &origin    ? &origin.Sale
+                                       : nullptr);
             given += gross;
             lastRateOf[origin.Sale] = rate;
         }
@@ -972,8 +1020,7 @@ void TBC_bill::SplitAdjustmentVat()
     const auto weighLinesOfNoSale = [&] {
         Weights weights;
         for (const auto& line : *bill_detailsList)
-            if (line->Material_ID != 0 && !line->ProcessParent && line->TotalPrice() != 0 &&
-                std::ranges::find(FOriginParts, line->bd_Ref_uuid(), &OriginPart::Uuid) == FOriginParts.end()) {
+            if (line->Material_ID != 0 && !line->ProcessParent && line->TotalPrice() != 0 && IsLineOfNoSale(*line)) {
                 weights.Prices[line->bd_vatper()] += line->NetPrice();
                 weights.Gross += line->NetPrice();
             }
@@ -1096,13 +1143,25 @@ void TBC_bill::SplitAdjustmentVat()
             }
         else if (!follows)
             rest = RoundExt(rest - KeepStandingShares(*which, *parts));
+        // Beside lines of no sale, the only sale's lines keep what its percent gives on them, as they do alone: what
+        // its shares at the rates round to beside that is its own, on its last part here.
+        if (follows && beside && rest != 0)
+            if (const Extended left = LeftOfOnlyOrigin(*beside, which->IsDiscount, lastRateOf); left != 0) {
+                Extended kept = left;
+                KeepRestOnLastPart(*beside, which->IsDiscount, lastRateOf, kept,
+                                   [&, byRate = parts](const RateVat& part) { add(*byRate, part, &beside->Sale); });
+                rest = RoundExt(rest - left);
+            }
         // Lines that name none of the sales take their own part at their own rates, not the sales' lines at theirs.
-        if (const Extended own = follows && !FOriginRates.empty() ? PartOfLinesOfNoSale(*which) : Extended(0); own != 0)
+        if (const Extended own = !follows || FOriginRates.empty() ? Extended(0)
+                                 : beside                         ? rest
+                                                                  : PartOfLinesOfNoSale(*which);
+            own != 0)
             if (const Weights weights = weighLinesOfNoSale(); weights.Gross != 0) {
                 share(own, weights, *parts, &LinesOfNoSale);
                 rest = RoundExt(rest - own);
             }
-        if (follows && !FOriginRates.empty() && rest != 0 && !SoleOriginOfLines())
+        if (follows && !FOriginRates.empty() && rest != 0 && !SoleOriginOfLines() && !beside)
             KeepRestOnLinesOfSales(
                 which->IsDiscount, rest, all.Prices, all.Gross,
                 [&, byRate = parts](const RateVat& part, const QString& sale) { add(*byRate, part, &sale); });
@@ -1138,6 +1197,42 @@ void TBC_bill::KeepRestOnLastPart(const OriginRates& origin, bool discount,
     vat = RoundExt(vat + restVat);
     post({at, restVat, rest});
     rest = 0;
+}
+
+// Of the only sale of a return beside lines of no sale: what its percent gives on its lines here beside the other
+// returns, less what its shares at the rates gave them. Only the rounding of those shares, within the cent of each:
+// further off, the sale was changed since the others took their part, and its shares stand.
+Extended TBC_bill::LeftOfOnlyOrigin(const OriginRates& origin, bool discount,
+                                    const std::map<QString, Extended>& lastRateOf) const
+{
+    if (!lastRateOf.contains(origin.Sale) || origin.Gross == 0)
+        return 0;
+    const Extended whole = discount ? origin.Discount : origin.Addition;
+    const Extended cent = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits());
+    const auto upTo = [&](Extended taken) {
+        if (taken <= 0)
+            return Extended(0);
+        return taken >= origin.Gross - cent / 2 ? whole : Round(whole * taken / origin.Gross);
+    };
+    const bool others = origin.CarriedKnown && origin.SharesKnown;
+    Extended took = 0, before = 0, carried = 0, given = 0;
+    size_t parts = 0;
+    for (const auto& [rate, price] : PricesOfOrigin(origin))
+        if (price != 0) {
+            took += price;
+            ++parts;
+            if (const auto kept = FRateSharesOfOrigins.find({origin.Sale, rate}); kept != FRateSharesOfOrigins.end())
+                given += discount ? kept->second.Discount : kept->second.Addition;
+        }
+    for (const auto& [rate, taken] : others ? origin.TakenByOthers : origin.Taken)
+        before += taken;
+    if (others)
+        for (const auto& [rate, shares] : origin.SharesCarried)
+            carried += discount ? shares.Discount : shares.Addition;
+    else
+        carried = upTo(before);
+    const Extended left = RoundExt(upTo(before + took) - carried - given);
+    return std::abs(left) < cent * Extended(parts) + cent / 2 ? left : Extended(0);
 }
 
 // The part at a rate of a return's one sale: where the sale had no priced line at that rate, one is opened, so that the
@@ -2017,8 +2112,9 @@ std::optional<TBC_bill::SaleShare> TBC_bill::ShareOfSaleValue(const Adjustment& 
     if (!bill_type->WorkasResturn || !TypeHasVat() || taxed || !FOriginParts.empty() || !FGoneOrigins.empty() ||
         FOriginRates.size() != 1 || (which.IsDiscount ? FGroupOfferTotalDisacount : ChargesInAddition()) != 0)
         return std::nullopt;
+    // Beside lines of no sale, the percent is of all the lines, as beside several sales.
     const OriginRates& origin = FOriginRates.front();
-    if (origin.Gross <= 0)
+    if (origin.Gross <= 0 || OnlyOriginBesideLinesOfNoSale())
         return std::nullopt;
     Extended before = 0, here = 0, others = 0;
     for (const auto& [rate, taken] : origin.Taken)
@@ -2219,11 +2315,76 @@ const QString TBC_bill::LinesOfNoSale = QStringLiteral("lines of no sale");
 
 bool TBC_bill::IsLineOfNoSale(const TDc_bill_detail& line) const
 {
+    if (FOriginParts.empty())
+        return line.bd_Ref_uuid().isEmpty() && OnlyOriginBesideLinesOfNoSale();
     return std::ranges::find(FOriginParts, line.bd_Ref_uuid(), &OriginPart::Uuid) == FOriginParts.end();
+}
+
+TBC_bill::NetsAtNoRate TBC_bill::NetsOfLinesAtNoRate() const
+{
+    NetsAtNoRate nets;
+    const bool follows = FAdjustmentsFollowOrigins &&
+                         (!FStoredReturn || (FStoredReturn->Follows.first && FStoredReturn->Follows.second));
+    if (TypeHasVat() || !bill_type->WorkasResturn || (follows && FOriginsAtNoRate.empty()))
+        return nets;
+    std::map<QString, std::vector<const TDc_bill_detail*>> linesOf;
+    for (const auto& line : *bill_detailsList)
+        if (line->Material_ID != 0 && !line->ProcessParent && line->TotalPrice() != 0)
+            linesOf[line->bd_Ref_uuid()].push_back(line.get());
+    // Of one sale alone, its percents are those of all its lines: they weigh by their prices.
+    if (linesOf.size() < 2)
+        return nets;
+    // One whose figures no longer follow its sales keeps, while every line stands as stored, what each booked.
+    if (!follows) {
+        const std::map<const TDc_bill_detail*, KeptShare>* stored = FStoredLines          ? &FStoredLines->AtNoRate
+                                                                    : FRateSharesAsStored ? &FRateSharesAsStored->Lines
+                                                                                          : nullptr;
+        if (!stored)
+            return nets;
+        for (const auto& [sale, lines] : linesOf)
+            for (const TDc_bill_detail* line : lines) {
+                const auto kept = stored->find(line);
+                if (kept == stored->end() || std::abs(kept->second.Amount - line->Amount()) > 1e-9L ||
+                    std::abs(kept->second.Price - line->Price()) > 1e-9L)
+                    return {};
+                nets.Lines[line] = kept->second.Net / SafeDivisor(FCur_Equal);
+            }
+        nets.AsStored = true;
+        return nets;
+    }
+    const auto spread = [&](const std::vector<const TDc_bill_detail*>& lines, Extended deduction) {
+        Extended prices = 0, given = 0;
+        for (const TDc_bill_detail* line : lines)
+            prices += line->NetPrice();
+        for (const TDc_bill_detail* line : lines) {
+            const Extended own = line == lines.back() ? RoundExt(deduction - given)
+                                                      : Round(deduction * line->NetPrice() / SafeDivisor(prices));
+            nets.Lines[line] = line->NetPrice() - own;
+            given += own;
+        }
+    };
+    const std::map<QString, RateShare> shares = SharesOfOriginsAtNoRate();
+    Extended shared = 0;
+    for (const auto& [sale, lines] : linesOf) {
+        if (sale.isEmpty())
+            continue;
+        const auto found = shares.find(sale);
+        if (found == shares.end())
+            return {};
+        const Extended deduction = RoundExt(found->second.Discount - found->second.Addition);
+        spread(lines, deduction);
+        shared += deduction;
+    }
+    if (const auto ofNoSale = linesOf.find(QString()); ofNoSale != linesOf.end())
+        spread(ofNoSale->second, RoundExt(FBillDiscount - (FBillAdd - ReturnedTableTax().first) - shared));
+    return nets;
 }
 
 Extended TBC_bill::DeductionOfLinesOfNoSale() const
 {
+    // Beside the only origin, they take what the return books beside its share.
+    if (OnlyOriginBesideLinesOfNoSale())
+        return FReturnedDrift;
     return RoundExt(PartOfLinesOfNoSale(Adjustment::Discount) - PartOfLinesOfNoSale(Adjustment::Addition));
 }
 

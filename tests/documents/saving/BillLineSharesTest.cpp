@@ -992,15 +992,13 @@ TEST_P(ReturnOfSeveralSales, EachLineCarriesItsOwnSalesDiscountAndAddition)
                 const auto [discount, addition] = wanted.Kept[line];
                 EXPECT_AMOUNT(row["bd_backdisc"].AsFloat(), double(discount)) << "line " << line;
                 EXPECT_AMOUNT(row["bd_backadd"].AsFloat(), double(addition)) << "line " << line;
-                if (which.Vat != NoVat) {
-                    EXPECT_AMOUNT(row["booked"].AsFloat(), double(row["price"].AsFloat() - discount + addition))
-                        << "line " << line;
-                }
+                EXPECT_AMOUNT(row["booked"].AsFloat(), double(row["price"].AsFloat() - discount + addition))
+                    << "line " << line;
             }
         }
         EXPECT_AMOUNT(discounts, double(wanted.OfNoSale.isEmpty() ? wanted.Discount : keptDiscounts));
         EXPECT_AMOUNT(additions, double(wanted.OfNoSale.isEmpty() ? wanted.Addition : keptAdditions));
-        if (which.Vat != NoVat && !wanted.OfNoSale.isEmpty()) {
+        if (!wanted.OfNoSale.isEmpty()) {
             EXPECT_AMOUNT(ofNoSale, double(pricesOfNoSale - (wanted.Discount - keptDiscounts) +
                                            (wanted.Addition - keptAdditions)));
         }
@@ -1009,8 +1007,8 @@ TEST_P(ReturnOfSeveralSales, EachLineCarriesItsOwnSalesDiscountAndAddition)
         EXPECT_AMOUNT(stored->BillAdd(), double(wanted.Addition));
         // Beside lines of no sale, opened again and saved unchanged, it moves nothing; so where a line of no sale is
         // at a sale's rate on a type with VAT on top (before, its VAT became that of its price shared at the rate: the
-        // return's 9.96 moved to 9.99).
-        if (!wanted.OfNoSale.isEmpty()) {
+        // return's 9.96 moved to 9.99). So where each line of several sales keeps its own sale's share.
+        if (!wanted.OfNoSale.isEmpty() || !wanted.Kept.isEmpty()) {
             const QStringList snapshot = Snapshot();
             Answers = QList<bool>(20, true);
             ASSERT_TRUE(stored->SaveData({.CheckDataVaildation = false}));
@@ -1031,7 +1029,9 @@ INSTANTIATE_TEST_SUITE_P(
         OriginsCase{"OneLineOfOneSale", {0}, {{{{0, 0}}, 3.33, 1.67}}, false},
         OriginsCase{"AllOfTwoSales", {0, 1}, {{{{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}}, 16.37, 5}}, true},
         // The first sale's tea, 3.33 and 1.67, and the second's oil, 20 % of 7.15, 1.43.
-        OriginsCase{"ALineOfEachSale", {0, 1}, {{{{0, 0}, {1, 1}}, 4.76, 1.67}}, false},
+        // Without VAT too, each line books its price less its own sale's share: the tea 33.84, the oil 5.72 (before,
+        // the return's 3.09 was spread over both by their prices: the tea 32.93, the oil 6.63).
+        OriginsCase{"ALineOfEachSale", {0, 1}, {{{{0, 0}, {1, 1}}, 4.76, 1.67, {}, {{3.33, 1.67}, {1.43, 0}}}}, false},
         // Beside a line of cake at 35.50 and 5 % that names no sale, the return books on it the sales' percents
         // together, 4.20 off and 1.28 added, and the lines of each sale book their own sale's share as above: the tea
         // 33.84, the oil 5.72 (before, what the return books beside the sales' shares was spread over all the lines
@@ -1059,10 +1059,11 @@ INSTANTIATE_TEST_SUITE_P(
                     false,
                     VatOnTop},
         // Then the rest: of the first 10 and 5 less what its tea took, of the second 6.37 less 1.43.
-        OriginsCase{"ALineOfEachThenTheRest",
-                    {0, 1},
-                    {{{{0, 0}, {1, 1}}, 4.76, 1.67}, {{{0, 1}, {0, 2}, {1, 0}}, 11.61, 3.33}},
-                    true},
+        OriginsCase{
+            "ALineOfEachThenTheRest",
+            {0, 1},
+            {{{{0, 0}, {1, 1}}, 4.76, 1.67, {}, {{3.33, 1.67}, {1.43, 0}}}, {{{0, 1}, {0, 2}, {1, 0}}, 11.61, 3.33}},
+            true},
         // Where the prices include the VAT, each sale's discount and addition carry back the VAT that they carried on
         // that sale's lines: the tea at 15 %, the oil and the rice at none.
         OriginsCase{"AllOfTwoSalesVatIncluded",
@@ -1070,11 +1071,12 @@ INSTANTIATE_TEST_SUITE_P(
                     {{{{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}}, 16.37, 5}},
                     true,
                     VatIncluded},
-        OriginsCase{"ALineOfEachThenTheRestVatIncluded",
-                    {0, 1},
-                    {{{{0, 0}, {1, 1}}, 4.76, 1.67}, {{{0, 1}, {0, 2}, {1, 0}}, 11.61, 3.33}},
-                    true,
-                    VatIncluded},
+        OriginsCase{
+            "ALineOfEachThenTheRestVatIncluded",
+            {0, 1},
+            {{{{0, 0}, {1, 1}}, 4.76, 1.67, {}, {{3.33, 1.67}, {1.43, 0}}}, {{{0, 1}, {0, 2}, {1, 0}}, 11.61, 3.33}},
+            true,
+            VatIncluded},
         // Given back to the supplier, a purchase's lines carry its discount and addition as a sale's do.
         OriginsCase{"OneLineOfOnePurchaseThenTheRest",
                     {0},
@@ -1082,33 +1084,36 @@ INSTANTIATE_TEST_SUITE_P(
                     true,
                     NoVat,
                     true},
-        OriginsCase{"ALineOfEachPurchaseThenTheRest",
-                    {0, 1},
-                    {{{{0, 0}, {1, 1}}, 4.76, 1.67}, {{{0, 1}, {0, 2}, {1, 0}}, 11.61, 3.33}},
-                    true,
-                    NoVat,
-                    true},
+        OriginsCase{
+            "ALineOfEachPurchaseThenTheRest",
+            {0, 1},
+            {{{{0, 0}, {1, 1}}, 4.76, 1.67, {}, {{3.33, 1.67}, {1.43, 0}}}, {{{0, 1}, {0, 2}, {1, 0}}, 11.61, 3.33}},
+            true,
+            NoVat,
+            true},
         // Where the VAT is added on top, each line takes its own sale's share, and the VAT of what comes back at a rate
         // is what its sale booked there on all that came back of it less what the returns before took.
         OriginsCase{
             "AllOfTwoSalesVatOnTop", {0, 1}, {{{{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}}, 16.37, 5}}, true, VatOnTop},
-        OriginsCase{"ALineOfEachThenTheRestVatOnTop",
-                    {0, 1},
-                    {{{{0, 0}, {1, 1}}, 4.76, 1.67}, {{{0, 1}, {0, 2}, {1, 0}}, 11.61, 3.33}},
-                    true,
-                    VatOnTop},
+        OriginsCase{
+            "ALineOfEachThenTheRestVatOnTop",
+            {0, 1},
+            {{{{0, 0}, {1, 1}}, 4.76, 1.67, {}, {{3.33, 1.67}, {1.43, 0}}}, {{{0, 1}, {0, 2}, {1, 0}}, 11.61, 3.33}},
+            true,
+            VatOnTop},
         OriginsCase{"OneLineOfOnePurchaseThenTheRestVatOnTop",
                     {0},
                     {{{{0, 0}}, 3.33, 1.67}, {{{0, 1}, {0, 2}}, 6.67, 3.33}},
                     true,
                     VatOnTop,
                     true},
-        OriginsCase{"ALineOfEachPurchaseThenTheRestVatOnTop",
-                    {0, 1},
-                    {{{{0, 0}, {1, 1}}, 4.76, 1.67}, {{{0, 1}, {0, 2}, {1, 0}}, 11.61, 3.33}},
-                    true,
-                    VatOnTop,
-                    true},
+        OriginsCase{
+            "ALineOfEachPurchaseThenTheRestVatOnTop",
+            {0, 1},
+            {{{{0, 0}, {1, 1}}, 4.76, 1.67, {}, {{3.33, 1.67}, {1.43, 0}}}, {{{0, 1}, {0, 2}, {1, 0}}, 11.61, 3.33}},
+            true,
+            VatOnTop,
+            true},
         // What a line of no sale beside them keeps, 4.20 off and 1.28 added, is that return's own, not given back of
         // the sales: the rest still takes 11.61 and 3.33 (not 7.41 and 2.05).
         OriginsCase{"ALineOfEachBesideALineOfNoSaleThenTheRest",
@@ -1127,7 +1132,30 @@ INSTANTIATE_TEST_SUITE_P(
                     {{{{0, 0}, {1, 1}}, 8.96, 2.95, {35.5}, {{3.33, 1.67}, {1.43, 0}}},
                      {{{0, 1}, {0, 2}, {1, 0}}, 11.61, 3.33}},
                     false,
-                    VatOnTop}),
+                    VatOnTop},
+        // So of one sale: the tea keeps its 3.33 and 1.67 and the cake the rest of the 6.67 and 3.33 that the sale's
+        // percents give on both (before, the tea kept it all, and the rest of the sale took 3.33 and 1.67 where 6.67
+        // and 3.33 are left).
+        OriginsCase{"OneLineOfOneSaleBesideALineOfNoSaleThenTheRest",
+                    {0},
+                    {{{{0, 0}}, 6.67, 3.33, {35.5}, {{3.33, 1.67}}}, {{{0, 1}, {0, 2}}, 6.67, 3.33}},
+                    false},
+        OriginsCase{"OneLineOfOneSaleBesideALineOfNoSaleThenTheRestVatIncluded",
+                    {0},
+                    {{{{0, 0}}, 6.67, 3.33, {35.5}, {{3.33, 1.67}}}, {{{0, 1}, {0, 2}}, 6.67, 3.33}},
+                    false,
+                    VatIncluded},
+        OriginsCase{"OneLineOfOneSaleBesideALineOfNoSaleThenTheRestVatOnTop",
+                    {0},
+                    {{{{0, 0}}, 6.67, 3.33, {35.5}, {{3.33, 1.67}}}, {{{0, 1}, {0, 2}}, 6.67, 3.33}},
+                    false,
+                    VatOnTop},
+        OriginsCase{"OneLineOfOnePurchaseBesideALineOfNoSaleThenTheRest",
+                    {0},
+                    {{{{0, 0}}, 6.67, 3.33, {35.5}, {{3.33, 1.67}}}, {{{0, 1}, {0, 2}}, 6.67, 3.33}},
+                    false,
+                    NoVat,
+                    true}),
     [](const testing::TestParamInfo<OriginsCase>& info) { return info.param.Name; });
 
 // A return of lines of two sales, opened again and saved unchanged, keeps what it carries, and the return of the rest
@@ -5473,6 +5501,21 @@ protected:
         return made;
     }
 
+    // The return opened again, each sale's line made as many as given, or taken off at none, and saved: whether the
+    // save went through.
+    bool SaveChanged(TBC_bill& changed, int taken, double first, double second)
+    {
+        for (int index = taken - 1; index >= 0; --index) {
+            const double quantity = index == 0 ? first : second;
+            if (quantity == 0)
+                changed.bill_detailsList->Delete(&Line(changed, index), true);
+            else
+                Line(changed, index).SetUnitAmount(quantity);
+        }
+        Answers = QList<bool>(20, true);
+        return changed.SaveData();
+    }
+
     // Of a bill's lines, those of the one material only.
     static void KeepOnly(TBC_bill& bill, int material)
     {
@@ -5524,15 +5567,7 @@ TEST_P(ChangedReturnOfTwoSales, KeepsOnItsLinesWhatItBooks)
     for (const auto& [first, second] : which.Steps) {
         SCOPED_TRACE(testing::Message() << first << " and " << second);
         auto changed = Load(*back);
-        for (int index = taken - 1; index >= 0; --index) {
-            const double quantity = index == 0 ? first : second;
-            if (quantity == 0)
-                changed->bill_detailsList->Delete(&Line(*changed, index), true);
-            else
-                Line(*changed, index).SetUnitAmount(quantity);
-        }
-        Answers = QList<bool>(20, true);
-        ASSERT_TRUE(changed->SaveData());
+        ASSERT_TRUE(SaveChanged(*changed, taken, first, second));
         expectKept(*changed);
         const std::pair<Extended, Extended> now{changed->BillDiscount(), changed->BillAdd()};
         if (const auto before = booked.try_emplace({first, second}, now).first->second; before != now)
@@ -6932,5 +6967,161 @@ TEST_F(BillLineShares, LinesOfOneItemAtOnePriceTakenBackOverSeveralReturnsGiveBa
             EXPECT_THAT(given, IsAmount(double(charged)));
             EXPECT_THAT(vatGiven, IsAmount(double(vatCharged)));
         }
+    }
+}
+
+namespace {
+
+// A return of lines of the first sale beside lines of cake that name no sale, put before, between or after them.
+struct BesideNoSaleCase
+{
+    const char* Name;
+    QList<int> Lines;        // of the first sale, returned first; the second return takes back the rest
+    QList<double> OfNoSale;  // the prices of the lines of cake
+    int At;                  // where the lines of cake stand among the lines (-1: last)
+    VatKind Vat = NoVat;
+    bool Bought = false;
+};
+
+void PrintTo(const BesideNoSaleCase& which, std::ostream* out)
+{
+    *out << which.Name;
+}
+
+class ReturnOfOneSaleBesideLinesOfNoSale : public BillLineShares, public testing::WithParamInterface<BesideNoSaleCase>
+{
+};
+
+}  // namespace
+
+// Wherever the lines of no sale stand, how many they are and whatever their prices, the lines of the sale keep their
+// own share of its 10 off and 5 added (3.33 and 1.67 a line of 35.50), the lines of no sale book what the return books
+// beside it, and the return of the rest of the sale then takes what is left of the sale's 10 and 5.
+TEST_P(ReturnOfOneSaleBesideLinesOfNoSale, TheSalesLinesKeepTheirOwnShareAndTheRestTakesWhatIsLeft)
+{
+    const BesideNoSaleCase& which = GetParam();
+    const Trade trade = TradeOf(which.Bought);
+    UseVat(Db, which.Vat, trade.Origin, trade.Return);
+    TestCompany::Bill first, second;
+    ASSERT_NO_FATAL_FAILURE(SaveTheTwoSales(trade.Origin, trade.Party, first, second));
+    const std::array<TDc_bill_detail*, 3> ofSale{&Line(*first, 0), &Line(*first, 1), &Line(*first, 2)};
+    Extended keptDiscount = 0, keptAddition = 0;
+    for (const bool rest : {false, true}) {
+        SCOPED_TRACE(rest ? "the rest" : "the first return");
+        auto back = company.NewBill(trade.Return, 0);
+        IntArray kept;
+        ASSERT_TRUE(back->LoadRef({first->bill_id}, kept));
+        int taken = 0;
+        for (TDc_bill_detail* line : back->bill_detailsList->Items()) {
+            const auto index = std::ranges::find(ofSale, line->Material_ID, &TDc_bill_detail::Material_ID);
+            if (which.Lines.contains(int(index - ofSale.begin())) == rest)
+                back->bill_detailsList->Delete(line, true);
+            else
+                ++taken;
+        }
+        ASSERT_EQ(back->bill_detailsList->Count(), taken);
+        if (!rest) {
+            for (const double price : which.OfNoSale)
+                company.AddLine(*back, {.Material = cake, .Quantity = 1, .Price = price});
+            const int count = back->bill_detailsList->Count();
+            for (int moved = 0; which.At >= 0 && moved < which.OfNoSale.size(); ++moved)
+                for (int index = count - which.OfNoSale.size() + moved; index > which.At + moved; --index)
+                    back->bill_detailsList->ExchangeItmesIndex(index, index - 1);
+        }
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(back->SaveData({.CheckDataVaildation = rest}));
+        const Extended discount = rest ? 10 - keptDiscount : std::round(1000 * Extended(taken) / 3) / 100;
+        const Extended addition = rest ? 5 - keptAddition : std::round(500 * Extended(taken) / 3) / 100;
+        Extended discounts = 0, additions = 0, ofSaleBooked = 0, ofSalePrices = 0, ofNoSaleBooked = 0,
+                 ofNoSalePrices = 0;
+        for (const Row& row : Db.Query(Sql(R"(select bd_Ref_uuid, bd_backdisc, bd_backadd, Price * Amount as price,
+                                                     bd_booknet + if({}, bd_bookvat, 0) as booked
+                                              from bill_detail where Bill_ID = {})",
+                                           int(which.Vat == VatIncluded), back->bill_id))) {
+            const bool named = !row["bd_Ref_uuid"].As<QString>().isEmpty();
+            discounts += row["bd_backdisc"].AsFloat();
+            additions += row["bd_backadd"].AsFloat();
+            (named ? ofSaleBooked : ofNoSaleBooked) += row["booked"].AsFloat();
+            (named ? ofSalePrices : ofNoSalePrices) += row["price"].AsFloat();
+        }
+        EXPECT_AMOUNT(discounts, double(discount));
+        EXPECT_AMOUNT(additions, double(addition));
+        EXPECT_AMOUNT(ofSaleBooked, double(ofSalePrices - discount + addition));
+        EXPECT_AMOUNT(ofNoSaleBooked,
+                      double(ofNoSalePrices - (back->BillDiscount() - discount) + (back->BillAdd() - addition)));
+        keptDiscount += discounts;
+        keptAddition += additions;
+        // Opened again and saved unchanged, it moves nothing.
+        const QStringList snapshot = Snapshot();
+        ASSERT_TRUE(Load(*back)->SaveData({.CheckDataVaildation = false}));
+        EXPECT_EQ(ChangesSince(snapshot), "");
+    }
+    EXPECT_AMOUNT(keptDiscount, 10);
+    EXPECT_AMOUNT(keptAddition, 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReturnOfOneSaleBesideLinesOfNoSale,
+    testing::Values(BesideNoSaleCase{"CakeFirst", {0}, {35.5}, 0},
+                    BesideNoSaleCase{"CakeBetweenTwoLinesOfTheSale", {0, 2}, {35.5}, 1},
+                    BesideNoSaleCase{"TwoCakesLast", {1}, {35.5, 12.25}, -1},
+                    BesideNoSaleCase{"CakeAtNoPriceBesideOne", {0}, {0, 35.5}, 0},
+                    BesideNoSaleCase{"CakeAtNoPriceAlone", {0}, {0}, -1},
+                    BesideNoSaleCase{"CakeFirstVatOnTop", {0}, {35.5}, 0, VatOnTop},
+                    BesideNoSaleCase{"TwoCakesBetweenVatIncluded", {0, 2}, {35.5, 12.25}, 1, VatIncluded},
+                    BesideNoSaleCase{"CakeFirstOfAPurchase", {0}, {35.5}, 0, NoVat, true},
+                    BesideNoSaleCase{"TwoCakesFirstOfAPurchaseVatOnTop", {1}, {35.5, 12.25}, 0, VatOnTop, true},
+                    // The oil alone keeps 3.33 and 1.67 of the sale's 10 and 5, and so beside cakes: its rate's part,
+                    // 6.67 and 3.33 of the oil and the rice, halved, gives 3.34 and 1.66, where the sale's percents
+                    // on its oil give 3.33 and 1.67 (before, the oil kept 3.34 and 1.66 beside the cakes, and the rest
+                    // of the sale then took 6.66 and 3.34).
+                    BesideNoSaleCase{"OilAloneVatOnTop", {1}, {}, 0, VatOnTop},
+                    BesideNoSaleCase{"OilAloneOfAPurchaseVatOnTop", {1}, {}, 0, VatOnTop, true},
+                    BesideNoSaleCase{"OilAfterTwoCakesVatOnTop", {1}, {35.5, 12.25}, 0, VatOnTop},
+                    BesideNoSaleCase{"OilAfterTwoCakesVatIncluded", {1}, {35.5, 12.25}, 0, VatIncluded}),
+    [](const testing::TestParamInfo<BesideNoSaleCase>& info) { return info.param.Name; });
+
+// Without VAT, the lines of each sale book, at every change of the return, what they sold for less what they keep of
+// their own sale's discount and addition, at the return's rate: to the cent at home, in dollars to the half cent of the
+// dollar that the share is rounded to.
+TEST_P(ChangedReturnOfTwoSales, WithoutVatEachSalesLinesBookTheirOwnShare)
+{
+    const ChangedReturnCase& which = GetParam();
+    if (which.Vat != NoVat)
+        GTEST_SKIP() << "with VAT, the lines' booked nets are held by the cases above";
+    const IntArray sales = MakeSales(which.BagTakenBefore).Ids;
+    ASSERT_FALSE(HasFailure());
+    auto back = company.NewBill(SalesReturnBill, 0);
+    IntArray drawnOn;
+    ASSERT_TRUE(back->LoadRef(sales, drawnOn));
+    KeepOnly(*back, cake);
+    const int taken = int(sales.size());
+    for (int index = 0; index < taken; ++index)
+        Line(*back, index).SetUnitAmount(which.First);
+    ASSERT_TRUE(back->SaveData());
+    const auto expectOwnShares = [&](const TBC_bill& bill) {
+        std::map<QString, Extended> prices;
+        for (const TDc_bill_detail* line : bill.bill_detailsList->Items())
+            prices[line->bd_Ref_uuid()] += line->NetPrice();
+        for (const Row& row :
+             Db.Query(Sql(R"(select bd_Ref_uuid, sum(bd_booknet) as booked, sum(bd_backdisc) as discount,
+                                                     sum(bd_backadd) as addition
+                                              from bill_detail where Bill_ID = {} group by bd_Ref_uuid)",
+                          bill.bill_id))) {
+            const QString uuid = row["bd_Ref_uuid"].As<QString>();
+            EXPECT_NEAR(row["booked"].AsFloat(),
+                        (double(prices[uuid]) - row["discount"].AsFloat() + row["addition"].AsFloat()) *
+                            double(bill.Cur_Equal()),
+                        0.0051 + (bill.Cur_Equal() != 1 ? 0.005 * double(bill.Cur_Equal()) : 0))
+                << "of " << uuid.toStdString();
+        }
+    };
+    expectOwnShares(*back);
+    for (const auto& [first, second] : which.Steps) {
+        SCOPED_TRACE(testing::Message() << first << " and " << second);
+        auto changed = Load(*back);
+        ASSERT_TRUE(SaveChanged(*changed, taken, first, second));
+        expectOwnShares(*changed);
+        back = std::move(changed);
     }
 }
