@@ -6460,3 +6460,68 @@ TEST_F(BillLineShares, TwoLinesOfOneItemAtOnePriceTakenBackInPartsGiveBackWhatTh
     }
     EXPECT_THAT(returnedVat, IsAmount(double(soldVat)));
 }
+
+// Two sales whose prices include the VAT, cake at 5 % and tea at 15 % with 1.20 off, then tea and oil with 50 added,
+// taken back together; the first sale then goes into dollars, so that the return keeps what its lines were stored with.
+// Given an addition of its own, its discount still stands on the first sale's lines, which keep it at their rates: it
+// posts the VAT that they keep of it, not a share of it over all its lines. It posted that share, and opened again and
+// saved unchanged it then moved the discount's VAT to what the lines keep, the addition's by as much, and the rows
+// changed order where the second sale's uuid comes first; so on both orders of the uuids.
+TEST_F(BillLineShares, AReturnWhoseDiscountStandsOnItsLinesBesideAnAdditionOfItsOwnPostsTheVatTheyKeep)
+{
+    Db.Execute(Sql("update bill_type set btype_usettc = 1 where BType_ID in ({}, {})", SalesBill, SalesReturnBill));
+    const int dollar = company.AddCurrency({.Rate = 3.75L});
+    const auto voucherOf = [&](const TBC_bill& bill) {
+        return Db.RunSelect(Sql("select group_concat(concat(MM_Acc_Id, ':', round(MM_Val, 2)) order by MM_Id "
+                                "separator ' ') from acc_moneymoves where MM_Bn_Id = {}",
+                                bill.Bill_Bonds_ID),
+                            QString());
+    };
+    const auto keptOf = [&](const TBC_bill& bill) {
+        return Db.RunSelect(Sql("select group_concat(concat(round(bd_backdisc, 2), '/', round(bd_backdiscvat, 2)) "
+                                "order by Bill_Detail_ID separator ' ') from bill_detail where Bill_ID = {}",
+                                bill.bill_id),
+                            QString());
+    };
+    for (const auto& [firstUuid, secondUuid] :
+         {std::pair{"00000000-0000-4000-8000-00000000000f", "00000000-0000-4000-8000-0000000000a0"},
+          std::pair{"00000000-0000-4000-8000-0000000000a1", "00000000-0000-4000-8000-00000000001f"}}) {
+        SCOPED_TRACE(firstUuid);
+        auto first = company.NewBill(SalesBill, client, {{cake, 4, 56}, {tea, 3, 57.75}});
+        first->SetBillDiscount(1.2);
+        ASSERT_TRUE(first->SaveData());
+        auto second = company.NewBill(SalesBill, client, {{tea, 3, 44.5}, {oil, 2, 43.25}, {tea, 3, 37.5}});
+        second->SetBillAdd(50);
+        ASSERT_TRUE(second->SaveData());
+        for (const auto& [sale, uuid] : {std::pair{first->bill_id, firstUuid}, std::pair{second->bill_id, secondUuid}})
+            Db.Execute(Sql("update bill set bill_uuid = {} where Bill_ID = {}", QString(uuid), sale));
+        auto back = company.NewBill(SalesReturnBill, 0);
+        IntArray kept;
+        ASSERT_TRUE(back->LoadRef({first->bill_id, second->bill_id}, kept));
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(back->SaveData());
+        // The discount lies on the first sale's lines: 0.68 of it at 5 %, 0.52 at 15 %.
+        ASSERT_EQ(keptOf(*back), "0.68/0.03 0.52/0.07 0.00/0.00 0.00/0.00 0.00/0.00");
+
+        auto inDollars = Load(*first);
+        inDollars->Setcur_id(dollar);
+        Line(*inDollars, 0).SetPrice(14.95);
+        Line(*inDollars, 1).SetPrice(15.4);
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(inDollars->SaveData());
+        auto added = Load(*back);
+        added->SetBillAdd(added->BillAdd() + 64.88);
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(added->SaveData());
+        EXPECT_EQ(keptOf(*added), "0.68/0.03 0.52/0.07 0.00/0.00 0.00/0.00 0.00/0.00");
+        // The discount's VAT 0.03 and 0.07, as its lines keep it (0.02 and 0.09 before, of 1.20 over all the lines).
+        const QString written = voucherOf(*added);
+        EXPECT_EQ(written, "84:-843.43 52:664.40 53:-1.20 54:114.88 54:-1.68 54:-8.61 53:0.03 53:0.07 37:75.54");
+        for (int save = 0; save < 2; ++save) {
+            auto again = Load(*added);
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(again->SaveData());
+            EXPECT_EQ(voucherOf(*again), written) << "saved again " << save;
+        }
+    }
+}
