@@ -6525,3 +6525,66 @@ TEST_F(BillLineShares, AReturnWhoseDiscountStandsOnItsLinesBesideAnAdditionOfIts
         }
     }
 }
+
+// So where it is the addition that stands on the lines, the second sale's 50 added kept on the tea at 15 % with 4.82 of
+// VAT and on the oil, and the return is given a discount of its own: it posts the addition's 4.82 as those lines keep
+// it. A figure typed and typed back before the save leaves the return as stored.
+TEST_F(BillLineShares, AReturnWhoseAdditionStandsOnItsLinesBesideADiscountOfItsOwnPostsTheVatTheyKeep)
+{
+    Db.Execute(Sql("update bill_type set btype_usettc = 1 where BType_ID in ({}, {})", SalesBill, SalesReturnBill));
+    const int dollar = company.AddCurrency({.Rate = 0.2667L});
+    const auto voucherOf = [&](const TBC_bill& bill) {
+        return Db.RunSelect(Sql("select group_concat(concat(MM_Acc_Id, ':', round(MM_Val, 2)) order by MM_Id "
+                                "separator ' ') from acc_moneymoves where MM_Bn_Id = {}",
+                                bill.Bill_Bonds_ID),
+                            QString());
+    };
+    const auto keptOf = [&](const TBC_bill& bill) {
+        return Db.RunSelect(Sql("select group_concat(concat(round(bd_backadd, 2), '/', round(bd_backaddvat, 2)) "
+                                "order by Bill_Detail_ID separator ' ') from bill_detail where Bill_ID = {}",
+                                bill.bill_id),
+                            QString());
+    };
+    auto first = company.NewBill(SalesBill, client, {{cake, 4, 56}, {tea, 3, 57.75}});
+    first->SetBillDiscount(1.2);
+    ASSERT_TRUE(first->SaveData());
+    auto second = company.NewBill(SalesBill, client, {{tea, 3, 44.5}, {oil, 2, 43.25}, {tea, 3, 37.5}});
+    second->SetBillAdd(50);
+    ASSERT_TRUE(second->SaveData());
+    auto back = company.NewBill(SalesReturnBill, 0);
+    IntArray kept;
+    ASSERT_TRUE(back->LoadRef({first->bill_id, second->bill_id}, kept));
+    Answers = QList<bool>(20, true);
+    ASSERT_TRUE(back->SaveData());
+    const QString stored = voucherOf(*back);
+    ASSERT_EQ(stored, "84:-778.55 52:664.40 53:-1.20 54:50.00 54:-4.82 53:0.03 53:0.07 37:70.07");
+    ASSERT_EQ(keptOf(*back), "0.00/0.00 0.00/0.00 36.99/4.82 13.01/0.00 0.00/0.00");
+
+    auto inDollars = Load(*first);
+    inDollars->Setcur_id(dollar);
+    Line(*inDollars, 0).SetPrice(209.97);
+    Line(*inDollars, 1).SetPrice(216.54);
+    Answers = QList<bool>(20, true);
+    ASSERT_TRUE(inDollars->SaveData());
+    auto typedBack = Load(*back);
+    typedBack->SetBillDiscount(8.51);
+    typedBack->SetBillDiscount(1.2);
+    Answers = QList<bool>(20, true);
+    ASSERT_TRUE(typedBack->SaveData());
+    EXPECT_EQ(voucherOf(*typedBack), stored);
+    EXPECT_EQ(keptOf(*typedBack), "0.00/0.00 0.00/0.00 36.99/4.82 13.01/0.00 0.00/0.00");
+
+    auto discounted = Load(*back);
+    discounted->SetBillDiscount(8.51);
+    Answers = QList<bool>(20, true);
+    ASSERT_TRUE(discounted->SaveData());
+    EXPECT_EQ(keptOf(*discounted), "0.00/0.00 0.00/0.00 36.99/4.82 13.01/0.00 0.00/0.00");
+    // The addition's 4.82 at 15 %, as its lines keep it (0.84 at 5 % and 3.97 at 15 % before, of 50 over all the
+    // lines).
+    const QString written = voucherOf(*discounted);
+    EXPECT_EQ(written, "84:-771.24 52:664.40 53:-8.51 54:50.00 54:-4.82 53:0.12 53:0.64 37:69.41");
+    auto again = Load(*discounted);
+    Answers = QList<bool>(20, true);
+    ASSERT_TRUE(again->SaveData());
+    EXPECT_EQ(voucherOf(*again), written);
+}
