@@ -1391,9 +1391,11 @@ Extended TBC_bill::OffsetOfSalesTakenOff(const Adjustment& which) const
 // sales' lines, and the rest of it is shared over all the lines. Answers what the lines keep.
 Extended TBC_bill::KeepStandingShares(const Adjustment& which, std::vector<RateVat>& parts)
 {
-    if (!FRateSharesAsStored ||
-        std::abs(Round(this->*which.Value) -
-                 Round(which.IsDiscount ? FRateSharesAsStored->Discount : FRateSharesAsStored->Addition)) >= 1e-9L)
+    // So for a return that keeps what it was stored with (of sales no longer taken together): its lines keep those
+    // shares as they are written again, and so does what it posts.
+    const std::optional<RateSharesAsStored>& asStored = FRateSharesAsStored ? FRateSharesAsStored : FKeptSharesAsStored;
+    if (!asStored || std::abs(Round(this->*which.Value) -
+                              Round(which.IsDiscount ? asStored->Discount : asStored->Addition)) >= 1e-9L)
         return 0;
     // By sale and rate, as the return kept them when it was stored.
     std::map<std::pair<QString, Extended>, RateVat> standing;
@@ -1405,8 +1407,8 @@ Extended TBC_bill::KeepStandingShares(const Adjustment& which, std::vector<RateV
         firstLineOf.try_emplace(line->bd_Ref_uuid(), int(firstLineOf.size()));
     Extended carried = 0;
     for (const auto& line : *bill_detailsList) {
-        const auto found = FRateSharesAsStored->Lines.find(line.get());
-        if (found == FRateSharesAsStored->Lines.end() || !found->second.AtRate ||
+        const auto found = asStored->Lines.find(line.get());
+        if (found == asStored->Lines.end() || !found->second.AtRate ||
             std::abs(found->second.Amount - line->Amount()) > 1e-9L ||
             std::abs(found->second.Price - line->Price()) > 1e-9L)
             continue;
@@ -1423,7 +1425,7 @@ Extended TBC_bill::KeepStandingShares(const Adjustment& which, std::vector<RateV
         atRate = {part.Rate, RoundExt(atRate.Vat + part.Vat), RoundExt(atRate.Gross + part.Gross)};
     }
     const Extended halfCent = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits()) / 2;
-    const RateShare& stored = FRateSharesAsStored->Carried;
+    const RateShare& stored = asStored->Carried;
     if (std::abs(carried - (which.IsDiscount ? stored.Discount : stored.Addition)) >= halfCent)
         return 0;
     const int sign = which.IsDiscount ? -1 : 1;

@@ -7125,3 +7125,141 @@ TEST_P(ChangedReturnOfTwoSales, WithoutVatEachSalesLinesBookTheirOwnShare)
         back = std::move(changed);
     }
 }
+
+// A return of two sales whose prices include the VAT, kept as it was stored once the first goes into another currency.
+class BillLineSharesKept : public BillLineShares
+{
+protected:
+    BillLineSharesKept()
+    {
+        Db.Execute(Sql("update bill_type set btype_usettc = 1 where BType_ID in ({}, {})", SalesBill, SalesReturnBill));
+    }
+
+    QString VoucherOf(const TBC_bill& bill)
+    {
+        return Db.RunSelect(Sql("select group_concat(concat(MM_Acc_Id, ':', round(MM_Val, 2)) order by MM_Id "
+                                "separator ' ') from acc_moneymoves where MM_Bn_Id = {}",
+                                bill.Bill_Bonds_ID),
+                            QString());
+    }
+
+    // What each line keeps of its sale's discount (or addition) and of its VAT, in the order of the lines.
+    QString KeptOf(const TBC_bill& bill, bool discount)
+    {
+        return Db.RunSelect(Sql("select group_concat(concat(round({}, 2), '/', round({}, 2)) order by Bill_Detail_ID "
+                                "separator ' ') from bill_detail where Bill_ID = {}",
+                                Sql::Trusted(discount ? "bd_backdisc" : "bd_backadd"),
+                                Sql::Trusted(discount ? "bd_backdiscvat" : "bd_backaddvat"), bill.bill_id),
+                            QString());
+    }
+
+    // Cake at 5 % and tea at 15 % with 1.20 off, then tea and oil with 50 added, their uuids as given where given.
+    std::pair<Bill, Bill> TwoSales(const char* firstUuid = nullptr, const char* secondUuid = nullptr)
+    {
+        auto first = company.NewBill(SalesBill, client, {{cake, 4, 56}, {tea, 3, 57.75}});
+        first->SetBillDiscount(1.2);
+        EXPECT_TRUE(first->SaveData());
+        auto second = company.NewBill(SalesBill, client, {{tea, 3, 44.5}, {oil, 2, 43.25}, {tea, 3, 37.5}});
+        second->SetBillAdd(50);
+        EXPECT_TRUE(second->SaveData());
+        if (firstUuid)
+            for (const auto& [sale, uuid] :
+                 {std::pair{first->bill_id, firstUuid}, std::pair{second->bill_id, secondUuid}})
+                Db.Execute(Sql("update bill set bill_uuid = {} where Bill_ID = {}", QString(uuid), sale));
+        return {std::move(first), std::move(second)};
+    }
+
+    Bill ReturnOf(const std::pair<Bill, Bill>& sales)
+    {
+        auto back = company.NewBill(SalesReturnBill, 0);
+        IntArray kept;
+        EXPECT_TRUE(back->LoadRef({sales.first->bill_id, sales.second->bill_id}, kept));
+        Answers = QList<bool>(20, true);
+        EXPECT_TRUE(back->SaveData());
+        return back;
+    }
+
+    // The first sale in the currency at these prices.
+    void PutInto(const TBC_bill& sale, int currency, double cake, double tea)
+    {
+        auto moved = Load(sale);
+        moved->Setcur_id(currency);
+        Line(*moved, 0).SetPrice(cake);
+        Line(*moved, 1).SetPrice(tea);
+        Answers = QList<bool>(20, true);
+        EXPECT_TRUE(moved->SaveData());
+    }
+};
+
+// Two sales whose prices include the VAT, cake at 5 % and tea at 15 % with 1.20 off, then tea and oil with 50 added,
+// taken back together; the first sale then goes into dollars, so that the return keeps what its lines were stored with.
+// Given an addition of its own, its discount still stands on the first sale's lines, which keep it at their rates: it
+// posts the VAT that they keep of it, not a share of it over all its lines. It posted that share, and opened again and
+// saved unchanged it then moved the discount's VAT to what the lines keep, the addition's by as much, and the rows
+// changed order where the second sale's uuid comes first; so on both orders of the uuids.
+TEST_F(BillLineSharesKept, AReturnWhoseDiscountStandsOnItsLinesBesideAnAdditionOfItsOwnPostsTheVatTheyKeep)
+{
+    const int dollar = company.AddCurrency({.Rate = 3.75L});
+    for (const auto& [firstUuid, secondUuid] :
+         {std::pair{"00000000-0000-4000-8000-00000000000f", "00000000-0000-4000-8000-0000000000a0"},
+          std::pair{"00000000-0000-4000-8000-0000000000a1", "00000000-0000-4000-8000-00000000001f"}}) {
+        SCOPED_TRACE(firstUuid);
+        const auto sales = TwoSales(firstUuid, secondUuid);
+        auto back = ReturnOf(sales);
+        // The discount lies on the first sale's lines: 0.68 of it at 5 %, 0.52 at 15 %.
+        ASSERT_EQ(KeptOf(*back, true), "0.68/0.03 0.52/0.07 0.00/0.00 0.00/0.00 0.00/0.00");
+
+        PutInto(*sales.first, dollar, 14.95, 15.4);
+        auto added = Load(*back);
+        added->SetBillAdd(added->BillAdd() + 64.88);
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(added->SaveData());
+        EXPECT_EQ(KeptOf(*added, true), "0.68/0.03 0.52/0.07 0.00/0.00 0.00/0.00 0.00/0.00");
+        // The discount's VAT 0.03 and 0.07, as its lines keep it (0.02 and 0.09 before, of 1.20 over all the lines).
+        const QString written = VoucherOf(*added);
+        EXPECT_EQ(written, "84:-843.43 52:664.40 53:-1.20 54:114.88 54:-1.68 54:-8.61 53:0.03 53:0.07 37:75.54");
+        for (int save = 0; save < 2; ++save) {
+            auto again = Load(*added);
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(again->SaveData());
+            EXPECT_EQ(VoucherOf(*again), written) << "saved again " << save;
+        }
+    }
+}
+
+// So where it is the addition that stands on the lines, the second sale's 50 added kept on the tea at 15 % with 4.82 of
+// VAT and on the oil, and the return is given a discount of its own: it posts the addition's 4.82 as those lines keep
+// it. A figure typed and typed back before the save leaves the return as stored.
+TEST_F(BillLineSharesKept, AReturnWhoseAdditionStandsOnItsLinesBesideADiscountOfItsOwnPostsTheVatTheyKeep)
+{
+    const int dollar = company.AddCurrency({.Rate = 0.2667L});
+    const auto sales = TwoSales();
+    auto back = ReturnOf(sales);
+    const QString stored = VoucherOf(*back);
+    ASSERT_EQ(stored, "84:-778.55 52:664.40 53:-1.20 54:50.00 54:-4.82 53:0.03 53:0.07 37:70.07");
+    const QString keptAsStored = "0.00/0.00 0.00/0.00 36.99/4.82 13.01/0.00 0.00/0.00";
+    ASSERT_EQ(KeptOf(*back, false), keptAsStored);
+
+    PutInto(*sales.first, dollar, 209.97, 216.54);
+    auto typedBack = Load(*back);
+    typedBack->SetBillDiscount(8.51);
+    typedBack->SetBillDiscount(1.2);
+    Answers = QList<bool>(20, true);
+    ASSERT_TRUE(typedBack->SaveData());
+    EXPECT_EQ(VoucherOf(*typedBack), stored);
+    EXPECT_EQ(KeptOf(*typedBack, false), keptAsStored);
+
+    auto discounted = Load(*back);
+    discounted->SetBillDiscount(8.51);
+    Answers = QList<bool>(20, true);
+    ASSERT_TRUE(discounted->SaveData());
+    EXPECT_EQ(KeptOf(*discounted, false), keptAsStored);
+    // The addition's 4.82 at 15 %, as its lines keep it (0.84 at 5 % and 3.97 at 15 % before, of 50 over all the
+    // lines).
+    const QString written = VoucherOf(*discounted);
+    EXPECT_EQ(written, "84:-771.24 52:664.40 53:-8.51 54:50.00 54:-4.82 53:0.12 53:0.64 37:69.41");
+    auto again = Load(*discounted);
+    Answers = QList<bool>(20, true);
+    ASSERT_TRUE(again->SaveData());
+    EXPECT_EQ(VoucherOf(*again), written);
+}
