@@ -6241,6 +6241,14 @@ const ChangedReturnCase BagReturnCases[] = {
     {"oneSalePricesWithVat", VatIncluded, false, {{2, 0}, {4, 0}, {2, 0}}, false, true},
     {"oneSaleVatOnTop", VatOnTop, false, {{2, 0}, {4, 0}, {2, 0}}, false, true},
     {"discountsDollarsPricesWithVat", VatIncluded, true, {{2, 0}, {4, 0}, {2, 0}}, true},
+    // Of two sales with VAT, without their discounts: what the others took of each sale is what their lines took, the
+    // bag's cent and the cake's half cent, not the sale's lines less what is left, each at the cent (before, the bag
+    // counted as two cents of each sale: the return of 3 booked 39.13, changed to 2 it was taken as typed with its
+    // lines keeping none, and the returns gave back 104.32 of the 104.23 that the sales added).
+    {"pricesWithVat", VatIncluded, false, {{2, 0}, {4, 0}, {2, 0}}},
+    {"vatOnTop", VatOnTop, false, {{2, 0}, {4, 0}, {2, 0}}},
+    {"dollarsPricesWithVat", VatIncluded, true, {{2, 0}, {4, 0}, {2, 0}}},
+    {"dollarsVatOnTop", VatOnTop, true, {{2, 0}, {4, 0}, {2, 0}}},
 };
 
 }  // namespace
@@ -6459,4 +6467,52 @@ TEST_F(BillLineShares, TwoLinesOfOneItemAtOnePriceTakenBackInPartsGiveBackWhatTh
             returnedVat += Line(*stored, index).bd_vatval();
     }
     EXPECT_THAT(returnedVat, IsAmount(double(soldVat)));
+}
+
+// A sale on credit, half of it paid, with a discount and an addition, and two returns of it: each settles what its sale
+// leaves open as it is saved, up to its own total. The first changed to take less back settles less; the second,
+// opened and saved again, then settles what the sale leaves open beside the first, up to its own total, and the sale
+// is settled by its returns for just what was open of it. Saved again unchanged, nothing moves.
+TEST_F(BillLineShares, AReturnSettlesWhatItsSaleLeavesOpenAsItIsSaved)
+{
+    UseVat(Db, VatOnTop, SalesBill, SalesReturnBill);
+    auto sale = company.NewBill(SalesBill, client, {{tea, 4, 12.35}, {cake, 3, 45.5}});
+    sale->SetBillDiscountPercent(10);
+    sale->SetBillAdd(7.3);
+    sale->SetPayment_Val(sale->Round(sale->BillTotal() / 2));
+    ASSERT_TRUE(sale->SaveData());
+    const Extended open = sale->Round(sale->BillTotal() - sale->Payment_Val());
+    const auto settles = [&](const TBC_bill& bill) {
+        return Db.RunSelect(Sql("select coalesce(sum(br_value), 0) from bond_relations where {} in (br_fbn_id, "
+                                "br_sbn_id)",
+                                bill.Bill_Bonds_ID),
+                            Extended(0));
+    };
+    const auto save = [&](Bill bill, double teas, double cakes) {
+        Line(*bill, 0).SetUnitAmount(teas);
+        Line(*bill, 1).SetUnitAmount(cakes);
+        Answers = QList<bool>(20, true);
+        EXPECT_TRUE(bill->SaveData());
+        return bill;
+    };
+    auto first = save(company.NewReturn(SalesReturnBill, sale->bill_id), 3, 2);
+    auto second = save(company.NewReturn(SalesReturnBill, sale->bill_id), 1, 1);
+    ASSERT_GT(first->BillTotal(), open);
+    EXPECT_THAT(settles(*first), IsAmount(double(open)));
+    EXPECT_THAT(settles(*second), IsAmount(0));
+    first = save(Load(*first), 1, 1);
+    ASSERT_LT(first->BillTotal(), open);
+    EXPECT_THAT(settles(*first), IsAmount(double(first->BillTotal())));
+    EXPECT_THAT(settles(*second), IsAmount(0));
+    Answers = QList<bool>(20, true);
+    second = Load(*second);
+    ASSERT_TRUE(second->SaveData());
+    EXPECT_THAT(settles(*second), IsAmount(double(open - first->BillTotal())));
+    EXPECT_THAT(settles(*sale), IsAmount(double(open)));
+    for (const Bill* back : {&first, &second}) {
+        const QStringList snapshot = Snapshot();
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(Load(**back)->SaveData());
+        EXPECT_EQ(ChangesSince(snapshot), "") << "return " << (*back)->bill_id;
+    }
 }
