@@ -249,24 +249,25 @@ std::optional<TBC_bill::OtherReturns> TBC_bill::PostedByOtherReturns() const
 // give, and that is what they carry.
 void TBC_bill::TakeWhatWasTakenOf(OriginPart& part) const
 {
+    part.Left = LinesBaseOf(part.Uuid);
     part.Taken = TakenOfPart(part);
-    part.TakenAsReturned = RoundExt(part.Taken - (part.Base - LinesBaseOf(part.Uuid))) != 0;
+    part.TakenAsReturned = RoundExt(part.Taken - (part.Base - part.Left)) != 0;
 }
 
 Extended TBC_bill::TakenOfPart(const OriginPart& part) const
 {
+    const Extended taken = RoundExt(part.Base - part.Left);
+    if (!bill_type->WorkasResturn || taken == 0 || part.Base == 0)
+        return taken;
+    // What the others' own lines took, at the cent, where it stands a cent apart, as a stored return opened counts it.
+    const Extended returned = TakenAsOtherReturnsStoredIt(taken, 0, &part.Uuid);
     Extended left = 0;
     for (const auto& line : *bill_detailsList)
         if (line->bd_Ref_uuid() == part.Uuid)
             left += LineBase(*line);
-    const Extended taken = RoundExt(part.Base - Round(left));
-    if (!bill_type->WorkasResturn || taken == 0 || part.Base == 0)
+    if (RoundExt(returned - taken) == 0 || RoundExt(Round(left + BaseOfOtherReturns(part.Uuid)) - part.Base) != 0)
         return taken;
-    const Extended lines = BaseOfOtherReturns(part.Uuid), returned = Round(lines);
     const Extended cent = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits());
-    if (RoundExt(returned - taken) == 0 || std::abs(returned - taken) >= cent * 1.5L ||
-        RoundExt(Round(left + lines) - part.Base) != 0)
-        return taken;
     const TQuery carried = Connection().Query(Sql(R"(select coalesce(sum(d.bd_backdisc), 0) as discount,
                                                           coalesce(sum(d.bd_backadd), 0) as addition,
                                                           coalesce(sum(d.bd_backdisc is null or d.bd_backadd is null

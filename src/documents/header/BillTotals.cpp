@@ -2140,10 +2140,14 @@ std::map<QString, Extended> TBC_bill::BasesByOrigin() const
     return bases;
 }
 
-Extended TBC_bill::ReturnedWith(const OriginPart& part, Extended here)
+Extended TBC_bill::ReturnedWith(const OriginPart& part, Extended here) const
 {
     const Extended all = part.Taken + here;
-    return part.TakenAsReturned && here > 0 && all > part.Base ? part.Base : all;
+    if (!part.TakenAsReturned || here <= 0)
+        return all;
+    // What the others' lines took and what is left, each at the cent, may make a cent less than the origin's lines too:
+    // the return of the rest then gives back all that the origin's percents leave.
+    return all > part.Base || RoundExt(here - part.Left) == 0 ? part.Base : all;
 }
 
 // Of several origins, each line carries what its own origin's percent gives, in the same way; a line that none of
