@@ -6590,7 +6590,7 @@ std::vector<SeveralReturnsCase> SeveralReturnsCases()
                                 if (std::getenv("TARVO_ALL_RETURN_ORDERS") != nullptr || Chosen.contains(name))
                                     cases.push_back({name, vat, currency, sales, bag, discounts, order, changed});
                             }
-    } while (std::ranges::next_permutation(order).found);
+    } while (std::next_permutation(order.begin(), order.end()));
     return cases;
 }
 
