@@ -5427,6 +5427,18 @@ void PrintTo(const ChangedReturnCase& which, std::ostream* out)
     *out << which.Name;
 }
 
+// A return's lines keep together the discount and the addition that it books.
+void ExpectLinesKeepWhatItBooks(Tconnection& db, const TBC_bill& bill)
+{
+    const auto keptOf = [&](const char* column) {
+        return db.RunSelect(
+            Sql("select coalesce(sum({}), 0) from bill_detail where Bill_ID = {}", Sql::Trusted(column), bill.bill_id),
+            Extended(0));
+    };
+    EXPECT_THAT(keptOf("bd_backadd"), IsAmount(double(bill.BillAdd()))) << "bill " << bill.bill_id;
+    EXPECT_THAT(keptOf("bd_backdisc"), IsAmount(double(bill.BillDiscount()))) << "bill " << bill.bill_id;
+}
+
 class ChangedReturnOfTwoSales : public BillLineShares, public testing::WithParamInterface<ChangedReturnCase>
 {
 protected:
@@ -6156,15 +6168,7 @@ TEST_P(BagReturnBesideOthers, ReturnsGiveBackWhatTheSalesBooked)
     const IntArray& sales = made.Ids;
     const Extended soldAdd = made.Added, soldDisc = made.Discounted;
     ASSERT_FALSE(HasFailure());
-    const auto expectKept = [&](const TBC_bill& bill) {
-        const auto keptOf = [&](const char* column) {
-            return Db.RunSelect(Sql("select coalesce(sum({}), 0) from bill_detail where Bill_ID = {}",
-                                    Sql::Trusted(column), bill.bill_id),
-                                Extended(0));
-        };
-        EXPECT_THAT(keptOf("bd_backadd"), IsAmount(double(bill.BillAdd()))) << "bill " << bill.bill_id;
-        EXPECT_THAT(keptOf("bd_backdisc"), IsAmount(double(bill.BillDiscount()))) << "bill " << bill.bill_id;
-    };
+    const auto expectKept = [&](const TBC_bill& bill) { ExpectLinesKeepWhatItBooks(Db, bill); };
     const auto make = [&](int material, double quantity) {
         auto bill = company.NewBill(SalesReturnBill, 0);
         IntArray drawnOn;
@@ -6618,15 +6622,7 @@ TEST_P(SeveralReturnsOfSeveralSales, TogetherGiveBackWhatTheSalesBooked)
         soldDisc += sale->BillDiscount();
         sales << sale->bill_id;
     }
-    const auto expectKept = [&](const TBC_bill& bill) {
-        const auto keptOf = [&](const char* column) {
-            return Db.RunSelect(Sql("select coalesce(sum({}), 0) from bill_detail where Bill_ID = {}",
-                                    Sql::Trusted(column), bill.bill_id),
-                                Extended(0));
-        };
-        EXPECT_THAT(keptOf("bd_backadd"), IsAmount(double(bill.BillAdd()))) << "bill " << bill.bill_id;
-        EXPECT_THAT(keptOf("bd_backdisc"), IsAmount(double(bill.BillDiscount()))) << "bill " << bill.bill_id;
-    };
+    const auto expectKept = [&](const TBC_bill& bill) { ExpectLinesKeepWhatItBooks(Db, bill); };
     const auto unchanged = [&](Bill& bill, const std::string& what) {
         SCOPED_TRACE(what);
         const QStringList snapshot = Snapshot();
