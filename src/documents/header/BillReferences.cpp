@@ -97,7 +97,7 @@ bool TBC_bill::LoadRef(IntArray references, IntArray& keptBills, const Reference
         // Loaded with all their lines, each origin holds what the bills made from it before left of them.
         for (OriginPart& part : whole.Parts)
             if (loading.AClearBillDetails)
-                part.Taken = RoundExt(part.Base - LinesBaseOf(part.Uuid));
+                TakeWhatWasTakenOf(part);
         if (!loading.AClearBillDetails)
             whole.Rates.clear();
         TakeShareOfOrigins(whole);
@@ -313,6 +313,53 @@ std::optional<TBC_bill::OtherReturns> TBC_bill::PostedByOtherReturns() const
     }
     carried.Carried = {RoundExt(carried.Carried.first), RoundExt(carried.Carried.second)};
     return carried;
+}
+
+// Loaded with all the lines of its origins, what the bills made from one of them before took: its lines less what is
+// left of them, each at the cent. The two may stand a cent apart from what was taken: a bag at a cent taken back beside
+// a cake at a half cent then counts as two, and at a large percent that cent is cents of what the next return takes.
+// What the returns' own lines took, at the cent, is what they took where with what is left it makes the origin's lines
+// at the cent, and the origin's percents on it give what those lines keep of its discount and addition nearer than
+// on the other figure: a return opened again that gave up a line leaves the others what the lines less what is left
+// give, and that is what they carry.
+void TBC_bill::TakeWhatWasTakenOf(OriginPart& part) const
+{
+    part.Left = LinesBaseOf(part.Uuid);
+    part.Taken = TakenOfPart(part);
+    part.TakenAsReturned = RoundExt(part.Taken - (part.Base - part.Left)) != 0;
+}
+
+Extended TBC_bill::TakenOfPart(const OriginPart& part) const
+{
+    const Extended taken = RoundExt(part.Base - part.Left);
+    if (!bill_type->WorkasResturn || taken == 0 || part.Base == 0)
+        return taken;
+    // What the others' own lines took, at the cent, where it stands a cent apart, as a stored return opened counts it.
+    const Extended returned = TakenAsOtherReturnsStoredIt(taken, 0, &part.Uuid);
+    Extended left = 0;
+    for (const auto& line : *bill_detailsList)
+        if (line->bd_Ref_uuid() == part.Uuid)
+            left += LineBase(*line);
+    if (RoundExt(returned - taken) == 0 || RoundExt(Round(left + BaseOfOtherReturns(part.Uuid)) - part.Base) != 0)
+        return taken;
+    const Extended cent = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits());
+    const TQuery carried = Connection().Query(Sql(R"(select coalesce(sum(d.bd_backdisc), 0) as discount,
+                                                          coalesce(sum(d.bd_backadd), 0) as addition,
+                                                          coalesce(sum(d.bd_backdisc is null or d.bd_backadd is null
+                                                                       or b.Cur_Id != {}), 0) as unknown
+                                                   from bill_detail d join bill b on b.Bill_ID = d.Bill_ID
+                                                        join bill_type t on t.BType_ID = b.Bill_Type_ID
+                                                   where d.bd_Ref_uuid = {} and t.WorkasResturn = 'Y'
+                                                         and d.Process_Material_ID != 0 and d.Process_Id = 0
+                                                         and d.Price != 0 and b.Bill_ID != {})",
+                                                  FCur_Id, part.Uuid, bill_id));
+    if (carried.IsEmpty() || carried["unknown"].AsInteger() != 0)
+        return taken;
+    const auto off = [&](Extended base) {
+        return std::abs(Round(part.Discount * base / part.Base) - carried["discount"].AsFloat()) +
+               std::abs(Round(part.Addition * base / part.Base) - carried["addition"].AsFloat());
+    };
+    return off(returned) < off(taken) - cent / 2 ? returned : taken;
 }
 
 // Loaded with all its origin's lines, the bill holds what is left of them: the bills made from it before took the rest.

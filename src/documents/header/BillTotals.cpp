@@ -1137,7 +1137,7 @@ void TBC_bill::SplitAdjustmentVat()
                 // What the sale's percent gives on its lines here, as the value is found.
                 const Extended percent = which->IsDiscount ? part.Percents.first : part.Percents.second;
                 const Extended own =
-                    Round(percent * (part.Taken + Round(found->second)) / 100) - Round(percent * part.Taken / 100);
+                    Round(percent * ReturnedWith(part, Round(found->second)) / 100) - Round(percent * part.Taken / 100);
                 share(own, weigh(&part.Uuid), *parts, &part.Uuid);
                 rest = RoundExt(rest - own);
             }
@@ -1314,7 +1314,7 @@ std::map<QString, Extended> TBC_bill::RestOfEachSale(const Adjustment& which, Ex
             continue;
         const Extended percent = which.IsDiscount ? part.Percents.first : part.Percents.second;
         const Extended before = Round(percent * part.Taken / 100);
-        own[part.Uuid] = Round(percent * (part.Taken + Round(found->second)) / 100) - before;
+        own[part.Uuid] = Round(percent * ReturnedWith(part, Round(found->second)) / 100) - before;
         const auto origin = std::ranges::find(FOriginRates, part.Uuid, &OriginRates::Sale);
         if (!othersKnown || origin == FOriginRates.end() || !origin->CarriedKnown || !origin->SharesKnown) {
             othersKnown = false;
@@ -2282,6 +2282,16 @@ std::map<QString, Extended> TBC_bill::BasesByOrigin() const
     return bases;
 }
 
+Extended TBC_bill::ReturnedWith(const OriginPart& part, Extended here) const
+{
+    const Extended all = part.Taken + here;
+    if (!part.TakenAsReturned || here <= 0)
+        return all;
+    // What the others' lines took and what is left, each at the cent, may make a cent less than the origin's lines too:
+    // the return of the rest then gives back all that the origin's percents leave.
+    return all > part.Base || RoundExt(here - part.Left) == 0 ? part.Base : all;
+}
+
 // Of several origins, each line carries what its own origin's percent gives, in the same way; a line that none of
 // them holds, their percent together.
 Extended TBC_bill::ShareOfOriginParts(const Adjustment& which, const std::map<QString, Extended>& bases) const
@@ -2295,7 +2305,7 @@ Extended TBC_bill::ShareOfOriginParts(const Adjustment& which, const std::map<QS
         const auto found = bases.find(part.Uuid);
         const Extended base = found == bases.end() ? 0 : found->second;
         const Extended percent = which.IsDiscount ? part.Percents.first : part.Percents.second;
-        value += Round(percent * (part.Taken + Round(base)) / 100) - Round(percent * part.Taken / 100);
+        value += Round(percent * ReturnedWith(part, Round(base)) / 100) - Round(percent * part.Taken / 100);
     }
     const Extended together = which.IsDiscount ? FOriginPercents.first : FOriginPercents.second;
     return value + Round(together * Round(elsewhere) / 100);
@@ -2756,8 +2766,12 @@ void TBC_bill::FollowSalesOfStoredReturn(const StoredLines& lines)
     if (gone.empty())
         FOriginsTaken = byOthers(FOriginsTaken, nullptr);
     FOriginParts = sales.FOriginParts;
-    for (OriginPart& part : FOriginParts)
-        part.Taken = byOthers(RoundExt(part.Taken - storedBaseOf(part.Uuid)), &part.Uuid);
+    // Here what is left of each sale and these lines, each at the cent, are put right as above, from the sale's lines
+    // at the cent less what is left of them, not from what the returns' own lines took.
+    for (OriginPart& part : FOriginParts) {
+        part.Taken = byOthers(RoundExt(part.Base - sales.LinesBaseOf(part.Uuid) - storedBaseOf(part.Uuid)), &part.Uuid);
+        part.TakenAsReturned = false;
+    }
     // The VAT at the rates beside what the returns before this one took, as it was stored. Beside a sale that is gone,
     // the one left holds only its own lines here.
     TakeRatesOfOrigins(sales.OriginsAsParts(), TakenFrom::AllReturns);

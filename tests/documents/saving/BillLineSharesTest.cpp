@@ -11,6 +11,7 @@
 #include "support/SavedBillTest.h"
 #include "support/YearBooks.h"
 #include <list>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -5467,6 +5468,18 @@ void PrintTo(const ChangedReturnCase& which, std::ostream* out)
     *out << which.Name;
 }
 
+// A return's lines keep together the discount and the addition that it books.
+void ExpectLinesKeepWhatItBooks(Tconnection& db, const TBC_bill& bill)
+{
+    const auto keptOf = [&](const char* column) {
+        return db.RunSelect(
+            Sql("select coalesce(sum({}), 0) from bill_detail where Bill_ID = {}", Sql::Trusted(column), bill.bill_id),
+            Extended(0));
+    };
+    EXPECT_THAT(keptOf("bd_backadd"), IsAmount(double(bill.BillAdd()))) << "bill " << bill.bill_id;
+    EXPECT_THAT(keptOf("bd_backdisc"), IsAmount(double(bill.BillDiscount()))) << "bill " << bill.bill_id;
+}
+
 class ChangedReturnOfTwoSales : public BillLineShares, public testing::WithParamInterface<ChangedReturnCase>
 {
 protected:
@@ -6203,15 +6216,7 @@ TEST_P(BagReturnBesideOthers, ReturnsGiveBackWhatTheSalesBooked)
     const IntArray& sales = made.Ids;
     const Extended soldAdd = made.Added, soldDisc = made.Discounted;
     ASSERT_FALSE(HasFailure());
-    const auto expectKept = [&](const TBC_bill& bill) {
-        const auto keptOf = [&](const char* column) {
-            return Db.RunSelect(Sql("select coalesce(sum({}), 0) from bill_detail where Bill_ID = {}",
-                                    Sql::Trusted(column), bill.bill_id),
-                                Extended(0));
-        };
-        EXPECT_THAT(keptOf("bd_backadd"), IsAmount(double(bill.BillAdd()))) << "bill " << bill.bill_id;
-        EXPECT_THAT(keptOf("bd_backdisc"), IsAmount(double(bill.BillDiscount()))) << "bill " << bill.bill_id;
-    };
+    const auto expectKept = [&](const TBC_bill& bill) { ExpectLinesKeepWhatItBooks(Db, bill); };
     const auto make = [&](int material, double quantity) {
         auto bill = company.NewBill(SalesReturnBill, 0);
         IntArray drawnOn;
@@ -6289,6 +6294,14 @@ const ChangedReturnCase BagReturnCases[] = {
     {"oneSalePricesWithVat", VatIncluded, false, {{2, 0}, {4, 0}, {2, 0}}, false, true},
     {"oneSaleVatOnTop", VatOnTop, false, {{2, 0}, {4, 0}, {2, 0}}, false, true},
     {"discountsDollarsPricesWithVat", VatIncluded, true, {{2, 0}, {4, 0}, {2, 0}}, true},
+    // Of two sales with VAT, without their discounts: what the others took of each sale is what their lines took, the
+    // bag's cent and the cake's half cent, not the sale's lines less what is left, each at the cent (before, the bag
+    // counted as two cents of each sale: the return of 3 booked 39.13, changed to 2 it was taken as typed with its
+    // lines keeping none, and the returns gave back 104.32 of the 104.23 that the sales added).
+    {"pricesWithVat", VatIncluded, false, {{2, 0}, {4, 0}, {2, 0}}},
+    {"vatOnTop", VatOnTop, false, {{2, 0}, {4, 0}, {2, 0}}},
+    {"dollarsPricesWithVat", VatIncluded, true, {{2, 0}, {4, 0}, {2, 0}}},
+    {"dollarsVatOnTop", VatOnTop, true, {{2, 0}, {4, 0}, {2, 0}}},
 };
 
 }  // namespace
@@ -7263,3 +7276,221 @@ TEST_F(BillLineSharesKept, AReturnWhoseAdditionStandsOnItsLinesBesideADiscountOf
     ASSERT_TRUE(again->SaveData());
     EXPECT_EQ(VoucherOf(*again), written);
 }
+
+
+// A sale on credit, half of it paid, with a discount and an addition, and two returns of it: each settles what its sale
+// leaves open as it is saved, up to its own total. The first changed to take less back settles less; the second,
+// opened and saved again, then settles what the sale leaves open beside the first, up to its own total, and the sale
+// is settled by its returns for just what was open of it. Saved again unchanged, nothing moves.
+TEST_F(BillLineShares, AReturnSettlesWhatItsSaleLeavesOpenAsItIsSaved)
+{
+    UseVat(Db, VatOnTop, SalesBill, SalesReturnBill);
+    auto sale = company.NewBill(SalesBill, client, {{tea, 4, 12.35}, {cake, 3, 45.5}});
+    sale->SetBillDiscountPercent(10);
+    sale->SetBillAdd(7.3);
+    sale->SetPayment_Val(sale->Round(sale->BillTotal() / 2));
+    ASSERT_TRUE(sale->SaveData());
+    const Extended open = sale->Round(sale->BillTotal() - sale->Payment_Val());
+    const auto settles = [&](const TBC_bill& bill) {
+        return Db.RunSelect(Sql("select coalesce(sum(br_value), 0) from bond_relations where {} in (br_fbn_id, "
+                                "br_sbn_id)",
+                                bill.Bill_Bonds_ID),
+                            Extended(0));
+    };
+    const auto save = [&](Bill bill, double teas, double cakes) {
+        Line(*bill, 0).SetUnitAmount(teas);
+        Line(*bill, 1).SetUnitAmount(cakes);
+        Answers = QList<bool>(20, true);
+        EXPECT_TRUE(bill->SaveData());
+        return bill;
+    };
+    auto first = save(company.NewReturn(SalesReturnBill, sale->bill_id), 3, 2);
+    auto second = save(company.NewReturn(SalesReturnBill, sale->bill_id), 1, 1);
+    ASSERT_GT(first->BillTotal(), open);
+    EXPECT_THAT(settles(*first), IsAmount(double(open)));
+    EXPECT_THAT(settles(*second), IsAmount(0));
+    first = save(Load(*first), 1, 1);
+    ASSERT_LT(first->BillTotal(), open);
+    EXPECT_THAT(settles(*first), IsAmount(double(first->BillTotal())));
+    EXPECT_THAT(settles(*second), IsAmount(0));
+    Answers = QList<bool>(20, true);
+    second = Load(*second);
+    ASSERT_TRUE(second->SaveData());
+    EXPECT_THAT(settles(*second), IsAmount(double(open - first->BillTotal())));
+    EXPECT_THAT(settles(*sale), IsAmount(double(open)));
+    for (const Bill* back : {&first, &second}) {
+        const QStringList snapshot = Snapshot();
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(Load(**back)->SaveData());
+        EXPECT_EQ(ChangesSince(snapshot), "") << "return " << (*back)->bill_id;
+    }
+}
+
+// Two or three sales of cake with its own discount, rice at no price and a bag at a cent or two, each with an addition
+// and with or without a discount; three returns of all of them, of the bag, of one cake and of three cakes, made in
+// every order, one of them changed after; then a last return of the rest. Each return's lines keep what it books, a
+// return saved again unchanged moves nothing, and together the returns give back what the sales booked.
+namespace {
+
+struct SeveralReturnsCase
+{
+    std::string Name;
+    VatKind Vat;
+    int Currency;  // 0 the company's own, 1 above it, 2 below it
+    int Sales;
+    double Bag;
+    bool Discounts;
+    std::vector<int> Order;  // of the returns of the bag (0), of one cake (1) and of three cakes (2)
+    int Changed;             // the bag's return gives up its first line; the others take two cakes of each sale
+};
+
+void PrintTo(const SeveralReturnsCase& which, std::ostream* out)
+{
+    *out << which.Name;
+}
+
+class SeveralReturnsOfSeveralSales : public BillLineShares, public testing::WithParamInterface<SeveralReturnsCase>
+{
+protected:
+    const int belowOne = company.AddCurrency({.Rate = 0.27L});
+};
+
+// Of all the cases, those run by default (TARVO_ALL_RETURN_ORDERS=1 runs them all). The first four: the bag's return
+// made last or between the cakes', then giving up its first line, the return of the rest gave back a cent of the
+// sale's percent short of it where what the others took was counted as their own lines took it (the returns gave back
+// 104.15 of the 104.23 that the sales added).
+const std::set<std::string> Chosen = {
+    "withVatBelowOne2SalesBag2Order120Changed0",
+    "withVat2SalesBag1Order210Changed0",
+    "withVat3SalesBag1Order102Changed0",
+    "withVatBelowOne3SalesBag2DiscountsOrder210Changed0",
+    "noVat2SalesBag1Order012Changed0",
+    "vatOnTopBelowOne2SalesBag2Order012Changed1",
+    "withVatDollars2SalesBag2Order021Changed1",
+    "vatOnTop3SalesBag1DiscountsOrder201Changed1",
+    "vatOnTopDollars3SalesBag2DiscountsOrder012Changed2",
+    "noVatDollars3SalesBag1DiscountsOrder120Changed2",
+    "withVatBelowOne3SalesBag1DiscountsOrder102Changed2",
+    "noVatBelowOne2SalesBag2Order210Changed2",
+};
+
+std::vector<SeveralReturnsCase> SeveralReturnsCases()
+{
+    std::vector<SeveralReturnsCase> cases;
+    std::vector<int> order{0, 1, 2};
+    do {
+        for (int changed = 0; changed < 3; ++changed)
+            for (const VatKind vat : {NoVat, VatIncluded, VatOnTop})
+                for (int currency = 0; currency < 3; ++currency)
+                    for (const int sales : {2, 3})
+                        for (const double bag : {0.01, 0.02})
+                            for (const bool discounts : {false, true}) {
+                                std::string name = std::string(vat == NoVat         ? "noVat"
+                                                               : vat == VatIncluded ? "withVat"
+                                                                                    : "vatOnTop") +
+                                                   (currency == 0   ? ""
+                                                    : currency == 1 ? "Dollars"
+                                                                    : "BelowOne") +
+                                                   std::to_string(sales) + "Sales" + (bag > 0.015 ? "Bag2" : "Bag1") +
+                                                   (discounts ? "Discounts" : "") + "Order" + std::to_string(order[0]) +
+                                                   std::to_string(order[1]) + std::to_string(order[2]) + "Changed" +
+                                                   std::to_string(changed);
+                                if (std::getenv("TARVO_ALL_RETURN_ORDERS") != nullptr || Chosen.contains(name))
+                                    cases.push_back({name, vat, currency, sales, bag, discounts, order, changed});
+                            }
+    } while (std::next_permutation(order.begin(), order.end()));
+    return cases;
+}
+
+}  // namespace
+
+TEST_P(SeveralReturnsOfSeveralSales, TogetherGiveBackWhatTheSalesBooked)
+{
+    const SeveralReturnsCase& which = GetParam();
+    UseVat(Db, which.Vat, SalesBill, SalesReturnBill);
+    IntArray sales;
+    Extended soldAdd = 0, soldDisc = 0;
+    const std::pair<double, double> adjustments[] = {{73.06, 7.3}, {31.17, 11.9}, {9.99, 4.4}};
+    for (int index = 0; index < which.Sales; ++index) {
+        auto sale = company.NewBill(SalesBill, client);
+        if (which.Currency != 0)
+            sale->Setcur_id(which.Currency == 1 ? dollar : belowOne);
+        company.AddLine(*sale, {.Material = cake, .Quantity = 8, .Price = 1.73, .DiscountPercent = 5});
+        company.AddLine(*sale, {.Material = rice, .Quantity = 4, .Price = 0});
+        company.AddLine(*sale, {.Material = oil, .Quantity = 1, .Price = which.Bag});
+        sale->SetBillAdd(adjustments[index].first);
+        if (which.Discounts)
+            sale->SetBillDiscountPercent(adjustments[index].second);
+        ASSERT_TRUE(sale->SaveData());
+        soldAdd += sale->BillAdd();
+        soldDisc += sale->BillDiscount();
+        sales << sale->bill_id;
+    }
+    const auto expectKept = [&](const TBC_bill& bill) { ExpectLinesKeepWhatItBooks(Db, bill); };
+    const auto unchanged = [&](Bill& bill, const std::string& what) {
+        SCOPED_TRACE(what);
+        const QStringList snapshot = Snapshot();
+        Answers = QList<bool>(20, true);
+        auto again = Load(*bill);
+        ASSERT_TRUE(again->SaveData());
+        EXPECT_EQ(ChangesSince(snapshot), "");
+        bill = std::move(again);
+    };
+    const int materials[] = {oil, cake, cake};
+    const double quantities[] = {1, 1, 3};
+    std::array<Bill, 3> returns;
+    for (const int kind : which.Order) {
+        SCOPED_TRACE(testing::Message() << "return " << kind);
+        auto bill = company.NewBill(SalesReturnBill, 0);
+        IntArray drawnOn;
+        ASSERT_TRUE(bill->LoadRef(sales, drawnOn));
+        for (int index = bill->bill_detailsList->Count() - 1; index >= 0; --index)
+            if (Line(*bill, index).Material_ID != materials[kind])
+                bill->bill_detailsList->Delete(&Line(*bill, index), true);
+            else
+                Line(*bill, index).SetUnitAmount(quantities[kind]);
+        ASSERT_TRUE(bill->SaveData());
+        expectKept(*bill);
+        returns[kind] = std::move(bill);
+    }
+    for (Bill& bill : returns)
+        unchanged(bill, "made");
+    {
+        SCOPED_TRACE("changed");
+        auto changed = Load(*returns[which.Changed]);
+        if (which.Changed == 0)
+            changed->bill_detailsList->Delete(&Line(*changed, 0), true);
+        else
+            for (int index = 0; index < changed->bill_detailsList->Count(); ++index)
+                Line(*changed, index).SetUnitAmount(2);
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(changed->SaveData());
+        expectKept(*changed);
+        returns[which.Changed] = std::move(changed);
+    }
+    for (Bill& bill : returns)
+        unchanged(bill, "after the change");
+    auto rest = company.NewBill(SalesReturnBill, 0);
+    IntArray drawnOn;
+    ASSERT_TRUE(rest->LoadRef(sales, drawnOn));
+    Answers = QList<bool>(20, true);
+    ASSERT_TRUE(rest->SaveData());
+    expectKept(*rest);
+    Extended add = rest->BillAdd(), disc = rest->BillDiscount();
+    for (const Bill& bill : returns) {
+        add += bill->BillAdd();
+        disc += bill->BillDiscount();
+    }
+    EXPECT_THAT(add, IsAmount(double(soldAdd)))
+        << double(returns[0]->BillAdd()) << " " << double(returns[1]->BillAdd()) << " " << double(returns[2]->BillAdd())
+        << " " << double(rest->BillAdd());
+    EXPECT_THAT(disc, IsAmount(double(soldDisc)))
+        << double(returns[0]->BillDiscount()) << " " << double(returns[1]->BillDiscount()) << " "
+        << double(returns[2]->BillDiscount()) << " " << double(rest->BillDiscount());
+    unchanged(rest, "rest");
+    for (Bill& bill : returns)
+        unchanged(bill, "after the rest");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SeveralReturnsOfSeveralSales, testing::ValuesIn(SeveralReturnsCases()),
+                         [](const testing::TestParamInfo<SeveralReturnsCase>& info) { return info.param.Name; });
