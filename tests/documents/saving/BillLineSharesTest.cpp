@@ -6460,3 +6460,105 @@ TEST_F(BillLineShares, TwoLinesOfOneItemAtOnePriceTakenBackInPartsGiveBackWhatTh
     }
     EXPECT_THAT(returnedVat, IsAmount(double(soldVat)));
 }
+
+// A sale taken back whole leaves nothing on any of its lines: each line gives back what it booked, its net and its
+// VAT, at home and in another currency, on each kind of VAT. With the VAT on top, so does a line taken whole beside one
+// taken in part, and a sale taken back in several returns in any order, where each but the last keeps a line that
+// leaves some of its item. Opened again and saved unchanged, each return books what it booked. Tea 3 x 8.875 (15 %),
+// cake 7 x 1.335 (5 %) and oil 2 x 1.005 (no VAT), 10 % off and 5.55 added: with the VAT on top, the return's shares at
+// each rate come to half cents (tea 27.845 and cake 9.785 where the sale's lines booked 27.85 and 9.78).
+TEST_F(BillLineShares, ASaleTakenBackWholeLeavesNothingOnAnyOfItsLines)
+{
+    struct Kind
+    {
+        const char* Name;
+        const char* Flags;
+        bool OnTop = false;
+    };
+    // Of each return, the units that it takes of each item.
+    using Taken = QList<std::pair<const TestMaterial*, double>>;
+    struct Case
+    {
+        const char* Name;
+        QList<Taken> Returns;
+        bool OnTopOnly = true;
+    };
+    const QList<Case> cases{
+        {"in one return", {{{&tea, 3}, {&cake, 7}, {&oil, 2}}}, false},
+        {"a whole line beside a part", {{{&tea, 3}, {&cake, 4}}}},
+        {"in two, a part first", {{{&cake, 4}, {&oil, 2}}, {{&tea, 3}, {&cake, 3}}}},
+        {"in two, the whole tea first", {{{&tea, 3}, {&cake, 2}}, {{&cake, 5}, {&oil, 2}}}},
+        {"in three", {{{&tea, 1}, {&cake, 3}}, {{&tea, 2}, {&cake, 2}}, {{&cake, 2}, {&oil, 2}}}},
+    };
+    // What the lines of the bills booked of each item, net/VAT.
+    const auto booked = [&](const QList<int>& bills) {
+        std::map<int, std::pair<Extended, Extended>> byItem;
+        for (const int bill : bills)
+            for (const auto& row :
+                 Db.Query(Sql("select Process_Material_ID, bd_booknet, bd_bookvat from bill_detail where Bill_ID = {} "
+                              "and Process_Id = 0",
+                              bill))) {
+                byItem[row[0].AsInteger()].first += row[1].AsFloat();
+                byItem[row[0].AsInteger()].second += row[2].AsFloat();
+            }
+        std::map<int, QString> shown;
+        for (const auto& [item, figures] : byItem)
+            shown[item] = QString("%1/%2").arg(double(figures.first), 0, 'f', 2).arg(double(figures.second), 0, 'f', 2);
+        return shown;
+    };
+    for (const Kind kind :
+         {Kind{"on top", "btype_usevat = 1, btype_usettc = 0", true},
+          Kind{"included", "btype_usevat = 0, btype_usettc = 1"}, Kind{"apart", "btype_usevat = 1, btype_usettc = 1"}})
+        for (const bool inDollars : {false, true})
+            for (const Case& which : cases) {
+                if (which.OnTopOnly && !kind.OnTop)
+                    continue;
+                SCOPED_TRACE(testing::Message() << kind.Name << (inDollars ? " in dollars, " : ", ") << which.Name);
+                Db.Execute(Sql("update bill_type set {} where BType_ID in ({}, {})", Sql::Trusted(kind.Flags),
+                               SalesBill, SalesReturnBill));
+                LoginAsAdmin();
+                auto sale = company.NewBill(SalesBill, client);
+                if (inDollars)
+                    sale->Setcur_id(dollar);
+                company.AddLine(*sale, {tea, 3, 8.875});
+                company.AddLine(*sale, {cake, 7, 1.335});
+                company.AddLine(*sale, {oil, 2, 1.005});
+                sale->SetBillDiscountPercent(10);
+                sale->SetBillAdd(5.55);
+                ASSERT_TRUE(sale->SaveData());
+                QList<int> returns;
+                std::map<int, double> back;
+                for (const Taken& taken : which.Returns) {
+                    auto made = company.NewReturn(SalesReturnBill, sale->bill_id);
+                    for (TDc_bill_detail* line : made->bill_detailsList->Items()) {
+                        const auto item = std::ranges::find_if(
+                            taken, [&](const auto& each) { return each.first->Id == line->Material_ID; });
+                        if (item == taken.end())
+                            made->bill_detailsList->Delete(line, true);
+                        else
+                            line->SetAmount(item->second);
+                    }
+                    ASSERT_EQ(made->bill_detailsList->Count(), taken.size());
+                    Answers = QList<bool>(20, true);
+                    ASSERT_TRUE(made->SaveData());
+                    returns << made->bill_id;
+                    for (const auto& [item, units] : taken)
+                        back[item->Id] += units;
+                }
+                const std::map<int, QString> sold = booked({sale->bill_id});
+                const std::map<int, QString> returned = booked(returns);
+                for (const auto& [item, units] : back) {
+                    if (units == (item == tea.Id ? 3 : item == cake.Id ? 7 : 2)) {
+                        EXPECT_EQ(returned.at(item), sold.at(item)) << "item " << item;
+                    }
+                }
+                // Opened again and saved unchanged, each books what it booked.
+                for (const int id : returns) {
+                    const std::map<int, QString> before = booked({id});
+                    auto reopened = company.LoadBill(id);
+                    Answers = QList<bool>(20, true);
+                    ASSERT_TRUE(reopened->SaveData());
+                    EXPECT_EQ(booked({id}), before) << "return " << id;
+                }
+            }
+}
