@@ -260,7 +260,6 @@ BillShares ShareOutBill(const TBC_bill& bill, bool continuousCost, bool inCompan
     if (vatTaker == SIZE_MAX) {
         vatTaker = netTaker;
         vats = nets;
-        ownVats = ownNets;
     }
     // The whole sale, the insurer's part of it too, as the sales account holds it.
     shares.Net = bill.RoundExt((bill.TotalWithInsur() - bill.BillVat()) * rate + (inCompanyCurrency ? cents.Net : 0));

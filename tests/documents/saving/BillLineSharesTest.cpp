@@ -6477,11 +6477,14 @@ TEST_F(BillLineShares, ASaleTakenBackWholeLeavesNothingOnAnyOfItsLines)
     };
     // Of each return, the units that it takes of each item.
     using Taken = QList<std::pair<const TestMaterial*, double>>;
+    // Lines at no VAT, on a bill that books none.
+    const TestMaterial salt = company.AddMaterial({.Name = "Salt"});
     struct Case
     {
         const char* Name;
         QList<Taken> Returns;
         bool OnTopOnly = true;
+        bool Untaxed = false;
     };
     const QList<Case> cases{
         {"in one return", {{{&tea, 3}, {&cake, 7}, {&oil, 2}}}, false},
@@ -6489,6 +6492,8 @@ TEST_F(BillLineShares, ASaleTakenBackWholeLeavesNothingOnAnyOfItsLines)
         {"in two, a part first", {{{&cake, 4}, {&oil, 2}}, {{&tea, 3}, {&cake, 3}}}},
         {"in two, the whole tea first", {{{&tea, 3}, {&cake, 2}}, {{&cake, 5}, {&oil, 2}}}},
         {"in three", {{{&tea, 1}, {&cake, 3}}, {{&tea, 2}, {&cake, 2}}, {{&cake, 2}, {&oil, 2}}}},
+        {"without VAT, a whole line beside a part", {{{&oil, 2}, {&salt, 1}}}, true, true},
+        {"without VAT, in one return", {{{&oil, 2}, {&salt, 3}}}, true, true},
     };
     // What the lines of the bills booked of each item, net/VAT.
     const auto booked = [&](const QList<int>& bills) {
@@ -6520,9 +6525,14 @@ TEST_F(BillLineShares, ASaleTakenBackWholeLeavesNothingOnAnyOfItsLines)
                 auto sale = company.NewBill(SalesBill, client);
                 if (inDollars)
                     sale->Setcur_id(dollar);
-                company.AddLine(*sale, {tea, 3, 8.875});
-                company.AddLine(*sale, {cake, 7, 1.335});
-                company.AddLine(*sale, {oil, 2, 1.005});
+                if (which.Untaxed) {
+                    company.AddLine(*sale, {oil, 2, 1.005});
+                    company.AddLine(*sale, {salt, 3, 2.335});
+                } else {
+                    company.AddLine(*sale, {tea, 3, 8.875});
+                    company.AddLine(*sale, {cake, 7, 1.335});
+                    company.AddLine(*sale, {oil, 2, 1.005});
+                }
                 sale->SetBillDiscountPercent(10);
                 sale->SetBillAdd(5.55);
                 ASSERT_TRUE(sale->SaveData());
@@ -6547,8 +6557,11 @@ TEST_F(BillLineShares, ASaleTakenBackWholeLeavesNothingOnAnyOfItsLines)
                 }
                 const std::map<int, QString> sold = booked({sale->bill_id});
                 const std::map<int, QString> returned = booked(returns);
-                for (const auto& [item, units] : back) {
-                    if (units == (item == tea.Id ? 3 : item == cake.Id ? 7 : 2)) {
+                std::map<int, double> units;
+                for (const TDc_bill_detail* line : sale->bill_detailsList->Items())
+                    units[line->Material_ID] += double(line->Amount());
+                for (const auto& [item, taken] : back) {
+                    if (taken == units.at(item)) {
                         EXPECT_EQ(returned.at(item), sold.at(item)) << "item " << item;
                     }
                 }
