@@ -208,6 +208,8 @@ BillShares ShareOutBill(const TBC_bill& bill, bool continuousCost, bool inCompan
         included ? std::map<const TDc_bill_detail*, std::pair<Extended, Extended>>() : bill.RestBookedOfReturnedLines();
     std::vector<Extended> nets, vats;
     std::vector<std::optional<Extended>> ownNets, ownVats;
+    const Extended rounding = 3 * std::pow(10.0L, -bill.Session().Functions->GetRoundPriceDigits()) *
+                              std::max<Extended>(1, 1 / SafeDivisor(bill.Cur_Equal()));
     size_t netTaker = SIZE_MAX, vatTaker = SIZE_MAX, lastLine = SIZE_MAX;
     size_t restNetTaker = SIZE_MAX, restVatTaker = SIZE_MAX;
     for (const auto& line : *bill.bill_detailsList) {
@@ -235,8 +237,11 @@ BillShares ShareOutBill(const TBC_bill& bill, bool continuousCost, bool inCompan
             if (of.isEmpty() && own.isEmpty())
                 break;
         }
+        // Within a rounding's worth of its own share, some cents of the bill's currency: a sale changed since the
+        // other returns took their part of the line leaves a rest that is no share of it as it stands.
         const auto rest = restBooked.find(line.get());
-        const bool ofRest = rest != restBooked.end();
+        const auto near = [&](Extended booked, Extended own) { return std::abs(booked - own) <= rounding; };
+        const bool ofRest = rest != restBooked.end() && near(rest->second.first, net) && near(rest->second.second, vat);
         if (ofRest)
             std::tie(net, vat) = rest->second;
         nets.push_back(net);

@@ -6575,3 +6575,35 @@ TEST_F(BillLineShares, ASaleTakenBackWholeLeavesNothingOnAnyOfItsLines)
                 }
             }
 }
+
+// With the VAT on top, a sale changed since a return took a part of a line: what its line booked beyond that return is
+// no share of the line as it stands, and the next return's line that takes the rest books its own share, as the line
+// taken in part beside it does (with the rest, tea 8.00 and cake 10.00).
+TEST_F(BillLineShares, TheRestOfALineOfASaleChangedSinceItsFirstReturnBooksItsOwnShare)
+{
+    Db.Execute(Sql("update bill_type set btype_usevat = 1, btype_usettc = 0 where BType_ID in ({}, {})", SalesBill,
+                   SalesReturnBill));
+    auto sale = company.NewBill(SalesBill, client, {{tea, 2, 10}, {cake, 7, 5}});
+    ASSERT_TRUE(sale->SaveData());
+    const auto takeBack = [&](const QList<std::pair<int, double>>& lines) {
+        auto back = company.NewReturn(SalesReturnBill, sale->bill_id);
+        KeepLines(*back, lines);
+        Answers = QList<bool>(20, true);
+        EXPECT_TRUE(back->SaveData());
+        return back->bill_id;
+    };
+    takeBack({{0, 1}});
+    auto changed = company.LoadBill(sale->bill_id);
+    changed->SetBillDiscountPercent(10);
+    Answers = QList<bool>(20, true);
+    ASSERT_TRUE(changed->SaveData());
+    const int second = takeBack({{0, 1}, {1, 2}});
+    const TQuery lines = Db.Query(Sql(
+        "select bd_booknet from bill_detail where Bill_ID = {} and Process_Id = 0 order by Bill_Detail_ID", second));
+    ASSERT_EQ(lines.RecordCount(), 2);
+    QList<double> booked;
+    for (const auto& row : lines)
+        booked << double(row[0].AsFloat());
+    EXPECT_NEAR(booked[0], 9.00, 0.011);
+    EXPECT_NEAR(booked[1], 9.00, 0.011);
+}
