@@ -743,7 +743,8 @@ std::optional<Extended> TBC_bill::StoredVatOfReturnedLine(const TDc_bill_detail&
 }
 
 // Neither a figure typed on the return, nor a table's tax beside its lines, is any share of its sales' lines; nor is
-// what a sale in another currency, or a line stored before the lines kept what they booked, gives.
+// what a sale in another currency, or a line stored before the lines kept what they booked, gives. Beside lines of no
+// sale, the sales' lines keep the shares that the return carries of them.
 std::map<const TDc_bill_detail*, std::pair<Extended, Extended>> TBC_bill::RestBookedOfReturnedLines() const
 {
     std::map<const TDc_bill_detail*, std::pair<Extended, Extended>> rest;
@@ -751,6 +752,12 @@ std::map<const TDc_bill_detail*, std::pair<Extended, Extended>> TBC_bill::RestBo
         bill_type->btype_usettc || !FAdjustmentsFollowOrigins || ReturnHasFiguresOfItsOwn() || !FOriginTaxes.empty() ||
         AddTbInfo.havetax || (FStoredReturn && !(FStoredReturn->Follows.first && FStoredReturn->Follows.second)))
         return rest;
+    // Lines of no sale take what the return books beside its sales' shares: the sales' lines keep those shares.
+    for (const auto& line : *bill_detailsList)
+        if (line->Material_ID != 0 && !line->ProcessParent && line->TotalPrice() != 0 &&
+            std::ranges::find(FOriginRates, line->bd_Ref_uuid(), &OriginRates::Sale) == FOriginRates.end() &&
+            std::ranges::find(FGoneOrigins, line->bd_Ref_uuid(), &OriginPart::Uuid) == FGoneOrigins.end())
+            return rest;
     const Sql discount2 = Sql::Trusted(Options().EnableBillDbDiscount ? "d.MatDiscount2" : "0");
     // The lines here of one sale's lines, as a line's VAT finds them.
     std::map<QString, std::vector<const TDc_bill_detail*>> groups;
