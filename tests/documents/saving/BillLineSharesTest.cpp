@@ -6607,3 +6607,79 @@ TEST_F(BillLineShares, TheRestOfALineOfASaleChangedSinceItsFirstReturnBooksItsOw
     EXPECT_NEAR(booked[0], 9.00, 0.011);
     EXPECT_NEAR(booked[1], 9.00, 0.011);
 }
+
+// With the VAT on top, a sale taken back whole in two returns, beside a line given away: whatever the returns go
+// through after, an edit of the one that takes the rest, an edit of the first, the first deleted and taken again, the
+// returns together give back what the sale booked once they take it whole, and each return's VAT posting is its lines'.
+TEST_F(BillLineShares, ASaleTakenBackWholeInTwoReturnsStaysWholeThroughTheirEditsAndADeletion)
+{
+    Db.Execute(Sql("update bill_type set btype_usevat = 1, btype_usettc = 0 where BType_ID in ({}, {})", SalesBill,
+                   SalesReturnBill));
+    for (const bool inDollars : {false, true}) {
+        SCOPED_TRACE(inDollars ? "in dollars" : "at home");
+        LoginAsAdmin();
+        auto sale = company.NewBill(SalesBill, client);
+        if (inDollars)
+            sale->Setcur_id(dollar);
+        company.AddLine(*sale, {tea, 3, 8.875});
+        company.AddLine(*sale, {cake, 7, 1.335});
+        company.AddLine(*sale, {oil, 2, 1.005});
+        company.AddLine(*sale, {cake, 2, 0});
+        sale->SetBillDiscountPercent(10);
+        sale->SetBillAdd(5.55);
+        ASSERT_TRUE(sale->SaveData());
+        // What the bills' lines booked of each item at each price, net/VAT; each bill's VAT posting against its lines'.
+        const auto booked = [&](const QList<int>& bills) {
+            std::map<QString, std::pair<Extended, Extended>> sums;
+            for (const int id : bills) {
+                Extended ofLines = 0;
+                for (const auto& row : Db.Query(Sql(R"(select Process_Material_ID, Price, bd_booknet, bd_bookvat
+                                                       from bill_detail where Bill_ID = {} and Process_Id = 0)",
+                                                    id))) {
+                    auto& sum = sums[QString("%1@%2").arg(row[0].AsInteger()).arg(double(row[1].AsFloat()))];
+                    sum.first += row[2].AsFloat();
+                    sum.second += row[3].AsFloat();
+                    ofLines += row[3].AsFloat();
+                }
+                auto bill = company.LoadBill(id);
+                EXPECT_THAT(std::abs(Booked(*bill, bill->bill_type->BType_vat_Acc)), IsAmount(double(ofLines)))
+                    << "bill " << id;
+            }
+            std::map<QString, QString> shown;
+            for (const auto& [item, sum] : sums)
+                shown[item] = QString("%1/%2").arg(double(sum.first), 0, 'f', 2).arg(double(sum.second), 0, 'f', 2);
+            return shown;
+        };
+        const std::map<QString, QString> sold = booked({sale->bill_id});
+        const auto save = [&](Bill bill) {
+            Answers = QList<bool>(20, true);
+            EXPECT_TRUE(bill->SaveData());
+            return bill->bill_id;
+        };
+        const auto takeBack = [&](const QList<std::pair<int, double>>& lines) {
+            auto back = company.NewReturn(SalesReturnBill, sale->bill_id);
+            KeepLines(*back, lines);
+            return save(std::move(back));
+        };
+        const auto edit = [&](int id, int index, double units) {
+            auto bill = company.LoadBill(id);
+            Line(*bill, index).SetAmount(units);
+            save(std::move(bill));
+        };
+        int first = takeBack({{0, 1}, {1, 3}});
+        const int second = takeBack({{0, 2}, {1, 4}, {2, 2}, {3, 2}});
+        EXPECT_EQ(booked({first, second}), sold);
+        edit(second, 0, 1);
+        edit(second, 0, 2);
+        EXPECT_EQ(booked({first, second}), sold) << "the rest taken again";
+        edit(first, 1, 2);
+        edit(first, 1, 3);
+        EXPECT_EQ(booked({first, second}), sold) << "the first changed and changed back";
+        ASSERT_TRUE(company.LoadBill(first)->DelBill());
+        const std::map<QString, QString> kept = booked({second});
+        save(company.LoadBill(second));
+        EXPECT_EQ(booked({second}), kept) << "saved unchanged beside the first deleted";
+        first = takeBack({{0, 1}, {1, 3}});
+        EXPECT_EQ(booked({first, second}), sold) << "the first taken again";
+    }
+}
