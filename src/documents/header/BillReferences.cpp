@@ -881,6 +881,98 @@ std::optional<Extended> TBC_bill::StoredVatOfReturnedLine(const TDc_bill_detail&
     return std::nullopt;
 }
 
+// Neither a figure typed on the return, nor a table's tax beside its lines, is any share of its sales' lines; nor is
+// what a sale in another currency, or a line stored before the lines kept what they booked, gives. Beside lines of no
+// sale, the sales' lines keep the shares that the return carries of them.
+std::map<const TDc_bill_detail*, std::pair<Extended, Extended>> TBC_bill::RestBookedOfReturnedLines() const
+{
+    std::map<const TDc_bill_detail*, std::pair<Extended, Extended>> rest;
+    if (!bill_type->WorkasResturn || Bill_Orgin == BillOrigin::PosBill || !bill_type->btype_usevat ||
+        bill_type->btype_usettc || !FAdjustmentsFollowOrigins || ReturnHasFiguresOfItsOwn() || !FOriginTaxes.empty() ||
+        AddTbInfo.havetax || (FStoredReturn && !(FStoredReturn->Follows.first && FStoredReturn->Follows.second)))
+        return rest;
+    // Lines of no sale take what the return books beside its sales' shares: the sales' lines keep those shares.
+    for (const auto& line : *bill_detailsList)
+        if (line->Material_ID != 0 && !line->ProcessParent && line->TotalPrice() != 0 &&
+            std::ranges::find(FOriginRates, line->bd_Ref_uuid(), &OriginRates::Sale) == FOriginRates.end() &&
+            std::ranges::find(FGoneOrigins, line->bd_Ref_uuid(), &OriginPart::Uuid) == FGoneOrigins.end())
+            return rest;
+    const Sql discount2 = Sql::Trusted(Options().EnableBillDbDiscount ? "d.MatDiscount2" : "0");
+    // The lines here of one sale's lines, as a line's VAT finds them.
+    std::map<QString, std::vector<const TDc_bill_detail*>> groups;
+    for (const auto& line : *bill_detailsList)
+        if (line->Material_ID != 0 && !line->ProcessParent && line->Amount() > 0 && !line->bd_Ref_uuid().isEmpty())
+            groups[QStringLiteral("%1|%2|%3|%4|%5")
+                       .arg(line->bd_Ref_uuid())
+                       .arg(line->Material_ID)
+                       .arg(line->Unit_ID())
+                       .arg(double(line->Price()), 0, 'f', 6)
+                       .arg(line->Mat_VatUsePercent ? QString::number(double(line->bd_vatper()), 'f', 6)
+                                                    : QStringLiteral("fixed"))]
+                .push_back(line.get());
+    const Extended halfCent = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits()) / 2;
+    for (const auto& [key, lines] : groups) {
+        const TDc_bill_detail& first = *lines.front();
+        const Sql same =
+            Sql(R"(d.Process_Material_ID = {} and d.Process_Id = 0 and d.Unit_ID = {}
+                                and abs(d.Price - {}) < 0.0000005 {})",
+                first.Material_ID, first.Unit_ID(), first.Price(),
+                SqlIf(first.Mat_VatUsePercent, Sql("and abs(d.bd_vatper - {}) < 0.0000005", first.bd_vatper())));
+        const Sql sums = Sql(R"(count(*) as counted, ifnull(sum(d.Amount), 0) as units,
+                                ifnull(sum(d.Mat_Gift), 0) as gifts, ifnull(sum(b.Cur_Id != {}), 0) as elsewhere,
+                                ifnull(sum(d.bd_booknet is null or d.bd_bookvat is null), 0) as unknown,
+                                ifnull(sum(d.bd_booknet / if(b.Cur_Equal = 0, 1, b.Cur_Equal)), 0) as net,
+                                ifnull(sum(d.bd_bookvat / if(b.Cur_Equal = 0, 1, b.Cur_Equal)), 0) as vat,
+                                ifnull(sum(d.Price * d.Amount / if(ifnull(u.Ut_Equal, 0) = 0, 1, u.Ut_Equal)
+                                           - d.MatDiscount + d.MatAdd - {}), 0) as value)",
+                             FCur_Id, discount2);
+        const TQuery sold = Connection().Query(Sql(R"(select {} from {} d join {} b on b.Bill_ID = d.Bill_ID
+                                                      left join units u on u.Ut_Id = d.Unit_ID
+                                                      where b.bill_uuid = {} and {})",
+                                                   sums, GetBillDetTb(), GetBillTb(), first.bd_Ref_uuid(), same));
+        const TQuery taken =
+            Connection().Query(Sql(R"(select {} from {} d join {} b on b.Bill_ID = d.Bill_ID
+                                                       join bill_type t on t.BType_ID = b.Bill_Type_ID
+                                                       left join units u on u.Ut_Id = d.Unit_ID
+                                                       where d.bd_Ref_uuid = {} and t.WorkasResturn = 'Y'
+                                                             and b.Bill_ID != {} and {})",
+                                   sums, GetBillDetTb(), GetBillTb(), first.bd_Ref_uuid(), bill_id, same));
+        if (sold.IsEmpty() || taken.IsEmpty() || sold["counted"].AsInteger() == 0 ||
+            sold["elsewhere"].AsInteger() != 0 || taken["elsewhere"].AsInteger() != 0 ||
+            sold["unknown"].AsInteger() != 0 || taken["unknown"].AsInteger() != 0)
+            continue;
+        Extended units = 0, gifts = 0, value = 0;
+        for (const TDc_bill_detail* line : lines) {
+            units += line->Amount();
+            gifts += line->Mat_Gift();
+            value += line->NetPrice();
+        }
+        // All that is left of them comes back here, at what they were sold for.
+        const Extended soldUnits = sold["units"].AsFloat();
+        const auto equal = [](Extended a, Extended b) {
+            return std::abs(a - b) < 1e-9L * std::max<Extended>(1, std::abs(b));
+        };
+        if (!equal(units + taken["units"].AsFloat(), soldUnits) ||
+            !equal(gifts + taken["gifts"].AsFloat(), sold["gifts"].AsFloat()) ||
+            std::abs(value + taken["value"].AsFloat() - sold["value"].AsFloat()) >= halfCent)
+            continue;
+        const Extended net = sold["net"].AsFloat() - taken["net"].AsFloat();
+        const Extended vat = sold["vat"].AsFloat() - taken["vat"].AsFloat();
+        if (value >= 0 ? net < 0 : net > 0)
+            continue;
+        // Several lines here of them weigh by their units.
+        Extended givenNet = 0, givenVat = 0;
+        for (const TDc_bill_detail* line : lines) {
+            const Extended part = line->Amount() / units;
+            const bool last = line == lines.back();
+            rest[line] = {last ? net - givenNet : net * part, last ? vat - givenVat : vat * part};
+            givenNet += rest[line].first;
+            givenVat += rest[line].second;
+        }
+    }
+    return rest;
+}
+
 // What comes back of a sale's line takes back its share of what the sale booked for its insurer, whatever the return's
 // type would work out of its percent: a sale taken back whole leaves nothing with the insurer. A stored line that keeps
 // its quantity, its price, its percent and its bill's insurer keeps what it was stored with.

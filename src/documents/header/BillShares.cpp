@@ -39,18 +39,23 @@ Extended CostOf(const TDc_bill_detail& line, bool continuous, Extended rate)
 }
 
 // Each part gets its weight's share of the whole, at the cent; the taker gets what the rounding leaves, so that the
-// parts add up to the whole. Without any weight the taker gets it all.
+// parts add up to the whole. Without any weight the taker gets it all. A part with a figure of its own keeps it, and
+// the others share what it leaves.
 void Spread(const TBC_bill& bill, std::vector<LineShare>& shares, const std::vector<Extended>& weights,
-            Extended LineShare::*part, Extended whole, size_t taker)
+            const std::vector<std::optional<Extended>>& own, Extended LineShare::*part, Extended whole, size_t taker)
 {
-    Extended sum = 0;
-    for (const Extended weight : weights)
-        sum += weight;
+    Extended sum = 0, kept = 0;
+    for (size_t index = 0; index < weights.size(); ++index)
+        if (own[index])
+            kept += *own[index];
+        else
+            sum += weights[index];
+    const Extended left = bill.RoundExt(whole - kept);
     Extended given = 0;
     for (size_t index = 0; index < shares.size(); ++index) {
         if (index == taker)
             continue;
-        const Extended share = sum == 0 ? 0 : bill.Round(whole * weights[index] / sum);
+        const Extended share = own[index] ? *own[index] : sum == 0 ? 0 : bill.Round(left * weights[index] / sum);
         shares[index].*part = share;
         given += share;
     }
@@ -199,8 +204,17 @@ BillShares ShareOutBill(const TBC_bill& bill, bool continuousCost, bool inCompan
     // Without VAT, a line of a return of several sales weighs its price less its own sale's share, as it keeps it; one
     // standing as stored, what it booked, while they still come to the bill's net.
     const TBC_bill::NetsAtNoRate atNoRate = included ? TBC_bill::NetsAtNoRate() : bill.NetsOfLinesAtNoRate();
+    // With the VAT on top, a return's lines that take back the rest of their sale's lines book what that rest booked,
+    // so that a sale taken back whole leaves nothing on any of its lines, whatever the rounding of its shares at each
+    // rate gives; the other lines share what they leave, and one of those takes the rounding where there is one.
+    const std::map<const TDc_bill_detail*, std::pair<Extended, Extended>> restBooked =
+        included ? std::map<const TDc_bill_detail*, std::pair<Extended, Extended>>() : bill.RestBookedOfReturnedLines();
     std::vector<Extended> nets, vats;
+    std::vector<std::optional<Extended>> ownNets, ownVats;
+    const Extended rounding = 3 * std::pow(10.0L, -bill.Session().Functions->GetRoundPriceDigits()) *
+                              std::max<Extended>(1, 1 / SafeDivisor(bill.Cur_Equal()));
     size_t netTaker = SIZE_MAX, vatTaker = SIZE_MAX, lastLine = SIZE_MAX;
+    size_t restNetTaker = SIZE_MAX, restVatTaker = SIZE_MAX;
     for (const auto& line : *bill.bill_detailsList) {
         if (!TakesPart(*line))
             continue;
@@ -228,14 +242,27 @@ BillShares ShareOutBill(const TBC_bill& bill, bool continuousCost, bool inCompan
             if (of.isEmpty() && own.isEmpty())
                 break;
         }
+        // Within a rounding's worth of its own share, some cents of the bill's currency: a sale changed since the
+        // other returns took their part of the line leaves a rest that is no share of it as it stands.
+        const auto rest = restBooked.find(line.get());
+        const auto near = [&](Extended booked, Extended own) { return std::abs(booked - own) <= rounding; };
+        const bool ofRest = rest != restBooked.end() && near(rest->second.first, net) && near(rest->second.second, vat);
+        if (ofRest)
+            std::tie(net, vat) = rest->second;
         nets.push_back(net);
         vats.push_back(vat);
+        ownNets.push_back(ofRest ? std::optional(bill.Round(net * rate)) : std::nullopt);
+        ownVats.push_back(ofRest ? std::optional(bill.Round(vat * rate)) : std::nullopt);
         lastLine = index;
         if (line->TotalPrice() != 0)
-            netTaker = index;
+            (ofRest ? restNetTaker : netTaker) = index;
         if (bill.Round(vats.back()) != 0)
-            vatTaker = index;
+            (ofRest ? restVatTaker : vatTaker) = index;
     }
+    if (netTaker == SIZE_MAX)
+        netTaker = restNetTaker;
+    if (vatTaker == SIZE_MAX)
+        vatTaker = restVatTaker;
     // The last line with a price takes the rounding of the net, and the last with a cent of VAT that of the VAT: a line
     // given away takes no cent of a bill that was paid for.
     if (netTaker == SIZE_MAX)
@@ -257,8 +284,8 @@ BillShares ShareOutBill(const TBC_bill& bill, bool continuousCost, bool inCompan
             for (size_t index = 0; index < shares.Lines.size(); ++index)
                 nets[index] = shares.Lines[index].Line->costprice() * shares.Lines[index].Line->UnitTotalAmount();
     }
-    Spread(bill, shares.Lines, nets, &LineShare::Net, shares.Net, netTaker);
-    Spread(bill, shares.Lines, vats, &LineShare::Vat, shares.Vat, vatTaker);
+    Spread(bill, shares.Lines, nets, ownNets, &LineShare::Net, shares.Net, netTaker);
+    Spread(bill, shares.Lines, vats, ownVats, &LineShare::Vat, shares.Vat, vatTaker);
     if (inCompanyCurrency)
         KeepLinesStandingAsStored(bill, shares, netTaker, vatTaker, rate);
     return shares;

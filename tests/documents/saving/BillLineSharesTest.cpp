@@ -7494,3 +7494,227 @@ TEST_P(SeveralReturnsOfSeveralSales, TogetherGiveBackWhatTheSalesBooked)
 
 INSTANTIATE_TEST_SUITE_P(Cases, SeveralReturnsOfSeveralSales, testing::ValuesIn(SeveralReturnsCases()),
                          [](const testing::TestParamInfo<SeveralReturnsCase>& info) { return info.param.Name; });
+
+
+// A sale taken back whole leaves nothing on any of its lines: each line gives back what it booked, its net and its
+// VAT, at home and in another currency, on each kind of VAT. With the VAT on top, so does a line taken whole beside one
+// taken in part, and a sale taken back in several returns in any order, where each but the last keeps a line that
+// leaves some of its item. Opened again and saved unchanged, each return books what it booked. Tea 3 x 8.875 (15 %),
+// cake 7 x 1.335 (5 %) and oil 2 x 1.005 (no VAT), 10 % off and 5.55 added: with the VAT on top, the return's shares at
+// each rate come to half cents (tea 27.845 and cake 9.785 where the sale's lines booked 27.85 and 9.78).
+TEST_F(BillLineShares, ASaleTakenBackWholeLeavesNothingOnAnyOfItsLines)
+{
+    struct Kind
+    {
+        const char* Name;
+        const char* Flags;
+        bool OnTop = false;
+    };
+    // Of each return, the units that it takes of each item.
+    using Taken = QList<std::pair<const TestMaterial*, double>>;
+    // Lines at no VAT, on a bill that books none.
+    const TestMaterial salt = company.AddMaterial({.Name = "Salt"});
+    struct Case
+    {
+        const char* Name;
+        QList<Taken> Returns;
+        bool OnTopOnly = true;
+        bool Untaxed = false;
+    };
+    const QList<Case> cases{
+        {"in one return", {{{&tea, 3}, {&cake, 7}, {&oil, 2}}}, false},
+        {"a whole line beside a part", {{{&tea, 3}, {&cake, 4}}}},
+        {"in two, a part first", {{{&cake, 4}, {&oil, 2}}, {{&tea, 3}, {&cake, 3}}}},
+        {"in two, the whole tea first", {{{&tea, 3}, {&cake, 2}}, {{&cake, 5}, {&oil, 2}}}},
+        {"in three", {{{&tea, 1}, {&cake, 3}}, {{&tea, 2}, {&cake, 2}}, {{&cake, 2}, {&oil, 2}}}},
+        {"without VAT, a whole line beside a part", {{{&oil, 2}, {&salt, 1}}}, true, true},
+        {"without VAT, in one return", {{{&oil, 2}, {&salt, 3}}}, true, true},
+    };
+    // What the lines of the bills booked of each item, net/VAT.
+    const auto booked = [&](const QList<int>& bills) {
+        std::map<int, std::pair<Extended, Extended>> byItem;
+        for (const int bill : bills)
+            for (const auto& row :
+                 Db.Query(Sql("select Process_Material_ID, bd_booknet, bd_bookvat from bill_detail where Bill_ID = {} "
+                              "and Process_Id = 0",
+                              bill))) {
+                byItem[row[0].AsInteger()].first += row[1].AsFloat();
+                byItem[row[0].AsInteger()].second += row[2].AsFloat();
+            }
+        std::map<int, QString> shown;
+        for (const auto& [item, figures] : byItem)
+            shown[item] = QString("%1/%2").arg(double(figures.first), 0, 'f', 2).arg(double(figures.second), 0, 'f', 2);
+        return shown;
+    };
+    for (const Kind kind :
+         {Kind{"on top", "btype_usevat = 1, btype_usettc = 0", true},
+          Kind{"included", "btype_usevat = 0, btype_usettc = 1"}, Kind{"apart", "btype_usevat = 1, btype_usettc = 1"}})
+        for (const bool inDollars : {false, true})
+            for (const Case& which : cases) {
+                if (which.OnTopOnly && !kind.OnTop)
+                    continue;
+                SCOPED_TRACE(testing::Message() << kind.Name << (inDollars ? " in dollars, " : ", ") << which.Name);
+                Db.Execute(Sql("update bill_type set {} where BType_ID in ({}, {})", Sql::Trusted(kind.Flags),
+                               SalesBill, SalesReturnBill));
+                LoginAsAdmin();
+                auto sale = company.NewBill(SalesBill, client);
+                if (inDollars)
+                    sale->Setcur_id(dollar);
+                if (which.Untaxed) {
+                    company.AddLine(*sale, {oil, 2, 1.005});
+                    company.AddLine(*sale, {salt, 3, 2.335});
+                } else {
+                    company.AddLine(*sale, {tea, 3, 8.875});
+                    company.AddLine(*sale, {cake, 7, 1.335});
+                    company.AddLine(*sale, {oil, 2, 1.005});
+                }
+                sale->SetBillDiscountPercent(10);
+                sale->SetBillAdd(5.55);
+                ASSERT_TRUE(sale->SaveData());
+                QList<int> returns;
+                std::map<int, double> back;
+                for (const Taken& taken : which.Returns) {
+                    auto made = company.NewReturn(SalesReturnBill, sale->bill_id);
+                    for (TDc_bill_detail* line : made->bill_detailsList->Items()) {
+                        const auto item = std::ranges::find_if(
+                            taken, [&](const auto& each) { return each.first->Id == line->Material_ID; });
+                        if (item == taken.end())
+                            made->bill_detailsList->Delete(line, true);
+                        else
+                            line->SetAmount(item->second);
+                    }
+                    ASSERT_EQ(made->bill_detailsList->Count(), taken.size());
+                    Answers = QList<bool>(20, true);
+                    ASSERT_TRUE(made->SaveData());
+                    returns << made->bill_id;
+                    for (const auto& [item, units] : taken)
+                        back[item->Id] += units;
+                }
+                const std::map<int, QString> sold = booked({sale->bill_id});
+                const std::map<int, QString> returned = booked(returns);
+                std::map<int, double> units;
+                for (const TDc_bill_detail* line : sale->bill_detailsList->Items())
+                    units[line->Material_ID] += double(line->Amount());
+                for (const auto& [item, taken] : back) {
+                    if (taken == units.at(item)) {
+                        EXPECT_EQ(returned.at(item), sold.at(item)) << "item " << item;
+                    }
+                }
+                // Opened again and saved unchanged, each books what it booked.
+                for (const int id : returns) {
+                    const std::map<int, QString> before = booked({id});
+                    auto reopened = company.LoadBill(id);
+                    Answers = QList<bool>(20, true);
+                    ASSERT_TRUE(reopened->SaveData());
+                    EXPECT_EQ(booked({id}), before) << "return " << id;
+                }
+            }
+}
+
+// With the VAT on top, a sale changed since a return took a part of a line: what its line booked beyond that return is
+// no share of the line as it stands, and the next return's line that takes the rest books its own share, as the line
+// taken in part beside it does (with the rest, tea 8.00 and cake 10.00).
+TEST_F(BillLineShares, TheRestOfALineOfASaleChangedSinceItsFirstReturnBooksItsOwnShare)
+{
+    Db.Execute(Sql("update bill_type set btype_usevat = 1, btype_usettc = 0 where BType_ID in ({}, {})", SalesBill,
+                   SalesReturnBill));
+    auto sale = company.NewBill(SalesBill, client, {{tea, 2, 10}, {cake, 7, 5}});
+    ASSERT_TRUE(sale->SaveData());
+    const auto takeBack = [&](const QList<std::pair<int, double>>& lines) {
+        auto back = company.NewReturn(SalesReturnBill, sale->bill_id);
+        KeepLines(*back, lines);
+        Answers = QList<bool>(20, true);
+        EXPECT_TRUE(back->SaveData());
+        return back->bill_id;
+    };
+    takeBack({{0, 1}});
+    auto changed = company.LoadBill(sale->bill_id);
+    changed->SetBillDiscountPercent(10);
+    Answers = QList<bool>(20, true);
+    ASSERT_TRUE(changed->SaveData());
+    const int second = takeBack({{0, 1}, {1, 2}});
+    const TQuery lines = Db.Query(Sql(
+        "select bd_booknet from bill_detail where Bill_ID = {} and Process_Id = 0 order by Bill_Detail_ID", second));
+    ASSERT_EQ(lines.RecordCount(), 2);
+    QList<double> booked;
+    for (const auto& row : lines)
+        booked << double(row[0].AsFloat());
+    EXPECT_NEAR(booked[0], 9.00, 0.011);
+    EXPECT_NEAR(booked[1], 9.00, 0.011);
+}
+
+// With the VAT on top, a sale taken back whole in two returns, beside a line given away: whatever the returns go
+// through after, an edit of the one that takes the rest, an edit of the first, the first deleted and taken again, the
+// returns together give back what the sale booked once they take it whole, and each return's VAT posting is its lines'.
+TEST_F(BillLineShares, ASaleTakenBackWholeInTwoReturnsStaysWholeThroughTheirEditsAndADeletion)
+{
+    Db.Execute(Sql("update bill_type set btype_usevat = 1, btype_usettc = 0 where BType_ID in ({}, {})", SalesBill,
+                   SalesReturnBill));
+    for (const bool inDollars : {false, true}) {
+        SCOPED_TRACE(inDollars ? "in dollars" : "at home");
+        LoginAsAdmin();
+        auto sale = company.NewBill(SalesBill, client);
+        if (inDollars)
+            sale->Setcur_id(dollar);
+        company.AddLine(*sale, {tea, 3, 8.875});
+        company.AddLine(*sale, {cake, 7, 1.335});
+        company.AddLine(*sale, {oil, 2, 1.005});
+        company.AddLine(*sale, {cake, 2, 0});
+        sale->SetBillDiscountPercent(10);
+        sale->SetBillAdd(5.55);
+        ASSERT_TRUE(sale->SaveData());
+        // What the bills' lines booked of each item at each price, net/VAT; each bill's VAT posting against its lines'.
+        const auto booked = [&](const QList<int>& bills) {
+            std::map<QString, std::pair<Extended, Extended>> sums;
+            for (const int id : bills) {
+                Extended ofLines = 0;
+                for (const auto& row : Db.Query(Sql(R"(select Process_Material_ID, Price, bd_booknet, bd_bookvat
+                                                       from bill_detail where Bill_ID = {} and Process_Id = 0)",
+                                                    id))) {
+                    auto& sum = sums[QString("%1@%2").arg(row[0].AsInteger()).arg(double(row[1].AsFloat()))];
+                    sum.first += row[2].AsFloat();
+                    sum.second += row[3].AsFloat();
+                    ofLines += row[3].AsFloat();
+                }
+                auto bill = company.LoadBill(id);
+                EXPECT_THAT(std::abs(Booked(*bill, bill->bill_type->BType_vat_Acc)), IsAmount(double(ofLines)))
+                    << "bill " << id;
+            }
+            std::map<QString, QString> shown;
+            for (const auto& [item, sum] : sums)
+                shown[item] = QString("%1/%2").arg(double(sum.first), 0, 'f', 2).arg(double(sum.second), 0, 'f', 2);
+            return shown;
+        };
+        const std::map<QString, QString> sold = booked({sale->bill_id});
+        const auto save = [&](Bill bill) {
+            Answers = QList<bool>(20, true);
+            EXPECT_TRUE(bill->SaveData());
+            return bill->bill_id;
+        };
+        const auto takeBack = [&](const QList<std::pair<int, double>>& lines) {
+            auto back = company.NewReturn(SalesReturnBill, sale->bill_id);
+            KeepLines(*back, lines);
+            return save(std::move(back));
+        };
+        const auto edit = [&](int id, int index, double units) {
+            auto bill = company.LoadBill(id);
+            Line(*bill, index).SetAmount(units);
+            save(std::move(bill));
+        };
+        int first = takeBack({{0, 1}, {1, 3}});
+        const int second = takeBack({{0, 2}, {1, 4}, {2, 2}, {3, 2}});
+        EXPECT_EQ(booked({first, second}), sold);
+        edit(second, 0, 1);
+        edit(second, 0, 2);
+        EXPECT_EQ(booked({first, second}), sold) << "the rest taken again";
+        edit(first, 1, 2);
+        edit(first, 1, 3);
+        EXPECT_EQ(booked({first, second}), sold) << "the first changed and changed back";
+        ASSERT_TRUE(company.LoadBill(first)->DelBill());
+        const std::map<QString, QString> kept = booked({second});
+        save(company.LoadBill(second));
+        EXPECT_EQ(booked({second}), kept) << "saved unchanged beside the first deleted";
+        first = takeBack({{0, 1}, {1, 3}});
+        EXPECT_EQ(booked({first, second}), sold) << "the first taken again";
+    }
+}
