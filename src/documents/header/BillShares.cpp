@@ -211,6 +211,7 @@ BillShares ShareOutBill(const TBC_bill& bill, bool continuousCost, bool inCompan
         included ? std::map<const TDc_bill_detail*, std::pair<Extended, Extended>>() : bill.RestBookedOfReturnedLines();
     std::vector<Extended> nets, vats;
     std::vector<std::optional<Extended>> ownNets, ownVats;
+    std::vector<Extended> sharedNets, sharedVats;
     const Extended rounding = 3 * std::pow(10.0L, -bill.Session().Functions->GetRoundPriceDigits()) *
                               std::max<Extended>(1, 1 / SafeDivisor(bill.Cur_Equal()));
     size_t netTaker = SIZE_MAX, vatTaker = SIZE_MAX, lastLine = SIZE_MAX;
@@ -247,6 +248,8 @@ BillShares ShareOutBill(const TBC_bill& bill, bool continuousCost, bool inCompan
         const auto rest = restBooked.find(line.get());
         const auto near = [&](Extended booked, Extended own) { return std::abs(booked - own) <= rounding; };
         const bool ofRest = rest != restBooked.end() && near(rest->second.first, net) && near(rest->second.second, vat);
+        sharedNets.push_back(net);
+        sharedVats.push_back(vat);
         if (ofRest)
             std::tie(net, vat) = rest->second;
         nets.push_back(net);
@@ -259,6 +262,7 @@ BillShares ShareOutBill(const TBC_bill& bill, bool continuousCost, bool inCompan
         if (bill.Round(vats.back()) != 0)
             (ofRest ? restVatTaker : vatTaker) = index;
     }
+    const bool onlyRests = netTaker == SIZE_MAX && restNetTaker != SIZE_MAX;
     if (netTaker == SIZE_MAX)
         netTaker = restNetTaker;
     if (vatTaker == SIZE_MAX)
@@ -283,6 +287,22 @@ BillShares ShareOutBill(const TBC_bill& bill, bool continuousCost, bool inCompan
         if (std::abs(booked - shares.Net) > 1e-6L)
             for (size_t index = 0; index < shares.Lines.size(); ++index)
                 nets[index] = shares.Lines[index].Line->costprice() * shares.Lines[index].Line->UnitTotalAmount();
+    }
+    // Where every priced line takes back a rest and the rests do not come to what the return books, one of them would
+    // have to take the difference and give back other than it booked: then all share by their shares, as they keep
+    // them.
+    if (onlyRests) {
+        Extended restNet = 0, restVat = 0;
+        for (size_t index = 0; index < ownNets.size(); ++index) {
+            restNet += ownNets[index].value_or(0);
+            restVat += ownVats[index].value_or(0);
+        }
+        if (std::abs(restNet - shares.Net) > 1e-9L || std::abs(restVat - shares.Vat) > 1e-9L) {
+            nets = sharedNets;
+            vats = sharedVats;
+            std::ranges::fill(ownNets, std::nullopt);
+            std::ranges::fill(ownVats, std::nullopt);
+        }
     }
     Spread(bill, shares.Lines, nets, ownNets, &LineShare::Net, shares.Net, netTaker);
     Spread(bill, shares.Lines, vats, ownVats, &LineShare::Vat, shares.Vat, vatTaker);
