@@ -123,6 +123,7 @@ void TBC_bill::Clear(const BillClearing& clearing)
     FStoredLines.reset();
     FKeptLateCharge.reset();
     FKeptReturn.reset();
+    FKeptCostsAtNoRate.reset();
     FRoundingsAsStored.reset();
     FSharesOfKeptReturn = false;
     banklpayinfo->Clear();

@@ -1003,7 +1003,12 @@ private:
     std::optional<KeptReturnFigures> FKeptReturn;
     bool FSharesOfKeptReturn = false;  // the shares as stored are those that it keeps while it stands so
     void KeepReturnFiguresAsStored();
+    KeptReturnFigures StoredReturnFigures() const;
     bool KeepsReturnAsStored() const;
+    // Without VAT, a stored return follows its sales only once its lines change: what its lines were stored with, of
+    // which each keeps its cost while the return stands as it was opened.
+    std::optional<KeptReturnFigures> FKeptCostsAtNoRate;
+    bool KeepsCostsAtNoRate() const;
     void CostTaxedReturnAsItsOwn();
     void KeepRestOnLastPart(const OriginRates& origin, bool discount, const std::map<QString, Extended>& lastRateOf,
                             Extended& rest, const std::function<void(const RateVat&)>& post);

@@ -91,6 +91,7 @@ public:
                 Cost(*line, line.get() == taker ? remainder : 0);
         BookOriginVat();
         KeepStoredFigures();
+        KeepStoredCostsAtNoRate();
     }
 
 private:
@@ -371,6 +372,28 @@ private:
                                                              .AtRate = stored->AtRate};
                 }
         FBill.FSharesOfKeptReturn = shares && !FBill.FSharesAsStored.empty();
+    }
+
+    // Without VAT, a stored return that stands as it was opened spreads its own discount and addition over its lines,
+    // not its sales' shares as when it was stored: the cost of a line at its quantity and price then differs from the
+    // stored one by the rounding of the shares alone (6.2600575483 -> 6.2600575484 before), and it keeps what it was
+    // stored with.
+    void KeepStoredCostsAtNoRate() const
+    {
+        if (!FBill.KeepsCostsAtNoRate())
+            return;
+        const Extended cent = std::pow(10.0L, -FBill.Session().Functions->GetRoundPriceDigits());
+        for (const auto& line : *FBill.bill_detailsList) {
+            if (line->ProcessParent || line->Bill_Detail_ID == 0)
+                continue;
+            const auto found = FBill.FKeptCostsAtNoRate->Lines.find(line->Bill_Detail_ID);
+            if (found == FBill.FKeptCostsAtNoRate->Lines.end())
+                continue;
+            const auto& stored = found->second;
+            if (std::abs(stored.Amount - line->Amount()) <= 1e-9L && std::abs(stored.Price - line->Price()) <= 1e-9L &&
+                std::abs(stored.Cost - line->costprice()) * line->UnitAmount() <= cent + cent / 1000)
+                line->Setcostprice(stored.Cost);
+        }
     }
 
     static bool SharesDiscount(const TDc_bill_detail& line)

@@ -175,8 +175,10 @@ bool TBC_bill::LoadBill(int id, const BillLoading& asked)
         bill_type->WorkasResturn && BillOriginList->Count() > 0) {
         FStoredLines = StoredLines{.Base = AdjustmentBase(), .Bases = BasesByOrigin()};
         FStoredLines->SharesAtRates = LinesCarrySharesAtRates();
-        if (!TypeHasVat())
+        if (!TypeHasVat()) {
             FStoredLines->AtNoRate = StoredSharesOfLines();
+            FKeptCostsAtNoRate = StoredReturnFigures();
+        }
         // Opened, it shows what it was stored with, which its sales give it.
         FStoredWithFiguresOfItsOwn = ReturnHasFiguresOfItsOwn();
         if (FollowsSalesAtOnce()) {
@@ -190,6 +192,8 @@ bool TBC_bill::LoadBill(int id, const BillLoading& asked)
         FKeptLateCharge->Typed = AsTyped();
     if (FKeptReturn)
         FKeptReturn->Typed = AsTyped();
+    if (FKeptCostsAtNoRate)
+        FKeptCostsAtNoRate->Typed = AsTyped();
     return found;
 }
 

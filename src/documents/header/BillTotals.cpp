@@ -3063,6 +3063,11 @@ std::map<const TDc_bill_detail*, TBC_bill::KeptShare> TBC_bill::StoredSharesOfLi
 
 void TBC_bill::KeepReturnFiguresAsStored()
 {
+    FKeptReturn = StoredReturnFigures();
+}
+
+TBC_bill::KeptReturnFigures TBC_bill::StoredReturnFigures() const
+{
     KeptReturnFigures kept;
     for (const Row& row : Connection().Query(Sql(R"(select Bill_Detail_ID, Amount, Price, costprice, bd_vatval,
                                                           bd_booknet, bd_bookvat, bd_Ref_uuid, bd_backroundvat, {}
@@ -3081,7 +3086,7 @@ void TBC_bill::KeepReturnFiguresAsStored()
             if (!row["bd_backroundvat"].IsNull())
                 kept.RoundingVat[origin] += row["bd_backroundvat"].AsFloat();
     }
-    FKeptReturn = std::move(kept);
+    return kept;
 }
 
 bool TBC_bill::KeepsReturnAsStored() const
@@ -3090,6 +3095,13 @@ bool TBC_bill::KeepsReturnAsStored() const
     // beside its addition, on terms that its lines' stored figures do not tell apart.
     const bool taxed = !FOriginTaxes.empty() || AddTbInfo.Addtb_id != 0 || AddTbInfo.havetax;
     return FKeptReturn && !taxed && (!FKeptReturn->Typed || *FKeptReturn->Typed == AsTyped());
+}
+
+bool TBC_bill::KeepsCostsAtNoRate() const
+{
+    const bool taxed = !FOriginTaxes.empty() || AddTbInfo.Addtb_id != 0 || AddTbInfo.havetax;
+    return FKeptCostsAtNoRate && !FKeptReturn && !taxed &&
+           (!FKeptCostsAtNoRate->Typed || *FKeptCostsAtNoRate->Typed == AsTyped());
 }
 
 // A return of a restaurant's taxed bills stored with a figure of its own beside one that its sales give was costed with

@@ -122,6 +122,10 @@ void TBC_bill::WriteBill(const BillWriting& asked, bool storedLookedFor)
         KeepReturnFiguresAsStored();
         FKeptReturn->Typed = AsTyped();
     }
+    if (FKeptCostsAtNoRate) {
+        FKeptCostsAtNoRate = StoredReturnFigures();
+        FKeptCostsAtNoRate->Typed = AsTyped();
+    }
     if (FRoundingsAsStored)
         KeepRoundingsOfOriginsAsStored();
 }

@@ -6942,11 +6942,7 @@ TEST_F(BillLineShares, LinesOfOneItemAtOnePriceTakenBackOverSeveralReturnsGiveBa
                 const QStringList snapshot = Snapshot();
                 Answers = QList<bool>(20, true);
                 ASSERT_TRUE(Load(*back)->SaveData());
-                // Without VAT, a part of a line with a discount or an addition of its own may still move its cost a
-                // unit in the tenth digit on such a save, as it did before: that is left as it is here.
-                if (usettc != 0 || usevat != 0) {
-                    EXPECT_EQ(ChangesSince(snapshot), "");
-                }
+                EXPECT_EQ(ChangesSince(snapshot), "");
                 returns.push_back(std::move(back));
             };
             takeBack(which.First);

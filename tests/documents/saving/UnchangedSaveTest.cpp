@@ -2430,3 +2430,63 @@ TEST_F(UnchangedSave, ARowOfADateOfItsOwnOnABriefBillsDayKeepsItsMomentBesideThe
         EXPECT_EQ(moments(), "53 2026-06-14 00:00:00,54 2026-06-14 00:00:00,62 2026-06-14 00:00:00");
     }
 }
+
+// Without VAT, a sale of tea 7 and 12 x 6.40 with 10 off, one line with an addition or a discount of its own, at home
+// and in dollars at 3.75 and at 0.2667 (bought so too; both move nothing saved again), and a return of three of the
+// first line and the second whole: opened and saved unchanged, the return keeps each line's cost and the stock's last
+// cost to the last digit. It spread its own discount over its lines anew, not its sale's shares as when it was stored,
+// and moved the cost of the line with the addition from 6.2600575483 to 6.2600575484.
+TEST_F(UnchangedSave, AReturnWithoutVatKeepsTheCostsOfItsLinesAsStored)
+{
+    SetOption("EnableBillDbDiscount", 1);
+    LoginAsAdmin();
+    const int type = company.AddBillType({.Like = SalesBill, .Set = "btype_usettc = 0, btype_usevat = 0"});
+    const int returnType = company.AddBillType({.Like = SalesReturnBill, .Set = "btype_usettc = 0, btype_usevat = 0"});
+    struct Case
+    {
+        const char* Name;
+        double Rate, Discount, Addition;
+    };
+    for (const Case& c :
+         {Case{"at home, an addition", 0, 0, 2.89}, Case{"at home, a discount", 0, 3.11, 0},
+          Case{"dollars at 3.75, an addition", 3.75, 0, 2.89}, Case{"dollars at 3.75, a discount", 3.75, 3.11, 0},
+          Case{"dollars at 0.2667, an addition", 0.2667, 0, 2.89},
+          Case{"dollars at 0.2667, a discount", 0.2667, 3.11, 0}}) {
+        SCOPED_TRACE(c.Name);
+        const int currency = c.Rate != 0 ? company.AddCurrency({.Rate = Extended(c.Rate)}) : 0;
+        auto purchase = company.NewBill(PurchaseBill, supplier);
+        if (currency != 0)
+            purchase->Setcur_id(currency);
+        company.AddLine(*purchase, {tea, 19, 5.17});
+        ASSERT_TRUE(purchase->SaveData());
+        ExpectBillResavesChangeNothing(*purchase);
+        auto sale = company.NewBill(type, client, {{tea, 7, 6.40}, {tea, 12, 6.40}});
+        if (currency != 0)
+            sale->Setcur_id(currency);
+        for (int index = 0; index < 2; ++index)
+            Line(*sale, index).SetPrice(6.40);
+        Line(*sale, 0).SetMatDiscount(c.Discount);
+        Line(*sale, 0).SetMatAdd(c.Addition);
+        sale->SetBillDiscount(10);
+        ASSERT_TRUE(sale->SaveData());
+        ExpectBillResavesChangeNothing(*sale);
+        auto back = company.NewBill(returnType, 0);
+        IntArray kept;
+        ASSERT_TRUE(back->LoadRef({sale->bill_id}, kept));
+        Line(*back, 0).SetAmount(3);
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(back->SaveData());
+        const QStringList costs = CostsOf(tea.Id);
+        const auto lineCosts = [&] {
+            return Db.RunSelect(Sql("select group_concat(costprice order by Bill_Detail_ID) from bill_detail "
+                                    "where Bill_ID = {}",
+                                    back->bill_id),
+                                QString());
+        };
+        const QString stored = lineCosts();
+        Answers = QList<bool>(40, true);
+        ExpectBillResavesChangeNothing(*back);
+        EXPECT_EQ(lineCosts(), stored);
+        EXPECT_EQ(CostsOf(tea.Id), costs);
+    }
+}
