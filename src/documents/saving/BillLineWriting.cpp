@@ -9,6 +9,7 @@
 
 #include <QScopeGuard>
 #include <cmath>
+#include <map>
 #include <set>
 
 namespace {
@@ -479,24 +480,36 @@ void TBC_bill::WriteLines(BillSaveRun& run)
     writer.SettleCommission();
 }
 
-// What each written line booked, in one statement for the bill.
+// What each written line booked, in one statement for the bill: in the company's currency, and in the bill's own,
+// where a bill in another currency shares its own figures out over its lines at their cent.
 void TBC_bill::WriteLineShares(const BasicCents& cents) const
 {
     const BillShares shares = ShareOutBill(*this, MustCalcContinuousinv_Price(), true, cents);
+    const bool atHome = Cur_Equal() == 1;
+    std::map<const TDc_bill_detail*, LineShare> own;
+    if (!atHome)
+        for (const LineShare& share : ShareOutBill(*this, MustCalcContinuousinv_Price(), false).Lines)
+            own[share.Line] = share;
     Sql rows;
     for (const LineShare& share : shares.Lines) {
         if (share.Line->Bill_Detail_ID == 0)
             continue;
+        const auto found = own.find(share.Line);
+        const LineShare& inBillsCurrency = atHome || found == own.end() ? share : found->second;
         rows += rows.IsEmpty() ? Sql(R"(select {} as id, cast({} as decimal(28,10)) as net,
-                                               cast({} as decimal(28,10)) as vat, cast({} as decimal(28,10)) as cost)",
-                                     share.Line->Bill_Detail_ID, share.Net, share.Vat, share.Cost)
-                               : Sql("union all select {}, {}, {}, {}", share.Line->Bill_Detail_ID, share.Net,
-                                     share.Vat, share.Cost);
+                                               cast({} as decimal(28,10)) as vat, cast({} as decimal(28,10)) as cost,
+                                               cast({} as decimal(28,10)) as own_net,
+                                               cast({} as decimal(28,10)) as own_vat)",
+                                     share.Line->Bill_Detail_ID, share.Net, share.Vat, share.Cost, inBillsCurrency.Net,
+                                     inBillsCurrency.Vat)
+                               : Sql("union all select {}, {}, {}, {}, {}, {}", share.Line->Bill_Detail_ID, share.Net,
+                                     share.Vat, share.Cost, inBillsCurrency.Net, inBillsCurrency.Vat);
     }
     if (!rows.IsEmpty())
         Connection().Execute(Sql(R"(update {} bill_detail join ({}) shares on shares.id = bill_detail.Bill_Detail_ID
                                     set bill_detail.bd_booknet = shares.net, bill_detail.bd_bookvat = shares.vat,
-                                        bill_detail.bd_bookcost = shares.cost)",
+                                        bill_detail.bd_bookcost = shares.cost, bill_detail.bd_curnet = shares.own_net,
+                                        bill_detail.bd_curvat = shares.own_vat)",
                                  GetBillDetTb(), rows));
     WriteRoundingsOfOrigins();
 }
