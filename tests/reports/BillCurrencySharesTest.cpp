@@ -180,15 +180,21 @@ TEST_P(BillCurrencyShares, InTheBillsCurrencyEachBillShowsWhatItCharged)
 }
 
 // Each line keeps its share in the bill's currency: a bill's lines add up to what it charged there, and one in the
-// company's currency keeps the same figures in both. The step gives the lines stored before theirs from what they keep
-// in the company's currency, the last priced line taking the rest: each line within a cent of the company's money of
-// what a save stores, the bill's lines adding up to what it charged.
+// company's currency keeps the same figures in both; an unchanged save moves none of them. The step gives the lines
+// stored before theirs from what they keep in the company's currency, the last priced line taking the rest: each line
+// within a cent of the company's money of what a save stores, the bill's lines adding up to what it charged.
 TEST_P(BillCurrencyShares, EachLineKeepsItsShareInTheBillsCurrencyAndTheStepFillsIt)
 {
+    // By bill and place on it: a save writes the lines anew.
     const auto stored = [&] {
-        std::map<int, std::pair<double, double>> lines;
-        for (const Row& row : Db.Query("select Bill_Detail_ID, bd_curnet, bd_curvat from bill_detail"))
-            lines[row[0].AsInteger()] = {double(row[1].AsFloat()), double(row[2].AsFloat())};
+        std::map<std::pair<int, int>, std::pair<double, double>> lines;
+        int bill = 0, place = 0;
+        for (const Row& row :
+             Db.Query("select Bill_ID, bd_curnet, bd_curvat from bill_detail order by Bill_ID, Bill_Detail_ID")) {
+            place = row[0].AsInteger() == bill ? place + 1 : 0;
+            bill = row[0].AsInteger();
+            lines[{bill, place}] = {double(row[1].AsFloat()), double(row[2].AsFloat())};
+        }
         return lines;
     };
     const auto expectEachBillAddsUp = [&] {
@@ -209,7 +215,15 @@ TEST_P(BillCurrencyShares, EachLineKeepsItsShareInTheBillsCurrencyAndTheStepFill
         }
     };
     expectEachBillAddsUp();
-    const std::map<int, std::pair<double, double>> saved = stored();
+    const auto saved = stored();
+    // Saved again unchanged, every bill keeps them.
+    for (const Row& row : Db.Query("select Bill_ID from bill order by Bill_ID")) {
+        auto bill = company.LoadBill(row[0].AsInteger());
+        Answers = {true};  // a bill that a return took from keeps its links
+        ASSERT_TRUE(bill->SaveData()) << row[0].AsInteger();
+        Answers.clear();
+    }
+    EXPECT_EQ(stored(), saved);
 
     Db.Execute("update bill_detail set bd_curnet = 0, bd_curvat = 0");
     MigrationPlan plan = CompanyPlan();
@@ -222,8 +236,8 @@ TEST_P(BillCurrencyShares, EachLineKeepsItsShareInTheBillsCurrencyAndTheStepFill
     // A share kept at the cent of the company's money is known in dollars only to that cent at the bill's rate.
     const double cent = std::max(0.01, 0.01 / GetParam()) + 1e-6;
     for (const auto& [line, figures] : stored()) {
-        EXPECT_NEAR(figures.first, saved.at(line).first, cent) << line;
-        EXPECT_NEAR(figures.second, saved.at(line).second, cent) << line;
+        EXPECT_NEAR(figures.first, saved.at(line).first, cent) << line.first << "." << line.second;
+        EXPECT_NEAR(figures.second, saved.at(line).second, cent) << line.first << "." << line.second;
     }
 }
 }  // namespace
