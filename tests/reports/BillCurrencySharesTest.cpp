@@ -19,7 +19,6 @@
 #include "support/ReportRun.h"
 #include "support/SessionTest.h"
 
-#include <algorithm>
 #include <cmath>
 #include <map>
 #include <numeric>
@@ -181,8 +180,8 @@ TEST_P(BillCurrencyShares, InTheBillsCurrencyEachBillShowsWhatItCharged)
 
 // Each line keeps its share in the bill's currency: a bill's lines add up to what it charged there, and one in the
 // company's currency keeps the same figures in both; an unchanged save moves none of them. The step gives the lines
-// stored before theirs from what they keep in the company's currency, the last priced line taking the rest: each line
-// within a cent of the company's money of what a save stores, the bill's lines adding up to what it charged.
+// stored before theirs from what they keep in the company's currency, the last priced line taking the rest: what a
+// save stores.
 TEST_P(BillCurrencyShares, EachLineKeepsItsShareInTheBillsCurrencyAndTheStepFillsIt)
 {
     // By bill and place on it: a save writes the lines anew.
@@ -233,11 +232,6 @@ TEST_P(BillCurrencyShares, EachLineKeepsItsShareInTheBillsCurrencyAndTheStepFill
     for (const Migration::Job& job : migration.StepJobs())
         job();
     expectEachBillAddsUp();
-    // A share kept at the cent of the company's money is known in dollars only to that cent at the bill's rate.
-    const double cent = std::max(0.01, 0.01 / GetParam()) + 1e-6;
-    for (const auto& [line, figures] : stored()) {
-        EXPECT_NEAR(figures.first, saved.at(line).first, cent) << line.first << "." << line.second;
-        EXPECT_NEAR(figures.second, saved.at(line).second, cent) << line.first << "." << line.second;
-    }
+    EXPECT_EQ(stored(), saved);
 }
 }  // namespace

@@ -1,8 +1,8 @@
 -- Each line of a bill keeps what it booked in the bill's own currency too, beside what it keeps in the company's:
 -- its net after its share of the bill's discount, addition and rounding, and its VAT, each signed as the line's own
--- value. The save writes them; the lines stored before get them from what they keep in the company's currency at the
--- bill's rate, at the cent of the prices, the last priced line taking what the rounding leaves of the bill's own net
--- (its total without its VAT) and the last line with VAT that of the bill's VAT. A bill in the company's currency
+-- value: what they keep in the company's currency at the bill's rate, at the cent of the prices, the last priced line
+-- taking what the rounding leaves of the bill's own net (its total without its VAT) and the last line with VAT that of
+-- the bill's VAT. The save writes them so; the lines stored before get them here in the same way. A bill in the company's currency
 -- keeps the same figures in both. A component of a recipe keeps nothing: its line carries it. Figures are rounded as
 -- the program rounds them, a half to the even cent.
 DROP PROCEDURE IF EXISTS step_add_line_own_shares;

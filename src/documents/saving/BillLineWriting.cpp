@@ -9,8 +9,8 @@
 
 #include <QScopeGuard>
 #include <cmath>
-#include <map>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -480,22 +480,44 @@ void TBC_bill::WriteLines(BillSaveRun& run)
     writer.SettleCommission();
 }
 
-// What each written line booked, in one statement for the bill: in the company's currency, and in the bill's own,
-// where a bill in another currency shares its own figures out over its lines at their cent.
+// What each written line booked, in one statement for the bill: in the company's currency, and in the bill's own. There
+// each line keeps its share in the company's currency at the bill's rate, at the cent, the last priced line taking
+// what the rounding leaves of the bill's own net and the last line with VAT what it leaves of the bill's VAT: so the
+// lines add up to what the bill charged in its currency, and a line that keeps its share in the company's currency
+// keeps it in the bill's too. Step 015 gave the lines stored before it the same figures.
 void TBC_bill::WriteLineShares(const BasicCents& cents) const
 {
     const BillShares shares = ShareOutBill(*this, MustCalcContinuousinv_Price(), true, cents);
     const bool atHome = Cur_Equal() == 1;
-    std::map<const TDc_bill_detail*, LineShare> own;
-    if (!atHome)
-        for (const LineShare& share : ShareOutBill(*this, MustCalcContinuousinv_Price(), false).Lines)
-            own[share.Line] = share;
+    std::vector<LineShare> own = shares.Lines;
+    if (!atHome) {
+        size_t netTaker = SIZE_MAX, vatTaker = SIZE_MAX;
+        Extended net = 0, vat = 0;
+        for (size_t index = 0; index < own.size(); ++index) {
+            own[index].Net = Round(own[index].Net / Cur_Equal());
+            own[index].Vat = Round(own[index].Vat / Cur_Equal());
+            net += own[index].Net;
+            vat += own[index].Vat;
+            if (own[index].Line->TotalPrice() != 0)
+                netTaker = index;
+            if (own[index].Vat != 0)
+                vatTaker = index;
+        }
+        if (netTaker == SIZE_MAX && !own.empty())
+            netTaker = own.size() - 1;
+        if (vatTaker == SIZE_MAX)
+            vatTaker = netTaker;
+        if (netTaker < own.size())
+            own[netTaker].Net = RoundExt(own[netTaker].Net + RoundExt(TotalWithInsur() - BillVat()) - net);
+        if (vatTaker < own.size())
+            own[vatTaker].Vat = RoundExt(own[vatTaker].Vat + RoundExt(BillVat()) - vat);
+    }
     Sql rows;
-    for (const LineShare& share : shares.Lines) {
+    for (size_t index = 0; index < shares.Lines.size(); ++index) {
+        const LineShare& share = shares.Lines[index];
         if (share.Line->Bill_Detail_ID == 0)
             continue;
-        const auto found = own.find(share.Line);
-        const LineShare& inBillsCurrency = atHome || found == own.end() ? share : found->second;
+        const LineShare& inBillsCurrency = own[index];
         rows += rows.IsEmpty() ? Sql(R"(select {} as id, cast({} as decimal(28,10)) as net,
                                                cast({} as decimal(28,10)) as vat, cast({} as decimal(28,10)) as cost,
                                                cast({} as decimal(28,10)) as own_net,
