@@ -20,6 +20,7 @@
 #include "support/SessionTest.h"
 
 #include <cmath>
+#include <functional>
 #include <map>
 #include <numeric>
 
@@ -233,5 +234,62 @@ TEST_P(BillCurrencyShares, EachLineKeepsItsShareInTheBillsCurrencyAndTheStepFill
         job();
     expectEachBillAddsUp();
     EXPECT_EQ(stored(), saved);
+}
+
+// A stored dollar bill that a return took from, reopened at another rate with a line changed, then moved to the
+// company's currency and back: each save gives its lines what the bill now charges in its own currency, and the sales
+// analysis in dollars shows that.
+TEST_P(BillCurrencyShares, AnEditedBillKeepsWhatItNowChargesInItsOwnCurrency)
+{
+    const int onTop = Db.RunSelect(
+        Sql("select min(Bill_ID) from bill where Bill_Type_ID = {} and Cur_Id = {}", SalesBill, Dollar), 0);
+    const auto resave = [&](const std::function<void(TBC_bill&)>& change) {
+        auto bill = company.LoadBill(onTop);
+        change(*bill);
+        Answers = {true};  // the return keeps its links
+        EXPECT_TRUE(bill->SaveData());
+        Answers.clear();
+    };
+    const auto expectItAddsUp = [&](const char* step) {
+        SCOPED_TRACE(step);
+        for (const Row& row : Db.Query(Sql(R"(select sum(bill_detail.bd_curnet), sum(bill_detail.bd_curvat),
+                                               max(bill.total - bill.Bill_VAtVal), max(bill.Bill_VAtVal),
+                                               sum(bill_detail.bd_curnet <> bill_detail.bd_booknet
+                                                   or bill_detail.bd_curvat <> bill_detail.bd_bookvat),
+                                               max(bill.Cur_Equal), max(bill.Cur_Id)
+                                        from bill join bill_detail on bill_detail.Bill_ID = bill.Bill_ID
+                                        where bill.Bill_ID = {})",
+                                           onTop))) {
+            EXPECT_NEAR(double(row[0].AsFloat()), Cents(double(row[2].AsFloat())), 1e-9);
+            EXPECT_NEAR(double(row[1].AsFloat()), Cents(double(row[3].AsFloat())), 1e-9);
+            if (row[5].AsFloat() == 1) {
+                EXPECT_EQ(row[4].AsInteger(), 0);
+            }
+            if (row[6].AsInteger() != Dollar)
+                return;
+            const ReportAnswer byBill =
+                Run(509, Sold() + ControlValues{{"Frm_Currency", Dollar}, {"ch_GroupBy", "27"}});
+            int seen = 0;
+            for (const QJsonValue& shown : byBill.Rows())
+                if (shown["bill_id"].toVariant().toInt() == onTop) {
+                    ++seen;
+                    EXPECT_NEAR(shown["netPrice"].toDouble(), Cents(double(row[2].AsFloat())), 1e-9);
+                    EXPECT_NEAR(shown["Rowvat"].toDouble(), Cents(double(row[3].AsFloat())), 1e-9);
+                }
+            EXPECT_EQ(seen, 1);
+        }
+    };
+    resave([&](TBC_bill& bill) {
+        bill.SetCur_Equal(Extended(GetParam() * 1.13));
+        bill.bill_detailsList->Items().at(0)->SetAmount(6);
+    });
+    expectItAddsUp("at another rate, a line changed");
+    resave([&](TBC_bill& bill) { bill.Setcur_id(1); });
+    expectItAddsUp("in the company's currency");
+    resave([&](TBC_bill& bill) {
+        bill.Setcur_id(Dollar);
+        bill.bill_detailsList->Items().at(1)->SetAmount(4);
+    });
+    expectItAddsUp("in dollars again");
 }
 }  // namespace
