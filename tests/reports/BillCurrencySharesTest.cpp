@@ -291,5 +291,24 @@ TEST_P(BillCurrencyShares, AnEditedBillKeepsWhatItNowChargesInItsOwnCurrency)
         bill.bill_detailsList->Items().at(1)->SetAmount(4);
     });
     expectItAddsUp("in dollars again");
+    // At a rate of 0 it books nothing in the company's currency, and keeps in its own what it charges; the step gives
+    // such a bill's lines what the save gave them.
+    resave([&](TBC_bill& bill) { bill.SetCur_Equal(0); });
+    expectItAddsUp("at a rate of 0");
+    const auto stored = [&] {
+        QList<std::pair<double, double>> lines;
+        for (const Row& row : Db.Query(
+                 Sql("select bd_curnet, bd_curvat from bill_detail where Bill_ID = {} order by Bill_Detail_ID", onTop)))
+            lines.append({double(row[0].AsFloat()), double(row[1].AsFloat())});
+        return lines;
+    };
+    const auto saved = stored();
+    Db.Execute(Sql("update bill_detail set bd_curnet = 0, bd_curvat = 0 where Bill_ID = {}", onTop));
+    MigrationPlan plan = CompanyPlan();
+    std::erase_if(plan.Steps, [](const MigrationStep& step) { return step.Id != 15; });
+    Migration migration(Db, {"step_test_done", plan.Steps});
+    for (const Migration::Job& job : migration.StepJobs())
+        job();
+    EXPECT_EQ(stored(), saved);
 }
 }  // namespace

@@ -2,9 +2,10 @@
 -- its net after its share of the bill's discount, addition and rounding, and its VAT, each signed as the line's own
 -- value: what they keep in the company's currency at the bill's rate, at the cent of the prices, the last priced line
 -- taking what the rounding leaves of the bill's own net (its total without its VAT) and the last line with VAT that of
--- the bill's VAT. The save writes them so; the lines stored before get them here in the same way. A bill in the company's currency
--- keeps the same figures in both. A component of a recipe keeps nothing: its line carries it. Figures are rounded as
--- the program rounds them, a half to the even cent.
+-- the bill's VAT. The save writes them so; the lines stored before get them here in the same way. A bill in the
+-- company's currency keeps the same figures in both; one at a rate of 0 books nothing in the company's, so that its
+-- takers keep all of its own. A component of a recipe keeps nothing: its line carries it. Figures are rounded as the
+-- program rounds them, a half to the even cent.
 DROP PROCEDURE IF EXISTS step_add_line_own_shares;
 DELIMITER $$
 CREATE PROCEDURE step_add_line_own_shares(IN bills_table VARCHAR(64), IN lines_table VARCHAR(64))
@@ -63,12 +64,14 @@ BEGIN
         '      FROM (SELECT bill_detail.Bill_Detail_ID AS line_id, bill_detail.bill_id AS bill_id, ',
         '                   ', replace(@even, '{x}', '(bill.total - bill.Bill_VAtVal)'), ' AS own_net, ',
         '                   ', replace(@even, '{x}', 'bill.Bill_VAtVal'), ' AS own_vat, ',
-        '                   ', replace(@even, '{x}', 'bill_detail.bd_booknet / bill.Cur_Equal'), ' AS net, ',
-        '                   ', replace(@even, '{x}', 'bill_detail.bd_bookvat / bill.Cur_Equal'), ' AS vat, ',
+        '                   ', replace(@even, '{x}', 'coalesce(bill_detail.bd_booknet / nullif(bill.Cur_Equal, 0), 0)'),
+        ' AS net, ',
+        '                   ', replace(@even, '{x}', 'coalesce(bill_detail.bd_bookvat / nullif(bill.Cur_Equal, 0), 0)'),
+        ' AS vat, ',
         '                   bill_detail.Price <> 0 AND bill_detail.Amount <> 0 AS priced ',
         '            FROM ', lines_table, ' bill_detail ',
         '                 JOIN ', bills_table, ' bill ON bill.bill_id = bill_detail.bill_id ',
-        '            WHERE bill.Cur_Equal <> 1 AND bill.Cur_Equal <> 0 ',
+        '            WHERE bill.Cur_Equal <> 1 ',
         '                  AND bill_detail.Process_Id = 0 AND bill_detail.Process_Material_ID <> 0) line) shared');
     PREPARE step FROM @statement;
     EXECUTE step;

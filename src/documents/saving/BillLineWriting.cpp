@@ -493,9 +493,11 @@ void TBC_bill::WriteLineShares(const BasicCents& cents) const
     if (!atHome) {
         size_t netTaker = SIZE_MAX, vatTaker = SIZE_MAX;
         Extended net = 0, vat = 0;
+        // At a rate of 0 the bill books nothing in the company's currency: its takers keep all of its own figures.
+        const Extended rate = Cur_Equal();
         for (size_t index = 0; index < own.size(); ++index) {
-            own[index].Net = Round(own[index].Net / Cur_Equal());
-            own[index].Vat = Round(own[index].Vat / Cur_Equal());
+            own[index].Net = rate == 0 ? 0 : Round(own[index].Net / rate);
+            own[index].Vat = rate == 0 ? 0 : Round(own[index].Vat / rate);
             net += own[index].Net;
             vat += own[index].Vat;
             if (own[index].Line->TotalPrice() != 0)
