@@ -99,7 +99,7 @@ TEST_F(AccountReports, TheStatementShowsTheAttributesThatTheCompanyKeepsOnLines)
     const int red = company.Insert("mat_specdef", "msd_name = 'Red'");
     // The VAT that the line booked, 3 dollars at 2.
     Db.Execute(Sql("update bill_detail set mat_col = 'A~~~~~', bd_colorid = {}, m_length = 1.5, bd_vatval = 3, "
-                   "bd_bookvat = 6 where Bill_ID = {}",
+                   "bd_bookvat = 6, bd_curvat = 3 where Bill_ID = {}",
                    red, DollarSale));
     TBC_Options& options = *session.Options;
     options.EnableVat = options.EnabelMultiItemSpecification = true;

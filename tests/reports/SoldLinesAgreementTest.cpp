@@ -88,6 +88,8 @@ struct Ledger
 
 std::string PrintToString(const Ledger& ledger)
 {
+    if (ledger.DollarRate < 1)
+        return KeepingName(ledger.Keeps) + "BelowTheCompanysCurrency";
     return KeepingName(ledger.Keeps) + (ledger.DollarRate == 4 ? "" : "AtAFractionOfACent");
 }
 
@@ -388,7 +390,7 @@ protected:
 
 INSTANTIATE_TEST_SUITE_P(, SoldLines, ValuesIn([] {
                              std::vector<Ledger> ledgers;
-                             for (const Extended rate : {4.0L, 3.75L})
+                             for (const Extended rate : {4.0L, 3.75L, 0.2667L})
                                  for (const Keeping keeping :
                                       {Keeping::Periodic, Keeping::Continuous, Keeping::ContinuousAtLineCost,
                                        Keeping::Fifo, Keeping::ContinuousByMaterial})
@@ -1533,11 +1535,15 @@ TEST_P(SoldLines, AnOrderThatWaitsForItsDeliveryBooksItsCostAsItsGoodsLeave)
     paid->PosMode = true;
     // A part of whole dollar cents: one of a fraction of a dollar cent would leave the payment's own rounding on the
     // discount's account, which is no part of what was sold.
-    const double part = GetParam().DollarRate == 4 ? 10 : 15;
-    paid->banklpayinfo->AddingCashPayment({}, part);
+    // Below the company's currency no part of the company's cents is one of whole dollar cents: 5 dollars are paid.
+    const double rate = double(GetParam().DollarRate);
+    const bool inDollars = rate < 1;
+    const double part = rate == 4 ? 10 : inDollars ? 5 : 15;
+    paid->banklpayinfo->AddingCashPayment(
+        inDollars ? PaymentCurrency{.Id = Dollar, .Rate = GetParam().DollarRate} : PaymentCurrency{}, part);
     ASSERT_TRUE(paid->SaveData());
     EXPECT_EQ(Cents(double(company.Balance(Client.Account))),
-              Cents(charged + 33 * double(GetParam().DollarRate) - part));
+              Cents(charged + (inDollars ? Cents(33 * rate) - Cents(part * rate) : 33 * rate - part)));
     EXPECT_EQ(double(company.Stock(Oil)), oilLeft);
     ExpectTheBooksStock();
 

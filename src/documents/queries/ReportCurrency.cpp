@@ -44,7 +44,7 @@ Sql ReportCurrency::OfBooked(const Sql& value) const
                TDc_AccFunctions::CorrectFieldCurEqual(Sql("{}", Rate)));
 }
 
-Sql ReportCurrency::OfBookedShare(const Sql& value) const
+Sql ReportCurrency::OfBookedShare(const Sql& value, const Sql& own) const
 {
     if (Id == BasicCurrencyId)
         return value;
@@ -53,13 +53,16 @@ Sql ReportCurrency::OfBookedShare(const Sql& value) const
                    TDc_AccFunctions::CorrectFieldCurEqual(Sql("{}", Rate)));
     const auto cents = [&](const Sql& figure) { return TDc_Functions::RoundValSql(figure, Decimals); };
     // The subqueries read the bill's lines under the name of the line, which the value names.
-    const Sql own = cents(Sql("({}) / {}", value, rate));
+    const Sql ofLine = cents(Sql("({}) / {}", value, rate));
     const Sql last(R"((select max(bill_detail.Bill_Detail_ID) from {} bill_detail
                        where bill_detail.Bill_ID = bill.Bill_ID and ({}) <> 0))",
                    Lines, value);
     const Sql rest(R"((select {} - sum({}) from {} bill_detail where bill_detail.Bill_ID = bill.Bill_ID))",
-                   cents(Sql("sum({}) / {}", value, rate)), own, Lines);
-    return Sql("({} + if(bill_detail.Bill_Detail_ID = {}, {}, 0))", own, last, rest);
+                   cents(Sql("sum({}) / {}", value, rate)), ofLine, Lines);
+    const Sql converted("({} + if(bill_detail.Bill_Detail_ID = {}, {}, 0))", ofLine, last, rest);
+    if (own.IsEmpty())
+        return converted;
+    return Sql("if(bill.Cur_Id = {}, {}, {})", Id, own, converted);
 }
 
 Sql ReportCurrency::Of(const AmountColumns& amount) const

@@ -28,7 +28,9 @@ struct ReportCurrency
     // with a share takes what the rounding of the bill's whole share in this currency leaves. So rows of any grouping
     // add up to one figure, and a bill in this currency gives back what it booked in it. The query joins bill and
     // bill_type as OfBooked needs; the share depends on bill_type alone beside the line.
-    Sql OfBookedShare(const Sql& value) const;
+    // A bill in this currency gives the share that its line stored in it (`own`, of the same columns in the bill's
+    // currency) where one is named: it rounds nothing again, and its lines add up to what the bill charged.
+    Sql OfBookedShare(const Sql& value, const Sql& own = {}) const;
     Sql Of(const AmountColumns& amount) const;
     TargetCurrency Target() const { return {Id, Rate}; }
 

@@ -10,6 +10,7 @@
 #include <QScopeGuard>
 #include <cmath>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -479,24 +480,60 @@ void TBC_bill::WriteLines(BillSaveRun& run)
     writer.SettleCommission();
 }
 
-// What each written line booked, in one statement for the bill.
+// What each written line booked, in one statement for the bill: in the company's currency, and in the bill's own. There
+// each line keeps its share in the company's currency at the bill's rate, at the cent, the last priced line taking
+// what the rounding leaves of the bill's own net and the last line with VAT what it leaves of the bill's VAT: so the
+// lines add up to what the bill charged in its currency, and a line that keeps its share in the company's currency
+// keeps it in the bill's too. Step 015 gave the lines stored before it the same figures.
 void TBC_bill::WriteLineShares(const BasicCents& cents) const
 {
     const BillShares shares = ShareOutBill(*this, MustCalcContinuousinv_Price(), true, cents);
+    const bool atHome = Cur_Equal() == 1;
+    std::vector<LineShare> own = shares.Lines;
+    if (!atHome) {
+        size_t netTaker = SIZE_MAX, vatTaker = SIZE_MAX;
+        Extended net = 0, vat = 0;
+        // At a rate of 0 the bill books nothing in the company's currency: its takers keep all of its own figures.
+        const Extended rate = Cur_Equal();
+        for (size_t index = 0; index < own.size(); ++index) {
+            own[index].Net = rate == 0 ? 0 : Round(own[index].Net / rate);
+            own[index].Vat = rate == 0 ? 0 : Round(own[index].Vat / rate);
+            net += own[index].Net;
+            vat += own[index].Vat;
+            if (own[index].Line->TotalPrice() != 0)
+                netTaker = index;
+            if (own[index].Vat != 0)
+                vatTaker = index;
+        }
+        if (netTaker == SIZE_MAX && !own.empty())
+            netTaker = own.size() - 1;
+        if (vatTaker == SIZE_MAX)
+            vatTaker = netTaker;
+        if (netTaker < own.size())
+            own[netTaker].Net = RoundExt(own[netTaker].Net + RoundExt(TotalWithInsur() - BillVat()) - net);
+        if (vatTaker < own.size())
+            own[vatTaker].Vat = RoundExt(own[vatTaker].Vat + RoundExt(BillVat()) - vat);
+    }
     Sql rows;
-    for (const LineShare& share : shares.Lines) {
+    for (size_t index = 0; index < shares.Lines.size(); ++index) {
+        const LineShare& share = shares.Lines[index];
         if (share.Line->Bill_Detail_ID == 0)
             continue;
+        const LineShare& inBillsCurrency = own[index];
         rows += rows.IsEmpty() ? Sql(R"(select {} as id, cast({} as decimal(28,10)) as net,
-                                               cast({} as decimal(28,10)) as vat, cast({} as decimal(28,10)) as cost)",
-                                     share.Line->Bill_Detail_ID, share.Net, share.Vat, share.Cost)
-                               : Sql("union all select {}, {}, {}, {}", share.Line->Bill_Detail_ID, share.Net,
-                                     share.Vat, share.Cost);
+                                               cast({} as decimal(28,10)) as vat, cast({} as decimal(28,10)) as cost,
+                                               cast({} as decimal(28,10)) as own_net,
+                                               cast({} as decimal(28,10)) as own_vat)",
+                                     share.Line->Bill_Detail_ID, share.Net, share.Vat, share.Cost, inBillsCurrency.Net,
+                                     inBillsCurrency.Vat)
+                               : Sql("union all select {}, {}, {}, {}, {}, {}", share.Line->Bill_Detail_ID, share.Net,
+                                     share.Vat, share.Cost, inBillsCurrency.Net, inBillsCurrency.Vat);
     }
     if (!rows.IsEmpty())
         Connection().Execute(Sql(R"(update {} bill_detail join ({}) shares on shares.id = bill_detail.Bill_Detail_ID
                                     set bill_detail.bd_booknet = shares.net, bill_detail.bd_bookvat = shares.vat,
-                                        bill_detail.bd_bookcost = shares.cost)",
+                                        bill_detail.bd_bookcost = shares.cost, bill_detail.bd_curnet = shares.own_net,
+                                        bill_detail.bd_curvat = shares.own_vat)",
                                  GetBillDetTb(), rows));
     WriteRoundingsOfOrigins();
 }

@@ -364,9 +364,8 @@ private:
         return InsertRows(Rows, columns, lines);
     }
 
-    // The VAT that the bill's lines carry, as the bill booked it: in the company's currency on the line, so at the
-    // bill's own rate in the bill's currency.
-    static Sql LineVat() { return "(bill_detail.bd_bookvat / bill.Cur_Equal)"; }
+    // The VAT that the bill's lines carry, as the bill booked it in its own currency.
+    static Sql LineVat() { return "bill_detail.bd_curvat"; }
 
     // A discount is negative and an extra positive, on a sale and on a purchase alike. Unless each account has its
     // row, a bill's discounts are one row and its additions another.

@@ -396,6 +396,7 @@ private:
         const Sql quantity = "(bill_detail.Amount + bill_detail.Mat_Gift) / units.Ut_Equal";
         RowFields line = BillFields("bill_type.BType_iO");
         Sql net = "bill_detail.bd_booknet", vat = "bill_detail.bd_bookvat", taxJoin;
+        Sql ownNet = "bill_detail.bd_curnet", ownVat = "bill_detail.bd_curvat";
         if (TaxApart()) {
             // The save shares the tax of a bill out over its lines with the rest of what the bill charged; where the
             // tax has rows of its own, the last line that booked a share gives it back.
@@ -408,11 +409,17 @@ private:
             };
             net = less(net, "add_tb.bill_taxVal");
             vat = less(vat, "add_tb.bill_taxvatval");
+            // In the bill's own currency the tax stands as the bill stored it.
+            const auto lessOwn = [&](const Sql& share, const Sql& tax) {
+                return Sql("({} - if({}, ifnull({}, 0), 0))", share, last, tax);
+            };
+            ownNet = lessOwn(ownNet, "add_tb.bill_taxVal");
+            ownVat = lessOwn(ownVat, "add_tb.bill_taxvatval");
             taxJoin = "left join add_tb on add_tb.bill_id = bill.Bill_ID";
         }
-        line.GoodsValue = Sql("sum({} * bill_type.BType_iO * -1)", BookedNet(FSession, FCurrency, net));
+        line.GoodsValue = Sql("sum({} * bill_type.BType_iO * -1)", BookedNet(FSession, FCurrency, net, ownNet));
         line.Percent = "bill_detail.bd_vatper";
-        line.Vat = Sql("sum({} * bill_type.BType_iO * -1)", BookedVat(FSession, FCurrency, vat));
+        line.Vat = Sql("sum({} * bill_type.BType_iO * -1)", BookedVat(FSession, FCurrency, vat, ownVat));
         if (ByBillRow())
             line.ClientName = Sql("ifnull({}, '')", Name("client.Client_Name", "client.Client_EName"));
         if (By(ByMaterial)) {

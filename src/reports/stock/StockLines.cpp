@@ -300,25 +300,33 @@ Sql LineSaleValue(const Sql& unitPrice, const Sql& baseQuantity)
 
 Sql BookedNet(const Tu_session& session, const ReportCurrency& currency, bool anyType)
 {
-    return currency.OfBookedShare(session.user->CorrectCostPricePrivilage(
-        {.CheckCostPricePrivilage = !anyType, .sql_costprice_field = "bill_detail.bd_booknet"}));
+    const auto masked = [&](const Sql& share) {
+        return session.user->CorrectCostPricePrivilage(
+            {.CheckCostPricePrivilage = !anyType, .sql_costprice_field = share});
+    };
+    return currency.OfBookedShare(masked("bill_detail.bd_booknet"), masked("bill_detail.bd_curnet"));
 }
 
 Sql BookedVat(const Tu_session& session, const ReportCurrency& currency)
 {
-    return BookedVat(session, currency, "bill_detail.bd_bookvat");
+    return BookedVat(session, currency, "bill_detail.bd_bookvat", "bill_detail.bd_curvat");
 }
 
-Sql BookedNet(const Tu_session& session, const ReportCurrency& currency, const Sql& share)
+Sql BookedNet(const Tu_session& session, const ReportCurrency& currency, const Sql& share, const Sql& own)
 {
-    return currency.OfBookedShare(
-        session.user->CorrectCostPricePrivilage({.CheckCostPricePrivilage = true, .sql_costprice_field = share}));
+    const auto masked = [&](const Sql& value) {
+        return session.user->CorrectCostPricePrivilage({.CheckCostPricePrivilage = true, .sql_costprice_field = value});
+    };
+    return currency.OfBookedShare(masked(share), own.IsEmpty() ? Sql() : masked(own));
 }
 
-Sql BookedVat(const Tu_session& session, const ReportCurrency& currency, const Sql& share)
+Sql BookedVat(const Tu_session& session, const ReportCurrency& currency, const Sql& share, const Sql& own)
 {
-    return currency.OfBookedShare(
-        session.user->CorrectCostPricePrivilage({.CheckCostPricePrivilage = false, .sql_costprice_field = share}));
+    const auto masked = [&](const Sql& value) {
+        return session.user->CorrectCostPricePrivilage(
+            {.CheckCostPricePrivilage = false, .sql_costprice_field = value});
+    };
+    return currency.OfBookedShare(masked(share), own.IsEmpty() ? Sql() : masked(own));
 }
 
 Sql BookedCost(const Tu_session& session, const ReportCurrency& currency)

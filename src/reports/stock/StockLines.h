@@ -140,13 +140,14 @@ Sql SummedSaleValue(const Tu_session& session, const Sql& values);
 // with each other and with the books, and round nothing but their cells. Each is in the report's currency, and 0
 // where the user may not see it: the net and the VAT as the line's net price (the net of a purchase without the right
 // to see costs too, unless `anyType`), the cost as the cost of the line. The query joins bill, bill_type and
-// bill_detail and, for a currency other than the basic one, the rate of the bill's day (ReportCurrency::Join).
+// bill_detail and, for a currency other than the basic one, the rate of the bill's day (ReportCurrency::Join). A bill
+// in the report's currency gives what its lines stored in that currency (bd_curnet, bd_curvat).
 Sql BookedNet(const Tu_session& session, const ReportCurrency& currency, bool anyType = false);
 Sql BookedVat(const Tu_session& session, const ReportCurrency& currency);
 // The same of a figure worked out from the line's bd_booknet or bd_bookvat, such as the share less a part of it that
-// a report shows apart.
-Sql BookedNet(const Tu_session& session, const ReportCurrency& currency, const Sql& share);
-Sql BookedVat(const Tu_session& session, const ReportCurrency& currency, const Sql& share);
+// a report shows apart; `own` is that figure worked out from bd_curnet or bd_curvat, in the bill's currency.
+Sql BookedNet(const Tu_session& session, const ReportCurrency& currency, const Sql& share, const Sql& own = {});
+Sql BookedVat(const Tu_session& session, const ReportCurrency& currency, const Sql& share, const Sql& own = {});
 Sql BookedCost(const Tu_session& session, const ReportCurrency& currency);
 
 // Selects what `material` holds now, in base units, in the stores that the user, the form's branch and store admit.

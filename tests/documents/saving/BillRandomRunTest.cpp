@@ -347,6 +347,23 @@ protected:
         const auto stored = company.LoadBill(id);
         EXPECT_EQ(Shown(*stored), Shown(bill)) << "bill " << id << " opened again";
         ExpectValuesAndPercentsAgree(*stored, "opened again");
+        // Its lines keep in its own currency what it charged there, net and VAT, and in the company's currency the
+        // figures that they keep there.
+        const TQuery own = Db.Query(Sql(R"(select coalesce(sum(bd_curnet), 0), coalesce(sum(bd_curvat), 0),
+                                                  coalesce(sum(bd_curnet <> bd_booknet or bd_curvat <> bd_bookvat), 0),
+                                                  count(*)
+                                           from bill_detail
+                                           where Bill_ID = {} and Process_Id = 0 and Process_Material_ID <> 0)",
+                                        id));
+        if (own[3].AsInteger() > 0) {
+            EXPECT_NEAR(double(own[0].AsFloat()), double(bill.RoundExt(bill.TotalWithInsur() - bill.BillVat())), 1e-6)
+                << "bill " << id << ": the lines' net in its currency";
+            EXPECT_NEAR(double(own[1].AsFloat()), double(bill.RoundExt(bill.BillVat())), 1e-6)
+                << "bill " << id << ": the lines' VAT in its currency";
+            if (bill.Cur_Equal() == 1) {
+                EXPECT_EQ(own[2].AsInteger(), 0) << "bill " << id << ": in the company's currency";
+            }
+        }
         const int direction = bill.bill_type->BType_iO;
         if (direction == 0)
             return;

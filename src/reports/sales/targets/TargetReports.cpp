@@ -91,7 +91,7 @@ Sql SoldLines(const Tu_session& session, const TargetHolderKind& kind, const QLi
     Sql sql(R"(select distinct {} as owner, bill.Bill_ID, bill_detail.Bill_Detail_ID, bill.Movement_Date,
                       bill_detail.Process_Material_ID, bill.Cur_Id, bill.Cur_Equal,
                       -bill_type.BType_iO * round(round(bill_detail.Amount, 3), {}) as quantity,
-                      {} / nullif(bill.Cur_Equal, 0) / nullif(bill_detail.Amount, 0) as unit_price,
+                      {} / nullif(bill_detail.Amount, 0) as unit_price,
                       -bill_type.BType_iO * {} as bill_total
                from bill {}
                join bill_type on bill_type.BType_ID = bill.Bill_Type_ID
@@ -99,7 +99,7 @@ Sql SoldLines(const Tu_session& session, const TargetHolderKind& kind, const QLi
                join units on units.Ut_Id = bill_detail.Unit_ID
                join material on material.Material_id = bill_detail.Process_Material_ID)",
             kind.BillOwner, session.Options->COUNT_AFTER_COMMA_COUNT,
-            session.user->CorrectCostPricePrivilage({.sql_costprice_field = "bill_detail.bd_booknet"}),
+            session.user->CorrectCostPricePrivilage({.sql_costprice_field = "bill_detail.bd_curnet"}),
             session.StorFunctions->CorrectBilltotalPrivilage(), kind.BillJoin);
     sql += WhereVisible(session, {RowsOf::Bills, RowsOf::BillLines});
     sql += session.Functions->AddGeneralMatCondtions({.sqlfieldname = "bill_detail.Process_Material_ID"});
