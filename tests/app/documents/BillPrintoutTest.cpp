@@ -130,6 +130,16 @@ Extended Figure(const QString& text)
     return QString(text).remove(u',').toDouble();
 }
 
+// The summary of the bill last printed, each figure by its caption.
+QMap<QString, QString> PrintedSummary()
+{
+    QMap<QString, QString> summary;
+    for (const QString& line : PrintedJob.Variables)
+        if (const qsizetype bar = line.indexOf(u'|'); bar > 0)
+            summary.insert(line.left(bar), line.mid(bar + 1));
+    return summary;
+}
+
 class PrintedBillCase : public PrintedBill, public testing::WithParamInterface<PrintCase>
 {
 protected:
@@ -221,10 +231,7 @@ TEST_P(PrintedBillCase, EveryLineAddsUpAndTheTotalsAreThePostings)
         EXPECT_THAT(stored->BillTotal(), IsAmount(double(bill.BillTotal())));
     }
 
-    QMap<QString, QString> summary;
-    for (const QString& line : PrintedJob.Variables)
-        if (const qsizetype bar = line.indexOf(u'|'); bar > 0)
-            summary.insert(line.left(bar), line.mid(bar + 1));
+    const QMap<QString, QString> summary = PrintedSummary();
     const auto printedAt = [&](Tag caption) { return Figure(summary.value(Caption(caption))); };
     EXPECT_THAT(printedAt(7676_tag), IsAmount(double(charged)));
     EXPECT_THAT(printedAt(578_tag), IsAmount(double(vat)));
@@ -509,10 +516,7 @@ TEST_F(PrintedReturn, AReturnOfAStoredSalePrintsWhatItBooks)
                 // A return credits the client and debits the VAT.
                 const Extended charged = -Booked(*stored, stored->CashAcc());
                 const Extended vat = Booked(*stored, stored->bill_type->BType_vat_Acc);
-                QMap<QString, QString> summary;
-                for (const QString& line : PrintedJob.Variables)
-                    if (const qsizetype bar = line.indexOf(u'|'); bar > 0)
-                        summary.insert(line.left(bar), line.mid(bar + 1));
+                const QMap<QString, QString> summary = PrintedSummary();
                 const auto printedAt = [&](Tag caption) { return Figure(summary.value(Caption(caption))); };
                 EXPECT_THAT(printedAt(7676_tag), IsAmount(double(charged)));
                 EXPECT_THAT(printedAt(578_tag), IsAmount(double(vat)));

@@ -7273,7 +7273,6 @@ TEST_F(BillLineSharesKept, AReturnWhoseAdditionStandsOnItsLinesBesideADiscountOf
     EXPECT_EQ(VoucherOf(*again), written);
 }
 
-
 // A sale on credit, half of it paid, with a discount and an addition, and two returns of it: each settles what its sale
 // leaves open as it is saved, up to its own total. The first changed to take less back settles less; the second,
 // opened and saved again, then settles what the sale leaves open beside the first, up to its own total, and the sale
@@ -7490,7 +7489,6 @@ TEST_P(SeveralReturnsOfSeveralSales, TogetherGiveBackWhatTheSalesBooked)
 
 INSTANTIATE_TEST_SUITE_P(Cases, SeveralReturnsOfSeveralSales, testing::ValuesIn(SeveralReturnsCases()),
                          [](const testing::TestParamInfo<SeveralReturnsCase>& info) { return info.param.Name; });
-
 
 // A sale taken back whole leaves nothing on any of its lines: each line gives back what it booked, its net and its
 // VAT, at home and in another currency, on each kind of VAT. With the VAT on top, so does a line taken whole beside one
