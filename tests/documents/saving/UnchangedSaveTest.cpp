@@ -2488,42 +2488,14 @@ TEST_F(UnchangedSave, AReturnWithoutVatKeepsTheCostsOfItsLinesAsStored)
         ExpectBillResavesChangeNothing(*back);
         EXPECT_EQ(lineCosts(), stored);
         EXPECT_EQ(CostsOf(tea.Id), costs);
+        // Opened again and given a cent of second discount on its first line, it no longer stands as stored: that
+        // line's cost follows the cent (it kept 6.2600575483 before, the cent being within a cent over the line).
+        if (currency == 0 && c.Addition != 0) {
+            auto reopened = company.NewBill(returnType, 0);
+            ASSERT_TRUE(reopened->LoadBill(back->bill_id));
+            Line(*reopened, 0).SetMatDiscount2(0.01);
+            ASSERT_TRUE(reopened->SaveData());
+            EXPECT_LT(lineCosts().split(',').first().toDouble(), stored.split(',').first().toDouble() - 0.001);
+        }
     }
-}
-
-// Without VAT, a return of three of seven teas of a sale with 10 off, opened again and given a cent of second discount
-// on that line, is no longer the return as stored: the line's cost follows the cent, not the cost it was stored with.
-TEST_F(UnchangedSave, AReturnWithoutVatGivenACentOfSecondDiscountMovesTheCostOfItsLine)
-{
-    SetOption("EnableBillDbDiscount", 1);
-    LoginAsAdmin();
-    const int type = company.AddBillType({.Like = SalesBill, .Set = "btype_usettc = 0, btype_usevat = 0"});
-    const int returnType = company.AddBillType({.Like = SalesReturnBill, .Set = "btype_usettc = 0, btype_usevat = 0"});
-    auto purchase = company.NewBill(PurchaseBill, supplier);
-    company.AddLine(*purchase, {tea, 19, 5.17});
-    ASSERT_TRUE(purchase->SaveData());
-    auto sale = company.NewBill(type, client, {{tea, 7, 6.40}, {tea, 12, 6.40}});
-    for (int index = 0; index < 2; ++index)
-        Line(*sale, index).SetPrice(6.40);
-    Line(*sale, 0).SetMatAdd(2.89);
-    sale->SetBillDiscount(10);
-    ASSERT_TRUE(sale->SaveData());
-    auto back = company.NewBill(returnType, 0);
-    IntArray kept;
-    ASSERT_TRUE(back->LoadRef({sale->bill_id}, kept));
-    Line(*back, 0).SetAmount(3);
-    Answers = QList<bool>(20, true);
-    ASSERT_TRUE(back->SaveData());
-    const auto firstCost = [&] {
-        return Db.RunSelect(
-            Sql("select costprice from bill_detail where Bill_ID = {} order by Bill_Detail_ID limit 1", back->bill_id),
-            Extended(0));
-    };
-    const Extended stored = firstCost();
-    auto reopened = company.NewBill(returnType, 0);
-    ASSERT_TRUE(reopened->LoadBill(back->bill_id));
-    Line(*reopened, 0).SetMatDiscount2(0.01);
-    Answers = QList<bool>(40, true);
-    ASSERT_TRUE(reopened->SaveData());
-    EXPECT_LT(firstCost(), stored - 0.001L);
 }
