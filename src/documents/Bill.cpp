@@ -301,6 +301,8 @@ QString TBC_bill::AsTyped() const
                             kept(line->Mat_Gift()),
                             kept(line->MatDiscount()),
                             kept(line->bd_dicountper()),
+                            kept(line->MatDiscount2()),
+                            kept(line->bd_dicountper2()),
                             kept(line->MatAdd()),
                             line->Acc_Notes(),
                             line->m_sn(),

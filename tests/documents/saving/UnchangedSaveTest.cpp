@@ -2488,5 +2488,14 @@ TEST_F(UnchangedSave, AReturnWithoutVatKeepsTheCostsOfItsLinesAsStored)
         ExpectBillResavesChangeNothing(*back);
         EXPECT_EQ(lineCosts(), stored);
         EXPECT_EQ(CostsOf(tea.Id), costs);
+        // Opened again and given a cent of second discount on its first line, it no longer stands as stored: that
+        // line's cost follows the cent (it kept 6.2600575483 before, the cent being within a cent over the line).
+        if (currency == 0 && c.Addition != 0) {
+            auto reopened = company.NewBill(returnType, 0);
+            ASSERT_TRUE(reopened->LoadBill(back->bill_id));
+            Line(*reopened, 0).SetMatDiscount2(0.01);
+            ASSERT_TRUE(reopened->SaveData());
+            EXPECT_LT(lineCosts().split(',').first().toDouble(), stored.split(',').first().toDouble() - 0.001);
+        }
     }
 }
