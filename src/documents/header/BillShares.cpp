@@ -262,7 +262,8 @@ BillShares ShareOutBill(const TBC_bill& bill, bool continuousCost, bool inCompan
         if (bill.Round(vats.back()) != 0)
             (ofRest ? restVatTaker : vatTaker) = index;
     }
-    const bool onlyRests = netTaker == SIZE_MAX && restNetTaker != SIZE_MAX;
+    const bool netsOnlyRests = netTaker == SIZE_MAX && restNetTaker != SIZE_MAX;
+    const bool vatsOnlyRests = vatTaker == SIZE_MAX && restVatTaker != SIZE_MAX;
     if (netTaker == SIZE_MAX)
         netTaker = restNetTaker;
     if (vatTaker == SIZE_MAX)
@@ -288,21 +289,22 @@ BillShares ShareOutBill(const TBC_bill& bill, bool continuousCost, bool inCompan
             for (size_t index = 0; index < shares.Lines.size(); ++index)
                 nets[index] = shares.Lines[index].Line->costprice() * shares.Lines[index].Line->UnitTotalAmount();
     }
-    // Where every priced line takes back a rest and the rests do not come to what the return books, one of them would
-    // have to take the difference and give back other than it booked: then all share by their shares, as they keep
-    // them.
-    if (onlyRests) {
-        Extended restNet = 0, restVat = 0;
-        for (size_t index = 0; index < ownNets.size(); ++index) {
-            restNet += ownNets[index].value_or(0);
-            restVat += ownVats[index].value_or(0);
-        }
-        if (std::abs(restNet - shares.Net) > 1e-9L || std::abs(restVat - shares.Vat) > 1e-9L) {
-            nets = sharedNets;
-            vats = sharedVats;
-            std::ranges::fill(ownNets, std::nullopt);
-            std::ranges::fill(ownVats, std::nullopt);
-        }
+    // Where every line that takes a part takes back a rest and the rests do not come to what the return books, one of
+    // them would have to take the difference and give back other than it booked: then all share that part by their
+    // shares, as they keep them. The net and the VAT each on their own.
+    const auto sumOf = [](const std::vector<std::optional<Extended>>& owns) {
+        Extended sum = 0;
+        for (const std::optional<Extended>& own : owns)
+            sum += own.value_or(0);
+        return sum;
+    };
+    if (netsOnlyRests && std::abs(sumOf(ownNets) - shares.Net) > 1e-9L) {
+        nets = sharedNets;
+        std::ranges::fill(ownNets, std::nullopt);
+    }
+    if (vatsOnlyRests && std::abs(sumOf(ownVats) - shares.Vat) > 1e-9L) {
+        vats = sharedVats;
+        std::ranges::fill(ownVats, std::nullopt);
     }
     Spread(bill, shares.Lines, nets, ownNets, &LineShare::Net, shares.Net, netTaker);
     Spread(bill, shares.Lines, vats, ownVats, &LineShare::Vat, shares.Vat, vatTaker);
