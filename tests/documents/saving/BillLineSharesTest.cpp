@@ -12,6 +12,7 @@
 #include "support/YearBooks.h"
 #include <list>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -7093,11 +7094,30 @@ INSTANTIATE_TEST_SUITE_P(
 // Without VAT, the lines of each sale book, at every change of the return, what they sold for less what they keep of
 // their own sale's discount and addition, at the return's rate: to the cent at home, in dollars to the half cent of the
 // dollar that the share is rounded to.
-TEST_P(ChangedReturnOfTwoSales, WithoutVatEachSalesLinesBookTheirOwnShare)
+namespace {
+
+// The changed returns of the two sales on a type without VAT: with VAT, the lines' booked nets are held by the cases
+// above.
+class ChangedReturnOfTwoSalesWithoutVat : public ChangedReturnOfTwoSales
+{
+};
+
+std::vector<ChangedReturnCase> WithoutVat(std::span<const ChangedReturnCase> cases)
+{
+    std::vector<ChangedReturnCase> kept;
+    std::ranges::copy_if(cases, std::back_inserter(kept),
+                         [](const ChangedReturnCase& which) { return which.Vat == NoVat; });
+    return kept;
+}
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(Cases, ChangedReturnOfTwoSalesWithoutVat, testing::ValuesIn(WithoutVat(ChangedReturnCases)),
+                         [](const testing::TestParamInfo<ChangedReturnCase>& info) { return info.param.Name; });
+
+TEST_P(ChangedReturnOfTwoSalesWithoutVat, WithoutVatEachSalesLinesBookTheirOwnShare)
 {
     const ChangedReturnCase& which = GetParam();
-    if (which.Vat != NoVat)
-        GTEST_SKIP() << "with VAT, the lines' booked nets are held by the cases above";
     const IntArray sales = MakeSales(which.BagTakenBefore).Ids;
     ASSERT_FALSE(HasFailure());
     auto back = company.NewBill(SalesReturnBill, 0);
