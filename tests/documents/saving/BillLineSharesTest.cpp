@@ -7732,3 +7732,58 @@ TEST_F(BillLineShares, ASaleTakenBackWholeInTwoReturnsStaysWholeThroughTheirEdit
         EXPECT_EQ(booked({first, second}), sold) << "the first taken again";
     }
 }
+
+// With the VAT on top, two sales of tea, oil and rice, 3 of each: the first 3.44 off and 0.05 added, the second 8 %
+// off. A first return takes the tea and the rice of the first and the tea and the oil of the second, the next the oil
+// of the first and the rice of the second. Each line of a return takes back the rest of its sale's line, and the rests
+// of the second come to 32.57 where it books 32.59: the rice's share, 12.2725, is its rest at the cent, the
+// oil's, 20.3075, stands a cent off its rest of 20.30. The rice books its rest and leaves nothing on its sale's line,
+// and the oil takes the difference (before, both shared again and the rice, last, took the rounding: 12.28 for
+// its 12.27).
+TEST_F(BillLineShares, ALineWhoseShareIsItsRestBooksItWhereTheRestsOfAReturnComeToOtherThanItBooks)
+{
+    UseVat(Db, VatOnTop, SalesBill, SalesReturnBill);
+    auto first = company.NewBill(SalesBill, client, {{tea, 3, 5.145}, {oil, 3, 7.335}, {rice, 3, 2.125}});
+    first->SetBillDiscount(3.44);
+    first->SetBillAdd(0.05);
+    ASSERT_TRUE(first->SaveData());
+    auto second = company.NewBill(SalesBill, client, {{tea, 3, 12.36}, {oil, 3, 1.335}, {rice, 3, 4.445}});
+    second->SetBillDiscountPercent(8);
+    ASSERT_TRUE(second->SaveData());
+    QList<int> returns;
+    for (const bool firstReturn : {true, false}) {
+        auto back = company.NewBill(SalesReturnBill, 0);
+        IntArray kept;
+        ASSERT_TRUE(back->LoadRef({first->bill_id, second->bill_id}, kept));
+        for (TDc_bill_detail* line : back->bill_detailsList->Items()) {
+            const bool ofFirst = line->bd_Ref_uuid() == first->bill_uuid;
+            if ((ofFirst ? line->Material_ID != oil.Id : line->Material_ID != rice.Id) != firstReturn)
+                back->bill_detailsList->Delete(line, true);
+        }
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(back->SaveData());
+        returns << back->bill_id;
+    }
+    // What each sale's line booked less what the returns' lines of it booked, by sale and item.
+    std::map<std::pair<QString, int>, Extended> rest;
+    for (const int id : QList<int>{first->bill_id, second->bill_id} + returns)
+        for (const Row& row : Db.Query(Sql("select bd_Ref_uuid, Process_Material_ID, bd_booknet + bd_bookvat as booked "
+                                           "from bill_detail where Bill_ID = {} and Process_Id = 0",
+                                           id))) {
+            const bool sold = !returns.contains(id);
+            const bool ofFirst = sold ? id == first->bill_id : row["bd_Ref_uuid"].As<QString>() == first->bill_uuid;
+            rest[{ofFirst ? "first" : "second", row["Process_Material_ID"].AsInteger()}] +=
+                (sold ? 1 : -1) * row["booked"].AsFloat();
+        }
+    std::map<QString, QString> left;
+    for (const auto& [line, value] : rest)
+        left[line.first + (line.second == tea.Id   ? " tea"
+                           : line.second == oil.Id ? " oil"
+                                                   : " rice")] = QString::number(double(value), 'f', 2);
+    EXPECT_EQ(left, (std::map<QString, QString>{{"first oil", "-0.02"},
+                                                {"first rice", "0.01"},
+                                                {"first tea", "0.00"},
+                                                {"second oil", "0.00"},
+                                                {"second rice", "0.00"},
+                                                {"second tea", "0.01"}}));
+}
