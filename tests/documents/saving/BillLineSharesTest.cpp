@@ -7897,20 +7897,39 @@ TEST_F(BillLineShares, TheLinesOfAReturnThatAllTakeBackRestsStayWithinACentOfThe
             ASSERT_TRUE(back->SaveData());
             returns << back->bill_id;
         }
-        std::map<QString, Extended> rest;
-        for (const int id : ids + returns)
-            for (const Row& row : Db.Query(Sql("select bd_Ref_uuid, Process_Material_ID, bd_booknet + bd_bookvat as "
-                                               "booked from bill_detail where Bill_ID = {} and Process_Id = 0",
-                                               id))) {
-                const bool sold = ids.contains(id);
-                const int sale = sold ? int(ids.indexOf(id)) : saleOf(row["bd_Ref_uuid"].As<QString>());
-                static const std::array<const char*, 3> names{" tea", " oil", " rice"};
-                rest[QString::number(sale) + names[size_t(lineOf(row["Process_Material_ID"].AsInteger()))]] +=
-                    (sold ? 1 : -1) * row["booked"].AsFloat();
-            }
-        std::map<QString, QString> left;
-        for (const auto& [line, value] : rest)
-            left[line] = QString::number(std::round(double(value) * 100) / 100 + 0.0, 'f', 2);
-        EXPECT_EQ(left, which.Left);
+        const auto leftOnSales = [&] {
+            std::map<QString, Extended> rest;
+            for (const int id : ids + returns)
+                for (const Row& row :
+                     Db.Query(Sql("select bd_Ref_uuid, Process_Material_ID, bd_booknet + bd_bookvat as "
+                                  "booked from bill_detail where Bill_ID = {} and Process_Id = 0",
+                                  id))) {
+                    const bool sold = ids.contains(id);
+                    const int sale = sold ? int(ids.indexOf(id)) : saleOf(row["bd_Ref_uuid"].As<QString>());
+                    static const std::array<const char*, 3> names{" tea", " oil", " rice"};
+                    rest[QString::number(sale) + names[size_t(lineOf(row["Process_Material_ID"].AsInteger()))]] +=
+                        (sold ? 1 : -1) * row["booked"].AsFloat();
+                }
+            std::map<QString, QString> left;
+            for (const auto& [line, value] : rest)
+                left[line] = QString::number(std::round(double(value) * 100) / 100 + 0.0, 'f', 2);
+            return left;
+        };
+        EXPECT_EQ(leftOnSales(), which.Left);
+        // Each return saved again as it stands, and the last with its most units given back one less, then whole again.
+        for (const int id : returns) {
+            Bill back = company.LoadBill(id);
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(back->SaveData());
+        }
+        EXPECT_EQ(leftOnSales(), which.Left) << "saved again";
+        for (const int change : {-1, 1}) {
+            Bill back = company.LoadBill(returns.back());
+            TDc_bill_detail* most = std::ranges::max(back->bill_detailsList->Items(), {}, &TDc_bill_detail::UnitAmount);
+            most->SetUnitAmount(most->UnitAmount() + change);
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(back->SaveData());
+        }
+        EXPECT_EQ(leftOnSales(), which.Left) << "a line changed and changed back";
     }
 }
