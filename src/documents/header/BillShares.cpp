@@ -1,6 +1,8 @@
 // Shares a bill's booked net and VAT out over its lines, in the company's currency.
 #include "documents/header/BillShares.h"
 
+#include <functional>
+
 #include "core/QorvanGlobalProcs.h"
 #include "documents/header/BillParts.h"
 #include "session/Dc_Functions.h"
@@ -290,22 +292,53 @@ BillShares ShareOutBill(const TBC_bill& bill, bool continuousCost, bool inCompan
                 nets[index] = shares.Lines[index].Line->costprice() * shares.Lines[index].Line->UnitTotalAmount();
     }
     // Where every line that takes a part takes back a rest and the rests do not come to what the return books, one of
-    // them would have to take the difference and give back other than it booked: then all share that part by their
-    // shares, as they keep them. The net and the VAT each on their own.
+    // them has to take the difference. A line books its rest where its share at the cent is its rest, or where it
+    // would book its rest if all shared again by their shares, so that it gives back what it booked; the lines off
+    // their rests share what those leave, by their shares, and the last of them that can take the rounding takes it.
+    // Where none of them can, or where one would so give back more than a cent beside its rest (cents of another
+    // line), all share by their shares, as they keep them. The net and the VAT each on their own.
     const auto sumOf = [](const std::vector<std::optional<Extended>>& owns) {
         Extended sum = 0;
         for (const std::optional<Extended>& own : owns)
             sum += own.value_or(0);
         return sum;
     };
-    if (netsOnlyRests && std::abs(sumOf(ownNets) - shares.Net) > 1e-9L) {
-        nets = sharedNets;
-        std::ranges::fill(ownNets, std::nullopt);
-    }
-    if (vatsOnlyRests && std::abs(sumOf(ownVats) - shares.Vat) > 1e-9L) {
-        vats = sharedVats;
-        std::ranges::fill(ownVats, std::nullopt);
-    }
+    const Extended cent = std::pow(10.0L, -bill.Session().Functions->GetRoundPriceDigits());
+    const auto shareAgain = [&](bool onlyRests, std::vector<Extended>& weights, const std::vector<Extended>& shared,
+                                std::vector<std::optional<Extended>>& owns, Extended LineShare::*part, Extended whole,
+                                size_t& taker, const std::function<bool(size_t)>& canTake) {
+        if (!onlyRests || std::abs(sumOf(owns) - whole) <= 1e-9L)
+            return;
+        weights = shared;
+        std::vector<LineShare> allShared = shares.Lines;
+        Spread(bill, allShared, shared, std::vector<std::optional<Extended>>(owns.size()), part, whole, taker);
+        std::vector<std::optional<Extended>> kept = owns;
+        size_t differing = SIZE_MAX;
+        for (size_t index = 0; index < kept.size(); ++index)
+            if (kept[index] && std::abs(bill.Round(shared[index] * rate) - *kept[index]) > 1e-9L &&
+                std::abs(allShared[index].*part - *kept[index]) > 1e-9L) {
+                kept[index] = std::nullopt;
+                if (canTake(index))
+                    differing = index;
+            }
+        std::vector<LineShare> tried = shares.Lines;
+        if (differing != SIZE_MAX)
+            Spread(bill, tried, shared, kept, part, whole, differing);
+        bool withinACent = true;
+        for (size_t index = 0; index < kept.size(); ++index)
+            if (!kept[index] && owns[index] && std::abs(tried[index].*part - *owns[index]) > cent + 1e-9L)
+                withinACent = false;
+        if (differing == SIZE_MAX || !withinACent) {
+            std::ranges::fill(owns, std::nullopt);
+            return;
+        }
+        owns = std::move(kept);
+        taker = differing;
+    };
+    shareAgain(netsOnlyRests, nets, sharedNets, ownNets, &LineShare::Net, shares.Net, netTaker,
+               [&](size_t index) { return shares.Lines[index].Line->TotalPrice() != 0; });
+    shareAgain(vatsOnlyRests, vats, sharedVats, ownVats, &LineShare::Vat, shares.Vat, vatTaker,
+               [&](size_t index) { return bill.Round(sharedVats[index]) != 0; });
     Spread(bill, shares.Lines, nets, ownNets, &LineShare::Net, shares.Net, netTaker);
     Spread(bill, shares.Lines, vats, ownVats, &LineShare::Vat, shares.Vat, vatTaker);
     if (inCompanyCurrency)

@@ -7732,3 +7732,204 @@ TEST_F(BillLineShares, ASaleTakenBackWholeInTwoReturnsStaysWholeThroughTheirEdit
         EXPECT_EQ(booked({first, second}), sold) << "the first taken again";
     }
 }
+
+// With the VAT on top, two sales of tea, oil and rice, 3 of each: the first 3.44 off and 0.05 added, the second 8 %
+// off. A first return takes the tea and the rice of the first and the tea and the oil of the second, the next the oil
+// of the first and the rice of the second. Each line of a return takes back the rest of its sale's line, and the rests
+// of the second come to 32.57 where it books 32.59: the rice's share, 12.2725, is its rest at the cent, the
+// oil's, 20.3075, stands a cent off its rest of 20.30. Were the rice to book its rest, the oil would take 20.32, two
+// cents beside its rest: so both share again, each a cent beside its rest, and each sale gets back what it booked (the
+// cent the first return left on each sale, the second gives back on another line of it).
+TEST_F(BillLineShares, NoLineOfAReturnTakesTwoCentsBesideItsRestWhereTheRestsComeToOtherThanItBooks)
+{
+    UseVat(Db, VatOnTop, SalesBill, SalesReturnBill);
+    auto first = company.NewBill(SalesBill, client, {{tea, 3, 5.145}, {oil, 3, 7.335}, {rice, 3, 2.125}});
+    first->SetBillDiscount(3.44);
+    first->SetBillAdd(0.05);
+    ASSERT_TRUE(first->SaveData());
+    auto second = company.NewBill(SalesBill, client, {{tea, 3, 12.36}, {oil, 3, 1.335}, {rice, 3, 4.445}});
+    second->SetBillDiscountPercent(8);
+    ASSERT_TRUE(second->SaveData());
+    QList<int> returns;
+    for (const bool firstReturn : {true, false}) {
+        auto back = company.NewBill(SalesReturnBill, 0);
+        IntArray kept;
+        ASSERT_TRUE(back->LoadRef({first->bill_id, second->bill_id}, kept));
+        for (TDc_bill_detail* line : back->bill_detailsList->Items()) {
+            const bool ofFirst = line->bd_Ref_uuid() == first->bill_uuid;
+            if ((ofFirst ? line->Material_ID != oil.Id : line->Material_ID != rice.Id) != firstReturn)
+                back->bill_detailsList->Delete(line, true);
+        }
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(back->SaveData());
+        returns << back->bill_id;
+    }
+    // What each sale's line booked less what the returns' lines of it booked, by sale and item.
+    std::map<std::pair<QString, int>, Extended> rest;
+    for (const int id : QList<int>{first->bill_id, second->bill_id} + returns)
+        for (const Row& row : Db.Query(Sql("select bd_Ref_uuid, Process_Material_ID, bd_booknet + bd_bookvat as booked "
+                                           "from bill_detail where Bill_ID = {} and Process_Id = 0",
+                                           id))) {
+            const bool sold = !returns.contains(id);
+            const bool ofFirst = sold ? id == first->bill_id : row["bd_Ref_uuid"].As<QString>() == first->bill_uuid;
+            rest[{ofFirst ? "first" : "second", row["Process_Material_ID"].AsInteger()}] +=
+                (sold ? 1 : -1) * row["booked"].AsFloat();
+        }
+    std::map<QString, QString> left;
+    for (const auto& [line, value] : rest)
+        left[line.first + (line.second == tea.Id   ? " tea"
+                           : line.second == oil.Id ? " oil"
+                                                   : " rice")] = QString::number(double(value), 'f', 2);
+    EXPECT_EQ(left, (std::map<QString, QString>{{"first oil", "-0.01"},
+                                                {"first rice", "0.01"},
+                                                {"first tea", "0.00"},
+                                                {"second oil", "0.00"},
+                                                {"second rice", "-0.01"},
+                                                {"second tea", "0.01"}}));
+}
+
+// With the VAT on top, three sales of tea, oil and rice, returned over returns whose every line takes back the rest of
+// its sale's line, and whose rests do not come to what they book. A line that would book its rest, by its own share at
+// the cent or as all share again, books it; the others take the difference while none of them gives back more than a
+// cent beside its rest. What each sale's line is left with, sold less taken back.
+TEST_F(BillLineShares, TheLinesOfAReturnThatAllTakeBackRestsStayWithinACentOfThem)
+{
+    struct Sold
+    {
+        std::array<std::pair<double, double>, 3> Lines;  // tea, oil and rice: quantity and price
+        double Discount = 0, DiscountPercent = 0, Addition = 0;
+    };
+    struct Taken
+    {
+        int Return, Sale, Line;
+        double Quantity = 0;  // 0: what is left of it
+    };
+    struct RestCase
+    {
+        const char* Name;
+        std::vector<Sold> Sales;
+        std::vector<Taken> Returns;
+        std::map<QString, QString> Left;
+    };
+    const std::map<QString, QString> none;
+    const auto leftWith = [&](std::initializer_list<std::pair<const QString, QString>> off) {
+        std::map<QString, QString> left;
+        for (const char* sale : {"0", "1", "2"})
+            for (const char* item : {" tea", " oil", " rice"})
+                left[sale + QString(item)] = "0.00";
+        for (const auto& [line, value] : off)
+            left[line] = value;
+        return left;
+    };
+    const std::vector<RestCase> cases{
+        // The second return books 112.39 of rests of 112.41: on sharing again the oil of the third sale took 6.13 of
+        // its rest of 6.16, the oil of the second 11.36 of 11.35 and the rice of the first 5.47 of 5.46; their own
+        // shares are their rests at the cent, and the tea of the third takes the difference.
+        {"a line three cents off its rest",
+         {{{{{1, 1.968}, {5, 14.291}, {4, 1.374}}}, 0.79, 0, 0.37},
+          {{{{3, 14.335}, {1, 11.277}, {1, 7.805}}}, 0, 0, 0.42},
+          {{{{1, 17.836}, {1, 6.872}, {4, 0.904}}}, 3.12, 0, 0.20}},
+         {{0, 1, 2}, {0, 2, 2}, {1, 0, 0}, {1, 0, 1}, {1, 0, 2}, {1, 1, 0}, {1, 1, 1}, {1, 2, 0}, {1, 2, 1}},
+         leftWith({{"2 rice", "0.01"}, {"2 tea", "-0.01"}})},
+        // The third return: on sharing again only the oil of the third sale stands off its rest (68.56 of 68.55); the
+        // rice of the third and the tea of the first have their own shares a cent off their rests, but book them.
+        {"lines booking their rests on sharing again",
+         {{{{{5, 5.763}, {5, 8.157}, {3, 4.808}}}, 0, 0, 0},
+          {{{{5, 2.706}, {3, 12.131}, {3, 15.035}}}, 4.60, 0, 0.26},
+          {{{{4, 6.806}, {4, 19.755}, {3, 7.165}}}, 0, 14, 0.96}},
+         {{0, 2, 0},
+          {1, 0, 1, 4},
+          {1, 0, 2},
+          {1, 1, 0},
+          {1, 1, 2},
+          {2, 0, 0},
+          {2, 0, 1},
+          {2, 1, 1},
+          {2, 2, 1},
+          {2, 2, 2}},
+         leftWith({{"2 oil", "-0.01"}, {"2 tea", "0.01"}})},
+    };
+    UseVat(Db, VatOnTop, SalesBill, SalesReturnBill);
+    const std::array<const TestMaterial*, 3> items{&tea, &oil, &rice};
+    for (const RestCase& which : cases) {
+        SCOPED_TRACE(which.Name);
+        std::vector<Bill> sales;
+        QList<int> ids;
+        for (const Sold& sold : which.Sales) {
+            QList<LineSpec> lines;
+            for (size_t line = 0; line < 3; ++line)
+                lines << LineSpec{*items[line], sold.Lines[line].first, sold.Lines[line].second};
+            auto sale = company.NewBill(SalesBill, client, lines);
+            if (sold.DiscountPercent != 0)
+                sale->SetBillDiscountPercent(sold.DiscountPercent);
+            if (sold.Discount != 0)
+                sale->SetBillDiscount(sold.Discount);
+            if (sold.Addition != 0)
+                sale->SetBillAdd(sold.Addition);
+            ASSERT_TRUE(sale->SaveData());
+            ids << sale->bill_id;
+            sales.push_back(std::move(sale));
+        }
+        const auto saleOf = [&](const QString& uuid) {
+            return int(std::ranges::find(sales, uuid, [](const Bill& sale) { return sale->bill_uuid; }) -
+                       sales.begin());
+        };
+        const auto lineOf = [&](int material) {
+            return int(std::ranges::find(items, material, [](const TestMaterial* item) { return item->Id; }) -
+                       items.begin());
+        };
+        QList<int> returns;
+        for (int number = 0; number <= std::ranges::max(which.Returns, {}, &Taken::Return).Return; ++number) {
+            auto back = company.NewBill(SalesReturnBill, 0);
+            IntArray kept;
+            ASSERT_TRUE(back->LoadRef(ids, kept));
+            for (TDc_bill_detail* line : back->bill_detailsList->Items()) {
+                const auto taken = std::ranges::find_if(which.Returns, [&](const Taken& one) {
+                    return one.Return == number && one.Sale == saleOf(line->bd_Ref_uuid()) &&
+                           one.Line == lineOf(line->Material_ID);
+                });
+                if (taken == which.Returns.end())
+                    back->bill_detailsList->Delete(line, true);
+                else if (taken->Quantity != 0)
+                    line->SetUnitAmount(taken->Quantity);
+            }
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(back->SaveData());
+            returns << back->bill_id;
+        }
+        const auto leftOnSales = [&] {
+            std::map<QString, Extended> rest;
+            for (const int id : ids + returns)
+                for (const Row& row :
+                     Db.Query(Sql("select bd_Ref_uuid, Process_Material_ID, bd_booknet + bd_bookvat as "
+                                  "booked from bill_detail where Bill_ID = {} and Process_Id = 0",
+                                  id))) {
+                    const bool sold = ids.contains(id);
+                    const int sale = sold ? int(ids.indexOf(id)) : saleOf(row["bd_Ref_uuid"].As<QString>());
+                    static const std::array<const char*, 3> names{" tea", " oil", " rice"};
+                    rest[QString::number(sale) + names[size_t(lineOf(row["Process_Material_ID"].AsInteger()))]] +=
+                        (sold ? 1 : -1) * row["booked"].AsFloat();
+                }
+            std::map<QString, QString> left;
+            for (const auto& [line, value] : rest)
+                left[line] = QString::number(std::round(double(value) * 100) / 100 + 0.0, 'f', 2);
+            return left;
+        };
+        EXPECT_EQ(leftOnSales(), which.Left);
+        // Each return saved again as it stands, and the last with its most units given back one less, then whole again.
+        for (const int id : returns) {
+            Bill back = company.LoadBill(id);
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(back->SaveData());
+        }
+        EXPECT_EQ(leftOnSales(), which.Left) << "saved again";
+        for (const int change : {-1, 1}) {
+            Bill back = company.LoadBill(returns.back());
+            TDc_bill_detail* most = std::ranges::max(back->bill_detailsList->Items(), {}, &TDc_bill_detail::UnitAmount);
+            most->SetUnitAmount(most->UnitAmount() + change);
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(back->SaveData());
+        }
+        EXPECT_EQ(leftOnSales(), which.Left) << "a line changed and changed back";
+    }
+}
