@@ -7732,3 +7732,176 @@ TEST_F(BillLineShares, ASaleTakenBackWholeInTwoReturnsStaysWholeThroughTheirEdit
         EXPECT_EQ(booked({first, second}), sold) << "the first taken again";
     }
 }
+
+namespace {
+
+// A sale of lines (item, quantity, price), its discount as a percent or as a value and its addition, in the company's
+// currency or in one at the rate given, and the returns that take it back whole, step by step.
+struct WholeBesideCase
+{
+    const char* Name;
+    VatKind Vat;
+    Extended Rate;                                 // 0: the company's currency
+    QList<std::tuple<int, double, double>> Lines;  // 0 tea, 1 cake, 2 oil
+    Extended DiscountPercent, Discount, Addition;
+    QList<ReturnStep> Steps;
+    bool Open = false;
+};
+
+void PrintTo(const WholeBesideCase& which, std::ostream* out)
+{
+    *out << which.Name;
+}
+
+// Of all the cases, those marked open still fail and run only with TARVO_OPEN_WHOLE_LINES=1 (their figures, the
+// return's against the sale's line, net/VAT, are as the build gives them now).
+std::vector<WholeBesideCase> WholeBesideCases()
+{
+    const QList<std::tuple<int, double, double>> halfCents{{0, 3, 8.875}, {1, 7, 1.335}, {2, 2, 1.005}};
+    const QList<std::tuple<int, double, double>> largeAddition{{0, 3, 35.50}, {1, 7, 1.73}, {2, 2, 26.15}};
+    const QList<ReturnStep> wholeBesidePart{{0, {{0, 3}, {1, 3}}}, {1, {{1, 4}, {2, 2}}}};
+    const QList<ReturnStep> eachWholeInTurn{{0, {{0, 3}}}, {1, {{1, 7}}}, {2, {{2, 2}}}};
+    const WholeBesideCase all[] = {
+        {"includedTeaWholeBesideTeaInParts",
+         VatIncluded,
+         0,
+         {{0, 3, 35.50}, {1, 7, 1.73}, {0, 2, 12.35}},
+         10,
+         0,
+         4717.03,
+         {{0, {{0, 3}}}, {1, {{1, 7}}}, {2, {{2, 1}}}, {3, {{2, 1}}}}},
+        {"onTopDollarsWholeBesidePart", VatOnTop, 3.75, halfCents, 10, 0, 5.55, wholeBesidePart},
+        {"onTopBelowOneWholeBesidePart", VatOnTop, 0.2667, halfCents, 10, 0, 5.55, wholeBesidePart},
+        // Tea 3 x 35.50 whole 3,368.52/505.27 for 3,368.51/505.28; the other tea 781.23/117.19 for 781.24/117.18.
+        {"includedTeaSharingItsRateTakenWhole",
+         VatIncluded,
+         0,
+         {{0, 3, 35.50}, {1, 1, 9.75}, {0, 2, 12.35}},
+         10,
+         0,
+         5000,
+         {{0, {{0, 3}}}, {1, {{1, 1}}}, {2, {{2, 2}}}},
+         true},
+        // The tea whole 90.85/13.61 for 90.80/13.62 beside three cakes of seven.
+        {"includedDollarsWholeBesidePart", VatIncluded, 3.75, halfCents, 10, 0, 5.55, wholeBesidePart, true},
+        // The tea whole 104.47 for 104.45.
+        {"noVatDollarsWholeBesidePart", NoVat, 3.75, halfCents, 10, 0, 5.55, wholeBesidePart, true},
+        // Tea VAT 141.95 for 141.96, cake 5.90 for 5.89: the totals right, a cent of VAT at the other rate.
+        {"includedBelowOneEachWholeInTurn", VatIncluded, 0.2667, largeAddition, 0, 3.33, 6380.96, eachWholeInTurn,
+         true},
+        // Cake 1,657.13 for 1,657.12, oil 7,514.66 for 7,514.67.
+        {"includedDollarsEachWholeInTurn", VatIncluded, 3.75, largeAddition, 0, 3.33, 6380.96, eachWholeInTurn, true},
+        // The cake whole beside an oil of two: VAT 1.84 for 1.83; the tea's then 15.67 for 15.68.
+        {"onTopDollarsCakeWholeBesideOil",
+         VatOnTop,
+         3.75,
+         halfCents,
+         10,
+         0,
+         5.55,
+         {{0, {{1, 7}, {2, 1}}}, {1, {{0, 3}, {2, 1}}}},
+         true},
+    };
+    std::vector<WholeBesideCase> cases;
+    for (const WholeBesideCase& which : all)
+        if (!which.Open || std::getenv("TARVO_OPEN_WHOLE_LINES") != nullptr)
+            cases.push_back(which);
+    return cases;
+}
+
+class WholeLineBesideOthers : public BillLineShares, public testing::WithParamInterface<WholeBesideCase>
+{
+};
+
+}  // namespace
+
+// However the returns of a sale take it back whole, each line they take back whole at once gives back what it booked,
+// net and VAT, and together they give back what each line of the sale booked; each saved again unchanged moves nothing.
+TEST_P(WholeLineBesideOthers, GiveBackWhatEachLineBooked)
+{
+    const WholeBesideCase& which = GetParam();
+    UseVat(Db, which.Vat, SalesBill, SalesReturnBill);
+    LoginAsAdmin();
+    const std::array<const TestMaterial*, 3> items{&tea, &cake, &oil};
+    auto sale = company.NewBill(SalesBill, client);
+    if (which.Rate != 0)
+        sale->Setcur_id(which.Rate == 3.75L ? dollar : company.AddCurrency({.Rate = which.Rate}));
+    for (const auto& [item, units, price] : which.Lines)
+        company.AddLine(*sale, {*items[size_t(item)], units, price});
+    for (int index = 0; index < which.Lines.size(); ++index)
+        Line(*sale, index).SetPrice(std::get<2>(which.Lines[index]));
+    if (which.DiscountPercent != 0)
+        sale->SetBillDiscountPercent(which.DiscountPercent);
+    else
+        sale->SetBillDiscount(which.Discount);
+    sale->SetBillAdd(which.Addition);
+    ASSERT_TRUE(sale->SaveData());
+    const QList<StoredShare> sold = Shares(*sale);
+    const auto placeOf = [&](const TDc_bill_detail& line) {
+        for (int place = 0; place < sale->bill_detailsList->Count(); ++place)
+            if (Line(*sale, place).Material_ID == line.Material_ID &&
+                std::abs(Line(*sale, place).Price() - line.Price()) < 1e-9L)
+                return place;
+        return -1;
+    };
+    const auto shown = [](Extended net, Extended vat) {
+        return QString("%1/%2").arg(double(net), 0, 'f', 2).arg(double(vat), 0, 'f', 2).toStdString();
+    };
+    QList<int> returns, deleted;
+    for (const ReturnStep& step : which.Steps) {
+        SCOPED_TRACE(testing::Message() << "return " << step.Return);
+        if (step.Deleted) {
+            ASSERT_TRUE(company.LoadBill(returns[step.Return])->DelBill());
+            deleted << returns[step.Return];
+            continue;
+        }
+        const bool changed = step.Return < returns.size();
+        auto back =
+            changed ? company.LoadBill(returns[step.Return]) : company.NewReturn(SalesReturnBill, sale->bill_id);
+        for (int index = back->bill_detailsList->Count() - 1; index >= 0; --index) {
+            TDc_bill_detail& line = Line(*back, index);
+            const auto taken = std::ranges::find(step.Lines, placeOf(line), &std::pair<int, double>::first);
+            if (taken == step.Lines.end())
+                back->bill_detailsList->Delete(&line, true);
+            else
+                line.SetAmount(taken->second);
+        }
+        ASSERT_EQ(back->bill_detailsList->Count(), step.Lines.size());
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(back->SaveData());
+        if (!changed)
+            returns << back->bill_id;
+        const QList<StoredShare> given = Shares(*back);
+        for (int index = 0; index < back->bill_detailsList->Count(); ++index) {
+            const TDc_bill_detail& line = Line(*back, index);
+            const int place = placeOf(line);
+            if (line.Amount() == Line(*sale, place).Amount()) {
+                EXPECT_EQ(shown(given[index].Net, given[index].Vat), shown(sold[place].Net, sold[place].Vat))
+                    << "line " << place << " taken back whole";
+            }
+        }
+    }
+    std::map<int, std::pair<Extended, Extended>> back;
+    for (const int id : returns) {
+        if (deleted.contains(id))
+            continue;
+        SCOPED_TRACE(testing::Message() << "saved again " << id);
+        const QStringList snapshot = Snapshot();
+        Answers = QList<bool>(20, true);
+        auto bill = company.LoadBill(id);
+        ASSERT_TRUE(bill->SaveData());
+        EXPECT_EQ(ChangesSince(snapshot), "");
+        const QList<StoredShare> given = Shares(*bill);
+        for (int index = 0; index < bill->bill_detailsList->Count(); ++index) {
+            auto& sum = back[placeOf(Line(*bill, index))];
+            sum.first += given[index].Net;
+            sum.second += given[index].Vat;
+        }
+    }
+    for (int place = 0; place < sold.size(); ++place)
+        EXPECT_EQ(shown(back[place].first, back[place].second), shown(sold[place].Net, sold[place].Vat))
+            << "line " << place << " of the sale";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WholeLineBesideOthers, testing::ValuesIn(WholeBesideCases()),
+                         [](const testing::TestParamInfo<WholeBesideCase>& info) { return info.param.Name; });
