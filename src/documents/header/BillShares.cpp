@@ -279,6 +279,14 @@ BillShares ShareOutBill(const TBC_bill& bill, bool continuousCost, bool inCompan
     // The whole sale, the insurer's part of it too, as the sales account holds it.
     shares.Net = bill.RoundExt((bill.TotalWithInsur() - bill.BillVat()) * rate + (inCompanyCurrency ? cents.Net : 0));
     shares.Vat = bill.RoundExt(bill.BillVat() * rate + (inCompanyCurrency ? cents.Vat : 0));
+    const auto sumOf = [](const std::vector<std::optional<Extended>>& owns) {
+        Extended sum = 0;
+        for (const std::optional<Extended>& own : owns)
+            sum += own.value_or(0);
+        return sum;
+    };
+    if (inCompanyCurrency && vatsOnlyRests)
+        shares.VatOfRests = bill.RoundExt(sumOf(ownVats));
     if (inCompanyCurrency && KeepsStoredShares(bill, shares))
         return shares;
     if (atNoRate.AsStored) {
@@ -292,12 +300,6 @@ BillShares ShareOutBill(const TBC_bill& bill, bool continuousCost, bool inCompan
     // Where every line that takes a part takes back a rest and the rests do not come to what the return books, one of
     // them would have to take the difference and give back other than it booked: then all share that part by their
     // shares, as they keep them. The net and the VAT each on their own.
-    const auto sumOf = [](const std::vector<std::optional<Extended>>& owns) {
-        Extended sum = 0;
-        for (const std::optional<Extended>& own : owns)
-            sum += own.value_or(0);
-        return sum;
-    };
     if (netsOnlyRests && std::abs(sumOf(ownNets) - shares.Net) > 1e-9L) {
         nets = sharedNets;
         std::ranges::fill(ownNets, std::nullopt);

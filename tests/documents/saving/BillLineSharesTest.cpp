@@ -7759,29 +7759,22 @@ std::vector<WholeBesideCase> WholeBesideCases()
 {
     const QList<std::tuple<int, double, double>> halfCents{{0, 3, 8.875}, {1, 7, 1.335}, {2, 2, 1.005}};
     const QList<std::tuple<int, double, double>> largeAddition{{0, 3, 35.50}, {1, 7, 1.73}, {2, 2, 26.15}};
+    const QList<std::tuple<int, double, double>> twoTeas{{0, 3, 35.50}, {1, 7, 1.73}, {0, 2, 12.35}};
+    const QList<std::tuple<int, double, double>> twoTeasACake{{0, 3, 35.50}, {1, 1, 9.75}, {0, 2, 12.35}};
     const QList<ReturnStep> wholeBesidePart{{0, {{0, 3}, {1, 3}}}, {1, {{1, 4}, {2, 2}}}};
+    const QList<ReturnStep> cakeWholeBesideOil{{0, {{1, 7}, {2, 1}}}, {1, {{0, 3}, {2, 1}}}};
     const QList<ReturnStep> eachWholeInTurn{{0, {{0, 3}}}, {1, {{1, 7}}}, {2, {{2, 2}}}};
+    const QList<ReturnStep> teaWholeTheOtherInParts{{0, {{0, 3}}}, {1, {{1, 7}}}, {2, {{2, 1}}}, {3, {{2, 1}}}};
+    const QList<ReturnStep> teaWholeTheOtherWhole{{0, {{0, 3}}}, {1, {{1, 1}}}, {2, {{2, 2}}}};
     const WholeBesideCase all[] = {
-        {"includedTeaWholeBesideTeaInParts",
-         VatIncluded,
-         0,
-         {{0, 3, 35.50}, {1, 7, 1.73}, {0, 2, 12.35}},
-         10,
-         0,
-         4717.03,
-         {{0, {{0, 3}}}, {1, {{1, 7}}}, {2, {{2, 1}}}, {3, {{2, 1}}}}},
+        {"includedTeaWholeBesideTeaInParts", VatIncluded, 0, twoTeas, 10, 0, 4717.03, teaWholeTheOtherInParts},
         {"onTopDollarsWholeBesidePart", VatOnTop, 3.75, halfCents, 10, 0, 5.55, wholeBesidePart},
         {"onTopBelowOneWholeBesidePart", VatOnTop, 0.2667, halfCents, 10, 0, 5.55, wholeBesidePart},
+        // Before, the cake gave back VAT 1.84 for 1.83 booked, and the tea then 15.67 for 15.68.
+        {"onTopDollarsCakeWholeBesideOil", VatOnTop, 3.75, halfCents, 10, 0, 5.55, cakeWholeBesideOil},
+        {"onTopBelowOneCakeWholeBesideOil", VatOnTop, 0.2667, halfCents, 10, 0, 5.55, cakeWholeBesideOil},
         // Tea 3 x 35.50 whole 3,368.52/505.27 for 3,368.51/505.28; the other tea 781.23/117.19 for 781.24/117.18.
-        {"includedTeaSharingItsRateTakenWhole",
-         VatIncluded,
-         0,
-         {{0, 3, 35.50}, {1, 1, 9.75}, {0, 2, 12.35}},
-         10,
-         0,
-         5000,
-         {{0, {{0, 3}}}, {1, {{1, 1}}}, {2, {{2, 2}}}},
-         true},
+        {"includedTeaSharingItsRateTakenWhole", VatIncluded, 0, twoTeasACake, 10, 0, 5000, teaWholeTheOtherWhole, true},
         // The tea whole 90.85/13.61 for 90.80/13.62 beside three cakes of seven.
         {"includedDollarsWholeBesidePart", VatIncluded, 3.75, halfCents, 10, 0, 5.55, wholeBesidePart, true},
         // The tea whole 104.47 for 104.45.
@@ -7791,16 +7784,6 @@ std::vector<WholeBesideCase> WholeBesideCases()
          true},
         // Cake 1,657.13 for 1,657.12, oil 7,514.66 for 7,514.67.
         {"includedDollarsEachWholeInTurn", VatIncluded, 3.75, largeAddition, 0, 3.33, 6380.96, eachWholeInTurn, true},
-        // The cake whole beside an oil of two: VAT 1.84 for 1.83; the tea's then 15.67 for 15.68.
-        {"onTopDollarsCakeWholeBesideOil",
-         VatOnTop,
-         3.75,
-         halfCents,
-         10,
-         0,
-         5.55,
-         {{0, {{1, 7}, {2, 1}}}, {1, {{0, 3}, {2, 1}}}},
-         true},
     };
     std::vector<WholeBesideCase> cases;
     for (const WholeBesideCase& which : all)
@@ -7872,6 +7855,10 @@ TEST_P(WholeLineBesideOthers, GiveBackWhatEachLineBooked)
         if (!changed)
             returns << back->bill_id;
         const QList<StoredShare> given = Shares(*back);
+        Extended vat = 0;
+        for (const StoredShare& share : given)
+            vat += share.Vat;
+        EXPECT_THAT(std::abs(Booked(*back, back->bill_type->BType_vat_Acc)), IsAmount(double(vat)));
         for (int index = 0; index < back->bill_detailsList->Count(); ++index) {
             const TDc_bill_detail& line = Line(*back, index);
             const int place = placeOf(line);
@@ -7901,6 +7888,7 @@ TEST_P(WholeLineBesideOthers, GiveBackWhatEachLineBooked)
     for (int place = 0; place < sold.size(); ++place)
         EXPECT_EQ(shown(back[place].first, back[place].second), shown(sold[place].Net, sold[place].Vat))
             << "line " << place << " of the sale";
+    ExpectAllTakenBack(*sale, *company.LoadBill(returns.back()), TradeOf(false));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WholeLineBesideOthers, testing::ValuesIn(WholeBesideCases()),
