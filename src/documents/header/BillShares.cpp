@@ -204,11 +204,11 @@ BillShares ShareOutBill(const TBC_bill& bill, bool continuousCost, bool inCompan
     // Without VAT, a line of a return of several sales weighs its price less its own sale's share, as it keeps it; one
     // standing as stored, what it booked, while they still come to the bill's net.
     const TBC_bill::NetsAtNoRate atNoRate = included ? TBC_bill::NetsAtNoRate() : bill.NetsOfLinesAtNoRate();
-    // With the VAT on top, a return's lines that take back the rest of their sale's lines book what that rest booked,
-    // so that a sale taken back whole leaves nothing on any of its lines, whatever the rounding of its shares at each
-    // rate gives; the other lines share what they leave, and one of those takes the rounding where there is one.
-    const std::map<const TDc_bill_detail*, std::pair<Extended, Extended>> restBooked =
-        included ? std::map<const TDc_bill_detail*, std::pair<Extended, Extended>>() : bill.RestBookedOfReturnedLines();
+    // With VAT, on top or in the prices, a return's lines that take back the rest of their sale's lines book what that
+    // rest booked, so that a sale taken back whole leaves nothing on any of its lines, whatever the rounding of its
+    // shares at each rate gives; the other lines share what they leave, and one of those takes the rounding where there
+    // is one.
+    const std::map<const TDc_bill_detail*, std::pair<Extended, Extended>> restBooked = bill.RestBookedOfReturnedLines();
     std::vector<Extended> nets, vats;
     std::vector<std::optional<Extended>> ownNets, ownVats;
     std::vector<Extended> sharedNets, sharedVats;

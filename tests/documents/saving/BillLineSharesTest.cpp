@@ -7775,11 +7775,31 @@ std::vector<WholeBesideCase> WholeBesideCases()
         {"onTopBelowOneCakeWholeBesideOil", VatOnTop, 0.2667, halfCents, 10, 0, 5.55, cakeWholeBesideOil},
         // Tea 3 x 35.50 whole 3,368.52/505.27 for 3,368.51/505.28; the other tea 781.23/117.19 for 781.24/117.18.
         {"includedTeaSharingItsRateTakenWhole", VatIncluded, 0, twoTeasACake, 10, 0, 5000, teaWholeTheOtherWhole, true},
-        // The tea whole 90.85/13.61 for 90.80/13.62 beside three cakes of seven.
-        {"includedDollarsWholeBesidePart", VatIncluded, 3.75, halfCents, 10, 0, 5.55, wholeBesidePart, true},
+        // Before, the tea whole gave back 90.85/13.61 for 90.80/13.62 beside three cakes of seven.
+        {"includedDollarsWholeBesidePart", VatIncluded, 3.75, halfCents, 10, 0, 5.55, wholeBesidePart},
+        {"includedBelowOneWholeBesidePart", VatIncluded, 0.2667, halfCents, 10, 0, 5.55, wholeBesidePart},
         // The tea whole 104.47 for 104.45.
         {"noVatDollarsWholeBesidePart", NoVat, 3.75, halfCents, 10, 0, 5.55, wholeBesidePart, true},
-        // Tea VAT 141.95 for 141.96, cake 5.90 for 5.89: the totals right, a cent of VAT at the other rate.
+        // Before, the tea gave back VAT 141.95 for 141.96 and the cake 5.90 for 5.89: the totals right, a cent of VAT
+        // at the other rate.
+        {"includedBelowOneTwoRatesWholeBesidePart",
+         VatIncluded,
+         0.2667,
+         largeAddition,
+         0,
+         3.33,
+         6380.96,
+         {{0, {{0, 3}, {1, 7}, {2, 1}}}, {1, {{2, 1}}}}},
+        {"includedDollarsTwoRatesWholeBesidePart",
+         VatIncluded,
+         3.75,
+         largeAddition,
+         0,
+         3.33,
+         6380.96,
+         {{0, {{0, 3}, {1, 7}, {2, 1}}}, {1, {{2, 1}}}}},
+        // Each line alone: the tea 946.34 for 946.35, the cake 117.86 for 117.85 (before, the VAT at the other rate:
+        // tea 141.95 for 141.96, cake 5.90 for 5.89).
         {"includedBelowOneEachWholeInTurn", VatIncluded, 0.2667, largeAddition, 0, 3.33, 6380.96, eachWholeInTurn,
          true},
         // Cake 1,657.13 for 1,657.12, oil 7,514.66 for 7,514.67.
