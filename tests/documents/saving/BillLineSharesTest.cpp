@@ -7765,6 +7765,7 @@ std::vector<WholeBesideCase> WholeBesideCases()
     const QList<ReturnStep> cakeWholeBesideOil{{0, {{1, 7}, {2, 1}}}, {1, {{0, 3}, {2, 1}}}};
     const QList<ReturnStep> eachWholeInTurn{{0, {{0, 3}}}, {1, {{1, 7}}}, {2, {{2, 2}}}};
     const QList<ReturnStep> teaWholeTheOtherInParts{{0, {{0, 3}}}, {1, {{1, 7}}}, {2, {{2, 1}}}, {3, {{2, 1}}}};
+    const QList<ReturnStep> twoRatesWholeBesideOil{{0, {{0, 3}, {1, 7}, {2, 1}}}, {1, {{2, 1}}}};
     const QList<ReturnStep> teaWholeTheOtherWhole{{0, {{0, 3}}}, {1, {{1, 1}}}, {2, {{2, 2}}}};
     const WholeBesideCase all[] = {
         {"includedTeaWholeBesideTeaInParts", VatIncluded, 0, twoTeas, 10, 0, 4717.03, teaWholeTheOtherInParts},
@@ -7780,26 +7781,14 @@ std::vector<WholeBesideCase> WholeBesideCases()
         {"includedBelowOneWholeBesidePart", VatIncluded, 0.2667, halfCents, 10, 0, 5.55, wholeBesidePart},
         // The tea whole 104.47 for 104.45.
         {"noVatDollarsWholeBesidePart", NoVat, 3.75, halfCents, 10, 0, 5.55, wholeBesidePart, true},
-        // Before, the tea gave back VAT 141.95 for 141.96 and the cake 5.90 for 5.89: the totals right, a cent of VAT
-        // at the other rate.
-        {"includedBelowOneTwoRatesWholeBesidePart",
-         VatIncluded,
-         0.2667,
-         largeAddition,
-         0,
-         3.33,
-         6380.96,
-         {{0, {{0, 3}, {1, 7}, {2, 1}}}, {1, {{2, 1}}}}},
-        {"includedDollarsTwoRatesWholeBesidePart",
-         VatIncluded,
-         3.75,
-         largeAddition,
-         0,
-         3.33,
-         6380.96,
-         {{0, {{0, 3}, {1, 7}, {2, 1}}}, {1, {{2, 1}}}}},
-        // Each line alone: the tea 946.34 for 946.35, the cake 117.86 for 117.85 (before, the VAT at the other rate:
-        // tea 141.95 for 141.96, cake 5.90 for 5.89).
+        // Before, the tea and the cake taken whole beside an oil of two gave back 946.34 for 946.35 (the oil 534.46 for
+        // 534.45); in dollars the tea 13,306.39 for 13,306.42 and the cake 1,657.13 for 1,657.12.
+        {"includedBelowOneTwoRatesWholeBesidePart", VatIncluded, 0.2667, largeAddition, 0, 3.33, 6380.96,
+         twoRatesWholeBesideOil},
+        {"includedDollarsTwoRatesWholeBesidePart", VatIncluded, 3.75, largeAddition, 0, 3.33, 6380.96,
+         twoRatesWholeBesideOil},
+        // Each line alone: the tea 946.34 for 946.35, the cake 117.86 for 117.85 (before, a cent of VAT at the other
+        // rate, the totals right: the tea's VAT 141.95 for 141.96, the cake's 5.90 for 5.89).
         {"includedBelowOneEachWholeInTurn", VatIncluded, 0.2667, largeAddition, 0, 3.33, 6380.96, eachWholeInTurn,
          true},
         // Cake 1,657.13 for 1,657.12, oil 7,514.66 for 7,514.67.
