@@ -10,6 +10,7 @@
 #include "support/ReportRun.h"
 #include "support/SavedBillTest.h"
 #include "support/YearBooks.h"
+#include <functional>
 #include <list>
 #include <set>
 #include <span>
@@ -6664,6 +6665,40 @@ struct ReturnOrder
     QList<ReturnStep> Steps;
 };
 
+// One step of the returns of a sale: the return it names deleted, or opened (a new one where it is the next) with the
+// lines it takes of the sale's lines (placeOf: the sale's line of a return's line), at its units, and saved. The ids
+// of the returns and of those deleted grow with it; `saved` holds the return saved, nothing where it was deleted.
+void TakeReturnStep(TestCompany& company, QList<bool>& answers, int saleId, const ReturnStep& step,
+                    const std::function<int(const TDc_bill_detail&)>& placeOf, QList<int>& returns, QList<int>& deleted,
+                    TestCompany::Bill& saved)
+{
+    saved.reset();
+    if (step.Deleted) {
+        ASSERT_TRUE(company.LoadBill(returns[step.Return])->DelBill());
+        deleted << returns[step.Return];
+        return;
+    }
+    const bool changed = step.Return < returns.size();
+    auto back = changed ? company.LoadBill(returns[step.Return]) : company.NewReturn(SalesReturnBill, saleId);
+    qsizetype found = 0;
+    for (int index = back->bill_detailsList->Count() - 1; index >= 0; --index) {
+        TDc_bill_detail& line = back->bill_detailsList->GetItem(index);
+        const auto taken = std::ranges::find(step.Lines, placeOf(line), &std::pair<int, double>::first);
+        if (taken == step.Lines.end()) {
+            back->bill_detailsList->Delete(&line, true);
+            continue;
+        }
+        line.SetAmount(taken->second);
+        ++found;
+    }
+    ASSERT_EQ(found, step.Lines.size());
+    answers = QList<bool>(20, true);
+    ASSERT_TRUE(back->SaveData());
+    if (!changed)
+        returns << back->bill_id;
+    saved = std::move(back);
+}
+
 void PrintTo(const ReturnOrder& order, std::ostream* out)
 {
     *out << order.Name;
@@ -6707,30 +6742,10 @@ TEST_P(WholeRatesInEveryOrder, TheReturnsGiveBackWhatTheSaleBookedAtEachRate)
     QList<int> returns, deleted;
     for (const ReturnStep& step : order.Steps) {
         SCOPED_TRACE(testing::Message() << "return " << step.Return);
-        if (step.Deleted) {
-            ASSERT_TRUE(company.LoadBill(returns[step.Return])->DelBill());
-            deleted << returns[step.Return];
-            continue;
-        }
-        const bool changed = step.Return < returns.size();
-        auto back =
-            changed ? company.LoadBill(returns[step.Return]) : company.NewReturn(SalesReturnBill, sale->bill_id);
-        qsizetype found = 0;
-        for (int index = back->bill_detailsList->Count() - 1; index >= 0; --index) {
-            TDc_bill_detail& line = Line(*back, index);
-            const auto taken = std::ranges::find(step.Lines, placeOf(line), &std::pair<int, double>::first);
-            if (taken == step.Lines.end()) {
-                back->bill_detailsList->Delete(&line, true);
-                continue;
-            }
-            line.SetAmount(taken->second);
-            ++found;
-        }
-        ASSERT_EQ(found, step.Lines.size());
-        Answers = QList<bool>(20, true);
-        ASSERT_TRUE(back->SaveData());
-        if (!changed)
-            returns << back->bill_id;
+        Bill back;
+        TakeReturnStep(company, Answers, sale->bill_id, step, placeOf, returns, deleted, back);
+        if (HasFatalFailure())
+            return;
     }
     QStringList standing;
     for (const int id : returns)
@@ -7767,6 +7782,12 @@ std::vector<WholeBesideCase> WholeBesideCases()
     const QList<ReturnStep> teaWholeTheOtherInParts{{0, {{0, 3}}}, {1, {{1, 7}}}, {2, {{2, 1}}}, {3, {{2, 1}}}};
     const QList<ReturnStep> twoRatesWholeBesideOil{{0, {{0, 3}, {1, 7}, {2, 1}}}, {1, {{2, 1}}}};
     const QList<ReturnStep> teaWholeTheOtherWhole{{0, {{0, 3}}}, {1, {{1, 1}}}, {2, {{2, 2}}}};
+    const QList<ReturnStep> oilFirstThenCakeWhole{{0, {{0, 3}, {2, 1}}}, {1, {{1, 7}, {2, 1}}}};
+    const QList<ReturnStep> cakeWholeEditedBesideOil{
+        {0, {{1, 7}, {2, 2}}}, {0, {{1, 7}, {2, 1}}}, {1, {{0, 3}, {2, 1}}}};
+    const QList<ReturnStep> cakeWholeDeletedTakenAgain{
+        {0, {{1, 7}, {2, 1}}}, {0, {}, true}, {1, {{1, 7}, {2, 1}}}, {2, {{0, 3}, {2, 1}}}};
+    const QList<ReturnStep> partEditedToWhole{{0, {{0, 3}, {1, 3}}}, {0, {{0, 3}, {1, 7}}}, {1, {{2, 2}}}};
     const WholeBesideCase all[] = {
         {"includedTeaWholeBesideTeaInParts", VatIncluded, 0, twoTeas, 10, 0, 4717.03, teaWholeTheOtherInParts},
         {"onTopDollarsWholeBesidePart", VatOnTop, 3.75, halfCents, 10, 0, 5.55, wholeBesidePart},
@@ -7793,10 +7814,22 @@ std::vector<WholeBesideCase> WholeBesideCases()
          true},
         // Cake 1,657.13 for 1,657.12, oil 7,514.66 for 7,514.67.
         {"includedDollarsEachWholeInTurn", VatIncluded, 3.75, largeAddition, 0, 3.33, 6380.96, eachWholeInTurn, true},
+        {"onTopDollarsOilFirstThenCakeWhole", VatOnTop, 3.75, halfCents, 10, 0, 5.55, oilFirstThenCakeWhole},
+        // The cake and the oil taken whole at once, the tea left: the cake 36.69/1.83 for 36.66/1.83, the oil 7.87
+        // for 7.88 (the return's net at the dollar's cent stands 0.02 from what the two booked, and both then share
+        // it).
+        {"onTopDollarsCakeWholeEditedBesideOil", VatOnTop, 3.75, halfCents, 10, 0, 5.55, cakeWholeEditedBesideOil,
+         true},
+        {"onTopDollarsCakeWholeDeletedTakenAgain", VatOnTop, 3.75, halfCents, 10, 0, 5.55, cakeWholeDeletedTakenAgain},
+        // As above: the cake 34.95/1.76 for 34.93/1.76.
+        {"includedDollarsCakeWholeEditedBesideOil", VatIncluded, 3.75, halfCents, 10, 0, 5.55, cakeWholeEditedBesideOil,
+         true},
+        {"onTopDollarsPartEditedToWhole", VatOnTop, 3.75, halfCents, 10, 0, 5.55, partEditedToWhole},
+        {"includedBelowOnePartEditedToWhole", VatIncluded, 0.2667, halfCents, 10, 0, 5.55, partEditedToWhole},
     };
     std::vector<WholeBesideCase> cases;
     for (const WholeBesideCase& which : all)
-        if (!which.Open || std::getenv("TARVO_OPEN_WHOLE_LINES") != nullptr)
+        if (!which.Open || qEnvironmentVariableIntValue("TARVO_OPEN_WHOLE_LINES") == 1)
             cases.push_back(which);
     return cases;
 }
@@ -7842,27 +7875,12 @@ TEST_P(WholeLineBesideOthers, GiveBackWhatEachLineBooked)
     QList<int> returns, deleted;
     for (const ReturnStep& step : which.Steps) {
         SCOPED_TRACE(testing::Message() << "return " << step.Return);
-        if (step.Deleted) {
-            ASSERT_TRUE(company.LoadBill(returns[step.Return])->DelBill());
-            deleted << returns[step.Return];
+        Bill back;
+        TakeReturnStep(company, Answers, sale->bill_id, step, placeOf, returns, deleted, back);
+        if (HasFatalFailure())
+            return;
+        if (!back)
             continue;
-        }
-        const bool changed = step.Return < returns.size();
-        auto back =
-            changed ? company.LoadBill(returns[step.Return]) : company.NewReturn(SalesReturnBill, sale->bill_id);
-        for (int index = back->bill_detailsList->Count() - 1; index >= 0; --index) {
-            TDc_bill_detail& line = Line(*back, index);
-            const auto taken = std::ranges::find(step.Lines, placeOf(line), &std::pair<int, double>::first);
-            if (taken == step.Lines.end())
-                back->bill_detailsList->Delete(&line, true);
-            else
-                line.SetAmount(taken->second);
-        }
-        ASSERT_EQ(back->bill_detailsList->Count(), step.Lines.size());
-        Answers = QList<bool>(20, true);
-        ASSERT_TRUE(back->SaveData());
-        if (!changed)
-            returns << back->bill_id;
         const QList<StoredShare> given = Shares(*back);
         Extended vat = 0;
         for (const StoredShare& share : given)
