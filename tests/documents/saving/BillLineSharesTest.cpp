@@ -7761,6 +7761,7 @@ struct WholeBesideCase
     Extended DiscountPercent, Discount, Addition;
     QList<ReturnStep> Steps;
     bool Open = false;
+    int ByMaterial = 0;  // the vouchers by material: 1 on the bill types' accounts, 2 each item on accounts of its own
 };
 
 void PrintTo(const WholeBesideCase& which, std::ostream* out)
@@ -7826,6 +7827,22 @@ std::vector<WholeBesideCase> WholeBesideCases()
          true},
         {"onTopDollarsPartEditedToWhole", VatOnTop, 3.75, halfCents, 10, 0, 5.55, partEditedToWhole},
         {"includedBelowOnePartEditedToWhole", VatIncluded, 0.2667, halfCents, 10, 0, 5.55, partEditedToWhole},
+        {"onTopDollarsCakeWholeBesideOilByMaterial", VatOnTop, 3.75, halfCents, 10, 0, 5.55, cakeWholeBesideOil, false,
+         1},
+        {"includedDollarsWholeBesidePartByMaterial", VatIncluded, 3.75, halfCents, 10, 0, 5.55, wholeBesidePart, false,
+         1},
+        {"onTopDollarsCakeWholeBesideOilOwnAccounts", VatOnTop, 3.75, halfCents, 10, 0, 5.55, cakeWholeBesideOil, false,
+         2},
+        {"onTopDollarsTwoWholeBesideOil", VatOnTop, 3.75, halfCents, 10, 0, 5.55, twoRatesWholeBesideOil},
+        {"onTopDollarsTwoWholeBesideOilOwnAccounts", VatOnTop, 3.75, halfCents, 10, 0, 5.55, twoRatesWholeBesideOil,
+         false, 2},
+        // The return of the last oil, saved again unchanged, moves its postings' basic cents between the goods' and the
+        // discount's accounts of the bill type (the first save left 0.0375 and -0.0075 on the goods' account), and the
+        // goods' accounts then keep 0.04.
+        {"includedDollarsTwoWholeBesideOilOwnAccounts", VatIncluded, 3.75, halfCents, 10, 0, 5.55,
+         twoRatesWholeBesideOil, true, 2},
+        {"includedDollarsWholeBesidePartOwnAccounts", VatIncluded, 3.75, halfCents, 10, 0, 5.55, wholeBesidePart, false,
+         2},
     };
     std::vector<WholeBesideCase> cases;
     for (const WholeBesideCase& which : all)
@@ -7846,7 +7863,20 @@ TEST_P(WholeLineBesideOthers, GiveBackWhatEachLineBooked)
 {
     const WholeBesideCase& which = GetParam();
     UseVat(Db, which.Vat, SalesBill, SalesReturnBill);
+    if (which.ByMaterial != 0)
+        SetOption("MakeBond4mat", 1);
     LoginAsAdmin();
+    IdList vatAccounts{
+        int(Db.RunSelect(Sql("select BType_vat_Acc from bill_type where BType_ID = {}", SalesReturnBill), 0))};
+    if (which.ByMaterial == 2)
+        for (const TestMaterial* material : {&tea, &cake, &oil}) {
+            const int goods = company.AddAccount(), vat = company.AddAccount();
+            vatAccounts << vat;
+            for (const int type : {SalesBill, SalesReturnBill})
+                company.Insert("mat_account", Sql(R"(mat_bill_type_id = {}, recordtype = 0, mat_id = {},
+                                                     mat_acc_mat = {}, mat_acc_vat = {})",
+                                                  type, material->Id, goods, vat));
+        }
     const std::array<const TestMaterial*, 3> items{&tea, &cake, &oil};
     auto sale = company.NewBill(SalesBill, client);
     if (which.Rate != 0)
@@ -7861,6 +7891,9 @@ TEST_P(WholeLineBesideOthers, GiveBackWhatEachLineBooked)
         sale->SetBillDiscount(which.Discount);
     sale->SetBillAdd(which.Addition);
     ASSERT_TRUE(sale->SaveData());
+    if (which.ByMaterial == 2) {
+        EXPECT_NE(Booked(*sale, vatAccounts[2]), 0) << "the cake's own VAT account";
+    }
     const QList<StoredShare> sold = Shares(*sale);
     const auto placeOf = [&](const TDc_bill_detail& line) {
         for (int place = 0; place < sale->bill_detailsList->Count(); ++place)
@@ -7885,7 +7918,10 @@ TEST_P(WholeLineBesideOthers, GiveBackWhatEachLineBooked)
         Extended vat = 0;
         for (const StoredShare& share : given)
             vat += share.Vat;
-        EXPECT_THAT(std::abs(Booked(*back, back->bill_type->BType_vat_Acc)), IsAmount(double(vat)));
+        Extended vatBooked = 0;
+        for (const int account : vatAccounts)
+            vatBooked += Booked(*back, account);
+        EXPECT_THAT(std::abs(vatBooked), IsAmount(double(vat)));
         for (int index = 0; index < back->bill_detailsList->Count(); ++index) {
             const TDc_bill_detail& line = Line(*back, index);
             const int place = placeOf(line);
