@@ -7922,6 +7922,11 @@ TEST_P(WholeLineBesideOthers, GiveBackWhatEachLineBooked)
         for (const int account : vatAccounts)
             vatBooked += Booked(*back, account);
         EXPECT_THAT(std::abs(vatBooked), IsAmount(double(vat)));
+        // The VAT statement reads what the lines stored: it shows what the VAT accounts hold.
+        Extended held = 0;
+        for (const int account : vatAccounts)
+            held -= company.Balance(account);
+        EXPECT_THAT(RunReport(session, 542).Total("VatVal").value_or(0), IsAmount(double(held))) << "the VAT statement";
         for (int index = 0; index < back->bill_detailsList->Count(); ++index) {
             const TDc_bill_detail& line = Line(*back, index);
             const int place = placeOf(line);
