@@ -282,9 +282,9 @@ public:
     bool ReturnHasFiguresOfItsOwn() const;
     // What a stored line of a return was stored with, where it keeps its quantity and its price.
     std::optional<Extended> StoredVatOfReturnedLine(const TDc_bill_detail& line, bool ownAsStored = false) const;
-    // Of a return that follows its sales and adds the VAT on top, the lines that take back all that is left of their
-    // sale's lines of one item, unit, price and rate, with what that rest booked, its net and its VAT, in the bill's
-    // currency: what the sale's lines booked less what the other returns booked of them.
+    // Of a return with VAT that follows its sales, on top or in its prices, the lines that take back all that is left
+    // of their sale's lines of one item, unit, price and rate, with what that rest booked, its net and its VAT, in the
+    // bill's currency: what the sale's lines booked less what the other returns booked of them.
     std::map<const TDc_bill_detail*, std::pair<Extended, Extended>> RestBookedOfReturnedLines() const;
     // Of a line of a return, the insurer's part that it gives back of what its sale's line booked for its insurer;
     // nothing where it is not its sale's, or its sale's line carried none: then its percent gives it.

@@ -887,9 +887,10 @@ std::optional<Extended> TBC_bill::StoredVatOfReturnedLine(const TDc_bill_detail&
 std::map<const TDc_bill_detail*, std::pair<Extended, Extended>> TBC_bill::RestBookedOfReturnedLines() const
 {
     std::map<const TDc_bill_detail*, std::pair<Extended, Extended>> rest;
-    if (!bill_type->WorkasResturn || Bill_Orgin == BillOrigin::PosBill || !bill_type->btype_usevat ||
-        bill_type->btype_usettc || !FAdjustmentsFollowOrigins || ReturnHasFiguresOfItsOwn() || !FOriginTaxes.empty() ||
-        AddTbInfo.havetax || (FStoredReturn && !(FStoredReturn->Follows.first && FStoredReturn->Follows.second)))
+    if (!bill_type->WorkasResturn || Bill_Orgin == BillOrigin::PosBill ||
+        !(bill_type->btype_usevat || bill_type->btype_usettc) || !FAdjustmentsFollowOrigins ||
+        ReturnHasFiguresOfItsOwn() || !FOriginTaxes.empty() || AddTbInfo.havetax ||
+        (FStoredReturn && !(FStoredReturn->Follows.first && FStoredReturn->Follows.second)))
         return rest;
     // Lines of no sale take what the return books beside its sales' shares: the sales' lines keep those shares.
     for (const auto& line : *bill_detailsList)

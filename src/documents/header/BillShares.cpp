@@ -206,11 +206,11 @@ BillShares ShareOutBill(const TBC_bill& bill, bool continuousCost, bool inCompan
     // Without VAT, a line of a return of several sales weighs its price less its own sale's share, as it keeps it; one
     // standing as stored, what it booked, while they still come to the bill's net.
     const TBC_bill::NetsAtNoRate atNoRate = included ? TBC_bill::NetsAtNoRate() : bill.NetsOfLinesAtNoRate();
-    // With the VAT on top, a return's lines that take back the rest of their sale's lines book what that rest booked,
-    // so that a sale taken back whole leaves nothing on any of its lines, whatever the rounding of its shares at each
-    // rate gives; the other lines share what they leave, and one of those takes the rounding where there is one.
-    const std::map<const TDc_bill_detail*, std::pair<Extended, Extended>> restBooked =
-        included ? std::map<const TDc_bill_detail*, std::pair<Extended, Extended>>() : bill.RestBookedOfReturnedLines();
+    // With VAT, on top or in the prices, a return's lines that take back the rest of their sale's lines book what that
+    // rest booked, so that a sale taken back whole leaves nothing on any of its lines, whatever the rounding of its
+    // shares at each rate gives; the other lines share what they leave, and one of those takes the rounding where there
+    // is one.
+    const std::map<const TDc_bill_detail*, std::pair<Extended, Extended>> restBooked = bill.RestBookedOfReturnedLines();
     std::vector<Extended> nets, vats;
     std::vector<std::optional<Extended>> ownNets, ownVats;
     std::vector<Extended> sharedNets, sharedVats;
@@ -281,6 +281,14 @@ BillShares ShareOutBill(const TBC_bill& bill, bool continuousCost, bool inCompan
     // The whole sale, the insurer's part of it too, as the sales account holds it.
     shares.Net = bill.RoundExt((bill.TotalWithInsur() - bill.BillVat()) * rate + (inCompanyCurrency ? cents.Net : 0));
     shares.Vat = bill.RoundExt(bill.BillVat() * rate + (inCompanyCurrency ? cents.Vat : 0));
+    const auto sumOf = [](const std::vector<std::optional<Extended>>& owns) {
+        Extended sum = 0;
+        for (const std::optional<Extended>& own : owns)
+            sum += own.value_or(0);
+        return sum;
+    };
+    if (inCompanyCurrency && vatsOnlyRests)
+        shares.VatOfRests = bill.RoundExt(sumOf(ownVats));
     if (inCompanyCurrency && KeepsStoredShares(bill, shares))
         return shares;
     if (atNoRate.AsStored) {
@@ -297,12 +305,6 @@ BillShares ShareOutBill(const TBC_bill& bill, bool continuousCost, bool inCompan
     // their rests share what those leave, by their shares, and the last of them that can take the rounding takes it.
     // Where none of them can, or where one would so give back more than a cent beside its rest (cents of another
     // line), all share by their shares, as they keep them. The net and the VAT each on their own.
-    const auto sumOf = [](const std::vector<std::optional<Extended>>& owns) {
-        Extended sum = 0;
-        for (const std::optional<Extended>& own : owns)
-            sum += own.value_or(0);
-        return sum;
-    };
     const Extended cent = std::pow(10.0L, -bill.Session().Functions->GetRoundPriceDigits());
     const auto shareAgain = [&](bool onlyRests, std::vector<Extended>& weights, const std::vector<Extended>& shared,
                                 std::vector<std::optional<Extended>>& owns, Extended LineShare::*part, Extended whole,

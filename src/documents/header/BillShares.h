@@ -5,6 +5,7 @@
 #include "platform/Numbers.h"
 
 #include <map>
+#include <optional>
 #include <vector>
 
 class TBC_bill;
@@ -25,6 +26,9 @@ struct BillShares
     Extended Net = 0;              // what the lines' nets add up to
     Extended Vat = 0;
     Extended Cost = 0;
+    // Of a return whose every line with VAT takes back the rest of its sale's lines, what those rests booked of the
+    // VAT, in the company's currency.
+    std::optional<Extended> VatOfRests;
 };
 
 // What a voucher in another currency books in the basic currency of the lines' net and of their VAT beside their

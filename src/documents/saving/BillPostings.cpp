@@ -16,6 +16,7 @@
 #include "documents/saving/BillSaveRun.h"
 #include "documents/saving/BillVoucher.h"
 #include "session/BC_Usersession.h"
+#include "session/Dc_Functions.h"
 #include "session/options/Options.h"
 
 #include <map>
@@ -196,6 +197,8 @@ public:
                 othersAtTheCent += cents[account];
             }
         }
+        if (returned)
+            BookVatOfRests(accounts, cents);
         const int party = FMain ? FMain->FMM_Acc_Id : FBill.CashAcc();
         if (!returned && accounts.contains(party) && accounts[party].Books == Part::Other)
             cents[party] = FBill.RoundExt(cents[party] + FBill.Round(others) - othersAtTheCent);
@@ -214,6 +217,30 @@ public:
                 settled.Vat += difference * FDirection;
         }
         return settled;
+    }
+
+    // A return whose every line with VAT takes back the rest of its sale's lines books on the VAT's account what those
+    // rests booked, within the cent that the account's rounding gives: the sale booked its VAT at each rate so, and
+    // the rounding of them together would move a cent from one rate to another. The lines' net takes the cent.
+    template <typename Accounts>
+    void BookVatOfRests(const Accounts& accounts, std::map<int, Extended>& cents) const
+    {
+        int vatAccount = 0;
+        for (const auto& [account, booked] : accounts)
+            if (booked.Books == Part::Vat) {
+                if (vatAccount != 0)
+                    return;
+                vatAccount = account;
+            }
+        if (vatAccount == 0)
+            return;
+        const std::optional<Extended> rests = ShareOutBill(FBill, false).VatOfRests;
+        if (!rests)
+            return;
+        const Extended booked = FBill.RoundExt(*rests * FDirection);
+        const Extended cent = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits());
+        if (std::abs(booked - cents[vatAccount]) <= cent + 1e-9L)
+            cents[vatAccount] = booked;
     }
 
     // What was given away and nothing else, as the voucher posts it: by material on each line's own gift accounts,
