@@ -142,24 +142,25 @@ void TBC_bill::TakeOwnAdjustmentsLeftOfOrigins()
                              first.Material_ID, first.Unit_ID(), first.Price());
         const TQuery sold = Connection().Query(
             Sql(R"(select count(*) as sale_lines, sum(d.Amount) as sold, sum(d.MatDiscount) as discount,
-                          sum({}) as discount2, sum(d.MatAdd) as addition, max(b.Cur_Id) as cur,
+                          sum({}) as discount2, sum(d.MatAdd) as addition,
                           ifnull(max((d.MatDiscount + {} - d.MatAdd) / d.Amount)
                                  - min((d.MatDiscount + {} - d.MatAdd) / d.Amount), 0) as spread
                    from {} d join {} b on b.Bill_ID = d.Bill_ID
                    where b.bill_uuid = {} and d.Amount > 0 and {})",
                 discount2, discount2, discount2, GetBillDetTb(), GetBillTb(), first.bd_Ref_uuid(), same));
-        if (sold.IsEmpty() || sold["sale_lines"].AsInteger() < 2 || sold["spread"].AsFloat() < leeway ||
-            sold["cur"].AsInteger() != FCur_Id)
+        // The lines load their sale's figures as they stand whatever the currency that the return then takes, and an
+        // earlier return in another currency took them so too: what is left of them is left at those figures, as the
+        // price that they are matched by is.
+        if (sold.IsEmpty() || sold["sale_lines"].AsInteger() < 2 || sold["spread"].AsFloat() < leeway)
             continue;
         const TQuery taken = Connection().Query(
             Sql(R"(select ifnull(sum(d.Amount), 0) as taken, ifnull(sum(d.MatDiscount), 0) as discount,
-                          ifnull(sum({}), 0) as discount2, ifnull(sum(d.MatAdd), 0) as addition,
-                          ifnull(sum(b.Cur_Id != {}), 0) as elsewhere
+                          ifnull(sum({}), 0) as discount2, ifnull(sum(d.MatAdd), 0) as addition
                    from {} d join {} b on b.Bill_ID = d.Bill_ID join bill_type t on t.BType_ID = b.Bill_Type_ID
                    where d.bd_Ref_uuid = {} and t.WorkasResturn = 'Y' and b.Bill_ID != {} and {})",
-                discount2, FCur_Id, GetBillDetTb(), GetBillTb(), first.bd_Ref_uuid(), bill_id, same));
+                discount2, GetBillDetTb(), GetBillTb(), first.bd_Ref_uuid(), bill_id, same));
         // Nothing taken before, each line loads with its own.
-        if (taken["elsewhere"].AsInteger() != 0 || taken["taken"].AsFloat() < leeway)
+        if (taken["taken"].AsFloat() < leeway)
             continue;
         const Extended left = sold["sold"].AsFloat() - taken["taken"].AsFloat();
         if (left < leeway || group.Amount > left + leeway)

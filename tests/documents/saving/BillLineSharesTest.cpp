@@ -7732,3 +7732,66 @@ TEST_F(BillLineShares, ASaleTakenBackWholeInTwoReturnsStaysWholeThroughTheirEdit
         EXPECT_EQ(booked({first, second}), sold) << "the first taken again";
     }
 }
+
+// Tea 7 x 6.40 with 3.11 off and tea 12 x 6.40, 10 off the bill, taken back in two returns: the first takes 3 of the
+// first line and the second whole, the next the 4 left, which load on the second line. At the point of sale, and where
+// a return is in riyals of a sale in dollars, the returns together give back what the sale charged, and each opened
+// again and saved unchanged moves nothing.
+TEST_F(BillLineShares, TheRestOfTwoLinesOfOneItemAtOnePriceOfEveryKindOfSaleCarriesWhatIsLeftOfTheirDiscount)
+{
+    struct Variant
+    {
+        const char* Name;
+        bool SoldAtThePointOfSale = false;
+        bool ReturnedAtThePointOfSale = false;
+        bool SoldInDollars = false;
+        std::array<bool, 2> ReturnedAtHome = {};  // of a sale in dollars
+    };
+    for (const Variant& which : {Variant{"at the point of sale", true, true},
+                                 Variant{"the rest in riyals of a sale in dollars", false, false, true, {false, true}},
+                                 Variant{"both in riyals of a sale in dollars", false, false, true, {true, true}}}) {
+        SCOPED_TRACE(which.Name);
+        auto sale =
+            std::make_unique<TBC_bill>(session, SalesBill, BillSetup{.AUsePos_bill = which.SoldAtThePointOfSale});
+        sale->SetClient(client.Id, 0, {.CheckCLientValidation = false});
+        if (which.SoldInDollars)
+            sale->Setcur_id(dollar);
+        // Added at other prices, so that they stay two lines.
+        company.AddLine(*sale, {tea, 7, 6.40});
+        company.AddLine(*sale, {tea, 12, 6.41});
+        ASSERT_EQ(sale->bill_detailsList->Count(), 2);
+        for (const int index : {0, 1})
+            Line(*sale, index).SetPrice(6.40);
+        Line(*sale, 0).SetMatDiscount(3.11);
+        sale->SetBillDiscount(10);
+        ASSERT_TRUE(sale->SaveData({.GenerateNewRid = which.SoldAtThePointOfSale}));
+        // The returns take the sale's figures as they stand, in whatever currency they are.
+        const Extended charged = sale->BillTotal();
+        Extended given = 0;
+        for (const int step : {0, 1}) {
+            SCOPED_TRACE(step);
+            const bool pos = which.ReturnedAtThePointOfSale;
+            auto back = std::make_unique<TBC_bill>(session, SalesReturnBill, BillSetup{.AUsePos_bill = pos});
+            IntArray kept;
+            ASSERT_TRUE(back->LoadRef({sale->bill_id}, kept));
+            ASSERT_EQ(back->bill_detailsList->Count(), 2 - step);
+            if (which.ReturnedAtHome[size_t(step)])
+                back->Setcur_id(1);
+            if (step == 0)
+                Line(*back, 0).SetAmount(3);
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(back->SaveData({.GenerateNewRid = pos}));
+            given += back->BillTotal();
+            const QStringList snapshot = Snapshot();
+            auto opened = pos ? std::make_unique<TBC_bill>(session, SalesReturnBill, BillSetup{.AUsePos_bill = true})
+                              : Load(*back);
+            if (pos) {
+                ASSERT_TRUE(opened->LoadBill(back->bill_id));
+            }
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(opened->SaveData()) << Messages.join(" | ").toStdString();
+            EXPECT_EQ(ChangesSince(snapshot), "");
+        }
+        EXPECT_NEAR(double(given), double(charged), 0.0051);
+    }
+}
