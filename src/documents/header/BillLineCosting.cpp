@@ -384,7 +384,9 @@ private:
     // by price, as they are then shared.
     void CostAtOwnNets(const TBC_bill::NetsAtNoRate& atNoRate) const
     {
-        if (atNoRate.Lines.empty())
+        // A return of a restaurant's taxed bills is costed as a bill of its own figures (CostTaxedReturnAsItsOwn).
+        const bool taxed = !FBill.FOriginTaxes.empty() || FBill.AddTbInfo.Addtb_id != 0 || FBill.AddTbInfo.havetax;
+        if (atNoRate.Lines.empty() || taxed)
             return;
         if (atNoRate.AsStored) {
             Extended costed = 0, kept = 0;
@@ -538,8 +540,11 @@ void TBC_bill::KeepStoredCostsAtNoRate()
         if (found == FKeptCostsAtNoRate->Lines.end())
             continue;
         const auto& stored = found->second;
+        // Its net in the bill's currency is its share at the cent of that currency, what it booked that at the cent
+        // of the company's.
         const bool atBooked =
-            std::abs(stored.Cost * line->UnitTotalAmount() * Cur_Equal() - stored.BookedNet) <= cent + cent / 1000;
+            std::abs(stored.Cost * line->UnitTotalAmount() - stored.BookedNet / SafeDivisor(Cur_Equal())) <=
+            cent * std::max<Extended>(1, 1 / SafeDivisor(Cur_Equal())) + cent / 1000;
         if (std::abs(stored.Amount - line->Amount()) <= 1e-9L && std::abs(stored.Price - line->Price()) <= 1e-9L &&
             (atBooked || std::abs(stored.Cost - line->costprice()) * line->UnitAmount() <= cent + cent / 1000))
             line->Setcostprice(stored.Cost);
