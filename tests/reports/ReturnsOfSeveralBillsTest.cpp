@@ -1,7 +1,10 @@
 // Without VAT, a return of lines of several sales (or purchases) books each line at its price less its own origin's
 // share of that origin's discount and addition, and costs its units at what it booked. The stock reports then value
 // each item alike: the group balance (540), the stock valuation (10) and the item card (14) show, item by item, what
-// the lines store, in periodic books and in continuous ones, where purchase returns move the average cost too.
+// the lines store, in periodic books and in continuous ones, where purchase returns move the average cost too. Costed
+// by price, the purchase return took its oil out of the average at 26.55 where it booked 26.68, and its rice at 3.60
+// for 3.47: the stock valuation and the item card then showed the oil at 997.37 and the rice at 295.89 beside 997.24
+// and 296.02 in the group balance and the books, though the totals agreed.
 #include "catalogue/stock/StockSqlText.h"
 #include "documents/Bill.h"
 #include "documents/lines/BillDetail.h"
