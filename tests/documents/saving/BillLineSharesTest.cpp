@@ -7795,3 +7795,53 @@ TEST_F(BillLineShares, TheRestOfTwoLinesOfOneItemAtOnePriceOfEveryKindOfSaleCarr
         EXPECT_NEAR(double(given), double(charged), 0.0051);
     }
 }
+
+// Tea 7 x 6.40 with 3.11 off and tea 12 x 6.40, 10 off the bill, sold or bought in dollars (3.75); a first return in
+// euros (4.10) takes 3 of the first line and the second whole at the price typed in euros, 5.85. The 4 left load on
+// the second line and carry what is left of the first's discount, 1.78, and the returns give back what the bill
+// charged but for the rounding of the typed prices. Matched by their price, the euro lines took nothing: the rest
+// carried none of it and gave back 23.49 dollars for 21.71 (6.42 more than the sale charged, in riyals).
+TEST_F(BillLineShares, TheRestOfTwoLinesOfOneItemAtOnePriceCarriesWhatIsLeftOfTheirDiscountAfterAReturnAtTypedPrices)
+{
+    const int euro = company.AddCurrency({.Rate = 4.10L});
+    for (const auto& [kind, returnKind, party] :
+         {std::tuple{SalesBill, SalesReturnBill, client}, std::tuple{PurchaseBill, PurchaseReturnBill, supplier}}) {
+        SCOPED_TRACE(kind);
+        auto bill = company.NewBill(kind, party, {{tea, 7, 6.40}, {tea, 12, 6.40}});
+        bill->Setcur_id(dollar);
+        for (const int index : {0, 1})
+            Line(*bill, index).SetPrice(6.40);
+        Line(*bill, 0).SetMatDiscount(3.11);
+        bill->SetBillDiscount(10);
+        ASSERT_TRUE(bill->SaveData());
+        Extended given = 0;
+        for (const int step : {0, 1}) {
+            SCOPED_TRACE(step);
+            auto back = company.NewBill(returnKind, 0);
+            IntArray kept;
+            ASSERT_TRUE(back->LoadRef({bill->bill_id}, kept));
+            ASSERT_EQ(back->bill_detailsList->Count(), 2 - step);
+            if (step == 0) {
+                back->Setcur_id(euro);
+                Line(*back, 0).SetAmount(3);
+                for (const int index : {0, 1})
+                    Line(*back, index).SetPrice(5.85);
+            } else {
+                EXPECT_NEAR(double(Line(*back, 0).MatDiscount()), 3.11 * 4 / 7, 1e-6);
+            }
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(back->SaveData()) << Messages.join(" | ").toStdString();
+            if (step == 1) {
+                EXPECT_EQ(FloatToStr(back->BillTotal()), "21.71");
+            }
+            given += back->BillTotal() * back->Cur_Equal();
+            const QStringList snapshot = Snapshot();
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(Load(*back)->SaveData()) << Messages.join(" | ").toStdString();
+            EXPECT_EQ(ChangesSince(snapshot), "");
+        }
+        // 15 units typed at 5.85 euros for 5.8537: 0.25 less in riyals.
+        EXPECT_NEAR(double(given), double(bill->BillTotal() * bill->Cur_Equal()) - 15 * (6.40 * 3.75 - 5.85 * 4.10),
+                    0.05);
+    }
+}
