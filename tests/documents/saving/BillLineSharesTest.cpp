@@ -66,10 +66,10 @@ protected:
     }
 
     // Tea 7 x 6.40 with 3.11 off and tea 12 x 6.40, 10 off the bill, in dollars: a sale of two lines of one item at one
-    // price, one with a discount of its own.
-    void TwoTeaLinesAtOnePriceInDollars(Bill& sale)
+    // price, one with a discount of its own; or a purchase of them.
+    void TwoTeaLinesAtOnePriceInDollars(Bill& sale, int kind = SalesBill)
     {
-        sale = company.NewBill(SalesBill, client, {{tea, 7, 6.40}, {tea, 12, 6.40}});
+        sale = company.NewBill(kind, kind == PurchaseBill ? supplier : client, {{tea, 7, 6.40}, {tea, 12, 6.40}});
         sale->Setcur_id(dollar);
         for (const int index : {0, 1})
             Line(*sale, index).SetPrice(6.40);
@@ -7804,16 +7804,11 @@ TEST_F(BillLineShares, TheRestOfTwoLinesOfOneItemAtOnePriceOfEveryKindOfSaleCarr
 TEST_F(BillLineShares, TheRestOfTwoLinesOfOneItemAtOnePriceCarriesWhatIsLeftOfTheirDiscountAfterAReturnAtTypedPrices)
 {
     const int euro = company.AddCurrency({.Rate = 4.10L});
-    for (const auto& [kind, returnKind, party] :
-         {std::tuple{SalesBill, SalesReturnBill, client}, std::tuple{PurchaseBill, PurchaseReturnBill, supplier}}) {
+    for (const auto& [kind, returnKind] :
+         {std::pair{SalesBill, SalesReturnBill}, std::pair{PurchaseBill, PurchaseReturnBill}}) {
         SCOPED_TRACE(kind);
-        auto bill = company.NewBill(kind, party, {{tea, 7, 6.40}, {tea, 12, 6.40}});
-        bill->Setcur_id(dollar);
-        for (const int index : {0, 1})
-            Line(*bill, index).SetPrice(6.40);
-        Line(*bill, 0).SetMatDiscount(3.11);
-        bill->SetBillDiscount(10);
-        ASSERT_TRUE(bill->SaveData());
+        Bill bill;
+        ASSERT_NO_FATAL_FAILURE(TwoTeaLinesAtOnePriceInDollars(bill, kind));
         Extended given = 0;
         for (const int step : {0, 1}) {
             SCOPED_TRACE(step);
