@@ -181,3 +181,32 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReturnsOfSeveralBills,
                              }
                              return "";
                          });
+
+// A return stored by an earlier build, its lines costed at its own discount spread by price (9.00, 3.60, 11.115,
+// 6.435): saved again unchanged it keeps them; changed, each of its lines, changed or not, costs what it booked.
+TEST_P(ReturnsOfSeveralBills, OneStoredWithCostsSpreadByPriceKeepsThemUntilChanged)
+{
+    // Where purchase returns move the average, that average was worked out from those costs too.
+    if (GetParam() == Books::ContinuousWhereReturnsMoveTheCost)
+        GTEST_SKIP();
+    for (const bool bought : {false, true}) {
+        SCOPED_TRACE(bought ? "purchases" : "sales");
+        const int back =
+            bought ? Write(PurchaseBill, PurchaseReturnBill, supplier) : Write(SalesBill, SalesReturnBill, client);
+        ASSERT_FALSE(HasFailure());
+        Db.Execute(Sql(R"(update bill_detail set costprice = case round(Price, 2) when 10 then 9 when 4 then 3.6
+                                                     when 12.35 then 11.115 when 7.15 then 6.435 end
+                          where Bill_ID = {})",
+                       back));
+        const QStringList before = Snapshot();
+        ASSERT_TRUE(company.LoadBill(back)->SaveData({.CheckDataVaildation = false}));
+        EXPECT_EQ(ChangesSince(before), "");
+        auto changed = company.LoadBill(back);
+        Line(*changed, 2).SetAmount(2);
+        Answers = QList<bool>(10, true);
+        ASSERT_TRUE(changed->SaveData());
+        EXPECT_EQ(Booked(back), "8.69 3.47 19.76 8.11");
+        ExpectCostedAtWhatTheyBooked(back);
+        ExpectOneFigurePerItem();
+    }
+}
