@@ -1009,6 +1009,7 @@ private:
     // which each keeps its cost while the return stands as it was opened.
     std::optional<KeptReturnFigures> FKeptCostsAtNoRate;
     bool KeepsCostsAtNoRate() const;
+    void KeepStoredCostsAtNoRate();
     void CostTaxedReturnAsItsOwn();
     void KeepRestOnLastPart(const OriginRates& origin, bool discount, const std::map<QString, Extended>& lastRateOf,
                             Extended& rest, const std::function<void(const RateVat&)>& post);

@@ -71,8 +71,10 @@ public:
     void Run()
     {
         // A stored return that stands as stored keeps its lines' figures whatever its discount and addition come to:
-        // where they cancel out, nothing is spread, but it is costed whole, as any other.
-        if (CostsAlone() && !FBill.FKeptReturn)
+        // where they cancel out, nothing is spread, but it is costed whole, as any other. So is a return of several
+        // sales without VAT, whose lines carry their own sales' shares whatever the return's own come to.
+        const TBC_bill::NetsAtNoRate atNoRate = FBill.NetsOfLinesAtNoRate();
+        if (CostsAlone() && !FBill.FKeptReturn && atNoRate.Lines.empty())
             return RunAlone();
         for (LineTotalsShare& kept : FBill.FLineFigures.Lines)
             kept.Costed = false;
@@ -90,8 +92,9 @@ public:
             if (!line->ProcessParent)
                 Cost(*line, line.get() == taker ? remainder : 0);
         BookOriginVat();
+        CostAtOwnNets(atNoRate);
         KeepStoredFigures();
-        KeepStoredCostsAtNoRate();
+        FBill.KeepStoredCostsAtNoRate();
     }
 
 private:
@@ -374,26 +377,31 @@ private:
         FBill.FSharesOfKeptReturn = shares && !FBill.FSharesAsStored.empty();
     }
 
-    // Without VAT, a stored return that stands as it was opened spreads its own discount and addition over its lines,
-    // not its sales' shares as when it was stored: the cost of a line at its quantity and price then differs from the
-    // stored one by the rounding of the shares alone (6.2600575483 -> 6.2600575484 before), and it keeps what it was
-    // stored with.
-    void KeepStoredCostsAtNoRate() const
+    // Without VAT, a line of a return of several sales books its price less its own sale's share: its units cost
+    // that net, as any line's cost is what it booked, so that what the stock takes back of each item, and what it is
+    // valued at, is what its lines booked and not the return's discount spread over them by price (oil 9.00 where
+    // the line booked 8.69 before). Nets kept as stored that no longer come to the bill's net leave the lines costed
+    // by price, as they are then shared.
+    void CostAtOwnNets(const TBC_bill::NetsAtNoRate& atNoRate) const
     {
-        if (!FBill.KeepsCostsAtNoRate())
+        // A return of a restaurant's taxed bills is costed as a bill of its own figures (CostTaxedReturnAsItsOwn).
+        const bool taxed = !FBill.FOriginTaxes.empty() || FBill.AddTbInfo.Addtb_id != 0 || FBill.AddTbInfo.havetax;
+        if (atNoRate.Lines.empty() || taxed)
             return;
-        const Extended cent = std::pow(10.0L, -FBill.Session().Functions->GetRoundPriceDigits());
-        for (const auto& line : *FBill.bill_detailsList) {
-            if (line->ProcessParent || line->Bill_Detail_ID == 0)
-                continue;
-            const auto found = FBill.FKeptCostsAtNoRate->Lines.find(line->Bill_Detail_ID);
-            if (found == FBill.FKeptCostsAtNoRate->Lines.end())
-                continue;
-            const auto& stored = found->second;
-            if (std::abs(stored.Amount - line->Amount()) <= 1e-9L && std::abs(stored.Price - line->Price()) <= 1e-9L &&
-                std::abs(stored.Cost - line->costprice()) * line->UnitAmount() <= cent + cent / 1000)
-                line->Setcostprice(stored.Cost);
+        if (atNoRate.AsStored) {
+            Extended costed = 0, kept = 0;
+            for (const auto& line : *FBill.bill_detailsList)
+                if (const auto found = atNoRate.Lines.find(line.get()); found != atNoRate.Lines.end()) {
+                    costed += line->costprice() * line->UnitTotalAmount();
+                    kept += found->second;
+                }
+            if (std::abs(FBill.Round(costed) - FBill.Round(kept)) > 1e-6L)
+                return;
         }
+        for (const auto& line : *FBill.bill_detailsList)
+            if (const auto found = atNoRate.Lines.find(line.get());
+                found != atNoRate.Lines.end() && line->UnitTotalAmount() != 0)
+                line->Setcostprice(FBill.RoundExt(found->second / line->UnitTotalAmount()));
     }
 
     static bool SharesDiscount(const TDc_bill_detail& line)
@@ -513,4 +521,32 @@ Extended TBC_bill::DistributeCostAndVat(Extended linesTotal)
             vat += state ? state->Value(LineSnapshot::Vat) : line->bd_vatval();
     }
     return vat;
+}
+
+// Without VAT, a stored return that stands as it was opened spreads its own discount and addition over its lines, not
+// its sales' shares as when it was stored: the cost of a line at its quantity and price then differs from the stored
+// one by the rounding of the shares alone (6.2600575483 -> 6.2600575484 before), and it keeps what it was stored with.
+// So does a line of a return of several sales whose units were costed at what it booked, its own sale's share off its
+// price, which the return's own spread leaves further than a cent from it (9.00 for 8.69).
+void TBC_bill::KeepStoredCostsAtNoRate()
+{
+    if (!KeepsCostsAtNoRate())
+        return;
+    const Extended cent = std::pow(10.0L, -Session().Functions->GetRoundPriceDigits());
+    for (const auto& line : *bill_detailsList) {
+        if (line->ProcessParent || line->Bill_Detail_ID == 0)
+            continue;
+        const auto found = FKeptCostsAtNoRate->Lines.find(line->Bill_Detail_ID);
+        if (found == FKeptCostsAtNoRate->Lines.end())
+            continue;
+        const auto& stored = found->second;
+        // Its net in the bill's currency is its share at the cent of that currency, what it booked that at the cent
+        // of the company's.
+        const bool atBooked =
+            std::abs(stored.Cost * line->UnitTotalAmount() - stored.BookedNet / SafeDivisor(Cur_Equal())) <=
+            cent * std::max<Extended>(1, 1 / SafeDivisor(Cur_Equal())) + cent / 1000;
+        if (std::abs(stored.Amount - line->Amount()) <= 1e-9L && std::abs(stored.Price - line->Price()) <= 1e-9L &&
+            (atBooked || std::abs(stored.Cost - line->costprice()) * line->UnitAmount() <= cent + cent / 1000))
+            line->Setcostprice(stored.Cost);
+    }
 }

@@ -178,6 +178,8 @@ bool TBC_bill::LoadBill(int id, const BillLoading& asked)
         if (!TypeHasVat()) {
             FStoredLines->AtNoRate = StoredSharesOfLines();
             FKeptCostsAtNoRate = StoredReturnFigures();
+            // The lines were costed as they were read, before it knew what they were stored with.
+            KeepStoredCostsAtNoRate();
         }
         // Opened, it shows what it was stored with, which its sales give it.
         FStoredWithFiguresOfItsOwn = ReturnHasFiguresOfItsOwn();

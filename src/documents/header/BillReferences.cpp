@@ -142,24 +142,40 @@ void TBC_bill::TakeOwnAdjustmentsLeftOfOrigins()
                              first.Material_ID, first.Unit_ID(), first.Price());
         const TQuery sold = Connection().Query(
             Sql(R"(select count(*) as sale_lines, sum(d.Amount) as sold, sum(d.MatDiscount) as discount,
-                          sum({}) as discount2, sum(d.MatAdd) as addition, max(b.Cur_Id) as cur,
+                          sum({}) as discount2, sum(d.MatAdd) as addition,
                           ifnull(max((d.MatDiscount + {} - d.MatAdd) / d.Amount)
                                  - min((d.MatDiscount + {} - d.MatAdd) / d.Amount), 0) as spread
                    from {} d join {} b on b.Bill_ID = d.Bill_ID
                    where b.bill_uuid = {} and d.Amount > 0 and {})",
                 discount2, discount2, discount2, GetBillDetTb(), GetBillTb(), first.bd_Ref_uuid(), same));
-        if (sold.IsEmpty() || sold["sale_lines"].AsInteger() < 2 || sold["spread"].AsFloat() < leeway ||
-            sold["cur"].AsInteger() != FCur_Id)
+        // The lines load their sale's figures as they stand whatever the currency that the return then takes, and an
+        // earlier return in another currency took them so too: what is left of them is left at those figures, as the
+        // price that they are matched by is.
+        if (sold.IsEmpty() || sold["sale_lines"].AsInteger() < 2 || sold["spread"].AsFloat() < leeway)
             continue;
+        // A return that typed other prices for these lines, in another currency most often, took of them still: where
+        // the sale has the item in that unit at this price alone, its lines are these, and what they carry counts at
+        // this price, as its discount and addition followed its price.
+        const Sql ofItem = Sql("d.Process_Material_ID = {} and d.Process_Id = 0 and d.Unit_ID = {}", first.Material_ID,
+                               first.Unit_ID());
+        const bool alone =
+            Connection().RunSelect(Sql(R"(select count(*) from {} d join {} b on b.Bill_ID = d.Bill_ID
+                                                         where b.bill_uuid = {} and d.Amount > 0 and {}
+                                                               and abs(d.Price - {}) >= 0.0000005)",
+                                       GetBillDetTb(), GetBillTb(), first.bd_Ref_uuid(), ofItem, first.Price()),
+                                   0) == 0;
+        const Sql atThisPrice = alone ? Sql("if(abs(d.Price - {}) < 0.0000005 or d.Price = 0, 1, {} / d.Price)",
+                                            first.Price(), first.Price())
+                                      : Sql("1");
         const TQuery taken = Connection().Query(
-            Sql(R"(select ifnull(sum(d.Amount), 0) as taken, ifnull(sum(d.MatDiscount), 0) as discount,
-                          ifnull(sum({}), 0) as discount2, ifnull(sum(d.MatAdd), 0) as addition,
-                          ifnull(sum(b.Cur_Id != {}), 0) as elsewhere
+            Sql(R"(select ifnull(sum(d.Amount), 0) as taken, ifnull(sum(d.MatDiscount * {}), 0) as discount,
+                          ifnull(sum({} * {}), 0) as discount2, ifnull(sum(d.MatAdd * {}), 0) as addition
                    from {} d join {} b on b.Bill_ID = d.Bill_ID join bill_type t on t.BType_ID = b.Bill_Type_ID
                    where d.bd_Ref_uuid = {} and t.WorkasResturn = 'Y' and b.Bill_ID != {} and {})",
-                discount2, FCur_Id, GetBillDetTb(), GetBillTb(), first.bd_Ref_uuid(), bill_id, same));
+                atThisPrice, discount2, atThisPrice, atThisPrice, GetBillDetTb(), GetBillTb(), first.bd_Ref_uuid(),
+                bill_id, alone ? ofItem : same));
         // Nothing taken before, each line loads with its own.
-        if (taken["elsewhere"].AsInteger() != 0 || taken["taken"].AsFloat() < leeway)
+        if (taken["taken"].AsFloat() < leeway)
             continue;
         const Extended left = sold["sold"].AsFloat() - taken["taken"].AsFloat();
         if (left < leeway || group.Amount > left + leeway)

@@ -67,10 +67,10 @@ protected:
     }
 
     // Tea 7 x 6.40 with 3.11 off and tea 12 x 6.40, 10 off the bill, in dollars: a sale of two lines of one item at one
-    // price, one with a discount of its own.
-    void TwoTeaLinesAtOnePriceInDollars(Bill& sale)
+    // price, one with a discount of its own; or a purchase of them.
+    void TwoTeaLinesAtOnePriceInDollars(Bill& sale, int kind = SalesBill)
     {
-        sale = company.NewBill(SalesBill, client, {{tea, 7, 6.40}, {tea, 12, 6.40}});
+        sale = company.NewBill(kind, kind == PurchaseBill ? supplier : client, {{tea, 7, 6.40}, {tea, 12, 6.40}});
         sale->Setcur_id(dollar);
         for (const int index : {0, 1})
             Line(*sale, index).SetPrice(6.40);
@@ -8162,3 +8162,111 @@ TEST_P(WholeLineBesideOthers, GiveBackWhatEachLineBooked)
 
 INSTANTIATE_TEST_SUITE_P(Cases, WholeLineBesideOthers, testing::ValuesIn(WholeBesideCases()),
                          [](const testing::TestParamInfo<WholeBesideCase>& info) { return info.param.Name; });
+
+// Tea 7 x 6.40 with 3.11 off and tea 12 x 6.40, 10 off the bill, taken back in two returns: the first takes 3 of the
+// first line and the second whole, the next the 4 left, which load on the second line. At the point of sale, and where
+// a return is in riyals of a sale in dollars, the returns together give back what the sale charged, and each opened
+// again and saved unchanged moves nothing.
+TEST_F(BillLineShares, TheRestOfTwoLinesOfOneItemAtOnePriceOfEveryKindOfSaleCarriesWhatIsLeftOfTheirDiscount)
+{
+    struct Variant
+    {
+        const char* Name;
+        bool SoldAtThePointOfSale = false;
+        bool ReturnedAtThePointOfSale = false;
+        bool SoldInDollars = false;
+        std::array<bool, 2> ReturnedAtHome = {};  // of a sale in dollars
+    };
+    for (const Variant& which : {Variant{"at the point of sale", true, true},
+                                 Variant{"the rest in riyals of a sale in dollars", false, false, true, {false, true}},
+                                 Variant{"both in riyals of a sale in dollars", false, false, true, {true, true}}}) {
+        SCOPED_TRACE(which.Name);
+        auto sale =
+            std::make_unique<TBC_bill>(session, SalesBill, BillSetup{.AUsePos_bill = which.SoldAtThePointOfSale});
+        sale->SetClient(client.Id, 0, {.CheckCLientValidation = false});
+        if (which.SoldInDollars)
+            sale->Setcur_id(dollar);
+        // Added at other prices, so that they stay two lines.
+        company.AddLine(*sale, {tea, 7, 6.40});
+        company.AddLine(*sale, {tea, 12, 6.41});
+        ASSERT_EQ(sale->bill_detailsList->Count(), 2);
+        for (const int index : {0, 1})
+            Line(*sale, index).SetPrice(6.40);
+        Line(*sale, 0).SetMatDiscount(3.11);
+        sale->SetBillDiscount(10);
+        ASSERT_TRUE(sale->SaveData({.GenerateNewRid = which.SoldAtThePointOfSale}));
+        // The returns take the sale's figures as they stand, in whatever currency they are.
+        const Extended charged = sale->BillTotal();
+        Extended given = 0;
+        for (const int step : {0, 1}) {
+            SCOPED_TRACE(step);
+            const bool pos = which.ReturnedAtThePointOfSale;
+            auto back = std::make_unique<TBC_bill>(session, SalesReturnBill, BillSetup{.AUsePos_bill = pos});
+            IntArray kept;
+            ASSERT_TRUE(back->LoadRef({sale->bill_id}, kept));
+            ASSERT_EQ(back->bill_detailsList->Count(), 2 - step);
+            if (which.ReturnedAtHome[size_t(step)])
+                back->Setcur_id(1);
+            if (step == 0)
+                Line(*back, 0).SetAmount(3);
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(back->SaveData({.GenerateNewRid = pos}));
+            given += back->BillTotal();
+            const QStringList snapshot = Snapshot();
+            auto opened = pos ? std::make_unique<TBC_bill>(session, SalesReturnBill, BillSetup{.AUsePos_bill = true})
+                              : Load(*back);
+            if (pos) {
+                ASSERT_TRUE(opened->LoadBill(back->bill_id));
+            }
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(opened->SaveData()) << Messages.join(" | ").toStdString();
+            EXPECT_EQ(ChangesSince(snapshot), "");
+        }
+        EXPECT_NEAR(double(given), double(charged), 0.0051);
+    }
+}
+
+// Tea 7 x 6.40 with 3.11 off and tea 12 x 6.40, 10 off the bill, sold or bought in dollars (3.75); a first return in
+// euros (4.10) takes 3 of the first line and the second whole at the price typed in euros, 5.85. The 4 left load on
+// the second line and carry what is left of the first's discount, 1.78, and the returns give back what the bill
+// charged but for the rounding of the typed prices. Matched by their price, the euro lines took nothing: the rest
+// carried none of it and gave back 23.49 dollars for 21.71 (6.42 more than the sale charged, in riyals).
+TEST_F(BillLineShares, TheRestOfTwoLinesOfOneItemAtOnePriceCarriesWhatIsLeftOfTheirDiscountAfterAReturnAtTypedPrices)
+{
+    const int euro = company.AddCurrency({.Rate = 4.10L});
+    for (const auto& [kind, returnKind] :
+         {std::pair{SalesBill, SalesReturnBill}, std::pair{PurchaseBill, PurchaseReturnBill}}) {
+        SCOPED_TRACE(kind);
+        Bill bill;
+        ASSERT_NO_FATAL_FAILURE(TwoTeaLinesAtOnePriceInDollars(bill, kind));
+        Extended given = 0;
+        for (const int step : {0, 1}) {
+            SCOPED_TRACE(step);
+            auto back = company.NewBill(returnKind, 0);
+            IntArray kept;
+            ASSERT_TRUE(back->LoadRef({bill->bill_id}, kept));
+            ASSERT_EQ(back->bill_detailsList->Count(), 2 - step);
+            if (step == 0) {
+                back->Setcur_id(euro);
+                Line(*back, 0).SetAmount(3);
+                for (const int index : {0, 1})
+                    Line(*back, index).SetPrice(5.85);
+            } else {
+                EXPECT_NEAR(double(Line(*back, 0).MatDiscount()), 3.11 * 4 / 7, 1e-6);
+            }
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(back->SaveData()) << Messages.join(" | ").toStdString();
+            if (step == 1) {
+                EXPECT_EQ(FloatToStr(back->BillTotal()), "21.71");
+            }
+            given += back->BillTotal() * back->Cur_Equal();
+            const QStringList snapshot = Snapshot();
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(Load(*back)->SaveData()) << Messages.join(" | ").toStdString();
+            EXPECT_EQ(ChangesSince(snapshot), "");
+        }
+        // 15 units typed at 5.85 euros for 5.8537: 0.25 less in riyals.
+        EXPECT_NEAR(double(given), double(bill->BillTotal() * bill->Cur_Equal()) - 15 * (6.40 * 3.75 - 5.85 * 4.10),
+                    0.05);
+    }
+}

@@ -1,0 +1,212 @@
+// Without VAT, a return of lines of several sales (or purchases) books each line at its price less its own origin's
+// share of that origin's discount and addition, and costs its units at what it booked. The stock reports then value
+// each item alike: the group balance (540), the stock valuation (10) and the item card (14) show, item by item, what
+// the lines store, in periodic books and in continuous ones, where purchase returns move the average cost too. Costed
+// by price, the purchase return took its oil out of the average at 26.55 where it booked 26.68, and its rice at 3.60
+// for 3.47: the stock valuation and the item card then showed the oil at 997.37 and the rice at 295.89 beside 997.24
+// and 296.02 in the group balance and the books, though the totals agreed.
+#include "catalogue/stock/StockSqlText.h"
+#include "documents/Bill.h"
+#include "documents/lines/BillDetail.h"
+#include "platform/DateTime.h"
+#include "support/ReportRun.h"
+#include "support/SavedBillTest.h"
+#include "support/YearBooks.h"
+
+#include <cmath>
+#include <map>
+
+using namespace testing;
+using namespace Template;
+
+namespace {
+
+enum class Books
+{
+    Periodic,
+    Continuous,
+    ContinuousWhereReturnsMoveTheCost,  // a purchase return takes its goods out of the average at what it booked
+};
+
+double Cents(double value)
+{
+    return std::round(value * 100) / 100;
+}
+
+class ReturnsOfSeveralBills : public SavedBillTest, public WithParamInterface<Books>
+{
+protected:
+    ReturnsOfSeveralBills()
+    {
+        SetOption("accSyear", "2025-01-01");
+        if (GetParam() != Books::Periodic)
+            KeepStockContinuously(Db);
+        if (GetParam() == Books::ContinuousWhereReturnsMoveTheCost)
+            SetOption("ReturnBuyEffectCost", 1);
+        LoginAsAdmin();
+        BuyStock();
+    }
+
+    // Oil at three prices on three bills, 5 off the first (with 2 rice at 4), 20 % off the second and 1.50 added to
+    // the third (with a rice at 4); then a return of an oil of each and the rice of the first. Its 3.35 off spread by
+    // price would cost the oils 9.00, 11.115 and 6.435 and the rice 3.60; their own bills' shares give 8.69, 9.88, 8.11
+    // and 3.47.
+    int Write(int type, int returnType, const TestClient& party)
+    {
+        auto first = company.NewBill(type, party, {{oil, 3, 10}, {rice, 2, 4}});
+        first->SetBillDiscount(5);
+        EXPECT_TRUE(first->SaveData());
+        auto second = company.NewBill(type, party, {{oil, 2, 12.35}});
+        second->SetBillDiscountPercent(20);
+        EXPECT_TRUE(second->SaveData());
+        auto third = company.NewBill(type, party, {{oil, 1, 7.15}, {rice, 1, 4}});
+        third->SetBillAdd(1.5);
+        EXPECT_TRUE(third->SaveData());
+        auto back = company.NewBill(returnType, 0);
+        IntArray kept;
+        EXPECT_TRUE(back->LoadRef({first->bill_id, second->bill_id, third->bill_id}, kept));
+        for (TDc_bill_detail* line : back->bill_detailsList->Items()) {
+            if (line->Material_ID == rice.Id && line->bd_Ref_uuid() != first->bill_uuid)
+                back->bill_detailsList->Delete(line, true);
+            else
+                line->SetAmount(1);
+        }
+        EXPECT_EQ(back->bill_detailsList->Count(), 4);
+        EXPECT_TRUE(back->SaveData());
+        return back->bill_id;
+    }
+
+    // Each item's figure in each report and in the stored lines, as "name 540 10 14 stored".
+    QStringList ItemFigures()
+    {
+        std::map<QString, QStringList> items;
+        const auto add = [&](const QString& name, double value) { items[name] << QString::number(Cents(value)); };
+        for (const QJsonValue& row : RunReport(session, 540, {{"ch_GroupBy", "0"}}).Rows())
+            add(row["Mat_NAme"].toString(), row["All_Pricess"].toDouble());
+        for (const QJsonValue& row :
+             RunReport(session, 10, {{"DFrom", 0}, {"DTo", Day(2025, 3, 31)}, {"ch_jumpNegMat", 0}}).Rows())
+            add(row["Mat_NAme"].toString(), row["Mat_Amount"].toDouble());
+        // The card's last row of an item holds its balance at its cost.
+        std::map<QString, double> carded;
+        for (const QJsonValue& row : RunReport(session, 14, {{"CB_Ut", 1}}).Rows())
+            carded[row["Material_aname"].toString()] = row["AllPrice"].toDouble();
+        for (const auto& [name, value] : carded)
+            add(name, value);
+        // What came in at the net that it booked, what went out at the cost that it booked, in periodic books every
+        // line at its cost.
+        const Sql atNet = GetParam() == Books::Periodic ? Sql("false") : GetAvgInBillTypesCondition(session);
+        for (const Row& row : Db.Query(Sql(R"(select material.Material_aname,
+                                    sum(if(storage.Storage_ID = bill_detail.Store_From_ID, -1, 1) *
+                                        if({}, bd_booknet, bd_bookcost))
+                             from bill_detail join bill on bill.Bill_ID = bill_detail.Bill_ID
+                             join bill_type on bill_type.BType_ID = bill.Bill_Type_ID
+                             join storage on storage.Storage_ID in (bill_detail.Store_From_ID, bill_detail.Store_To_ID)
+                             join material on material.Material_id = bill_detail.Process_Material_ID
+                             group by material.Material_aname)",
+                                           atNet)))
+            add(row[0].As<QString>(), row[1].AsFloat());
+        QStringList figures;
+        for (const auto& [name, values] : items)
+            figures << name + " " + values.join(' ');
+        return figures;
+    }
+
+    QString Booked(int bill)
+    {
+        return Db.RunSelect(Sql("select group_concat(round(bd_booknet, 2) order by Bill_Detail_ID separator ' ') "
+                                "from bill_detail where Bill_ID = {}",
+                                bill),
+                            QString());
+    }
+
+    void ExpectCostedAtWhatTheyBooked(int bill)
+    {
+        for (const Row& row : Db.Query(Sql(R"(select bd_booknet, costprice * (Amount + Mat_Gift)
+                                              from bill_detail where Bill_ID = {} order by Bill_Detail_ID)",
+                                           bill)))
+            EXPECT_NEAR(row[1].AsFloat(), row[0].AsFloat(), 1e-6);
+    }
+
+    // Every report shows each item at one figure, the stored lines' own.
+    void ExpectOneFigurePerItem()
+    {
+        for (const QString& item : ItemFigures()) {
+            const QStringList figures = item.split(' ');
+            ASSERT_EQ(figures.size(), 5) << item.toStdString();
+            EXPECT_THAT(figures.mid(2), Each(figures[1])) << item.toStdString();
+        }
+    }
+
+    FixedClock Clock{DateTime::FromDate(2025, 3, 31)};
+};
+
+}  // namespace
+
+TEST_P(ReturnsOfSeveralBills, EachItemIsValuedAtWhatItsLinesBookedInEveryStockReport)
+{
+    for (const bool bought : {false, true}) {
+        SCOPED_TRACE(bought ? "purchases" : "sales");
+        const int back =
+            bought ? Write(PurchaseBill, PurchaseReturnBill, supplier) : Write(SalesBill, SalesReturnBill, client);
+        ASSERT_FALSE(HasFailure());
+        // Each line books its price less its own bill's share, and its units cost that.
+        EXPECT_EQ(Booked(back), "8.69 3.47 9.88 8.11");
+        ExpectCostedAtWhatTheyBooked(back);
+        ExpectOneFigurePerItem();
+        // Opened again and saved unchanged, the return moves nothing.
+        const QStringList before = Snapshot();
+        ASSERT_TRUE(company.LoadBill(back)->SaveData({.CheckDataVaildation = false}));
+        EXPECT_EQ(ChangesSince(before), "");
+        // Changed, its lines follow their own bills' shares again, and so do their costs.
+        auto changed = company.LoadBill(back);
+        Line(*changed, 2).SetAmount(2);
+        Answers = QList<bool>(10, true);
+        ASSERT_TRUE(changed->SaveData());
+        EXPECT_EQ(Booked(back), "8.69 3.47 19.76 8.11");
+        ExpectCostedAtWhatTheyBooked(back);
+        ExpectOneFigurePerItem();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReturnsOfSeveralBills,
+                         Values(Books::Periodic, Books::Continuous, Books::ContinuousWhereReturnsMoveTheCost),
+                         [](const TestParamInfo<Books>& info) {
+                             switch (info.param) {
+                             case Books::Periodic:
+                                 return "Periodic";
+                             case Books::Continuous:
+                                 return "Continuous";
+                             case Books::ContinuousWhereReturnsMoveTheCost:
+                                 return "ContinuousWhereReturnsMoveTheCost";
+                             }
+                             return "";
+                         });
+
+// A return stored by an earlier build, its lines costed at its own discount spread by price (9.00, 3.60, 11.115,
+// 6.435): saved again unchanged it keeps them; changed, each of its lines, changed or not, costs what it booked.
+TEST_P(ReturnsOfSeveralBills, OneStoredWithCostsSpreadByPriceKeepsThemUntilChanged)
+{
+    // Where purchase returns move the average, that average was worked out from those costs too.
+    if (GetParam() == Books::ContinuousWhereReturnsMoveTheCost)
+        GTEST_SKIP();
+    for (const bool bought : {false, true}) {
+        SCOPED_TRACE(bought ? "purchases" : "sales");
+        const int back =
+            bought ? Write(PurchaseBill, PurchaseReturnBill, supplier) : Write(SalesBill, SalesReturnBill, client);
+        ASSERT_FALSE(HasFailure());
+        Db.Execute(Sql(R"(update bill_detail set costprice = case round(Price, 2) when 10 then 9 when 4 then 3.6
+                                                     when 12.35 then 11.115 when 7.15 then 6.435 end
+                          where Bill_ID = {})",
+                       back));
+        const QStringList before = Snapshot();
+        ASSERT_TRUE(company.LoadBill(back)->SaveData({.CheckDataVaildation = false}));
+        EXPECT_EQ(ChangesSince(before), "");
+        auto changed = company.LoadBill(back);
+        Line(*changed, 2).SetAmount(2);
+        Answers = QList<bool>(10, true);
+        ASSERT_TRUE(changed->SaveData());
+        EXPECT_EQ(Booked(back), "8.69 3.47 19.76 8.11");
+        ExpectCostedAtWhatTheyBooked(back);
+        ExpectOneFigurePerItem();
+    }
+}
