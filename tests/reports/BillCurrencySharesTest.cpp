@@ -312,3 +312,37 @@ TEST_P(BillCurrencyShares, AnEditedBillKeepsWhatItNowChargesInItsOwnCurrency)
     EXPECT_EQ(stored(), saved);
 }
 }  // namespace
+
+// Shown in a third currency, each report's totals are the sums of its rows as shown, and the reports agree.
+TEST_P(BillCurrencyShares, InAThirdCurrencyEveryTotalIsTheSumOfItsRows)
+{
+    const int euro = company.AddCurrency({.Name = "Euro", .Rate = 4.1234L});
+    for (const auto& [name, currency] : {std::pair{"euro", euro}, std::pair{"dollar", Dollar}, std::pair{"home", 1}}) {
+        SCOPED_TRACE(name);
+        const ControlValues shown{{"Frm_Currency", currency}};
+        const ReportAnswer byBill = Run(509, Sold() + shown + ControlValues{{"ch_GroupBy", "27"}});
+        EXPECT_EQ(byBill.Total("total"), Shown(byBill, "netPrice"));
+        EXPECT_EQ(byBill.Total("vat"), Shown(byBill, "Rowvat"));
+        for (const QString grouping : {"1", "5"}) {
+            SCOPED_TRACE(grouping.toStdString());
+            const ReportAnswer grouped = Run(509, Sold() + shown + ControlValues{{"ch_GroupBy", grouping}});
+            EXPECT_EQ(grouped.Total("total"), byBill.Total("total"));
+            EXPECT_EQ(grouped.Total("total"), Shown(grouped, "netPrice"));
+            EXPECT_EQ(grouped.Total("vat"), byBill.Total("vat"));
+            EXPECT_EQ(grouped.Total("vat"), Shown(grouped, "Rowvat"));
+        }
+        const ReportAnswer profit = Run(685, Sold() + shown);
+        EXPECT_EQ(profit.Total("NetSellpr"), byBill.Total("total"));
+        EXPECT_EQ(profit.Total("NetSellpr"), Shown(profit, "NetSellpr"));
+        EXPECT_EQ(Shown(profit, "RowVat"), byBill.Total("vat"));
+        const ReportAnswer balance =
+            Run(540, Sold() + shown + ControlValues{{"Cb_ShowOptions", "0,3"}, {"ch_GroupBy", "10"}});
+        EXPECT_EQ(balance.Total("All_outpricess"), byBill.Total("total"));
+        EXPECT_EQ(balance.Total("All_outpricess"), Shown(balance, "net_outpricess"));
+        const ReportAnswer details =
+            Run(201, shown + ControlValues{{"DatetimeFrom", Day(2025, 1, 1)},
+                                           {"Frm_bill", IdList{SalesBill, SalesReturnBill, Included}.ToText()},
+                                           {"ch_ShowBuyAsNeg", 1}});
+        EXPECT_EQ(details.Total("vat"), byBill.Total("vat"));
+    }
+}
