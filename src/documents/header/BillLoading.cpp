@@ -184,6 +184,13 @@ bool TBC_bill::LoadBill(int id, const BillLoading& asked)
         if (FollowsSalesAtOnce()) {
             KeepReturnFiguresAsStored();
             CalcBill();
+            // Whether it was stored with the VAT on top of its prices shows only beside the figures that it keeps:
+            // without them a return of the rest of its sales may come to its stored VAT either way by chance.
+            if (FVatOnTopAsStored) {
+                FVatOnTopAsStored.reset();
+                CalcBill();
+                KeepVatOnTopAsStored(bill_id);
+            }
         }
     }
     if (found && !loading.JustReload && loading.FillBillDetails && bill_id != 0 && TakesRoundingOfOrigins())

@@ -233,3 +233,45 @@ TEST_F(BillFiguresAgree, AnEditedBillStoresWhatOneWrittenSoStores)
             }
         }
 }
+
+// Prices that include the VAT, shown apart: tea 3 x 8.875 with 1.23 added of its own and bread 7 x 4.005, 10 % off and
+// 5 added. One return takes a tea and a bread, the next the rest, booking 3.53 of VAT so that the two give back the
+// 4.92 that the sale booked. Opened again, the second showed 3.52: it was taken for one stored with the VAT on top of
+// its prices, which happened to give its 3.53 before the figures that it keeps were in place; saved unchanged, it gave
+// back 4.91 of VAT and 50.39 of net for the sale's 50.38.
+TEST_F(BillFiguresAgree, TheReturnOfTheRestOfASaleOpensWithTheVatThatItBooked)
+{
+    const int type = company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 1, btype_usettc = 1"});
+    const int backType = company.AddBillType({.Like = SalesReturnBill, .Set = "btype_usevat = 1, btype_usettc = 1"});
+    for (const Extended rate : {1.0L, 3.75L, 0.2667L}) {
+        SCOPED_TRACE(double(rate));
+        const int currency = rate == 1 ? 1 : company.AddCurrency({.Rate = rate});
+        auto sale = company.NewBill(type, client.Id, {});
+        if (currency != 1)
+            sale->Setcur_id(currency);
+        company.AddLine(*sale, {tea, 3, 8.875});
+        Line(*sale, 0).SetMatAdd(1.23);
+        company.AddLine(*sale, {bread, 7, 4.005});
+        sale->SetBillDiscountPercent(10);
+        sale->SetBillAdd(5);
+        ASSERT_TRUE(sale->SaveData());
+        EXPECT_AMOUNT(sale->BillVat(), 4.92);
+        std::vector<TestCompany::Bill> backs;
+        for (const bool first : {true, false}) {
+            auto back = company.NewBill(backType, client.Id);
+            back->LoadReturn(sale->bill_id);
+            if (first)
+                for (TDc_bill_detail* line : back->bill_detailsList->Items())
+                    line->SetUnitAmount(1);
+            Answers = {true};
+            ASSERT_TRUE(back->SaveData());
+            backs.push_back(std::move(back));
+        }
+        EXPECT_AMOUNT(backs[1]->BillVat(), 3.53);
+        EXPECT_AMOUNT(Load(*backs[1])->BillVat(), 3.53);
+        for (const auto& back : backs)
+            EXPECT_TRUE(Agrees(*back, client, -1, "return"));
+        for (const char* column : {"bd_booknet", "bd_bookvat", "bd_curnet", "bd_curvat"})
+            EXPECT_AMOUNT(Sum(*backs[0], column) + Sum(*backs[1], column), double(Sum(*sale, column))) << column;
+    }
+}
