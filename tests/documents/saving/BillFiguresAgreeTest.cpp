@@ -238,24 +238,69 @@ TEST_F(BillFiguresAgree, AnEditedBillStoresWhatOneWrittenSoStores)
 // 5 added. One return takes a tea and a bread, the next the rest, booking 3.53 of VAT so that the two give back the
 // 4.92 that the sale booked. Opened again, the second showed 3.52: it was taken for one stored with the VAT on top of
 // its prices, which happened to give its 3.53 before the figures that it keeps were in place; saved unchanged, it gave
-// back 4.91 of VAT and 50.39 of net for the sale's 50.38.
+// back 4.91 of VAT and 50.39 of net for the sale's 50.38. So for a purchase and its returns to the supplier.
 TEST_F(BillFiguresAgree, TheReturnOfTheRestOfASaleOpensWithTheVatThatItBooked)
 {
-    const int type = company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 1, btype_usettc = 1"});
-    const int backType = company.AddBillType({.Like = SalesReturnBill, .Set = "btype_usevat = 1, btype_usettc = 1"});
-    for (const Extended rate : {1.0L, 3.75L, 0.2667L}) {
-        SCOPED_TRACE(double(rate));
-        const int currency = rate == 1 ? 1 : company.AddCurrency({.Rate = rate});
+    for (const bool purchase : {false, true}) {
+        const int type = company.AddBillType(
+            {.Like = purchase ? PurchaseBill : SalesBill, .Set = "btype_usevat = 1, btype_usettc = 1"});
+        const int backType = company.AddBillType(
+            {.Like = purchase ? PurchaseReturnBill : SalesReturnBill, .Set = "btype_usevat = 1, btype_usettc = 1"});
+        const TestClient& party = purchase ? supplier : client;
+        for (const Extended rate : {1.0L, 3.75L, 0.2667L}) {
+            SCOPED_TRACE((purchase ? "a purchase at " : "a sale at ") + std::to_string(double(rate)));
+            const int currency = rate == 1 ? 1 : company.AddCurrency({.Rate = rate});
+            auto sale = company.NewBill(type, party.Id, {});
+            if (currency != 1)
+                sale->Setcur_id(currency);
+            company.AddLine(*sale, {tea, 3, 8.875});
+            Line(*sale, 0).SetMatAdd(1.23);
+            company.AddLine(*sale, {bread, 7, 4.005});
+            sale->SetBillDiscountPercent(10);
+            sale->SetBillAdd(5);
+            ASSERT_TRUE(sale->SaveData());
+            EXPECT_AMOUNT(sale->BillVat(), 4.92);
+            std::vector<TestCompany::Bill> backs;
+            for (const bool first : {true, false}) {
+                auto back = company.NewBill(backType, party.Id);
+                back->LoadReturn(sale->bill_id);
+                if (first)
+                    for (TDc_bill_detail* line : back->bill_detailsList->Items())
+                        line->SetUnitAmount(1);
+                Answers = {true};
+                ASSERT_TRUE(back->SaveData());
+                backs.push_back(std::move(back));
+            }
+            EXPECT_AMOUNT(backs[1]->BillVat(), 3.53);
+            EXPECT_AMOUNT(Load(*backs[1])->BillVat(), 3.53);
+            for (const auto& back : backs)
+                EXPECT_TRUE(Agrees(*back, party, purchase ? 1 : -1, "return"));
+            for (const char* column : {"bd_booknet", "bd_bookvat", "bd_curnet", "bd_curvat"})
+                EXPECT_AMOUNT(Sum(*backs[0], column) + Sum(*backs[1], column), double(Sum(*sale, column))) << column;
+        }
+    }
+}
+
+// The same sale and its two returns, on each kind of VAT, the sale then deleted by force, which keeps its returns and
+// takes them off it. Each return, opened again and saved unchanged, should book what it booked. With no sale left it
+// is worked out as a bill of its own: the first writes off what its lines keep of the sale's discount and addition
+// (bd_backdisc 0.93, bd_backadd 0.83 on the tea), and the second, prices including the VAT shown apart, moves a cent
+// from the client (38.32 -> 38.33) to the addition (0.71 -> 0.70) and books the discount's and the addition's VAT
+// anew (0.24 -> 0.28 and -0.21 -> -0.25 at 15 %).
+TEST_F(BillFiguresAgree, DISABLED_TheReturnsOfASaleDeletedUnderThemSaveAgainUnchanged)
+{
+    for (const char* kind : {"btype_usevat = 1, btype_usettc = 1", "btype_usevat = 1, btype_usettc = 0",
+                             "btype_usevat = 0, btype_usettc = 1"}) {
+        SCOPED_TRACE(kind);
+        const int type = company.AddBillType({.Like = SalesBill, .Set = Sql::Trusted(kind)});
+        const int backType = company.AddBillType({.Like = SalesReturnBill, .Set = Sql::Trusted(kind)});
         auto sale = company.NewBill(type, client.Id, {});
-        if (currency != 1)
-            sale->Setcur_id(currency);
         company.AddLine(*sale, {tea, 3, 8.875});
         Line(*sale, 0).SetMatAdd(1.23);
         company.AddLine(*sale, {bread, 7, 4.005});
         sale->SetBillDiscountPercent(10);
         sale->SetBillAdd(5);
         ASSERT_TRUE(sale->SaveData());
-        EXPECT_AMOUNT(sale->BillVat(), 4.92);
         std::vector<TestCompany::Bill> backs;
         for (const bool first : {true, false}) {
             auto back = company.NewBill(backType, client.Id);
@@ -267,11 +312,8 @@ TEST_F(BillFiguresAgree, TheReturnOfTheRestOfASaleOpensWithTheVatThatItBooked)
             ASSERT_TRUE(back->SaveData());
             backs.push_back(std::move(back));
         }
-        EXPECT_AMOUNT(backs[1]->BillVat(), 3.53);
-        EXPECT_AMOUNT(Load(*backs[1])->BillVat(), 3.53);
+        ASSERT_TRUE(Load(*sale)->DelBill({.CheckDelVaildation = false, .ForceDelBill = true}));
         for (const auto& back : backs)
             EXPECT_TRUE(Agrees(*back, client, -1, "return"));
-        for (const char* column : {"bd_booknet", "bd_bookvat", "bd_curnet", "bd_curvat"})
-            EXPECT_AMOUNT(Sum(*backs[0], column) + Sum(*backs[1], column), double(Sum(*sale, column))) << column;
     }
 }
