@@ -43,9 +43,11 @@ protected:
 
 }  // namespace
 
-// Oil 4 x 25 and rice 10 x 3, 5 off, the delegate's tenth of the lines 13: the goods' account holds 112 and the cost
-// of what left is 40, so the income statement's gross profit is 72. The sales analysis and the profit per item show
-// 125 sold and 85 of profit, as if the delegate were paid from elsewhere. Expected: 112 sold and 72 of profit in both.
+// Oil 4 x 25 and rice 10 x 3, 5 off, the delegate's tenth of the lines 13: the voucher credits the goods' account 112
+// and the delegate's own account 13, and the cost of what left is 40, so the income statement's gross profit is 72.
+// The lines store what the client was charged for them, 125, and the sales analysis and the profit per item read it:
+// 125 sold and 85 of profit. Asked here: 112 sold and 72 of profit in both, which needs each line to store its net
+// less its part of the commission, and so its net and VAT no longer to make up what the client owes for it.
 TEST_F(CommissionBorneByGoods, DISABLED_TheSoldLinesShowWhatTheGoodsAccountHolds)
 {
     const ControlValues sold{{"Frm_Bills", IdList{Type}.ToText()}};
