@@ -62,6 +62,34 @@ protected:
         return good;
     }
 
+    // Tea 3 x 8.875 with 1.23 added of its own and bread 7 x 4.005, 10 % off and 5 added, under a type of `kind`;
+    // one return takes a tea and a bread, the next the rest; then the sale is deleted by force under them.
+    std::vector<TestCompany::Bill> ReturnedInTwoThenDeleted(const char* kind)
+    {
+        const int type = company.AddBillType({.Like = SalesBill, .Set = Sql::Trusted(kind)});
+        const int backType = company.AddBillType({.Like = SalesReturnBill, .Set = Sql::Trusted(kind)});
+        auto sale = company.NewBill(type, client.Id, {});
+        company.AddLine(*sale, {tea, 3, 8.875});
+        Line(*sale, 0).SetMatAdd(1.23);
+        company.AddLine(*sale, {bread, 7, 4.005});
+        sale->SetBillDiscountPercent(10);
+        sale->SetBillAdd(5);
+        EXPECT_TRUE(sale->SaveData());
+        std::vector<TestCompany::Bill> backs;
+        for (const bool first : {true, false}) {
+            auto back = company.NewBill(backType, client.Id);
+            back->LoadReturn(sale->bill_id);
+            if (first)
+                for (TDc_bill_detail* line : back->bill_detailsList->Items())
+                    line->SetUnitAmount(1);
+            Answers = {true};
+            EXPECT_TRUE(back->SaveData());
+            backs.push_back(std::move(back));
+        }
+        EXPECT_TRUE(Load(*sale)->DelBill({.CheckDelVaildation = false, .ForceDelBill = true}));
+        return backs;
+    }
+
     const FixedClock Clock{DateTime::FromDate(2026, 6, 15).At(DateTime::FromTime(9, 0))};
     const TestMaterial tea = company.AddMaterial({.Name = "Tea", .VatPercent = 15});
     const TestMaterial bread = company.AddMaterial({.Name = "Bread", .VatPercent = 5});
@@ -281,39 +309,33 @@ TEST_F(BillFiguresAgree, TheReturnOfTheRestOfASaleOpensWithTheVatThatItBooked)
     }
 }
 
-// The same sale and its two returns, on each kind of VAT, the sale then deleted by force, which keeps its returns and
-// takes them off it. Each return, opened again and saved unchanged, should book what it booked. With no sale left it
-// is worked out as a bill of its own: the first writes off what its lines keep of the sale's discount and addition
-// (bd_backdisc 0.93, bd_backadd 0.83 on the tea), and the second, prices including the VAT shown apart, moves a cent
-// from the client (38.32 -> 38.33) to the addition (0.71 -> 0.70) and books the discount's and the addition's VAT
-// anew (0.24 -> 0.28 and -0.21 -> -0.25 at 15 %).
-TEST_F(BillFiguresAgree, DISABLED_TheReturnsOfASaleDeletedUnderThemSaveAgainUnchanged)
+// Prices that include the VAT shown apart, and only included: the same sale and its two returns, the sale then
+// deleted by force, which keeps its returns and takes them off it. Each return, opened again and saved unchanged,
+// books what it booked. With no sale left it was worked out as a bill of its own: the first wrote off what its lines
+// kept of the sale's discount and addition (bd_backdisc 0.93, bd_backadd 0.83 on the tea), and the second, the VAT
+// shown apart, moved a cent from the client (38.32 -> 38.33) to the addition (0.71 -> 0.70) and booked the
+// discount's and the addition's VAT anew (0.24 -> 0.28 and -0.21 -> -0.25 at 15 %). Changed then, a return agrees
+// with itself as any bill does.
+TEST_F(BillFiguresAgree, TheReturnsOfASaleDeletedUnderThemSaveAgainUnchanged)
 {
-    for (const char* kind : {"btype_usevat = 1, btype_usettc = 1", "btype_usevat = 1, btype_usettc = 0",
-                             "btype_usevat = 0, btype_usettc = 1"}) {
+    for (const char* kind : {"btype_usevat = 1, btype_usettc = 1", "btype_usevat = 0, btype_usettc = 1"}) {
         SCOPED_TRACE(kind);
-        const int type = company.AddBillType({.Like = SalesBill, .Set = Sql::Trusted(kind)});
-        const int backType = company.AddBillType({.Like = SalesReturnBill, .Set = Sql::Trusted(kind)});
-        auto sale = company.NewBill(type, client.Id, {});
-        company.AddLine(*sale, {tea, 3, 8.875});
-        Line(*sale, 0).SetMatAdd(1.23);
-        company.AddLine(*sale, {bread, 7, 4.005});
-        sale->SetBillDiscountPercent(10);
-        sale->SetBillAdd(5);
-        ASSERT_TRUE(sale->SaveData());
-        std::vector<TestCompany::Bill> backs;
-        for (const bool first : {true, false}) {
-            auto back = company.NewBill(backType, client.Id);
-            back->LoadReturn(sale->bill_id);
-            if (first)
-                for (TDc_bill_detail* line : back->bill_detailsList->Items())
-                    line->SetUnitAmount(1);
-            Answers = {true};
-            ASSERT_TRUE(back->SaveData());
-            backs.push_back(std::move(back));
-        }
-        ASSERT_TRUE(Load(*sale)->DelBill({.CheckDelVaildation = false, .ForceDelBill = true}));
+        const auto backs = ReturnedInTwoThenDeleted(kind);
         for (const auto& back : backs)
             EXPECT_TRUE(Agrees(*back, client, -1, "return"));
+        auto changed = Load(*backs[1]);
+        Line(*changed, 1).SetUnitAmount(5);
+        Answers = {true, true, true};
+        ASSERT_TRUE(changed->SaveData());
+        EXPECT_TRUE(Agrees(*changed, client, -1, "changed return"));
     }
+}
+
+// So with the VAT on top of the prices: the lines keep their cost and VAT now, but the return's discount and addition
+// are stored as percents of its lines without their own additions, 10.0931677019 % and 9.2391304348 % for the
+// 9.7870817678 % and 8.9461442118 % that the first was stored with.
+TEST_F(BillFiguresAgree, DISABLED_TheReturnsOfASaleDeletedUnderThemKeepTheirPercentsWithTheVatOnTop)
+{
+    for (const auto& back : ReturnedInTwoThenDeleted("btype_usevat = 1, btype_usettc = 0"))
+        EXPECT_TRUE(Agrees(*back, client, -1, "return"));
 }
