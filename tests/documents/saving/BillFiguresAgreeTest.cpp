@@ -62,32 +62,47 @@ protected:
         return good;
     }
 
-    // Tea 3 x 8.875 with 1.23 added of its own and bread 7 x 4.005, 10 % off and 5 added, under a type of `kind`;
-    // one return takes a tea and a bread, the next the rest; then the sale is deleted by force under them.
-    std::vector<TestCompany::Bill> ReturnedInTwoThenDeleted(const char* kind)
+    struct SaleAndReturns
     {
-        const int type = company.AddBillType({.Like = SalesBill, .Set = Sql::Trusted(kind)});
-        const int backType = company.AddBillType({.Like = SalesReturnBill, .Set = Sql::Trusted(kind)});
-        auto sale = company.NewBill(type, client.Id, {});
-        company.AddLine(*sale, {tea, 3, 8.875});
-        Line(*sale, 0).SetMatAdd(1.23);
-        company.AddLine(*sale, {bread, 7, 4.005});
-        sale->SetBillDiscountPercent(10);
-        sale->SetBillAdd(5);
-        EXPECT_TRUE(sale->SaveData());
-        std::vector<TestCompany::Bill> backs;
+        TestCompany::Bill Sale;
+        std::vector<TestCompany::Bill> Returns;
+    };
+
+    // Tea 3 x 8.875 with 1.23 added of its own and bread 7 x 4.005, 10 % off and 5 added, in `currency`: one return
+    // takes a tea and a bread, the next the rest.
+    SaleAndReturns ReturnedInTwo(int type, int backType, const TestClient& party, int currency = 1)
+    {
+        SaleAndReturns made{.Sale = company.NewBill(type, party.Id, {})};
+        TBC_bill& sale = *made.Sale;
+        if (currency != 1)
+            sale.Setcur_id(currency);
+        company.AddLine(sale, {tea, 3, 8.875});
+        Line(sale, 0).SetMatAdd(1.23);
+        company.AddLine(sale, {bread, 7, 4.005});
+        sale.SetBillDiscountPercent(10);
+        sale.SetBillAdd(5);
+        EXPECT_TRUE(sale.SaveData());
         for (const bool first : {true, false}) {
-            auto back = company.NewBill(backType, client.Id);
-            back->LoadReturn(sale->bill_id);
+            auto back = company.NewBill(backType, party.Id);
+            back->LoadReturn(sale.bill_id);
             if (first)
                 for (TDc_bill_detail* line : back->bill_detailsList->Items())
                     line->SetUnitAmount(1);
             Answers = {true};
             EXPECT_TRUE(back->SaveData());
-            backs.push_back(std::move(back));
+            made.Returns.push_back(std::move(back));
         }
-        EXPECT_TRUE(Load(*sale)->DelBill({.CheckDelVaildation = false, .ForceDelBill = true}));
-        return backs;
+        return made;
+    }
+
+    // So under a type of `kind`; then the sale is deleted by force under its returns.
+    std::vector<TestCompany::Bill> ReturnedInTwoThenDeleted(const char* kind)
+    {
+        SaleAndReturns made =
+            ReturnedInTwo(company.AddBillType({.Like = SalesBill, .Set = Sql::Trusted(kind)}),
+                          company.AddBillType({.Like = SalesReturnBill, .Set = Sql::Trusted(kind)}), client);
+        EXPECT_TRUE(Load(*made.Sale)->DelBill({.CheckDelVaildation = false, .ForceDelBill = true}));
+        return std::move(made.Returns);
     }
 
     const FixedClock Clock{DateTime::FromDate(2026, 6, 15).At(DateTime::FromTime(9, 0))};
@@ -277,28 +292,9 @@ TEST_F(BillFiguresAgree, TheReturnOfTheRestOfASaleOpensWithTheVatThatItBooked)
         const TestClient& party = purchase ? supplier : client;
         for (const Extended rate : {1.0L, 3.75L, 0.2667L}) {
             SCOPED_TRACE((purchase ? "a purchase at " : "a sale at ") + std::to_string(double(rate)));
-            const int currency = rate == 1 ? 1 : company.AddCurrency({.Rate = rate});
-            auto sale = company.NewBill(type, party.Id, {});
-            if (currency != 1)
-                sale->Setcur_id(currency);
-            company.AddLine(*sale, {tea, 3, 8.875});
-            Line(*sale, 0).SetMatAdd(1.23);
-            company.AddLine(*sale, {bread, 7, 4.005});
-            sale->SetBillDiscountPercent(10);
-            sale->SetBillAdd(5);
-            ASSERT_TRUE(sale->SaveData());
+            const auto [sale, backs] =
+                ReturnedInTwo(type, backType, party, rate == 1 ? 1 : company.AddCurrency({.Rate = rate}));
             EXPECT_AMOUNT(sale->BillVat(), 4.92);
-            std::vector<TestCompany::Bill> backs;
-            for (const bool first : {true, false}) {
-                auto back = company.NewBill(backType, party.Id);
-                back->LoadReturn(sale->bill_id);
-                if (first)
-                    for (TDc_bill_detail* line : back->bill_detailsList->Items())
-                        line->SetUnitAmount(1);
-                Answers = {true};
-                ASSERT_TRUE(back->SaveData());
-                backs.push_back(std::move(back));
-            }
             EXPECT_AMOUNT(backs[1]->BillVat(), 3.53);
             EXPECT_AMOUNT(Load(*backs[1])->BillVat(), 3.53);
             for (const auto& back : backs)
