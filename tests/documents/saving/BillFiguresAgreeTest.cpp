@@ -221,12 +221,17 @@ TEST_F(BillFiguresAgree, AnEditedBillStoresWhatOneWrittenSoStores)
                 bill.SetBillDiscount(3);
                 bill.SetBillAdd(400);
             };
-            auto reference = company.NewBill(type, client.Id, {});
-            if (currency != 1)
-                reference->Setcur_id(currency);
-            for (const LineSpec& line : QList<LineSpec>{{tea, 3, 8.875}, {bread, 1, 4.005}, {cake, 1, 0}})
-                company.AddLine(*reference, line);
-            finish(*reference);
+            // Written so from the start.
+            const auto written = [&] {
+                auto bill = company.NewBill(type, client.Id, {});
+                if (currency != 1)
+                    bill->Setcur_id(currency);
+                for (const LineSpec& line : QList<LineSpec>{{tea, 3, 8.875}, {bread, 1, 4.005}, {cake, 1, 0}})
+                    company.AddLine(*bill, line);
+                finish(*bill);
+                return bill;
+            };
+            auto reference = written();
             Answers = {true, true, true};
             ASSERT_TRUE(reference->SaveData());
             const std::string expected = figures(*reference);
@@ -254,12 +259,7 @@ TEST_F(BillFiguresAgree, AnEditedBillStoresWhatOneWrittenSoStores)
                      Start{"of the other VAT kind", [&](TBC_bill& bill) { bill.SetBill_Type_ID(otherType); }},
                  }) {
                 SCOPED_TRACE(std::string(flags) + " currency " + std::to_string(currency) + ": " + start.Name);
-                auto bill = company.NewBill(type, client.Id, {});
-                if (currency != 1)
-                    bill->Setcur_id(currency);
-                for (const LineSpec& line : QList<LineSpec>{{tea, 3, 8.875}, {bread, 1, 4.005}, {cake, 1, 0}})
-                    company.AddLine(*bill, line);
-                finish(*bill);
+                auto bill = written();
                 start.Before(*bill);
                 Answers = {true, true, true};
                 ASSERT_TRUE(bill->SaveData());
