@@ -101,6 +101,35 @@ protected:
     ReportAnswer Run(int report, const ControlValues& values = {}) { return RunReport(session, report, values); }
     ControlValues Sold() const { return {{"Frm_Bills", IdList{SalesBill, SalesReturnBill, Included}.ToText()}}; }
 
+    // Shown in the currency that `shown` names: the sales analysis by bill (`byBill`), by item and by group has its
+    // totals the sums of its rows, and the profit per item, the group balance and the bill details show them too.
+    void ExpectTotalsAlike(const ReportAnswer& byBill, const ControlValues& shown)
+    {
+        EXPECT_EQ(byBill.Total("total"), Shown(byBill, "netPrice"));
+        EXPECT_EQ(byBill.Total("vat"), Shown(byBill, "Rowvat"));
+        for (const QString grouping : {"1", "5"}) {
+            SCOPED_TRACE(grouping.toStdString());
+            const ReportAnswer grouped = Run(509, Sold() + shown + ControlValues{{"ch_GroupBy", grouping}});
+            EXPECT_EQ(grouped.Total("total"), byBill.Total("total"));
+            EXPECT_EQ(grouped.Total("total"), Shown(grouped, "netPrice"));
+            EXPECT_EQ(grouped.Total("vat"), byBill.Total("vat"));
+            EXPECT_EQ(grouped.Total("vat"), Shown(grouped, "Rowvat"));
+        }
+        const ReportAnswer profit = Run(685, Sold() + shown);
+        EXPECT_EQ(profit.Total("NetSellpr"), byBill.Total("total"));
+        EXPECT_EQ(profit.Total("NetSellpr"), Shown(profit, "NetSellpr"));
+        EXPECT_EQ(Shown(profit, "RowVat"), byBill.Total("vat"));
+        const ReportAnswer balance =
+            Run(540, Sold() + shown + ControlValues{{"Cb_ShowOptions", "0,3"}, {"ch_GroupBy", "10"}});
+        EXPECT_EQ(balance.Total("All_outpricess"), byBill.Total("total"));
+        EXPECT_EQ(balance.Total("All_outpricess"), Shown(balance, "net_outpricess"));
+        const ReportAnswer details =
+            Run(201, shown + ControlValues{{"DatetimeFrom", Day(2025, 1, 1)},
+                                           {"Frm_bill", IdList{SalesBill, SalesReturnBill, Included}.ToText()},
+                                           {"ch_ShowBuyAsNeg", 1}});
+        EXPECT_EQ(details.Total("vat"), byBill.Total("vat"));
+    }
+
     // Each bill's net and VAT as it charged them in its own currency, signed as its goods leave.
     struct Charged
     {
@@ -154,29 +183,7 @@ TEST_P(BillCurrencyShares, InTheBillsCurrencyEachBillShowsWhatItCharged)
         EXPECT_NEAR(row["Rowvat"].toDouble(), charged.at(id).Vat, 1e-9) << "bill " << id;
     }
     EXPECT_EQ(seen, 4);
-    EXPECT_EQ(byBill.Total("total"), Shown(byBill, "netPrice"));
-    EXPECT_EQ(byBill.Total("vat"), Shown(byBill, "Rowvat"));
-    for (const QString grouping : {"1", "5"}) {
-        SCOPED_TRACE(grouping.toStdString());
-        const ReportAnswer grouped = Run(509, Sold() + dollars + ControlValues{{"ch_GroupBy", grouping}});
-        EXPECT_EQ(grouped.Total("total"), byBill.Total("total"));
-        EXPECT_EQ(grouped.Total("total"), Shown(grouped, "netPrice"));
-        EXPECT_EQ(grouped.Total("vat"), byBill.Total("vat"));
-        EXPECT_EQ(grouped.Total("vat"), Shown(grouped, "Rowvat"));
-    }
-    const ReportAnswer profit = Run(685, Sold() + dollars);
-    EXPECT_EQ(profit.Total("NetSellpr"), byBill.Total("total"));
-    EXPECT_EQ(profit.Total("NetSellpr"), Shown(profit, "NetSellpr"));
-    EXPECT_EQ(Shown(profit, "RowVat"), byBill.Total("vat"));
-    const ReportAnswer balance =
-        Run(540, Sold() + dollars + ControlValues{{"Cb_ShowOptions", "0,3"}, {"ch_GroupBy", "10"}});
-    EXPECT_EQ(balance.Total("All_outpricess"), byBill.Total("total"));
-    EXPECT_EQ(balance.Total("All_outpricess"), Shown(balance, "net_outpricess"));
-    const ReportAnswer details =
-        Run(201, dollars + ControlValues{{"DatetimeFrom", Day(2025, 1, 1)},
-                                         {"Frm_bill", IdList{SalesBill, SalesReturnBill, Included}.ToText()},
-                                         {"ch_ShowBuyAsNeg", 1}});
-    EXPECT_EQ(details.Total("vat"), byBill.Total("vat"));
+    ExpectTotalsAlike(byBill, dollars);
 }
 
 // Each line keeps its share in the bill's currency: a bill's lines add up to what it charged there, and one in the
@@ -312,3 +319,14 @@ TEST_P(BillCurrencyShares, AnEditedBillKeepsWhatItNowChargesInItsOwnCurrency)
     EXPECT_EQ(stored(), saved);
 }
 }  // namespace
+
+// Shown in a third currency, each report's totals are the sums of its rows as shown, and the reports agree.
+TEST_P(BillCurrencyShares, InAThirdCurrencyEveryTotalIsTheSumOfItsRows)
+{
+    const int euro = company.AddCurrency({.Name = "Euro", .Rate = 4.1234L});
+    for (const auto& [name, currency] : {std::pair{"euro", euro}, std::pair{"dollar", Dollar}, std::pair{"home", 1}}) {
+        SCOPED_TRACE(name);
+        const ControlValues shown{{"Frm_Currency", currency}};
+        ExpectTotalsAlike(Run(509, Sold() + shown + ControlValues{{"ch_GroupBy", "27"}}), shown);
+    }
+}

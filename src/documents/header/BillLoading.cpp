@@ -170,9 +170,11 @@ bool TBC_bill::LoadBill(int id, const BillLoading& asked)
         KeepVatOfOriginsAsStored(bill_id);
     }
     ShowStoredPercents();
-    // A return to the supplier follows its purchases as a return of sales follows its sales.
+    // A return to the supplier follows its purchases as a return of sales follows its sales. One whose sales were all
+    // deleted under it keeps, while its lines stand as stored, what it carried of them.
+    const auto ofSalesGone = [this] { return !OriginsGoneOf(BasesByOrigin()).empty(); };
     if (found && !loading.JustReload && loading.FillBillDetails && bill_id != 0 && Bill_Orgin != BillOrigin::PosBill &&
-        bill_type->WorkasResturn && BillOriginList->Count() > 0) {
+        bill_type->WorkasResturn && (BillOriginList->Count() > 0 || ofSalesGone())) {
         FStoredLines = StoredLines{.Base = AdjustmentBase(), .Bases = BasesByOrigin()};
         FStoredLines->SharesAtRates = LinesCarrySharesAtRates();
         if (!TypeHasVat()) {
@@ -186,6 +188,13 @@ bool TBC_bill::LoadBill(int id, const BillLoading& asked)
         if (FollowsSalesAtOnce()) {
             KeepReturnFiguresAsStored();
             CalcBill();
+            // Whether it was stored with the VAT on top of its prices shows only beside the figures that it keeps:
+            // without them a return of the rest of its sales may come to its stored VAT either way by chance.
+            if (FVatOnTopAsStored) {
+                FVatOnTopAsStored.reset();
+                CalcBill();
+                KeepVatOnTopAsStored(bill_id);
+            }
         }
     }
     if (found && !loading.JustReload && loading.FillBillDetails && bill_id != 0 && TakesRoundingOfOrigins())

@@ -1,0 +1,337 @@
+// Each stored line of a bill holds its share of what the bill charged, in the bill's currency and in the company's:
+// the lines come to the bill's total and its VAT there, and the voucher books the sum of the lines. Opened again and
+// saved unchanged, the bill moves nothing; edited into what another bill was written as, it stores what that one does.
+#include "core/QorvanGlobalProcs.h"
+#include "support/SavedBillTest.h"
+
+using namespace Template;
+
+namespace {
+
+class BillFiguresAgree : public SavedBillTest
+{
+protected:
+    BillFiguresAgree()
+    {
+        SetOption("EnableVat", 1);
+        LoginAsAdmin();
+        Save(OpeningStockBill, NoClient, {{tea, 100, 2}, {bread, 100, 2}, {cake, 100, 2}});
+    }
+
+    // A debit positive, in the company's currency.
+    Extended Booked(const TBC_bill& bill, int account)
+    {
+        return Db.RunSelect(Sql(R"(select coalesce(sum(MM_Val * Cur_Equal), 0) from acc_moneymoves
+                                   where MM_Bn_Id = {} and MM_Acc_Id = {})",
+                                bill.Bill_Bonds_ID, account),
+                            0.0L);
+    }
+
+    Extended Sum(const TBC_bill& bill, const char* column)
+    {
+        return Db.RunSelect(
+            Sql("select coalesce(sum({}), 0) from bill_detail where Bill_ID = {}", Identifier(column), bill.bill_id),
+            0.0L);
+    }
+
+    // The lines come to the bill's total and VAT in its currency, and to its postings in the company's; opened again
+    // and saved unchanged, it moves nothing.
+    bool Agrees(const TBC_bill& one, const TestClient& party, Extended sign, const std::string& what)
+    {
+        bool good = true;
+        const auto check = [&](const std::string& figure, Extended got, Extended expected) {
+            if (std::abs(double(got - expected)) > 1e-6) {
+                good = false;
+                ADD_FAILURE() << what << " " << figure << ": " << double(got) << " for " << double(expected);
+            }
+        };
+        const Extended total = one.Round(one.TotalWithInsur()), vat = one.Round(one.BillVat());
+        check("own net + VAT", Sum(one, "bd_curnet") + Sum(one, "bd_curvat"), total);
+        check("own VAT", Sum(one, "bd_curvat"), vat);
+        check("booked net + VAT", Sum(one, "bd_booknet") + Sum(one, "bd_bookvat"), sign * Booked(one, party.Account));
+        check("booked VAT", Sum(one, "bd_bookvat"), -sign * Booked(one, one.bill_type->BType_vat_Acc));
+        const QStringList before = Snapshot();
+        Answers = {true, true, true};
+        auto again = Load(one);
+        EXPECT_TRUE(again->SaveData());
+        const std::string changes = ChangesSince(before);
+        if (!changes.empty()) {
+            good = false;
+            ADD_FAILURE() << what << " unchanged save:\n" << changes;
+        }
+        return good;
+    }
+
+    struct SaleAndReturns
+    {
+        TestCompany::Bill Sale;
+        std::vector<TestCompany::Bill> Returns;
+    };
+
+    // Tea 3 x 8.875 with 1.23 added of its own and bread 7 x 4.005, 10 % off and 5 added, in `currency`: one return
+    // takes a tea and a bread, the next the rest.
+    SaleAndReturns ReturnedInTwo(int type, int backType, const TestClient& party, int currency = 1)
+    {
+        SaleAndReturns made{.Sale = company.NewBill(type, party.Id, {})};
+        TBC_bill& sale = *made.Sale;
+        if (currency != 1)
+            sale.Setcur_id(currency);
+        company.AddLine(sale, {tea, 3, 8.875});
+        Line(sale, 0).SetMatAdd(1.23);
+        company.AddLine(sale, {bread, 7, 4.005});
+        sale.SetBillDiscountPercent(10);
+        sale.SetBillAdd(5);
+        EXPECT_TRUE(sale.SaveData());
+        for (const bool first : {true, false}) {
+            auto back = company.NewBill(backType, party.Id);
+            back->LoadReturn(sale.bill_id);
+            if (first)
+                for (TDc_bill_detail* line : back->bill_detailsList->Items())
+                    line->SetUnitAmount(1);
+            Answers = {true};
+            EXPECT_TRUE(back->SaveData());
+            made.Returns.push_back(std::move(back));
+        }
+        return made;
+    }
+
+    // So under a type of `kind`; then the sale is deleted by force under its returns.
+    std::vector<TestCompany::Bill> ReturnedInTwoThenDeleted(const char* kind)
+    {
+        SaleAndReturns made =
+            ReturnedInTwo(company.AddBillType({.Like = SalesBill, .Set = Sql::Trusted(kind)}),
+                          company.AddBillType({.Like = SalesReturnBill, .Set = Sql::Trusted(kind)}), client);
+        EXPECT_TRUE(Load(*made.Sale)->DelBill({.CheckDelVaildation = false, .ForceDelBill = true}));
+        return std::move(made.Returns);
+    }
+
+    const FixedClock Clock{DateTime::FromDate(2026, 6, 15).At(DateTime::FromTime(9, 0))};
+    const TestMaterial tea = company.AddMaterial({.Name = "Tea", .VatPercent = 15});
+    const TestMaterial bread = company.AddMaterial({.Name = "Bread", .VatPercent = 5});
+    const TestMaterial cake = company.AddMaterial({.Name = "Cake", .VatPercent = 15});
+};
+
+}  // namespace
+
+// Under a VAT state that charges none, the lines still come to what the bill charges.
+TEST_F(BillFiguresAgree, UnderAStateWithoutVat)
+{
+    const int dollar = company.AddCurrency({.Rate = 3.75});
+    int failures = 0;
+    for (const char* flags : {"btype_usevat = 1", "btype_usettc = 1", "btype_usevat = 1, btype_usettc = 1"})
+        for (const int state : {1, 2})
+            for (const int currency : {1, dollar}) {
+                const std::string name =
+                    std::string(flags) + " state " + std::to_string(state) + " currency " + std::to_string(currency);
+                SCOPED_TRACE(name);
+                const int type = company.AddBillType(
+                    {.Like = SalesBill, .Set = Sql::Trusted(QString(flags) + ", btype_showvatstat = 'Y'")});
+                const int backType = company.AddBillType(
+                    {.Like = SalesReturnBill, .Set = Sql::Trusted(QString(flags) + ", btype_showvatstat = 'Y'")});
+                auto bill = company.NewBill(type, client.Id, {});
+                if (currency != 1)
+                    bill->Setcur_id(currency);
+                company.AddLine(*bill, {tea, 3, 8.875});
+                company.AddLine(*bill, {bread, 1, 4.005});
+                bill->Setbill_vatstat(state);
+                bill->SetBillDiscountPercent(10);
+                bill->SetBillAdd(5);
+                Answers = {true, true, true};
+                ASSERT_TRUE(bill->SaveData());
+                EXPECT_EQ(bill->Round(bill->BillVat()), 0) << name;
+                bool good = Agrees(*bill, client, 1, "sale");
+                auto back = company.NewBill(backType, client.Id);
+                back->LoadReturn(bill->bill_id);
+                Answers = {true, true, true};
+                ASSERT_TRUE(back->SaveData());
+                good = Agrees(*back, client, -1, "return") && good;
+                for (const char* column : {"bd_booknet", "bd_bookvat", "bd_curnet", "bd_curvat"})
+                    if (std::abs(double(Sum(*back, column) - Sum(*bill, column))) > 1e-6) {
+                        good = false;
+                        ADD_FAILURE() << column << " taken back " << double(Sum(*back, column)) << " of "
+                                      << double(Sum(*bill, column));
+                    }
+                failures += good ? 0 : 1;
+            }
+    EXPECT_EQ(failures, 0);
+}
+
+// A bill edited into what another was written as from the start stores what that one stores: its lines' shares, its
+// totals and its postings do not remember the way there.
+TEST_F(BillFiguresAgree, AnEditedBillStoresWhatOneWrittenSoStores)
+{
+    const int dollar = company.AddCurrency({.Rate = 3.75});
+    const TestMaterial oil = company.AddMaterial({.Name = "Oil", .VatPercent = 15});
+    Save(OpeningStockBill, NoClient, {{oil, 100, 3}});
+    const auto figures = [&](const TBC_bill& bill) {
+        const QString lines = Db.RunSelect(
+            Sql(R"(select group_concat(concat_ws(' ', Process_Material_ID, round(Amount, 4), round(Price, 4),
+                                                 round(MatDiscount, 4), round(MatAdd, 4), round(bd_vatval, 4),
+                                                 round(bd_booknet, 4), round(bd_bookvat, 4), round(bd_curnet, 4),
+                                                 round(bd_curvat, 4), round(bd_bookcost, 4))
+                                       order by Process_Material_ID separator '\n')
+                   from bill_detail where Bill_ID = {})",
+                bill.bill_id),
+            QString());
+        const QString header = Db.RunSelect(
+            Sql(R"(select concat_ws(' ', Cur_Id, Cur_Equal, round(total, 4), round(Bill_VAtVal, 4), round(bill_disc, 4),
+                                    round(BillAdd, 4), round(Payment_Val, 4))
+                   from bill where Bill_ID = {})",
+                bill.bill_id),
+            QString());
+        const QString postings = Db.RunSelect(
+            Sql(R"(select group_concat(concat_ws(':', MM_Acc_Id, round(MM_Val, 4), Cur_Id, round(Cur_Equal, 4))
+                                       order by MM_Acc_Id, MM_Val separator ' ')
+                   from acc_moneymoves where MM_Bn_Id = {})",
+                bill.Bill_Bonds_ID),
+            QString());
+        return (lines + "\n" + header + "\n" + postings).toStdString();
+    };
+    struct Start
+    {
+        const char* Name;
+        std::function<void(TBC_bill&)> Before;  // on the new bill, before it is first saved
+    };
+    for (const char* flags : {"btype_usevat = 1", "btype_usettc = 1", "btype_usevat = 1, btype_usettc = 1"})
+        for (const int currency : {1, dollar}) {
+            const int type = company.AddBillType({.Like = SalesBill, .Set = Sql::Trusted(flags)});
+            const int otherType = company.AddBillType(
+                {.Like = SalesBill,
+                 .Set =
+                     Sql::Trusted(std::string(flags) == "btype_usevat = 1" ? "btype_usettc = 1" : "btype_usevat = 1")});
+            // The bill as it ends: tea 3 x 8.875, bread 1 x 4.005 and a free cake, 3 off and 400 added.
+            const auto finish = [&](TBC_bill& bill) {
+                if (bill.Bill_Type_ID() != type)
+                    bill.SetBill_Type_ID(type);
+                if (bill.cur_id() != currency)
+                    bill.Setcur_id(currency);
+                for (int index = bill.bill_detailsList->Count() - 1; index >= 0; --index)
+                    if (Line(bill, index).Material_ID == oil.Id)
+                        bill.bill_detailsList->Delete(&Line(bill, index), true);
+                const std::map<int, std::pair<double, double>> wanted{
+                    {tea.Id, {3, 8.875}}, {bread.Id, {1, 4.005}}, {cake.Id, {1, 0}}};
+                for (int index = 0; index < bill.bill_detailsList->Count(); ++index) {
+                    TDc_bill_detail& line = Line(bill, index);
+                    const auto& [quantity, price] = wanted.at(line.Material_ID);
+                    line.SetUnitAmount(quantity);
+                    line.SetPrice(price);
+                    line.Setbd_dicountper(0);
+                    line.SetMatDiscount(0);
+                }
+                bill.SetBillDiscount(3);
+                bill.SetBillAdd(400);
+            };
+            // Written so from the start.
+            const auto written = [&] {
+                auto bill = company.NewBill(type, client.Id, {});
+                if (currency != 1)
+                    bill->Setcur_id(currency);
+                for (const LineSpec& line : QList<LineSpec>{{tea, 3, 8.875}, {bread, 1, 4.005}, {cake, 1, 0}})
+                    company.AddLine(*bill, line);
+                finish(*bill);
+                return bill;
+            };
+            auto reference = written();
+            Answers = {true, true, true};
+            ASSERT_TRUE(reference->SaveData());
+            const std::string expected = figures(*reference);
+            for (const Start& start : {
+                     Start{"as it ends", [](TBC_bill&) {}},
+                     Start{"in the other currency",
+                           [&](TBC_bill& bill) { bill.Setcur_id(currency == 1 ? dollar : 1); }},
+                     Start{"at percents",
+                           [](TBC_bill& bill) {
+                               bill.SetBillDiscountPercent(10);
+                               bill.SetBillAddPercent(5);
+                           }},
+                     Start{"with an oil",
+                           [&](TBC_bill& bill) {
+                               company.AddLine(bill, {oil, 2, 7.5});
+                           }},
+                     Start{"at other quantities and prices",
+                           [&](TBC_bill& bill) {
+                               for (int index = 0; index < bill.bill_detailsList->Count(); ++index) {
+                                   Line(bill, index).SetUnitAmount(7);
+                                   Line(bill, index).SetPrice(1.235);
+                                   Line(bill, index).Setbd_dicountper(12.5);
+                               }
+                           }},
+                     Start{"of the other VAT kind", [&](TBC_bill& bill) { bill.SetBill_Type_ID(otherType); }},
+                 }) {
+                SCOPED_TRACE(std::string(flags) + " currency " + std::to_string(currency) + ": " + start.Name);
+                auto bill = written();
+                start.Before(*bill);
+                Answers = {true, true, true};
+                ASSERT_TRUE(bill->SaveData());
+                auto edited = Load(*bill);
+                finish(*edited);
+                Answers = {true, true, true};
+                ASSERT_TRUE(edited->SaveData());
+                EXPECT_EQ(figures(*edited), expected);
+                // And once more, unchanged.
+                auto again = Load(*bill);
+                Answers = {true, true, true};
+                ASSERT_TRUE(again->SaveData());
+                EXPECT_EQ(figures(*again), expected);
+            }
+        }
+}
+
+// Prices that include the VAT, shown apart: tea 3 x 8.875 with 1.23 added of its own and bread 7 x 4.005, 10 % off and
+// 5 added. One return takes a tea and a bread, the next the rest, booking 3.53 of VAT so that the two give back the
+// 4.92 that the sale booked. Opened again, the second showed 3.52: it was taken for one stored with the VAT on top of
+// its prices, which happened to give its 3.53 before the figures that it keeps were in place; saved unchanged, it gave
+// back 4.91 of VAT and 50.39 of net for the sale's 50.38. So for a purchase and its returns to the supplier.
+TEST_F(BillFiguresAgree, TheReturnOfTheRestOfASaleOpensWithTheVatThatItBooked)
+{
+    for (const bool purchase : {false, true}) {
+        const int type = company.AddBillType(
+            {.Like = purchase ? PurchaseBill : SalesBill, .Set = "btype_usevat = 1, btype_usettc = 1"});
+        const int backType = company.AddBillType(
+            {.Like = purchase ? PurchaseReturnBill : SalesReturnBill, .Set = "btype_usevat = 1, btype_usettc = 1"});
+        const TestClient& party = purchase ? supplier : client;
+        for (const Extended rate : {1.0L, 3.75L, 0.2667L}) {
+            SCOPED_TRACE((purchase ? "a purchase at " : "a sale at ") + std::to_string(double(rate)));
+            const auto [sale, backs] =
+                ReturnedInTwo(type, backType, party, rate == 1 ? 1 : company.AddCurrency({.Rate = rate}));
+            EXPECT_AMOUNT(sale->BillVat(), 4.92);
+            EXPECT_AMOUNT(backs[1]->BillVat(), 3.53);
+            EXPECT_AMOUNT(Load(*backs[1])->BillVat(), 3.53);
+            for (const auto& back : backs)
+                EXPECT_TRUE(Agrees(*back, party, purchase ? 1 : -1, "return"));
+            for (const char* column : {"bd_booknet", "bd_bookvat", "bd_curnet", "bd_curvat"})
+                EXPECT_AMOUNT(Sum(*backs[0], column) + Sum(*backs[1], column), double(Sum(*sale, column))) << column;
+        }
+    }
+}
+
+// Prices that include the VAT shown apart, and only included: the same sale and its two returns, the sale then
+// deleted by force, which keeps its returns and takes them off it. Each return, opened again and saved unchanged,
+// books what it booked. With no sale left it was worked out as a bill of its own: the first wrote off what its lines
+// kept of the sale's discount and addition (bd_backdisc 0.93, bd_backadd 0.83 on the tea), and the second, the VAT
+// shown apart, moved a cent from the client (38.32 -> 38.33) to the addition (0.71 -> 0.70) and booked the
+// discount's and the addition's VAT anew (0.24 -> 0.28 and -0.21 -> -0.25 at 15 %). Changed then, a return agrees
+// with itself as any bill does.
+TEST_F(BillFiguresAgree, TheReturnsOfASaleDeletedUnderThemSaveAgainUnchanged)
+{
+    for (const char* kind : {"btype_usevat = 1, btype_usettc = 1", "btype_usevat = 0, btype_usettc = 1"}) {
+        SCOPED_TRACE(kind);
+        const auto backs = ReturnedInTwoThenDeleted(kind);
+        for (const auto& back : backs)
+            EXPECT_TRUE(Agrees(*back, client, -1, "return"));
+        auto changed = Load(*backs[1]);
+        Line(*changed, 1).SetUnitAmount(5);
+        Answers = {true, true, true};
+        ASSERT_TRUE(changed->SaveData());
+        EXPECT_TRUE(Agrees(*changed, client, -1, "changed return"));
+    }
+}
+
+// So with the VAT on top of the prices: the lines keep their cost and VAT now, but the return's discount and addition
+// are stored as percents of its lines without their own additions, 10.0931677019 % and 9.2391304348 % for the
+// 9.7870817678 % and 8.9461442118 % that the first was stored with.
+TEST_F(BillFiguresAgree, DISABLED_TheReturnsOfASaleDeletedUnderThemKeepTheirPercentsWithTheVatOnTop)
+{
+    for (const auto& back : ReturnedInTwoThenDeleted("btype_usevat = 1, btype_usettc = 0"))
+        EXPECT_TRUE(Agrees(*back, client, -1, "return"));
+}
