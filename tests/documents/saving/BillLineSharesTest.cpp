@@ -7732,3 +7732,130 @@ TEST_F(BillLineShares, ASaleTakenBackWholeInTwoReturnsStaysWholeThroughTheirEdit
         EXPECT_EQ(booked({first, second}), sold) << "the first taken again";
     }
 }
+
+namespace {
+
+// A bill in dollars whose voucher books each material on accounts of its own, and a return of part of it.
+struct DollarByMaterialCase
+{
+    const char* Name;
+    const char* TypeFlags;
+    double Rate;
+    bool Bought = false;
+};
+
+void PrintTo(const DollarByMaterialCase& which, std::ostream* out)
+{
+    *out << which.Name;
+}
+
+class DollarBillByMaterial : public BillLineShares, public testing::WithParamInterface<DollarByMaterialCase>
+{
+};
+
+}  // namespace
+
+// Tea, cake and oil each on accounts of their own (goods, discount, addition, VAT, cost, stock), in dollars at a rate
+// above 1 and below it, with discounts and an addition on the lines and prices whose shares come to fractions of a
+// cent in the company's currency. Each material's accounts hold there what its lines store: the sum of their nets, of
+// their VAT and of their costs. The voucher adds up to nothing, the party owes in dollars what the bill charges, and
+// so for a return of part of it.
+TEST_P(DollarBillByMaterial, EachMaterialsAccountsHoldWhatItsLinesStoreInTheCompanysCurrency)
+{
+    const DollarByMaterialCase& which = GetParam();
+    KeepStockContinuously(Db);
+    SetOption("MakeBond4mat", 1);
+    LoginAsAdmin();
+    const Trade trade = TradeOf(which.Bought);
+    const int type = company.AddBillType({.Like = trade.Origin, .Set = Sql::Trusted(which.TypeFlags)});
+    const int returnType = company.AddBillType({.Like = trade.Return, .Set = Sql::Trusted(which.TypeFlags)});
+    struct Own
+    {
+        int Material;
+        IdList Net;
+        int Vat, Cost;
+    };
+    QList<Own> owns;
+    for (const TestMaterial* material : {&tea, &cake, &oil}) {
+        const int goods = company.AddAccount(), discount = company.AddAccount(), addition = company.AddAccount(),
+                  vat = company.AddAccount(), cost = company.AddAccount(), stock = company.AddAccount();
+        for (const int of : {type, returnType})
+            company.Insert("mat_account", Sql(R"(mat_bill_type_id = {}, recordtype = 0, mat_id = {}, mat_acc_mat = {},
+                                                 mat_acc_disc = {}, mat_acc_add = {}, mat_acc_vat = {},
+                                                 mat_acc_Cost = {}, mat_acc_Storage = {})",
+                                              of, material->Id, goods, discount, addition, vat, cost, stock));
+        owns << Own{material->Id, {goods, discount, addition}, vat, cost};
+    }
+    auto bill = company.NewBill(type, trade.Party.Id);
+    bill->Setcur_id(dollar);
+    bill->SetCur_Equal(Extended(which.Rate));
+    for (const LineSpec& line :
+         QList<LineSpec>{{.Material = tea, .Quantity = 3, .Price = 10.35, .DiscountPercent = 3},
+                         {.Material = cake, .Quantity = 7, .Price = 4.125, .DiscountPercent = 7},
+                         {oil, 1, 2.995},
+                         {.Material = tea, .Quantity = 2, .Price = 1.115, .DiscountPercent = 10},
+                         {oil, 3, 0.335},
+                         {.Material = cake, .Quantity = 1, .Price = 7.005, .DiscountPercent = 5}})
+        company.AddLine(*bill, line);
+    Line(*bill, 2).SetMatAdd(0.37);
+    Line(*bill, 5).SetMatAdd(1.01);
+    ASSERT_TRUE(bill->SaveData());
+    ASSERT_NEAR(double(Load(*bill)->Cur_Equal()), which.Rate, 1e-9);
+
+    const auto expectAgree = [&](const TBC_bill& saved, const char* what) {
+        SCOPED_TRACE(what);
+        const int toward = saved.bill_type->BType_iO;
+        EXPECT_NEAR(double(Db.RunSelect(
+                        Sql("select coalesce(sum(MM_Val * Cur_Equal), 0) from acc_moneymoves where MM_Bn_Id = {}",
+                            saved.Bill_Bonds_ID),
+                        0.0L)),
+                    0, 1e-9);
+        EXPECT_THAT(Db.RunSelect(Sql(R"(select coalesce(sum(MM_Val), 0) from acc_moneymoves
+                                        where MM_Bn_Id = {} and MM_Acc_Id = {} and mm_curdiff <> 'Y')",
+                                     saved.Bill_Bonds_ID, trade.Party.Account),
+                                 0.0L),
+                    IsAmount(double(-toward * saved.BillTotal())));
+        for (const Own& own : owns) {
+            std::array<Extended, 3> stored{};
+            for (const Row& row : Db.Query(Sql(R"(select bd_booknet, bd_bookvat, bd_bookcost from bill_detail
+                                                  where Bill_ID = {} and Process_Material_ID = {})",
+                                               saved.bill_id, own.Material)))
+                for (size_t column = 0; column < stored.size(); ++column)
+                    stored[column] += row[int(column)].AsFloat();
+            Extended net = 0;
+            for (const int account : own.Net)
+                net += Booked(saved, account);
+            EXPECT_THAT(net, IsAmount(double(toward * stored[0]))) << "material " << own.Material;
+            if (!saved.bill_type->btype_usettc) {
+                EXPECT_THAT(Booked(saved, own.Vat), IsAmount(double(toward * stored[1])))
+                    << "material " << own.Material;
+            }
+            if (!which.Bought) {
+                EXPECT_THAT(Booked(saved, own.Cost), IsAmount(double(-toward * stored[2])))
+                    << "material " << own.Material;
+            }
+        }
+    };
+    expectAgree(*bill, "the bill");
+    const QStringList snapshot = Snapshot();
+    ASSERT_TRUE(Load(*bill)->SaveData());
+    EXPECT_EQ(ChangesSince(snapshot), "");
+
+    auto back = company.NewReturn(returnType, bill->bill_id);
+    KeepLines(*back, {{0, 2}, {1, 3}, {2, 1}, {5, 1}});
+    Answers = {true, true, true};
+    ASSERT_TRUE(back->SaveData());
+    expectAgree(*Load(*back), "the return");
+    expectAgree(*Load(*bill), "the bill beside its return");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, DollarBillByMaterial,
+    testing::Values(DollarByMaterialCase{"VatOnTopAbove1", "btype_usevat = 1", 3.75},
+                    DollarByMaterialCase{"VatOnTopBelow1", "btype_usevat = 1", 0.2667},
+                    DollarByMaterialCase{"VatIncludedAbove1", "btype_usettc = 1", 3.75},
+                    DollarByMaterialCase{"VatIncludedBelow1", "btype_usettc = 1", 0.2667},
+                    DollarByMaterialCase{"VatIncludedAndShownBelow1", "btype_usevat = 1, btype_usettc = 1", 0.2667},
+                    DollarByMaterialCase{"BoughtVatOnTopAbove1", "btype_usevat = 1", 3.75, true},
+                    DollarByMaterialCase{"BoughtVatIncludedBelow1", "btype_usettc = 1", 0.2667, true}),
+    [](const testing::TestParamInfo<DollarByMaterialCase>& info) { return std::string(info.param.Name); });
