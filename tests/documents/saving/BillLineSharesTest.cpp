@@ -7826,10 +7826,7 @@ TEST_P(DollarBillByMaterial, EachMaterialsAccountsHoldWhatItsLinesStoreInTheComp
             for (const int account : own.Net)
                 net += Booked(saved, account);
             EXPECT_THAT(net, IsAmount(double(toward * stored[0]))) << "material " << own.Material;
-            if (!saved.bill_type->btype_usettc) {
-                EXPECT_THAT(Booked(saved, own.Vat), IsAmount(double(toward * stored[1])))
-                    << "material " << own.Material;
-            }
+            EXPECT_THAT(Booked(saved, own.Vat), IsAmount(double(toward * stored[1]))) << "material " << own.Material;
             if (!which.Bought) {
                 EXPECT_THAT(Booked(saved, own.Cost), IsAmount(double(-toward * stored[2])))
                     << "material " << own.Material;
