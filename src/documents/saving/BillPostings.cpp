@@ -261,7 +261,7 @@ public:
                 continue;
             Extended rest = FBill.RoundExt((net ? kept->second.Net : kept->second.Vat) * FDirection);
             for (size_t at = 1; at < entries.size(); ++at) {
-                const Extended part = FBill.RoundExt(FLineEntries[entries[at]].Value * rate);
+                const Extended part = FBill.Round(FLineEntries[entries[at]].Value * rate);
                 targets[entries[at]] = part;
                 rest -= part;
             }

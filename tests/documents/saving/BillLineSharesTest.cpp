@@ -7765,18 +7765,20 @@ TEST_P(DollarBillByMaterial, EachMaterialsAccountsHoldWhatItsLinesStoreInTheComp
     const DollarByMaterialCase& which = GetParam();
     KeepStockContinuously(Db);
     SetOption("MakeBond4mat", 1);
-    LoginAsAdmin();
     const Trade trade = TradeOf(which.Bought);
     const int type = company.AddBillType({.Like = trade.Origin, .Set = Sql::Trusted(which.TypeFlags)});
     const int returnType = company.AddBillType({.Like = trade.Return, .Set = Sql::Trusted(which.TypeFlags)});
+    // Logged in again, the user sees the new types in the reports too.
+    LoginAsAdmin();
     struct Own
     {
         int Material;
+        QString Name;
         IdList Net;
         int Vat, Cost;
     };
     QList<Own> owns;
-    for (const TestMaterial* material : {&tea, &cake, &oil}) {
+    for (const auto& [material, name] : {std::pair{&tea, "Tea"}, std::pair{&cake, "Cake"}, std::pair{&oil, "Oil"}}) {
         const int goods = company.AddAccount(), discount = company.AddAccount(), addition = company.AddAccount(),
                   vat = company.AddAccount(), cost = company.AddAccount(), stock = company.AddAccount();
         for (const int of : {type, returnType})
@@ -7784,7 +7786,7 @@ TEST_P(DollarBillByMaterial, EachMaterialsAccountsHoldWhatItsLinesStoreInTheComp
                                                  mat_acc_disc = {}, mat_acc_add = {}, mat_acc_vat = {},
                                                  mat_acc_Cost = {}, mat_acc_Storage = {})",
                                               of, material->Id, goods, discount, addition, vat, cost, stock));
-        owns << Own{material->Id, {goods, discount, addition}, vat, cost};
+        owns << Own{material->Id, name, {goods, discount, addition}, vat, cost};
     }
     auto bill = company.NewBill(type, trade.Party.Id);
     bill->Setcur_id(dollar);
@@ -7810,6 +7812,12 @@ TEST_P(DollarBillByMaterial, EachMaterialsAccountsHoldWhatItsLinesStoreInTheComp
                             saved.Bill_Bonds_ID),
                         0.0L)),
                     0, 1e-9);
+        // Each account comes to the cent in the company's currency.
+        for (const Row& row : Db.Query(Sql(R"(select MM_Acc_Id, sum(MM_Val * Cur_Equal) from acc_moneymoves
+                                              where MM_Bn_Id = {} group by MM_Acc_Id)",
+                                           saved.Bill_Bonds_ID)))
+            EXPECT_NEAR(double(row[1].AsFloat()), std::round(double(row[1].AsFloat()) * 100) / 100, 1e-9)
+                << "account " << row[0].AsInteger();
         EXPECT_THAT(Db.RunSelect(Sql(R"(select coalesce(sum(MM_Val), 0) from acc_moneymoves
                                         where MM_Bn_Id = {} and MM_Acc_Id = {} and mm_curdiff <> 'Y')",
                                      saved.Bill_Bonds_ID, trade.Party.Account),
@@ -7844,6 +7852,32 @@ TEST_P(DollarBillByMaterial, EachMaterialsAccountsHoldWhatItsLinesStoreInTheComp
     ASSERT_TRUE(back->SaveData());
     expectAgree(*Load(*back), "the return");
     expectAgree(*Load(*bill), "the bill beside its return");
+
+    // The statements of each material's accounts show what the item profit report shows it sold for, the VAT and
+    // the cost of its lines too.
+    if (which.Bought)
+        return;
+    const ReportAnswer profit = RunReport(session, 685, {{"Frm_Bills", IdList{type, returnType}.ToText()}});
+    const auto onStatement = [&](const IdList& accounts) {
+        double balance = 0;
+        for (const int account : accounts)
+            balance += RunReport(session, 25, {{"Frame_Acc1", account}}).Total("total").value_or(0);
+        return balance;
+    };
+    for (const Own& own : owns) {
+        SCOPED_TRACE(own.Name.toStdString());
+        double net = 0, vat = 0, cost = 0;
+        for (const QJsonValue& row : profit.Rows())
+            if (row["Mat_NAme"].toString() == own.Name) {
+                net += row["NetSellpr"].toDouble();
+                vat += row["RowVat"].toDouble();
+                cost += row["TotalCost"].toDouble();
+            }
+        EXPECT_NE(net, 0);
+        EXPECT_NEAR(-onStatement(own.Net), net, 1e-9);
+        EXPECT_NEAR(-onStatement({own.Vat}), vat, 1e-9);
+        EXPECT_NEAR(onStatement({own.Cost}), cost, 1e-9);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
