@@ -7758,8 +7758,9 @@ class DollarBillByMaterial : public BillLineShares, public testing::WithParamInt
 // Tea, cake and oil each on accounts of their own (goods, discount, addition, VAT, cost, stock), in dollars at a rate
 // above 1 and below it, with discounts and an addition on the lines and prices whose shares come to fractions of a
 // cent in the company's currency. Each material's accounts hold there what its lines store: the sum of their nets, of
-// their VAT and of their costs. The voucher adds up to nothing, the party owes in dollars what the bill charges, and
-// so for a return of part of it.
+// their VAT and of their costs, and each account comes to the cent there. The voucher adds up to nothing, the party
+// owes in dollars what the bill charges, and so for a return of part of it and one of the rest; the statements of a
+// material's accounts show what the item profit report shows it sold for.
 TEST_P(DollarBillByMaterial, EachMaterialsAccountsHoldWhatItsLinesStoreInTheCompanysCurrency)
 {
     const DollarByMaterialCase& which = GetParam();
@@ -7855,29 +7856,36 @@ TEST_P(DollarBillByMaterial, EachMaterialsAccountsHoldWhatItsLinesStoreInTheComp
 
     // The statements of each material's accounts show what the item profit report shows it sold for, the VAT and
     // the cost of its lines too.
-    if (which.Bought)
-        return;
-    const ReportAnswer profit = RunReport(session, 685, {{"Frm_Bills", IdList{type, returnType}.ToText()}});
-    const auto onStatement = [&](const IdList& accounts) {
-        double balance = 0;
-        for (const int account : accounts)
-            balance += RunReport(session, 25, {{"Frame_Acc1", account}}).Total("total").value_or(0);
-        return balance;
-    };
-    for (const Own& own : owns) {
-        SCOPED_TRACE(own.Name.toStdString());
-        double net = 0, vat = 0, cost = 0;
-        for (const QJsonValue& row : profit.Rows())
-            if (row["Mat_NAme"].toString() == own.Name) {
-                net += row["NetSellpr"].toDouble();
-                vat += row["RowVat"].toDouble();
-                cost += row["TotalCost"].toDouble();
-            }
-        EXPECT_NE(net, 0);
-        EXPECT_NEAR(-onStatement(own.Net), net, 1e-9);
-        EXPECT_NEAR(-onStatement({own.Vat}), vat, 1e-9);
-        EXPECT_NEAR(onStatement({own.Cost}), cost, 1e-9);
+    if (!which.Bought) {
+        const ReportAnswer profit = RunReport(session, 685, {{"Frm_Bills", IdList{type, returnType}.ToText()}});
+        const auto onStatement = [&](const IdList& accounts) {
+            double balance = 0;
+            for (const int account : accounts)
+                balance += RunReport(session, 25, {{"Frame_Acc1", account}}).Total("total").value_or(0);
+            return balance;
+        };
+        for (const Own& own : owns) {
+            SCOPED_TRACE(own.Name.toStdString());
+            double net = 0, vat = 0, cost = 0;
+            for (const QJsonValue& row : profit.Rows())
+                if (row["Mat_NAme"].toString() == own.Name) {
+                    net += row["NetSellpr"].toDouble();
+                    vat += row["RowVat"].toDouble();
+                    cost += row["TotalCost"].toDouble();
+                }
+            EXPECT_NE(net, 0);
+            EXPECT_NEAR(-onStatement(own.Net), net, 1e-9);
+            EXPECT_NEAR(-onStatement({own.Vat}), vat, 1e-9);
+            EXPECT_NEAR(onStatement({own.Cost}), cost, 1e-9);
+        }
     }
+
+    // A second return takes back what the first left, as its sales' returns are booked together.
+    auto rest = company.NewReturn(returnType, bill->bill_id);
+    ASSERT_EQ(rest->bill_detailsList->Count(), 4);
+    Answers = {true, true, true};
+    ASSERT_TRUE(rest->SaveData());
+    expectAgree(*Load(*rest), "the return of the rest");
 }
 
 INSTANTIATE_TEST_SUITE_P(
