@@ -131,8 +131,9 @@ public:
     // to what its side of the bill comes to at the cent, less the cents of the insurer's and the payments' accounts
     // beside it, and what the cents of all of them leave over goes to the goods with the lines' net. The
     // postings in the bill's currency stay as they are, so that the party owes in that currency what the bill says.
-    // Pairs that move a value between two accounts stay out of it: their sides come to one figure. Answers what the
-    // lines' net and their VAT then book beside their value at the rate, signed as the lines' own values.
+    // Pairs that move a value between two accounts stay out of it: their sides come to one figure. By material, each
+    // material's accounts then come to what its lines store, at any rate. Answers what the lines' net and their VAT
+    // then book beside their value at the rate, signed as the lines' own values.
     BasicCents SettleInBasicCents()
     {
         BasicCents settled;
@@ -155,7 +156,9 @@ public:
                 if (kept == Part::Other || books == Part::Net)
                     kept = books;
             });
-        if (!found.Fractions)
+        // At a rate that leaves no fraction of a cent, every account stands at the cent: only the materials' own
+        // accounts may have to come to what their lines store, which the lines share out in the basic currency.
+        if (!found.Fractions && !FOptions.MakeBond4mat)
             return settled;
         for (const CentAccount& account : found.Accounts) {
             order.push_back(account.Account);
@@ -178,7 +181,8 @@ public:
         // A return books on each account what its sales' returns then come to at the cent together, less what the
         // others booked; the one that gives them back in whole what they booked, so that they leave nothing on any of
         // them.
-        const std::optional<std::map<int, ReturnedBefore>> returned = ReturnedOfTheSales();
+        const std::optional<std::map<int, ReturnedBefore>> returned =
+            found.Fractions ? ReturnedOfTheSales() : std::nullopt;
         std::map<int, Extended> cents;
         Extended left = 0, others = 0, othersAtTheCent = 0;
         for (const int account : order) {
