@@ -7753,6 +7753,27 @@ class DollarBillByMaterial : public BillLineShares, public testing::WithParamInt
 {
 };
 
+// The voucher of a bill in another currency adds up to nothing in the company's currency, each of its accounts comes
+// to the cent there, and the party owes in the bill's currency what the bill charges.
+void ExpectVoucherAtTheCent(Tconnection& db, const TBC_bill& saved, int party)
+{
+    EXPECT_NEAR(
+        double(db.RunSelect(Sql("select coalesce(sum(MM_Val * Cur_Equal), 0) from acc_moneymoves where MM_Bn_Id = {}",
+                                saved.Bill_Bonds_ID),
+                            0.0L)),
+        0, 1e-9);
+    for (const Row& row : db.Query(Sql(R"(select MM_Acc_Id, sum(MM_Val * Cur_Equal) from acc_moneymoves
+                                          where MM_Bn_Id = {} group by MM_Acc_Id)",
+                                       saved.Bill_Bonds_ID)))
+        EXPECT_NEAR(double(row[1].AsFloat()), std::round(double(row[1].AsFloat()) * 100) / 100, 1e-9)
+            << "account " << row[0].AsInteger();
+    EXPECT_THAT(db.RunSelect(Sql(R"(select coalesce(sum(MM_Val), 0) from acc_moneymoves
+                                    where MM_Bn_Id = {} and MM_Acc_Id = {} and mm_curdiff <> 'Y')",
+                                 saved.Bill_Bonds_ID, party),
+                             0.0L),
+                IsAmount(double(-saved.bill_type->BType_iO * saved.BillTotal())));
+}
+
 }  // namespace
 
 // Tea, cake and oil each on accounts of their own (goods, discount, addition, VAT, cost, stock), in dollars at a rate
@@ -7808,22 +7829,7 @@ TEST_P(DollarBillByMaterial, EachMaterialsAccountsHoldWhatItsLinesStoreInTheComp
     const auto expectAgree = [&](const TBC_bill& saved, const char* what) {
         SCOPED_TRACE(what);
         const int toward = saved.bill_type->BType_iO;
-        EXPECT_NEAR(double(Db.RunSelect(
-                        Sql("select coalesce(sum(MM_Val * Cur_Equal), 0) from acc_moneymoves where MM_Bn_Id = {}",
-                            saved.Bill_Bonds_ID),
-                        0.0L)),
-                    0, 1e-9);
-        // Each account comes to the cent in the company's currency.
-        for (const Row& row : Db.Query(Sql(R"(select MM_Acc_Id, sum(MM_Val * Cur_Equal) from acc_moneymoves
-                                              where MM_Bn_Id = {} group by MM_Acc_Id)",
-                                           saved.Bill_Bonds_ID)))
-            EXPECT_NEAR(double(row[1].AsFloat()), std::round(double(row[1].AsFloat()) * 100) / 100, 1e-9)
-                << "account " << row[0].AsInteger();
-        EXPECT_THAT(Db.RunSelect(Sql(R"(select coalesce(sum(MM_Val), 0) from acc_moneymoves
-                                        where MM_Bn_Id = {} and MM_Acc_Id = {} and mm_curdiff <> 'Y')",
-                                     saved.Bill_Bonds_ID, trade.Party.Account),
-                                 0.0L),
-                    IsAmount(double(-toward * saved.BillTotal())));
+        ExpectVoucherAtTheCent(Db, saved, trade.Party.Account);
         for (const Own& own : owns) {
             std::array<Extended, 3> stored{};
             for (const Row& row : Db.Query(Sql(R"(select bd_booknet, bd_bookvat, bd_bookcost from bill_detail
@@ -8010,21 +8016,7 @@ TEST_P(DollarBillByMaterialBeside, EachMaterialsAccountsHoldWhatItsLinesStoreBes
     const auto expectAgree = [&](const TBC_bill& saved, const char* what) {
         SCOPED_TRACE(what);
         const int toward = saved.bill_type->BType_iO;
-        EXPECT_NEAR(double(Db.RunSelect(
-                        Sql("select coalesce(sum(MM_Val * Cur_Equal), 0) from acc_moneymoves where MM_Bn_Id = {}",
-                            saved.Bill_Bonds_ID),
-                        0.0L)),
-                    0, 1e-9);
-        for (const Row& row : Db.Query(Sql(R"(select MM_Acc_Id, sum(MM_Val * Cur_Equal) from acc_moneymoves
-                                              where MM_Bn_Id = {} group by MM_Acc_Id)",
-                                           saved.Bill_Bonds_ID)))
-            EXPECT_NEAR(double(row[1].AsFloat()), std::round(double(row[1].AsFloat()) * 100) / 100, 1e-9)
-                << "account " << row[0].AsInteger();
-        EXPECT_THAT(Db.RunSelect(Sql(R"(select coalesce(sum(MM_Val), 0) from acc_moneymoves
-                                        where MM_Bn_Id = {} and MM_Acc_Id = {} and mm_curdiff <> 'Y')",
-                                     saved.Bill_Bonds_ID, client.Account),
-                                 0.0L),
-                    IsAmount(double(-toward * saved.BillTotal())));
+        ExpectVoucherAtTheCent(Db, saved, client.Account);
         for (const Own& own : owns) {
             Extended net = 0, vat = 0, posted = 0;
             for (const Row& row : Db.Query(Sql(R"(select bd_booknet, bd_bookvat from bill_detail
