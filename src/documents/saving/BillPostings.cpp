@@ -20,6 +20,7 @@
 #include "session/options/Options.h"
 
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -131,8 +132,9 @@ public:
     // to what its side of the bill comes to at the cent, less the cents of the insurer's and the payments' accounts
     // beside it, and what the cents of all of them leave over goes to the goods with the lines' net. The
     // postings in the bill's currency stay as they are, so that the party owes in that currency what the bill says.
-    // Pairs that move a value between two accounts stay out of it: their sides come to one figure. Answers what the
-    // lines' net and their VAT then book beside their value at the rate, signed as the lines' own values.
+    // Pairs that move a value between two accounts stay out of it: their sides come to one figure. By material, each
+    // material's accounts then come to what its lines store, at any rate. Answers what the lines' net and their VAT
+    // then book beside their value at the rate, signed as the lines' own values.
     BasicCents SettleInBasicCents()
     {
         BasicCents settled;
@@ -155,7 +157,9 @@ public:
                 if (kept == Part::Other || books == Part::Net)
                     kept = books;
             });
-        if (!found.Fractions)
+        // At a rate that leaves no fraction of a cent, every account stands at the cent: only the materials' own
+        // accounts may have to come to what their lines store, which the lines share out in the basic currency.
+        if (!found.Fractions && !FOptions.MakeBond4mat)
             return settled;
         for (const CentAccount& account : found.Accounts) {
             order.push_back(account.Account);
@@ -178,7 +182,8 @@ public:
         // A return books on each account what its sales' returns then come to at the cent together, less what the
         // others booked; the one that gives them back in whole what they booked, so that they leave nothing on any of
         // them.
-        const std::optional<std::map<int, ReturnedBefore>> returned = ReturnedOfTheSales();
+        const std::optional<std::map<int, ReturnedBefore>> returned =
+            found.Fractions ? ReturnedOfTheSales() : std::nullopt;
         std::map<int, Extended> cents;
         Extended left = 0, others = 0, othersAtTheCent = 0;
         for (const int account : order) {
@@ -205,6 +210,7 @@ public:
         for (const int account : order)
             left += cents[account];
         cents[taker] = FBill.RoundExt(cents[taker] - left);
+        BringLinesAccountsToTheirShares(order, accounts, cents, taker);
         for (const int account : order) {
             const Account& booked = accounts[account];
             const Extended difference = FBill.RoundExt(cents[account] - booked.Value);
@@ -241,6 +247,86 @@ public:
         const Extended cent = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits());
         if (std::abs(booked - cents[vatAccount]) <= cent + 1e-9L)
             cents[vatAccount] = booked;
+    }
+
+    // By material, an account that only the lines post on comes in the basic currency to what those lines store of
+    // it there: where a line posts its share of the net and of the VAT in the bill's currency, the share it stores in
+    // the company's currency stands beside it, its own discounts and addition at the cent at the rate and its goods
+    // taking the rest. What that moves between such accounts goes to an account of the same part that the bill posts
+    // on of its own (the taker's, where it is one), so that the voucher still balances and the lines' net and VAT
+    // come to what they did: the shares stored beside it stay what they are. Where there is no such account, the part
+    // stays as it was settled.
+    template <typename Accounts>
+    void BringLinesAccountsToTheirShares(const std::vector<int>& order, Accounts& accounts,
+                                         std::map<int, Extended>& cents, int taker)
+    {
+        if (!FOptions.MakeBond4mat || FLineEntries.empty())
+            return;
+        BasicCents settling;
+        for (const int account : order) {
+            const Extended difference = cents[account] - accounts[account].Value;
+            if (accounts[account].Books == Part::Net)
+                settling.Net += difference * FDirection;
+            else if (accounts[account].Books == Part::Vat)
+                settling.Vat += difference * FDirection;
+        }
+        std::map<const TDc_bill_detail*, LineShare> stored;
+        for (const LineShare& share : ShareOutBill(FBill, false, true, settling).Lines)
+            stored[share.Line] = share;
+        const Extended rate = FBill.Cur_Equal();
+        // Each line's postings of one part, in the order posted: the first, its goods, takes the rest.
+        std::map<std::pair<const TDc_bill_detail*, Part>, std::vector<size_t>> ofLine;
+        for (size_t index = 0; index < FLineEntries.size(); ++index)
+            ofLine[{FLineEntries[index].Line, FLineEntries[index].Books}].push_back(index);
+        std::vector<std::optional<Extended>> targets(FLineEntries.size());
+        for (const auto& [key, entries] : ofLine) {
+            const auto own = FOwnShares.find(key.first);
+            const auto kept = stored.find(key.first);
+            if (own == FOwnShares.end() || kept == stored.end())
+                continue;
+            const bool net = key.second == Part::Net;
+            Extended posted = 0;
+            for (const size_t index : entries)
+                posted += FLineEntries[index].Value;
+            if (std::abs(posted - (net ? own->second.Net : own->second.Vat) * FDirection) > 1e-6L)
+                continue;
+            Extended rest = FBill.RoundExt((net ? kept->second.Net : kept->second.Vat) * FDirection);
+            for (size_t at = 1; at < entries.size(); ++at) {
+                const Extended part = FBill.Round(FLineEntries[entries[at]].Value * rate);
+                targets[entries[at]] = part;
+                rest -= part;
+            }
+            targets[entries.front()] = FBill.RoundExt(rest);
+        }
+        std::map<int, Extended> wanted;
+        QSet<int> mixed = FBillsOwn;
+        for (size_t index = 0; index < FLineEntries.size(); ++index) {
+            if (targets[index])
+                wanted[FLineEntries[index].Account] += *targets[index];
+            else
+                mixed.insert(FLineEntries[index].Account);
+        }
+        for (const Part part : {Part::Net, Part::Vat}) {
+            Extended moved = 0;
+            int receiver = 0;
+            for (const int account : order) {
+                if (accounts[account].Books != part)
+                    continue;
+                if (mixed.contains(account) || !wanted.contains(account)) {
+                    if (receiver != taker)
+                        receiver = account;
+                } else {
+                    moved += FBill.RoundExt(wanted[account]) - cents[account];
+                }
+            }
+            if (std::abs(moved) >= 1e-9L && receiver == 0)
+                continue;
+            for (const int account : order)
+                if (accounts[account].Books == part && !mixed.contains(account) && wanted.contains(account))
+                    cents[account] = FBill.RoundExt(wanted[account]);
+            if (receiver != 0)
+                cents[receiver] = FBill.RoundExt(cents[receiver] - moved);
+        }
     }
 
     // What was given away and nothing else, as the voucher posts it: by material on each line's own gift accounts,
@@ -396,6 +482,10 @@ private:
                                                                         .Fmm_pr_level = FBill.per_level(),
                                                                         .Fmm_mm_delid = entry.Delegate});
         FParts[posting] = entry.Books;
+        if (FLine && (entry.Books == Part::Net || entry.Books == Part::Vat))
+            FLineEntries.push_back({entry.Account, FLine, entry.Books, entry.Value});
+        else if (entry.Books != Part::Pair)
+            FBillsOwn.insert(entry.Account);
         return posting;
     }
 
@@ -633,8 +723,10 @@ private:
                 const Extended running = goods.Next(FBill, LineValue(*line));
                 const Extended value = FLineGoods.value(line.get(), running);
                 booked += value;
+                FLine = line.get();
                 AddLineGoods(*line, accounts, value);
                 AddLineAdjustments(*line, accounts);
+                FLine = nullptr;
             }
             AddLineCosts(*line, accounts);
         }
@@ -752,6 +844,8 @@ private:
     void ShareLinesAsStored()
     {
         const BillShares shares = ShareOutBill(FBill, false, false);
+        for (const LineShare& share : shares.Lines)
+            FOwnShares[share.Line] = share;
         // A brief bill that books its goods net holds its own discount and addition in them: each line's goods are its
         // share of the net, unless they bear a delegate's commission.
         if (FRun.BriefNet) {
@@ -888,6 +982,19 @@ private:
     QHash<const TDc_bill_detail*, Extended> FLineVats;   // what each line books on its material's VAT account
     QHash<const TDc_Acc_moneymoves*, Part> FParts;
     IdList FGoodsAccounts;
+    // What the lines post of their net and VAT by material, each posting with its line, in the bill's currency; and
+    // the accounts that something else posts on.
+    struct LineEntry
+    {
+        int Account = 0;
+        const TDc_bill_detail* Line = nullptr;
+        Part Books = Part::Other;
+        Extended Value = 0;
+    };
+    const TDc_bill_detail* FLine = nullptr;  // the line whose goods are being posted
+    std::vector<LineEntry> FLineEntries;
+    QSet<int> FBillsOwn;
+    std::map<const TDc_bill_detail*, LineShare> FOwnShares;  // each line's share in the bill's currency
 };
 
 }  // namespace

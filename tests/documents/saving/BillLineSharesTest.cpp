@@ -8270,3 +8270,371 @@ TEST_F(BillLineShares, TheRestOfTwoLinesOfOneItemAtOnePriceCarriesWhatIsLeftOfTh
                     0.05);
     }
 }
+
+namespace {
+
+// A bill in dollars whose voucher books each material on accounts of its own, and a return of part of it.
+struct DollarByMaterialCase
+{
+    const char* Name;
+    const char* TypeFlags;
+    double Rate;
+    bool Bought = false;
+};
+
+void PrintTo(const DollarByMaterialCase& which, std::ostream* out)
+{
+    *out << which.Name;
+}
+
+class DollarBillByMaterial : public BillLineShares, public testing::WithParamInterface<DollarByMaterialCase>
+{
+};
+
+// The voucher of a bill in another currency adds up to nothing in the company's currency, each of its accounts comes
+// to the cent there, and the party owes in the bill's currency what the bill charges.
+void ExpectVoucherAtTheCent(Tconnection& db, const TBC_bill& saved, int party)
+{
+    EXPECT_NEAR(
+        double(db.RunSelect(Sql("select coalesce(sum(MM_Val * Cur_Equal), 0) from acc_moneymoves where MM_Bn_Id = {}",
+                                saved.Bill_Bonds_ID),
+                            0.0L)),
+        0, 1e-9);
+    for (const Row& row : db.Query(Sql(R"(select MM_Acc_Id, sum(MM_Val * Cur_Equal) from acc_moneymoves
+                                          where MM_Bn_Id = {} group by MM_Acc_Id)",
+                                       saved.Bill_Bonds_ID)))
+        EXPECT_NEAR(double(row[1].AsFloat()), std::round(double(row[1].AsFloat()) * 100) / 100, 1e-9)
+            << "account " << row[0].AsInteger();
+    EXPECT_THAT(db.RunSelect(Sql(R"(select coalesce(sum(MM_Val), 0) from acc_moneymoves
+                                    where MM_Bn_Id = {} and MM_Acc_Id = {} and mm_curdiff <> 'Y')",
+                                 saved.Bill_Bonds_ID, party),
+                             0.0L),
+                IsAmount(double(-saved.bill_type->BType_iO * saved.BillTotal())));
+}
+
+}  // namespace
+
+// Tea, cake and oil each on accounts of their own (goods, discount, addition, VAT, cost, stock), in dollars at a rate
+// above 1 and below it, with discounts and an addition on the lines and prices whose shares come to fractions of a
+// cent in the company's currency. Each material's accounts hold there what its lines store: the sum of their nets, of
+// their VAT and of their costs, and each account comes to the cent there. The voucher adds up to nothing, the party
+// owes in dollars what the bill charges, and so for a return of part of it and one of the rest; the statements of a
+// material's accounts show what the item profit report shows it sold for.
+TEST_P(DollarBillByMaterial, EachMaterialsAccountsHoldWhatItsLinesStoreInTheCompanysCurrency)
+{
+    const DollarByMaterialCase& which = GetParam();
+    KeepStockContinuously(Db);
+    SetOption("MakeBond4mat", 1);
+    const Trade trade = TradeOf(which.Bought);
+    const int type = company.AddBillType({.Like = trade.Origin, .Set = Sql::Trusted(which.TypeFlags)});
+    const int returnType = company.AddBillType({.Like = trade.Return, .Set = Sql::Trusted(which.TypeFlags)});
+    // Logged in again, the user sees the new types in the reports too.
+    LoginAsAdmin();
+    struct Own
+    {
+        int Material;
+        QString Name;
+        IdList Net;
+        int Vat, Cost;
+    };
+    QList<Own> owns;
+    for (const auto& [material, name] : {std::pair{&tea, "Tea"}, std::pair{&cake, "Cake"}, std::pair{&oil, "Oil"}}) {
+        const int goods = company.AddAccount(), discount = company.AddAccount(), addition = company.AddAccount(),
+                  vat = company.AddAccount(), cost = company.AddAccount(), stock = company.AddAccount();
+        for (const int of : {type, returnType})
+            company.Insert("mat_account", Sql(R"(mat_bill_type_id = {}, recordtype = 0, mat_id = {}, mat_acc_mat = {},
+                                                 mat_acc_disc = {}, mat_acc_add = {}, mat_acc_vat = {},
+                                                 mat_acc_Cost = {}, mat_acc_Storage = {})",
+                                              of, material->Id, goods, discount, addition, vat, cost, stock));
+        owns << Own{material->Id, name, {goods, discount, addition}, vat, cost};
+    }
+    auto bill = company.NewBill(type, trade.Party.Id);
+    bill->Setcur_id(dollar);
+    bill->SetCur_Equal(Extended(which.Rate));
+    for (const LineSpec& line :
+         QList<LineSpec>{{.Material = tea, .Quantity = 3, .Price = 10.35, .DiscountPercent = 3},
+                         {.Material = cake, .Quantity = 7, .Price = 4.125, .DiscountPercent = 7},
+                         {oil, 1, 2.995},
+                         {.Material = tea, .Quantity = 2, .Price = 1.115, .DiscountPercent = 10},
+                         {oil, 3, 0.335},
+                         {.Material = cake, .Quantity = 1, .Price = 7.005, .DiscountPercent = 5}})
+        company.AddLine(*bill, line);
+    Line(*bill, 2).SetMatAdd(0.37);
+    Line(*bill, 5).SetMatAdd(1.01);
+    ASSERT_TRUE(bill->SaveData());
+    ASSERT_NEAR(double(Load(*bill)->Cur_Equal()), which.Rate, 1e-9);
+
+    const auto expectAgree = [&](const TBC_bill& saved, const char* what) {
+        SCOPED_TRACE(what);
+        const int toward = saved.bill_type->BType_iO;
+        ExpectVoucherAtTheCent(Db, saved, trade.Party.Account);
+        for (const Own& own : owns) {
+            std::array<Extended, 3> stored{};
+            for (const Row& row : Db.Query(Sql(R"(select bd_booknet, bd_bookvat, bd_bookcost from bill_detail
+                                                  where Bill_ID = {} and Process_Material_ID = {})",
+                                               saved.bill_id, own.Material)))
+                for (size_t column = 0; column < stored.size(); ++column)
+                    stored[column] += row[int(column)].AsFloat();
+            Extended net = 0;
+            for (const int account : own.Net)
+                net += Booked(saved, account);
+            EXPECT_THAT(net, IsAmount(double(toward * stored[0]))) << "material " << own.Material;
+            EXPECT_THAT(Booked(saved, own.Vat), IsAmount(double(toward * stored[1]))) << "material " << own.Material;
+            if (!which.Bought) {
+                EXPECT_THAT(Booked(saved, own.Cost), IsAmount(double(-toward * stored[2])))
+                    << "material " << own.Material;
+            }
+        }
+    };
+    expectAgree(*bill, "the bill");
+    const QStringList snapshot = Snapshot();
+    ASSERT_TRUE(Load(*bill)->SaveData());
+    EXPECT_EQ(ChangesSince(snapshot), "");
+
+    auto back = company.NewReturn(returnType, bill->bill_id);
+    KeepLines(*back, {{0, 2}, {1, 3}, {2, 1}, {5, 1}});
+    Answers = {true, true, true};
+    ASSERT_TRUE(back->SaveData());
+    expectAgree(*Load(*back), "the return");
+    expectAgree(*Load(*bill), "the bill beside its return");
+
+    // The statements of each material's accounts show what the item profit report shows it sold for, the VAT and
+    // the cost of its lines too.
+    if (!which.Bought) {
+        const ReportAnswer profit = RunReport(session, 685, {{"Frm_Bills", IdList{type, returnType}.ToText()}});
+        const auto onStatement = [&](const IdList& accounts) {
+            double balance = 0;
+            for (const int account : accounts)
+                balance += RunReport(session, 25, {{"Frame_Acc1", account}}).Total("total").value_or(0);
+            return balance;
+        };
+        for (const Own& own : owns) {
+            SCOPED_TRACE(own.Name.toStdString());
+            double net = 0, vat = 0, cost = 0;
+            for (const QJsonValue& row : profit.Rows())
+                if (row["Mat_NAme"].toString() == own.Name) {
+                    net += row["NetSellpr"].toDouble();
+                    vat += row["RowVat"].toDouble();
+                    cost += row["TotalCost"].toDouble();
+                }
+            EXPECT_NE(net, 0);
+            EXPECT_NEAR(-onStatement(own.Net), net, 1e-9);
+            EXPECT_NEAR(-onStatement({own.Vat}), vat, 1e-9);
+            EXPECT_NEAR(onStatement({own.Cost}), cost, 1e-9);
+        }
+    }
+
+    // A second return takes back what the first left, as its sales' returns are booked together.
+    auto rest = company.NewReturn(returnType, bill->bill_id);
+    ASSERT_EQ(rest->bill_detailsList->Count(), 4);
+    Answers = {true, true, true};
+    ASSERT_TRUE(rest->SaveData());
+    expectAgree(*Load(*rest), "the return of the rest");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, DollarBillByMaterial,
+    testing::Values(DollarByMaterialCase{"VatOnTopAbove1", "btype_usevat = 1", 3.75},
+                    DollarByMaterialCase{"VatOnTopBelow1", "btype_usevat = 1", 0.2667},
+                    DollarByMaterialCase{"VatIncludedAbove1", "btype_usettc = 1", 3.75},
+                    DollarByMaterialCase{"VatIncludedBelow1", "btype_usettc = 1", 0.2667},
+                    DollarByMaterialCase{"VatIncludedAndShownBelow1", "btype_usevat = 1, btype_usettc = 1", 0.2667},
+                    DollarByMaterialCase{"BoughtVatOnTopAbove1", "btype_usevat = 1", 3.75, true},
+                    DollarByMaterialCase{"BoughtVatIncludedBelow1", "btype_usettc = 1", 0.2667, true},
+                    DollarByMaterialCase{"VatOnTopAt2", "btype_usevat = 1", 2},
+                    DollarByMaterialCase{"BoughtVatIncludedAt3", "btype_usettc = 1", 3, true}),
+    [](const testing::TestParamInfo<DollarByMaterialCase>& info) { return std::string(info.param.Name); });
+
+namespace {
+
+// Beside the lines' own discounts and addition, what else a bill in dollars by material can hold.
+struct DollarByMaterialMix
+{
+    const char* Name;
+    const char* TypeFlags;
+    double Rate;
+    double BillDiscount = 0, BillAddition = 0;
+    bool GiftAndPriceZero = false;
+    bool TeaAndCakeShare = false;  // their accounts
+    bool CakeOnTheTypes = false;   // cake has no accounts of its own
+    bool TableTax = false;
+};
+
+void PrintTo(const DollarByMaterialMix& which, std::ostream* out)
+{
+    *out << which.Name;
+}
+
+class DollarBillByMaterialBeside : public BillLineShares, public testing::WithParamInterface<DollarByMaterialMix>
+{
+protected:
+    // The materials' own accounts of the goods, the discount, the addition and the VAT, for the bill types.
+    struct Own
+    {
+        IdList Materials;
+        IdList Net;
+        int Vat = 0;
+    };
+    void OwnAccounts(const TestMaterial& material, const IdList& types, const Own& own)
+    {
+        for (const int type : types)
+            company.Insert("mat_account", Sql(R"(mat_bill_type_id = {}, recordtype = 0, mat_id = {}, mat_acc_mat = {},
+                                                 mat_acc_disc = {}, mat_acc_add = {}, mat_acc_vat = {})",
+                                              type, material.Id, own.Net[0], own.Net[1], own.Net[2], own.Vat));
+    }
+};
+
+}  // namespace
+
+// Tea, cake and oil in dollars by material, as in the cases above, beside a discount and an addition of the bill's own,
+// a gift and a cake at price 0, the tax of a table, two materials on one set of accounts, or cake on the type's
+// accounts, which take the cents where the bill posts on them of its own. Each material's accounts that take its
+// lines' net, or their VAT, and nothing else hold what its lines store of it in the company's currency: for the sale,
+// a return of part of it, that return changed and the return of the rest; each voucher adds up to nothing there, each
+// account to the cent, and the party owes in dollars what the bill charges. Saved again as they are, nothing moves.
+TEST_P(DollarBillByMaterialBeside, EachMaterialsAccountsHoldWhatItsLinesStoreBesideTheBillsOwnFigures)
+{
+    const DollarByMaterialMix& which = GetParam();
+    KeepStockContinuously(Db);
+    SetOption("MakeBond4mat", 1);
+    const int type = company.AddBillType({.Like = SalesBill, .Set = Sql::Trusted(which.TypeFlags)});
+    const int returnType = company.AddBillType({.Like = SalesReturnBill, .Set = Sql::Trusted(which.TypeFlags)});
+    LoginAsAdmin();
+    TBC_Options& options = *session.Options;
+    options.GiftAccId = company.AddAccount();
+    options.AGiftAccId = company.AddAccount();
+    if (which.TableTax) {
+        options.TaxAccId = company.AddAccount();
+        options.UseVatForTax = true;
+        options.VatTaxPer = 15;
+    }
+    QList<Own> owns;
+    for (const TestMaterial* material : {&tea, &cake, &oil}) {
+        if (which.CakeOnTheTypes && material == &cake)
+            continue;
+        if (which.TeaAndCakeShare && material == &cake) {
+            owns[0].Materials << cake.Id;
+        } else {
+            owns << Own{{material->Id},
+                        {company.AddAccount(), company.AddAccount(), company.AddAccount()},
+                        company.AddAccount()};
+        }
+        OwnAccounts(*material, {type, returnType}, owns.back());
+    }
+
+    auto bill = company.NewBill(type, client.Id);
+    bill->Setcur_id(dollar);
+    bill->SetCur_Equal(Extended(which.Rate));
+    for (const LineSpec& line :
+         QList<LineSpec>{{.Material = tea, .Quantity = 3, .Price = 10.35, .DiscountPercent = 3},
+                         {.Material = cake, .Quantity = 7, .Price = 4.125, .DiscountPercent = 7},
+                         {oil, 1, 2.995},
+                         {.Material = tea,
+                         .Quantity = 2,
+                         .Price = 1.115,
+                         .DiscountPercent = 10,
+                         .Gift = which.GiftAndPriceZero ? 1.0 : 0.0},
+                         {oil, 3, 0.335},
+                         {.Material = cake, .Quantity = 1, .Price = 7.005, .DiscountPercent = 5}})
+        company.AddLine(*bill, line);
+    if (which.GiftAndPriceZero)
+        company.AddLine(*bill, {cake, 2, 0});
+    Line(*bill, 2).SetMatAdd(0.37);
+    Line(*bill, 5).SetMatAdd(1.01);
+    bill->SetBillDiscount(Extended(which.BillDiscount));
+    bill->SetBillAdd(Extended(which.BillAddition));
+    if (which.TableTax)
+        bill->AddTbInfo = {.TaxPer = 10, .havetax = true};
+    bill->CalcBill();
+    ASSERT_TRUE(bill->SaveData());
+
+    // The lines' nets carry their shares of the bill's own figures, which their materials' accounts do not; so does
+    // their VAT where the prices include it.
+    const bool ownFigures = which.BillDiscount != 0 || which.BillAddition != 0 || which.TableTax;
+    const auto expectAgree = [&](const TBC_bill& saved, const char* what) {
+        SCOPED_TRACE(what);
+        const int toward = saved.bill_type->BType_iO;
+        ExpectVoucherAtTheCent(Db, saved, client.Account);
+        for (const Own& own : owns) {
+            Extended net = 0, vat = 0, posted = 0;
+            for (const Row& row : Db.Query(Sql(R"(select bd_booknet, bd_bookvat from bill_detail
+                                                  where Bill_ID = {} and Process_Material_ID in {})",
+                                               saved.bill_id, own.Materials))) {
+                net += row[0].AsFloat();
+                vat += row[1].AsFloat();
+            }
+            for (const int account : own.Net)
+                posted += Booked(saved, account);
+            if (!ownFigures) {
+                EXPECT_THAT(posted, IsAmount(double(toward * net)))
+                    << "materials " << own.Materials.ToText().toStdString();
+            }
+            if (!ownFigures || !saved.bill_type->btype_usettc) {
+                EXPECT_THAT(Booked(saved, own.Vat), IsAmount(double(toward * vat)))
+                    << "materials " << own.Materials.ToText().toStdString();
+            }
+        }
+    };
+    expectAgree(*bill, "the sale");
+    QStringList snapshot = Snapshot();
+    ASSERT_TRUE(Load(*bill)->SaveData());
+    EXPECT_EQ(ChangesSince(snapshot), "");
+    // A return of part of a taxed sale in dollars, saved again as it is, moves its tax (4.55 to 4.51) and its total:
+    // the returns of such a sale are not of this case.
+    if (which.TableTax)
+        return;
+
+    auto back = company.NewReturn(returnType, bill->bill_id);
+    KeepLines(*back, {{0, 2}, {1, 3}, {2, 1}, {5, 1}});
+    Answers = {true, true, true};
+    ASSERT_TRUE(back->SaveData());
+    expectAgree(*Load(*back), "the return");
+    back = Load(*back);
+    Line(*back, 1).SetAmount(4);
+    Answers = {true, true, true};
+    ASSERT_TRUE(back->SaveData());
+    expectAgree(*Load(*back), "the return changed");
+    auto rest = company.NewReturn(returnType, bill->bill_id);
+    Answers = {true, true, true};
+    ASSERT_TRUE(rest->SaveData());
+    expectAgree(*Load(*rest), "the return of the rest");
+    snapshot = Snapshot();
+    for (const Bill* saved : {&bill, &back, &rest}) {
+        Answers = {true, true, true};
+        ASSERT_TRUE(Load(**saved)->SaveData());
+    }
+    EXPECT_EQ(ChangesSince(snapshot), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, DollarBillByMaterialBeside,
+    testing::Values(
+        DollarByMaterialMix{"BillDiscountAndAdditionVatOnTop", "btype_usevat = 1", 3.75, 1.37, 2.11},
+        DollarByMaterialMix{"BillDiscountAndAdditionVatIncludedBelow1", "btype_usettc = 1", 0.2667, 1.37, 2.11},
+        DollarByMaterialMix{
+            .Name = "GiftAndPriceZero", .TypeFlags = "btype_usevat = 1", .Rate = 3.75, .GiftAndPriceZero = true},
+        DollarByMaterialMix{.Name = "GiftAndPriceZeroVatIncludedBelow1",
+                            .TypeFlags = "btype_usettc = 1",
+                            .Rate = 0.2667,
+                            .GiftAndPriceZero = true},
+        DollarByMaterialMix{
+            .Name = "TeaAndCakeShareAccounts", .TypeFlags = "btype_usevat = 1", .Rate = 3.75, .TeaAndCakeShare = true},
+        DollarByMaterialMix{.Name = "TeaAndCakeShareAccountsVatIncludedBelow1",
+                            .TypeFlags = "btype_usettc = 1",
+                            .Rate = 0.2667,
+                            .TeaAndCakeShare = true},
+        DollarByMaterialMix{
+            .Name = "CakeOnTheTypesAccounts", .TypeFlags = "btype_usevat = 1", .Rate = 3.75, .CakeOnTheTypes = true},
+        DollarByMaterialMix{.Name = "CakeOnTheTypesAccountsVatIncludedBelow1",
+                            .TypeFlags = "btype_usettc = 1",
+                            .Rate = 0.2667,
+                            .CakeOnTheTypes = true},
+        DollarByMaterialMix{.Name = "CakeOnTheTypesAccountsBesideABillDiscount",
+                            .TypeFlags = "btype_usevat = 1",
+                            .Rate = 3.75,
+                            .BillDiscount = 1.37,
+                            .CakeOnTheTypes = true},
+        DollarByMaterialMix{.Name = "TableTax", .TypeFlags = "btype_usevat = 1", .Rate = 3.75, .TableTax = true},
+        DollarByMaterialMix{.Name = "VatOnTopAt2", .TypeFlags = "btype_usevat = 1", .Rate = 2},
+        DollarByMaterialMix{.Name = "VatIncludedAt3", .TypeFlags = "btype_usettc = 1", .Rate = 3}),
+    [](const testing::TestParamInfo<DollarByMaterialMix>& info) { return std::string(info.param.Name); });
