@@ -795,11 +795,9 @@ private:
     {
         QString Uuid;
         Extended Base = 0, Discount = 0, Addition = 0;
-        Extended Taken = 0;            // what the bills made before took of its lines
-        bool TakenAsReturned = false;  // as the returns' own lines took it, not its lines less the rest
-        Extended Left = 0;             // of its lines, what was left of them as they were loaded
-        // Where taken as returned, what the returns' own lines carry of its discount and of its addition.
-        std::optional<std::pair<Extended, Extended>> Carried;
+        Extended Taken = 0;                            // what the bills made before took of its lines
+        bool TakenAsReturned = false;                  // as the returns' own lines took it, not its lines less the rest
+        Extended Left = 0;                             // of its lines, what was left of them as they were loaded
         std::pair<Extended, Extended> StoredPercents;  // as it was stored with
         std::pair<Extended, Extended> Percents;        // that its lines carry
     };
@@ -1096,15 +1094,12 @@ private:
                                   const std::map<QString, Extended>& bases) const;
     OriginAdjustments KeepOriginAdjustments() const;
     Extended TakenOfOrigin(const OriginAdjustments& whole) const;
-    Extended TakenOfPart(OriginPart& part) const;
+    Extended TakenOfPart(const OriginPart& part) const;
     void TakeWhatWasTakenOf(OriginPart& part) const;
     // All returned of an origin with lines of this base here: what the others took beside them. Where what they took is
     // counted as their own lines took it, never beyond the origin's lines, and the origin's lines where these take all
     // that was left of them.
     Extended ReturnedWith(const OriginPart& part, Extended here) const;
-    // What the others gave back of an origin's discount (or addition) at its percent, beside lines of this base here:
-    // its percent on what they took, and where these take all that was left, what their own lines carry of it.
-    Extended GivenBeside(const OriginPart& part, bool discount, Extended percent, Extended here) const;
     void TakeShareOfOrigins(const OriginAdjustments& whole);
     Extended LinesBaseOf(const QString& origin) const;
     Extended LineBase(const TDc_bill_detail& line) const;

@@ -325,12 +325,11 @@ std::optional<TBC_bill::OtherReturns> TBC_bill::PostedByOtherReturns() const
 void TBC_bill::TakeWhatWasTakenOf(OriginPart& part) const
 {
     part.Left = LinesBaseOf(part.Uuid);
-    part.Carried.reset();
     part.Taken = TakenOfPart(part);
     part.TakenAsReturned = RoundExt(part.Taken - (part.Base - part.Left)) != 0;
 }
 
-Extended TBC_bill::TakenOfPart(OriginPart& part) const
+Extended TBC_bill::TakenOfPart(const OriginPart& part) const
 {
     const Extended taken = RoundExt(part.Base - part.Left);
     if (!bill_type->WorkasResturn || taken == 0 || part.Base == 0)
@@ -360,10 +359,7 @@ Extended TBC_bill::TakenOfPart(OriginPart& part) const
         return std::abs(Round(part.Discount * base / part.Base) - carried["discount"].AsFloat()) +
                std::abs(Round(part.Addition * base / part.Base) - carried["addition"].AsFloat());
     };
-    if (off(returned) >= off(taken) - cent / 2)
-        return taken;
-    part.Carried = std::pair<Extended, Extended>(carried["discount"].AsFloat(), carried["addition"].AsFloat());
-    return returned;
+    return off(returned) < off(taken) - cent / 2 ? returned : taken;
 }
 
 // Loaded with all its origin's lines, the bill holds what is left of them: the bills made from it before took the rest.

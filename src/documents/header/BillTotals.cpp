@@ -1136,8 +1136,8 @@ void TBC_bill::SplitAdjustmentVat()
                     continue;
                 // What the sale's percent gives on its lines here, as the value is found.
                 const Extended percent = which->IsDiscount ? part.Percents.first : part.Percents.second;
-                const Extended own = Round(percent * ReturnedWith(part, Round(found->second)) / 100) -
-                                     GivenBeside(part, which->IsDiscount, percent, Round(found->second));
+                const Extended own =
+                    Round(percent * ReturnedWith(part, Round(found->second)) / 100) - Round(percent * part.Taken / 100);
                 share(own, weigh(&part.Uuid), *parts, &part.Uuid);
                 rest = RoundExt(rest - own);
             }
@@ -1313,7 +1313,7 @@ std::map<QString, Extended> TBC_bill::RestOfEachSale(const Adjustment& which, Ex
         if (found == bases.end())
             continue;
         const Extended percent = which.IsDiscount ? part.Percents.first : part.Percents.second;
-        const Extended before = GivenBeside(part, which.IsDiscount, percent, Round(found->second));
+        const Extended before = Round(percent * part.Taken / 100);
         own[part.Uuid] = Round(percent * ReturnedWith(part, Round(found->second)) / 100) - before;
         const auto origin = std::ranges::find(FOriginRates, part.Uuid, &OriginRates::Sale);
         if (!othersKnown || origin == FOriginRates.end() || !origin->CarriedKnown || !origin->SharesKnown) {
@@ -2292,15 +2292,6 @@ Extended TBC_bill::ReturnedWith(const OriginPart& part, Extended here) const
     return all > part.Base || RoundExt(here - part.Left) == 0 ? part.Base : all;
 }
 
-// The percent on what the others took may stand a cent from what their lines carry, where what they took is a half
-// cent's worth at it: the return of the rest gives back what they leave of the origin's discount and addition.
-Extended TBC_bill::GivenBeside(const OriginPart& part, bool discount, Extended percent, Extended here) const
-{
-    if (part.TakenAsReturned && part.Carried && here > 0 && RoundExt(ReturnedWith(part, here) - part.Base) == 0)
-        return discount ? part.Carried->first : part.Carried->second;
-    return Round(percent * part.Taken / 100);
-}
-
 // Of several origins, each line carries what its own origin's percent gives, in the same way; a line that none of
 // them holds, their percent together.
 Extended TBC_bill::ShareOfOriginParts(const Adjustment& which, const std::map<QString, Extended>& bases) const
@@ -2314,8 +2305,7 @@ Extended TBC_bill::ShareOfOriginParts(const Adjustment& which, const std::map<QS
         const auto found = bases.find(part.Uuid);
         const Extended base = found == bases.end() ? 0 : found->second;
         const Extended percent = which.IsDiscount ? part.Percents.first : part.Percents.second;
-        value += Round(percent * ReturnedWith(part, Round(base)) / 100) -
-                 GivenBeside(part, which.IsDiscount, percent, Round(base));
+        value += Round(percent * ReturnedWith(part, Round(base)) / 100) - Round(percent * part.Taken / 100);
     }
     const Extended together = which.IsDiscount ? FOriginPercents.first : FOriginPercents.second;
     return value + Round(together * Round(elsewhere) / 100);
@@ -2781,7 +2771,6 @@ void TBC_bill::FollowSalesOfStoredReturn(const StoredLines& lines)
     for (OriginPart& part : FOriginParts) {
         part.Taken = byOthers(RoundExt(part.Base - sales.LinesBaseOf(part.Uuid) - storedBaseOf(part.Uuid)), &part.Uuid);
         part.TakenAsReturned = false;
-        part.Carried.reset();
     }
     // The VAT at the rates beside what the returns before this one took, as it was stored. Beside a sale that is gone,
     // the one left holds only its own lines here.
