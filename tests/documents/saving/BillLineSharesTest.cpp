@@ -7761,3 +7761,82 @@ TEST_F(BillLineShares, ASaleTakenBackWholeInTwoReturnsStaysWholeThroughTheirEdit
         EXPECT_EQ(booked({first, second}), sold) << "the first taken again";
     }
 }
+
+// Two sales in dollars of cake, rice at no price and a bag at a cent, each with an addition, taken back by a return of
+// the bags that then gives up the first sale's bag, one of a cake, one of three cakes, and the rest. Saved again
+// unchanged, each return books what it booked, the bag's too, though it holds lines of the second sale alone. Then the
+// return of a cake is deleted and that of three cakes put at another rate: the returns left settle their cents once
+// saved again, and then stand.
+TEST_F(BillLineShares, ReturnsOfSalesInDollarsStandThroughADeletionAndAnotherRateAmongThem)
+{
+    UseVat(Db, NoVat, SalesBill, SalesReturnBill);
+    IntArray sales;
+    for (const double add : {73.06, 31.17}) {
+        auto sale = company.NewBill(SalesBill, client);
+        sale->Setcur_id(dollar);
+        company.AddLine(*sale, {.Material = cake, .Quantity = 8, .Price = 1.73, .DiscountPercent = 5});
+        company.AddLine(*sale, {.Material = rice, .Quantity = 4, .Price = 0});
+        company.AddLine(*sale, {.Material = oil, .Quantity = 1, .Price = 0.01});
+        sale->SetBillAdd(add);
+        ASSERT_TRUE(sale->SaveData());
+        sales << sale->bill_id;
+    }
+    const auto saveAgain = [&](Bill& bill) {
+        Answers = QList<bool>(20, true);
+        auto again = Load(*bill);
+        ASSERT_TRUE(again->SaveData());
+        bill = std::move(again);
+    };
+    const auto unchanged = [&](Bill& bill, const std::string& what) {
+        SCOPED_TRACE(what);
+        const QStringList snapshot = Snapshot();
+        saveAgain(bill);
+        EXPECT_EQ(ChangesSince(snapshot), "");
+    };
+    const auto takeBack = [&](int material, double quantity) {
+        auto bill = company.NewBill(SalesReturnBill, 0);
+        IntArray drawnOn;
+        EXPECT_TRUE(bill->LoadRef(sales, drawnOn));
+        for (int index = bill->bill_detailsList->Count() - 1; index >= 0; --index)
+            if (material == 0 || Line(*bill, index).Material_ID == material) {
+                if (material != 0)
+                    Line(*bill, index).SetUnitAmount(quantity);
+            } else {
+                bill->bill_detailsList->Delete(&Line(*bill, index), true);
+            }
+        Answers = QList<bool>(20, true);
+        EXPECT_TRUE(bill->SaveData());
+        return bill;
+    };
+    std::vector<Bill> returns;
+    returns.push_back(takeBack(oil, 1));
+    returns.push_back(takeBack(cake, 1));
+    returns.push_back(takeBack(cake, 3));
+    {
+        auto bag = Load(*returns[0]);
+        bag->bill_detailsList->Delete(&Line(*bag, 0), true);
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(bag->SaveData());
+        returns[0] = std::move(bag);
+    }
+    returns.push_back(takeBack(0, 0));
+    for (Bill& bill : returns)
+        unchanged(bill, "after the rest");
+    ASSERT_TRUE(Load(*returns[1])->DelBill());
+    returns.erase(returns.begin() + 1);
+    for (Bill& bill : returns)
+        saveAgain(bill);
+    for (Bill& bill : returns)
+        unchanged(bill, "after the deletion");
+    {
+        auto other = Load(*returns[1]);
+        other->SetCur_Equal(3.8);
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(other->SaveData());
+        returns[1] = std::move(other);
+    }
+    for (Bill& bill : returns)
+        saveAgain(bill);
+    for (Bill& bill : returns)
+        unchanged(bill, "after another rate");
+}
