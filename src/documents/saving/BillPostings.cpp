@@ -358,10 +358,30 @@ public:
     {
         if (!FType.WorkasResturn || FBill.UsePos_bill())
             return std::nullopt;
-        const QStringList sales = SalesTakenBack(FBill);
+        QStringList sales = SalesTakenBack(FBill);
         if (sales.isEmpty())
             return std::nullopt;
         Tconnection& connection = FBill.Connection();
+        // The other returns of these sales may take back lines of further sales too, as a return that gave up all its
+        // lines of one of its sales beside them: what they posted is of all of those, and so is what they give back in
+        // whole. Each return of them counts on the same sales, whatever lines it holds now, so that one saved again
+        // unchanged books what it booked.
+        for (QStringList added = sales; !added.isEmpty();) {
+            added.clear();
+            for (const Row& row :
+                 connection.Query(Sql(R"(select distinct other.bd_Ref_uuid
+                                                          from bill_detail mine
+                                                               join bill on bill.Bill_ID = mine.Bill_ID
+                                                               join bill_detail other on other.Bill_ID = bill.Bill_ID
+                                                          where mine.bd_Ref_uuid in {} and bill.Bill_ID <> {}
+                                                                and bill.Bill_Type_ID = {} and bill.Cur_Id = {}
+                                                                and bill.Cur_Equal = {} and other.bd_Ref_uuid != ''
+                                                                and other.Process_Material_ID != 0)",
+                                      sales, FBill.bill_id, FBill.Bill_Type_ID(), FBill.cur_id(), FBill.Cur_Equal())))
+                if (const QString sale = row[0].AsString(); !sales.contains(sale))
+                    added << sale;
+            sales << added;
+        }
         std::map<int, ReturnedBefore> returned;
         const Sql amounts(R"(select MM_Acc_Id, sum(if(mm_curdiff = 'Y', 0, MM_Val * acc_moneymoves.Cur_Equal)),
                                     sum(MM_Val * acc_moneymoves.Cur_Equal)

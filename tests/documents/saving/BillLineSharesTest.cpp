@@ -7402,6 +7402,35 @@ const std::set<std::string> Chosen = {
     "noVatDollars3SalesBag1DiscountsOrder120Changed2",
     "withVatBelowOne3SalesBag1DiscountsOrder102Changed2",
     "noVatBelowOne2SalesBag2Order210Changed2",
+    // In another currency, the bag's return that gave up its line of the first sale, saved again unchanged after the
+    // return of the rest, settled its cents in the basic currency on the sales it still held lines of, beside fellow
+    // returns that count on all of them: it moved a cent between the party and the goods.
+    // One of each kind of VAT, currency, number of sales and bag; the other orders and discounts run with them all.
+    "noVatBelowOne2SalesBag1Order012Changed0",
+    "noVatBelowOne2SalesBag2DiscountsOrder021Changed0",
+    "noVatBelowOne3SalesBag1Order102Changed0",
+    "noVatBelowOne3SalesBag2DiscountsOrder120Changed0",
+    "noVatDollars2SalesBag1Order201Changed0",
+    "noVatDollars2SalesBag2DiscountsOrder210Changed0",
+    "noVatDollars3SalesBag1Order012Changed0",
+    "noVatDollars3SalesBag2DiscountsOrder021Changed0",
+    "vatOnTopBelowOne2SalesBag1Order102Changed0",
+    "vatOnTopBelowOne2SalesBag2DiscountsOrder120Changed0",
+    "vatOnTopBelowOne3SalesBag1Order201Changed0",
+    "vatOnTopBelowOne3SalesBag2DiscountsOrder210Changed0",
+    "vatOnTopDollars2SalesBag1Order012Changed0",
+    "vatOnTopDollars2SalesBag2Order021Changed0",
+    "vatOnTopDollars3SalesBag1Order102Changed0",
+    "vatOnTopDollars3SalesBag2DiscountsOrder120Changed0",
+    "withVatBelowOne2SalesBag1Order201Changed0",
+    "withVatBelowOne3SalesBag1Order210Changed0",
+    "withVatBelowOne3SalesBag2Order012Changed0",
+    "withVatDollars2SalesBag1DiscountsOrder021Changed0",
+    "withVatDollars3SalesBag1Order102Changed0",
+    "withVatDollars3SalesBag2DiscountsOrder120Changed0",
+    "vatOnTopDollars2SalesBag2DiscountsOrder210Changed0",
+    "withVatBelowOne2SalesBag1DiscountsOrder120Changed0",
+    "noVatDollars3SalesBag1DiscountsOrder210Changed0",
 };
 
 std::vector<SeveralReturnsCase> SeveralReturnsCases()
@@ -8638,3 +8667,82 @@ INSTANTIATE_TEST_SUITE_P(
         DollarByMaterialMix{.Name = "VatOnTopAt2", .TypeFlags = "btype_usevat = 1", .Rate = 2},
         DollarByMaterialMix{.Name = "VatIncludedAt3", .TypeFlags = "btype_usettc = 1", .Rate = 3}),
     [](const testing::TestParamInfo<DollarByMaterialMix>& info) { return std::string(info.param.Name); });
+
+// Two sales in dollars of cake, rice at no price and a bag at a cent, each with an addition, taken back by a return of
+// the bags that then gives up the first sale's bag, one of a cake, one of three cakes, and the rest. Saved again
+// unchanged, each return books what it booked, the bag's too, though it holds lines of the second sale alone. Then the
+// return of a cake is deleted and that of three cakes put at another rate: the returns left settle their cents once
+// saved again, and then stand.
+TEST_F(BillLineShares, ReturnsOfSalesInDollarsStandThroughADeletionAndAnotherRateAmongThem)
+{
+    UseVat(Db, NoVat, SalesBill, SalesReturnBill);
+    IntArray sales;
+    for (const double add : {73.06, 31.17}) {
+        auto sale = company.NewBill(SalesBill, client);
+        sale->Setcur_id(dollar);
+        company.AddLine(*sale, {.Material = cake, .Quantity = 8, .Price = 1.73, .DiscountPercent = 5});
+        company.AddLine(*sale, {.Material = rice, .Quantity = 4, .Price = 0});
+        company.AddLine(*sale, {.Material = oil, .Quantity = 1, .Price = 0.01});
+        sale->SetBillAdd(add);
+        ASSERT_TRUE(sale->SaveData());
+        sales << sale->bill_id;
+    }
+    const auto saveAgain = [&](Bill& bill) {
+        Answers = QList<bool>(20, true);
+        auto again = Load(*bill);
+        ASSERT_TRUE(again->SaveData());
+        bill = std::move(again);
+    };
+    const auto unchanged = [&](Bill& bill, const std::string& what) {
+        SCOPED_TRACE(what);
+        const QStringList snapshot = Snapshot();
+        saveAgain(bill);
+        EXPECT_EQ(ChangesSince(snapshot), "");
+    };
+    const auto takeBack = [&](int material, double quantity) {
+        auto bill = company.NewBill(SalesReturnBill, 0);
+        IntArray drawnOn;
+        EXPECT_TRUE(bill->LoadRef(sales, drawnOn));
+        for (int index = bill->bill_detailsList->Count() - 1; index >= 0; --index)
+            if (material == 0 || Line(*bill, index).Material_ID == material) {
+                if (material != 0)
+                    Line(*bill, index).SetUnitAmount(quantity);
+            } else {
+                bill->bill_detailsList->Delete(&Line(*bill, index), true);
+            }
+        Answers = QList<bool>(20, true);
+        EXPECT_TRUE(bill->SaveData());
+        return bill;
+    };
+    std::vector<Bill> returns;
+    returns.push_back(takeBack(oil, 1));
+    returns.push_back(takeBack(cake, 1));
+    returns.push_back(takeBack(cake, 3));
+    {
+        auto bag = Load(*returns[0]);
+        bag->bill_detailsList->Delete(&Line(*bag, 0), true);
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(bag->SaveData());
+        returns[0] = std::move(bag);
+    }
+    returns.push_back(takeBack(0, 0));
+    for (Bill& bill : returns)
+        unchanged(bill, "after the rest");
+    ASSERT_TRUE(Load(*returns[1])->DelBill());
+    returns.erase(returns.begin() + 1);
+    for (Bill& bill : returns)
+        saveAgain(bill);
+    for (Bill& bill : returns)
+        unchanged(bill, "after the deletion");
+    {
+        auto other = Load(*returns[1]);
+        other->SetCur_Equal(3.8);
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(other->SaveData());
+        returns[1] = std::move(other);
+    }
+    for (Bill& bill : returns)
+        saveAgain(bill);
+    for (Bill& bill : returns)
+        unchanged(bill, "after another rate");
+}
