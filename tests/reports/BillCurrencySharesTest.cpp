@@ -21,6 +21,8 @@
 #include "support/ReportRun.h"
 #include "support/SessionTest.h"
 
+#include <QJsonDocument>
+
 #include <cmath>
 #include <functional>
 #include <map>
@@ -183,8 +185,8 @@ TEST_P(BillCurrencyShares, InTheBillsCurrencyEachBillShowsWhatItCharged)
 
 // Each line keeps its share in the bill's currency: a bill's lines add up to what it charged there, and one in the
 // company's currency keeps the same figures in both; an unchanged save moves none of them. The step gives the lines
-// stored before theirs from what they keep in the company's currency, the last priced line taking the rest: what a
-// save stores.
+// stored before theirs from what they keep in the company's currency, the last priced line taking the rest: so they
+// add up to what each bill charged too, and an unchanged save after it moves nothing of what it gave them.
 TEST_P(BillCurrencyShares, EachLineKeepsItsShareInTheBillsCurrencyAndTheStepFillsIt)
 {
     // By bill and place on it: a save writes the lines anew.
@@ -219,12 +221,15 @@ TEST_P(BillCurrencyShares, EachLineKeepsItsShareInTheBillsCurrencyAndTheStepFill
     expectEachBillAddsUp();
     const auto saved = stored();
     // Saved again unchanged, every bill keeps them.
-    for (const Row& row : Db.Query("select Bill_ID from bill order by Bill_ID")) {
-        auto bill = company.LoadBill(row[0].AsInteger());
-        Answers = {true};  // a bill that a return took from keeps its links
-        ASSERT_TRUE(bill->SaveData()) << row[0].AsInteger();
-        Answers.clear();
-    }
+    const auto saveAll = [&] {
+        for (const Row& row : Db.Query("select Bill_ID from bill order by Bill_ID")) {
+            auto bill = company.LoadBill(row[0].AsInteger());
+            Answers = {true};  // a bill that a return took from keeps its links
+            ASSERT_TRUE(bill->SaveData()) << row[0].AsInteger();
+            Answers.clear();
+        }
+    };
+    saveAll();
     EXPECT_EQ(stored(), saved);
 
     Db.Execute("update bill_detail set bd_curnet = 0, bd_curvat = 0");
@@ -235,7 +240,9 @@ TEST_P(BillCurrencyShares, EachLineKeepsItsShareInTheBillsCurrencyAndTheStepFill
     for (const Migration::Job& job : migration.StepJobs())
         job();
     expectEachBillAddsUp();
-    EXPECT_EQ(stored(), saved);
+    const auto stepped = stored();
+    saveAll();
+    EXPECT_EQ(stored(), stepped);
 }
 
 // A stored dollar bill that a return took from, reopened at another rate with a line changed, then moved to the
@@ -294,7 +301,7 @@ TEST_P(BillCurrencyShares, AnEditedBillKeepsWhatItNowChargesInItsOwnCurrency)
     });
     expectItAddsUp("in dollars again");
     // At a rate of 0 it books nothing in the company's currency, and keeps in its own what it charges; the step gives
-    // such a bill's lines what the save gave them.
+    // such a bill's takers all of it, which an unchanged save keeps.
     resave([&](TBC_bill& bill) { bill.SetCur_Equal(0); });
     expectItAddsUp("at a rate of 0");
     const auto stored = [&] {
@@ -311,7 +318,11 @@ TEST_P(BillCurrencyShares, AnEditedBillKeepsWhatItNowChargesInItsOwnCurrency)
     Migration migration(Db, {"step_test_done", plan.Steps});
     for (const Migration::Job& job : migration.StepJobs())
         job();
-    EXPECT_EQ(stored(), saved);
+    expectItAddsUp("after the step");
+    const auto stepped = stored();
+    resave([](TBC_bill&) {});
+    EXPECT_EQ(stored(), stepped);
+    EXPECT_NE(stepped, saved);
 }
 
 // Returns and the sales they take from, in a currency of their own, a sale changed into another since, points of sale
@@ -566,5 +577,72 @@ TEST_P(CurrencyOfReturns, PointOfSaleBillsInAnotherCurrency)
             EXPECT_NEAR(vat, *byBill.Total("vat"), 1e-9);
         }
     }
+}
+
+// In its own currency each line keeps what the bill charges for it there, at any rate: a point-of-sale bill with
+// nothing off keeps each line's own net (bread 2 x 1.005, oil 3 x 2.995), a sale with the VAT on top and a discount and
+// an addition, or with the VAT in its prices, keeps its own share-out there. Reopened at another rate with nothing
+// else changed, the sale keeps them; taken back whole in two dollar returns, the sales analysis in dollars by item
+// shows nothing left of it.
+TEST_P(CurrencyOfReturns, EachLineKeepsWhatItsBillChargesForItInItsOwnCurrency)
+{
+    using Figures = QList<std::pair<double, double>>;
+    const auto lines = [&](int bill, const Sql& table) {
+        Figures figures;
+        for (const Row& row : Db.Query(Sql("select bd_curnet, bd_curvat from {} where Bill_ID = {} and Process_Id = 0 "
+                                           "order by Bill_Detail_ID",
+                                           table, bill)))
+            figures.append({double(row[0].AsFloat()), double(row[1].AsFloat())});
+        return figures;
+    };
+    SetOption("AutoPostPosBills", 0);
+    PointOfSale pos(session, company);
+    const ServedBill served = pos.Serve({.Lines = {{Bread, 2, 1.005}, {Oil, 3, 2.995}},
+                                         .Opened = DateTime::FromDate(2025, 3, 20).AddSeconds(12 * 3600),
+                                         .PointOfSale = pos.AddPoint("Front"),
+                                         .Currency = Dollar});
+    const int sale = SaleInDollars();
+    const int included = Db.RunSelect(Sql("select min(Bill_ID) from bill where Bill_Type_ID = {}", Included), 0);
+    const struct
+    {
+        const char* Name;
+        int Bill;
+        Sql Lines;
+        Figures Expected;
+    } cases[] = {
+        {"a point-of-sale bill with nothing off", served.Id, Sql("pos_bill_detail"), {{2.01, 0}, {8.99, 0.90}}},
+        {"VAT on top, 1.50 off and 0.70 added", sale, Sql("bill_detail"), {{40.73, 4.07}, {8.12, 0.41}}},
+        {"VAT in the prices, 10 % off and 5 added", included, Sql("bill_detail"), {{87.62, 13.14}, {1.90, 0}}},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.Name);
+        EXPECT_EQ(lines(each.Bill, each.Lines), each.Expected);
+    }
+    {
+        auto edited = company.LoadBill(sale);
+        edited->SetCur_Equal(Extended(0.301371));
+        EXPECT_TRUE(edited->SaveData());
+    }
+    EXPECT_EQ(lines(sale, Sql("bill_detail")), cases[1].Expected);
+    auto back = company.NewReturn(SalesReturnBill, sale);
+    back->bill_detailsList->Items().at(0)->SetAmount(3);
+    Save(std::move(back), 11);
+    Save(company.NewReturn(SalesReturnBill, sale), 12);
+    const ReportAnswer byItem = Run(509, Sold() + ControlValues{{"Frm_Currency", Dollar},
+                                                                {"DTP_From", Day(2025, 3, 10)},
+                                                                {"DTP_To", Day(2025, 3, 12)},
+                                                                {"ch_GroupBy", "1"}});
+    std::map<QString, std::pair<double, double>> left;
+    for (const QJsonValue& row : byItem.Rows()) {
+        left[row["Mat_NAme"].toString()].first += row["netPrice"].toDouble();
+        left[row["Mat_NAme"].toString()].second += row["Rowvat"].toDouble();
+    }
+    EXPECT_EQ(left.size(), 2u) << QJsonDocument(byItem.Rows()).toJson().toStdString();
+    for (const auto& [item, figures] : left) {
+        EXPECT_NEAR(figures.first, 0, 1e-9) << item.toStdString();
+        EXPECT_NEAR(figures.second, 0, 1e-9) << item.toStdString();
+    }
+    EXPECT_EQ(byItem.Total("total").value_or(0), 0);
+    EXPECT_EQ(byItem.Total("vat").value_or(0), 0);
 }
 }  // namespace
