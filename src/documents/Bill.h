@@ -207,10 +207,11 @@ public:
     // Stores on each written line what it booked, its net and VAT with what its voucher booked of them at the cent.
     void WriteLineShares(const BasicCents& cents) const;
     // What a stored line keeps in the company's currency and in the bill's own, read before an edit writes the lines
-    // anew; `Known` where the row holds both.
+    // anew, with its quantity, price, own discounts, addition and VAT; `Known` where the row holds both.
     struct OwnShareAsStored
     {
-        Extended Amount = 0, Price = 0, Net = 0, Vat = 0, OwnNet = 0, OwnVat = 0;
+        Extended Amount = 0, Price = 0, Discount = 0, SecondDiscount = 0, Addition = 0, LineVat = 0;
+        Extended Net = 0, Vat = 0, OwnNet = 0, OwnVat = 0;
         bool Known = false;
     };
     std::map<const TDc_bill_detail*, OwnShareAsStored> StoredOwnSharesOfLines() const;

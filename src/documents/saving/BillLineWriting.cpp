@@ -528,14 +528,20 @@ std::map<const TDc_bill_detail*, TBC_bill::OwnShareAsStored> TBC_bill::StoredOwn
     if (bill_id <= 0)
         return lines;
     std::map<int, OwnShareAsStored> stored;
-    for (const Row& row : Connection().Query(Sql(R"(select Bill_Detail_ID, Amount, Price, bd_booknet, bd_bookvat,
+    for (const Row& row :
+         Connection().Query(Sql(R"(select Bill_Detail_ID, Amount, Price, MatDiscount, MatDiscount2, MatAdd,
+                                                          bd_vatval, bd_booknet, bd_bookvat,
                                                           bd_curnet, bd_curvat,
                                                           bd_booknet is not null and bd_bookvat is not null
                                                           and bd_curnet is not null and bd_curvat is not null as known
                                                    from {} where Bill_ID = {} and Process_Id = 0)",
-                                                 GetBillDetTb(), bill_id)))
+                                GetBillDetTb(), bill_id)))
         stored[row["Bill_Detail_ID"].AsInteger()] = {.Amount = row["Amount"].AsFloat(),
                                                      .Price = row["Price"].AsFloat(),
+                                                     .Discount = row["MatDiscount"].AsFloat(),
+                                                     .SecondDiscount = row["MatDiscount2"].AsFloat(),
+                                                     .Addition = row["MatAdd"].AsFloat(),
+                                                     .LineVat = row["bd_vatval"].AsFloat(),
                                                      .Net = row["bd_booknet"].AsFloat(),
                                                      .Vat = row["bd_bookvat"].AsFloat(),
                                                      .OwnNet = row["bd_curnet"].AsFloat(),
@@ -561,12 +567,17 @@ std::optional<std::vector<LineShare>> TBC_bill::OwnSharesKeptAsStored(const std:
     Extended net = 0, vat = 0;
     for (LineShare& share : own) {
         const auto found = stored.find(share.Line);
-        if (found == stored.end() || !found->second.Known || !same(found->second.Amount, share.Line->Amount()) ||
-            !same(found->second.Price, share.Line->Price()) || !same(found->second.Net, share.Net) ||
-            !same(found->second.Vat, share.Vat))
+        if (found == stored.end())
             return std::nullopt;
-        share.Net = found->second.OwnNet;
-        share.Vat = found->second.OwnVat;
+        const OwnShareAsStored& kept = found->second;
+        const TDc_bill_detail& line = *share.Line;
+        if (!kept.Known || !same(kept.Amount, line.Amount()) || !same(kept.Price, line.Price()) ||
+            !same(kept.Discount, line.MatDiscount()) || !same(kept.SecondDiscount, line.MatDiscount2()) ||
+            !same(kept.Addition, line.MatAdd()) || !same(kept.LineVat, line.bd_vatval()) ||
+            !same(kept.Net, share.Net) || !same(kept.Vat, share.Vat))
+            return std::nullopt;
+        share.Net = kept.OwnNet;
+        share.Vat = kept.OwnVat;
         net += share.Net;
         vat += share.Vat;
     }
