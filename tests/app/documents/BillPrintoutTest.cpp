@@ -467,6 +467,31 @@ namespace {
 
 class PrintedReturn : public PrintedBillCase
 {
+protected:
+    // The net and VAT that each printed line shows, each line's two adding up to the gross it shows beside them.
+    QList<std::pair<Extended, Extended>> PrintedShares() const
+    {
+        QList<std::pair<Extended, Extended>> shares;
+        if (PrintedJob.Grids.size() != 1) {
+            ADD_FAILURE() << PrintedJob.Grids.size() << " grids printed";
+            return shares;
+        }
+        const TReportGrid& grid = PrintedJob.Grids.first();
+        const auto column = [&](Tag title) {
+            return std::ranges::find(grid.Columns, Caption(title), &TReportGrid::Column::Title) - grid.Columns.begin();
+        };
+        const qsizetype net = column(6241_tag), lineVat = column(294_tag), gross = column(9697_tag);
+        if (gross >= grid.Columns.size() || net >= grid.Columns.size() || lineVat >= grid.Columns.size()) {
+            ADD_FAILURE() << "no net, VAT or gross column printed";
+            return shares;
+        }
+        for (const QStringList& cells : grid.Rows) {
+            EXPECT_THAT(Figure(cells[net]) + Figure(cells[lineVat]), IsAmount(double(Figure(cells[gross]))))
+                << cells.join(" | ").toStdString();
+            shares.append({Figure(cells[net]), Figure(cells[lineVat])});
+        }
+        return shares;
+    }
 };
 
 }  // namespace
@@ -524,26 +549,16 @@ TEST_F(PrintedReturn, AReturnOfAStoredSalePrintsWhatItBooks)
                 EXPECT_THAT(printedAt(3037_tag) - printedAt(361_tag) - printedAt(1779_tag) + printedAt(2201_tag),
                             IsAmount(double(printedAt(370_tag))));
 
-                ASSERT_EQ(PrintedJob.Grids.size(), 1);
-                const TReportGrid& grid = PrintedJob.Grids.first();
-                const auto column = [&](Tag title) {
-                    return std::ranges::find(grid.Columns, Caption(title), &TReportGrid::Column::Title) -
-                           grid.Columns.begin();
-                };
-                const qsizetype net = column(6241_tag), lineVat = column(294_tag), gross = column(9697_tag);
-                ASSERT_LT(gross, grid.Columns.size());
-                ASSERT_EQ(grid.Rows.size(), stored->bill_detailsList->Count());
-                Extended nets = 0, vats = 0, grosses = 0;
-                for (const QStringList& cells : grid.Rows) {
-                    EXPECT_THAT(Figure(cells[net]) + Figure(cells[lineVat]), IsAmount(double(Figure(cells[gross]))))
-                        << cells.join(" | ").toStdString();
-                    nets += Figure(cells[net]);
-                    vats += Figure(cells[lineVat]);
-                    grosses += Figure(cells[gross]);
+                const QList<std::pair<Extended, Extended>> shares = PrintedShares();
+                ASSERT_EQ(shares.size(), stored->bill_detailsList->Count());
+                Extended nets = 0, vats = 0;
+                for (const auto& share : shares) {
+                    nets += share.first;
+                    vats += share.second;
                 }
                 EXPECT_THAT(nets, IsAmount(double(printedAt(370_tag))));
                 EXPECT_THAT(vats, IsAmount(double(vat)));
-                EXPECT_THAT(grosses, IsAmount(double(charged)));
+                EXPECT_THAT(nets + vats, IsAmount(double(charged)));
             }
         }
     }
@@ -764,24 +779,14 @@ TEST_F(PrintedReturn, AReturnInDollarsPrintsWhatItsLinesKeepInDollars)
             Print(back->bill_id);
             const QMap<QString, QString> summary = PrintedSummary();
             const auto printedAt = [&](Tag caption) { return Figure(summary.value(Caption(caption))); };
-            ASSERT_EQ(PrintedJob.Grids.size(), 1);
-            const TReportGrid& grid = PrintedJob.Grids.first();
-            const auto column = [&](Tag title) {
-                return std::ranges::find(grid.Columns, Caption(title), &TReportGrid::Column::Title) -
-                       grid.Columns.begin();
-            };
-            const qsizetype net = column(6241_tag), lineVat = column(294_tag), gross = column(9697_tag);
-            ASSERT_LT(gross, grid.Columns.size());
-            ASSERT_EQ(grid.Rows.size(), kept.size());
+            const QList<std::pair<Extended, Extended>> shares = PrintedShares();
+            ASSERT_EQ(shares.size(), kept.size());
             Extended nets = 0, vats = 0;
-            for (qsizetype row = 0; row < grid.Rows.size(); ++row) {
-                const QStringList& cells = grid.Rows[row];
-                EXPECT_THAT(Figure(cells[net]), IsAmount(double(kept[row].first))) << cells.join(" | ").toStdString();
-                EXPECT_THAT(Figure(cells[lineVat]), IsAmount(double(kept[row].second)))
-                    << cells.join(" | ").toStdString();
-                EXPECT_THAT(Figure(cells[net]) + Figure(cells[lineVat]), IsAmount(double(Figure(cells[gross]))));
-                nets += Figure(cells[net]);
-                vats += Figure(cells[lineVat]);
+            for (qsizetype row = 0; row < shares.size(); ++row) {
+                EXPECT_THAT(shares[row].first, IsAmount(double(kept[row].first))) << "line " << row;
+                EXPECT_THAT(shares[row].second, IsAmount(double(kept[row].second))) << "line " << row;
+                nets += shares[row].first;
+                vats += shares[row].second;
             }
             EXPECT_THAT(nets, IsAmount(double(printedAt(370_tag))));
             EXPECT_THAT(vats, IsAmount(double(printedAt(578_tag))));
@@ -789,8 +794,8 @@ TEST_F(PrintedReturn, AReturnInDollarsPrintsWhatItsLinesKeepInDollars)
             const QStringList pages = PrintedPages(printed);
             ASSERT_EQ(pages.size(), 1);
             const QString page = QString(pages.first()).remove(QChar(0x200F));
-            for (const QStringList& cells : grid.Rows)
-                EXPECT_TRUE(page.contains(cells[gross])) << cells[gross].toStdString() << " in " << page.toStdString();
+            for (const auto& share : shares)
+                EXPECT_TRUE(page.contains(Amount(share.first + share.second))) << page.toStdString();
         }
     }
     for (const auto& [item, figures] : left) {
