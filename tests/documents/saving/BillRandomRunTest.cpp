@@ -423,7 +423,6 @@ protected:
         file.write(QString("%1 %2 %3\n").arg(step).arg(what, Figures(bill)).toUtf8());
     }
 
-    // What a stored bill shows and wrote: its figures, its postings, what its lines booked, kept and cost.
     // What its lines keep in its own currency, apart from the trace.
     QString OwnFigures(int bill)
     {
@@ -433,6 +432,7 @@ protected:
                             QString());
     }
 
+    // What a stored bill shows and wrote: its figures, its postings, what its lines booked, kept and cost.
     QString Figures(const TBC_bill& bill)
     {
         QString text = QString("bill %1 type %2: lines %3 vat %4 discount %5 (%6 %) addition %7 (%8 %) total %9;")
