@@ -102,6 +102,7 @@ void TBC_bill::Clear(const BillClearing& clearing)
     FAdjustmentVatOfOrigins.clear();
     FRateSharesOfOrigins.clear();
     FSharesAsStored.clear();
+    FOwnSharesAsStored.reset();
     FVatOnTopAsStored.reset();
     FInsuranceWithVatAsStored.reset();
     FVatOfOrigins.reset();

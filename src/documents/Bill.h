@@ -20,6 +20,7 @@
 
 class Row;
 struct BasicCents;
+struct LineShare;
 class TBC_Options;
 class TBillClient;
 class TBillPayments;
@@ -205,6 +206,17 @@ public:
     std::map<const TDc_bill_detail*, KeptShare> LinesStandingAsStored() const;
     // Stores on each written line what it booked, its net and VAT with what its voucher booked of them at the cent.
     void WriteLineShares(const BasicCents& cents) const;
+    // What a stored line keeps in the company's currency and in the bill's own, read before an edit writes the lines
+    // anew, with its quantity, price, own discounts, addition and VAT; `Known` where the row holds both.
+    struct OwnShareAsStored
+    {
+        Extended Amount = 0, Price = 0, Discount = 0, SecondDiscount = 0, Addition = 0, LineVat = 0;
+        Extended Net = 0, Vat = 0, OwnNet = 0, OwnVat = 0;
+        bool Known = false;
+    };
+    std::map<const TDc_bill_detail*, OwnShareAsStored> StoredOwnSharesOfLines() const;
+    void KeepOwnSharesAsStored() { FOwnSharesAsStored = StoredOwnSharesOfLines(); }
+    void ForgetOwnSharesAsStored() { FOwnSharesAsStored = std::map<const TDc_bill_detail*, OwnShareAsStored>(); }
     // What the percents of the bill's discount and addition are of: the lines at their prices, without the VAT; where
     // the prices include it, the lines as the client pays for them; on a return of sales adding it on top, the lines
     // after their own discounts and additions, as the sales' values were shared over them.
@@ -285,7 +297,9 @@ public:
     // Of a return with VAT that follows its sales, on top or in its prices, the lines that take back all that is left
     // of their sale's lines of one item, unit, price and rate, with what that rest booked, its net and its VAT, in the
     // bill's currency: what the sale's lines booked less what the other returns booked of them.
-    std::map<const TDc_bill_detail*, std::pair<Extended, Extended>> RestBookedOfReturnedLines() const;
+    // `inBillsCurrency`: from what the lines keep in the bill's own currency, not from the company's at their rates.
+    std::map<const TDc_bill_detail*, std::pair<Extended, Extended>>
+    RestBookedOfReturnedLines(bool inBillsCurrency = false) const;
     // Of a line of a return, the insurer's part that it gives back of what its sale's line booked for its insurer;
     // nothing where it is not its sale's, or its sale's line carried none: then its percent gives it.
     std::optional<Extended> InsuranceOfReturnedLine(const TDc_bill_detail& line) const;
@@ -896,6 +910,9 @@ private:
     std::vector<OriginRateVat> FAdjustmentVatOfOrigins;
     bool FOriginsInAnotherCurrency = false;
     std::map<const TDc_bill_detail*, KeptShare> FSharesAsStored;
+    // Of the bill being saved, what its lines kept before it wrote them anew; unset, they are read where they stand.
+    mutable std::optional<std::map<const TDc_bill_detail*, OwnShareAsStored>> FOwnSharesAsStored;
+    std::optional<std::vector<LineShare>> OwnSharesKeptAsStored(const std::vector<LineShare>& shares) const;
     // What a bill stored with its VAT on top of prices that include it stood as when it was opened: while it stands so,
     // it keeps the VAT that it was stored with.
     std::optional<QList<Extended>> FVatOnTopAsStored;

@@ -14,10 +14,14 @@
 #include "documents/lines/BillDetail.h"
 #include "migration/Migration.h"
 #include "migration/Steps.h"
+#include "reports/pos/RestaurantSalesReport.h"
 #include "support/Bills.h"
 #include "support/Books.h"
+#include "support/PointOfSale.h"
 #include "support/ReportRun.h"
 #include "support/SessionTest.h"
+
+#include <QJsonDocument>
 
 #include <cmath>
 #include <functional>
@@ -188,8 +192,8 @@ TEST_P(BillCurrencyShares, InTheBillsCurrencyEachBillShowsWhatItCharged)
 
 // Each line keeps its share in the bill's currency: a bill's lines add up to what it charged there, and one in the
 // company's currency keeps the same figures in both; an unchanged save moves none of them. The step gives the lines
-// stored before theirs from what they keep in the company's currency, the last priced line taking the rest: what a
-// save stores.
+// stored before theirs from what they keep in the company's currency, the last priced line taking the rest: so they
+// add up to what each bill charged too, and an unchanged save after it moves nothing of what it gave them.
 TEST_P(BillCurrencyShares, EachLineKeepsItsShareInTheBillsCurrencyAndTheStepFillsIt)
 {
     // By bill and place on it: a save writes the lines anew.
@@ -224,12 +228,15 @@ TEST_P(BillCurrencyShares, EachLineKeepsItsShareInTheBillsCurrencyAndTheStepFill
     expectEachBillAddsUp();
     const auto saved = stored();
     // Saved again unchanged, every bill keeps them.
-    for (const Row& row : Db.Query("select Bill_ID from bill order by Bill_ID")) {
-        auto bill = company.LoadBill(row[0].AsInteger());
-        Answers = {true};  // a bill that a return took from keeps its links
-        ASSERT_TRUE(bill->SaveData()) << row[0].AsInteger();
-        Answers.clear();
-    }
+    const auto saveAll = [&] {
+        for (const Row& row : Db.Query("select Bill_ID from bill order by Bill_ID")) {
+            auto bill = company.LoadBill(row[0].AsInteger());
+            Answers = {true};  // a bill that a return took from keeps its links
+            ASSERT_TRUE(bill->SaveData()) << row[0].AsInteger();
+            Answers.clear();
+        }
+    };
+    saveAll();
     EXPECT_EQ(stored(), saved);
 
     Db.Execute("update bill_detail set bd_curnet = 0, bd_curvat = 0");
@@ -240,7 +247,9 @@ TEST_P(BillCurrencyShares, EachLineKeepsItsShareInTheBillsCurrencyAndTheStepFill
     for (const Migration::Job& job : migration.StepJobs())
         job();
     expectEachBillAddsUp();
-    EXPECT_EQ(stored(), saved);
+    const auto stepped = stored();
+    saveAll();
+    EXPECT_EQ(stored(), stepped);
 }
 
 // A stored dollar bill that a return took from, reopened at another rate with a line changed, then moved to the
@@ -299,7 +308,7 @@ TEST_P(BillCurrencyShares, AnEditedBillKeepsWhatItNowChargesInItsOwnCurrency)
     });
     expectItAddsUp("in dollars again");
     // At a rate of 0 it books nothing in the company's currency, and keeps in its own what it charges; the step gives
-    // such a bill's lines what the save gave them.
+    // such a bill's takers all of it, which an unchanged save keeps.
     resave([&](TBC_bill& bill) { bill.SetCur_Equal(0); });
     expectItAddsUp("at a rate of 0");
     const auto stored = [&] {
@@ -316,7 +325,332 @@ TEST_P(BillCurrencyShares, AnEditedBillKeepsWhatItNowChargesInItsOwnCurrency)
     Migration migration(Db, {"step_test_done", plan.Steps});
     for (const Migration::Job& job : migration.StepJobs())
         job();
-    EXPECT_EQ(stored(), saved);
+    expectItAddsUp("after the step");
+    const auto stepped = stored();
+    resave([](TBC_bill&) {});
+    EXPECT_EQ(stored(), stepped);
+    EXPECT_NE(stepped, saved);
+}
+
+// Returns and the sales they take from, in a currency of their own, a sale changed into another since, points of sale
+// in dollars: what each bill keeps and what the reports show of it in every currency.
+class CurrencyOfReturns : public BillCurrencyShares
+{
+protected:
+    // What the company's books hold of the sold bills, net and VAT, in its own currency.
+    std::pair<double, double> Posted()
+    {
+        const auto posted = [&](const IdList& accounts) {
+            return Cents(-double(Db.RunSelect(Sql(R"(select coalesce(sum(m.MM_Val * m.Cur_Equal), 0)
+                                                     from acc_moneymoves m join bill on bill.Bill_Bonds_ID = m.MM_Bn_Id
+                                                     where bill.Bill_Type_ID in {} and m.MM_Acc_Id in {})",
+                                                  IdList{SalesBill, SalesReturnBill, Included}, accounts),
+                                              Extended(0))));
+        };
+        return {posted({Sales, SalesReturns, DiscountAllowed, SalesAdditions}), posted({VatOnSales})};
+    }
+
+    // Shown in each currency, the sales analysis by bill and by item, the profit per item and the group balance come
+    // to one net, each the sum of its rows; in the company's currency it is what the books hold. Each bill in the
+    // currency shown shows what it charged.
+    void ExpectTheReportsAgree(const QList<int>& currencies)
+    {
+        const std::map<int, Charged> charged = ChargedByBill();
+        for (const int currency : currencies) {
+            SCOPED_TRACE(Sql("in currency {}", currency).Text().toStdString());
+            const ControlValues shown{{"Frm_Currency", currency}};
+            const ReportAnswer byBill = Run(509, Sold() + shown + ControlValues{{"ch_GroupBy", "27"}});
+            for (const QJsonValue& row : byBill.Rows())
+                if (const int id = row["bill_id"].toVariant().toInt(); charged.at(id).Currency == currency) {
+                    EXPECT_NEAR(row["netPrice"].toDouble(), charged.at(id).Net, 1e-9) << "bill " << id;
+                    EXPECT_NEAR(row["Rowvat"].toDouble(), charged.at(id).Vat, 1e-9) << "bill " << id;
+                }
+            EXPECT_EQ(byBill.Total("total"), Shown(byBill, "netPrice"));
+            EXPECT_EQ(byBill.Total("vat"), Shown(byBill, "Rowvat"));
+            if (currency == 1) {
+                EXPECT_EQ(byBill.Total("total"), Posted().first);
+                EXPECT_EQ(byBill.Total("vat"), Posted().second);
+            }
+            const ReportAnswer byItem = Run(509, Sold() + shown + ControlValues{{"ch_GroupBy", "1"}});
+            EXPECT_EQ(byItem.Total("total"), byBill.Total("total"));
+            EXPECT_EQ(byItem.Total("total"), Shown(byItem, "netPrice"));
+            EXPECT_EQ(byItem.Total("vat"), byBill.Total("vat"));
+            const ReportAnswer profit = Run(685, Sold() + shown);
+            EXPECT_EQ(profit.Total("NetSellpr"), byBill.Total("total"));
+            EXPECT_EQ(profit.Total("NetSellpr"), Shown(profit, "NetSellpr"));
+            EXPECT_EQ(Shown(profit, "RowVat"), byBill.Total("vat"));
+            const ReportAnswer balance =
+                Run(540, Sold() + shown + ControlValues{{"Cb_ShowOptions", "0,3"}, {"ch_GroupBy", "10"}});
+            EXPECT_EQ(balance.Total("All_outpricess"), byBill.Total("total"));
+            EXPECT_EQ(balance.Total("All_outpricess"), Shown(balance, "net_outpricess"));
+        }
+    }
+
+    // All that a save writes of a bill: its lines' shares and kept parts of their sales, and its postings.
+    QString Stored(int bill)
+    {
+        return Db.RunSelect(Sql(R"(select concat_ws(' | ',
+                                     (select group_concat(concat_ws(' ', Amount, Price, bd_booknet, bd_bookvat,
+                                                                    bd_bookcost, bd_curnet, bd_curvat, bd_backdisc,
+                                                                    bd_backdiscvat, bd_backadd, bd_backaddvat,
+                                                                    bd_backround, bd_backroundvat, costprice)
+                                                          order by Bill_Detail_ID)
+                                      from bill_detail where Bill_ID = {}),
+                                     (select group_concat(concat_ws(' ', MM_Acc_Id, MM_Val, m.Cur_Equal) order by MM_Id)
+                                      from acc_moneymoves m join bill on bill.Bill_Bonds_ID = m.MM_Bn_Id
+                                      where bill.Bill_ID = {}))
+                                )",
+                                bill, bill),
+                            QString());
+    }
+
+    void SaveAgain(int bill)
+    {
+        auto again = company.LoadBill(bill);
+        Answers = QList<bool>(10, true);  // a sale keeps the links of its returns
+        EXPECT_TRUE(again->SaveData()) << bill;
+        Answers.clear();
+    }
+
+    // Oil 4 x 10.35 and rice 2 x 4.125 in dollars, VAT on top, 1.50 off and 0.70 added.
+    int SaleInDollars()
+    {
+        auto sale = Sale(SalesBill, {{Oil, 4, 10.35}, {Rice, 2, 4.125}}, Dollar);
+        sale->SetBillDiscount(1.5);
+        sale->SetBillAdd(0.7);
+        return Save(std::move(sale), 10);
+    }
+
+    // Each line of the bill keeps its part in the bill's own currency: together what the bill charged, net and VAT.
+    void ExpectItsLinesAddUp(int bill, const Sql& bills = Sql("bill"), const Sql& lines = Sql("bill_detail"))
+    {
+        for (const Row& row : Db.Query(Sql(R"(select sum(d.bd_curnet), sum(d.bd_curvat), max(b.total - b.Bill_VAtVal),
+                                                     max(b.Bill_VAtVal), count(*)
+                                              from {} b join {} d on d.Bill_ID = b.Bill_ID where b.Bill_ID = {})",
+                                           bills, lines, bill))) {
+            EXPECT_GT(row[4].AsInteger(), 0) << bill;
+            EXPECT_NEAR(double(row[0].AsFloat()), Cents(double(row[2].AsFloat())), 1e-9) << bill;
+            EXPECT_NEAR(double(row[1].AsFloat()), Cents(double(row[3].AsFloat())), 1e-9) << bill;
+        }
+    }
+
+    const int Euro = company.AddCurrency({.Name = "Euro", .Rate = Extended(1.1)});
+};
+
+INSTANTIATE_TEST_SUITE_P(, CurrencyOfReturns, Values(0.2667, 3.75), [](const TestParamInfo<double>& info) {
+    return info.param < 1 ? std::string("BelowTheCompanysCurrency") : std::string("AboveIt");
+});
+
+// A dollar sale taken back in part in euros or in the company's currency, and its rest in dollars. The return takes
+// the sale's lines at the prices carried over, as figures of its own currency, and its share of the sale's discount
+// and addition so: 3 of the 4 oils and the rice give back 42.12 of the sale's 53.33, and the rest in dollars 11.21,
+// the 1.50 off and 0.70 added shared 1.19 / 0.31 and 0.55 / 0.15. Each return's lines add up to what it charged in its
+// own currency, each saves again unchanged, and the reports agree in the company's currency, in dollars and in euros.
+TEST_P(CurrencyOfReturns, ReturnsInAnotherCurrencyThanTheirSale)
+{
+    for (const int currency : {Euro, 1}) {
+        SCOPED_TRACE(currency == 1 ? "in the company's currency" : "in euros");
+        const int sale = SaleInDollars();
+        auto back = company.NewReturn(SalesReturnBill, sale);
+        back->Setcur_id(currency);
+        back->bill_detailsList->Items().at(0)->SetAmount(3);
+        const int part = Save(std::move(back), 11);
+        const int rest = Save(company.NewReturn(SalesReturnBill, sale), 12);
+        const std::map<int, Charged> charged = ChargedByBill();
+        EXPECT_NEAR(charged.at(part).Net + charged.at(part).Vat, -42.12, 1e-9);
+        EXPECT_NEAR(charged.at(rest).Net + charged.at(rest).Vat, -11.21, 1e-9);
+        EXPECT_NEAR(charged.at(part).Vat + charged.at(rest).Vat, -4.48, 1e-9);
+        EXPECT_EQ(charged.at(rest).Currency, Dollar);
+        for (const int bill : {sale, part, rest}) {
+            ExpectItsLinesAddUp(bill);
+            const QString stored = Stored(bill);
+            SaveAgain(bill);
+            EXPECT_EQ(Stored(bill), stored) << bill;
+        }
+    }
+    ExpectTheReportsAgree({1, Dollar, Euro});
+}
+
+// A dollar sale, 3 of its oils taken back in dollars, then reopened at another rate, in euros or in the company's
+// currency: the stored return keeps all that it stored, saved again unchanged too, and so does the return of the rest
+// made after the change; the sale's lines and each return's add up to what each charged, and the reports agree with
+// the books in every currency.
+TEST_P(CurrencyOfReturns, ASaleChangedIntoAnotherCurrencyOrRateUnderItsReturns)
+{
+    const struct
+    {
+        const char* Name;
+        int Currency;
+        double Rate;
+    } changes[] = {{"at another rate", Dollar, GetParam() * 1.13}, {"in euros", Euro, 1.1}, {"at home", 1, 1}};
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.Name);
+        const int sale = SaleInDollars();
+        auto back = company.NewReturn(SalesReturnBill, sale);
+        back->bill_detailsList->Items().at(0)->SetAmount(3);
+        back->Delete(*back->bill_detailsList->Items().at(1));
+        const int part = Save(std::move(back), 11);
+        const QString stored = Stored(part);
+        {
+            auto edited = company.LoadBill(sale);
+            if (change.Currency != Dollar)
+                edited->Setcur_id(change.Currency);
+            edited->SetCur_Equal(Extended(change.Rate));
+            Answers = QList<bool>(10, true);  // it keeps the link of its return
+            EXPECT_TRUE(edited->SaveData());
+            Answers.clear();
+        }
+        EXPECT_EQ(Stored(part), stored);
+        SaveAgain(part);
+        EXPECT_EQ(Stored(part), stored);
+        const int rest = Save(company.NewReturn(SalesReturnBill, sale), 12);
+        const QString restStored = Stored(rest);
+        SaveAgain(rest);
+        SaveAgain(part);
+        EXPECT_EQ(Stored(rest), restStored);
+        EXPECT_EQ(Stored(part), stored);
+        const std::map<int, Charged> charged = ChargedByBill();
+        EXPECT_NEAR(charged.at(part).Net + charged.at(part).Vat + charged.at(rest).Net + charged.at(rest).Vat, -53.33,
+                    1e-9);
+        for (const int bill : {sale, part, rest})
+            ExpectItsLinesAddUp(bill);
+    }
+    ExpectTheReportsAgree({1, Dollar, Euro});
+}
+
+// Bills of a point of sale in dollars, half cents on their lines (oil 3 x 2.995, bread 2 x 1.005), one at a table,
+// kept at the point of sale or posted at once: each line keeps its part in dollars, together what the bill charged.
+// In dollars the sales analysis shows each at what it charged, the table bills list (724) its total and VAT beside it,
+// and the sales of the day (688) the VAT that the analysis sums, in the company's currency too.
+TEST_P(CurrencyOfReturns, PointOfSaleBillsInAnotherCurrency)
+{
+    for (const bool posted : {false, true}) {
+        SCOPED_TRACE(posted ? "posted at once" : "kept at the point of sale");
+        SetOption("AutoPostPosBills", int(posted));
+        PointOfSale pos(session, company);
+        const int table = pos.AddTable(posted ? "2" : "1", pos.AddSection(posted ? "Terrace" : "Hall"));
+        const int waiter = pos.AddWaiter("Lina");
+        const int front = pos.AddPoint("Front");
+        const int date = posted ? 21 : 20;
+        const auto at = [&](int hour) { return DateTime::FromDate(2025, 3, date).AddSeconds(hour * 3600); };
+        const ServedBill small = pos.Serve({.Table = table,
+                                            .Waiter = waiter,
+                                            .Lines = {{Oil, 3, 2.995}, {Rice, 1, 4.125}, {Bread, 2, 1.005}},
+                                            .Opened = at(12),
+                                            .Closed = at(13),
+                                            .PointOfSale = front,
+                                            .Currency = Dollar});
+        const ServedBill large = pos.Serve(
+            {.Lines = {{Oil, 7, 10.35}, {Rice, 3, 4.125}}, .Opened = at(14), .PointOfSale = front, .Currency = Dollar});
+        const ServedBill home = pos.Serve({.Lines = {{Oil, 1, 10}}, .Opened = at(15), .PointOfSale = front});
+        const Sql bills = posted ? Sql("bill") : Sql("pos_bill");
+        const Sql lines = posted ? Sql("bill_detail") : Sql("pos_bill_detail");
+        std::map<int, std::pair<double, double>> charged;
+        for (const ServedBill& bill : {small, large, home}) {
+            ExpectItsLinesAddUp(bill.Id, bills, lines);
+            for (const Row& row :
+                 Db.Query(Sql("select total - Bill_VAtVal, Bill_VAtVal from {} where Bill_ID = {}", bills, bill.Id)))
+                charged[bill.Id] = {Cents(double(row[0].AsFloat())), Cents(double(row[1].AsFloat()))};
+        }
+        const ControlValues day{{"DTP_From", Day(2025, 3, date)}, {"DTP_To", Day(2025, 3, date)}, {"frm_bransh", 0}};
+        for (const int currency : {Dollar, 1}) {
+            SCOPED_TRACE(Sql("in currency {}", currency).Text().toStdString());
+            const ControlValues shown = day + ControlValues{{"Frm_Currency", currency}};
+            const ReportAnswer byBill =
+                RunReport(session, 509, shown + ControlValues{{"cb_BillSource", posted ? 0 : 1}, {"ch_GroupBy", "27"}});
+            std::map<int, double> gross, vatOf;
+            for (const QJsonValue& row : byBill.Rows()) {
+                const int id = row["bill_id"].toVariant().toInt();
+                gross[id] = Cents(row["netPrice"].toDouble() + row["Rowvat"].toDouble());
+                vatOf[id] = row["Rowvat"].toDouble();
+                if (currency == Dollar && id != home.Id) {
+                    EXPECT_NEAR(row["netPrice"].toDouble(), charged.at(id).first, 1e-9) << id;
+                    EXPECT_NEAR(row["Rowvat"].toDouble(), charged.at(id).second, 1e-9) << id;
+                }
+            }
+            EXPECT_EQ(gross.size(), 3u);
+            EXPECT_EQ(byBill.Total("total"), Shown(byBill, "netPrice"));
+            const ReportAnswer tables = RunReport(session, 724, shown);
+            ASSERT_EQ(tables.Rows().size(), 1);
+            EXPECT_EQ(tables.Rows()[0].toObject()["bill_id"].toVariant().toInt(), small.Id);
+            EXPECT_NEAR(tables.Numbers("total").value(0), gross[small.Id], 1e-9);
+            EXPECT_NEAR(tables.Numbers("BillVat").value(0), vatOf[small.Id], 1e-9);
+            // The sales of the day value the goods at their prices, a till's gross and no share; their VAT is the
+            // bills'.
+            double vat = 0;
+            for (const QJsonValue& row : RunReport(session, 688, shown).Rows())
+                if (row["RowType_ID"].toInt() == SalesLine::Vat)
+                    vat += row["col_note"].toString().toDouble();
+            EXPECT_NEAR(vat, *byBill.Total("vat"), 1e-9);
+        }
+    }
+}
+
+// In its own currency each line keeps what the bill charges for it there, at any rate: a point-of-sale bill with
+// nothing off keeps each line's own net (bread 2 x 1.005, oil 3 x 2.995), a sale with the VAT on top and a discount and
+// an addition, or with the VAT in its prices, keeps its own share-out there. Reopened at another rate with nothing
+// else changed, the sale keeps them; taken back whole in two dollar returns, the sales analysis in dollars by item
+// shows nothing left of it.
+TEST_P(CurrencyOfReturns, EachLineKeepsWhatItsBillChargesForItInItsOwnCurrency)
+{
+    using Figures = QList<std::pair<double, double>>;
+    const auto lines = [&](int bill, const Sql& table) {
+        Figures figures;
+        for (const Row& row : Db.Query(Sql("select bd_curnet, bd_curvat from {} where Bill_ID = {} and Process_Id = 0 "
+                                           "order by Bill_Detail_ID",
+                                           table, bill)))
+            figures.append({double(row[0].AsFloat()), double(row[1].AsFloat())});
+        return figures;
+    };
+    SetOption("AutoPostPosBills", 0);
+    PointOfSale pos(session, company);
+    const ServedBill served = pos.Serve({.Lines = {{Bread, 2, 1.005}, {Oil, 3, 2.995}},
+                                         .Opened = DateTime::FromDate(2025, 3, 20).AddSeconds(12 * 3600),
+                                         .PointOfSale = pos.AddPoint("Front"),
+                                         .Currency = Dollar});
+    const int sale = SaleInDollars();
+    const int included = Db.RunSelect(Sql("select min(Bill_ID) from bill where Bill_Type_ID = {}", Included), 0);
+    const struct
+    {
+        const char* Name;
+        int Bill;
+        Sql Lines;
+        Figures Expected;
+    } cases[] = {
+        {"a point-of-sale bill with nothing off", served.Id, Sql("pos_bill_detail"), {{2.01, 0}, {8.99, 0.90}}},
+        {"VAT on top, 1.50 off and 0.70 added", sale, Sql("bill_detail"), {{40.73, 4.07}, {8.12, 0.41}}},
+        {"VAT in the prices, 10 % off and 5 added", included, Sql("bill_detail"), {{87.62, 13.14}, {1.90, 0}}},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.Name);
+        EXPECT_EQ(lines(each.Bill, each.Lines), each.Expected);
+    }
+    {
+        auto edited = company.LoadBill(sale);
+        edited->SetCur_Equal(Extended(0.301371));
+        EXPECT_TRUE(edited->SaveData());
+    }
+    EXPECT_EQ(lines(sale, Sql("bill_detail")), cases[1].Expected);
+    auto back = company.NewReturn(SalesReturnBill, sale);
+    back->bill_detailsList->Items().at(0)->SetAmount(3);
+    Save(std::move(back), 11);
+    Save(company.NewReturn(SalesReturnBill, sale), 12);
+    const ReportAnswer byItem = Run(509, Sold() + ControlValues{{"Frm_Currency", Dollar},
+                                                                {"DTP_From", Day(2025, 3, 10)},
+                                                                {"DTP_To", Day(2025, 3, 12)},
+                                                                {"ch_GroupBy", "1"}});
+    std::map<QString, std::pair<double, double>> left;
+    for (const QJsonValue& row : byItem.Rows()) {
+        left[row["Mat_NAme"].toString()].first += row["netPrice"].toDouble();
+        left[row["Mat_NAme"].toString()].second += row["Rowvat"].toDouble();
+    }
+    EXPECT_EQ(left.size(), 2u) << QJsonDocument(byItem.Rows()).toJson().toStdString();
+    for (const auto& [item, figures] : left) {
+        EXPECT_NEAR(figures.first, 0, 1e-9) << item.toStdString();
+        EXPECT_NEAR(figures.second, 0, 1e-9) << item.toStdString();
+    }
+    EXPECT_EQ(byItem.Total("total").value_or(0), 0);
+    EXPECT_EQ(byItem.Total("vat").value_or(0), 0);
 }
 }  // namespace
 

@@ -42,6 +42,8 @@ ServedBill PointOfSale::Serve(const Serving& serving)
         bill.SetClient(serving.Client, 0, {.CheckCLientValidation = false});
     bill.Setpay_type(serving.Cash);
     bill.SetMovement_Date(serving.Opened.Date());
+    if (serving.Currency != 1)
+        bill.Setcur_id(serving.Currency);
     bill.SetOperation_Kind(serving.OperationKind);
     if (serving.Branch != 0)
         bill.Setbill_brid(serving.Branch);

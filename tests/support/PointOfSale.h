@@ -32,6 +32,7 @@ struct Serving
     int Branch = 0;  // 0: the login branch
     int Delegate = 0;
     QList<PosPayment> Payments;  // none: a cash bill was paid at once in its own currency
+    int Currency = 1;            // the bill's, at its rate of the day
 };
 
 struct ServedBill

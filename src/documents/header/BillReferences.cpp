@@ -900,7 +900,8 @@ std::optional<Extended> TBC_bill::StoredVatOfReturnedLine(const TDc_bill_detail&
 // Neither a figure typed on the return, nor a table's tax beside its lines, is any share of its sales' lines; nor is
 // what a sale in another currency, or a line stored before the lines kept what they booked, gives. Beside lines of no
 // sale, the sales' lines keep the shares that the return carries of them.
-std::map<const TDc_bill_detail*, std::pair<Extended, Extended>> TBC_bill::RestBookedOfReturnedLines() const
+std::map<const TDc_bill_detail*, std::pair<Extended, Extended>>
+TBC_bill::RestBookedOfReturnedLines(bool inBillsCurrency) const
 {
     std::map<const TDc_bill_detail*, std::pair<Extended, Extended>> rest;
     if (!bill_type->WorkasResturn || Bill_Orgin == BillOrigin::PosBill ||
@@ -935,14 +936,18 @@ std::map<const TDc_bill_detail*, std::pair<Extended, Extended>> TBC_bill::RestBo
                                 and abs(d.Price - {}) < 0.0000005 {})",
                 first.Material_ID, first.Unit_ID(), first.Price(),
                 SqlIf(first.Mat_VatUsePercent, Sql("and abs(d.bd_vatper - {}) < 0.0000005", first.bd_vatper())));
+        // All of them are in the bill's currency: in it, the sales' lines and the other returns' keep what they
+        // booked there, whatever their rates.
+        const Sql booked =
+            Sql::Trusted(inBillsCurrency ? R"(ifnull(sum(d.bd_curnet), 0) as net, ifnull(sum(d.bd_curvat), 0) as vat)"
+                                         : R"(ifnull(sum(d.bd_booknet / if(b.Cur_Equal = 0, 1, b.Cur_Equal)), 0) as net,
+                                                 ifnull(sum(d.bd_bookvat / if(b.Cur_Equal = 0, 1, b.Cur_Equal)), 0) as vat)");
         const Sql sums = Sql(R"(count(*) as counted, ifnull(sum(d.Amount), 0) as units,
                                 ifnull(sum(d.Mat_Gift), 0) as gifts, ifnull(sum(b.Cur_Id != {}), 0) as elsewhere,
-                                ifnull(sum(d.bd_booknet is null or d.bd_bookvat is null), 0) as unknown,
-                                ifnull(sum(d.bd_booknet / if(b.Cur_Equal = 0, 1, b.Cur_Equal)), 0) as net,
-                                ifnull(sum(d.bd_bookvat / if(b.Cur_Equal = 0, 1, b.Cur_Equal)), 0) as vat,
+                                ifnull(sum(d.bd_booknet is null or d.bd_bookvat is null), 0) as unknown, {},
                                 ifnull(sum(d.Price * d.Amount / if(ifnull(u.Ut_Equal, 0) = 0, 1, u.Ut_Equal)
                                            - d.MatDiscount + d.MatAdd - {}), 0) as value)",
-                             FCur_Id, discount2);
+                             FCur_Id, booked, discount2);
         const TQuery sold = Connection().Query(Sql(R"(select {} from {} d join {} b on b.Bill_ID = d.Bill_ID
                                                       left join units u on u.Ut_Id = d.Unit_ID
                                                       where b.bill_uuid = {} and {})",

@@ -210,7 +210,8 @@ BillShares ShareOutBill(const TBC_bill& bill, bool continuousCost, bool inCompan
     // rest booked, so that a sale taken back whole leaves nothing on any of its lines, whatever the rounding of its
     // shares at each rate gives; the other lines share what they leave, and one of those takes the rounding where there
     // is one.
-    const std::map<const TDc_bill_detail*, std::pair<Extended, Extended>> restBooked = bill.RestBookedOfReturnedLines();
+    const std::map<const TDc_bill_detail*, std::pair<Extended, Extended>> restBooked =
+        bill.RestBookedOfReturnedLines(!inCompanyCurrency);
     std::vector<Extended> nets, vats;
     std::vector<std::optional<Extended>> ownNets, ownVats;
     std::vector<Extended> sharedNets, sharedVats;

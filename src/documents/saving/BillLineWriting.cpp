@@ -481,39 +481,23 @@ void TBC_bill::WriteLines(BillSaveRun& run)
 }
 
 // What each written line booked, in one statement for the bill: in the company's currency, and in the bill's own. There
-// each line keeps its share in the company's currency at the bill's rate, at the cent, the last priced line taking
-// what the rounding leaves of the bill's own net and the last line with VAT what it leaves of the bill's VAT: so the
-// lines add up to what the bill charged in its currency, and a line that keeps its share in the company's currency
-// keeps it in the bill's too. Step 015 gave the lines stored before it the same figures.
+// each line keeps its share of the bill's own share-out in its currency, as the bill charges it there, the last priced
+// line taking what the rounding leaves of the bill's own net and the last line with VAT what it leaves of its VAT: so
+// the lines add up to what the bill charged in its currency, a line with nothing off keeps its own gross, and a change
+// of the rate alone moves nothing there. A bill in the company's currency keeps the same figures in both. Lines stored
+// before (by step 015, or by a save that worked them out from the company's currency) keep theirs while the bill
+// stands as stored (OwnSharesKeptAsStored).
 void TBC_bill::WriteLineShares(const BasicCents& cents) const
 {
     const BillShares shares = ShareOutBill(*this, MustCalcContinuousinv_Price(), true, cents);
-    const bool atHome = Cur_Equal() == 1;
     std::vector<LineShare> own = shares.Lines;
-    if (!atHome) {
-        size_t netTaker = SIZE_MAX, vatTaker = SIZE_MAX;
-        Extended net = 0, vat = 0;
-        // At a rate of 0 the bill books nothing in the company's currency: its takers keep all of its own figures.
-        const Extended rate = Cur_Equal();
-        for (size_t index = 0; index < own.size(); ++index) {
-            own[index].Net = rate == 0 ? 0 : Round(own[index].Net / rate);
-            own[index].Vat = rate == 0 ? 0 : Round(own[index].Vat / rate);
-            net += own[index].Net;
-            vat += own[index].Vat;
-            if (own[index].Line->TotalPrice() != 0)
-                netTaker = index;
-            if (own[index].Vat != 0)
-                vatTaker = index;
-        }
-        if (netTaker == SIZE_MAX && !own.empty())
-            netTaker = own.size() - 1;
-        if (vatTaker == SIZE_MAX)
-            vatTaker = netTaker;
-        if (netTaker < own.size())
-            own[netTaker].Net = RoundExt(own[netTaker].Net + RoundExt(TotalWithInsur() - BillVat()) - net);
-        if (vatTaker < own.size())
-            own[vatTaker].Vat = RoundExt(own[vatTaker].Vat + RoundExt(BillVat()) - vat);
+    if (Cur_Equal() != 1) {
+        if (std::optional<std::vector<LineShare>> kept = OwnSharesKeptAsStored(shares.Lines))
+            own = std::move(*kept);
+        else
+            own = ShareOutBill(*this, MustCalcContinuousinv_Price(), false).Lines;
     }
+    FOwnSharesAsStored.reset();
     Sql rows;
     for (size_t index = 0; index < shares.Lines.size(); ++index) {
         const LineShare& share = shares.Lines[index];
@@ -536,6 +520,70 @@ void TBC_bill::WriteLineShares(const BasicCents& cents) const
                                         bill_detail.bd_curvat = shares.own_vat)",
                                  GetBillDetTb(), rows));
     WriteRoundingsOfOrigins();
+}
+
+std::map<const TDc_bill_detail*, TBC_bill::OwnShareAsStored> TBC_bill::StoredOwnSharesOfLines() const
+{
+    std::map<const TDc_bill_detail*, OwnShareAsStored> lines;
+    if (bill_id <= 0)
+        return lines;
+    std::map<int, OwnShareAsStored> stored;
+    for (const Row& row :
+         Connection().Query(Sql(R"(select Bill_Detail_ID, Amount, Price, MatDiscount, MatDiscount2, MatAdd,
+                                                          bd_vatval, bd_booknet, bd_bookvat,
+                                                          bd_curnet, bd_curvat,
+                                                          bd_booknet is not null and bd_bookvat is not null
+                                                          and bd_curnet is not null and bd_curvat is not null as known
+                                                   from {} where Bill_ID = {} and Process_Id = 0)",
+                                GetBillDetTb(), bill_id)))
+        stored[row["Bill_Detail_ID"].AsInteger()] = {.Amount = row["Amount"].AsFloat(),
+                                                     .Price = row["Price"].AsFloat(),
+                                                     .Discount = row["MatDiscount"].AsFloat(),
+                                                     .SecondDiscount = row["MatDiscount2"].AsFloat(),
+                                                     .Addition = row["MatAdd"].AsFloat(),
+                                                     .LineVat = row["bd_vatval"].AsFloat(),
+                                                     .Net = row["bd_booknet"].AsFloat(),
+                                                     .Vat = row["bd_bookvat"].AsFloat(),
+                                                     .OwnNet = row["bd_curnet"].AsFloat(),
+                                                     .OwnVat = row["bd_curvat"].AsFloat(),
+                                                     .Known = row["known"].AsInteger() != 0};
+    for (const auto& line : *bill_detailsList)
+        if (const auto found = stored.find(line->Bill_Detail_ID); line->Bill_Detail_ID != 0 && found != stored.end())
+            lines[line.get()] = found->second;
+    return lines;
+}
+
+// The lines keep what they were stored with in the bill's currency where each keeps its quantity, its price and its
+// shares in the company's currency as stored, and what they were stored with still comes to the bill's own net and
+// VAT: so an unchanged save moves nothing of what a step or an earlier save gave them. A changed bill shares anew.
+std::optional<std::vector<LineShare>> TBC_bill::OwnSharesKeptAsStored(const std::vector<LineShare>& shares) const
+{
+    const std::map<const TDc_bill_detail*, OwnShareAsStored> stored =
+        FOwnSharesAsStored ? *FOwnSharesAsStored : StoredOwnSharesOfLines();
+    if (stored.empty() || shares.empty())
+        return std::nullopt;
+    const auto same = [](Extended a, Extended b) { return std::abs(a - b) <= 1e-9L; };
+    std::vector<LineShare> own = shares;
+    Extended net = 0, vat = 0;
+    for (LineShare& share : own) {
+        const auto found = stored.find(share.Line);
+        if (found == stored.end())
+            return std::nullopt;
+        const OwnShareAsStored& kept = found->second;
+        const TDc_bill_detail& line = *share.Line;
+        if (!kept.Known || !same(kept.Amount, line.Amount()) || !same(kept.Price, line.Price()) ||
+            !same(kept.Discount, line.MatDiscount()) || !same(kept.SecondDiscount, line.MatDiscount2()) ||
+            !same(kept.Addition, line.MatAdd()) || !same(kept.LineVat, line.bd_vatval()) ||
+            !same(kept.Net, share.Net) || !same(kept.Vat, share.Vat))
+            return std::nullopt;
+        share.Net = kept.OwnNet;
+        share.Vat = kept.OwnVat;
+        net += share.Net;
+        vat += share.Vat;
+    }
+    if (!same(net, RoundExt(TotalWithInsur() - BillVat())) || !same(vat, RoundExt(BillVat())))
+        return std::nullopt;
+    return own;
 }
 
 // A return's first line of each of its origins keeps what the return took of that origin's rounding, and its first

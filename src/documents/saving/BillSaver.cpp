@@ -371,6 +371,11 @@ void TBC_bill::Saver::ChargeHotelStay()
 
 void TBC_bill::Saver::WriteOrdinaryBill()
 {
+    // Before the lines are written anew: what they keep in the bill's currency may stand.
+    if (FRun.IsEdit)
+        FBill.KeepOwnSharesAsStored();
+    else
+        FBill.ForgetOwnSharesAsStored();
     if (FRun.IsEdit) {
         TakeBackStoredLastCosts();
         FBill.BillOriginList->DeleteFrmDb(FBill.bill_id);

@@ -24,6 +24,10 @@ void TBC_bill::Saver::WritePosBill()
 {
     const std::vector<LineShare> stored = FRun.IsEdit ? StoredLineShares(FBill) : std::vector<LineShare>();
     if (FRun.IsEdit)
+        FBill.KeepOwnSharesAsStored();
+    else
+        FBill.ForgetOwnSharesAsStored();
+    if (FRun.IsEdit)
         DeletePosDependants(FBill);
     WritePosHeader();
     {

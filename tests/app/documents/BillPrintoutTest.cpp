@@ -467,6 +467,31 @@ namespace {
 
 class PrintedReturn : public PrintedBillCase
 {
+protected:
+    // The net and VAT that each printed line shows, each line's two adding up to the gross it shows beside them.
+    QList<std::pair<Extended, Extended>> PrintedShares() const
+    {
+        QList<std::pair<Extended, Extended>> shares;
+        if (PrintedJob.Grids.size() != 1) {
+            ADD_FAILURE() << PrintedJob.Grids.size() << " grids printed";
+            return shares;
+        }
+        const TReportGrid& grid = PrintedJob.Grids.first();
+        const auto column = [&](Tag title) {
+            return std::ranges::find(grid.Columns, Caption(title), &TReportGrid::Column::Title) - grid.Columns.begin();
+        };
+        const qsizetype net = column(6241_tag), lineVat = column(294_tag), gross = column(9697_tag);
+        if (gross >= grid.Columns.size() || net >= grid.Columns.size() || lineVat >= grid.Columns.size()) {
+            ADD_FAILURE() << "no net, VAT or gross column printed";
+            return shares;
+        }
+        for (const QStringList& cells : grid.Rows) {
+            EXPECT_THAT(Figure(cells[net]) + Figure(cells[lineVat]), IsAmount(double(Figure(cells[gross]))))
+                << cells.join(" | ").toStdString();
+            shares.append({Figure(cells[net]), Figure(cells[lineVat])});
+        }
+        return shares;
+    }
 };
 
 }  // namespace
@@ -524,26 +549,16 @@ TEST_F(PrintedReturn, AReturnOfAStoredSalePrintsWhatItBooks)
                 EXPECT_THAT(printedAt(3037_tag) - printedAt(361_tag) - printedAt(1779_tag) + printedAt(2201_tag),
                             IsAmount(double(printedAt(370_tag))));
 
-                ASSERT_EQ(PrintedJob.Grids.size(), 1);
-                const TReportGrid& grid = PrintedJob.Grids.first();
-                const auto column = [&](Tag title) {
-                    return std::ranges::find(grid.Columns, Caption(title), &TReportGrid::Column::Title) -
-                           grid.Columns.begin();
-                };
-                const qsizetype net = column(6241_tag), lineVat = column(294_tag), gross = column(9697_tag);
-                ASSERT_LT(gross, grid.Columns.size());
-                ASSERT_EQ(grid.Rows.size(), stored->bill_detailsList->Count());
-                Extended nets = 0, vats = 0, grosses = 0;
-                for (const QStringList& cells : grid.Rows) {
-                    EXPECT_THAT(Figure(cells[net]) + Figure(cells[lineVat]), IsAmount(double(Figure(cells[gross]))))
-                        << cells.join(" | ").toStdString();
-                    nets += Figure(cells[net]);
-                    vats += Figure(cells[lineVat]);
-                    grosses += Figure(cells[gross]);
+                const QList<std::pair<Extended, Extended>> shares = PrintedShares();
+                ASSERT_EQ(shares.size(), stored->bill_detailsList->Count());
+                Extended nets = 0, vats = 0;
+                for (const auto& share : shares) {
+                    nets += share.first;
+                    vats += share.second;
                 }
                 EXPECT_THAT(nets, IsAmount(double(printedAt(370_tag))));
                 EXPECT_THAT(vats, IsAmount(double(vat)));
-                EXPECT_THAT(grosses, IsAmount(double(charged)));
+                EXPECT_THAT(nets + vats, IsAmount(double(charged)));
             }
         }
     }
@@ -697,5 +712,94 @@ TEST_F(PrintedLineTotals, TheLastPricedLineTakesTheRestInAnyOrderAndCurrency)
         QDir(printed).removeRecursively();
         Print(bill.bill_id);
         EXPECT_EQ(PrintedTotals(), which.Cells);
+    }
+}
+
+// A dollar sale at 0.2667 (VAT on top, 1.50 off, 0.70 added) comes back over two dollar returns, the second taking all
+// that is left: each return prints, in English and in Arabic, each line's net and VAT as it keeps them in dollars, its
+// lines adding up to its summary; and the two give back in dollars all that the sale's lines charged.
+TEST_F(PrintedReturn, AReturnInDollarsPrintsWhatItsLinesKeepInDollars)
+{
+    const char* flags = "btype_usevat = 1, btype_usettc = 0";
+    const int dollar = company.AddCurrency({.Rate = 0.2667L});
+    const int saleType = company.AddBillType(
+        {.Like = Template::SalesBill, .Set = Sql::Trusted(QString(flags) + ", BType_AppliePOsDiscount = 'N'")});
+    const int returnType = company.AddBillType({.Like = Template::SalesReturnBill, .Set = Sql::Trusted(flags)});
+    Db.Execute(Sql("update bill_type set btype_refbills = {} where BType_ID = {}", IdList{saleType}.ToQuotedText(),
+                   returnType));
+    Login();
+    UseEnglish();
+    session.Options->AutoPrintRep = true;
+    auto sale = company.NewBill(saleType, 5);
+    sale->Setcur_id(dollar);
+    for (const LineSpec& line : QList<LineSpec>{{tea, 3, 8.875}, {cake, 7, 1.335}, {bread, 2, 1.005}})
+        company.AddLine(*sale, line);
+    sale->SetBillDiscount(1.5);
+    sale->SetBillAdd(0.7);
+    ASSERT_TRUE(sale->SaveData());
+    const auto keptInDollars = [&](int bill) {
+        QList<std::pair<Extended, Extended>> kept;
+        for (const auto& row : Db.Query(Sql("select bd_curnet, bd_curvat from bill_detail where Bill_ID = {} and "
+                                            "Process_Id = 0 order by Bill_Detail_ID",
+                                            bill)))
+            kept.append({row[0].AsFloat(), row[1].AsFloat()});
+        return kept;
+    };
+    std::map<int, std::pair<Extended, Extended>> left;
+    for (
+        const auto& row : Db.Query(Sql(
+            "select Process_Material_ID, sum(bd_curnet), sum(bd_curvat) from bill_detail where Bill_ID = {} and Process_Id = 0 group by 1",
+            sale->bill_id)))
+        left[row[0].AsInteger()] = {row[1].AsFloat(), row[2].AsFloat()};
+    for (const bool last : {false, true}) {
+        SCOPED_TRACE(last ? "the rest" : "a unit of tea and the cake");
+        auto back = company.NewReturn(returnType, sale->bill_id);
+        if (!last) {
+            ASSERT_EQ(back->bill_detailsList->Count(), 3);
+            back->Delete(*back->bill_detailsList->Items().at(2));
+            back->bill_detailsList->Items().at(0)->SetAmount(1);
+        }
+        ASSERT_TRUE(back->SaveData());
+        const auto stored = company.LoadBill(back->bill_id);
+        const QList<std::pair<Extended, Extended>> kept = keptInDollars(back->bill_id);
+        for (
+            const auto& row : Db.Query(Sql(
+                "select Process_Material_ID, sum(bd_curnet), sum(bd_curvat) from bill_detail where Bill_ID = {} and Process_Id = 0 group by 1",
+                back->bill_id))) {
+            left[row[0].AsInteger()].first -= row[1].AsFloat();
+            left[row[0].AsInteger()].second -= row[2].AsFloat();
+        }
+        for (const bool inArabic : {false, true}) {
+            SCOPED_TRACE(inArabic ? "Arabic" : "English");
+            QDir(printed).removeRecursively();
+            if (inArabic)
+                app.SelectLanguage(0);
+            else
+                UseEnglish();
+            Print(back->bill_id);
+            const QMap<QString, QString> summary = PrintedSummary();
+            const auto printedAt = [&](Tag caption) { return Figure(summary.value(Caption(caption))); };
+            const QList<std::pair<Extended, Extended>> shares = PrintedShares();
+            ASSERT_EQ(shares.size(), kept.size());
+            Extended nets = 0, vats = 0;
+            for (qsizetype row = 0; row < shares.size(); ++row) {
+                EXPECT_THAT(shares[row].first, IsAmount(double(kept[row].first))) << "line " << row;
+                EXPECT_THAT(shares[row].second, IsAmount(double(kept[row].second))) << "line " << row;
+                nets += shares[row].first;
+                vats += shares[row].second;
+            }
+            EXPECT_THAT(nets, IsAmount(double(printedAt(370_tag))));
+            EXPECT_THAT(vats, IsAmount(double(printedAt(578_tag))));
+            EXPECT_THAT(printedAt(370_tag) + printedAt(578_tag), IsAmount(double(stored->TotalWithInsur())));
+            const QStringList pages = PrintedPages(printed);
+            ASSERT_EQ(pages.size(), 1);
+            const QString page = QString(pages.first()).remove(QChar(0x200F));
+            for (const auto& share : shares)
+                EXPECT_TRUE(page.contains(Amount(share.first + share.second))) << page.toStdString();
+        }
+    }
+    for (const auto& [item, figures] : left) {
+        EXPECT_NEAR(double(figures.first), 0, 1e-9) << item;
+        EXPECT_NEAR(double(figures.second), 0, 1e-9) << item;
     }
 }

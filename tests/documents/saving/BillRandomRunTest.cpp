@@ -423,6 +423,15 @@ protected:
         file.write(QString("%1 %2 %3\n").arg(step).arg(what, Figures(bill)).toUtf8());
     }
 
+    // What its lines keep in its own currency, apart from the trace.
+    QString OwnFigures(int bill)
+    {
+        return Db.RunSelect(Sql(R"(select group_concat(concat_ws(' ', bd_curnet, bd_curvat) order by Bill_Detail_ID)
+                                   from bill_detail where Bill_ID = {})",
+                                bill),
+                            QString());
+    }
+
     // What a stored bill shows and wrote: its figures, its postings, what its lines booked, kept and cost.
     QString Figures(const TBC_bill& bill)
     {
@@ -589,6 +598,7 @@ protected:
             // Opened again and saved unchanged, it moves nothing.
             if (Resaves) {
                 const QString wrote = Figures(bill);
+                const QString ownWrote = OwnFigures(bill.bill_id);
                 const auto again = company.LoadBill(bill.bill_id);
                 bool resaved = false;
                 // What the save asked, the person agreed to: so again, whatever is left of the answers to the step.
@@ -598,6 +608,8 @@ protected:
                 EXPECT_TRUE(resaved) << "bill " << bill.bill_id << " opened again, refused with " << refusal;
                 EXPECT_EQ(Figures(*again).toStdString(), wrote.toStdString())
                     << "bill " << bill.bill_id << " opened again and saved unchanged, step " << FStep;
+                EXPECT_EQ(OwnFigures(bill.bill_id).toStdString(), ownWrote.toStdString())
+                    << "bill " << bill.bill_id << " in its own currency, saved unchanged, step " << FStep;
             }
         } else {
             ++FRefused;
