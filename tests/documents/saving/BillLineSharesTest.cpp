@@ -7608,11 +7608,13 @@ const std::set<std::string> Chosen = {
     "withVatDollars3SalesBag2DiscountsOrder201Changed0",
     "withVatDollars3SalesBag2DiscountsOrder210Changed0",
     // In another currency, the bag's return made after the cakes' posted whole cents of its own and left its cents in
-    // the basic currency unsettled: the first return, saved again unchanged, counted on the cent that the returns'
-    // half cents together round to beside the bag's and moved a cent of the party's, of its cake's net too (38.36 to
-    // 38.35).
+    // the basic currency unsettled: the return of one cake, saved again unchanged, counted on the cent that the
+    // returns' half cents together round to beside the bag's and moved a cent of the party's, of its cake's net too
+    // (38.36 to 38.35).
     "withVatDollars2SalesBag2Order120Changed0",
     "withVatDollars2SalesBag2Order120Changed1",
+    "withVatDollars2SalesBag2Order120Changed2",
+    "withVatDollars2SalesBag2Order210Changed0",
     "withVatDollars2SalesBag2Order210Changed1",
     "withVatDollars2SalesBag2Order210Changed2",
 };
