@@ -159,7 +159,12 @@ public:
             });
         // At a rate that leaves no fraction of a cent, every account stands at the cent: only the materials' own
         // accounts may have to come to what their lines store, which the lines share out in the basic currency.
-        if (!found.Fractions && !FOptions.MakeBond4mat)
+        // A return books on each account what its sales' returns then come to at the cent together, less what the
+        // others booked; the one that gives them back in whole what they booked, so that they leave nothing on any of
+        // them. So does one whose own postings come to whole cents: at a tie the cent that their sum rounds to follows
+        // the whole cents added to it, and the others, saved again, count on what it books of it.
+        const std::optional<std::map<int, ReturnedBefore>> returned = ReturnedOfTheSales();
+        if (!found.Fractions && !returned && !FOptions.MakeBond4mat)
             return settled;
         for (const CentAccount& account : found.Accounts) {
             order.push_back(account.Account);
@@ -179,11 +184,6 @@ public:
             return settled;
         // The party takes what the cents of the bill's other figures leave of their whole at the cent, the party's side
         // being what the bill comes to; the lines' net takes what is left.
-        // A return books on each account what its sales' returns then come to at the cent together, less what the
-        // others booked; the one that gives them back in whole what they booked, so that they leave nothing on any of
-        // them.
-        const std::optional<std::map<int, ReturnedBefore>> returned =
-            found.Fractions ? ReturnedOfTheSales() : std::nullopt;
         std::map<int, Extended> cents;
         Extended left = 0, others = 0, othersAtTheCent = 0;
         for (const int account : order) {
@@ -202,7 +202,7 @@ public:
                 othersAtTheCent += cents[account];
             }
         }
-        if (returned)
+        if (returned && found.Fractions)
             BookVatOfRests(accounts, cents);
         const int party = FMain ? FMain->FMM_Acc_Id : FBill.CashAcc();
         if (!returned && accounts.contains(party) && accounts[party].Books == Part::Other)

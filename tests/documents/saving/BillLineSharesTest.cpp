@@ -7431,6 +7431,16 @@ const std::set<std::string> Chosen = {
     "vatOnTopDollars2SalesBag2DiscountsOrder210Changed0",
     "withVatBelowOne2SalesBag1DiscountsOrder120Changed0",
     "noVatDollars3SalesBag1DiscountsOrder210Changed0",
+    // In another currency, the bag's return made after the cakes' posted whole cents of its own and left its cents in
+    // the basic currency unsettled: the return of one cake, saved again unchanged, counted on the cent that the
+    // returns' half cents together round to beside the bag's and moved a cent of the party's, of its cake's net too
+    // (38.36 to 38.35).
+    "withVatDollars2SalesBag2Order120Changed0",
+    "withVatDollars2SalesBag2Order120Changed1",
+    "withVatDollars2SalesBag2Order120Changed2",
+    "withVatDollars2SalesBag2Order210Changed0",
+    "withVatDollars2SalesBag2Order210Changed1",
+    "withVatDollars2SalesBag2Order210Changed2",
 };
 
 std::vector<SeveralReturnsCase> SeveralReturnsCases()
@@ -8745,4 +8755,67 @@ TEST_F(BillLineShares, ReturnsOfSalesInDollarsStandThroughADeletionAndAnotherRat
         saveAgain(bill);
     for (Bill& bill : returns)
         unchanged(bill, "after another rate");
+}
+
+// Two sales in dollars (VAT in the prices), each 8 cakes at 1.73 less 5 %, 4 of rice at 0 and a bag at 0.02, 73.06 and
+// 31.17 added; taken back as one cake, then three, then the bags, whose return comes to whole cents in the basic
+// currency. The cake's first return, saved again unchanged once the others exist, keeps its cents in the basic
+// currency and its line's net there (38.36 of 10.23 x 3.75). The bags' return stored as one at whole cents was before
+// it settled them, without postings of its own in the basic currency (its bag's net 0.49), saved again unchanged
+// keeps it so.
+TEST_F(BillLineShares, AReturnAtWholeCentsBesideOthersInDollarsLeavesTheirCentsAsTheyStand)
+{
+    UseVat(Db, VatIncluded, SalesBill, SalesReturnBill);
+    IntArray sales;
+    for (const double add : {73.06, 31.17}) {
+        auto sale = company.NewBill(SalesBill, client);
+        sale->Setcur_id(dollar);
+        company.AddLine(*sale, {.Material = cake, .Quantity = 8, .Price = 1.73, .DiscountPercent = 5});
+        company.AddLine(*sale, {.Material = rice, .Quantity = 4, .Price = 0});
+        company.AddLine(*sale, {.Material = oil, .Quantity = 1, .Price = 0.02});
+        sale->SetBillAdd(add);
+        ASSERT_TRUE(sale->SaveData());
+        sales << sale->bill_id;
+    }
+    const auto unchanged = [&](Bill& bill, const std::string& what) {
+        SCOPED_TRACE(what);
+        const QStringList snapshot = Snapshot();
+        Answers = QList<bool>(20, true);
+        auto again = Load(*bill);
+        ASSERT_TRUE(again->SaveData());
+        EXPECT_EQ(ChangesSince(snapshot), "");
+        bill = std::move(again);
+    };
+    const auto takeBack = [&](int material, double quantity) {
+        auto bill = company.NewBill(SalesReturnBill, 0);
+        IntArray drawnOn;
+        EXPECT_TRUE(bill->LoadRef(sales, drawnOn));
+        for (int index = bill->bill_detailsList->Count() - 1; index >= 0; --index)
+            if (Line(*bill, index).Material_ID != material)
+                bill->bill_detailsList->Delete(&Line(*bill, index), true);
+            else
+                Line(*bill, index).SetUnitAmount(quantity);
+        EXPECT_TRUE(bill->SaveData());
+        return bill;
+    };
+    Bill oneCake = takeBack(cake, 1);
+    EXPECT_THAT(Shares(*oneCake).value(0).Net, IsAmount(38.36));
+    Bill threeCakes = takeBack(cake, 3);
+    Bill bags = takeBack(oil, 1);
+    unchanged(oneCake, "the first cake's return");
+    unchanged(threeCakes, "the three cakes' return");
+    unchanged(bags, "the bags' return");
+    // As an earlier version stored it: the bags' return without its cents in the basic currency.
+    Db.Execute(Sql("delete from acc_moneymoves where MM_Bn_Id = {} and mm_curdiff = 'Y'", bags->Bill_Bonds_ID));
+    Db.Execute("call acc_RecountAccounts(null)");
+    {
+        Answers = QList<bool>(20, true);
+        Bill stored = Load(*bags);
+        ASSERT_TRUE(stored->SaveData());
+        bags = std::move(stored);
+    }
+    EXPECT_FALSE(Db.CheckIfQueryHaveResult(
+        Sql("select 1 from acc_moneymoves where MM_Bn_Id = {} and mm_curdiff = 'Y'", bags->Bill_Bonds_ID)));
+    EXPECT_THAT(Shares(*bags).value(0).Net, IsAmount(0.49));
+    unchanged(bags, "the bags' return as stored before");
 }
