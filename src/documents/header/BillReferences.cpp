@@ -202,6 +202,12 @@ void TBC_bill::LoadReturn(int billId)
     Clear();
     BillOriginList->Add(billId);
     LoadBill(billId, {.JustReload = true});
+    // Of a taxed bill it gives back its share of the tax, as a return made from the bill on the screen does, rather
+    // than charge a tax of its own on its lines.
+    if (bill_type->WorkasResturn)
+        for (const Row& header :
+             Connection().Query(Sql("select Bill_ID, bill_uuid from {} where Bill_ID = {}", GetBillTb(), billId)))
+            TakeTableTaxOfOrigin(header, false);
     OriginAdjustments whole = KeepOriginAdjustments();
     IntArray drawnOn;
     CheckReturnedAmmounts(drawnOn,

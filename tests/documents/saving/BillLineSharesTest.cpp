@@ -8618,11 +8618,6 @@ TEST_P(DollarBillByMaterialBeside, EachMaterialsAccountsHoldWhatItsLinesStoreBes
     QStringList snapshot = Snapshot();
     ASSERT_TRUE(Load(*bill)->SaveData());
     EXPECT_EQ(ChangesSince(snapshot), "");
-    // A return of part of a taxed sale in dollars, saved again as it is, moves its tax (4.55 to 4.51) and its total:
-    // the returns of such a sale are not of this case.
-    if (which.TableTax)
-        return;
-
     auto back = company.NewReturn(returnType, bill->bill_id);
     KeepLines(*back, {{0, 2}, {1, 3}, {2, 1}, {5, 1}});
     Answers = {true, true, true};
@@ -8819,3 +8814,119 @@ TEST_F(BillLineShares, AReturnAtWholeCentsBesideOthersInDollarsLeavesTheirCentsA
     EXPECT_THAT(Shares(*bags).value(0).Net, IsAmount(0.49));
     unchanged(bags, "the bags' return as stored before");
 }
+
+namespace {
+
+// A taxed sale's return of part of it, by what it is charged in and how it is booked.
+struct TaxedReturnCase
+{
+    const char* Name;
+    const char* TypeFlags;
+    double Rate = 0;  // in dollars at this rate, else in the company's currency
+    bool ByMaterial = false;
+    bool Bought = false;
+    bool Referenced = false;  // made from the sale as on the screen
+};
+
+void PrintTo(const TaxedReturnCase& which, std::ostream* out)
+{
+    *out << which.Name;
+}
+
+class TaxedReturnSavedAgain : public BillLineShares, public testing::WithParamInterface<TaxedReturnCase>
+{
+};
+
+}  // namespace
+
+// Tea, cake and oil with discounts and additions of their own at a taxed table; a return takes part of it, is changed,
+// and a second one takes the rest. Each gives back the tax that it gave when it was saved, and saved again as they are,
+// the sale and its returns move nothing.
+TEST_P(TaxedReturnSavedAgain, GivesBackTheTaxItWasSavedWith)
+{
+    const TaxedReturnCase& which = GetParam();
+    KeepStockContinuously(Db);
+    SetOption("MakeBond4mat", which.ByMaterial ? 1 : 0);
+    const int type =
+        company.AddBillType({.Like = which.Bought ? PurchaseBill : SalesBill, .Set = Sql::Trusted(which.TypeFlags)});
+    const int returnType = company.AddBillType(
+        {.Like = which.Bought ? PurchaseReturnBill : SalesReturnBill, .Set = Sql::Trusted(which.TypeFlags)});
+    LoginAsAdmin();
+    TBC_Options& options = *session.Options;
+    options.TaxAccId = company.AddAccount();
+    options.UseVatForTax = true;
+    options.VatTaxPer = 15;
+
+    const TestClient& party = which.Bought ? supplier : client;
+    auto bill = company.NewBill(type, party.Id);
+    if (which.Rate != 0) {
+        bill->Setcur_id(dollar);
+        bill->SetCur_Equal(Extended(which.Rate));
+    }
+    for (const LineSpec& line :
+         QList<LineSpec>{{.Material = tea, .Quantity = 3, .Price = 10.35, .DiscountPercent = 3},
+                         {.Material = cake, .Quantity = 7, .Price = 4.125, .DiscountPercent = 7},
+                         {oil, 1, 2.995},
+                         {.Material = cake, .Quantity = 1, .Price = 7.005, .DiscountPercent = 5}})
+        company.AddLine(*bill, line);
+    Line(*bill, 2).SetMatAdd(0.37);
+    Line(*bill, 3).SetMatAdd(1.01);
+    bill->AddTbInfo = {.TaxPer = 10, .havetax = true};
+    bill->CalcBill();
+    ASSERT_TRUE(bill->SaveData());
+
+    const auto returnOf = [&] {
+        if (!which.Referenced)
+            return company.NewReturn(returnType, bill->bill_id);
+        auto made = company.NewBill(returnType, 0);
+        IntArray kept;
+        EXPECT_TRUE(made->LoadRef({bill->bill_id}, kept));
+        return made;
+    };
+    auto back = returnOf();
+    KeepLines(*back, {{0, 2}, {1, 3}, {2, 1}, {3, 1}});
+    Answers = {true, true, true};
+    ASSERT_TRUE(back->SaveData());
+    const auto expectKept = [&](Bill& saved, const char* what) {
+        SCOPED_TRACE(what);
+        const Extended tax = saved->AddTbInfo.TaxValue, total = saved->BillTotal();
+        const QStringList snapshot = Snapshot();
+        auto again = Load(*saved);
+        EXPECT_AMOUNT(again->AddTbInfo.TaxValue, tax);
+        Answers = {true, true, true};
+        ASSERT_TRUE(again->SaveData());
+        EXPECT_EQ(ChangesSince(snapshot), "");
+        EXPECT_AMOUNT(again->AddTbInfo.TaxValue, tax);
+        EXPECT_AMOUNT(again->BillTotal(), total);
+        ExpectVoucherAtTheCent(Db, *again, party.Account);
+        saved = std::move(again);
+    };
+    expectKept(back, "the return");
+    Line(*back, 1).SetAmount(4);
+    Answers = {true, true, true};
+    ASSERT_TRUE(back->SaveData());
+    expectKept(back, "the return changed");
+    auto rest = returnOf();
+    Answers = {true, true, true};
+    ASSERT_TRUE(rest->SaveData());
+    expectKept(rest, "the return of the rest");
+    expectKept(back, "the return changed, beside the rest");
+    expectKept(bill, "the sale");
+    // Together they give back what the sale charged.
+    EXPECT_GT(double(back->AddTbInfo.TaxValue), 0);
+    EXPECT_AMOUNT(back->AddTbInfo.TaxValue + rest->AddTbInfo.TaxValue, bill->AddTbInfo.TaxValue);
+    EXPECT_THAT(Booked(*back, session.Options->TaxAccId) + Booked(*rest, session.Options->TaxAccId),
+                IsAmount(-double(Booked(*bill, session.Options->TaxAccId))));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, TaxedReturnSavedAgain,
+    testing::Values(TaxedReturnCase{"DollarsByMaterial", "btype_usevat = 1", 3.75, true},
+                    TaxedReturnCase{"Dollars", "btype_usevat = 1", 3.75}, TaxedReturnCase{"Home", "btype_usevat = 1"},
+                    TaxedReturnCase{"HomeByMaterial", "btype_usevat = 1", 0, true},
+                    TaxedReturnCase{"DollarsVatIncluded", "btype_usettc = 1", 3.75},
+                    TaxedReturnCase{"HomeVatIncluded", "btype_usettc = 1"},
+                    TaxedReturnCase{"DollarsBought", "btype_usevat = 1", 3.75, false, true},
+                    TaxedReturnCase{"HomeBought", "btype_usevat = 1", 0, false, true},
+                    TaxedReturnCase{"DollarsByMaterialReferenced", "btype_usevat = 1", 3.75, true, false, true}),
+    [](const testing::TestParamInfo<TaxedReturnCase>& info) { return std::string(info.param.Name); });
