@@ -602,6 +602,7 @@ private:
     void ShareReturnOverOrigins();
     void SetLinesGross(Extended gross);
     Extended BaseBeforeLinesOwn() const;
+    Extended BaseAfterLinesOwn() const;
     Extended SumLines();  // answers their total, with any VAT that their prices include
     void CalcTableTaxes(Extended linesTotal);
     // As the bill stands now, stored or opened from where it was stored. While it is being opened it is kept whatever

@@ -2569,7 +2569,8 @@ void TBC_bill::DerivePercent(const Adjustment& which)
     const Extended own =
         RoundExt(this->*which.Value - (which.IsDiscount ? FGroupOfferTotalDisacount : ChargesInAddition()));
     Extended percent = base == 0 ? 0 : PercentOf(base, own);
-    if (stored != 0 && (Round(stored * base / 100) == own || Round(stored * BaseBeforeLinesOwn() / 100) == own))
+    if (stored != 0 && (Round(stored * base / 100) == own || Round(stored * BaseBeforeLinesOwn() / 100) == own ||
+                        Round(stored * BaseAfterLinesOwn() / 100) == own))
         percent = stored;
     Change(this->*which.Percent, percent, which.PercentEvent);
 }
@@ -2579,6 +2580,14 @@ void TBC_bill::DerivePercent(const Adjustment& which)
 Extended TBC_bill::BaseBeforeLinesOwn() const
 {
     return bill_type->btype_usevat && !bill_type->btype_usettc ? FBillDetialsTotal : AdjustmentBase();
+}
+
+// So one whose sales were all deleted under it: it takes its percents of its lines before their own discounts and
+// additions as a bill of its own does, but stored while it had them, its percents were of its lines after them.
+Extended TBC_bill::BaseAfterLinesOwn() const
+{
+    return bill_type->btype_usevat && !bill_type->btype_usettc && bill_type->WorkasResturn ? FLinesGross
+                                                                                           : AdjustmentBase();
 }
 
 // A stored percent stands while the goods do, as a typed one. It must give the value on these lines, or the value was

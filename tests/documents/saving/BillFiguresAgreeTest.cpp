@@ -327,10 +327,11 @@ TEST_F(BillFiguresAgree, TheReturnsOfASaleDeletedUnderThemSaveAgainUnchanged)
     }
 }
 
-// So with the VAT on top of the prices: the lines keep their cost and VAT now, but the return's discount and addition
-// are stored as percents of its lines without their own additions, 10.0931677019 % and 9.2391304348 % for the
-// 9.7870817678 % and 8.9461442118 % that the first was stored with.
-TEST_F(BillFiguresAgree, DISABLED_TheReturnsOfASaleDeletedUnderThemKeepTheirPercentsWithTheVatOnTop)
+// So with the VAT on top of the prices. Each return was stored with its percents of its lines after their own
+// discounts and additions, as its sale shared them; with no sale left it takes them of its lines before those, as a
+// bill of its own, and the first, saved unchanged, was stored at 10.0931677019 % and 9.2391304348 % for its
+// 9.7870817678 % and 8.9461442118 %. The percents that it was stored with stand while they give its values there.
+TEST_F(BillFiguresAgree, TheReturnsOfASaleDeletedUnderThemKeepTheirPercentsWithTheVatOnTop)
 {
     for (const auto& back : ReturnedInTwoThenDeleted("btype_usevat = 1, btype_usettc = 0"))
         EXPECT_TRUE(Agrees(*back, client, -1, "return"));
