@@ -616,6 +616,7 @@ private:
     void ShareReturnOverOrigins();
     void SetLinesGross(Extended gross);
     Extended BaseBeforeLinesOwn() const;
+    Extended BaseAfterLinesOwn(const Adjustment& which) const;
     Extended SumLines();  // answers their total, with any VAT that their prices include
     void CalcTableTaxes(Extended linesTotal);
     // As the bill stands now, stored or opened from where it was stored. While it is being opened it is kept whatever
@@ -694,7 +695,7 @@ private:
     struct KeptAdjustment
     {
         Extended Value, Percent, StoredPercent;
-        bool SetAsPercent, Held;
+        bool SetAsPercent, Held, StoredOfLinesAfterOwn;
         Extended Total;  // the bill's total before the entry
     };
     KeptAdjustment Keep(const Adjustment& which) const;
@@ -783,6 +784,9 @@ private:
     Extended FLinesDiscountVat = 0;                 // what the lines' own discounts carry of the VAT, as summed
     Extended FLinesAddVat = 0;                      // and their own additions
     std::pair<Extended, Extended> FStoredPercents;  // of the discount and the addition, as the bill was loaded with
+    // Whether each was stored of the lines after their own discounts and additions, by sales since deleted, and nothing
+    // was typed in its place since.
+    std::pair<bool, bool> FStoredOfLinesAfterOwn;
     // A table's late-evening charge, worked out from the clock as the table is served. A stored bill keeps what it
     // charged, opened again at any hour, while it stands as it was stored on the same table; moved to another day or
     // table, or changed, it is worked out anew, and moved or changed back it charges what it stored.

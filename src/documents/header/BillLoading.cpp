@@ -131,6 +131,7 @@ bool TBC_bill::LoadBill(int id, const BillLoading& asked)
 
     bool found = false;
     FStoredPercents = {};
+    FStoredOfLinesAfterOwn = {};
     FVatOfOrigins.reset();
     {
         const CalcBracket bracket(*this);
@@ -169,6 +170,12 @@ bool TBC_bill::LoadBill(int id, const BillLoading& asked)
         KeepInsuranceWithVatAsStored(bill_id);
         KeepVatOfOriginsAsStored(bill_id);
     }
+    // A return of sales adding the VAT on top was stored with its percents of its lines after their own discounts and
+    // additions while it had its sales; with them deleted under it, it takes them of its lines before those.
+    if (found && !loading.JustReload && loading.FillBillDetails && bill_id != 0 && bill_type->WorkasResturn &&
+        bill_type->btype_usevat && !bill_type->btype_usettc && BillOriginList->Count() == 0 &&
+        !OriginsGoneOf(BasesByOrigin()).empty())
+        FStoredOfLinesAfterOwn = {true, true};
     ShowStoredPercents();
     // A return to the supplier follows its purchases as a return of sales follows its sales. One whose sales were all
     // deleted under it keeps, while its lines stand as stored, what it carried of them.

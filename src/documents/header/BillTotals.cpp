@@ -2453,6 +2453,7 @@ void TBC_bill::SetAdjustment(const Adjustment& which, Extended value)
     const KeptAdjustment kept = Keep(which);
     FAdjustmentsFollowOrigins = false;
     FStoredLines.reset();
+    (which.IsDiscount ? FStoredOfLinesAfterOwn.first : FStoredOfLinesAfterOwn.second) = false;
     {
         const CalcBracket bracket(*this);
         this->*which.SetAsPercent = this->*which.Held = false;
@@ -2481,6 +2482,7 @@ void TBC_bill::SetAdjustmentPercent(const Adjustment& which, Extended percent)
     // What was typed is what stands, not the percent that the bill was stored with: shown again wherever it gives the
     // value, as after a change of the lines that is undone, and stored so.
     (which.IsDiscount ? FStoredPercents.first : FStoredPercents.second) = percent;
+    (which.IsDiscount ? FStoredOfLinesAfterOwn.first : FStoredOfLinesAfterOwn.second) = false;
     {
         const CalcBracket bracket(*this);
         this->*which.SetAsPercent = true;
@@ -2503,6 +2505,7 @@ TBC_bill::KeptAdjustment TBC_bill::Keep(const Adjustment& which) const
             .StoredPercent = which.IsDiscount ? FStoredPercents.first : FStoredPercents.second,
             .SetAsPercent = this->*which.SetAsPercent,
             .Held = this->*which.Held,
+            .StoredOfLinesAfterOwn = which.IsDiscount ? FStoredOfLinesAfterOwn.first : FStoredOfLinesAfterOwn.second,
             .Total = FBillTotal};
 }
 
@@ -2513,6 +2516,7 @@ void TBC_bill::RefuseNegativeTotal(const Adjustment& which, const KeptAdjustment
     if (IsCalcDisabled() || FBillTotal >= 0 || FBillTotal >= kept.Total)
         return;
     (which.IsDiscount ? FStoredPercents.first : FStoredPercents.second) = kept.StoredPercent;
+    (which.IsDiscount ? FStoredOfLinesAfterOwn.first : FStoredOfLinesAfterOwn.second) = kept.StoredOfLinesAfterOwn;
     {
         const CalcBracket bracket(*this);
         this->*which.SetAsPercent = kept.SetAsPercent;
@@ -2569,7 +2573,8 @@ void TBC_bill::DerivePercent(const Adjustment& which)
     const Extended own =
         RoundExt(this->*which.Value - (which.IsDiscount ? FGroupOfferTotalDisacount : ChargesInAddition()));
     Extended percent = base == 0 ? 0 : PercentOf(base, own);
-    if (stored != 0 && (Round(stored * base / 100) == own || Round(stored * BaseBeforeLinesOwn() / 100) == own))
+    if (stored != 0 && (Round(stored * base / 100) == own || Round(stored * BaseBeforeLinesOwn() / 100) == own ||
+                        Round(stored * BaseAfterLinesOwn(which) / 100) == own))
         percent = stored;
     Change(this->*which.Percent, percent, which.PercentEvent);
 }
@@ -2579,6 +2584,15 @@ void TBC_bill::DerivePercent(const Adjustment& which)
 Extended TBC_bill::BaseBeforeLinesOwn() const
 {
     return bill_type->btype_usevat && !bill_type->btype_usettc ? FBillDetialsTotal : AdjustmentBase();
+}
+
+// So one whose sales were all deleted under it: it takes its percents of its lines before their own discounts and
+// additions as a bill of its own does, but stored while it had them, its percents were of its lines after them. A
+// value typed since is a percent of its lines as they are taken now.
+Extended TBC_bill::BaseAfterLinesOwn(const Adjustment& which) const
+{
+    return (which.IsDiscount ? FStoredOfLinesAfterOwn.first : FStoredOfLinesAfterOwn.second) ? FLinesGross
+                                                                                             : AdjustmentBase();
 }
 
 // A stored percent stands while the goods do, as a typed one. It must give the value on these lines, or the value was
@@ -2615,6 +2629,7 @@ void TBC_bill::TakeShareOfOrigins(const OriginAdjustments& whole)
         this->*which->Held = false;
     }
     FStoredPercents = {};
+    FStoredOfLinesAfterOwn = {};
     FAdjustmentsFollowOrigins = true;
     TakeRatesOfOrigins(whole.Rates, TakenFrom::LinesLeft);
     FOriginsTaken = whole.Taken;
@@ -3252,6 +3267,7 @@ void TBC_bill::TakeOfferOnTheTotal(Extended discount)
     const KeptAdjustment kept = Keep(Adjustment::Discount);
     FGroupOfferTotalDisacount = discount;
     SetBillDiscount(own + discount);
+    FStoredOfLinesAfterOwn.first = kept.StoredOfLinesAfterOwn;
     // Without a discount account nothing was granted.
     FGroupOfferTotalDisacount = std::min(discount, FBillDiscount);
     if (kept.SetAsPercent || kept.Held) {

@@ -327,11 +327,92 @@ TEST_F(BillFiguresAgree, TheReturnsOfASaleDeletedUnderThemSaveAgainUnchanged)
     }
 }
 
-// So with the VAT on top of the prices: the lines keep their cost and VAT now, but the return's discount and addition
-// are stored as percents of its lines without their own additions, 10.0931677019 % and 9.2391304348 % for the
-// 9.7870817678 % and 8.9461442118 % that the first was stored with.
-TEST_F(BillFiguresAgree, DISABLED_TheReturnsOfASaleDeletedUnderThemKeepTheirPercentsWithTheVatOnTop)
+// So with the VAT on top of the prices. Each return was stored with its percents of its lines after their own
+// discounts and additions, as its sale shared them; with no sale left it takes them of its lines before those, as a
+// bill of its own, and the first, saved unchanged, was stored at 10.0931677019 % and 9.2391304348 % for its
+// 9.7870817678 % and 8.9461442118 %. The percents that it was stored with stand while they give its values there.
+TEST_F(BillFiguresAgree, TheReturnsOfASaleDeletedUnderThemKeepTheirPercentsWithTheVatOnTop)
 {
     for (const auto& back : ReturnedInTwoThenDeleted("btype_usevat = 1, btype_usettc = 0"))
         EXPECT_TRUE(Agrees(*back, client, -1, "return"));
+}
+
+// A return made without a sale, the VAT on top of its prices and tea 3 x 8.875 with 1.23 added of its own, stored at
+// 10 % off and 5 % added. Opened again it shows and stores what was typed: the percents as they stand after a change of
+// a line that is undone, and, where a value is typed, the percent that the value is of the lines, also where the
+// stored percent would give that value on the lines with their own addition.
+TEST_F(BillFiguresAgree, AReturnWithoutASaleShowsWhatWasTypedWithTheVatOnTop)
+{
+    const int backType = company.AddBillType({.Like = SalesReturnBill, .Set = "btype_usevat = 1, btype_usettc = 0"});
+    auto back = company.NewBill(backType, client.Id, {});
+    company.AddLine(*back, {tea, 3, 8.875});
+    Line(*back, 0).SetMatAdd(1.23);
+    company.AddLine(*back, {bread, 7, 4.005});
+    back->SetBillDiscountPercent(10);
+    back->SetBillAddPercent(5);
+    Answers = {true, true, true};
+    ASSERT_TRUE(back->SaveData());
+    const Extended base = back->BillDetialsTotal();
+    // The stored percents on the lines with the tea's own addition.
+    const Extended discountAfterOwn = back->Round(10 * (base + 1.23) / 100),
+                   additionAfterOwn = back->Round(5 * (base + 1.23) / 100);
+    ASSERT_NE(discountAfterOwn, back->BillDiscount());
+    ASSERT_NE(additionAfterOwn, back->BillAdd());
+    struct Case
+    {
+        const char* Name;
+        std::function<void(TBC_bill&)> Change;
+        Extended Discount, Addition;  // the percents shown and stored
+    };
+    for (const Case& entry : {
+             Case{"unchanged", [](TBC_bill&) {}, 10, 5},
+             Case{"a line changed and changed back",
+                  [&](TBC_bill& bill) {
+                      Line(bill, 1).SetUnitAmount(5);
+                      Line(bill, 1).SetUnitAmount(7);
+                  },
+                  10, 5},
+             Case{"the values that the percents give on the lines with their own",
+                  [&](TBC_bill& bill) {
+                      bill.SetBillDiscount(discountAfterOwn);
+                      bill.SetBillAdd(additionAfterOwn);
+                  },
+                  PercentOf(base, discountAfterOwn), PercentOf(base, additionAfterOwn)},
+             Case{"those, the line changed and changed back",
+                  [&](TBC_bill& bill) {
+                      bill.SetBillDiscount(discountAfterOwn);
+                      bill.SetBillAdd(additionAfterOwn);
+                      Line(bill, 1).SetUnitAmount(5);
+                      Line(bill, 1).SetUnitAmount(7);
+                  },
+                  PercentOf(base, discountAfterOwn), PercentOf(base, additionAfterOwn)},
+             Case{"other values",
+                  [&](TBC_bill& bill) {
+                      bill.SetBillDiscount(4);
+                      bill.SetBillAdd(2);
+                  },
+                  PercentOf(base, 4), PercentOf(base, 2)},
+         }) {
+        SCOPED_TRACE(entry.Name);
+        auto opened = Load(*back);
+        EXPECT_AMOUNT(opened->BillDiscountPercent(), 10);
+        EXPECT_AMOUNT(opened->BillAddPercent(), 5);
+        const Extended discount = opened->BillDiscount(), addition = opened->BillAdd();
+        entry.Change(*opened);
+        EXPECT_NEAR(double(opened->BillDiscountPercent()), double(entry.Discount), 1e-9);
+        EXPECT_NEAR(double(opened->BillAddPercent()), double(entry.Addition), 1e-9);
+        Answers = {true, true, true};
+        ASSERT_TRUE(opened->SaveData());
+        auto again = Load(*back);
+        EXPECT_NEAR(double(again->BillDiscountPercent()), double(entry.Discount), 1e-9);
+        EXPECT_NEAR(double(again->BillAddPercent()), double(entry.Addition), 1e-9);
+        EXPECT_TRUE(Agrees(*again, client, -1, "return"));
+        // Back as it was stored, for the next case.
+        again->SetBillDiscountPercent(10);
+        again->SetBillAddPercent(5);
+        Answers = {true, true, true};
+        ASSERT_TRUE(again->SaveData());
+        EXPECT_AMOUNT(Load(*back)->BillDiscount(), double(discount));
+        EXPECT_AMOUNT(Load(*back)->BillAdd(), double(addition));
+    }
 }
