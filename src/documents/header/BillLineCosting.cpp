@@ -541,10 +541,11 @@ void TBC_bill::KeepStoredCostsAtNoRate()
             continue;
         const auto& stored = found->second;
         // Its net in the bill's currency is its share at the cent of that currency, what it booked that at the cent
-        // of the company's.
+        // of the company's; the line that takes the rounding of the bill's net booked that too, some cents of the
+        // bill's currency beside its cost (161.53 booked for 4 at 10.766 in dollars, 161.49).
         const bool atBooked =
             std::abs(stored.Cost * line->UnitTotalAmount() - stored.BookedNet / SafeDivisor(Cur_Equal())) <=
-            cent * std::max<Extended>(1, 1 / SafeDivisor(Cur_Equal())) + cent / 1000;
+            3 * cent * std::max<Extended>(1, 1 / SafeDivisor(Cur_Equal())) + cent / 1000;
         if (std::abs(stored.Amount - line->Amount()) <= 1e-9L && std::abs(stored.Price - line->Price()) <= 1e-9L &&
             (atBooked || std::abs(stored.Cost - line->costprice()) * line->UnitAmount() <= cent + cent / 1000))
             line->Setcostprice(stored.Cost);
