@@ -168,27 +168,33 @@ TEST_P(ReturnsOfSeveralBills, EachItemIsValuedAtWhatItsLinesBookedInEveryStockRe
     }
 }
 
+std::string BooksName(const TestParamInfo<Books>& info)
+{
+    switch (info.param) {
+    case Books::Periodic:
+        return "Periodic";
+    case Books::Continuous:
+        return "Continuous";
+    case Books::ContinuousWhereReturnsMoveTheCost:
+        return "ContinuousWhereReturnsMoveTheCost";
+    }
+    return "";
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, ReturnsOfSeveralBills,
                          Values(Books::Periodic, Books::Continuous, Books::ContinuousWhereReturnsMoveTheCost),
-                         [](const TestParamInfo<Books>& info) {
-                             switch (info.param) {
-                             case Books::Periodic:
-                                 return "Periodic";
-                             case Books::Continuous:
-                                 return "Continuous";
-                             case Books::ContinuousWhereReturnsMoveTheCost:
-                                 return "ContinuousWhereReturnsMoveTheCost";
-                             }
-                             return "";
-                         });
+                         BooksName);
+
+// Where purchase returns move the average, that average would have been worked out from the old costs too: a return
+// stored so is one of the books whose returns leave the average alone.
+class StoredWithOldCosts : public ReturnsOfSeveralBills
+{
+};
 
 // A return stored by an earlier build, its lines costed at its own discount spread by price (9.00, 3.60, 11.115,
 // 6.435): saved again unchanged it keeps them; changed, each of its lines, changed or not, costs what it booked.
-TEST_P(ReturnsOfSeveralBills, OneStoredWithCostsSpreadByPriceKeepsThemUntilChanged)
+TEST_P(StoredWithOldCosts, OneStoredWithCostsSpreadByPriceKeepsThemUntilChanged)
 {
-    // Where purchase returns move the average, that average was worked out from those costs too.
-    if (GetParam() == Books::ContinuousWhereReturnsMoveTheCost)
-        GTEST_SKIP();
     for (const bool bought : {false, true}) {
         SCOPED_TRACE(bought ? "purchases" : "sales");
         const int back =
@@ -210,3 +216,5 @@ TEST_P(ReturnsOfSeveralBills, OneStoredWithCostsSpreadByPriceKeepsThemUntilChang
         ExpectOneFigurePerItem();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, StoredWithOldCosts, Values(Books::Periodic, Books::Continuous), BooksName);

@@ -54,6 +54,24 @@ protected:
         BuyStock();
     }
 
+    // Two sales in dollars, each 8 cakes at 1.73 less 5 %, 4 of rice at 0 and a bag at the price given, with these
+    // additions.
+    IntArray TwoDollarSalesOfCakes(double bag, std::initializer_list<double> additions)
+    {
+        IntArray sales;
+        for (const double add : additions) {
+            auto sale = company.NewBill(SalesBill, client);
+            sale->Setcur_id(dollar);
+            company.AddLine(*sale, {.Material = cake, .Quantity = 8, .Price = 1.73, .DiscountPercent = 5});
+            company.AddLine(*sale, {.Material = rice, .Quantity = 4, .Price = 0});
+            company.AddLine(*sale, {.Material = oil, .Quantity = 1, .Price = bag});
+            sale->SetBillAdd(add);
+            EXPECT_TRUE(sale->SaveData());
+            sales << sale->bill_id;
+        }
+        return sales;
+    }
+
     // The sale of three lines put into a currency at these prices, the questions of its returns' payments to the
     // client answered as given.
     void Reprice(Bill& sale, int currency, std::array<double, 3> prices, QList<bool> answers)
@@ -8681,17 +8699,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(BillLineShares, ReturnsOfSalesInDollarsStandThroughADeletionAndAnotherRateAmongThem)
 {
     UseVat(Db, NoVat, SalesBill, SalesReturnBill);
-    IntArray sales;
-    for (const double add : {73.06, 31.17}) {
-        auto sale = company.NewBill(SalesBill, client);
-        sale->Setcur_id(dollar);
-        company.AddLine(*sale, {.Material = cake, .Quantity = 8, .Price = 1.73, .DiscountPercent = 5});
-        company.AddLine(*sale, {.Material = rice, .Quantity = 4, .Price = 0});
-        company.AddLine(*sale, {.Material = oil, .Quantity = 1, .Price = 0.01});
-        sale->SetBillAdd(add);
-        ASSERT_TRUE(sale->SaveData());
-        sales << sale->bill_id;
-    }
+    const IntArray sales = TwoDollarSalesOfCakes(0.01, {73.06, 31.17});
+    ASSERT_FALSE(HasFailure());
     const auto saveAgain = [&](Bill& bill) {
         Answers = QList<bool>(20, true);
         auto again = Load(*bill);
@@ -8761,17 +8770,8 @@ TEST_F(BillLineShares, ReturnsOfSalesInDollarsStandThroughADeletionAndAnotherRat
 TEST_F(BillLineShares, AReturnAtWholeCentsBesideOthersInDollarsLeavesTheirCentsAsTheyStand)
 {
     UseVat(Db, VatIncluded, SalesBill, SalesReturnBill);
-    IntArray sales;
-    for (const double add : {73.06, 31.17}) {
-        auto sale = company.NewBill(SalesBill, client);
-        sale->Setcur_id(dollar);
-        company.AddLine(*sale, {.Material = cake, .Quantity = 8, .Price = 1.73, .DiscountPercent = 5});
-        company.AddLine(*sale, {.Material = rice, .Quantity = 4, .Price = 0});
-        company.AddLine(*sale, {.Material = oil, .Quantity = 1, .Price = 0.02});
-        sale->SetBillAdd(add);
-        ASSERT_TRUE(sale->SaveData());
-        sales << sale->bill_id;
-    }
+    const IntArray sales = TwoDollarSalesOfCakes(0.02, {73.06, 31.17});
+    ASSERT_FALSE(HasFailure());
     const auto unchanged = [&](Bill& bill, const std::string& what) {
         SCOPED_TRACE(what);
         const QStringList snapshot = Snapshot();
