@@ -26,6 +26,7 @@ enum class Books
     Periodic,
     Continuous,
     ContinuousWhereReturnsMoveTheCost,  // a purchase return takes its goods out of the average at what it booked
+    PeriodicWhereReturnsMoveTheCost,    // so it does there, and the closing stock is valued at that average
 };
 
 double Cents(double value)
@@ -39,30 +40,44 @@ protected:
     ReturnsOfSeveralBills()
     {
         SetOption("accSyear", "2025-01-01");
-        if (GetParam() != Books::Periodic)
+        if (Continuous())
             KeepStockContinuously(Db);
-        if (GetParam() == Books::ContinuousWhereReturnsMoveTheCost)
+        if (GetParam() == Books::ContinuousWhereReturnsMoveTheCost ||
+            GetParam() == Books::PeriodicWhereReturnsMoveTheCost)
             SetOption("ReturnBuyEffectCost", 1);
         LoginAsAdmin();
         BuyStock();
+    }
+
+    bool Continuous() const
+    {
+        return GetParam() == Books::Continuous || GetParam() == Books::ContinuousWhereReturnsMoveTheCost;
     }
 
     // Oil at three prices on three bills, 5 off the first (with 2 rice at 4), 20 % off the second and 1.50 added to
     // the third (with a rice at 4); then a return of an oil of each and the rice of the first. Its 3.35 off spread by
     // price would cost the oils 9.00, 11.115 and 6.435 and the rice 3.60; their own bills' shares give 8.69, 9.88, 8.11
     // and 3.47.
-    int Write(int type, int returnType, const TestClient& party)
+    int Write(int type, int returnType, const TestClient& party, int currency = 1)
     {
-        auto first = company.NewBill(type, party, {{oil, 3, 10}, {rice, 2, 4}});
+        const auto bill = [&](int kind, int of, const QList<LineSpec>& lines) {
+            auto made = company.NewBill(kind, of);
+            if (currency != 1)
+                made->Setcur_id(currency);
+            for (const LineSpec& line : lines)
+                company.AddLine(*made, line);
+            return made;
+        };
+        auto first = bill(type, party, {{oil, 3, 10}, {rice, 2, 4}});
         first->SetBillDiscount(5);
         EXPECT_TRUE(first->SaveData());
-        auto second = company.NewBill(type, party, {{oil, 2, 12.35}});
+        auto second = bill(type, party, {{oil, 2, 12.35}});
         second->SetBillDiscountPercent(20);
         EXPECT_TRUE(second->SaveData());
-        auto third = company.NewBill(type, party, {{oil, 1, 7.15}, {rice, 1, 4}});
+        auto third = bill(type, party, {{oil, 1, 7.15}, {rice, 1, 4}});
         third->SetBillAdd(1.5);
         EXPECT_TRUE(third->SaveData());
-        auto back = company.NewBill(returnType, 0);
+        auto back = bill(returnType, 0, {});
         IntArray kept;
         EXPECT_TRUE(back->LoadRef({first->bill_id, second->bill_id, third->bill_id}, kept));
         for (TDc_bill_detail* line : back->bill_detailsList->Items()) {
@@ -94,7 +109,7 @@ protected:
             add(name, value);
         // What came in at the net that it booked, what went out at the cost that it booked, in periodic books every
         // line at its cost.
-        const Sql atNet = GetParam() == Books::Periodic ? Sql("false") : GetAvgInBillTypesCondition(session);
+        const Sql atNet = !Continuous() ? Sql("false") : GetAvgInBillTypesCondition(session);
         for (const Row& row : Db.Query(Sql(R"(select material.Material_aname,
                                     sum(if(storage.Storage_ID = bill_detail.Store_From_ID, -1, 1) *
                                         if({}, bd_booknet, bd_bookcost))
@@ -177,6 +192,8 @@ std::string BooksName(const TestParamInfo<Books>& info)
         return "Continuous";
     case Books::ContinuousWhereReturnsMoveTheCost:
         return "ContinuousWhereReturnsMoveTheCost";
+    case Books::PeriodicWhereReturnsMoveTheCost:
+        return "PeriodicWhereReturnsMoveTheCost";
     }
     return "";
 }
@@ -218,3 +235,53 @@ TEST_P(StoredWithOldCosts, OneStoredWithCostsSpreadByPriceKeepsThemUntilChanged)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StoredWithOldCosts, Values(Books::Periodic, Books::Continuous), BooksName);
+
+// Where purchase returns move the average in periodic books, the return took its oils out of the average at what they
+// booked (26.68) but booked them at the average, as goods sold (29.88): the group balance showed oil 1,024.04 and rice
+// 305.57 against 1,027.24 and 308.02 in the stock valuation and the item card, which value the closing stock.
+INSTANTIATE_TEST_SUITE_P(ReturnsMoveTheCost, ReturnsOfSeveralBills, Values(Books::PeriodicWhereReturnsMoveTheCost),
+                         BooksName);
+
+// The same purchases and returns in three currencies on one ledger, each at a rate that leaves fractions of a cent:
+// every stock report shows each item at one figure, the stored lines' own, also after an unchanged save of the returns
+// and a walk over the costs. Where purchase returns move the average in periodic books, the return of oil at 0.37 was
+// a cent apart (540 against 10 and 14) before the return booked what it took out of the average. In the other books
+// the purchases in another currency still come into the stock at their value in that currency at the rate, a fraction
+// of a company cent beside what they booked (oil 1,138.49 in 540 against 1,138.47 in 10 and 14 in continuous books):
+// those rows run only with TARVO_OPEN_CURRENCY_COSTS=1.
+class ReturnsOfSeveralBillsInCurrencies : public ReturnsOfSeveralBills
+{
+};
+
+TEST_P(ReturnsOfSeveralBillsInCurrencies, EachItemIsValuedAtOneFigure)
+{
+    if (GetParam() != Books::PeriodicWhereReturnsMoveTheCost &&
+        qEnvironmentVariableIntValue("TARVO_OPEN_CURRENCY_COSTS") != 1)
+        GTEST_SKIP() << "open: purchases in another currency come into the stock beside what they booked";
+    std::vector<int> returns;
+    for (const double rate : {3.75, 0.37, 0.2667}) {
+        const int currency = company.AddCurrency({.Name = QString::number(rate), .Rate = Extended(rate)});
+        returns.push_back(Write(PurchaseBill, PurchaseReturnBill, supplier, currency));
+        ASSERT_FALSE(HasFailure()) << rate;
+        // Its units cost what each line booked in the return's currency.
+        for (const Row& row : Db.Query(Sql(R"(select bd_curnet, costprice * (Amount + Mat_Gift)
+                                              from bill_detail where Bill_ID = {} order by Bill_Detail_ID)",
+                                           returns.back())))
+            EXPECT_NEAR(row[1].AsFloat(), row[0].AsFloat(), 1e-6) << rate;
+    }
+    ExpectOneFigurePerItem();
+    const QStringList before = Snapshot();
+    for (const int back : returns)
+        ASSERT_TRUE(company.LoadBill(back)->SaveData({.CheckDataVaildation = false}));
+    EXPECT_EQ(ChangesSince(before), "");
+    // A walk over the costs works each line out as its save did.
+    for (const TestMaterial& material : {oil, rice})
+        TBC_bill::RecalcMatCost(session, {.MatId = material});
+    EXPECT_EQ(ChangesSince(before), "");
+    ExpectOneFigurePerItem();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReturnsOfSeveralBillsInCurrencies,
+                         Values(Books::Periodic, Books::Continuous, Books::ContinuousWhereReturnsMoveTheCost,
+                                Books::PeriodicWhereReturnsMoveTheCost),
+                         BooksName);
