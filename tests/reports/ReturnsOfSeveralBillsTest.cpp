@@ -255,9 +255,6 @@ class ReturnsOfSeveralBillsInCurrencies : public ReturnsOfSeveralBills
 
 TEST_P(ReturnsOfSeveralBillsInCurrencies, EachItemIsValuedAtOneFigure)
 {
-    if (GetParam() != Books::PeriodicWhereReturnsMoveTheCost &&
-        qEnvironmentVariableIntValue("TARVO_OPEN_CURRENCY_COSTS") != 1)
-        GTEST_SKIP() << "open: purchases in another currency come into the stock beside what they booked";
     std::vector<int> returns;
     for (const double rate : {3.75, 0.37, 0.2667}) {
         const int currency = company.AddCurrency({.Name = QString::number(rate), .Rate = Extended(rate)});
@@ -281,7 +278,79 @@ TEST_P(ReturnsOfSeveralBillsInCurrencies, EachItemIsValuedAtOneFigure)
     ExpectOneFigurePerItem();
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ReturnsOfSeveralBillsInCurrencies,
-                         Values(Books::Periodic, Books::Continuous, Books::ContinuousWhereReturnsMoveTheCost,
-                                Books::PeriodicWhereReturnsMoveTheCost),
+namespace {
+
+// The books where purchases in another currency still come into the stock beside what they booked are open: they run
+// only with TARVO_OPEN_CURRENCY_COSTS=1.
+std::vector<Books> BooksInCurrencies()
+{
+    std::vector<Books> books{Books::PeriodicWhereReturnsMoveTheCost};
+    if (qEnvironmentVariableIntValue("TARVO_OPEN_CURRENCY_COSTS") == 1)
+        books.insert(books.begin(), {Books::Periodic, Books::Continuous, Books::ContinuousWhereReturnsMoveTheCost});
+    return books;
+}
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReturnsOfSeveralBillsInCurrencies, ValuesIn(BooksInCurrencies()), BooksName);
+
+// A purchase return stored by an earlier build, where such returns move the average, booked its lines at the change in
+// their lot's value at the average (oil 9.95, 9.96, 9.97 and rice 5.92 at home; 9.66, 9.72, 9.78 and 5.76 at 0.37) for
+// the 8.69, 9.88, 8.11 and 3.47 that it took out of the average. Saved again unchanged it keeps them; a walk over the
+// costs books what each line took out, and every stock report then shows each item at one figure.
+class StoredWhenReturnsBookedTheAverage : public ReturnsOfSeveralBills
+{
+};
+
+TEST_P(StoredWhenReturnsBookedTheAverage, KeepsItsBookedCostsUntilTheCostsAreWalked)
+{
+    std::vector<std::pair<int, QString>> cases{{1, "9.95 5.92 9.96 9.97"}};
+    // In continuous books purchases in another currency are open (above).
+    if (!Continuous() || qEnvironmentVariableIntValue("TARVO_OPEN_CURRENCY_COSTS") == 1)
+        cases.emplace_back(company.AddCurrency({.Name = "0.37", .Rate = Extended(0.37)}), "9.66 5.76 9.72 9.78");
+    const auto bookedCosts = [&](int bill) {
+        return Db.RunSelect(Sql("select group_concat(round(bd_bookcost, 6) order by Bill_Detail_ID separator ' ') "
+                                "from bill_detail where Bill_ID = {}",
+                                bill),
+                            QString());
+    };
+    for (const auto& [currency, booked] : cases) {
+        SCOPED_TRACE(currency);
+        const int back = Write(PurchaseBill, PurchaseReturnBill, supplier, currency);
+        const QString own = bookedCosts(back);
+        EXPECT_EQ(own, currency == 1 ? "8.690000 3.470000 9.880000 8.110000" : "3.215300 1.283900 3.655600 3.000700");
+        const QStringList old = booked.split(' ');
+        Db.Execute(Sql(R"(update bill_detail set bd_bookcost = case round(Price, 2) when 10 then {} when 4 then {}
+                                                       when 12.35 then {} when 7.15 then {} end
+                          where Bill_ID = {})",
+                       old[0].toDouble(), old[1].toDouble(), old[2].toDouble(), old[3].toDouble(), back));
+        const QStringList before = Snapshot();
+        ASSERT_TRUE(company.LoadBill(back)->SaveData({.CheckDataVaildation = false}));
+        EXPECT_EQ(ChangesSince(before), "");
+        for (const TestMaterial& material : {oil, rice})
+            TBC_bill::RecalcMatCost(session, {.MatId = material});
+        EXPECT_EQ(bookedCosts(back), own);
+        ExpectOneFigurePerItem();
+        // Nothing moves on an unchanged save after the walk.
+        const QStringList walked = Snapshot();
+        ASSERT_TRUE(company.LoadBill(back)->SaveData({.CheckDataVaildation = false}));
+        EXPECT_EQ(ChangesSince(walked), "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StoredWhenReturnsBookedTheAverage,
+                         Values(Books::PeriodicWhereReturnsMoveTheCost, Books::ContinuousWhereReturnsMoveTheCost),
                          BooksName);
+
+// A user who may see only the store that holds the goods finds each item at the figures that the books hold, in the
+// group balance, the stock valuation and the item card alike, in every kind of books.
+TEST_P(ReturnsOfSeveralBills, ARestrictedUserSeesEachItemAtTheFiguresOfTheBooks)
+{
+    Write(PurchaseBill, PurchaseReturnBill, supplier);
+    Write(SalesBill, SalesReturnBill, client);
+    ASSERT_FALSE(HasFailure());
+    const QStringList figures = ItemFigures();
+    LoginAs(company.AddUser({.Stores = {1}}));
+    EXPECT_EQ(ItemFigures(), figures);
+    ExpectOneFigurePerItem();
+}
