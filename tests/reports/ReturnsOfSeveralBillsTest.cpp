@@ -354,3 +354,77 @@ TEST_P(ReturnsOfSeveralBills, ARestrictedUserSeesEachItemAtTheFiguresOfTheBooks)
     EXPECT_EQ(ItemFigures(), figures);
     ExpectOneFigurePerItem();
 }
+
+// A purchase return of its own, 3 oils at 3.335 and 7 rice at 1.01 with one more given, 0.35 off: its lines
+// cost 3.2666398243 and 0.9892972182 a unit, and where such returns move the average they leave the stock at 9.80
+// and 6.93, what they book. Changed (5 oils) and then deleted, the stock took back their units at the cost unrounded:
+// oil was left at 999.999131 and rice at 299.990869 of 1,000 and 300, and each further change left more. The stock
+// holds what was there before less what the return's lines book, after every save, and all that was there once it is
+// gone.
+class PurchaseReturnChangedAndDeleted : public ReturnsOfSeveralBills
+{
+};
+
+TEST_P(PurchaseReturnChangedAndDeleted, LeavesTheStockAtWhatItsLinesBook)
+{
+    const int dollar = company.AddCurrency({.Name = "0.37", .Rate = Extended(0.37)});
+    // Each item's value in the balances and what the lines of the return book.
+    const auto stockAndBooked = [&](int bill) {
+        return Db.RunSelect(Sql(R"(select group_concat(concat(Mat_ID, ' ', round(held + ifnull(booked, 0), 6))
+                                                       order by Mat_ID separator ', ')
+                                   from (select Mat_ID, sum(mat_intotalprice - mat_outtotalprice) held
+                                         from mat_balancing group by Mat_ID) stock
+                                   left join (select Process_Material_ID, sum(bd_bookcost) booked from bill_detail
+                                              where Bill_ID = {} group by Process_Material_ID) returned
+                                     on Process_Material_ID = Mat_ID)",
+                                bill),
+                            QString());
+    };
+    const bool movesAverage =
+        GetParam() == Books::PeriodicWhereReturnsMoveTheCost || GetParam() == Books::ContinuousWhereReturnsMoveTheCost;
+    // Elsewhere the return books the average that it leaves at.
+    const auto expectLeftAtWhatItBooks = [&](int bill, const QString& before) {
+        if (movesAverage) {
+            EXPECT_EQ(stockAndBooked(bill), before);
+        }
+    };
+    for (const int currency : {1, dollar}) {
+        SCOPED_TRACE(currency);
+        const QString before = stockAndBooked(0);
+        auto back = company.NewBill(PurchaseReturnBill, supplier);
+        if (currency != 1)
+            back->Setcur_id(currency);
+        company.AddLine(*back, {oil, 3, 3.335});
+        company.AddLine(*back, {rice, 7, 1.01, 0, 1});
+        back->SetBillDiscount(0.35);
+        ASSERT_TRUE(back->SaveData());
+        expectLeftAtWhatItBooks(back->bill_id, before);
+        auto changed = company.LoadBill(back->bill_id);
+        Line(*changed, 0).SetAmount(5);
+        Answers = QList<bool>(10, true);
+        ASSERT_TRUE(changed->SaveData());
+        expectLeftAtWhatItBooks(back->bill_id, before);
+        ASSERT_TRUE(company.LoadBill(back->bill_id)->SaveData({.CheckDataVaildation = false}));
+        expectLeftAtWhatItBooks(back->bill_id, before);
+        // A walk over the costs works its lines out as their save did.
+        const auto costs = [&] {
+            return Db.RunSelect(
+                       Sql("select group_concat(concat(costBuyprice, ' ', bd_bookcost) order by Bill_Detail_ID "
+                           "separator ', ') from bill_detail where Bill_ID = {}",
+                           back->bill_id),
+                       QString()) +
+                   "; " + stockAndBooked(back->bill_id);
+        };
+        const QString saved = costs();
+        for (const TestMaterial& material : {oil, rice})
+            TBC_bill::RecalcMatCost(session, {.MatId = material});
+        EXPECT_EQ(costs(), saved);
+        ASSERT_TRUE(company.LoadBill(back->bill_id)->DelBill({.CheckDelVaildation = false, .ForceDelBill = true}));
+        EXPECT_EQ(stockAndBooked(0), before);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PurchaseReturnChangedAndDeleted,
+                         Values(Books::Periodic, Books::Continuous, Books::ContinuousWhereReturnsMoveTheCost,
+                                Books::PeriodicWhereReturnsMoveTheCost),
+                         BooksName);
