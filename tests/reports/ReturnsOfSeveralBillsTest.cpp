@@ -61,12 +61,7 @@ protected:
     int Write(int type, int returnType, const TestClient& party, int currency = 1)
     {
         const auto bill = [&](int kind, int of, const QList<LineSpec>& lines) {
-            auto made = company.NewBill(kind, of);
-            if (currency != 1)
-                made->Setcur_id(currency);
-            for (const LineSpec& line : lines)
-                company.AddLine(*made, line);
-            return made;
+            return NewBillIn(currency, kind, of, lines);
         };
         auto first = bill(type, party, {{oil, 3, 10}, {rice, 2, 4}});
         first->SetBillDiscount(5);
@@ -89,6 +84,16 @@ protected:
         EXPECT_EQ(back->bill_detailsList->Count(), 4);
         EXPECT_TRUE(back->SaveData());
         return back->bill_id;
+    }
+
+    TestCompany::Bill NewBillIn(int currency, int kind, int party, const QList<LineSpec>& lines)
+    {
+        auto made = company.NewBill(kind, party);
+        if (currency != 1)
+            made->Setcur_id(currency);
+        for (const LineSpec& line : lines)
+            company.AddLine(*made, line);
+        return made;
     }
 
     // Each item's figure in each report and in the stored lines, as "name 540 10 14 stored".
@@ -391,11 +396,7 @@ TEST_P(PurchaseReturnChangedAndDeleted, LeavesTheStockAtWhatItsLinesBook)
     for (const int currency : {1, dollar}) {
         SCOPED_TRACE(currency);
         const QString before = stockAndBooked(0);
-        auto back = company.NewBill(PurchaseReturnBill, supplier);
-        if (currency != 1)
-            back->Setcur_id(currency);
-        company.AddLine(*back, {oil, 3, 3.335});
-        company.AddLine(*back, {rice, 7, 1.01, 0, 1});
+        auto back = NewBillIn(currency, PurchaseReturnBill, supplier, {{oil, 3, 3.335}, {rice, 7, 1.01, 0, 1}});
         back->SetBillDiscount(0.35);
         ASSERT_TRUE(back->SaveData());
         expectLeftAtWhatItBooks(back->bill_id, before);
