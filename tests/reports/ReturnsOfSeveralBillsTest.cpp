@@ -26,6 +26,7 @@ enum class Books
     Periodic,
     Continuous,
     ContinuousWhereReturnsMoveTheCost,  // a purchase return takes its goods out of the average at what it booked
+    PeriodicWhereReturnsMoveTheCost,    // so it does there, and the closing stock is valued at that average
 };
 
 double Cents(double value)
@@ -39,30 +40,39 @@ protected:
     ReturnsOfSeveralBills()
     {
         SetOption("accSyear", "2025-01-01");
-        if (GetParam() != Books::Periodic)
+        if (Continuous())
             KeepStockContinuously(Db);
-        if (GetParam() == Books::ContinuousWhereReturnsMoveTheCost)
+        if (GetParam() == Books::ContinuousWhereReturnsMoveTheCost ||
+            GetParam() == Books::PeriodicWhereReturnsMoveTheCost)
             SetOption("ReturnBuyEffectCost", 1);
         LoginAsAdmin();
         BuyStock();
+    }
+
+    bool Continuous() const
+    {
+        return GetParam() == Books::Continuous || GetParam() == Books::ContinuousWhereReturnsMoveTheCost;
     }
 
     // Oil at three prices on three bills, 5 off the first (with 2 rice at 4), 20 % off the second and 1.50 added to
     // the third (with a rice at 4); then a return of an oil of each and the rice of the first. Its 3.35 off spread by
     // price would cost the oils 9.00, 11.115 and 6.435 and the rice 3.60; their own bills' shares give 8.69, 9.88, 8.11
     // and 3.47.
-    int Write(int type, int returnType, const TestClient& party)
+    int Write(int type, int returnType, const TestClient& party, int currency = 1)
     {
-        auto first = company.NewBill(type, party, {{oil, 3, 10}, {rice, 2, 4}});
+        const auto bill = [&](int kind, int of, const QList<LineSpec>& lines) {
+            return NewBillIn(currency, kind, of, lines);
+        };
+        auto first = bill(type, party, {{oil, 3, 10}, {rice, 2, 4}});
         first->SetBillDiscount(5);
         EXPECT_TRUE(first->SaveData());
-        auto second = company.NewBill(type, party, {{oil, 2, 12.35}});
+        auto second = bill(type, party, {{oil, 2, 12.35}});
         second->SetBillDiscountPercent(20);
         EXPECT_TRUE(second->SaveData());
-        auto third = company.NewBill(type, party, {{oil, 1, 7.15}, {rice, 1, 4}});
+        auto third = bill(type, party, {{oil, 1, 7.15}, {rice, 1, 4}});
         third->SetBillAdd(1.5);
         EXPECT_TRUE(third->SaveData());
-        auto back = company.NewBill(returnType, 0);
+        auto back = bill(returnType, 0, {});
         IntArray kept;
         EXPECT_TRUE(back->LoadRef({first->bill_id, second->bill_id, third->bill_id}, kept));
         for (TDc_bill_detail* line : back->bill_detailsList->Items()) {
@@ -74,6 +84,16 @@ protected:
         EXPECT_EQ(back->bill_detailsList->Count(), 4);
         EXPECT_TRUE(back->SaveData());
         return back->bill_id;
+    }
+
+    TestCompany::Bill NewBillIn(int currency, int kind, int party, const QList<LineSpec>& lines)
+    {
+        auto made = company.NewBill(kind, party);
+        if (currency != 1)
+            made->Setcur_id(currency);
+        for (const LineSpec& line : lines)
+            company.AddLine(*made, line);
+        return made;
     }
 
     // Each item's figure in each report and in the stored lines, as "name 540 10 14 stored".
@@ -94,7 +114,7 @@ protected:
             add(name, value);
         // What came in at the net that it booked, what went out at the cost that it booked, in periodic books every
         // line at its cost.
-        const Sql atNet = GetParam() == Books::Periodic ? Sql("false") : GetAvgInBillTypesCondition(session);
+        const Sql atNet = !Continuous() ? Sql("false") : GetAvgInBillTypesCondition(session);
         for (const Row& row : Db.Query(Sql(R"(select material.Material_aname,
                                     sum(if(storage.Storage_ID = bill_detail.Store_From_ID, -1, 1) *
                                         if({}, bd_booknet, bd_bookcost))
@@ -177,6 +197,8 @@ std::string BooksName(const TestParamInfo<Books>& info)
         return "Continuous";
     case Books::ContinuousWhereReturnsMoveTheCost:
         return "ContinuousWhereReturnsMoveTheCost";
+    case Books::PeriodicWhereReturnsMoveTheCost:
+        return "PeriodicWhereReturnsMoveTheCost";
     }
     return "";
 }
@@ -218,3 +240,192 @@ TEST_P(StoredWithOldCosts, OneStoredWithCostsSpreadByPriceKeepsThemUntilChanged)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StoredWithOldCosts, Values(Books::Periodic, Books::Continuous), BooksName);
+
+// Where purchase returns move the average in periodic books, the return took its oils out of the average at what they
+// booked (26.68) but booked them at the average, as goods sold (29.88): the group balance showed oil 1,024.04 and rice
+// 305.57 against 1,027.24 and 308.02 in the stock valuation and the item card, which value the closing stock.
+INSTANTIATE_TEST_SUITE_P(ReturnsMoveTheCost, ReturnsOfSeveralBills, Values(Books::PeriodicWhereReturnsMoveTheCost),
+                         BooksName);
+
+// The same purchases and returns in three currencies on one ledger, each at a rate that leaves fractions of a cent:
+// every stock report shows each item at one figure, the stored lines' own, also after an unchanged save of the returns
+// and a walk over the costs. Where purchase returns move the average in periodic books, the return of oil at 0.37 was
+// a cent apart (540 against 10 and 14) before the return booked what it took out of the average. In the other books
+// the purchases in another currency still come into the stock at their value in that currency at the rate, a fraction
+// of a company cent beside what they booked (oil 1,138.49 in 540 against 1,138.47 in 10 and 14 in continuous books):
+// those rows run only with TARVO_OPEN_CURRENCY_COSTS=1.
+class ReturnsOfSeveralBillsInCurrencies : public ReturnsOfSeveralBills
+{
+};
+
+TEST_P(ReturnsOfSeveralBillsInCurrencies, EachItemIsValuedAtOneFigure)
+{
+    std::vector<int> returns;
+    for (const double rate : {3.75, 0.37, 0.2667}) {
+        const int currency = company.AddCurrency({.Name = QString::number(rate), .Rate = Extended(rate)});
+        returns.push_back(Write(PurchaseBill, PurchaseReturnBill, supplier, currency));
+        ASSERT_FALSE(HasFailure()) << rate;
+        // Its units cost what each line booked in the return's currency.
+        for (const Row& row : Db.Query(Sql(R"(select bd_curnet, costprice * (Amount + Mat_Gift)
+                                              from bill_detail where Bill_ID = {} order by Bill_Detail_ID)",
+                                           returns.back())))
+            EXPECT_NEAR(row[1].AsFloat(), row[0].AsFloat(), 1e-6) << rate;
+    }
+    ExpectOneFigurePerItem();
+    const QStringList before = Snapshot();
+    for (const int back : returns)
+        ASSERT_TRUE(company.LoadBill(back)->SaveData({.CheckDataVaildation = false}));
+    EXPECT_EQ(ChangesSince(before), "");
+    // A walk over the costs works each line out as its save did.
+    for (const TestMaterial& material : {oil, rice})
+        TBC_bill::RecalcMatCost(session, {.MatId = material});
+    EXPECT_EQ(ChangesSince(before), "");
+    ExpectOneFigurePerItem();
+}
+
+namespace {
+
+// The books where purchases in another currency still come into the stock beside what they booked are open: they run
+// only with TARVO_OPEN_CURRENCY_COSTS=1.
+std::vector<Books> BooksInCurrencies()
+{
+    std::vector<Books> books{Books::PeriodicWhereReturnsMoveTheCost};
+    if (qEnvironmentVariableIntValue("TARVO_OPEN_CURRENCY_COSTS") == 1)
+        books.insert(books.begin(), {Books::Periodic, Books::Continuous, Books::ContinuousWhereReturnsMoveTheCost});
+    return books;
+}
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReturnsOfSeveralBillsInCurrencies, ValuesIn(BooksInCurrencies()), BooksName);
+
+// A purchase return stored by an earlier build, where such returns move the average, booked its lines at the change in
+// their lot's value at the average (oil 9.95, 9.96, 9.97 and rice 5.92 at home; 9.66, 9.72, 9.78 and 5.76 at 0.37) for
+// the 8.69, 9.88, 8.11 and 3.47 that it took out of the average. Saved again unchanged it keeps them; a walk over the
+// costs books what each line took out, and every stock report then shows each item at one figure.
+class StoredWhenReturnsBookedTheAverage : public ReturnsOfSeveralBills
+{
+};
+
+TEST_P(StoredWhenReturnsBookedTheAverage, KeepsItsBookedCostsUntilTheCostsAreWalked)
+{
+    std::vector<std::pair<int, QString>> cases{{1, "9.95 5.92 9.96 9.97"}};
+    // In continuous books purchases in another currency are open (above).
+    if (!Continuous() || qEnvironmentVariableIntValue("TARVO_OPEN_CURRENCY_COSTS") == 1)
+        cases.emplace_back(company.AddCurrency({.Name = "0.37", .Rate = Extended(0.37)}), "9.66 5.76 9.72 9.78");
+    const auto bookedCosts = [&](int bill) {
+        return Db.RunSelect(Sql("select group_concat(round(bd_bookcost, 6) order by Bill_Detail_ID separator ' ') "
+                                "from bill_detail where Bill_ID = {}",
+                                bill),
+                            QString());
+    };
+    for (const auto& [currency, booked] : cases) {
+        SCOPED_TRACE(currency);
+        const int back = Write(PurchaseBill, PurchaseReturnBill, supplier, currency);
+        const QString own = bookedCosts(back);
+        EXPECT_EQ(own, currency == 1 ? "8.690000 3.470000 9.880000 8.110000" : "3.215300 1.283900 3.655600 3.000700");
+        const QStringList old = booked.split(' ');
+        Db.Execute(Sql(R"(update bill_detail set bd_bookcost = case round(Price, 2) when 10 then {} when 4 then {}
+                                                       when 12.35 then {} when 7.15 then {} end
+                          where Bill_ID = {})",
+                       old[0].toDouble(), old[1].toDouble(), old[2].toDouble(), old[3].toDouble(), back));
+        const QStringList before = Snapshot();
+        ASSERT_TRUE(company.LoadBill(back)->SaveData({.CheckDataVaildation = false}));
+        EXPECT_EQ(ChangesSince(before), "");
+        for (const TestMaterial& material : {oil, rice})
+            TBC_bill::RecalcMatCost(session, {.MatId = material});
+        EXPECT_EQ(bookedCosts(back), own);
+        ExpectOneFigurePerItem();
+        // Nothing moves on an unchanged save after the walk.
+        const QStringList walked = Snapshot();
+        ASSERT_TRUE(company.LoadBill(back)->SaveData({.CheckDataVaildation = false}));
+        EXPECT_EQ(ChangesSince(walked), "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StoredWhenReturnsBookedTheAverage,
+                         Values(Books::PeriodicWhereReturnsMoveTheCost, Books::ContinuousWhereReturnsMoveTheCost),
+                         BooksName);
+
+// A user who may see only the store that holds the goods finds each item at the figures that the books hold, in the
+// group balance, the stock valuation and the item card alike, in every kind of books.
+TEST_P(ReturnsOfSeveralBills, ARestrictedUserSeesEachItemAtTheFiguresOfTheBooks)
+{
+    Write(PurchaseBill, PurchaseReturnBill, supplier);
+    Write(SalesBill, SalesReturnBill, client);
+    ASSERT_FALSE(HasFailure());
+    const QStringList figures = ItemFigures();
+    LoginAs(company.AddUser({.Stores = {1}}));
+    EXPECT_EQ(ItemFigures(), figures);
+    ExpectOneFigurePerItem();
+}
+
+// A purchase return of its own, 3 oils at 3.335 and 7 rice at 1.01 with one more given, 0.35 off: its lines
+// cost 3.2666398243 and 0.9892972182 a unit, and where such returns move the average they leave the stock at 9.80
+// and 6.93, what they book. Changed (5 oils) and then deleted, the stock took back their units at the cost unrounded:
+// oil was left at 999.999131 and rice at 299.990869 of 1,000 and 300, and each further change left more. The stock
+// holds what was there before less what the return's lines book, after every save, and all that was there once it is
+// gone.
+class PurchaseReturnChangedAndDeleted : public ReturnsOfSeveralBills
+{
+};
+
+TEST_P(PurchaseReturnChangedAndDeleted, LeavesTheStockAtWhatItsLinesBook)
+{
+    const int dollar = company.AddCurrency({.Name = "0.37", .Rate = Extended(0.37)});
+    // Each item's value in the balances and what the lines of the return book.
+    const auto stockAndBooked = [&](int bill) {
+        return Db.RunSelect(Sql(R"(select group_concat(concat(Mat_ID, ' ', round(held + ifnull(booked, 0), 6))
+                                                       order by Mat_ID separator ', ')
+                                   from (select Mat_ID, sum(mat_intotalprice - mat_outtotalprice) held
+                                         from mat_balancing group by Mat_ID) stock
+                                   left join (select Process_Material_ID, sum(bd_bookcost) booked from bill_detail
+                                              where Bill_ID = {} group by Process_Material_ID) returned
+                                     on Process_Material_ID = Mat_ID)",
+                                bill),
+                            QString());
+    };
+    const bool movesAverage =
+        GetParam() == Books::PeriodicWhereReturnsMoveTheCost || GetParam() == Books::ContinuousWhereReturnsMoveTheCost;
+    // Elsewhere the return books the average that it leaves at.
+    const auto expectLeftAtWhatItBooks = [&](int bill, const QString& before) {
+        if (movesAverage) {
+            EXPECT_EQ(stockAndBooked(bill), before);
+        }
+    };
+    for (const int currency : {1, dollar}) {
+        SCOPED_TRACE(currency);
+        const QString before = stockAndBooked(0);
+        auto back = NewBillIn(currency, PurchaseReturnBill, supplier, {{oil, 3, 3.335}, {rice, 7, 1.01, 0, 1}});
+        back->SetBillDiscount(0.35);
+        ASSERT_TRUE(back->SaveData());
+        expectLeftAtWhatItBooks(back->bill_id, before);
+        auto changed = company.LoadBill(back->bill_id);
+        Line(*changed, 0).SetAmount(5);
+        Answers = QList<bool>(10, true);
+        ASSERT_TRUE(changed->SaveData());
+        expectLeftAtWhatItBooks(back->bill_id, before);
+        ASSERT_TRUE(company.LoadBill(back->bill_id)->SaveData({.CheckDataVaildation = false}));
+        expectLeftAtWhatItBooks(back->bill_id, before);
+        // A walk over the costs works its lines out as their save did.
+        const auto costs = [&] {
+            return Db.RunSelect(
+                       Sql("select group_concat(concat(costBuyprice, ' ', bd_bookcost) order by Bill_Detail_ID "
+                           "separator ', ') from bill_detail where Bill_ID = {}",
+                           back->bill_id),
+                       QString()) +
+                   "; " + stockAndBooked(back->bill_id);
+        };
+        const QString saved = costs();
+        for (const TestMaterial& material : {oil, rice})
+            TBC_bill::RecalcMatCost(session, {.MatId = material});
+        EXPECT_EQ(costs(), saved);
+        ASSERT_TRUE(company.LoadBill(back->bill_id)->DelBill({.CheckDelVaildation = false, .ForceDelBill = true}));
+        EXPECT_EQ(stockAndBooked(0), before);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PurchaseReturnChangedAndDeleted,
+                         Values(Books::Periodic, Books::Continuous, Books::ContinuousWhereReturnsMoveTheCost,
+                                Books::PeriodicWhereReturnsMoveTheCost),
+                         BooksName);

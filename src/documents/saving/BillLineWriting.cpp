@@ -338,7 +338,7 @@ private:
                 .Store_From_ID = line.Store_From_ID,
                 .Store_To_ID = line.Store_To_ID,
                 .costprice = AsStored(row.CostPrice()),
-                .Value = BoughtValue(line),
+                .Value = BoughtValue(line) ? BoughtValue(line) : SentBackValue(line),
                 .Basis = {line.Unit_ID(), FBill.cur_id(), FBill.Cur_Equal(), line.ut_equal()},
                 .BType_iO = type.BType_iO,
                 .WorkasResturn = type.WorkasResturn,
@@ -349,6 +349,23 @@ private:
     {
         const auto found = FBoughtValues.find(&line);
         return found != FBoughtValues.end() ? std::optional(found->second) : std::nullopt;
+    }
+
+    // Goods sent back to their supplier, where such returns move the average, leave the stock at their own cost, as
+    // they take it out of the average: their value at the cent, which the line books too, and not the change in the
+    // lot's value at the average, as goods sold book it (29.88 for the 26.68 that three oils took out of it).
+    std::optional<Extended> SentBackValue(const TDc_bill_detail& line) const
+    {
+        if (!SendsBackAtOwnCost(FBill, line))
+            return std::nullopt;
+        return FBill.Round(AsStored(line.costprice()) * (line.Amount() + line.Mat_Gift()) /
+                           SafeDivisor(line.ut_equal()));
+    }
+
+    static bool SendsBackAtOwnCost(const TBC_bill& bill, const TDc_bill_detail& line)
+    {
+        return bill.bill_type->WorkasResturn && MovesAverage(bill) && !line.Is_Process && !line.ProcessParent &&
+               (line.Store_From_ID > 0) != (line.Store_To_ID > 0);
     }
 
     // Moves the stock, which also tells what the goods cost, and stores the row.
@@ -377,6 +394,10 @@ private:
     {
         if (line.Is_Process || FBill.bill_type->IsBuy() || (FSession.Options->DEF_HASManf && line.ProcessParent))
             return;
+        if (const std::optional<Extended> value = SentBackValue(line)) {
+            line.BookedCost = *value * FBill.Cur_Equal();
+            return;
+        }
         const Extended units = line.Amount() + line.Mat_Gift();
         const Extended unitCost =
             (FContinuous ? AsStored(line.continuousinv_price) : AsStored(left.value_or(line.costBuyprice))) *

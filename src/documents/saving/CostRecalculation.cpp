@@ -149,8 +149,16 @@ private:
         const Extended quantity = line.IsTransfer && !FByStore ? 0 : Round(line.Quantity * line.Sign());
         // Goods bought came in at what their purchase booked, which the line keeps.
         const bool bought = type.Inpout == 1 && !type.WorkAsRetrunBill && !line.IsTransfer && line.Quantity != 0;
+        // Goods sent back where that moves the average left at their own cost at the cent, as their save moved them.
+        const bool sentBack = movesAverage && type.WorkAsRetrunBill && !line.IsTransfer && line.Quantity != 0 &&
+                              row["Process_Id"].AsInteger() == 0;
+        const Extended sentBackValue =
+            sentBack ? FSession.Functions->RoundVal(ownCost * line.Quantity / line.Basis.UnitFactor) * line.Basis.Rate
+                     : 0;
         const Extended value = bought ? row["bd_bookcost"].AsFloat() * line.Sign()
-                                      : ownCost * line.Basis.Rate * line.Quantity / line.Basis.UnitFactor * line.Sign();
+                               : sentBack
+                                   ? sentBackValue * line.Sign()
+                                   : ownCost * line.Basis.Rate * line.Quantity / line.Basis.UnitFactor * line.Sign();
 
         // What a bill gives away is posted at the price that its goods now cost on its day.
         if (row["Mat_Gift"].AsFloat() != 0 && row["Process_Id"].AsInteger() == 0)
@@ -195,7 +203,9 @@ private:
         // of profit and of stock read, and which its voucher posts where it posts the cost; a recipe books what its
         // parts book. Goods moved into a store that keeps its own cost book what they cost in the store that they
         // leave, as their save books it, not the average that they take on in the other.
-        if (!(type.Inpout == 1 && !type.WorkAsRetrunBill)) {
+        if (sentBack) {
+            Store(row, "bd_bookcost", sentBackValue);
+        } else if (!(type.Inpout == 1 && !type.WorkAsRetrunBill)) {
             const Extended stored = row[posted ? "continuousinv_price" : "costBuyprice"].AsFloat();
             const auto ofBaseUnit = [&](Extended unitPrice) {
                 return AsStored(unitPrice) * line.Basis.Rate / line.Basis.UnitFactor;
