@@ -5999,9 +5999,11 @@ class ReturnOfTheOtherVatKind : public BillLineShares, public testing::WithParam
 }  // namespace
 
 // A sale whose prices include the VAT, its tea taken back a unit at a time on return types that add the VAT on top and
-// that include it, in turn: each return gives back a third of what the sale charged for
+// that include it, in turn: each return gives back its third of what the sale charged for
 // the tea, within the cent of its currency, and the three all of it and its VAT; none of them moves when saved again
-// unchanged. In dollars the sale's line booked its share at the cent of the home currency, not of the dollar.
+// unchanged. In dollars the sale's line booked its share at the cent of the home currency, not of the dollar. The
+// returns that add the VAT on top hold the tea's unit at 7.72 for its 7.717 without it: the last, including it, gives
+// back what the tea booked less what they gave back (before, its own third: 87.42 given back for the 87.36 booked).
 TEST_P(ReturnOfTheOtherVatKind, EachReturnGivesBackWhatTheSaleChargedForItsPart)
 {
     const OtherKindCase& which = GetParam();
@@ -6039,7 +6041,9 @@ TEST_P(ReturnOfTheOtherVatKind, EachReturnGivesBackWhatTheSaleChargedForItsPart)
         Answers = {true, true, true};
         ASSERT_TRUE(back->SaveData()) << "return " << index;
         const Extended paid = -Booked(*back, client.Account);
-        EXPECT_NEAR(double(paid), double(tea.Net + tea.Vat) / 3, 0.01 + cent) << "return " << index;
+        // Its place's third: what the units up to it come to less what those before it gave back.
+        EXPECT_NEAR(double(paid), double(tea.Net + tea.Vat) * double(index + 1) / 3 - double(given), 0.01 + cent)
+            << "return " << index;
         given += paid;
         vat += Booked(*back, sale->bill_type->BType_vat_Acc);
         const QList<StoredShare> stored = Shares(*back);
@@ -6059,7 +6063,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ReturnOfTheOtherVatKind,
                                          OtherKindCase{"in dollars kept continuously", true, true},
                                          OtherKindCase{"the included first", false, false, "ioo"},
                                          OtherKindCase{"in dollars two included first", true, false, "iio"},
-                                         OtherKindCase{"the included last", false, false, "ooi"}));
+                                         OtherKindCase{"the included last", false, false, "ooi"},
+                                         OtherKindCase{"in dollars the included last", true, false, "ooi"}));
 
 // A return of two sales whose prices include the VAT, tea at 15 % of the first with 4.10 off and rice at 5 % of the
 // second with 2.35 off, given an addition of 7 when opened again: its discount stands as stored, and its VAT at each
