@@ -2242,34 +2242,49 @@ std::optional<std::pair<Extended, Extended>> TBC_bill::LeftOfSaleBesideOtherKind
     }
     if (units.empty())
         return std::nullopt;
+    // What the sale's lines and the returns before this one come to by item and unit, each in one query.
+    struct Sums
+    {
+        int Counted = 0, Unknown = 0;
+        Extended Units = 0, Booked = 0, Vat = 0;
+    };
+    const auto byItem = [&](const Sql& from) {
+        std::map<std::pair<int, int>, Sums> sums;
+        for (const Row& row : Connection().Query(Sql(
+                 R"(select d.Process_Material_ID as item, d.Unit_ID as unit, count(*) as counted,
+                           coalesce(sum(d.Amount), 0) as units, coalesce(sum(d.bd_curnet + d.bd_curvat), 0) as booked,
+                           coalesce(sum(d.bd_curvat), 0) as vat,
+                           coalesce(sum(b.Cur_Id != {} or d.bd_curnet is null or d.bd_curvat is null
+                                        or d.Mat_Gift != 0), 0) as unknown
+                    {} and d.Process_Id = 0 and d.Price != 0
+                    group by d.Process_Material_ID, d.Unit_ID)",
+                 FCur_Id, from)))
+            sums[{row["item"].AsInteger(), row["unit"].AsInteger()}] = Sums{.Counted = row["counted"].AsInteger(),
+                                                                            .Unknown = row["unknown"].AsInteger(),
+                                                                            .Units = row["units"].AsFloat(),
+                                                                            .Booked = row["booked"].AsFloat(),
+                                                                            .Vat = row["vat"].AsFloat()};
+        return sums;
+    };
     const Sql before = bill_id == 0 ? Sql("true") : Sql("b.Bill_ID < {}", bill_id);
+    const std::map<std::pair<int, int>, Sums> sold =
+        byItem(Sql("from {} d join {} b on b.Bill_ID = d.Bill_ID where b.bill_uuid = {}", GetBillDetTb(), GetBillTb(),
+                   origin.Sale));
+    const std::map<std::pair<int, int>, Sums> taken =
+        byItem(Sql(R"(from {} d join {} b on b.Bill_ID = d.Bill_ID join bill_type t on t.BType_ID = b.Bill_Type_ID
+                      where d.bd_Ref_uuid = {} and t.WorkasResturn = 'Y' and b.Bill_ID != {} and {})",
+                   GetBillDetTb(), GetBillTb(), origin.Sale, bill_id, before));
     Extended booked = 0, vat = 0;
     for (const auto& [item, amount] : units) {
-        const Sql sums = Sql(R"(count(*) as counted, coalesce(sum(d.Amount), 0) as units,
-                                coalesce(sum(d.bd_curnet + d.bd_curvat), 0) as booked,
-                                coalesce(sum(d.bd_curvat), 0) as vat,
-                                coalesce(sum(b.Cur_Id != {} or d.bd_curnet is null or d.bd_curvat is null
-                                             or d.Mat_Gift != 0), 0) as unknown)",
-                             FCur_Id);
-        const Sql same = Sql("d.Process_Material_ID = {} and d.Unit_ID = {} and d.Process_Id = 0 and d.Price != 0",
-                             item.first, item.second);
-        const TQuery sold = Connection().Query(Sql(R"(select {} from {} d join {} b on b.Bill_ID = d.Bill_ID
-                                                      where b.bill_uuid = {} and {})",
-                                                   sums, GetBillDetTb(), GetBillTb(), origin.Sale, same));
-        const TQuery taken =
-            Connection().Query(Sql(R"(select {} from {} d join {} b on b.Bill_ID = d.Bill_ID
-                                                       join bill_type t on t.BType_ID = b.Bill_Type_ID
-                                                       where d.bd_Ref_uuid = {} and t.WorkasResturn = 'Y'
-                                                             and b.Bill_ID != {} and {} and {})",
-                                   sums, GetBillDetTb(), GetBillTb(), origin.Sale, bill_id, before, same));
-        if (sold.IsEmpty() || taken.IsEmpty() || sold["counted"].AsInteger() == 0 ||
-            taken["counted"].AsInteger() == 0 || sold["unknown"].AsInteger() != 0 || taken["unknown"].AsInteger() != 0)
+        const auto ofSale = sold.find(item), ofReturns = taken.find(item);
+        if (ofSale == sold.end() || ofReturns == taken.end() || ofSale->second.Counted == 0 ||
+            ofReturns->second.Counted == 0 || ofSale->second.Unknown != 0 || ofReturns->second.Unknown != 0)
             return std::nullopt;
-        const Extended all = sold["units"].AsFloat();
-        if (std::abs(taken["units"].AsFloat() + amount - all) > 1e-9L * std::max<Extended>(1, all))
+        const Extended all = ofSale->second.Units;
+        if (std::abs(ofReturns->second.Units + amount - all) > 1e-9L * std::max<Extended>(1, all))
             return std::nullopt;
-        booked += sold["booked"].AsFloat() - taken["booked"].AsFloat();
-        vat += sold["vat"].AsFloat() - taken["vat"].AsFloat();
+        booked += ofSale->second.Booked - ofReturns->second.Booked;
+        vat += ofSale->second.Vat - ofReturns->second.Vat;
     }
     return std::pair{RoundExt(here - booked), RoundExt(vat)};
 }
