@@ -998,6 +998,18 @@ void TBC_bill::SplitAdjustmentVat()
             return std::nullopt;
         const std::map<Extended, Extended> mine = PricesOfOrigin(origin);
         Extended given = 0;
+        // Keeps a part at a rate as the sale's share there and adds it to the parts.
+        const auto keep = [&](Extended rate, Extended gross, Extended vat) {
+            RateShare& kept = FRateSharesOfOrigins[{origin.Sale, rate}];
+            (discount ? kept.Discount : kept.Addition) = gross;
+            (discount ? kept.DiscountVat : kept.AdditionVat) = vat;
+            add(parts, {rate, vat, gross},
+                !origin.Uuid.isEmpty() ? &origin.Uuid
+                : beside == &origin    ? &origin.Sale
+                                       : nullptr);
+            given += gross;
+            lastRateOf[origin.Sale] = rate;
+        };
         // Where the discount is what the lines leave beside what the sale's lines booked, beside returns of the other
         // kind, it is of these lines alone, at their rates as their prices come to them, each part with its own VAT.
         // One stored with another discount keeps the VAT that it was stored with on it.
@@ -1021,18 +1033,8 @@ void TBC_bill::SplitAdjustmentVat()
                 if (vat >= 0 && vat <= std::abs(FBillDiscount))
                     restVat = vat;
             }
-            for (const auto& [rate, part] : ShareOverRates(*this, FBillDiscount, mine, gross)) {
-                const Extended vat = restVat ? *restVat : rate != 0 ? vatOf(part, rate) : 0;
-                RateShare& kept = FRateSharesOfOrigins[{origin.Sale, rate}];
-                kept.Discount = part;
-                kept.DiscountVat = vat;
-                add(parts, {rate, vat, part},
-                    !origin.Uuid.isEmpty() ? &origin.Uuid
-                    : beside == &origin    ? &origin.Sale
-                                           : nullptr);
-                given += part;
-                lastRateOf[origin.Sale] = rate;
-            }
+            for (const auto& [rate, part] : ShareOverRates(*this, FBillDiscount, mine, gross))
+                keep(rate, part, restVat ? *restVat : rate != 0 ? vatOf(part, rate) : 0);
             return RoundExt(given);
         }
         for (const auto& [rate, atRate] :
@@ -1041,15 +1043,7 @@ void TBC_bill::SplitAdjustmentVat()
             if (took == 0)
                 continue;
             const auto [gross, vat] = TakenAtRate(origin, rate, atRate, took, discount, true);
-            RateShare& kept = FRateSharesOfOrigins[{origin.Sale, rate}];
-            (discount ? kept.Discount : kept.Addition) = gross;
-            (discount ? kept.DiscountVat : kept.AdditionVat) = vat;
-            add(parts, {rate, vat, gross},
-                !origin.Uuid.isEmpty() ? &origin.Uuid
-                : beside == &origin    ? &origin.Sale
-                                       : nullptr);
-            given += gross;
-            lastRateOf[origin.Sale] = rate;
+            keep(rate, gross, vat);
         }
         return RoundExt(given);
     };
