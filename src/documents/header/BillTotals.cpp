@@ -998,12 +998,8 @@ void TBC_bill::SplitAdjustmentVat()
             return std::nullopt;
         const std::map<Extended, Extended> mine = PricesOfOrigin(origin);
         Extended given = 0;
-        for (const auto& [rate, atRate] :
-             ShareOverRates(*this, discount ? origin.Discount : origin.Addition, origin.Prices, origin.Gross)) {
-            const Extended took = ValueAt(mine, rate);
-            if (took == 0)
-                continue;
-            const auto [gross, vat] = TakenAtRate(origin, rate, atRate, took, discount, true);
+        // Keeps a part at a rate as the sale's share there and adds it to the parts.
+        const auto keep = [&](Extended rate, Extended gross, Extended vat) {
             RateShare& kept = FRateSharesOfOrigins[{origin.Sale, rate}];
             (discount ? kept.Discount : kept.Addition) = gross;
             (discount ? kept.DiscountVat : kept.AdditionVat) = vat;
@@ -1013,6 +1009,41 @@ void TBC_bill::SplitAdjustmentVat()
                                        : nullptr);
             given += gross;
             lastRateOf[origin.Sale] = rate;
+        };
+        // Where the discount is what the lines leave beside what the sale's lines booked, beside returns of the other
+        // kind, it is of these lines alone, at their rates as their prices come to them, each part with its own VAT.
+        // One stored with another discount keeps the VAT that it was stored with on it.
+        const std::optional<Extended> left = discount ? DiscountLeftBesideOtherKinds(origin) : std::nullopt;
+        if (left && std::abs(*left - FBillDiscount) < std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits()) / 2) {
+            Extended gross = 0;
+            for (const auto& [rate, took] : mine)
+                gross += took;
+            // At one rate its VAT is what the lines' VAT and the addition's leave beside the VAT that the sale's lines
+            // booked and the returns before did not take back.
+            std::optional<Extended> restVat;
+            if (mine.size() == 1 && mine.begin()->first != 0) {
+                Extended vat = -LeftOfSaleBesideOtherKinds(origin)->second;
+                for (const auto& line : *bill_detailsList)
+                    if (line->Material_ID != 0 && !line->ProcessParent)
+                        vat += line->bd_vatval();
+                for (const auto& [rate, atRate] : ShareOverRates(*this, origin.Addition, origin.Prices, origin.Gross))
+                    if (const Extended took = ValueAt(mine, rate); took != 0)
+                        vat += TakenAtRate(origin, rate, atRate, took, false, true).second;
+                vat = RoundExt(vat);
+                if (vat >= 0 && vat <= std::abs(FBillDiscount))
+                    restVat = vat;
+            }
+            for (const auto& [rate, part] : ShareOverRates(*this, FBillDiscount, mine, gross))
+                keep(rate, part, restVat ? *restVat : rate != 0 ? vatOf(part, rate) : 0);
+            return RoundExt(given);
+        }
+        for (const auto& [rate, atRate] :
+             ShareOverRates(*this, discount ? origin.Discount : origin.Addition, origin.Prices, origin.Gross)) {
+            const Extended took = ValueAt(mine, rate);
+            if (took == 0)
+                continue;
+            const auto [gross, vat] = TakenAtRate(origin, rate, atRate, took, discount, true);
+            keep(rate, gross, vat);
         }
         return RoundExt(given);
     };
@@ -2131,8 +2162,6 @@ std::optional<TBC_bill::SaleShare> TBC_bill::ShareOfSaleValue(const Adjustment& 
     // them was deleted, those left carry a cent beside what their prices round to, which is still what they took.
     const Extended halfCent = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits()) / 2;
     const auto apart = [&](Extended taken) { return std::abs(taken - FOriginsTaken) >= halfCent; };
-    if (apart(Round(others)) && (!origin.RoundingByOthers || apart(Round(others + *origin.RoundingByOthers))))
-        return std::nullopt;
     const Extended value = which.IsDiscount ? origin.Discount : origin.Addition;
     const auto upTo = [&](Extended taken) {
         if (taken <= 0)
@@ -2140,6 +2169,14 @@ std::optional<TBC_bill::SaleShare> TBC_bill::ShareOfSaleValue(const Adjustment& 
         return taken >= origin.Gross - halfCent ? value : Round(value * taken / origin.Gross);
     };
     SaleShare share{.Here = RoundExt(upTo(before + here) - upTo(before)), .Before = upTo(before)};
+    // Beside returns of the other kind of VAT, which hold the sale's prices in their own form, the return that brings
+    // back the last units of the sale's lines that it takes gives back what those lines booked less what the returns
+    // before it booked of them: its discount takes what its lines and its share of the addition leave beside that.
+    if (which.IsDiscount)
+        if (const std::optional<Extended> discount = DiscountLeftBesideOtherKinds(origin))
+            return SaleShare{.Here = *discount, .Before = share.Before, .ByRates = true};
+    if (apart(Round(others)) && (!origin.RoundingByOthers || apart(Round(others + *origin.RoundingByOthers))))
+        return std::nullopt;
     // Where the prices include the VAT, a sale books each of its rates' lines with that rate's part of the value, the
     // last rate taking the rounding. A return that brings back the last of a rate's lines gives back what is left of
     // that part, so that the lines taken back whole give back what they booked, the rate's rounding where it took
@@ -2177,6 +2214,91 @@ std::optional<TBC_bill::SaleShare> TBC_bill::ShareOfSaleValue(const Adjustment& 
         if (const Extended took = ValueAt(mine, rate); took != 0)
             byRates += TakenAtRate(origin, rate, atRate, took, which.IsDiscount, false).first;
     return SaleShare{.Here = RoundExt(byRates), .Before = share.Before, .ByRates = true};
+}
+
+// Of a return whose lines of one sale bring back, beside the returns before it, the last units of every line of the
+// sale that they take (by the item and its unit, whatever price each kind of return held it at): what its lines come
+// to less what those sale lines booked and those returns did not take back, as the lines keep it in the bill's
+// currency. Nothing where one of them is in another currency or was stored without its shares.
+std::optional<std::pair<Extended, Extended>> TBC_bill::LeftOfSaleBesideOtherKinds(const OriginRates& origin) const
+{
+    if (origin.Sale.isEmpty())
+        return std::nullopt;
+    std::map<std::pair<int, int>, Extended> units;
+    Extended here = 0;
+    for (const auto& line : *bill_detailsList) {
+        if (line->Material_ID == 0 || line->ProcessParent || line->Price() == 0)
+            continue;
+        if (line->bd_Ref_uuid() != origin.Sale || line->Amount() <= 0)
+            return std::nullopt;
+        units[{line->Material_ID, line->Unit_ID()}] += line->Amount();
+        here += line->NetPrice();
+    }
+    if (units.empty())
+        return std::nullopt;
+    // What the sale's lines and the returns before this one come to by item and unit, each in one query.
+    struct Sums
+    {
+        int Counted = 0, Unknown = 0;
+        Extended Units = 0, Booked = 0, Vat = 0;
+    };
+    const auto byItem = [&](const Sql& from) {
+        std::map<std::pair<int, int>, Sums> sums;
+        for (const Row& row : Connection().Query(Sql(
+                 R"(select d.Process_Material_ID as item, d.Unit_ID as unit, count(*) as counted,
+                           coalesce(sum(d.Amount), 0) as units, coalesce(sum(d.bd_curnet + d.bd_curvat), 0) as booked,
+                           coalesce(sum(d.bd_curvat), 0) as vat,
+                           coalesce(sum(b.Cur_Id != {} or d.bd_curnet is null or d.bd_curvat is null
+                                        or d.Mat_Gift != 0), 0) as unknown
+                    {} and d.Process_Id = 0 and d.Price != 0
+                    group by d.Process_Material_ID, d.Unit_ID)",
+                 FCur_Id, from)))
+            sums[{row["item"].AsInteger(), row["unit"].AsInteger()}] = Sums{.Counted = row["counted"].AsInteger(),
+                                                                            .Unknown = row["unknown"].AsInteger(),
+                                                                            .Units = row["units"].AsFloat(),
+                                                                            .Booked = row["booked"].AsFloat(),
+                                                                            .Vat = row["vat"].AsFloat()};
+        return sums;
+    };
+    const Sql before = bill_id == 0 ? Sql("true") : Sql("b.Bill_ID < {}", bill_id);
+    const std::map<std::pair<int, int>, Sums> sold =
+        byItem(Sql("from {} d join {} b on b.Bill_ID = d.Bill_ID where b.bill_uuid = {}", GetBillDetTb(), GetBillTb(),
+                   origin.Sale));
+    const std::map<std::pair<int, int>, Sums> taken =
+        byItem(Sql(R"(from {} d join {} b on b.Bill_ID = d.Bill_ID join bill_type t on t.BType_ID = b.Bill_Type_ID
+                      where d.bd_Ref_uuid = {} and t.WorkasResturn = 'Y' and b.Bill_ID != {} and {})",
+                   GetBillDetTb(), GetBillTb(), origin.Sale, bill_id, before));
+    Extended booked = 0, vat = 0;
+    for (const auto& [item, amount] : units) {
+        const auto ofSale = sold.find(item), ofReturns = taken.find(item);
+        if (ofSale == sold.end() || ofReturns == taken.end() || ofSale->second.Counted == 0 ||
+            ofReturns->second.Counted == 0 || ofSale->second.Unknown != 0 || ofReturns->second.Unknown != 0)
+            return std::nullopt;
+        const Extended all = ofSale->second.Units;
+        if (std::abs(ofReturns->second.Units + amount - all) > 1e-9L * std::max<Extended>(1, all))
+            return std::nullopt;
+        booked += ofSale->second.Booked - ofReturns->second.Booked;
+        vat += ofSale->second.Vat - ofReturns->second.Vat;
+    }
+    return std::pair{RoundExt(here - booked), RoundExt(vat)};
+}
+
+std::optional<Extended> TBC_bill::DiscountLeftBesideOtherKinds(const OriginRates& origin) const
+{
+    const bool taxed = !FOriginTaxes.empty() || AddTbInfo.Addtb_id != 0 || AddTbInfo.havetax;
+    if (!bill_type->WorkasResturn || !bill_type->btype_usettc || taxed || !FOriginParts.empty() ||
+        !FGoneOrigins.empty() || FOriginRates.size() != 1 || FGroupOfferTotalDisacount != 0 ||
+        !origin.OfOtherVatKinds || origin.VatOnTop || !origin.CarriedKnown || !origin.SharesKnown ||
+        origin.Gross <= 0 || OnlyOriginBesideLinesOfNoSale())
+        return std::nullopt;
+    const std::optional<std::pair<Extended, Extended>> left = LeftOfSaleBesideOtherKinds(origin);
+    if (!left)
+        return std::nullopt;
+    const std::optional<SaleShare> added = ShareOfSaleValue(Adjustment::Addition);
+    if (!added && origin.Addition != 0)
+        return std::nullopt;
+    const Extended discount = Round(left->first + (added ? added->Here : 0));
+    return discount >= 0 ? std::optional(discount) : std::nullopt;
 }
 
 const std::optional<TBC_bill::OtherReturns>& TBC_bill::PostedByOthers() const

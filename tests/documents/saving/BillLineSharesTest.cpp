@@ -5985,6 +5985,7 @@ struct OtherKindCase
     bool Dollars = false;
     bool Continuous = false;
     const char* Kinds = "oio";  // of the three returns in turn: o adds the VAT on top, i includes it
+    bool ItsPlace = false;      // each return checked against its place's third, not a third of the tea
 };
 
 void PrintTo(const OtherKindCase& which, std::ostream* out)
@@ -5999,9 +6000,11 @@ class ReturnOfTheOtherVatKind : public BillLineShares, public testing::WithParam
 }  // namespace
 
 // A sale whose prices include the VAT, its tea taken back a unit at a time on return types that add the VAT on top and
-// that include it, in turn: each return gives back a third of what the sale charged for
+// that include it, in turn: each return gives back its third of what the sale charged for
 // the tea, within the cent of its currency, and the three all of it and its VAT; none of them moves when saved again
-// unchanged. In dollars the sale's line booked its share at the cent of the home currency, not of the dollar.
+// unchanged. In dollars the sale's line booked its share at the cent of the home currency, not of the dollar. The
+// returns that add the VAT on top hold the tea's unit at 7.72 for its 7.717 without it: the last, including it, gives
+// back what the tea booked less what they gave back (before, its own third: 87.42 given back for the 87.36 booked).
 TEST_P(ReturnOfTheOtherVatKind, EachReturnGivesBackWhatTheSaleChargedForItsPart)
 {
     const OtherKindCase& which = GetParam();
@@ -6039,7 +6042,13 @@ TEST_P(ReturnOfTheOtherVatKind, EachReturnGivesBackWhatTheSaleChargedForItsPart)
         Answers = {true, true, true};
         ASSERT_TRUE(back->SaveData()) << "return " << index;
         const Extended paid = -Booked(*back, client.Account);
-        EXPECT_NEAR(double(paid), double(tea.Net + tea.Vat) / 3, 0.01 + cent) << "return " << index;
+        // A third of the tea; where the returns before it hold the unit at another figure than the sale, its place's
+        // third: what the units up to it come to less what those before it gave back.
+        if (which.ItsPlace)
+            EXPECT_NEAR(double(paid), double(tea.Net + tea.Vat) * double(index + 1) / 3 - double(given), 0.01 + cent)
+                << "return " << index;
+        else
+            EXPECT_NEAR(double(paid), double(tea.Net + tea.Vat) / 3, 0.01 + cent) << "return " << index;
         given += paid;
         vat += Booked(*back, sale->bill_type->BType_vat_Acc);
         const QList<StoredShare> stored = Shares(*back);
@@ -6059,7 +6068,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ReturnOfTheOtherVatKind,
                                          OtherKindCase{"in dollars kept continuously", true, true},
                                          OtherKindCase{"the included first", false, false, "ioo"},
                                          OtherKindCase{"in dollars two included first", true, false, "iio"},
-                                         OtherKindCase{"the included last", false, false, "ooi"}));
+                                         OtherKindCase{"the included last", false, false, "ooi"},
+                                         OtherKindCase{"in dollars the included last", true, false, "ooi", true}));
 
 // A return of two sales whose prices include the VAT, tea at 15 % of the first with 4.10 off and rice at 5 % of the
 // second with 2.35 off, given an addition of 7 when opened again: its discount stands as stored, and its VAT at each
@@ -8930,3 +8940,54 @@ INSTANTIATE_TEST_SUITE_P(
                     TaxedReturnCase{"HomeBought", "btype_usevat = 1", 0, false, true},
                     TaxedReturnCase{"DollarsByMaterialReferenced", "btype_usevat = 1", 3.75, true, false, true}),
     [](const testing::TestParamInfo<TaxedReturnCase>& info) { return std::string(info.param.Name); });
+
+// The sale of the dollar case above with its tea on two lines, 2 and 1, taken back a unit at a time on returns that add
+// the VAT on top, on top, and include it: the last brings back the last units of both lines and gives back what the tea
+// booked less what the two gave back (before, its own third: 87.42 given back for the 87.36 booked). The first
+// deleted afterwards, the last saved again unchanged moves nothing.
+TEST_F(BillLineShares, AReturnIncludingTheVatLastOfTwoLinesOfAnItemStaysWhenAnEarlierOneGoes)
+{
+    const int included = company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 0, btype_usettc = 1"});
+    const int onTop = company.AddBillType({.Like = SalesReturnBill, .Set = "btype_usevat = 1, btype_usettc = 0"});
+    const int includedBack =
+        company.AddBillType({.Like = SalesReturnBill, .Set = "btype_usevat = 0, btype_usettc = 1"});
+    LoginAsAdmin();
+    auto sale = company.NewBill(included, client);
+    sale->Setcur_id(dollar);
+    for (const LineSpec& line : QList<LineSpec>{{tea, 2, 8.875}, {tea, 1, 8.875}, {oil, 1, 2.995}})
+        company.AddLine(*sale, line);
+    sale->SetBillDiscountPercent(12.5);
+    sale->SetBillAdd(0.005);
+    ASSERT_TRUE(sale->SaveData());
+    const QList<StoredShare> sold = Shares(*sale);
+    const Extended teaBooked = sold.at(0).Net + sold.at(0).Vat + sold.at(1).Net + sold.at(1).Vat;
+    const Extended teaVat = sold.at(0).Vat + sold.at(1).Vat;
+    Extended given = 0, vat = 0;
+    QList<int> returns;
+    for (const int type : {onTop, onTop, includedBack}) {
+        auto back = company.NewReturn(type, sale->bill_id);
+        int keep = -1;
+        for (int line = 0; line < back->bill_detailsList->Count() && keep < 0; ++line)
+            if (Line(*back, line).Material_ID == tea.Id)
+                keep = line;
+        for (int line = back->bill_detailsList->Count() - 1; line >= 0; --line)
+            if (line != keep)
+                back->bill_detailsList->Delete(&Line(*back, line), true);
+        ASSERT_EQ(back->bill_detailsList->Count(), 1);
+        Line(*back, 0).SetAmount(1);
+        Answers = {true, true, true};
+        ASSERT_TRUE(back->SaveData());
+        given -= Booked(*back, client.Account);
+        vat += Booked(*back, sale->bill_type->BType_vat_Acc);
+        returns << back->bill_id;
+    }
+    // Each dollar figure rounds to the home cent at 3.75 on its own.
+    const double cent = 0.01 * double(sale->Cur_Equal()) + 0.005;
+    EXPECT_NEAR(double(given), double(teaBooked), cent);
+    EXPECT_NEAR(double(vat), double(teaVat), cent);
+    ASSERT_TRUE(company.LoadBill(returns.first())->DelBill());
+    const QStringList snapshot = Snapshot();
+    Answers = {true, true, true};
+    ASSERT_TRUE(company.LoadBill(returns.last())->SaveData());
+    EXPECT_EQ(ChangesSince(snapshot), "");
+}
