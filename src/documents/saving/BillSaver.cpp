@@ -5,12 +5,14 @@
 #include "accounts/vouchers/Bond.h"
 #include "catalogue/stock/StorFunctions.h"
 #include "core/sql/Fields.h"
+#include "core/sql/WorkTables.h"
 #include "documents/BillType.h"
 #include "documents/header/BillClient.h"
 #include "documents/header/BillRowFields.h"
 #include "documents/lines/BillDetail.h"
 #include "documents/parts/BillOrigins.h"
 #include "documents/parts/BillPayments.h"
+#include "documents/queries/ReferenceQuery.h"
 #include "documents/saving/BillVoucher.h"
 #include "session/BC_Usersession.h"
 #include "session/DC_user_Unit.h"
@@ -248,6 +250,8 @@ void TBC_bill::Saver::Save()
             WritePosBill();
         else
             WriteOrdinaryBill();
+        if (FRun.IsEdit && !FBill.UsePos_bill() && !FBill.ReftransFer)
+            RefuseLinesBelowWhatFollowUpsTook(FBill);
         FBill.EndOfBillInsertUpdateDelete({.Mode = FRun.IsEdit ? Myedit : MyInsert,
                                            .ReCalcCost = !FBill.ReftransFer,
                                            .AddToPtpLog = FWriting.AddToPtpLog,
@@ -406,6 +410,38 @@ void TBC_bill::Saver::WriteOrdinaryBill()
     if (FBill.Bill_Orgin == BillOrigin::CustomerOrder)
         FBill.CheckOrderReversation(FBill.Bill_OrginId);
     FBill.FOld_Bill_Type_ID = FBill.Bill_Type_ID();
+}
+
+// The bills made from this one that are held to what it has open, its returns first of all, keep what they took of
+// its lines, and what they booked on it: an edit may not take a line below that, nor off the bill or to another item.
+// The lines as written are matched as those bills were matched when they took them.
+void TBC_bill::Saver::RefuseLinesBelowWhatFollowUpsTook(const TBC_bill& bill)
+{
+    Tconnection& connection = bill.Connection();
+    const IdList held = connection.SelectIds(Sql(R"(select distinct r.billref_subbillid
+                                                     from bill_references r
+                                                     join bill b on b.Bill_ID = r.billref_subbillid
+                                                     join bill_type t on t.BType_ID = b.Bill_Type_ID
+                                                     where r.billref_orginbillid = {}
+                                                       and b.Bill_Orgin not in ({}, {})
+                                                       and (t.WorkasResturn = 'Y' or t.BType_checkref = 'Y'))",
+                                                 bill.bill_id, BillOrigin::Reservation, BillOrigin::DiscountBill));
+    if (held.isEmpty())
+        return;
+    Tu_session& session = bill.Session();
+    WorkTables tables(connection);
+    const TQuery rows = GetRefReportSql(tables, session,
+                                        {.OrgBillList = {bill.bill_id},
+                                         .Sub = {.Bills = held},
+                                         .NoRemainFilter = true,
+                                         .ShowUnused = true,
+                                         .ShowUnmatched = true,
+                                         .MatchPrice = session.Options->GroupRefPrice,
+                                         .MatchSpec = true,
+                                         .MatchDelvStore = true});
+    for (const Row& row : rows)
+        if (row["subMat"].AsFloat() < -0.0000005L)
+            session.Refuse(1392, row["matname"].AsString().trimmed() + u' ' + session.Text(10002_tag));
 }
 
 // A user kept to some stores loads only their lines. An edit rewrites the bill's lines from what it holds and a

@@ -26,6 +26,8 @@ public:
     static void DeletePosDependants(const TBC_bill& bill);
     // Refuses a change to a bill that has lines the user may not see.
     static void RefuseLinesHiddenFromTheUser(const TBC_bill& bill);
+    // Refuses an edit that leaves a line below what the bills held to it took of it.
+    static void RefuseLinesBelowWhatFollowUpsTook(const TBC_bill& bill);
 
     void Save();
 

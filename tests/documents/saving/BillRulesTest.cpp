@@ -342,3 +342,65 @@ TEST_F(BillRules, ReleasedBillKeepsItsBooksAndOpensItsOrigin)
     EXPECT_EQ(company.Count("bill", "bill_status = 0 and Bill_Bonds_ID > 0"), 2);
     EXPECT_EQ(company.Stock(oil), 0);
 }
+
+// Oil 3 x 12 and rice 2 x 8 sold, 2 oils taken back in one return or in two. Cut to 1 oil, the sale was saved: the
+// client owed 28 less the 24 that the return gave back for oil it no longer bought, and the return, opened again, could
+// not be saved (1311). An edit of the sale may not take a line below what its returns took, nor off the bill; it is
+// refused with the item named and writes nothing, and the returns stand as they were booked. Down to what they took,
+// up, and the lines they took nothing of are free.
+TEST_F(BillRules, ASaleIsNotCutBelowWhatItsReturnsTook)
+{
+    struct Case
+    {
+        const char* What;
+        std::function<void(TBC_bill&)> Change;
+        bool Refused;
+    };
+    const auto oilTo = [](double amount) { return [amount](TBC_bill& sale) { Line(sale, 0).SetUnitAmount(amount); }; };
+    const QList<Case> cases{
+        {"oil down to 1", oilTo(1), true},
+        {"oil off the bill", [](TBC_bill& sale) { sale.bill_detailsList->Delete(&Line(sale, 0), true); }, true},
+        {"oil down to 2, what was returned", oilTo(2), false},
+        {"oil up to 5", oilTo(5), false},
+        {"rice down to 1", [](TBC_bill& sale) { Line(sale, 1).SetUnitAmount(1); }, false},
+        {"rice off the bill", [](TBC_bill& sale) { sale.bill_detailsList->Delete(&Line(sale, 1), true); }, false},
+    };
+    for (const bool inTwo : {false, true}) {
+        for (const Case& change : cases) {
+            SCOPED_TRACE(std::string(change.What) + (inTwo ? ", returned in two" : ", returned in one"));
+            const Extended owedBefore = company.Balance(client.Account);
+            const auto sale = Save(SalesBill, client, {{oil, 3, 12}, {rice, 2, 8}});
+            std::vector<Bill> backs;
+            for (const double oils : inTwo ? std::vector{1.0, 1.0} : std::vector{2.0}) {
+                auto back = From(SalesReturnBill, *sale);
+                Line(*back, 0).SetUnitAmount(oils);
+                back->bill_detailsList->Delete(&Line(*back, 1), true);
+                ASSERT_TRUE(back->SaveData());
+                backs.push_back(std::move(back));
+            }
+            const QStringList before = Snapshot();
+            const auto opened = Load(*sale);
+            change.Change(*opened);
+            Answers = {true, true, true};
+            if (change.Refused) {
+                try {
+                    opened->SaveData();
+                    ADD_FAILURE() << "saved";
+                } catch (const EAccountException& refusal) {
+                    EXPECT_EQ(refusal.ErrorCode, 1392);
+                    EXPECT_TRUE(refusal.ExceptionMsg.startsWith("Oil ")) << refusal.ExceptionMsg.toStdString();
+                }
+                EXPECT_EQ(ChangesSince(before), "");
+            } else
+                EXPECT_TRUE(opened->SaveData());
+            for (const Bill& back : backs) {
+                const QStringList stored = Snapshot();
+                Answers = {true, true, true};
+                EXPECT_TRUE(Load(*back)->SaveData());
+                EXPECT_EQ(ChangesSince(stored), "");
+            }
+            const Extended owed = change.Refused ? 52 : Load(*sale)->TotalWithInsur();
+            EXPECT_THAT(company.Balance(client.Account), IsAmount(double(owedBefore + owed - 24)));
+        }
+    }
+}
