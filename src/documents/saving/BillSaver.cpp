@@ -428,11 +428,23 @@ void TBC_bill::Saver::RefuseLinesBelowWhatFollowUpsTook(const TBC_bill& bill)
                                                  bill.bill_id, BillOrigin::Reservation, BillOrigin::DiscountBill));
     if (held.isEmpty())
         return;
+    // Of a bill made from several, only the lines that name this one, or that name none while it is made from this
+    // one alone, took of it.
+    const IdList lines = connection.SelectIds(Sql(R"(select d.Bill_Detail_ID from bill_detail d
+                                                      where d.Bill_ID in {} and (d.bd_Ref_uuid = {}
+                                                            or (d.bd_Ref_uuid = '' and not exists (
+                                                                select 1 from bill_references r
+                                                                where r.billref_subbillid = d.Bill_ID
+                                                                  and r.billref_orginbillid <> {}))))",
+                                                  held, bill.bill_uuid, bill.bill_id));
+    if (lines.isEmpty())
+        return;
     Tu_session& session = bill.Session();
     WorkTables tables(connection);
     const TQuery rows = GetRefReportSql(tables, session,
                                         {.OrgBillList = {bill.bill_id},
                                          .Sub = {.Bills = held},
+                                         .SubLineIds = lines,
                                          .NoRemainFilter = true,
                                          .ShowUnused = true,
                                          .ShowUnmatched = true,

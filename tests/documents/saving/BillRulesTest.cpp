@@ -404,3 +404,43 @@ TEST_F(BillRules, ASaleIsNotCutBelowWhatItsReturnsTook)
         }
     }
 }
+
+// One return takes 2 of the first sale's 3 oils and 2 of the second's 4. The first sale is held to its own 2 alone: cut
+// to 2 it is saved, cut to 1 refused; the return's lines of the second sale take nothing of it.
+TEST_F(BillRules, ASaleTakenBackBesideAnotherIsHeldToWhatItsOwnLinesGaveBack)
+{
+    struct Case
+    {
+        double Oils;
+        bool Refused;
+    };
+    for (const Case& cut : {Case{2, false}, Case{1, true}}) {
+        SCOPED_TRACE(cut.Oils);
+        const auto first = Save(SalesBill, client, {{oil, 3, 12}, {rice, 2, 8}});
+        const auto second = Save(SalesBill, client, {{oil, 4, 12}});
+        auto back = company.NewBill(SalesReturnBill, client.Id);
+        IntArray drawnOn;
+        ASSERT_TRUE(back->LoadRef(IntArray{first->bill_id, second->bill_id}, drawnOn));
+        for (int index = back->bill_detailsList->Count() - 1; index >= 0; --index)
+            if (Line(*back, index).Material_ID == oil)
+                Line(*back, index).SetUnitAmount(2);
+            else
+                back->bill_detailsList->Delete(&Line(*back, index), true);
+        ASSERT_EQ(back->bill_detailsList->Count(), 2);
+        Answers = {true, true, true};
+        ASSERT_TRUE(back->SaveData());
+        const QStringList before = Snapshot();
+        const auto opened = Load(*first);
+        Line(*opened, 0).SetUnitAmount(cut.Oils);
+        Answers = {true, true, true};
+        if (cut.Refused) {
+            EXPECT_REFUSED(opened->SaveData(), 1392);
+            EXPECT_EQ(ChangesSince(before), "");
+        } else
+            EXPECT_TRUE(opened->SaveData());
+        const QStringList stored = Snapshot();
+        Answers = {true, true, true};
+        EXPECT_TRUE(Load(*back)->SaveData());
+        EXPECT_EQ(ChangesSince(stored), "");
+    }
+}
