@@ -241,6 +241,8 @@ void TBC_bill::Saver::Save()
             ? FConnection.SelectIds(
                   Sql("select distinct Process_Material_ID from bill_detail where Bill_ID = {}", FBill.bill_id))
             : IdList{};
+    const bool heldToFollowUps = FRun.IsEdit && !FBill.UsePos_bill() && !FBill.ReftransFer;
+    const ItemsLeft leftBefore = heldToFollowUps ? LeftOfFollowUpsOrigins(FBill) : ItemsLeft{};
     {
         const PosOriginInHeader origin(FBill);
         Plan();
@@ -250,8 +252,8 @@ void TBC_bill::Saver::Save()
             WritePosBill();
         else
             WriteOrdinaryBill();
-        if (FRun.IsEdit && !FBill.UsePos_bill() && !FBill.ReftransFer)
-            RefuseLinesBelowWhatFollowUpsTook(FBill);
+        if (!leftBefore.empty())
+            RefuseLinesBelowWhatFollowUpsTook(FBill, leftBefore);
         FBill.EndOfBillInsertUpdateDelete({.Mode = FRun.IsEdit ? Myedit : MyInsert,
                                            .ReCalcCost = !FBill.ReftransFer,
                                            .AddToPtpLog = FWriting.AddToPtpLog,
@@ -412,48 +414,63 @@ void TBC_bill::Saver::WriteOrdinaryBill()
     FBill.FOld_Bill_Type_ID = FBill.Bill_Type_ID();
 }
 
-// The bills made from this one that are held to what it has open, its returns first of all, keep what they took of
-// its lines, and what they booked on it: an edit may not take a line below that, nor off the bill or to another item.
-// The lines as written are matched as those bills were matched when they took them.
-void TBC_bill::Saver::RefuseLinesBelowWhatFollowUpsTook(const TBC_bill& bill)
+// The bills made from this one that are held to what their origins have open, its returns first of all: of each item,
+// what all the origins of those bills hold beyond what they took. A return of several bills takes what one of them no
+// longer holds from the others when it is saved again, as it takes its lines anew; what none of them holds is lost
+// to it. Empty where no such bill was made from this one.
+TBC_bill::Saver::ItemsLeft TBC_bill::Saver::LeftOfFollowUpsOrigins(const TBC_bill& bill)
 {
     Tconnection& connection = bill.Connection();
-    const IdList held = connection.SelectIds(Sql(R"(select distinct r.billref_subbillid
-                                                     from bill_references r
-                                                     join bill b on b.Bill_ID = r.billref_subbillid
-                                                     join bill_type t on t.BType_ID = b.Bill_Type_ID
-                                                     where r.billref_orginbillid = {}
-                                                       and b.Bill_Orgin not in ({}, {})
-                                                       and (t.WorkasResturn = 'Y' or t.BType_checkref = 'Y'))",
-                                                 bill.bill_id, BillOrigin::Reservation, BillOrigin::DiscountBill));
-    if (held.isEmpty())
-        return;
-    // Of a bill made from several, only the lines that name this one, or that name none while it is made from this
-    // one alone, took of it.
-    const IdList lines = connection.SelectIds(Sql(R"(select d.Bill_Detail_ID from bill_detail d
-                                                      where d.Bill_ID in {} and (d.bd_Ref_uuid = {}
-                                                            or (d.bd_Ref_uuid = '' and not exists (
-                                                                select 1 from bill_references r
-                                                                where r.billref_subbillid = d.Bill_ID
-                                                                  and r.billref_orginbillid <> {}))))",
-                                                  held, bill.bill_uuid, bill.bill_id));
-    if (lines.isEmpty())
-        return;
+    const auto heldOf = [&](const IdList& origins) {
+        return connection.SelectIds(Sql(R"(select distinct r.billref_subbillid
+                                           from bill_references r
+                                           join bill b on b.Bill_ID = r.billref_subbillid
+                                           join bill_type t on t.BType_ID = b.Bill_Type_ID
+                                           where r.billref_orginbillid in {}
+                                             and b.Bill_Orgin not in ({}, {})
+                                             and (t.WorkasResturn = 'Y' or t.BType_checkref = 'Y'))",
+                                        origins, BillOrigin::Reservation, BillOrigin::DiscountBill));
+    };
+    const IdList mine = heldOf({bill.bill_id});
+    if (mine.isEmpty())
+        return {};
+    IdList origins = connection.SelectIds(
+        Sql("select distinct billref_orginbillid from bill_references where billref_subbillid in {}", mine));
+    origins.Add(bill.bill_id);
     Tu_session& session = bill.Session();
     WorkTables tables(connection);
     const TQuery rows = GetRefReportSql(tables, session,
-                                        {.OrgBillList = {bill.bill_id},
-                                         .Sub = {.Bills = held},
-                                         .SubLineIds = lines,
+                                        {.OrgBillList = origins,
+                                         .Sub = {.Bills = heldOf(origins)},
                                          .NoRemainFilter = true,
                                          .ShowUnused = true,
                                          .ShowUnmatched = true,
                                          .MatchPrice = session.Options->GroupRefPrice,
                                          .MatchSpec = true,
                                          .MatchDelvStore = true});
-    for (const Row& row : rows)
-        if (row["subMat"].AsFloat() < -0.0000005L)
-            session.Refuse(1392, row["matname"].AsString().trimmed() + u' ' + session.Text(10002_tag));
+    ItemsLeft left;
+    for (const Row& row : rows) {
+        ItemLeft& item = left[row["mid1"].AsInteger()];
+        item.Left += row["subMat"].AsFloat();
+        item.Name = row["matname"].AsString().trimmed();
+    }
+    // An item that no follow-up line takes counts as left, whatever it is.
+    if (left.empty())
+        left[0] = {};
+    return left;
+}
+
+// An edit may not leave less of an item than the bills made from this one took of it, where it held enough before:
+// it is refused, with the item named, and nothing is written.
+void TBC_bill::Saver::RefuseLinesBelowWhatFollowUpsTook(const TBC_bill& bill, const ItemsLeft& before)
+{
+    constexpr Extended Tolerance = 0.0000005L;
+    for (const auto& [item, now] : LeftOfFollowUpsOrigins(bill)) {
+        const auto was = before.find(item);
+        const Extended held = was == before.end() ? 0 : was->second.Left;
+        if (now.Left < -Tolerance && now.Left < held - Tolerance)
+            bill.Session().Refuse(1392, now.Name + u' ' + bill.Session().Text(10002_tag));
+    }
 }
 
 // A user kept to some stores loads only their lines. An edit rewrites the bill's lines from what it holds and a

@@ -405,19 +405,23 @@ TEST_F(BillRules, ASaleIsNotCutBelowWhatItsReturnsTook)
     }
 }
 
-// One return takes 2 of the first sale's 3 oils and 2 of the second's 4. The first sale is held to its own 2 alone: cut
-// to 2 it is saved, cut to 1 refused; the return's lines of the second sale take nothing of it.
-TEST_F(BillRules, ASaleTakenBackBesideAnotherIsHeldToWhatItsOwnLinesGaveBack)
+// One return takes 2 of the first sale's 3 oils and 2 of the second's. The first sale cut to 2 still holds what the
+// return took of it. Cut to 1, it holds less; where the second sale has 2 oils more, the return takes the oil from it
+// when it is saved again, as a return of several sales takes its lines, and the cut is saved; where the second sale
+// has no oil left, the oil would be lost to the return, and the cut is refused and writes nothing. Either way the
+// return, saved again, gives back its 4 oils and stands.
+TEST_F(BillRules, ASaleTakenBackBesideAnotherIsHeldToWhatTheirReturnCannotTakeOfTheOther)
 {
     struct Case
     {
-        double Oils;
+        double SecondOils, Cut;
         bool Refused;
     };
-    for (const Case& cut : {Case{2, false}, Case{1, true}}) {
-        SCOPED_TRACE(cut.Oils);
+    for (const Case& cut : {Case{4, 2, false}, Case{4, 1, false}, Case{2, 2, false}, Case{2, 1, true}}) {
+        SCOPED_TRACE(std::to_string(cut.SecondOils) + " oils in the second, the first cut to " +
+                     std::to_string(cut.Cut));
         const auto first = Save(SalesBill, client, {{oil, 3, 12}, {rice, 2, 8}});
-        const auto second = Save(SalesBill, client, {{oil, 4, 12}});
+        const auto second = Save(SalesBill, client, {{oil, cut.SecondOils, 12}});
         auto back = company.NewBill(SalesReturnBill, client.Id);
         IntArray drawnOn;
         ASSERT_TRUE(back->LoadRef(IntArray{first->bill_id, second->bill_id}, drawnOn));
@@ -431,13 +435,17 @@ TEST_F(BillRules, ASaleTakenBackBesideAnotherIsHeldToWhatItsOwnLinesGaveBack)
         ASSERT_TRUE(back->SaveData());
         const QStringList before = Snapshot();
         const auto opened = Load(*first);
-        Line(*opened, 0).SetUnitAmount(cut.Oils);
+        Line(*opened, 0).SetUnitAmount(cut.Cut);
         Answers = {true, true, true};
         if (cut.Refused) {
             EXPECT_REFUSED(opened->SaveData(), 1392);
             EXPECT_EQ(ChangesSince(before), "");
         } else
             EXPECT_TRUE(opened->SaveData());
+        Answers = {true, true, true};
+        EXPECT_TRUE(Load(*back)->SaveData());
+        EXPECT_THAT(Db.RunSelect(Sql("select sum(Amount) from bill_detail where Bill_ID = {}", back->bill_id), 0.0L),
+                    IsAmount(4));
         const QStringList stored = Snapshot();
         Answers = {true, true, true};
         EXPECT_TRUE(Load(*back)->SaveData());
