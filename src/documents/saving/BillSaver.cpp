@@ -437,11 +437,25 @@ TBC_bill::Saver::ItemsLeft TBC_bill::Saver::LeftOfFollowUpsOrigins(const TBC_bil
     IdList origins = connection.SelectIds(
         Sql("select distinct billref_orginbillid from bill_references where billref_subbillid in {}", mine));
     origins.Add(bill.bill_id);
+    const IdList held = heldOf(origins);
+    // Their lines that took of other bills than these count for those.
+    const IdList lines = connection.SelectIds(Sql(R"(select d.Bill_Detail_ID from bill_detail d
+                                                     where d.Bill_ID in {}
+                                                       and (d.bd_Ref_uuid in (select bill_uuid from bill
+                                                                              where Bill_ID in {})
+                                                            or (d.bd_Ref_uuid = '' and not exists (
+                                                                select 1 from bill_references r
+                                                                where r.billref_subbillid = d.Bill_ID
+                                                                  and r.billref_orginbillid not in {}))))",
+                                                  held, origins, origins));
+    if (lines.isEmpty())
+        return {};
     Tu_session& session = bill.Session();
     WorkTables tables(connection);
     const TQuery rows = GetRefReportSql(tables, session,
                                         {.OrgBillList = origins,
-                                         .Sub = {.Bills = heldOf(origins)},
+                                         .Sub = {.Bills = held},
+                                         .SubLineIds = lines,
                                          .NoRemainFilter = true,
                                          .ShowUnused = true,
                                          .ShowUnmatched = true,
