@@ -452,6 +452,7 @@ TBC_bill::Saver::ItemsLeft TBC_bill::Saver::LeftOfFollowUpsOrigins(const TBC_bil
         return {};
     Tu_session& session = bill.Session();
     WorkTables tables(connection);
+    const bool byPrice = session.Options->GroupRefPrice;
     const TQuery rows = GetRefReportSql(tables, session,
                                         {.OrgBillList = origins,
                                          .Sub = {.Bills = held},
@@ -459,18 +460,31 @@ TBC_bill::Saver::ItemsLeft TBC_bill::Saver::LeftOfFollowUpsOrigins(const TBC_bil
                                          .NoRemainFilter = true,
                                          .ShowUnused = true,
                                          .ShowUnmatched = true,
-                                         .MatchPrice = session.Options->GroupRefPrice,
+                                         .MatchPrice = byPrice,
                                          .MatchSpec = true,
-                                         .MatchDelvStore = true});
+                                         .MatchDelvStore = true,
+                                         .WithLineLists = byPrice});
     ItemsLeft left;
     for (const Row& row : rows) {
-        ItemLeft& item = left[row["mid1"].AsInteger()];
+        // Where lines take only of lines at their price, what is left at another price is not left to them: a line
+        // that finds none counts at its own price.
+        QString price;
+        if (byPrice) {
+            const Extended at =
+                row["OrginBillid"].IsNull()
+                    ? connection.RunSelect(Sql("select Price from tblsubbills where bill_detail_id in {} limit 1",
+                                               IdList::Parse(row["bdlist"].AsString())),
+                                           Extended(0))
+                    : row["Price"].AsFloat();
+            price = QString::number(double(at), 'f', 6);
+        }
+        ItemLeft& item = left[{row["mid1"].AsInteger(), price}];
         item.Left += row["subMat"].AsFloat();
         item.Name = row["matname"].AsString().trimmed();
     }
     // An item that no follow-up line takes counts as left, whatever it is.
     if (left.empty())
-        left[0] = {};
+        left[{}] = {};
     return left;
 }
 

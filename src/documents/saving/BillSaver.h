@@ -6,6 +6,7 @@
 #include "documents/saving/BillSaveRun.h"
 
 #include <map>
+#include <utility>
 
 class TDC_GetPaper;
 struct TPaymentType;
@@ -34,7 +35,8 @@ public:
         Extended Left = 0;
         QString Name;
     };
-    using ItemsLeft = std::map<int, ItemLeft>;
+    // By item, and by price where lines take only of lines at their price.
+    using ItemsLeft = std::map<std::pair<int, QString>, ItemLeft>;
     static ItemsLeft LeftOfFollowUpsOrigins(const TBC_bill& bill);
     // Refuses an edit that leaves less of an item than those bills took, where there was enough before.
     static void RefuseLinesBelowWhatFollowUpsTook(const TBC_bill& bill, const ItemsLeft& before);

@@ -452,3 +452,70 @@ TEST_F(BillRules, ASaleTakenBackBesideAnotherIsHeldToWhatTheirReturnCannotTakeOf
         EXPECT_EQ(ChangesSince(stored), "");
     }
 }
+
+// Oil 3 and rice 2 sold or bought, 2 oils sent back. Where lines take only of lines at their price, the oil put up to
+// 13 leaves the return's 2 oils at 12 with nothing to take: that edit was saved, and the return, opened again, could
+// not be saved (1311). It is refused as a cut is. A price, a currency or a rate that the returns do not match by moves
+// freely, the rice's price too, and so does any cut once the return is deleted; an oil at price 0 and a purchase are
+// held as a sale is. Whatever passes leaves the return to be saved again as it was.
+TEST_F(BillRules, ASaleWithReturnsIsChangedAsItsReturnsAllow)
+{
+    const int dollar = company.AddCurrency({.Rate = 3.75L});
+    struct Case
+    {
+        const char* What;
+        std::function<void(TBC_bill&)> Change;
+        bool Refused;
+        int Type = SalesBill;
+        double OilPrice = 12;
+        bool ByPrice = false, ReturnDeleted = false;
+    };
+    const auto oilTo = [](double amount) { return [amount](TBC_bill& bill) { Line(bill, 0).SetUnitAmount(amount); }; };
+    const auto priceOf = [](int line, double price) {
+        return [line, price](TBC_bill& bill) { Line(bill, line).SetPrice(price); };
+    };
+    const auto oilOff = [](TBC_bill& bill) { bill.bill_detailsList->Delete(&Line(bill, 0), true); };
+    const QList<Case> cases{
+        {"oil up to 13", priceOf(0, 13), false},
+        {"oil up to 13, by price", priceOf(0, 13), true, SalesBill, 12, true},
+        {"rice up to 9, by price", priceOf(1, 9), false, SalesBill, 12, true},
+        {"oil down to 2, by price", oilTo(2), false, SalesBill, 12, true},
+        {"in dollars", [&](TBC_bill& bill) { bill.Setcur_id(dollar); }, false},
+        {"at rate 2", [](TBC_bill& bill) { bill.SetCur_Equal(2); }, false},
+        {"oil down to 1, the return deleted", oilTo(1), false, SalesBill, 12, false, true},
+        {"oil at 0 down to 1", oilTo(1), true, SalesBill, 0},
+        {"bought, oil down to 1", oilTo(1), true, PurchaseBill},
+        {"bought, oil down to 2", oilTo(2), false, PurchaseBill},
+        {"bought, oil off the bill", oilOff, true, PurchaseBill},
+    };
+    for (const Case& change : cases) {
+        SCOPED_TRACE(change.What);
+        session.Options->GroupRefPrice = change.ByPrice;
+        const bool bought = change.Type == PurchaseBill;
+        const auto bill = Save(change.Type, bought ? supplier : client, {{oil, 3, change.OilPrice}, {rice, 2, 8}});
+        auto back = From(bought ? PurchaseReturnBill : SalesReturnBill, *bill);
+        Line(*back, 0).SetUnitAmount(2);
+        back->bill_detailsList->Delete(&Line(*back, 1), true);
+        Answers = {true, true, true};
+        ASSERT_TRUE(back->SaveData());
+        if (change.ReturnDeleted) {
+            ASSERT_TRUE(Load(*back)->DelBill());
+        }
+        const QStringList before = Snapshot();
+        const auto opened = Load(*bill);
+        change.Change(*opened);
+        Answers = {true, true, true};
+        if (change.Refused) {
+            EXPECT_REFUSED(opened->SaveData(), 1392);
+            EXPECT_EQ(ChangesSince(before), "");
+        } else
+            EXPECT_TRUE(opened->SaveData());
+        if (!change.ReturnDeleted) {
+            const QStringList stored = Snapshot();
+            Answers = {true, true, true};
+            EXPECT_TRUE(Load(*back)->SaveData());
+            EXPECT_EQ(ChangesSince(stored), "");
+        }
+    }
+    session.Options->GroupRefPrice = false;
+}
