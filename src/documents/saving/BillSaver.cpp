@@ -497,7 +497,7 @@ void TBC_bill::Saver::RefuseLinesBelowWhatFollowUpsTook(const TBC_bill& bill, co
         const auto was = before.find(item);
         const Extended held = was == before.end() ? 0 : was->second.Left;
         if (now.Left < -Tolerance && now.Left < held - Tolerance)
-            bill.Session().Refuse(1392, now.Name + u' ' + bill.Session().Text(10002_tag));
+            bill.Session().Refuse(1392, bill.Session().Labelled(now.Name, bill.Session().Text(10002_tag)));
     }
 }
 

@@ -388,7 +388,7 @@ TEST_F(BillRules, ASaleIsNotCutBelowWhatItsReturnsTook)
                     ADD_FAILURE() << "saved";
                 } catch (const EAccountException& refusal) {
                     EXPECT_EQ(refusal.ErrorCode, 1392);
-                    EXPECT_TRUE(refusal.ExceptionMsg.startsWith("Oil ")) << refusal.ExceptionMsg.toStdString();
+                    EXPECT_EQ(refusal.ExceptionMsg, session.Labelled("Oil", session.Text(10002_tag)));
                 }
                 EXPECT_EQ(ChangesSince(before), "");
             } else
