@@ -1469,6 +1469,7 @@ TEST_F(BillJourney, APercentTypedWherePricesIncludeTheVatStandsThroughAChangeUnd
             AnswerNextDialog(Ui::Keypad("C7"));
             TapCell(editor, "ColMatAmount", 0);
             AnswerNextDialog(Ui::Keypad("C2"));
+            AnswerNextDialog(Ui::Message(session.Text(4663_tag)));
             TapCell(editor, "ColMatAmount", 0);
             EXPECT_EQ(shown("edtTotal"), "25.00");
             EXPECT_EQ(shown("edtDiscPercent"), "12.50");
@@ -1706,3 +1707,59 @@ TEST_F(HeldBill, ASaveOfWhatAnotherSavedIsRefusedBeforeItsQuestions)
     EXPECT_FALSE(ShowBillEditor(app, {.BillId = sale->bill_id}).Saved);
     EXPECT_EQ(Db.RunSelect(Sql("select Notes from bill where Bill_ID = {}", sale->bill_id), ""), "saved elsewhere");
 }
+
+namespace {
+
+class BillJourneyInLanguage : public BillJourney, public testing::WithParamInterface<bool>
+{
+};
+
+}  // namespace
+
+// Three small oils sold in the visit, two of them taken back. The visit's bill reopened and cut to one oil is refused
+// in the screen's language with the oil named; the editor stays open with the one oil typed, the stored bill keeps
+// its three, and back at two oils it saves.
+TEST_P(BillJourneyInLanguage, ACutBelowWhatTheReturnTookIsRefusedAndTheEditorKeepsIt)
+{
+    const bool arabic = GetParam();
+    app.SelectLanguage(arabic ? 0 : 1);
+    const QString where = arabic ? "ar" : "en";
+    VisitNextClient();
+    WithSalesBill([&](TFBill& editor) {
+        Scan(editor, SmallOil);
+        AnswerNextDialog(Ui::Keypad("C3"));
+        TapCell(editor, "ColMatAmount", 0);
+        Ui::Tap(editor, "BtnPayLater");
+        Ui::Tap(editor, "BtnSaveBill");
+    });
+    const int sale = LastBill();
+    ASSERT_EQ(Quantities(sale), QList<double>{3});
+    auto back = company.NewReturn(Template::SalesReturnBill, sale);
+    ASSERT_EQ(back->bill_detailsList->Count(), 1);
+    back->bill_detailsList->GetItem(0).SetUnitAmount(2);
+    ASSERT_TRUE(back->SaveData());
+
+    WithSalesBill([&](TFBill& editor) {
+        ASSERT_EQ(editor.Mode, TFBill::mEdit);
+        AnswerNextDialog(Ui::Keypad("C1"));
+        AnswerNextDialog(Ui::Message(session.Text(4663_tag)));
+        TapCell(editor, "ColMatAmount", 0);
+        AnswerNextDialog([&](QDialog& dialog) {
+            Ui::Screenshot(dialog, "bill-cut-below-return-" + where);
+            Ui::Message(session.Text(10002_tag))(dialog);
+        });
+        Ui::Tap(editor, "BtnSaveBill");
+        ASSERT_TRUE(editor.isVisible());
+        EXPECT_EQ(editor.Bill().bill_detailsList->GetItem(0).UnitAmount(), 1) << "what was typed stays";
+        EXPECT_EQ(Quantities(sale), QList<double>{3});
+        AnswerNextDialog(Ui::Keypad("C2"));
+        AnswerNextDialog(Ui::Message(session.Text(4663_tag)));
+        TapCell(editor, "ColMatAmount", 0);
+        Ui::Tap(editor, "BtnSaveBill");
+    });
+    EXPECT_EQ(Quantities(sale), QList<double>{2});
+    ExpectSoundBooks(Db);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, BillJourneyInLanguage, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Arabic" : "English"; });

@@ -5,12 +5,14 @@
 #include "accounts/vouchers/Bond.h"
 #include "catalogue/stock/StorFunctions.h"
 #include "core/sql/Fields.h"
+#include "core/sql/WorkTables.h"
 #include "documents/BillType.h"
 #include "documents/header/BillClient.h"
 #include "documents/header/BillRowFields.h"
 #include "documents/lines/BillDetail.h"
 #include "documents/parts/BillOrigins.h"
 #include "documents/parts/BillPayments.h"
+#include "documents/queries/ReferenceQuery.h"
 #include "documents/saving/BillVoucher.h"
 #include "session/BC_Usersession.h"
 #include "session/DC_user_Unit.h"
@@ -239,6 +241,8 @@ void TBC_bill::Saver::Save()
             ? FConnection.SelectIds(
                   Sql("select distinct Process_Material_ID from bill_detail where Bill_ID = {}", FBill.bill_id))
             : IdList{};
+    const bool heldToFollowUps = FRun.IsEdit && !FBill.UsePos_bill() && !FBill.ReftransFer;
+    const ItemsLeft leftBefore = heldToFollowUps ? LeftOfFollowUpsOrigins(FBill) : ItemsLeft{};
     {
         const PosOriginInHeader origin(FBill);
         Plan();
@@ -248,6 +252,8 @@ void TBC_bill::Saver::Save()
             WritePosBill();
         else
             WriteOrdinaryBill();
+        if (!leftBefore.empty())
+            RefuseLinesBelowWhatFollowUpsTook(FBill, leftBefore);
         FBill.EndOfBillInsertUpdateDelete({.Mode = FRun.IsEdit ? Myedit : MyInsert,
                                            .ReCalcCost = !FBill.ReftransFer,
                                            .AddToPtpLog = FWriting.AddToPtpLog,
@@ -406,6 +412,93 @@ void TBC_bill::Saver::WriteOrdinaryBill()
     if (FBill.Bill_Orgin == BillOrigin::CustomerOrder)
         FBill.CheckOrderReversation(FBill.Bill_OrginId);
     FBill.FOld_Bill_Type_ID = FBill.Bill_Type_ID();
+}
+
+// The bills made from this one that are held to what their origins have open, its returns first of all: of each item,
+// what all the origins of those bills hold beyond what they took. A return of several bills takes what one of them no
+// longer holds from the others when it is saved again, as it takes its lines anew; what none of them holds is lost
+// to it. Empty where no such bill was made from this one.
+TBC_bill::Saver::ItemsLeft TBC_bill::Saver::LeftOfFollowUpsOrigins(const TBC_bill& bill)
+{
+    Tconnection& connection = bill.Connection();
+    const auto heldOf = [&](const IdList& origins) {
+        return connection.SelectIds(Sql(R"(select distinct r.billref_subbillid
+                                           from bill_references r
+                                           join bill b on b.Bill_ID = r.billref_subbillid
+                                           join bill_type t on t.BType_ID = b.Bill_Type_ID
+                                           where r.billref_orginbillid in {}
+                                             and b.Bill_Orgin not in ({}, {})
+                                             and (t.WorkasResturn = 'Y' or t.BType_checkref = 'Y'))",
+                                        origins, BillOrigin::Reservation, BillOrigin::DiscountBill));
+    };
+    const IdList mine = heldOf({bill.bill_id});
+    if (mine.isEmpty())
+        return {};
+    IdList origins = connection.SelectIds(
+        Sql("select distinct billref_orginbillid from bill_references where billref_subbillid in {}", mine));
+    origins.Add(bill.bill_id);
+    const IdList held = heldOf(origins);
+    // Their lines that took of other bills than these count for those.
+    const IdList lines = connection.SelectIds(Sql(R"(select d.Bill_Detail_ID from bill_detail d
+                                                     where d.Bill_ID in {}
+                                                       and (d.bd_Ref_uuid in (select bill_uuid from bill
+                                                                              where Bill_ID in {})
+                                                            or (d.bd_Ref_uuid = '' and not exists (
+                                                                select 1 from bill_references r
+                                                                where r.billref_subbillid = d.Bill_ID
+                                                                  and r.billref_orginbillid not in {}))))",
+                                                  held, origins, origins));
+    if (lines.isEmpty())
+        return {};
+    Tu_session& session = bill.Session();
+    WorkTables tables(connection);
+    const bool byPrice = session.Options->GroupRefPrice;
+    const TQuery rows = GetRefReportSql(tables, session,
+                                        {.OrgBillList = origins,
+                                         .Sub = {.Bills = held},
+                                         .SubLineIds = lines,
+                                         .NoRemainFilter = true,
+                                         .ShowUnused = true,
+                                         .ShowUnmatched = true,
+                                         .MatchPrice = byPrice,
+                                         .MatchSpec = true,
+                                         .MatchDelvStore = true,
+                                         .WithLineLists = byPrice});
+    ItemsLeft left;
+    for (const Row& row : rows) {
+        // Where lines take only of lines at their price, what is left at another price is not left to them: a line
+        // that finds none counts at its own price.
+        QString price;
+        if (byPrice) {
+            const Extended at =
+                row["OrginBillid"].IsNull()
+                    ? connection.RunSelect(Sql("select Price from tblsubbills where bill_detail_id in {} limit 1",
+                                               IdList::Parse(row["bdlist"].AsString())),
+                                           Extended(0))
+                    : row["Price"].AsFloat();
+            price = QString::number(double(at), 'f', 6);
+        }
+        ItemLeft& item = left[{row["mid1"].AsInteger(), price}];
+        item.Left += row["subMat"].AsFloat();
+        item.Name = row["matname"].AsString().trimmed();
+    }
+    // An item that no follow-up line takes counts as left, whatever it is.
+    if (left.empty())
+        left[{}] = {};
+    return left;
+}
+
+// An edit may not leave less of an item than the bills made from this one took of it, where it held enough before:
+// it is refused, with the item named, and nothing is written.
+void TBC_bill::Saver::RefuseLinesBelowWhatFollowUpsTook(const TBC_bill& bill, const ItemsLeft& before)
+{
+    constexpr Extended Tolerance = 0.0000005L;
+    for (const auto& [item, now] : LeftOfFollowUpsOrigins(bill)) {
+        const auto was = before.find(item);
+        const Extended held = was == before.end() ? 0 : was->second.Left;
+        if (now.Left < -Tolerance && now.Left < held - Tolerance)
+            bill.Session().Refuse(1392, bill.Session().Labelled(now.Name, bill.Session().Text(10002_tag)));
+    }
 }
 
 // A user kept to some stores loads only their lines. An edit rewrites the bill's lines from what it holds and a

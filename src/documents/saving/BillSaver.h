@@ -5,6 +5,9 @@
 #include "documents/header/BillShares.h"
 #include "documents/saving/BillSaveRun.h"
 
+#include <map>
+#include <utility>
+
 class TDC_GetPaper;
 struct TPaymentType;
 
@@ -26,6 +29,17 @@ public:
     static void DeletePosDependants(const TBC_bill& bill);
     // Refuses a change to a bill that has lines the user may not see.
     static void RefuseLinesHiddenFromTheUser(const TBC_bill& bill);
+    // Of each item, what the origins of the bills held to what this one has open hold beyond what those took.
+    struct ItemLeft
+    {
+        Extended Left = 0;
+        QString Name;
+    };
+    // By item, and by price where lines take only of lines at their price.
+    using ItemsLeft = std::map<std::pair<int, QString>, ItemLeft>;
+    static ItemsLeft LeftOfFollowUpsOrigins(const TBC_bill& bill);
+    // Refuses an edit that leaves less of an item than those bills took, where there was enough before.
+    static void RefuseLinesBelowWhatFollowUpsTook(const TBC_bill& bill, const ItemsLeft& before);
 
     void Save();
 

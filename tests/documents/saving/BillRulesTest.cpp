@@ -342,3 +342,180 @@ TEST_F(BillRules, ReleasedBillKeepsItsBooksAndOpensItsOrigin)
     EXPECT_EQ(company.Count("bill", "bill_status = 0 and Bill_Bonds_ID > 0"), 2);
     EXPECT_EQ(company.Stock(oil), 0);
 }
+
+// Oil 3 x 12 and rice 2 x 8 sold, 2 oils taken back in one return or in two. Cut to 1 oil, the sale was saved: the
+// client owed 28 less the 24 that the return gave back for oil it no longer bought, and the return, opened again, could
+// not be saved (1311). An edit of the sale may not take a line below what its returns took, nor off the bill; it is
+// refused with the item named and writes nothing, and the returns stand as they were booked. Down to what they took,
+// up, and the lines they took nothing of are free.
+TEST_F(BillRules, ASaleIsNotCutBelowWhatItsReturnsTook)
+{
+    struct Case
+    {
+        const char* What;
+        std::function<void(TBC_bill&)> Change;
+        bool Refused;
+    };
+    const auto oilTo = [](double amount) { return [amount](TBC_bill& sale) { Line(sale, 0).SetUnitAmount(amount); }; };
+    const QList<Case> cases{
+        {"oil down to 1", oilTo(1), true},
+        {"oil off the bill", [](TBC_bill& sale) { sale.bill_detailsList->Delete(&Line(sale, 0), true); }, true},
+        {"oil down to 2, what was returned", oilTo(2), false},
+        {"oil up to 5", oilTo(5), false},
+        {"rice down to 1", [](TBC_bill& sale) { Line(sale, 1).SetUnitAmount(1); }, false},
+        {"rice off the bill", [](TBC_bill& sale) { sale.bill_detailsList->Delete(&Line(sale, 1), true); }, false},
+    };
+    for (const bool inTwo : {false, true}) {
+        for (const Case& change : cases) {
+            SCOPED_TRACE(std::string(change.What) + (inTwo ? ", returned in two" : ", returned in one"));
+            const Extended owedBefore = company.Balance(client.Account);
+            const auto sale = Save(SalesBill, client, {{oil, 3, 12}, {rice, 2, 8}});
+            std::vector<Bill> backs;
+            for (const double oils : inTwo ? std::vector{1.0, 1.0} : std::vector{2.0}) {
+                auto back = From(SalesReturnBill, *sale);
+                Line(*back, 0).SetUnitAmount(oils);
+                back->bill_detailsList->Delete(&Line(*back, 1), true);
+                ASSERT_TRUE(back->SaveData());
+                backs.push_back(std::move(back));
+            }
+            const QStringList before = Snapshot();
+            const auto opened = Load(*sale);
+            change.Change(*opened);
+            Answers = {true, true, true};
+            if (change.Refused) {
+                try {
+                    opened->SaveData();
+                    ADD_FAILURE() << "saved";
+                } catch (const EAccountException& refusal) {
+                    EXPECT_EQ(refusal.ErrorCode, 1392);
+                    EXPECT_EQ(refusal.ExceptionMsg, session.Labelled("Oil", session.Text(10002_tag)));
+                }
+                EXPECT_EQ(ChangesSince(before), "");
+            } else
+                EXPECT_TRUE(opened->SaveData());
+            for (const Bill& back : backs) {
+                const QStringList stored = Snapshot();
+                Answers = {true, true, true};
+                EXPECT_TRUE(Load(*back)->SaveData());
+                EXPECT_EQ(ChangesSince(stored), "");
+            }
+            const Extended owed = change.Refused ? 52 : Load(*sale)->TotalWithInsur();
+            EXPECT_THAT(company.Balance(client.Account), IsAmount(double(owedBefore + owed - 24)));
+        }
+    }
+}
+
+// One return takes 2 of the first sale's 3 oils and 2 of the second's. The first sale cut to 2 still holds what the
+// return took of it. Cut to 1, it holds less; where the second sale has 2 oils more, the return takes the oil from it
+// when it is saved again, as a return of several sales takes its lines, and the cut is saved; where the second sale
+// has no oil left, the oil would be lost to the return, and the cut is refused and writes nothing. Either way the
+// return, saved again, gives back its 4 oils and stands.
+TEST_F(BillRules, ASaleTakenBackBesideAnotherIsHeldToWhatTheirReturnCannotTakeOfTheOther)
+{
+    struct Case
+    {
+        double SecondOils, Cut;
+        bool Refused;
+    };
+    for (const Case& cut : {Case{4, 2, false}, Case{4, 1, false}, Case{2, 2, false}, Case{2, 1, true}}) {
+        SCOPED_TRACE(std::to_string(cut.SecondOils) + " oils in the second, the first cut to " +
+                     std::to_string(cut.Cut));
+        const auto first = Save(SalesBill, client, {{oil, 3, 12}, {rice, 2, 8}});
+        const auto second = Save(SalesBill, client, {{oil, cut.SecondOils, 12}});
+        auto back = company.NewBill(SalesReturnBill, client.Id);
+        IntArray drawnOn;
+        ASSERT_TRUE(back->LoadRef(IntArray{first->bill_id, second->bill_id}, drawnOn));
+        for (int index = back->bill_detailsList->Count() - 1; index >= 0; --index)
+            if (Line(*back, index).Material_ID == oil)
+                Line(*back, index).SetUnitAmount(2);
+            else
+                back->bill_detailsList->Delete(&Line(*back, index), true);
+        ASSERT_EQ(back->bill_detailsList->Count(), 2);
+        Answers = {true, true, true};
+        ASSERT_TRUE(back->SaveData());
+        const QStringList before = Snapshot();
+        const auto opened = Load(*first);
+        Line(*opened, 0).SetUnitAmount(cut.Cut);
+        Answers = {true, true, true};
+        if (cut.Refused) {
+            EXPECT_REFUSED(opened->SaveData(), 1392);
+            EXPECT_EQ(ChangesSince(before), "");
+        } else
+            EXPECT_TRUE(opened->SaveData());
+        Answers = {true, true, true};
+        EXPECT_TRUE(Load(*back)->SaveData());
+        EXPECT_THAT(Db.RunSelect(Sql("select sum(Amount) from bill_detail where Bill_ID = {}", back->bill_id), 0.0L),
+                    IsAmount(4));
+        const QStringList stored = Snapshot();
+        Answers = {true, true, true};
+        EXPECT_TRUE(Load(*back)->SaveData());
+        EXPECT_EQ(ChangesSince(stored), "");
+    }
+}
+
+// Oil 3 and rice 2 sold or bought, 2 oils sent back. Where lines take only of lines at their price, the oil put up to
+// 13 leaves the return's 2 oils at 12 with nothing to take: that edit was saved, and the return, opened again, could
+// not be saved (1311). It is refused as a cut is. A price, a currency or a rate that the returns do not match by moves
+// freely, the rice's price too, and so does any cut once the return is deleted; an oil at price 0 and a purchase are
+// held as a sale is. Whatever passes leaves the return to be saved again as it was.
+TEST_F(BillRules, ASaleWithReturnsIsChangedAsItsReturnsAllow)
+{
+    const int dollar = company.AddCurrency({.Rate = 3.75L});
+    struct Case
+    {
+        const char* What;
+        std::function<void(TBC_bill&)> Change;
+        bool Refused;
+        int Type = SalesBill;
+        double OilPrice = 12;
+        bool ByPrice = false, ReturnDeleted = false;
+    };
+    const auto oilTo = [](double amount) { return [amount](TBC_bill& bill) { Line(bill, 0).SetUnitAmount(amount); }; };
+    const auto priceOf = [](int line, double price) {
+        return [line, price](TBC_bill& bill) { Line(bill, line).SetPrice(price); };
+    };
+    const auto oilOff = [](TBC_bill& bill) { bill.bill_detailsList->Delete(&Line(bill, 0), true); };
+    const QList<Case> cases{
+        {"oil up to 13", priceOf(0, 13), false},
+        {"oil up to 13, by price", priceOf(0, 13), true, SalesBill, 12, true},
+        {"rice up to 9, by price", priceOf(1, 9), false, SalesBill, 12, true},
+        {"oil down to 2, by price", oilTo(2), false, SalesBill, 12, true},
+        {"in dollars", [&](TBC_bill& bill) { bill.Setcur_id(dollar); }, false},
+        {"at rate 2", [](TBC_bill& bill) { bill.SetCur_Equal(2); }, false},
+        {"oil down to 1, the return deleted", oilTo(1), false, SalesBill, 12, false, true},
+        {"oil at 0 down to 1", oilTo(1), true, SalesBill, 0},
+        {"bought, oil down to 1", oilTo(1), true, PurchaseBill},
+        {"bought, oil down to 2", oilTo(2), false, PurchaseBill},
+        {"bought, oil off the bill", oilOff, true, PurchaseBill},
+    };
+    for (const Case& change : cases) {
+        SCOPED_TRACE(change.What);
+        session.Options->GroupRefPrice = change.ByPrice;
+        const bool bought = change.Type == PurchaseBill;
+        const auto bill = Save(change.Type, bought ? supplier : client, {{oil, 3, change.OilPrice}, {rice, 2, 8}});
+        auto back = From(bought ? PurchaseReturnBill : SalesReturnBill, *bill);
+        Line(*back, 0).SetUnitAmount(2);
+        back->bill_detailsList->Delete(&Line(*back, 1), true);
+        Answers = {true, true, true};
+        ASSERT_TRUE(back->SaveData());
+        if (change.ReturnDeleted) {
+            ASSERT_TRUE(Load(*back)->DelBill());
+        }
+        const QStringList before = Snapshot();
+        const auto opened = Load(*bill);
+        change.Change(*opened);
+        Answers = {true, true, true};
+        if (change.Refused) {
+            EXPECT_REFUSED(opened->SaveData(), 1392);
+            EXPECT_EQ(ChangesSince(before), "");
+        } else
+            EXPECT_TRUE(opened->SaveData());
+        if (!change.ReturnDeleted) {
+            const QStringList stored = Snapshot();
+            Answers = {true, true, true};
+            EXPECT_TRUE(Load(*back)->SaveData());
+            EXPECT_EQ(ChangesSince(stored), "");
+        }
+    }
+    session.Options->GroupRefPrice = false;
+}
