@@ -1469,7 +1469,6 @@ TEST_F(BillJourney, APercentTypedWherePricesIncludeTheVatStandsThroughAChangeUnd
             AnswerNextDialog(Ui::Keypad("C7"));
             TapCell(editor, "ColMatAmount", 0);
             AnswerNextDialog(Ui::Keypad("C2"));
-            AnswerNextDialog(Ui::Message(session.Text(4663_tag)));
             TapCell(editor, "ColMatAmount", 0);
             EXPECT_EQ(shown("edtTotal"), "25.00");
             EXPECT_EQ(shown("edtDiscPercent"), "12.50");
