@@ -8054,35 +8054,36 @@ std::vector<WholeBesideCase> WholeBesideCases()
         // Before, the cake gave back VAT 1.84 for 1.83 booked, and the tea then 15.67 for 15.68.
         {"onTopDollarsCakeWholeBesideOil", VatOnTop, 3.75, halfCents, 10, 0, 5.55, cakeWholeBesideOil},
         {"onTopBelowOneCakeWholeBesideOil", VatOnTop, 0.2667, halfCents, 10, 0, 5.55, cakeWholeBesideOil},
-        // Tea 3 x 35.50 whole 3,368.52/505.27 for 3,368.51/505.28; the other tea 781.23/117.19 for 781.24/117.18.
-        {"includedTeaSharingItsRateTakenWhole", VatIncluded, 0, twoTeasACake, 10, 0, 5000, teaWholeTheOtherWhole, true},
+        // Before, tea 3 x 35.50 whole gave back 3,368.52/505.27 for 3,368.51/505.28 and the other tea 781.23/117.19 for
+        // 781.24/117.18: the VAT of the return's part of the addition at the rate, out of its own gross, stood a cent
+        // from the VAT that the sale shared over its two lines there.
+        {"includedTeaSharingItsRateTakenWhole", VatIncluded, 0, twoTeasACake, 10, 0, 5000, teaWholeTheOtherWhole},
         // Before, the tea whole gave back 90.85/13.61 for 90.80/13.62 beside three cakes of seven.
         {"includedDollarsWholeBesidePart", VatIncluded, 3.75, halfCents, 10, 0, 5.55, wholeBesidePart},
         {"includedBelowOneWholeBesidePart", VatIncluded, 0.2667, halfCents, 10, 0, 5.55, wholeBesidePart},
-        // The tea whole 104.47 for 104.45.
-        {"noVatDollarsWholeBesidePart", NoVat, 3.75, halfCents, 10, 0, 5.55, wholeBesidePart, true},
+        // Before, the tea whole gave back 104.47 for 104.45 (without VAT the rule of the rests did not hold), and saved
+        // again unchanged moved.
+        {"noVatDollarsWholeBesidePart", NoVat, 3.75, halfCents, 10, 0, 5.55, wholeBesidePart},
         // Before, the tea and the cake taken whole beside an oil of two gave back 946.34 for 946.35 (the oil 534.46 for
         // 534.45); in dollars the tea 13,306.39 for 13,306.42 and the cake 1,657.13 for 1,657.12.
         {"includedBelowOneTwoRatesWholeBesidePart", VatIncluded, 0.2667, largeAddition, 0, 3.33, 6380.96,
          twoRatesWholeBesideOil},
         {"includedDollarsTwoRatesWholeBesidePart", VatIncluded, 3.75, largeAddition, 0, 3.33, 6380.96,
          twoRatesWholeBesideOil},
-        // Each line alone: the tea 946.34 for 946.35, the cake 117.86 for 117.85 (before, a cent of VAT at the other
-        // rate, the totals right: the tea's VAT 141.95 for 141.96, the cake's 5.90 for 5.89).
-        {"includedBelowOneEachWholeInTurn", VatIncluded, 0.2667, largeAddition, 0, 3.33, 6380.96, eachWholeInTurn,
-         true},
-        // Cake 1,657.13 for 1,657.12, oil 7,514.66 for 7,514.67.
-        {"includedDollarsEachWholeInTurn", VatIncluded, 3.75, largeAddition, 0, 3.33, 6380.96, eachWholeInTurn, true},
+        // Each line alone: before, the tea gave back 946.34 for 946.35 and the cake 117.86 for 117.85 (the party took
+        // the return at the rate, the net the rest), and before that a cent of VAT at the other rate.
+        {"includedBelowOneEachWholeInTurn", VatIncluded, 0.2667, largeAddition, 0, 3.33, 6380.96, eachWholeInTurn},
+        // Before, the cake 1,657.13 for 1,657.12, the oil 7,514.66 for 7,514.67.
+        {"includedDollarsEachWholeInTurn", VatIncluded, 3.75, largeAddition, 0, 3.33, 6380.96, eachWholeInTurn},
         {"onTopDollarsOilFirstThenCakeWhole", VatOnTop, 3.75, halfCents, 10, 0, 5.55, oilFirstThenCakeWhole},
-        // The cake and the oil taken whole at once, the tea left: the cake 36.69/1.83 for 36.66/1.83, the oil 7.87
-        // for 7.88 (the return's net at the dollar's cent stands 0.02 from what the two booked, and both then share
+        // The cake and the oil taken whole at once, the tea left: before, the cake 36.69/1.83 for 36.66/1.83, the oil
+        // 7.87 for 7.88 (the return's net at the dollar's cent stood 0.02 from what the two booked, and both shared
         // it).
-        {"onTopDollarsCakeWholeEditedBesideOil", VatOnTop, 3.75, halfCents, 10, 0, 5.55, cakeWholeEditedBesideOil,
-         true},
+        {"onTopDollarsCakeWholeEditedBesideOil", VatOnTop, 3.75, halfCents, 10, 0, 5.55, cakeWholeEditedBesideOil},
         {"onTopDollarsCakeWholeDeletedTakenAgain", VatOnTop, 3.75, halfCents, 10, 0, 5.55, cakeWholeDeletedTakenAgain},
-        // As above: the cake 34.95/1.76 for 34.93/1.76.
-        {"includedDollarsCakeWholeEditedBesideOil", VatIncluded, 3.75, halfCents, 10, 0, 5.55, cakeWholeEditedBesideOil,
-         true},
+        // As above: before, the cake 34.95/1.76 for 34.93/1.76.
+        {"includedDollarsCakeWholeEditedBesideOil", VatIncluded, 3.75, halfCents, 10, 0, 5.55,
+         cakeWholeEditedBesideOil},
         {"onTopDollarsPartEditedToWhole", VatOnTop, 3.75, halfCents, 10, 0, 5.55, partEditedToWhole},
         {"includedBelowOnePartEditedToWhole", VatIncluded, 0.2667, halfCents, 10, 0, 5.55, partEditedToWhole},
         {"onTopDollarsCakeWholeBesideOilByMaterial", VatOnTop, 3.75, halfCents, 10, 0, 5.55, cakeWholeBesideOil, false,
