@@ -1206,7 +1206,10 @@ void TBC_bill::KeepVatOfRestsAtRates()
     const Extended cent = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits());
     for (const auto& [key, at] : atRates) {
         const auto kept = FRateSharesOfOrigins.find(key);
-        if (!at.AllRests || key.second == 0 || kept == FRateSharesOfOrigins.end())
+        const auto origin = std::ranges::find(FOriginRates, key.first, &OriginRates::Sale);
+        // A sale that added the VAT on top, or whose lines alone carried it, shared it otherwise.
+        if (!at.AllRests || key.second == 0 || kept == FRateSharesOfOrigins.end() || origin == FOriginRates.end() ||
+            origin->VatOnTop || origin->VatInLines)
             continue;
         RateShare& share = kept->second;
         const Extended difference = RoundExt(Round(at.Rest) - at.Lines - (share.AdditionVat - share.DiscountVat));
