@@ -1204,7 +1204,9 @@ void TBC_bill::KeepVatOfRestsAtRates()
         at.Lines += line->bd_vatval();
     }
     const Extended cent = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits());
-    for (const auto& [key, at] : atRates) {
+    for (const auto& entry : atRates) {
+        const std::pair<QString, Extended>& key = entry.first;
+        const AtRate& at = entry.second;
         const auto kept = FRateSharesOfOrigins.find(key);
         const auto origin = std::ranges::find(FOriginRates, key.first, &OriginRates::Sale);
         // A sale that added the VAT on top, or whose lines alone carried it, shared it otherwise.
