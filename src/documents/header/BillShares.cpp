@@ -293,8 +293,6 @@ BillShares ShareOutBill(const TBC_bill& bill, bool continuousCost, bool inCompan
     };
     if (inCompanyCurrency && vatsOnlyRests)
         shares.VatOfRests = bill.RoundExt(sumOf(ownVats));
-    if (inCompanyCurrency && netsOnlyRests)
-        shares.NetOfRests = bill.RoundExt(sumOf(ownNets));
     if (inCompanyCurrency && KeepsStoredShares(bill, shares))
         return shares;
     if (atNoRate.AsStored) {

@@ -29,9 +29,6 @@ struct BillShares
     // Of a return whose every line with VAT takes back the rest of its sale's lines, what those rests booked of the
     // VAT, in the company's currency.
     std::optional<Extended> VatOfRests;
-    // Of a return whose every priced line takes back the rest of its sale's lines, what those rests booked of the net,
-    // in the company's currency.
-    std::optional<Extended> NetOfRests;
 };
 
 // What a voucher in another currency books in the basic currency of the lines' net and of their VAT beside their

@@ -210,8 +210,6 @@ public:
         for (const int account : order)
             left += cents[account];
         cents[taker] = FBill.RoundExt(cents[taker] - left);
-        if (returned && found.Fractions)
-            BookNetOfRests(accounts, cents, party, taker);
         BringLinesAccountsToTheirShares(order, accounts, cents, taker);
         for (const int account : order) {
             const Account& booked = accounts[account];
@@ -249,35 +247,6 @@ public:
         const Extended cent = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits());
         if (std::abs(booked - cents[vatAccount]) <= cent + 1e-9L)
             cents[vatAccount] = booked;
-    }
-
-    // A return whose every priced line takes back the rest of its sale's lines books on the goods what those rests
-    // booked, within what the rate makes of a cent of the bill's currency: the party takes that, as its side comes to
-    // what those lines booked of the sale, net and VAT. So a sale taken back whole, line by line, leaves nothing on any
-    // of its lines, and its party nothing either.
-    template <typename Accounts>
-    void BookNetOfRests(const Accounts& accounts, std::map<int, Extended>& cents, int party, int taker) const
-    {
-        if (FOptions.MakeBond4mat || !accounts.contains(party) || accounts.at(party).Books != Part::Other ||
-            !accounts.contains(taker) || accounts.at(taker).Books != Part::Net)
-            return;
-        // Of a group of sales, each return settles its cents against what the others booked of all of them.
-        if (SalesOfTheReturns().size() != 1)
-            return;
-        const std::optional<Extended> rests = ShareOutBill(FBill, false).NetOfRests;
-        if (!rests)
-            return;
-        Extended settled = 0;
-        for (const auto& [account, booked] : accounts)
-            if (booked.Books == Part::Net)
-                settled += (cents.at(account) - booked.Value) * FDirection;
-        const Extended net = FBill.RoundExt((FBill.TotalWithInsur() - FBill.BillVat()) * FBill.Cur_Equal() + settled);
-        const Extended cent = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits());
-        const Extended moved = FBill.RoundExt(*rests - net);
-        if (std::abs(moved) < 1e-9L || std::abs(moved) > cent * std::max<Extended>(1, FBill.Cur_Equal()) + cent + 1e-9L)
-            return;
-        cents[taker] = FBill.RoundExt(cents[taker] + moved * FDirection);
-        cents[party] = FBill.RoundExt(cents[party] - moved * FDirection);
     }
 
     // By material, an account that only the lines post on comes in the basic currency to what those lines store of
@@ -385,16 +354,18 @@ public:
         Extended Sold = 0;
         Extended SoldBooked = 0;
     };
-    // The sales that this return and the other returns of them take back. The other returns of its sales may take
-    // back lines of further sales too, as a return that gave up all its lines of one of its sales beside them: what
-    // they posted is of all of those, and so is what they give back in whole. Each return of them counts on the same
-    // sales, whatever lines it holds now, so that one saved again unchanged books what it booked.
-    QStringList SalesOfTheReturns() const
+    std::optional<std::map<int, ReturnedBefore>> ReturnedOfTheSales() const
     {
+        if (!FType.WorkasResturn || FBill.UsePos_bill())
+            return std::nullopt;
         QStringList sales = SalesTakenBack(FBill);
         if (sales.isEmpty())
-            return sales;
+            return std::nullopt;
         Tconnection& connection = FBill.Connection();
+        // The other returns of these sales may take back lines of further sales too, as a return that gave up all its
+        // lines of one of its sales beside them: what they posted is of all of those, and so is what they give back in
+        // whole. Each return of them counts on the same sales, whatever lines it holds now, so that one saved again
+        // unchanged books what it booked.
         for (QStringList added = sales; !added.isEmpty();) {
             added.clear();
             for (const Row& row :
@@ -411,17 +382,6 @@ public:
                     added << sale;
             sales << added;
         }
-        return sales;
-    }
-
-    std::optional<std::map<int, ReturnedBefore>> ReturnedOfTheSales() const
-    {
-        if (!FType.WorkasResturn || FBill.UsePos_bill())
-            return std::nullopt;
-        const QStringList sales = SalesOfTheReturns();
-        if (sales.isEmpty())
-            return std::nullopt;
-        Tconnection& connection = FBill.Connection();
         std::map<int, ReturnedBefore> returned;
         const Sql amounts(R"(select MM_Acc_Id, sum(if(mm_curdiff = 'Y', 0, MM_Val * acc_moneymoves.Cur_Equal)),
                                     sum(MM_Val * acc_moneymoves.Cur_Equal)

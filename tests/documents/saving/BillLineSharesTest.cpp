@@ -8070,20 +8070,24 @@ std::vector<WholeBesideCase> WholeBesideCases()
          twoRatesWholeBesideOil},
         {"includedDollarsTwoRatesWholeBesidePart", VatIncluded, 3.75, largeAddition, 0, 3.33, 6380.96,
          twoRatesWholeBesideOil},
-        // Each line alone: before, the tea gave back 946.34 for 946.35 and the cake 117.86 for 117.85 (the party took
-        // the return at the rate, the net the rest), and before that a cent of VAT at the other rate.
-        {"includedBelowOneEachWholeInTurn", VatIncluded, 0.2667, largeAddition, 0, 3.33, 6380.96, eachWholeInTurn},
-        // Before, the cake 1,657.13 for 1,657.12, the oil 7,514.66 for 7,514.67.
-        {"includedDollarsEachWholeInTurn", VatIncluded, 3.75, largeAddition, 0, 3.33, 6380.96, eachWholeInTurn},
+        // Each line alone: the tea 946.34 for 946.35, the cake 117.86 for 117.85 (before, a cent of VAT at the other
+        // rate, the totals right: the tea's VAT 141.95 for 141.96, the cake's 5.90 for 5.89). The client's side takes
+        // the return at the rate at the cent and the net the rest; the net at the rests would leave the client's
+        // figure in riyals a cent and more from the dollars at the rate (1,739.99 for 464.00 at 3.75).
+        {"includedBelowOneEachWholeInTurn", VatIncluded, 0.2667, largeAddition, 0, 3.33, 6380.96, eachWholeInTurn,
+         true},
+        // Cake 1,657.13 for 1,657.12, oil 7,514.66 for 7,514.67.
+        {"includedDollarsEachWholeInTurn", VatIncluded, 3.75, largeAddition, 0, 3.33, 6380.96, eachWholeInTurn, true},
         {"onTopDollarsOilFirstThenCakeWhole", VatOnTop, 3.75, halfCents, 10, 0, 5.55, oilFirstThenCakeWhole},
-        // The cake and the oil taken whole at once, the tea left: before, the cake 36.69/1.83 for 36.66/1.83, the oil
-        // 7.87 for 7.88 (the return's net at the dollar's cent stood 0.02 from what the two booked, and both shared
-        // it).
-        {"onTopDollarsCakeWholeEditedBesideOil", VatOnTop, 3.75, halfCents, 10, 0, 5.55, cakeWholeEditedBesideOil},
+        // The cake and the oil taken whole at once, the tea left: the cake 36.69/1.83 for 36.66/1.83, the oil 7.87
+        // for 7.88 (the return's net at the dollar's cent stands 0.02 from what the two booked, and both then share
+        // it; the client's 46.39 for 12.37 at 3.75 leaves no other taker).
+        {"onTopDollarsCakeWholeEditedBesideOil", VatOnTop, 3.75, halfCents, 10, 0, 5.55, cakeWholeEditedBesideOil,
+         true},
         {"onTopDollarsCakeWholeDeletedTakenAgain", VatOnTop, 3.75, halfCents, 10, 0, 5.55, cakeWholeDeletedTakenAgain},
-        // As above: before, the cake 34.95/1.76 for 34.93/1.76.
-        {"includedDollarsCakeWholeEditedBesideOil", VatIncluded, 3.75, halfCents, 10, 0, 5.55,
-         cakeWholeEditedBesideOil},
+        // As above: the cake 34.95/1.76 for 34.93/1.76.
+        {"includedDollarsCakeWholeEditedBesideOil", VatIncluded, 3.75, halfCents, 10, 0, 5.55, cakeWholeEditedBesideOil,
+         true},
         {"onTopDollarsPartEditedToWhole", VatOnTop, 3.75, halfCents, 10, 0, 5.55, partEditedToWhole},
         {"includedBelowOnePartEditedToWhole", VatIncluded, 0.2667, halfCents, 10, 0, 5.55, partEditedToWhole},
         {"onTopDollarsCakeWholeBesideOilByMaterial", VatOnTop, 3.75, halfCents, 10, 0, 5.55, cakeWholeBesideOil, false,
@@ -8174,6 +8178,25 @@ TEST_P(WholeLineBesideOthers, GiveBackWhatEachLineBooked)
         if (!back)
             continue;
         const QList<StoredShare> given = Shares(*back);
+        // The client is owed in the bill's currency what the returns say; in riyals, until the sale is all taken
+        // back, what that comes to at the rate at the cent.
+        if (which.Rate != 0) {
+            const Extended own = Db.RunSelect(Sql(R"(select coalesce(sum(if(m.mm_curdiff = 'Y', 0, m.MM_Val)), 0)
+                                                     from acc_moneymoves m join bill b on b.Bill_Bonds_ID = m.MM_Bn_Id
+                                                     where b.Bill_Type_ID = {} and m.MM_Acc_Id = {})",
+                                                  SalesReturnBill, back->CashAcc()),
+                                              0.0L);
+            const Extended basic = Db.RunSelect(Sql(R"(select coalesce(sum(m.MM_Val * m.Cur_Equal), 0)
+                                                       from acc_moneymoves m join bill b on b.Bill_Bonds_ID = m.MM_Bn_Id
+                                                       where b.Bill_Type_ID = {} and m.MM_Acc_Id = {})",
+                                                    SalesReturnBill, back->CashAcc()),
+                                                0.0L);
+            // Within half a cent: a tie may go either way.
+            if (std::abs(company.Balance(back->CashAcc())) > 1e-6L) {
+                EXPECT_LE(double(std::abs(basic - own * back->Cur_Equal())), 0.005 + 1e-7)
+                    << "the client's side of the returns in riyals, " << double(basic) << " for " << double(own);
+            }
+        }
         Extended vat = 0;
         for (const StoredShare& share : given)
             vat += share.Vat;
