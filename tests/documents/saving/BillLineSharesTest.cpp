@@ -8954,3 +8954,48 @@ INSTANTIATE_TEST_SUITE_P(
                     TaxedReturnCase{"HomeBought", "btype_usevat = 1", 0, false, true},
                     TaxedReturnCase{"DollarsByMaterialReferenced", "btype_usevat = 1", 3.75, true, false, true}),
     [](const testing::TestParamInfo<TaxedReturnCase>& info) { return std::string(info.param.Name); });
+
+// Without VAT, in dollars, a return that takes the tea back whole beside three of seven cakes gives back what the tea
+// booked; its cakes changed and changed back, it is shared again, and the tea still gives back what it booked.
+TEST_F(BillLineShares, AWholeLineWithoutVatGivesBackWhatItBookedThroughAChangeOfTheLineBesideIt)
+{
+    UseVat(Db, NoVat, SalesBill, SalesReturnBill);
+    LoginAsAdmin();
+    auto sale = company.NewBill(SalesBill, client);
+    sale->Setcur_id(dollar);
+    company.AddLine(*sale, {tea, 3, 8.875});
+    company.AddLine(*sale, {cake, 7, 1.335});
+    company.AddLine(*sale, {oil, 2, 1.005});
+    for (const auto& [index, price] : {std::pair{0, 8.875}, {1, 1.335}, {2, 1.005}})
+        Line(*sale, index).SetPrice(price);
+    sale->SetBillDiscountPercent(10);
+    sale->SetBillAdd(5.55);
+    ASSERT_TRUE(sale->SaveData());
+    auto back = company.NewReturn(SalesReturnBill, sale->bill_id);
+    for (int index = back->bill_detailsList->Count() - 1; index >= 0; --index) {
+        TDc_bill_detail& line = back->bill_detailsList->GetItem(index);
+        if (line.Material_ID == oil.Id)
+            back->bill_detailsList->Delete(&line, true);
+        else if (line.Material_ID == cake.Id)
+            line.SetAmount(3);
+    }
+    Answers = QList<bool>(20, true);
+    ASSERT_TRUE(back->SaveData());
+    const int id = back->bill_id;
+    const auto teaOf = [&](const TBC_bill& bill) {
+        for (int index = 0; index < bill.bill_detailsList->Count(); ++index)
+            if (Line(bill, index).Material_ID == tea.Id)
+                return QString::number(double(Shares(bill)[index].Net), 'f', 2).toStdString();
+        return std::string();
+    };
+    EXPECT_EQ(teaOf(*company.LoadBill(id)), teaOf(*sale));
+    for (const double cakes : {4.0, 3.0}) {
+        auto opened = company.LoadBill(id);
+        for (int index = 0; index < opened->bill_detailsList->Count(); ++index)
+            if (Line(*opened, index).Material_ID == cake.Id)
+                Line(*opened, index).SetAmount(cakes);
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(opened->SaveData());
+        EXPECT_EQ(teaOf(*company.LoadBill(id)), teaOf(*sale)) << cakes << " cakes";
+    }
+}
