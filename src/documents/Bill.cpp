@@ -125,6 +125,7 @@ void TBC_bill::Clear(const BillClearing& clearing)
     FKeptLateCharge.reset();
     FKeptReturn.reset();
     FKeptCostsAtNoRate.reset();
+    FSharesAtNoRateAsStored.clear();
     FRoundingsAsStored.reset();
     FSharesOfKeptReturn = false;
     banklpayinfo->Clear();

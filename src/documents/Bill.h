@@ -201,6 +201,8 @@ public:
         Extended OwnVat = 0;  // as the line was costed, in the bill's currency
     };
     const std::map<const TDc_bill_detail*, KeptShare>& SharesAsStored() const { return FSharesAsStored; }
+    // Without VAT, what the lines of a stored return that stands as it was opened booked, while it keeps their costs.
+    std::map<const TDc_bill_detail*, KeptShare> SharesAtNoRateAsStored() const;
     // The lines of a stored return that follows its sales which stand as they were stored, with what they booked: of
     // a sale deleted under it, or of one that gives them at each rate what they were stored with of it.
     std::map<const TDc_bill_detail*, KeptShare> LinesStandingAsStored() const;
@@ -1036,7 +1038,9 @@ private:
     // which each keeps its cost while the return stands as it was opened.
     std::optional<KeptReturnFigures> FKeptCostsAtNoRate;
     bool KeepsCostsAtNoRate() const;
+    void KeepVatOfRestsAtRates();
     void KeepStoredCostsAtNoRate();
+    std::map<const TDc_bill_detail*, KeptShare> FSharesAtNoRateAsStored;  // its lines' of FKeptCostsAtNoRate
     void CostTaxedReturnAsItsOwn();
     void KeepRestOnLastPart(const OriginRates& origin, bool discount, const std::map<QString, Extended>& lastRateOf,
                             Extended& rest, const std::function<void(const RateVat&)>& post);

@@ -528,18 +528,33 @@ Extended TBC_bill::DistributeCostAndVat(Extended linesTotal)
 // one by the rounding of the shares alone (6.2600575483 -> 6.2600575484 before), and it keeps what it was stored with.
 // So does a line of a return of several sales whose units were costed at what it booked, its own sale's share off its
 // price, which the return's own spread leaves further than a cent from it (9.00 for 8.69).
+std::map<const TDc_bill_detail*, TBC_bill::KeptShare> TBC_bill::SharesAtNoRateAsStored() const
+{
+    return KeepsCostsAtNoRate() ? FSharesAtNoRateAsStored : std::map<const TDc_bill_detail*, KeptShare>();
+}
+
 void TBC_bill::KeepStoredCostsAtNoRate()
 {
-    if (!KeepsCostsAtNoRate())
+    if (!KeepsCostsAtNoRate()) {
+        FSharesAtNoRateAsStored.clear();
         return;
+    }
+    // What each line booked, by the line, for the save that writes them anew.
+    std::map<const TDc_bill_detail*, KeptShare> booked;
     const Extended cent = std::pow(10.0L, -Session().Functions->GetRoundPriceDigits());
     for (const auto& line : *bill_detailsList) {
-        if (line->ProcessParent || line->Bill_Detail_ID == 0)
+        if (line->ProcessParent)
             continue;
-        const auto found = FKeptCostsAtNoRate->Lines.find(line->Bill_Detail_ID);
-        if (found == FKeptCostsAtNoRate->Lines.end())
+        const auto found = line->Bill_Detail_ID == 0 ? FKeptCostsAtNoRate->Lines.end()
+                                                     : FKeptCostsAtNoRate->Lines.find(line->Bill_Detail_ID);
+        if (found == FKeptCostsAtNoRate->Lines.end()) {
+            if (const auto before = FSharesAtNoRateAsStored.find(line.get()); before != FSharesAtNoRateAsStored.end())
+                booked.insert(*before);
             continue;
+        }
         const auto& stored = found->second;
+        booked[line.get()] = {
+            .Amount = stored.Amount, .Price = stored.Price, .Net = stored.BookedNet, .Vat = stored.BookedVat};
         // Its net in the bill's currency is its share at the cent of that currency, what it booked that at the cent
         // of the company's; the line that takes the rounding of the bill's net booked that too, some cents of the
         // bill's currency beside its cost (161.53 booked for 4 at 10.766 in dollars, 161.49).
@@ -550,4 +565,5 @@ void TBC_bill::KeepStoredCostsAtNoRate()
             (atBooked || std::abs(stored.Cost - line->costprice()) * line->UnitAmount() <= cent + cent / 1000))
             line->Setcostprice(stored.Cost);
     }
+    FSharesAtNoRateAsStored = std::move(booked);
 }

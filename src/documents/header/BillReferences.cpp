@@ -910,15 +910,14 @@ std::map<const TDc_bill_detail*, std::pair<Extended, Extended>>
 TBC_bill::RestBookedOfReturnedLines(bool inBillsCurrency) const
 {
     std::map<const TDc_bill_detail*, std::pair<Extended, Extended>> rest;
-    if (!bill_type->WorkasResturn || Bill_Orgin == BillOrigin::PosBill ||
-        !(bill_type->btype_usevat || bill_type->btype_usettc) || !FAdjustmentsFollowOrigins ||
+    if (!bill_type->WorkasResturn || Bill_Orgin == BillOrigin::PosBill || !FAdjustmentsFollowOrigins ||
         ReturnHasFiguresOfItsOwn() || !FOriginTaxes.empty() || AddTbInfo.havetax ||
         (FStoredReturn && !(FStoredReturn->Follows.first && FStoredReturn->Follows.second)))
         return rest;
     // Lines of no sale take what the return books beside its sales' shares: the sales' lines keep those shares.
     for (const auto& line : *bill_detailsList)
         if (line->Material_ID != 0 && !line->ProcessParent && line->TotalPrice() != 0 &&
-            std::ranges::find(FOriginRates, line->bd_Ref_uuid(), &OriginRates::Sale) == FOriginRates.end() &&
+            std::ranges::find(OriginsAsParts(), line->bd_Ref_uuid(), &OriginRates::Sale) == OriginsAsParts().end() &&
             std::ranges::find(FGoneOrigins, line->bd_Ref_uuid(), &OriginPart::Uuid) == FGoneOrigins.end())
             return rest;
     const Sql discount2 = Sql::Trusted(Options().EnableBillDbDiscount ? "d.MatDiscount2" : "0");

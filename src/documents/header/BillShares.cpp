@@ -95,10 +95,14 @@ std::map<std::pair<QString, Extended>, RateAdjustment> AdjustmentsByRate(const T
 }
 
 // The lines of a stored return that keeps what it was stored with take the shares that they were stored with, where
-// every one of them keeps its quantity and its price and the shares still add up to the bill's net and VAT.
+// every one of them keeps its quantity and its price and the shares still add up to the bill's net and VAT. Without
+// VAT so does one opened and saved as it stands: a line that took back the rest of its sale's line booked that rest.
 bool KeepsStoredShares(const TBC_bill& bill, BillShares& shares)
 {
-    const auto& kept = bill.SharesAsStored();
+    const std::map<const TDc_bill_detail*, TBC_bill::KeptShare> atNoRate =
+        bill.SharesAsStored().empty() ? bill.SharesAtNoRateAsStored()
+                                      : std::map<const TDc_bill_detail*, TBC_bill::KeptShare>();
+    const auto& kept = bill.SharesAsStored().empty() ? atNoRate : bill.SharesAsStored();
     if (kept.empty())
         return false;
     Extended net = 0, vat = 0;
@@ -206,10 +210,9 @@ BillShares ShareOutBill(const TBC_bill& bill, bool continuousCost, bool inCompan
     // Without VAT, a line of a return of several sales weighs its price less its own sale's share, as it keeps it; one
     // standing as stored, what it booked, while they still come to the bill's net.
     const TBC_bill::NetsAtNoRate atNoRate = included ? TBC_bill::NetsAtNoRate() : bill.NetsOfLinesAtNoRate();
-    // With VAT, on top or in the prices, a return's lines that take back the rest of their sale's lines book what that
-    // rest booked, so that a sale taken back whole leaves nothing on any of its lines, whatever the rounding of its
-    // shares at each rate gives; the other lines share what they leave, and one of those takes the rounding where there
-    // is one.
+    // With VAT or without, a return's lines that take back the rest of their sale's lines book what that rest booked,
+    // so that a sale taken back whole leaves nothing on any of its lines, whatever the rounding of its shares at each
+    // rate gives; the other lines share what they leave, and one of those takes the rounding where there is one.
     const std::map<const TDc_bill_detail*, std::pair<Extended, Extended>> restBooked =
         bill.RestBookedOfReturnedLines(!inCompanyCurrency);
     std::vector<Extended> nets, vats;

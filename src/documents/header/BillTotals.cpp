@@ -1198,9 +1198,80 @@ void TBC_bill::SplitAdjustmentVat()
                 [&, byRate = parts](const RateVat& part, const QString& sale) { add(*byRate, part, &sale); });
         share(rest, all, *parts, nullptr);
     }
+    KeepVatOfRestsAtRates();
     FDiscountVat = Round(SumOf(FDiscountVatByRate));
     FAdditionVat = Round(SumOf(FAdditionVatByRate));
     KeepAdjustmentVatAsStored();
+}
+
+// Where the prices include the VAT, a return's lines of a sale at a rate that all take back the rest of the sale's
+// lines there give back the VAT that those booked: the sale's VAT at the rate was shared over its lines there, and the
+// VAT of the return's parts of its discount and addition, each out of its own gross, may stand a cent from that. The
+// addition's part there (else the discount's) takes the cent, its gross as it is: the lines' net takes it back.
+void TBC_bill::KeepVatOfRestsAtRates()
+{
+    if (!bill_type->btype_usettc || !bill_type->WorkasResturn || !FAdjustmentsFollowOrigins ||
+        FRateSharesOfOrigins.empty())
+        return;
+    const std::map<const TDc_bill_detail*, std::pair<Extended, Extended>> rests = RestBookedOfReturnedLines(true);
+    if (rests.empty())
+        return;
+    struct AtRate
+    {
+        Extended Rest = 0, Lines = 0;
+        bool AllRests = true;
+    };
+    std::map<std::pair<QString, Extended>, AtRate> atRates;
+    for (const auto& line : *bill_detailsList) {
+        if (line->Material_ID == 0 || line->ProcessParent || line->TotalPrice() == 0 || line->bd_Ref_uuid().isEmpty())
+            continue;
+        AtRate& at = atRates[{line->bd_Ref_uuid(), line->bd_vatper()}];
+        const auto rest = rests.find(line.get());
+        if (rest == rests.end()) {
+            at.AllRests = false;
+            continue;
+        }
+        at.Rest += rest->second.second;
+        at.Lines += line->bd_vatval();
+    }
+    const Extended cent = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits());
+    for (const auto& entry : atRates) {
+        const std::pair<QString, Extended>& key = entry.first;
+        const AtRate& at = entry.second;
+        const auto kept = FRateSharesOfOrigins.find(key);
+        const auto origin = std::ranges::find(FOriginRates, key.first, &OriginRates::Sale);
+        // A sale that added the VAT on top, or whose lines alone carried it, shared it otherwise.
+        if (!at.AllRests || key.second == 0 || kept == FRateSharesOfOrigins.end() || origin == FOriginRates.end() ||
+            origin->VatOnTop || origin->VatInLines)
+            continue;
+        RateShare& share = kept->second;
+        const Extended difference = RoundExt(Round(at.Rest) - at.Lines - (share.AdditionVat - share.DiscountVat));
+        if (std::abs(difference) < 1e-9L || std::abs(difference) > cent + 1e-9L)
+            continue;
+        const bool onAddition = share.Addition != 0;
+        if (!onAddition && share.Discount == 0)
+            continue;
+        // Its lines there take it alone: as a part of the sale's own, else as the only lines at the rate.
+        const bool apart = std::ranges::find(FAdjustmentVatOfOrigins, key.first, &OriginRateVat::Uuid) !=
+                           FAdjustmentVatOfOrigins.end();
+        if (!apart && (!FAdjustmentVatOfOrigins.empty() || std::ranges::any_of(atRates, [&](const auto& other) {
+                return other.first.second == key.second && other.first.first != key.first;
+            }) || std::ranges::any_of(*bill_detailsList, [&](const auto& line) {
+                return line->Material_ID != 0 && !line->ProcessParent && line->TotalPrice() != 0 &&
+                       line->bd_Ref_uuid().isEmpty() && line->bd_vatper() == key.second;
+            })))
+            continue;
+        std::vector<RateVat>& parts = onAddition ? FAdditionVatByRate : FDiscountVatByRate;
+        const Extended vat = onAddition ? difference : -difference;
+        const auto found = std::ranges::find(parts, key.second, &RateVat::Rate);
+        if (found == parts.end())
+            continue;
+        found->Vat = RoundExt(found->Vat + vat);
+        (onAddition ? share.AdditionVat : share.DiscountVat) =
+            RoundExt((onAddition ? share.AdditionVat : share.DiscountVat) + vat);
+        if (apart)
+            FAdjustmentVatOfOrigins.push_back({key.first, {key.second, difference, 0}});
+    }
 }
 
 // The origin's last part here at its rate takes the rest of what the return books, its VAT as the part carries it: out

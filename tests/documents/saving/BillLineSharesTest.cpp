@@ -8064,13 +8064,16 @@ std::vector<WholeBesideCase> WholeBesideCases()
         // Before, the cake gave back VAT 1.84 for 1.83 booked, and the tea then 15.67 for 15.68.
         {"onTopDollarsCakeWholeBesideOil", VatOnTop, 3.75, halfCents, 10, 0, 5.55, cakeWholeBesideOil},
         {"onTopBelowOneCakeWholeBesideOil", VatOnTop, 0.2667, halfCents, 10, 0, 5.55, cakeWholeBesideOil},
-        // Tea 3 x 35.50 whole 3,368.52/505.27 for 3,368.51/505.28; the other tea 781.23/117.19 for 781.24/117.18.
-        {"includedTeaSharingItsRateTakenWhole", VatIncluded, 0, twoTeasACake, 10, 0, 5000, teaWholeTheOtherWhole, true},
+        // Before, tea 3 x 35.50 whole gave back 3,368.52/505.27 for 3,368.51/505.28 and the other tea 781.23/117.19 for
+        // 781.24/117.18: the VAT of the return's part of the addition at the rate, out of its own gross, stood a cent
+        // from the VAT that the sale shared over its two lines there.
+        {"includedTeaSharingItsRateTakenWhole", VatIncluded, 0, twoTeasACake, 10, 0, 5000, teaWholeTheOtherWhole},
         // Before, the tea whole gave back 90.85/13.61 for 90.80/13.62 beside three cakes of seven.
         {"includedDollarsWholeBesidePart", VatIncluded, 3.75, halfCents, 10, 0, 5.55, wholeBesidePart},
         {"includedBelowOneWholeBesidePart", VatIncluded, 0.2667, halfCents, 10, 0, 5.55, wholeBesidePart},
-        // The tea whole 104.47 for 104.45.
-        {"noVatDollarsWholeBesidePart", NoVat, 3.75, halfCents, 10, 0, 5.55, wholeBesidePart, true},
+        // Before, the tea whole gave back 104.47 for 104.45 (without VAT the rule of the rests did not hold), and saved
+        // again unchanged moved.
+        {"noVatDollarsWholeBesidePart", NoVat, 3.75, halfCents, 10, 0, 5.55, wholeBesidePart},
         // Before, the tea and the cake taken whole beside an oil of two gave back 946.34 for 946.35 (the oil 534.46 for
         // 534.45); in dollars the tea 13,306.39 for 13,306.42 and the cake 1,657.13 for 1,657.12.
         {"includedBelowOneTwoRatesWholeBesidePart", VatIncluded, 0.2667, largeAddition, 0, 3.33, 6380.96,
@@ -8078,7 +8081,9 @@ std::vector<WholeBesideCase> WholeBesideCases()
         {"includedDollarsTwoRatesWholeBesidePart", VatIncluded, 3.75, largeAddition, 0, 3.33, 6380.96,
          twoRatesWholeBesideOil},
         // Each line alone: the tea 946.34 for 946.35, the cake 117.86 for 117.85 (before, a cent of VAT at the other
-        // rate, the totals right: the tea's VAT 141.95 for 141.96, the cake's 5.90 for 5.89).
+        // rate, the totals right: the tea's VAT 141.95 for 141.96, the cake's 5.90 for 5.89). The client's side takes
+        // the return at the rate at the cent and the net the rest; the net at the rests would leave the client's
+        // figure in riyals a cent and more from the dollars at the rate (1,739.99 for 464.00 at 3.75).
         {"includedBelowOneEachWholeInTurn", VatIncluded, 0.2667, largeAddition, 0, 3.33, 6380.96, eachWholeInTurn,
          true},
         // Cake 1,657.13 for 1,657.12, oil 7,514.66 for 7,514.67.
@@ -8086,7 +8091,7 @@ std::vector<WholeBesideCase> WholeBesideCases()
         {"onTopDollarsOilFirstThenCakeWhole", VatOnTop, 3.75, halfCents, 10, 0, 5.55, oilFirstThenCakeWhole},
         // The cake and the oil taken whole at once, the tea left: the cake 36.69/1.83 for 36.66/1.83, the oil 7.87
         // for 7.88 (the return's net at the dollar's cent stands 0.02 from what the two booked, and both then share
-        // it).
+        // it; the client's 46.39 for 12.37 at 3.75 leaves no other taker).
         {"onTopDollarsCakeWholeEditedBesideOil", VatOnTop, 3.75, halfCents, 10, 0, 5.55, cakeWholeEditedBesideOil,
          true},
         {"onTopDollarsCakeWholeDeletedTakenAgain", VatOnTop, 3.75, halfCents, 10, 0, 5.55, cakeWholeDeletedTakenAgain},
@@ -8183,6 +8188,25 @@ TEST_P(WholeLineBesideOthers, GiveBackWhatEachLineBooked)
         if (!back)
             continue;
         const QList<StoredShare> given = Shares(*back);
+        // The client is owed in the bill's currency what the returns say; in riyals, until the sale is all taken
+        // back, what that comes to at the rate at the cent.
+        if (which.Rate != 0) {
+            const Extended own = Db.RunSelect(Sql(R"(select coalesce(sum(if(m.mm_curdiff = 'Y', 0, m.MM_Val)), 0)
+                                                     from acc_moneymoves m join bill b on b.Bill_Bonds_ID = m.MM_Bn_Id
+                                                     where b.Bill_Type_ID = {} and m.MM_Acc_Id = {})",
+                                                  SalesReturnBill, back->CashAcc()),
+                                              0.0L);
+            const Extended basic = Db.RunSelect(Sql(R"(select coalesce(sum(m.MM_Val * m.Cur_Equal), 0)
+                                                       from acc_moneymoves m join bill b on b.Bill_Bonds_ID = m.MM_Bn_Id
+                                                       where b.Bill_Type_ID = {} and m.MM_Acc_Id = {})",
+                                                    SalesReturnBill, back->CashAcc()),
+                                                0.0L);
+            // Within half a cent: a tie may go either way.
+            if (std::abs(company.Balance(back->CashAcc())) > 1e-6L) {
+                EXPECT_LE(double(std::abs(basic - own * back->Cur_Equal())), 0.005 + 1e-7)
+                    << "the client's side of the returns in riyals, " << double(basic) << " for " << double(own);
+            }
+        }
         Extended vat = 0;
         for (const StoredShare& share : given)
             vat += share.Vat;
@@ -8990,4 +9014,49 @@ TEST_F(BillLineShares, AReturnIncludingTheVatLastOfTwoLinesOfAnItemStaysWhenAnEa
     Answers = {true, true, true};
     ASSERT_TRUE(company.LoadBill(returns.last())->SaveData());
     EXPECT_EQ(ChangesSince(snapshot), "");
+}
+
+// Without VAT, in dollars, a return that takes the tea back whole beside three of seven cakes gives back what the tea
+// booked; its cakes changed and changed back, it is shared again, and the tea still gives back what it booked.
+TEST_F(BillLineShares, AWholeLineWithoutVatGivesBackWhatItBookedThroughAChangeOfTheLineBesideIt)
+{
+    UseVat(Db, NoVat, SalesBill, SalesReturnBill);
+    LoginAsAdmin();
+    auto sale = company.NewBill(SalesBill, client);
+    sale->Setcur_id(dollar);
+    company.AddLine(*sale, {tea, 3, 8.875});
+    company.AddLine(*sale, {cake, 7, 1.335});
+    company.AddLine(*sale, {oil, 2, 1.005});
+    for (const auto& [index, price] : {std::pair{0, 8.875}, {1, 1.335}, {2, 1.005}})
+        Line(*sale, index).SetPrice(price);
+    sale->SetBillDiscountPercent(10);
+    sale->SetBillAdd(5.55);
+    ASSERT_TRUE(sale->SaveData());
+    auto back = company.NewReturn(SalesReturnBill, sale->bill_id);
+    for (int index = back->bill_detailsList->Count() - 1; index >= 0; --index) {
+        TDc_bill_detail& line = back->bill_detailsList->GetItem(index);
+        if (line.Material_ID == oil.Id)
+            back->bill_detailsList->Delete(&line, true);
+        else if (line.Material_ID == cake.Id)
+            line.SetAmount(3);
+    }
+    Answers = QList<bool>(20, true);
+    ASSERT_TRUE(back->SaveData());
+    const int id = back->bill_id;
+    const auto teaOf = [&](const TBC_bill& bill) {
+        for (int index = 0; index < bill.bill_detailsList->Count(); ++index)
+            if (Line(bill, index).Material_ID == tea.Id)
+                return QString::number(double(Shares(bill)[index].Net), 'f', 2).toStdString();
+        return std::string();
+    };
+    EXPECT_EQ(teaOf(*company.LoadBill(id)), teaOf(*sale));
+    for (const double cakes : {4.0, 3.0}) {
+        auto opened = company.LoadBill(id);
+        for (int index = 0; index < opened->bill_detailsList->Count(); ++index)
+            if (Line(*opened, index).Material_ID == cake.Id)
+                Line(*opened, index).SetAmount(cakes);
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(opened->SaveData());
+        EXPECT_EQ(teaOf(*company.LoadBill(id)), teaOf(*sale)) << cakes << " cakes";
+    }
 }
