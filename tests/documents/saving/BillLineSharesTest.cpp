@@ -9060,3 +9060,77 @@ TEST_F(BillLineShares, AWholeLineWithoutVatGivesBackWhatItBookedThroughAChangeOf
         EXPECT_EQ(teaOf(*company.LoadBill(id)), teaOf(*sale)) << cakes << " cakes";
     }
 }
+
+// Without VAT, oil 2 x 1.005 and tea 8.875 (and a rice given away), 0.05 off and 0.07 added: the lines book 2.01 and
+// 8.89. A return of the tea beside one oil gave back 8.88 for the tea and 1.01 for the oil, and the return of the other
+// oil 1.01: the sale taken back whole left tea 0.01 and oil -0.01 in every report of the items. Each line taken back
+// whole now gives back what it booked, at home and in other currencies, sold and bought, and the returns saved again
+// unchanged keep it.
+TEST_F(BillLineShares, WithoutVatALineTakenBackWholeBesideAPartGivesBackWhatItBooked)
+{
+    struct Case
+    {
+        const char* Name;
+        int Sale, Return;
+        Extended Rate;  // 0: the company's currency
+        bool WithAFreeLine;
+    };
+    const Case cases[] = {
+        {"sold at home", SalesBill, SalesReturnBill, 0, false},
+        {"sold at home, a line given away", SalesBill, SalesReturnBill, 0, true},
+        {"sold in dollars", SalesBill, SalesReturnBill, 3.75, false},
+        {"sold below one", SalesBill, SalesReturnBill, 0.2667, true},
+        {"bought at home", PurchaseBill, PurchaseReturnBill, 0, false},
+        {"bought in dollars", PurchaseBill, PurchaseReturnBill, 3.75, true},
+        {"bought below one", PurchaseBill, PurchaseReturnBill, 0.2667, false},
+    };
+    const auto stored = [&](int bill) {
+        std::map<int, std::pair<double, double>> lines;
+        for (const Row& row : Db.Query(Sql(R"(select Process_Material_ID, bd_booknet, bd_curnet from bill_detail
+                                              where Bill_ID = {} and Process_Id = 0)",
+                                           bill)))
+            lines[row["Process_Material_ID"].AsInteger()] = {double(row["bd_booknet"].AsFloat()),
+                                                             double(row["bd_curnet"].AsFloat())};
+        return lines;
+    };
+    for (const Case& which : cases) {
+        SCOPED_TRACE(which.Name);
+        const bool bought = which.Sale == PurchaseBill;
+        auto sale = company.NewBill(which.Sale, bought ? supplier : client);
+        if (which.Rate != 0)
+            sale->Setcur_id(which.Rate == 3.75L ? dollar : company.AddCurrency({.Rate = which.Rate}));
+        company.AddLine(*sale, {oil, 2, 1.005});
+        company.AddLine(*sale, {tea, 1, 8.875});
+        if (which.WithAFreeLine)
+            company.AddLine(*sale, {rice, 1, 0});
+        sale->SetBillDiscount(0.05);
+        sale->SetBillAdd(0.07);
+        ASSERT_TRUE(sale->SaveData());
+        const auto sold = stored(sale->bill_id);
+        EXPECT_NEAR(sold.at(tea).second, 8.89, 1e-9);
+        EXPECT_NEAR(sold.at(oil).second, 2.01, 1e-9);
+
+        Bill first = company.NewReturn(which.Return, sale->bill_id);
+        Line(*first, 0).SetUnitAmount(1);
+        ASSERT_TRUE(first->SaveData());
+        EXPECT_EQ(stored(first->bill_id).at(tea), sold.at(tea)) << "the tea taken back whole";
+        Bill rest = company.NewReturn(which.Return, sale->bill_id);
+        ASSERT_TRUE(rest->SaveData());
+        for (const int id : {first->bill_id, rest->bill_id}) {
+            const QStringList before = Snapshot();
+            Answers = QList<bool>(5, true);
+            ASSERT_TRUE(company.LoadBill(id)->SaveData());
+            EXPECT_EQ(ChangesSince(before), "") << "return " << id << " saved again unchanged";
+        }
+        const auto once = stored(first->bill_id), again = stored(rest->bill_id);
+        for (const auto& [material, booked] : sold) {
+            SCOPED_TRACE(material);
+            const auto back = [&](const std::map<int, std::pair<double, double>>& lines, bool own) {
+                const auto found = lines.find(material);
+                return found == lines.end() ? 0.0 : own ? found->second.second : found->second.first;
+            };
+            EXPECT_NEAR(back(once, false) + back(again, false), booked.first, 1e-9);
+            EXPECT_NEAR(back(once, true) + back(again, true), booked.second, 1e-9);
+        }
+    }
+}
