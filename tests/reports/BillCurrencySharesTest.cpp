@@ -664,3 +664,83 @@ TEST_P(BillCurrencyShares, InAThirdCurrencyEveryTotalIsTheSumOfItsRows)
         ExpectTotalsAlike(Run(509, Sold() + shown + ControlValues{{"ch_GroupBy", "27"}}), shown);
     }
 }
+
+// A dollar bill at a rate of exactly 1 is still a dollar bill: its lines keep what it charges in dollars as any other
+// rate gives them, not its shares in the company's currency. A dollar sale at the rate of the case, with the VAT on
+// top (oil 4 x 10.35, rice 2 x 4.125, 1.50 off, 0.70 added) or in the prices (tea 3 x 35.50, bread 2 x 1.005, 10 % off,
+// 5 added), taken back in two returns, either of them at a rate of 1: every sale line comes back whole in dollars, net
+// and VAT. A sale at a rate of 1 keeps its own share-out there as at any other (40.73 / 4.07, 8.12 / 0.41); an
+// unchanged save of each bill moves nothing, and the reports agree in dollars and at home.
+TEST_P(CurrencyOfReturns, AtARateOfOneADollarBillKeepsWhatItChargesInDollars)
+{
+    const auto leftPerItem = [&](const IdList& bills) {
+        std::map<int, std::pair<double, double>> items;
+        for (const Row& row : Db.Query(Sql(R"(select Process_Material_ID, sum(-t.BType_iO * d.bd_curnet),
+                                                     sum(-t.BType_iO * d.bd_curvat)
+                                              from bill_detail d join bill b on b.Bill_ID = d.Bill_ID
+                                              join bill_type t on t.BType_ID = b.Bill_Type_ID
+                                              where d.Bill_ID in {} and d.Process_Id = 0
+                                              group by Process_Material_ID)",
+                                           bills)))
+            items[row[0].AsInteger()] = {Cents(double(row[1].AsFloat())), Cents(double(row[2].AsFloat()))};
+        return items;
+    };
+    const auto includedSale = [&] {
+        auto bill = Sale(Included, {{Tea, 3, 35.50}, {Bread, 2, 1.005}}, Dollar);
+        bill->SetBillDiscountPercent(10);
+        bill->SetBillAdd(5);
+        return Save(std::move(bill), 10);
+    };
+    const auto returnAt = [&](int sale, int day, bool atOne, int amount) {
+        auto back = company.NewReturn(SalesReturnBill, sale);
+        if (amount != 0)
+            back->bill_detailsList->Items().at(0)->SetAmount(amount);
+        back->SetMovement_Date(DateTime::FromDate(2025, 3, day));
+        if (atOne)
+            back->SetCur_Equal(1);
+        EXPECT_TRUE(back->SaveData());
+        EXPECT_EQ(Db.RunSelect(Sql("select Cur_Equal = 1 from bill where Bill_ID = {}", back->bill_id), 0), int(atOne));
+        return back->bill_id;
+    };
+    const struct
+    {
+        const char* Name;
+        bool Included;
+        bool PartAtOne, RestAtOne;
+    } cases[] = {
+        {"VAT on top, the rest at 1", false, false, true},
+        {"VAT on top, the part at 1", false, true, false},
+        {"VAT on top, both at 1", false, true, true},
+        {"VAT in the prices, the rest at 1", true, false, true},
+        {"VAT in the prices, the part at 1", true, true, false},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.Name);
+        const int sale = each.Included ? includedSale() : SaleInDollars();
+        const int part = returnAt(sale, 11, each.PartAtOne, each.Included ? 2 : 3);
+        const int rest = returnAt(sale, 12, each.RestAtOne, 0);
+        for (const auto& [item, left] : leftPerItem({sale, part, rest})) {
+            EXPECT_NEAR(left.first, 0, 1e-9) << "item " << item;
+            EXPECT_NEAR(left.second, 0, 1e-9) << "item " << item;
+        }
+        for (const int bill : {sale, part, rest}) {
+            ExpectItsLinesAddUp(bill);
+            const QString stored = Stored(bill);
+            SaveAgain(bill);
+            EXPECT_EQ(Stored(bill), stored) << bill;
+        }
+    }
+    const int atOne = SaleInDollars();
+    {
+        auto edited = company.LoadBill(atOne);
+        edited->SetCur_Equal(1);
+        EXPECT_TRUE(edited->SaveData());
+    }
+    QList<std::pair<double, double>> lines;
+    for (const Row& row : Db.Query(
+             Sql("select bd_curnet, bd_curvat from bill_detail where Bill_ID = {} order by Bill_Detail_ID", atOne)))
+        lines.append({double(row[0].AsFloat()), double(row[1].AsFloat())});
+    EXPECT_EQ(lines, (QList<std::pair<double, double>>{{40.73, 4.07}, {8.12, 0.41}}));
+    ExpectItsLinesAddUp(atOne);
+    ExpectTheReportsAgree({1, Dollar});
+}

@@ -484,14 +484,15 @@ void TBC_bill::WriteLines(BillSaveRun& run)
 // each line keeps its share of the bill's own share-out in its currency, as the bill charges it there, the last priced
 // line taking what the rounding leaves of the bill's own net and the last line with VAT what it leaves of its VAT: so
 // the lines add up to what the bill charged in its currency, a line with nothing off keeps its own gross, and a change
-// of the rate alone moves nothing there. A bill in the company's currency keeps the same figures in both. Lines stored
-// before (by step 015, or by a save that worked them out from the company's currency) keep theirs while the bill
+// of the rate alone moves nothing there. A bill in the company's currency keeps the same figures in both; one in
+// another currency at a rate of exactly 1 is still shared out in its own, as its returns at other rates read it. Lines
+// stored before (by step 015, or by a save that worked them out from the company's currency) keep theirs while the bill
 // stands as stored (OwnSharesKeptAsStored).
 void TBC_bill::WriteLineShares(const BasicCents& cents) const
 {
     const BillShares shares = ShareOutBill(*this, MustCalcContinuousinv_Price(), true, cents);
     std::vector<LineShare> own = shares.Lines;
-    if (Cur_Equal() != 1) {
+    if (Cur_Equal() != 1 || cur_id() != BasicCurrencyId) {
         if (std::optional<std::vector<LineShare>> kept = OwnSharesKeptAsStored(shares.Lines))
             own = std::move(*kept);
         else
