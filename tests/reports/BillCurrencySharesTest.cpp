@@ -744,3 +744,67 @@ TEST_P(CurrencyOfReturns, AtARateOfOneADollarBillKeepsWhatItChargesInDollars)
     ExpectItsLinesAddUp(atOne);
     ExpectTheReportsAgree({1, Dollar});
 }
+
+// Without VAT, a dollar return of lines of several dollar sales takes back in dollars what each sale line keeps there:
+// oil 3 x 10 and rice 2 x 4 with 5 off, oil 2 x 12.35 with 20 % off, oil 7.15 and rice 4 with 1.50 added; an oil of
+// each and the rice of the first come back, then all the rest in a second return. Every sale line comes back whole
+// in dollars, and each return's lines add up to what it charged, saved again unchanged too.
+TEST_P(CurrencyOfReturns, WithoutVatAReturnOfSeveralSalesTakesBackWhatEachKeepsInDollars)
+{
+    const int sales = company.AddBillType({.Like = SalesBill, .Set = Sql("btype_usevat = 0, btype_usettc = 0")});
+    const int returns = company.AddBillType(
+        {.Like = SalesReturnBill,
+         .Set = Sql("btype_usevat = 0, btype_usettc = 0, btype_refbills = {}", IdList{sales}.ToQuotedText())});
+    auto first = Sale(sales, {{Oil, 3, 10}, {Rice, 2, 4}}, Dollar);
+    first->SetBillDiscount(5);
+    auto second = Sale(sales, {{Oil, 2, 12.35}}, Dollar);
+    second->SetBillDiscountPercent(20);
+    auto third = Sale(sales, {{Oil, 1, 7.15}, {Rice, 1, 4}}, Dollar);
+    third->SetBillAdd(1.5);
+    QList<int> sold = {Save(std::move(first), 10), Save(std::move(second), 10), Save(std::move(third), 10)};
+    const auto returnOf = [&](bool part) {
+        auto back = company.NewBill(returns, Client);
+        back->Setcur_id(Dollar);
+        IntArray kept;
+        EXPECT_TRUE(back->LoadRef({sold[0], sold[1], sold[2]}, kept));
+        const QString firstUuid =
+            Db.RunSelect(Sql("select bill_uuid from bill where Bill_ID = {}", sold[0]), QString());
+        if (part)
+            for (TDc_bill_detail* line : back->bill_detailsList->Items()) {
+                if (line->Material_ID == Rice.Id && line->bd_Ref_uuid() != firstUuid)
+                    back->bill_detailsList->Delete(line, true);
+                else
+                    line->SetAmount(1);
+            }
+        return Save(std::move(back), part ? 11 : 12);
+    };
+    const int part = returnOf(true);
+    const int rest = returnOf(false);
+    // So too of one sale alone: oil 3 x 10.35 and rice 2 x 4.125 with 1.50 off, an oil and a rice back, then the rest.
+    auto alone = Sale(sales, {{Oil, 3, 10.35}, {Rice, 2, 4.125}}, Dollar);
+    alone->SetBillDiscount(1.5);
+    const int one = Save(std::move(alone), 13);
+    auto back = company.NewReturn(returns, one);
+    for (TDc_bill_detail* line : back->bill_detailsList->Items())
+        line->SetAmount(1);
+    const int onePart = Save(std::move(back), 14);
+    const int oneRest = Save(company.NewReturn(returns, one), 15);
+    sold << one;
+    // What is left of each sale line in dollars, by the sale and the item.
+    for (const Row& row : Db.Query(Sql(R"(select s.Bill_ID, d.Process_Material_ID,
+                                                 sum(if(b.Bill_ID = s.Bill_ID, d.bd_curnet, -d.bd_curnet))
+                                          from bill s join bill_detail d join bill b on b.Bill_ID = d.Bill_ID
+                                          where s.Bill_ID in {} and d.Process_Id = 0
+                                            and (d.Bill_ID = s.Bill_ID or d.bd_Ref_uuid = s.bill_uuid)
+                                          group by s.Bill_ID, d.Process_Material_ID)",
+                                       IdList(sold)))) {
+        SCOPED_TRACE(Sql("sale {} item {}", row[0].AsInteger(), row[1].AsInteger()).Text().toStdString());
+        EXPECT_NEAR(Cents(double(row[2].AsFloat())), 0, 1e-9);
+    }
+    for (const int bill : {sold[0], sold[1], sold[2], part, rest, one, onePart, oneRest}) {
+        ExpectItsLinesAddUp(bill);
+        const QString stored = Stored(bill);
+        SaveAgain(bill);
+        EXPECT_EQ(Stored(bill), stored) << bill;
+    }
+}

@@ -905,20 +905,23 @@ std::optional<Extended> TBC_bill::StoredVatOfReturnedLine(const TDc_bill_detail&
 
 // Neither a figure typed on the return, nor a table's tax beside its lines, is any share of its sales' lines; nor is
 // what a sale in another currency, or a line stored before the lines kept what they booked, gives. Beside lines of no
-// sale, the sales' lines keep the shares that the return carries of them.
+// sale, the sales' lines keep the shares that the return carries of them. Without VAT only in the bill's currency:
+// there a line keeps its share of its bill's own share-out, which the company's figures at the rate do not give.
 std::map<const TDc_bill_detail*, std::pair<Extended, Extended>>
 TBC_bill::RestBookedOfReturnedLines(bool inBillsCurrency) const
 {
     std::map<const TDc_bill_detail*, std::pair<Extended, Extended>> rest;
     if (!bill_type->WorkasResturn || Bill_Orgin == BillOrigin::PosBill ||
-        !(bill_type->btype_usevat || bill_type->btype_usettc) || !FAdjustmentsFollowOrigins ||
+        (!(bill_type->btype_usevat || bill_type->btype_usettc) && !inBillsCurrency) || !FAdjustmentsFollowOrigins ||
         ReturnHasFiguresOfItsOwn() || !FOriginTaxes.empty() || AddTbInfo.havetax ||
         (FStoredReturn && !(FStoredReturn->Follows.first && FStoredReturn->Follows.second)))
         return rest;
-    // Lines of no sale take what the return books beside its sales' shares: the sales' lines keep those shares.
+    // Lines of no sale take what the return books beside its sales' shares: the sales' lines keep those shares. Without
+    // VAT the sales are parts at no rate.
+    const std::vector<OriginRates>& sales = inBillsCurrency ? OriginsAsParts() : FOriginRates;
     for (const auto& line : *bill_detailsList)
         if (line->Material_ID != 0 && !line->ProcessParent && line->TotalPrice() != 0 &&
-            std::ranges::find(FOriginRates, line->bd_Ref_uuid(), &OriginRates::Sale) == FOriginRates.end() &&
+            std::ranges::find(sales, line->bd_Ref_uuid(), &OriginRates::Sale) == sales.end() &&
             std::ranges::find(FGoneOrigins, line->bd_Ref_uuid(), &OriginPart::Uuid) == FGoneOrigins.end())
             return rest;
     const Sql discount2 = Sql::Trusted(Options().EnableBillDbDiscount ? "d.MatDiscount2" : "0");
