@@ -493,7 +493,7 @@ void TBC_bill::WriteLineShares(const BasicCents& cents) const
     const BillShares shares = ShareOutBill(*this, MustCalcContinuousinv_Price(), true, cents);
     std::vector<LineShare> own = shares.Lines;
     if (Cur_Equal() != 1 || cur_id() != BasicCurrencyId) {
-        if (std::optional<std::vector<LineShare>> kept = OwnSharesKeptAsStored(shares.Lines))
+        if (std::optional<std::vector<LineShare>> kept = OwnSharesKeptAsStored(shares.Lines, cents))
             own = std::move(*kept);
         else
             own = ShareOutBill(*this, MustCalcContinuousinv_Price(), false).Lines;
@@ -557,7 +557,11 @@ std::map<const TDc_bill_detail*, TBC_bill::OwnShareAsStored> TBC_bill::StoredOwn
 // The lines keep what they were stored with in the bill's currency where each keeps its quantity, its price and its
 // shares in the company's currency as stored, and what they were stored with still comes to the bill's own net and
 // VAT: so an unchanged save moves nothing of what a step or an earlier save gave them. A changed bill shares anew.
-std::optional<std::vector<LineShare>> TBC_bill::OwnSharesKeptAsStored(const std::vector<LineShare>& shares) const
+// The cents that the voucher books in the company's currency alone (`cents`) are no figure of the bill's own: a
+// voucher that the cost recalculation wrote, or written whole by the save after it, may bring them where the bill had
+// none, and a line keeps its own figures beside them.
+std::optional<std::vector<LineShare>> TBC_bill::OwnSharesKeptAsStored(const std::vector<LineShare>& shares,
+                                                                      const BasicCents& cents) const
 {
     const std::map<const TDc_bill_detail*, OwnShareAsStored> stored =
         FOwnSharesAsStored ? *FOwnSharesAsStored : StoredOwnSharesOfLines();
@@ -575,7 +579,8 @@ std::optional<std::vector<LineShare>> TBC_bill::OwnSharesKeptAsStored(const std:
         if (!kept.Known || !same(kept.Amount, line.Amount()) || !same(kept.Price, line.Price()) ||
             !same(kept.Discount, line.MatDiscount()) || !same(kept.SecondDiscount, line.MatDiscount2()) ||
             !same(kept.Addition, line.MatAdd()) || !same(kept.LineVat, line.bd_vatval()) ||
-            !same(kept.Net, share.Net) || !same(kept.Vat, share.Vat))
+            std::abs(kept.Net - share.Net) > std::abs(cents.Net) + 1e-9L ||
+            std::abs(kept.Vat - share.Vat) > std::abs(cents.Vat) + 1e-9L)
             return std::nullopt;
         share.Net = kept.OwnNet;
         share.Vat = kept.OwnVat;
