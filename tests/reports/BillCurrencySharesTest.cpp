@@ -808,3 +808,43 @@ TEST_P(CurrencyOfReturns, WithoutVatAReturnOfSeveralSalesTakesBackWhatEachKeepsI
         EXPECT_EQ(Stored(bill), stored) << bill;
     }
 }
+
+// A dollar sale at a rate of exactly 1 stored with its shares in the company's currency as its figures in dollars, as
+// the step and the last version stored it: saved again unchanged, it moves nothing; with a line changed, it is shared
+// out in dollars as a sale saved so from the start.
+TEST_P(CurrencyOfReturns, AtARateOfOneADollarSaleStoredWithTheCompanysSharesKeepsThemUntilChanged)
+{
+    const auto atOne = [&](double oil, double oils) {
+        auto sale = Sale(SalesBill, {{Oil, oils, oil}, {Rice, 2, 4.125}, {Bread, 3, 1.005}}, Dollar);
+        sale->SetBillDiscount(1.5);
+        sale->SetBillAdd(0.7);
+        sale->SetMovement_Date(DateTime::FromDate(2025, 3, 10));
+        sale->SetCur_Equal(1);
+        EXPECT_TRUE(sale->SaveData());
+        EXPECT_EQ(Db.RunSelect(Sql("select Cur_Equal = 1 from bill where Bill_ID = {}", sale->bill_id), 0), 1);
+        return sale->bill_id;
+    };
+    const auto own = [&](int bill) {
+        QList<std::pair<double, double>> lines;
+        for (const Row& row : Db.Query(
+                 Sql("select bd_curnet, bd_curvat from bill_detail where Bill_ID = {} order by Bill_Detail_ID", bill)))
+            lines.append({double(row[0].AsFloat()), double(row[1].AsFloat())});
+        return lines;
+    };
+    for (const double oil : {10.35, 10.355, 9.995}) {
+        SCOPED_TRACE(oil);
+        const int sale = atOne(oil, 4);
+        Db.Execute(
+            Sql("update bill_detail set bd_curnet = bd_booknet, bd_curvat = bd_bookvat where Bill_ID = {}", sale));
+        const QString stored = Stored(sale);
+        SaveAgain(sale);
+        EXPECT_EQ(Stored(sale), stored);
+        {
+            auto edited = company.LoadBill(sale);
+            edited->bill_detailsList->Items().at(0)->SetAmount(5);
+            EXPECT_TRUE(edited->SaveData());
+        }
+        ExpectItsLinesAddUp(sale);
+        EXPECT_EQ(own(sale), own(atOne(oil, 5)));
+    }
+}
