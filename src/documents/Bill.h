@@ -917,8 +917,7 @@ private:
     std::map<const TDc_bill_detail*, KeptShare> FSharesAsStored;
     // Of the bill being saved, what its lines kept before it wrote them anew; unset, they are read where they stand.
     mutable std::optional<std::map<const TDc_bill_detail*, OwnShareAsStored>> FOwnSharesAsStored;
-    std::optional<std::vector<LineShare>> OwnSharesKeptAsStored(const std::vector<LineShare>& shares,
-                                                                const BasicCents& cents) const;
+    std::optional<std::vector<LineShare>> OwnSharesKeptAsStored(const std::vector<LineShare>& shares) const;
     // What a bill stored with its VAT on top of prices that include it stood as when it was opened: while it stands so,
     // it keeps the VAT that it was stored with.
     std::optional<QList<Extended>> FVatOnTopAsStored;

@@ -493,7 +493,14 @@ void TBC_bill::WriteLineShares(const BasicCents& cents) const
     const BillShares shares = ShareOutBill(*this, MustCalcContinuousinv_Price(), true, cents);
     std::vector<LineShare> own = shares.Lines;
     if (Cur_Equal() != 1 || cur_id() != BasicCurrencyId) {
-        if (std::optional<std::vector<LineShare>> kept = OwnSharesKeptAsStored(shares.Lines, cents))
+        std::optional<std::vector<LineShare>> kept = OwnSharesKeptAsStored(shares.Lines);
+        // The cents that the voucher books in the company's currency alone are no figure of the bill's own: a voucher
+        // that the cost recalculation wrote, or written whole by the save after it, may bring them where the lines
+        // were stored without them, and the lines keep their own figures beside them while they stand as stored
+        // without them.
+        if (!kept && (cents.Net != 0 || cents.Vat != 0))
+            kept = OwnSharesKeptAsStored(ShareOutBill(*this, MustCalcContinuousinv_Price(), true).Lines);
+        if (kept)
             own = std::move(*kept);
         else
             own = ShareOutBill(*this, MustCalcContinuousinv_Price(), false).Lines;
@@ -557,11 +564,7 @@ std::map<const TDc_bill_detail*, TBC_bill::OwnShareAsStored> TBC_bill::StoredOwn
 // The lines keep what they were stored with in the bill's currency where each keeps its quantity, its price and its
 // shares in the company's currency as stored, and what they were stored with still comes to the bill's own net and
 // VAT: so an unchanged save moves nothing of what a step or an earlier save gave them. A changed bill shares anew.
-// The cents that the voucher books in the company's currency alone (`cents`) are no figure of the bill's own: a
-// voucher that the cost recalculation wrote, or written whole by the save after it, may bring them where the bill had
-// none, and a line keeps its own figures beside them.
-std::optional<std::vector<LineShare>> TBC_bill::OwnSharesKeptAsStored(const std::vector<LineShare>& shares,
-                                                                      const BasicCents& cents) const
+std::optional<std::vector<LineShare>> TBC_bill::OwnSharesKeptAsStored(const std::vector<LineShare>& shares) const
 {
     const std::map<const TDc_bill_detail*, OwnShareAsStored> stored =
         FOwnSharesAsStored ? *FOwnSharesAsStored : StoredOwnSharesOfLines();
@@ -579,8 +582,7 @@ std::optional<std::vector<LineShare>> TBC_bill::OwnSharesKeptAsStored(const std:
         if (!kept.Known || !same(kept.Amount, line.Amount()) || !same(kept.Price, line.Price()) ||
             !same(kept.Discount, line.MatDiscount()) || !same(kept.SecondDiscount, line.MatDiscount2()) ||
             !same(kept.Addition, line.MatAdd()) || !same(kept.LineVat, line.bd_vatval()) ||
-            std::abs(kept.Net - share.Net) > std::abs(cents.Net) + 1e-9L ||
-            std::abs(kept.Vat - share.Vat) > std::abs(cents.Vat) + 1e-9L)
+            !same(kept.Net, share.Net) || !same(kept.Vat, share.Vat))
             return std::nullopt;
         share.Net = kept.OwnNet;
         share.Vat = kept.OwnVat;

@@ -115,3 +115,54 @@ TEST_P(OwnSharesRecost, ARecalculationAndTheSavesAfterItKeepWhatTheStepGaveTheLi
 }
 
 }  // namespace
+
+namespace {
+
+// Bills of the type that makes no voucher by itself, whose lines the step filled and whose voucher the recalculation
+// wrote, each then given another rate: the rate is a change of the bill, and it is shared out anew in dollars as a
+// bill saved now shares it, though the cents its voucher books in the company's currency alone would cover what the
+// rate moved of its lines' shares there.
+TEST_P(OwnSharesRecost, AfterTheRecalculationAnotherRateSharesTheStepsFiguresAnew)
+{
+    const int bought = Bought = Save(company.NewPurchase(Supplier, {{Oil, 200, 5}, {Rice, 100, 0}}), 5);
+    const double rates[] = {0.2668, 0.2669, 0.2664, 0.266};
+    QList<int> bills;
+    for (const double price : {4.125, 3.995})
+        for ([[maybe_unused]] const double rate : rates) {
+            auto bill = company.NewBill(ByHand, Client);
+            bill->Setcur_id(Dollar);
+            company.AddLine(*bill, {Rice, 2, price});
+            company.AddLine(*bill, {Rice, 3, 1.005});
+            company.AddLine(*bill, {Oil, 1, 7.155});
+            bill->SetBillDiscount(1.5);
+            bill->SetBillAdd(0.7);
+            bills << Save(std::move(bill), 10);
+        }
+    const auto fresh = Own();
+    Db.Execute("update bill_detail set bd_curnet = 0, bd_curvat = 0");
+    MigrationPlan plan = CompanyPlan();
+    std::erase_if(plan.Steps, [](const MigrationStep& step) { return step.Id != 15; });
+    Migration migration(Db, {"step_test_done", plan.Steps});
+    for (const Migration::Job& job : migration.StepJobs())
+        job();
+    auto edited = company.LoadBill(bought);
+    edited->bill_detailsList->Items().at(1)->SetPrice(3);
+    Answers = {true};
+    EXPECT_TRUE(edited->SaveData());
+    Answers.clear();
+    const auto stepped = Own();
+    for (int index = 0; index < bills.size(); ++index) {
+        const int bill = bills[index];
+        const double rate = rates[index % std::size(rates)];
+        auto changed = company.LoadBill(bill);
+        changed->SetCur_Equal(Extended(rate));
+        EXPECT_TRUE(changed->SaveData());
+        EXPECT_NE(stepped.at(bill), fresh.at(bill)) << "at " << rate;
+        EXPECT_EQ(Own().at(bill), fresh.at(bill)) << "at " << rate;
+        auto again = company.LoadBill(bill);
+        EXPECT_TRUE(again->SaveData());
+        EXPECT_EQ(Own().at(bill), fresh.at(bill)) << "saved again at " << rate;
+    }
+}
+
+}  // namespace
