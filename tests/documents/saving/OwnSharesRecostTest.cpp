@@ -41,6 +41,28 @@ protected:
         return bill->bill_id;
     }
 
+    // The lines' figures in the bill's currency as the release's step fills them, from those in the company's.
+    void FillByTheStep()
+    {
+        Db.Execute("update bill_detail set bd_curnet = 0, bd_curvat = 0");
+        MigrationPlan plan = CompanyPlan();
+        std::erase_if(plan.Steps, [](const MigrationStep& step) { return step.Id != 15; });
+        ASSERT_EQ(plan.Steps.size(), 1u);
+        Migration migration(Db, {"step_test_done", plan.Steps});
+        for (const Migration::Job& job : migration.StepJobs())
+            job();
+    }
+
+    // The purchase's line repriced: the cost recalculation follows.
+    void Reprice(int line, double price)
+    {
+        auto edited = company.LoadBill(Bought);
+        edited->bill_detailsList->Items().at(line)->SetPrice(price);
+        Answers = {true};
+        EXPECT_TRUE(edited->SaveData());
+        Answers.clear();
+    }
+
     // By bill, in the order of its lines: what each keeps in the bill's currency.
     std::map<int, QList<std::pair<double, double>>> Own()
     {
@@ -73,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(, OwnSharesRecost, Values(false, true),
 // brings cents in the company's currency that it had not booked, which are no figure of its own currency.
 TEST_P(OwnSharesRecost, ARecalculationAndTheSavesAfterItKeepWhatTheStepGaveTheLinesInTheBillsCurrency)
 {
-    const int bought = Bought = Save(company.NewPurchase(Supplier, {{Oil, 200, 5}, {Rice, 100, 0}}), 5);
+    Bought = Save(company.NewPurchase(Supplier, {{Oil, 200, 5}, {Rice, 100, 0}}), 5);
     int byHand = 0;
     for (const int type : {int(SalesBill), ByHand}) {
         auto bill = company.NewBill(type, Client);
@@ -87,27 +109,14 @@ TEST_P(OwnSharesRecost, ARecalculationAndTheSavesAfterItKeepWhatTheStepGaveTheLi
         byHand = Save(std::move(bill), 10);
     }
     ASSERT_EQ(Db.RunSelect(Sql("select Bill_Bonds_ID from bill where Bill_ID = {}", byHand), -1), 0);
-    Db.Execute("update bill_detail set bd_curnet = 0, bd_curvat = 0");
-    MigrationPlan plan = CompanyPlan();
-    std::erase_if(plan.Steps, [](const MigrationStep& step) { return step.Id != 15; });
-    ASSERT_EQ(plan.Steps.size(), 1u);
-    Migration migration(Db, {"step_test_done", plan.Steps});
-    for (const Migration::Job& job : migration.StepJobs())
-        job();
+    FillByTheStep();
     const auto stepped = Own();
-    const auto reprice = [&](int line, double price) {
-        auto edited = company.LoadBill(bought);
-        edited->bill_detailsList->Items().at(line)->SetPrice(price);
-        Answers = {true};
-        EXPECT_TRUE(edited->SaveData());
-        Answers.clear();
-    };
-    reprice(1, 3);
+    Reprice(1, 3);
     EXPECT_GT(Db.RunSelect(Sql("select Bill_Bonds_ID from bill where Bill_ID = {}", byHand), 0), 0);
     EXPECT_EQ(Own(), stepped) << "the rice recosted";
-    reprice(0, 6);
+    Reprice(0, 6);
     EXPECT_EQ(Own(), stepped) << "the oil recosted";
-    for (const Row& row : Db.Query(Sql("select Bill_ID from bill where Bill_ID != {} order by Bill_ID", bought))) {
+    for (const Row& row : Db.Query(Sql("select Bill_ID from bill where Bill_ID != {} order by Bill_ID", Bought))) {
         auto again = company.LoadBill(row[0].AsInteger());
         EXPECT_TRUE(again->SaveData());
         EXPECT_EQ(Own(), stepped) << "saved again " << row[0].AsInteger();
@@ -124,7 +133,7 @@ namespace {
 // rate moved of its lines' shares there.
 TEST_P(OwnSharesRecost, AfterTheRecalculationAnotherRateSharesTheStepsFiguresAnew)
 {
-    const int bought = Bought = Save(company.NewPurchase(Supplier, {{Oil, 200, 5}, {Rice, 100, 0}}), 5);
+    Bought = Save(company.NewPurchase(Supplier, {{Oil, 200, 5}, {Rice, 100, 0}}), 5);
     const double rates[] = {0.2668, 0.2669, 0.2664, 0.266};
     QList<int> bills;
     for (const double price : {4.125, 3.995})
@@ -139,17 +148,8 @@ TEST_P(OwnSharesRecost, AfterTheRecalculationAnotherRateSharesTheStepsFiguresAne
             bills << Save(std::move(bill), 10);
         }
     const auto fresh = Own();
-    Db.Execute("update bill_detail set bd_curnet = 0, bd_curvat = 0");
-    MigrationPlan plan = CompanyPlan();
-    std::erase_if(plan.Steps, [](const MigrationStep& step) { return step.Id != 15; });
-    Migration migration(Db, {"step_test_done", plan.Steps});
-    for (const Migration::Job& job : migration.StepJobs())
-        job();
-    auto edited = company.LoadBill(bought);
-    edited->bill_detailsList->Items().at(1)->SetPrice(3);
-    Answers = {true};
-    EXPECT_TRUE(edited->SaveData());
-    Answers.clear();
+    FillByTheStep();
+    Reprice(1, 3);
     const auto stepped = Own();
     for (int index = 0; index < bills.size(); ++index) {
         const int bill = bills[index];
