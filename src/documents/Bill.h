@@ -296,10 +296,11 @@ public:
     bool ReturnHasFiguresOfItsOwn() const;
     // What a stored line of a return was stored with, where it keeps its quantity and its price.
     std::optional<Extended> StoredVatOfReturnedLine(const TDc_bill_detail& line, bool ownAsStored = false) const;
-    // Of a return with VAT that follows its sales, on top or in its prices, the lines that take back all that is left
+    // Of a return that follows its sales, with VAT on top or in its prices, the lines that take back all that is left
     // of their sale's lines of one item, unit, price and rate, with what that rest booked, its net and its VAT, in the
     // bill's currency: what the sale's lines booked less what the other returns booked of them.
-    // `inBillsCurrency`: from what the lines keep in the bill's own currency, not from the company's at their rates.
+    // `inBillsCurrency`: from what the lines keep in the bill's own currency, not from the company's at their rates; so
+    // also without VAT.
     std::map<const TDc_bill_detail*, std::pair<Extended, Extended>>
     RestBookedOfReturnedLines(bool inBillsCurrency = false) const;
     // Of a line of a return, the insurer's part that it gives back of what its sale's line booked for its insurer;

@@ -664,3 +664,187 @@ TEST_P(BillCurrencyShares, InAThirdCurrencyEveryTotalIsTheSumOfItsRows)
         ExpectTotalsAlike(Run(509, Sold() + shown + ControlValues{{"ch_GroupBy", "27"}}), shown);
     }
 }
+
+// A dollar bill at a rate of exactly 1 is still a dollar bill: its lines keep what it charges in dollars as any other
+// rate gives them, not its shares in the company's currency. A dollar sale at the rate of the case, with the VAT on
+// top (oil 4 x 10.35, rice 2 x 4.125, 1.50 off, 0.70 added) or in the prices (tea 3 x 35.50, bread 2 x 1.005, 10 % off,
+// 5 added), taken back in two returns, either of them at a rate of 1: every sale line comes back whole in dollars, net
+// and VAT. A sale at a rate of 1 keeps its own share-out there as at any other (40.73 / 4.07, 8.12 / 0.41); an
+// unchanged save of each bill moves nothing, and the reports agree in dollars and at home.
+TEST_P(CurrencyOfReturns, AtARateOfOneADollarBillKeepsWhatItChargesInDollars)
+{
+    const auto leftPerItem = [&](const IdList& bills) {
+        std::map<int, std::pair<double, double>> items;
+        for (const Row& row : Db.Query(Sql(R"(select Process_Material_ID, sum(-t.BType_iO * d.bd_curnet),
+                                                     sum(-t.BType_iO * d.bd_curvat)
+                                              from bill_detail d join bill b on b.Bill_ID = d.Bill_ID
+                                              join bill_type t on t.BType_ID = b.Bill_Type_ID
+                                              where d.Bill_ID in {} and d.Process_Id = 0
+                                              group by Process_Material_ID)",
+                                           bills)))
+            items[row[0].AsInteger()] = {Cents(double(row[1].AsFloat())), Cents(double(row[2].AsFloat()))};
+        return items;
+    };
+    const auto includedSale = [&] {
+        auto bill = Sale(Included, {{Tea, 3, 35.50}, {Bread, 2, 1.005}}, Dollar);
+        bill->SetBillDiscountPercent(10);
+        bill->SetBillAdd(5);
+        return Save(std::move(bill), 10);
+    };
+    const auto returnAt = [&](int sale, int day, bool atOne, int amount) {
+        auto back = company.NewReturn(SalesReturnBill, sale);
+        if (amount != 0)
+            back->bill_detailsList->Items().at(0)->SetAmount(amount);
+        back->SetMovement_Date(DateTime::FromDate(2025, 3, day));
+        if (atOne)
+            back->SetCur_Equal(1);
+        EXPECT_TRUE(back->SaveData());
+        EXPECT_EQ(Db.RunSelect(Sql("select Cur_Equal = 1 from bill where Bill_ID = {}", back->bill_id), 0), int(atOne));
+        return back->bill_id;
+    };
+    const struct
+    {
+        const char* Name;
+        bool Included;
+        bool PartAtOne, RestAtOne;
+    } cases[] = {
+        {"VAT on top, the rest at 1", false, false, true},
+        {"VAT on top, the part at 1", false, true, false},
+        {"VAT on top, both at 1", false, true, true},
+        {"VAT in the prices, the rest at 1", true, false, true},
+        {"VAT in the prices, the part at 1", true, true, false},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.Name);
+        const int sale = each.Included ? includedSale() : SaleInDollars();
+        const int part = returnAt(sale, 11, each.PartAtOne, each.Included ? 2 : 3);
+        const int rest = returnAt(sale, 12, each.RestAtOne, 0);
+        for (const auto& [item, left] : leftPerItem({sale, part, rest})) {
+            EXPECT_NEAR(left.first, 0, 1e-9) << "item " << item;
+            EXPECT_NEAR(left.second, 0, 1e-9) << "item " << item;
+        }
+        for (const int bill : {sale, part, rest}) {
+            ExpectItsLinesAddUp(bill);
+            const QString stored = Stored(bill);
+            SaveAgain(bill);
+            EXPECT_EQ(Stored(bill), stored) << bill;
+        }
+    }
+    const int atOne = SaleInDollars();
+    {
+        auto edited = company.LoadBill(atOne);
+        edited->SetCur_Equal(1);
+        EXPECT_TRUE(edited->SaveData());
+    }
+    QList<std::pair<double, double>> lines;
+    for (const Row& row : Db.Query(
+             Sql("select bd_curnet, bd_curvat from bill_detail where Bill_ID = {} order by Bill_Detail_ID", atOne)))
+        lines.append({double(row[0].AsFloat()), double(row[1].AsFloat())});
+    EXPECT_EQ(lines, (QList<std::pair<double, double>>{{40.73, 4.07}, {8.12, 0.41}}));
+    ExpectItsLinesAddUp(atOne);
+    ExpectTheReportsAgree({1, Dollar});
+}
+
+// Without VAT, a dollar return of lines of several dollar sales takes back in dollars what each sale line keeps there:
+// oil 3 x 10 and rice 2 x 4 with 5 off, oil 2 x 12.35 with 20 % off, oil 7.15 and rice 4 with 1.50 added; an oil of
+// each and the rice of the first come back, then all the rest in a second return. Every sale line comes back whole
+// in dollars, and each return's lines add up to what it charged, saved again unchanged too.
+TEST_P(CurrencyOfReturns, WithoutVatAReturnOfSeveralSalesTakesBackWhatEachKeepsInDollars)
+{
+    const int sales = company.AddBillType({.Like = SalesBill, .Set = Sql("btype_usevat = 0, btype_usettc = 0")});
+    const int returns = company.AddBillType(
+        {.Like = SalesReturnBill,
+         .Set = Sql("btype_usevat = 0, btype_usettc = 0, btype_refbills = {}", IdList{sales}.ToQuotedText())});
+    auto first = Sale(sales, {{Oil, 3, 10}, {Rice, 2, 4}}, Dollar);
+    first->SetBillDiscount(5);
+    auto second = Sale(sales, {{Oil, 2, 12.35}}, Dollar);
+    second->SetBillDiscountPercent(20);
+    auto third = Sale(sales, {{Oil, 1, 7.15}, {Rice, 1, 4}}, Dollar);
+    third->SetBillAdd(1.5);
+    QList<int> sold = {Save(std::move(first), 10), Save(std::move(second), 10), Save(std::move(third), 10)};
+    const auto returnOf = [&](bool part) {
+        auto back = company.NewBill(returns, Client);
+        back->Setcur_id(Dollar);
+        IntArray kept;
+        EXPECT_TRUE(back->LoadRef({sold[0], sold[1], sold[2]}, kept));
+        const QString firstUuid =
+            Db.RunSelect(Sql("select bill_uuid from bill where Bill_ID = {}", sold[0]), QString());
+        if (part)
+            for (TDc_bill_detail* line : back->bill_detailsList->Items()) {
+                if (line->Material_ID == Rice.Id && line->bd_Ref_uuid() != firstUuid)
+                    back->bill_detailsList->Delete(line, true);
+                else
+                    line->SetAmount(1);
+            }
+        return Save(std::move(back), part ? 11 : 12);
+    };
+    const int part = returnOf(true);
+    const int rest = returnOf(false);
+    // So too of one sale alone: oil 3 x 10.35 and rice 2 x 4.125 with 1.50 off, an oil and a rice back, then the rest.
+    auto alone = Sale(sales, {{Oil, 3, 10.35}, {Rice, 2, 4.125}}, Dollar);
+    alone->SetBillDiscount(1.5);
+    const int one = Save(std::move(alone), 13);
+    auto back = company.NewReturn(returns, one);
+    for (TDc_bill_detail* line : back->bill_detailsList->Items())
+        line->SetAmount(1);
+    const int onePart = Save(std::move(back), 14);
+    const int oneRest = Save(company.NewReturn(returns, one), 15);
+    sold << one;
+    // What is left of each sale line in dollars, by the sale and the item.
+    for (const Row& row : Db.Query(Sql(R"(select s.Bill_ID, d.Process_Material_ID,
+                                                 sum(if(b.Bill_ID = s.Bill_ID, d.bd_curnet, -d.bd_curnet))
+                                          from bill s join bill_detail d join bill b on b.Bill_ID = d.Bill_ID
+                                          where s.Bill_ID in {} and d.Process_Id = 0
+                                            and (d.Bill_ID = s.Bill_ID or d.bd_Ref_uuid = s.bill_uuid)
+                                          group by s.Bill_ID, d.Process_Material_ID)",
+                                       IdList(sold)))) {
+        SCOPED_TRACE(Sql("sale {} item {}", row[0].AsInteger(), row[1].AsInteger()).Text().toStdString());
+        EXPECT_NEAR(Cents(double(row[2].AsFloat())), 0, 1e-9);
+    }
+    for (const int bill : {sold[0], sold[1], sold[2], part, rest, one, onePart, oneRest}) {
+        ExpectItsLinesAddUp(bill);
+        const QString stored = Stored(bill);
+        SaveAgain(bill);
+        EXPECT_EQ(Stored(bill), stored) << bill;
+    }
+}
+
+// A dollar sale at a rate of exactly 1 stored with its shares in the company's currency as its figures in dollars, as
+// the step and the last version stored it: saved again unchanged, it moves nothing; with a line changed, it is shared
+// out in dollars as a sale saved so from the start.
+TEST_P(CurrencyOfReturns, AtARateOfOneADollarSaleStoredWithTheCompanysSharesKeepsThemUntilChanged)
+{
+    const auto atOne = [&](double oil, double oils) {
+        auto sale = Sale(SalesBill, {{Oil, oils, oil}, {Rice, 2, 4.125}, {Bread, 3, 1.005}}, Dollar);
+        sale->SetBillDiscount(1.5);
+        sale->SetBillAdd(0.7);
+        sale->SetMovement_Date(DateTime::FromDate(2025, 3, 10));
+        sale->SetCur_Equal(1);
+        EXPECT_TRUE(sale->SaveData());
+        EXPECT_EQ(Db.RunSelect(Sql("select Cur_Equal = 1 from bill where Bill_ID = {}", sale->bill_id), 0), 1);
+        return sale->bill_id;
+    };
+    const auto own = [&](int bill) {
+        QList<std::pair<double, double>> lines;
+        for (const Row& row : Db.Query(
+                 Sql("select bd_curnet, bd_curvat from bill_detail where Bill_ID = {} order by Bill_Detail_ID", bill)))
+            lines.append({double(row[0].AsFloat()), double(row[1].AsFloat())});
+        return lines;
+    };
+    for (const double oil : {10.35, 10.355, 9.995}) {
+        SCOPED_TRACE(oil);
+        const int sale = atOne(oil, 4);
+        Db.Execute(
+            Sql("update bill_detail set bd_curnet = bd_booknet, bd_curvat = bd_bookvat where Bill_ID = {}", sale));
+        const QString stored = Stored(sale);
+        SaveAgain(sale);
+        EXPECT_EQ(Stored(sale), stored);
+        {
+            auto edited = company.LoadBill(sale);
+            edited->bill_detailsList->Items().at(0)->SetAmount(5);
+            EXPECT_TRUE(edited->SaveData());
+        }
+        ExpectItsLinesAddUp(sale);
+        EXPECT_EQ(own(sale), own(atOne(oil, 5)));
+    }
+}

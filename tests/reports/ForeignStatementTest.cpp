@@ -701,3 +701,65 @@ TEST_F(ForeignStatement, ByCostCentreABillsCentsStayInTheirCentre)
 }
 
 }  // namespace
+
+// In a currency at 0.2667, where a cent of the basic one is almost four of its cents: a sale of oil 3 x 2.995 and rice
+// 2 x 1.005 with 1.00 off and 2.50 paid, the return of an oil, a receipt of 3.03. In that currency, with the bills'
+// lines or without, each bill's rows show what it charged there, its lines under it add up to its row, and the rows
+// as shown add up to the balance that the statement closes on: what the bills charged less what was paid.
+TEST_F(ForeignStatement, AtARateBelowOneTheRowsShowWhatTheBillsChargedInTheirCurrency)
+{
+    const int riyal = company.AddCurrency({.Name = "Riyal", .Rate = 0.2667L});
+    const TestClient far = company.AddClient({.Name = "Far"});
+    auto bill = company.NewSale(far, {{Oil, 3, 2.995}, {Rice, 2, 1.005}});
+    bill->Setcur_id(riyal);
+    bill->SetBillDiscount(1);
+    bill->SetPayment_Val(2.5);
+    const int sale = SaveBill(16, std::move(bill));
+    auto back = company.NewReturn(Template::SalesReturnBill, sale);
+    const auto lines = back->bill_detailsList->Items();
+    back->Delete(*lines.at(1));
+    lines.at(0)->SetAmount(1);
+    const int returned = SaveBill(17, std::move(back));
+    SaveVoucher(18, Template::Receipt,
+                {{.FMM_Acc_Id = far.Account,
+                  .FMM_Val = -3.03,
+                  .FCur_Id = riyal,
+                  .FCur_Equal = 0.2667L,
+                  .FClient_accid = far.AccountLink,
+                  .Fmm_RAcc_id = Template::Cash},
+                 {.FMM_Acc_Id = Template::Cash, .FMM_Val = 3.03, .FCur_Id = riyal, .FCur_Equal = 0.2667L}});
+    std::map<int, double> total;
+    for (const Row& row : Db.Query(Sql("select Bill_ID, total from bill where Bill_ID in {}", IdList{sale, returned})))
+        total[row[0].AsInteger()] = Cents(double(row[1].AsFloat()));
+    const double owed = Cents(total[sale] - 2.5 - total[returned] - 3.03);
+    for (const char* options : {"8", "2,7,8,11"}) {
+        SCOPED_TRACE(options);
+        const ReportAnswer statement = RunReport(
+            session, 63, {{"Frame_Acc_Client", far.Id}, {"cb_show_options", options}, {"Frm_Currency", riyal}});
+        double shown = 0, closing = 0;
+        std::map<int, double> charged, under;
+        for (const QJsonValue& row : statement.Rows()) {
+            const int kind = row["Recordtype"].toVariant().toInt();
+            const int of = row["Bn_OriginId"].toVariant().toInt();
+            if (kind == 8)
+                closing = row["bal"].toDouble();
+            if (kind == 3)
+                charged[of] += row["madean"].toDouble() + row["daen"].toDouble();
+            if (kind == 5 || kind == 6)
+                under[of] += row["total"].toDouble() - row["discount2"].toDouble() + row["extra"].toDouble();
+            if (kind != 2 && kind != 3 && kind != 7)
+                continue;
+            shown += row["madean"].toDouble() - row["daen"].toDouble();
+            EXPECT_NEAR(row["bal"].toDouble(), Cents(shown), 1e-9);
+        }
+        for (const auto& [of, figure] : under)
+            EXPECT_NEAR(Cents(figure), charged[of], 1e-9) << of;
+        if (QString(options).contains('7')) {
+            EXPECT_NEAR(charged[sale], total[sale], 1e-9);
+            EXPECT_NEAR(charged[returned], total[returned], 1e-9);
+        }
+        EXPECT_NEAR(Cents(shown), owed, 1e-9);
+        EXPECT_NEAR(closing, owed, 1e-9);
+        EXPECT_NEAR(*statement.Total("total"), owed, 1e-9);
+    }
+}

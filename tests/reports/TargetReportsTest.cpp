@@ -303,3 +303,35 @@ TEST_F(TargetReports, FiltersAndRightsNarrowTheSales)
 }
 
 }  // namespace
+
+// In a currency of its own at 0.2667, where a cent of the company's money is almost four of its cents, the delegate's
+// target reaches what his bills in that currency charged there, line by line as each stores it: oil 3 x 2.995 with
+// a rice 2 x 1.005 and 1.00 off, oil 7 x 10.35 with 0.35 added, and 2 of those oils taken back.
+TEST_F(TargetReports, InTheDelegatesCurrencyALineReachesWhatItsBillChargedThere)
+{
+    const int riyal = company.AddCurrency({.Name = "Riyal", .Rate = 0.2667L});
+    Db.Execute(Sql("update delegate set Del_Cur_id = {} where del_id = {}", riyal, Omar));
+    const auto sale = [&](const QList<LineSpec>& lines, double discount, double addition) {
+        auto bill = company.NewSale(Huda, lines);
+        bill->Setcur_id(riyal);
+        bill->SetDel_id(Omar);
+        bill->SetBillDiscount(discount);
+        bill->SetBillAdd(addition);
+        return SaveBill(19, std::move(bill));
+    };
+    sale({{Oil, 3, 2.995}, {Rice, 2, 1.005}}, 1, 0);
+    const int second = sale({{Oil, 7, 10.35}}, 0, 0.35);
+    auto back = company.NewReturn(Template::SalesReturnBill, second);
+    back->bill_detailsList->Items().at(0)->SetAmount(2);
+    SaveBill(19, std::move(back));
+    AddTarget("del", Omar, {{Material, Oil.Unit(), Measure::Value, 1, 10000, 10}});
+
+    const double charged = Db.RunSelect(Sql(R"(select round(sum(-t.BType_iO * d.bd_curnet), 2) from bill_detail d
+                            join bill b on b.Bill_ID = d.Bill_ID join bill_type t on t.BType_ID = b.Bill_Type_ID
+                            where b.Cur_Id = {} and d.Process_Material_ID = {})",
+                                            riyal, Oil.Id),
+                                        0.0);
+    EXPECT_GT(charged, 0);
+    const ReportAnswer lines = Lines({{"DFrom", Day(2024, 3, 19)}});
+    EXPECT_THAT(lines.Numbers("realv"), ElementsAre(DoubleNear(charged, 1e-9)));
+}

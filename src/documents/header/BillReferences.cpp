@@ -914,10 +914,12 @@ TBC_bill::RestBookedOfReturnedLines(bool inBillsCurrency) const
         ReturnHasFiguresOfItsOwn() || !FOriginTaxes.empty() || AddTbInfo.havetax ||
         (FStoredReturn && !(FStoredReturn->Follows.first && FStoredReturn->Follows.second)))
         return rest;
-    // Lines of no sale take what the return books beside its sales' shares: the sales' lines keep those shares.
+    // Lines of no sale take what the return books beside its sales' shares: the sales' lines keep those shares. Without
+    // VAT the sales are parts at no rate.
+    const std::vector<OriginRates>& sales = OriginsAsParts();
     for (const auto& line : *bill_detailsList)
         if (line->Material_ID != 0 && !line->ProcessParent && line->TotalPrice() != 0 &&
-            std::ranges::find(OriginsAsParts(), line->bd_Ref_uuid(), &OriginRates::Sale) == OriginsAsParts().end() &&
+            std::ranges::find(sales, line->bd_Ref_uuid(), &OriginRates::Sale) == sales.end() &&
             std::ranges::find(FGoneOrigins, line->bd_Ref_uuid(), &OriginPart::Uuid) == FGoneOrigins.end())
             return rest;
     const Sql discount2 = Sql::Trusted(Options().EnableBillDbDiscount ? "d.MatDiscount2" : "0");

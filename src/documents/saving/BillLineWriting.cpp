@@ -505,15 +505,23 @@ void TBC_bill::WriteLines(BillSaveRun& run)
 // each line keeps its share of the bill's own share-out in its currency, as the bill charges it there, the last priced
 // line taking what the rounding leaves of the bill's own net and the last line with VAT what it leaves of its VAT: so
 // the lines add up to what the bill charged in its currency, a line with nothing off keeps its own gross, and a change
-// of the rate alone moves nothing there. A bill in the company's currency keeps the same figures in both. Lines stored
-// before (by step 015, or by a save that worked them out from the company's currency) keep theirs while the bill
+// of the rate alone moves nothing there. A bill in the company's currency keeps the same figures in both; one in
+// another currency at a rate of exactly 1 is still shared out in its own, as its returns at other rates read it. Lines
+// stored before (by step 015, or by a save that worked them out from the company's currency) keep theirs while the bill
 // stands as stored (OwnSharesKeptAsStored).
 void TBC_bill::WriteLineShares(const BasicCents& cents) const
 {
     const BillShares shares = ShareOutBill(*this, MustCalcContinuousinv_Price(), true, cents);
     std::vector<LineShare> own = shares.Lines;
-    if (Cur_Equal() != 1) {
-        if (std::optional<std::vector<LineShare>> kept = OwnSharesKeptAsStored(shares.Lines))
+    if (Cur_Equal() != 1 || cur_id() != BasicCurrencyId) {
+        std::optional<std::vector<LineShare>> kept = OwnSharesKeptAsStored(shares.Lines);
+        // The cents that the voucher books in the company's currency alone are no figure of the bill's own: a voucher
+        // that the cost recalculation wrote, or written whole by the save after it, may bring them where the lines
+        // were stored without them, and the lines keep their own figures beside them while they stand as stored
+        // without them.
+        if (!kept && (cents.Net != 0 || cents.Vat != 0))
+            kept = OwnSharesKeptAsStored(ShareOutBill(*this, MustCalcContinuousinv_Price(), true).Lines);
+        if (kept)
             own = std::move(*kept);
         else
             own = ShareOutBill(*this, MustCalcContinuousinv_Price(), false).Lines;
