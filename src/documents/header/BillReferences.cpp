@@ -320,13 +320,19 @@ std::optional<TBC_bill::OtherReturns> TBC_bill::PostedByOtherReturns() const
             discount = row["sales_discount"].AsFloat();
             addition = row["sales_addition"].AsFloat();
         }
-        // So is nothing where the origins give one: a return that follows them carries their share on its lines.
-        const auto typed = [&](Extended value, Extended atRates, bool given) {
-            return (std::abs(value) >= cent / 2 || given) && std::abs(atRates) < cent / 2;
-        };
+        // So is nothing where the origins give one: a return that follows them carries their share on its lines. Not
+        // where their percents give less than a half cent on its lines, as on a bag at a cent: that nothing is their
+        // share.
         const QStringList sales = row["sales"].AsString().split(',', Qt::SkipEmptyParts);
-        if (row["unknown"].AsInteger() != 0 || typed(discount, row["discount"].AsFloat(), gives(sales, true)) ||
-            typed(addition, row["addition"].AsFloat(), gives(sales, false)))
+        const auto typed = [&](Extended value, Extended atRates, bool discount) {
+            if (std::abs(atRates) >= cent / 2)
+                return false;
+            if (std::abs(value) >= cent / 2)
+                return true;
+            return gives(sales, discount) && !OriginsGiveNothingOn(row["Bill_ID"].As<int>(), discount);
+        };
+        if (row["unknown"].AsInteger() != 0 || typed(discount, row["discount"].AsFloat(), true) ||
+            typed(addition, row["addition"].AsFloat(), false))
             carried.OwnFigures = true;
         carried.Carried.first += discount;
         carried.Carried.second += addition;
@@ -335,6 +341,39 @@ std::optional<TBC_bill::OtherReturns> TBC_bill::PostedByOtherReturns() const
     }
     carried.Carried = {RoundExt(carried.Carried.first), RoundExt(carried.Carried.second)};
     return carried;
+}
+
+// Whether the origins' percents give less than a half cent on the priced lines of another return of them, each
+// origin's on the lines taken from it: the nothing that return carries of them is then their share of it.
+bool TBC_bill::OriginsGiveNothingOn(int other, bool discount) const
+{
+    const Sql own = PercentsOfLinesAfterOwn()
+                        ? Sql("- d.MatDiscount + d.MatAdd - {}",
+                              Sql::Trusted(Options().EnableBillDbDiscount ? "d.MatDiscount2" : "0"))
+                        : Sql("");
+    const Extended cent = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits());
+    const auto percentOf = [&](const std::pair<Extended, Extended>& percents) {
+        return discount ? percents.first : percents.second;
+    };
+    for (const Row& row : Connection().Query(Sql(R"(select coalesce(d.bd_Ref_uuid, '') as sale,
+                                      coalesce(sum(if(d.Price = 0, 0,
+                                          d.Price * d.Amount / if(ifnull(u.Ut_Equal, 0) = 0, 1, u.Ut_Equal) {})), 0)
+                                          as base
+               from {} d left join units u on u.Ut_Id = d.Unit_ID
+               where d.Bill_ID = {} and d.Process_Material_ID != 0 and d.Process_Id = 0 and d.Price != 0
+               group by coalesce(d.bd_Ref_uuid, ''))",
+                                                 own, GetBillDetTb(), other))) {
+        Extended percent = percentOf(FOriginPercents);
+        if (!FOriginParts.empty()) {
+            const auto part = std::ranges::find(FOriginParts, row["sale"].AsString(), &OriginPart::Uuid);
+            if (part == FOriginParts.end())
+                return false;
+            percent = percentOf(part->Percents);
+        }
+        if (std::abs(percent * row["base"].AsFloat() / 100) >= cent / 2)
+            return false;
+    }
+    return true;
 }
 
 // Loaded with all the lines of its origins, what the bills made from one of them before took: its lines less what is
