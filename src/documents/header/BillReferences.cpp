@@ -344,25 +344,48 @@ std::optional<TBC_bill::OtherReturns> TBC_bill::PostedByOtherReturns() const
 }
 
 // Whether the origins' percents give less than a half cent on the priced lines of another return of them, each
-// origin's on the lines taken from it: the nothing that return carries of them is then their share of it.
+// origin's on the lines taken from it, and nothing beside what the other returns of it took: before that return, as
+// it was first stored, or all of them, as it is stored again after them. The nothing that return carries of them is
+// then their share of it; where they give it a cent beside what was taken before, that nothing was typed.
 bool TBC_bill::OriginsGiveNothingOn(int other, bool discount) const
 {
-    const Sql own = PercentsOfLinesAfterOwn()
-                        ? Sql("- d.MatDiscount + d.MatAdd - {}",
-                              Sql::Trusted(Options().EnableBillDbDiscount ? "d.MatDiscount2" : "0"))
-                        : Sql("");
+    // A priced line's weight in the base of the percents, of the lines named so and their units.
+    const auto baseOf = [&](const QString& line, const QString& unit) {
+        const Sql own =
+            PercentsOfLinesAfterOwn()
+                ? Sql("- {} + {} - {}", Sql::Trusted(line + ".MatDiscount"), Sql::Trusted(line + ".MatAdd"),
+                      Sql::Trusted(Options().EnableBillDbDiscount ? line + ".MatDiscount2" : QStringLiteral("0")))
+                : Sql("");
+        return Sql("{} * {} / if(ifnull({}, 0) = 0, 1, {}) {}", Sql::Trusted(line + ".Price"),
+                   Sql::Trusted(line + ".Amount"), Sql::Trusted(unit + ".Ut_Equal"), Sql::Trusted(unit + ".Ut_Equal"),
+                   own);
+    };
+    const Sql returns = Sql(R"(select r.billref_subbillid from {} r join {} b on b.Bill_ID = r.billref_subbillid
+                                   join bill_type t on t.BType_ID = b.Bill_Type_ID
+                               where r.billref_orginbillid in {} and t.WorkasResturn = 'Y')",
+                            BillOriginList->GetRefTableName(), GetBillTb(), IdList(BillOriginList->BillOriginList));
     const Extended cent = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits());
     const auto percentOf = [&](const std::pair<Extended, Extended>& percents) {
         return discount ? percents.first : percents.second;
     };
-    for (const Row& row : Connection().Query(Sql(R"(select coalesce(d.bd_Ref_uuid, '') as sale,
-                                      coalesce(sum(if(d.Price = 0, 0,
-                                          d.Price * d.Amount / if(ifnull(u.Ut_Equal, 0) = 0, 1, u.Ut_Equal) {})), 0)
-                                          as base
+    for (const Row& row :
+         Connection().Query(Sql(R"(select coalesce(d.bd_Ref_uuid, '') as sale,
+                                      coalesce(sum({}), 0) as base,
+                                      (select coalesce(sum({}), 0) from {} e left join units w on w.Ut_Id = e.Unit_ID
+                                       where coalesce(e.bd_Ref_uuid, '') = coalesce(d.bd_Ref_uuid, '')
+                                             and e.Bill_ID in ({}) and e.Bill_ID not in ({}, {})
+                                             and e.Process_Material_ID != 0 and e.Process_Id = 0 and e.Price != 0)
+                                          as taken,
+                                      (select coalesce(sum({}), 0) from {} e left join units w on w.Ut_Id = e.Unit_ID
+                                       where coalesce(e.bd_Ref_uuid, '') = coalesce(d.bd_Ref_uuid, '')
+                                             and e.Bill_ID in ({}) and e.Bill_ID < {} and e.Bill_ID != {}
+                                             and e.Process_Material_ID != 0 and e.Process_Id = 0 and e.Price != 0)
+                                          as taken_before
                from {} d left join units u on u.Ut_Id = d.Unit_ID
                where d.Bill_ID = {} and d.Process_Material_ID != 0 and d.Process_Id = 0 and d.Price != 0
                group by coalesce(d.bd_Ref_uuid, ''))",
-                                                 own, GetBillDetTb(), other))) {
+                                baseOf("d", "u"), baseOf("e", "w"), GetBillDetTb(), returns, other, bill_id,
+                                baseOf("e", "w"), GetBillDetTb(), returns, other, bill_id, GetBillDetTb(), other))) {
         Extended percent = percentOf(FOriginPercents);
         if (!FOriginParts.empty()) {
             const auto part = std::ranges::find(FOriginParts, row["sale"].AsString(), &OriginPart::Uuid);
@@ -370,7 +393,14 @@ bool TBC_bill::OriginsGiveNothingOn(int other, bool discount) const
                 return false;
             percent = percentOf(part->Percents);
         }
-        if (std::abs(percent * row["base"].AsFloat() / 100) >= cent / 2)
+        const Extended lines = row["base"].AsFloat();
+        if (std::abs(percent * lines / 100) >= cent / 2)
+            return false;
+        const auto besideTaken = [&](Extended taken) {
+            return Round(percent * Round(taken + lines) / 100) - Round(percent * Round(taken) / 100);
+        };
+        if (std::abs(besideTaken(row["taken"].AsFloat())) >= cent / 2 &&
+            std::abs(besideTaken(row["taken_before"].AsFloat())) >= cent / 2)
             return false;
     }
     return true;

@@ -9052,3 +9052,42 @@ TEST_F(BillLineShares, AReturnThatCarriesNothingOfTheSalesDiscountsLeavesTheRest
         EXPECT_EQ(ChangesSince(snapshot), "");
     }
 }
+
+// Nothing typed off a return of a bag stays the user's even where the sale's percent gives less than a half cent on
+// the bag: the return took its cent at the rates beside what the return before it took. With 30 % off two cakes at
+// 1.68 and a bag at 0.01 (1.01 off), the first cake takes 0.50 (0.504), the bag 0.01 (0.507 less 0.504), typed to
+// nothing; the last cake takes its 0.50 (1.011 less 0.507), not the bag's cent as well.
+TEST_F(BillLineShares, NothingTypedOffABagTheSaleGivesLessThanAHalfCentOnStaysTheUsers)
+{
+    for (const VatKind vat : {NoVat, VatOnTop}) {
+        SCOPED_TRACE(vat == VatOnTop ? "VAT on top" : "no VAT");
+        UseVat(Db, vat, SalesBill, SalesReturnBill);
+        auto sale = company.NewBill(SalesBill, client, {{cake, 2, 1.68}, {oil, 1, 0.01}});
+        sale->SetBillDiscountPercent(30);
+        ASSERT_TRUE(sale->SaveData());
+        ASSERT_NEAR(double(sale->BillDiscount()), 1.01, 1e-9);
+        const auto returnOf = [&](int material, double quantity) {
+            auto back = company.NewReturn(SalesReturnBill, sale->bill_id);
+            for (int index = back->bill_detailsList->Count() - 1; index >= 0; --index)
+                if (Line(*back, index).Material_ID != material)
+                    back->bill_detailsList->Delete(&Line(*back, index), true);
+                else
+                    Line(*back, index).SetAmount(quantity);
+            return back;
+        };
+        auto first = returnOf(cake, 1);
+        EXPECT_AMOUNT(first->BillDiscount(), 0.50);
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(first->SaveData());
+        auto bag = returnOf(oil, 1);
+        EXPECT_AMOUNT(bag->BillDiscount(), 0.01);
+        bag->SetBillDiscount(0);
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(bag->SaveData());
+        auto rest = returnOf(cake, 1);
+        EXPECT_AMOUNT(rest->BillDiscount(), 0.50);
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(rest->SaveData());
+        EXPECT_AMOUNT(company.LoadBill(bag->bill_id)->BillDiscount(), 0);
+    }
+}
