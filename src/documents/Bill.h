@@ -1113,6 +1113,7 @@ private:
         bool OwnFigures = false;  // one of them carries a value that is, or may be, no share of the origins'
     };
     std::optional<OtherReturns> PostedByOtherReturns() const;
+    bool OriginsGiveNothingOn(int other, bool discount) const;
     // Read once as the origins are taken, for the bill that they were read for.
     mutable std::optional<std::pair<int, std::optional<OtherReturns>>> FPostedByOthers;
     const std::optional<OtherReturns>& PostedByOthers() const;

@@ -320,13 +320,19 @@ std::optional<TBC_bill::OtherReturns> TBC_bill::PostedByOtherReturns() const
             discount = row["sales_discount"].AsFloat();
             addition = row["sales_addition"].AsFloat();
         }
-        // So is nothing where the origins give one: a return that follows them carries their share on its lines.
-        const auto typed = [&](Extended value, Extended atRates, bool given) {
-            return (std::abs(value) >= cent / 2 || given) && std::abs(atRates) < cent / 2;
-        };
+        // So is nothing where the origins give one: a return that follows them carries their share on its lines. Not
+        // where their percents give less than a half cent on its lines, as on a bag at a cent: that nothing is their
+        // share.
         const QStringList sales = row["sales"].AsString().split(',', Qt::SkipEmptyParts);
-        if (row["unknown"].AsInteger() != 0 || typed(discount, row["discount"].AsFloat(), gives(sales, true)) ||
-            typed(addition, row["addition"].AsFloat(), gives(sales, false)))
+        const auto typed = [&](Extended value, Extended atRates, bool discount) {
+            if (std::abs(atRates) >= cent / 2)
+                return false;
+            if (std::abs(value) >= cent / 2)
+                return true;
+            return gives(sales, discount) && !OriginsGiveNothingOn(row["Bill_ID"].As<int>(), discount);
+        };
+        if (row["unknown"].AsInteger() != 0 || typed(discount, row["discount"].AsFloat(), true) ||
+            typed(addition, row["addition"].AsFloat(), false))
             carried.OwnFigures = true;
         carried.Carried.first += discount;
         carried.Carried.second += addition;
@@ -335,6 +341,69 @@ std::optional<TBC_bill::OtherReturns> TBC_bill::PostedByOtherReturns() const
     }
     carried.Carried = {RoundExt(carried.Carried.first), RoundExt(carried.Carried.second)};
     return carried;
+}
+
+// Whether the origins' percents give less than a half cent on the priced lines of another return of them, each
+// origin's on the lines taken from it, and nothing beside what the other returns of it took: before that return, as
+// it was first stored, or all of them, as it is stored again after them. The nothing that return carries of them is
+// then their share of it; where they give it a cent beside what was taken before, that nothing was typed.
+bool TBC_bill::OriginsGiveNothingOn(int other, bool discount) const
+{
+    // A priced line's weight in the base of the percents, of the lines named so and their units.
+    const auto baseOf = [&](const QString& line, const QString& unit) {
+        const Sql own =
+            PercentsOfLinesAfterOwn()
+                ? Sql("- {} + {} - {}", Sql::Trusted(line + ".MatDiscount"), Sql::Trusted(line + ".MatAdd"),
+                      Sql::Trusted(Options().EnableBillDbDiscount ? line + ".MatDiscount2" : QStringLiteral("0")))
+                : Sql("");
+        return Sql("{} * {} / if(ifnull({}, 0) = 0, 1, {}) {}", Sql::Trusted(line + ".Price"),
+                   Sql::Trusted(line + ".Amount"), Sql::Trusted(unit + ".Ut_Equal"), Sql::Trusted(unit + ".Ut_Equal"),
+                   own);
+    };
+    const Sql returns = Sql(R"(select r.billref_subbillid from {} r join {} b on b.Bill_ID = r.billref_subbillid
+                                   join bill_type t on t.BType_ID = b.Bill_Type_ID
+                               where r.billref_orginbillid in {} and t.WorkasResturn = 'Y')",
+                            BillOriginList->GetRefTableName(), GetBillTb(), IdList(BillOriginList->BillOriginList));
+    const Extended cent = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits());
+    const auto percentOf = [&](const std::pair<Extended, Extended>& percents) {
+        return discount ? percents.first : percents.second;
+    };
+    for (const Row& row :
+         Connection().Query(Sql(R"(select coalesce(d.bd_Ref_uuid, '') as sale,
+                                      coalesce(sum({}), 0) as base,
+                                      (select coalesce(sum({}), 0) from {} e left join units w on w.Ut_Id = e.Unit_ID
+                                       where coalesce(e.bd_Ref_uuid, '') = coalesce(d.bd_Ref_uuid, '')
+                                             and e.Bill_ID in ({}) and e.Bill_ID not in ({}, {})
+                                             and e.Process_Material_ID != 0 and e.Process_Id = 0 and e.Price != 0)
+                                          as taken,
+                                      (select coalesce(sum({}), 0) from {} e left join units w on w.Ut_Id = e.Unit_ID
+                                       where coalesce(e.bd_Ref_uuid, '') = coalesce(d.bd_Ref_uuid, '')
+                                             and e.Bill_ID in ({}) and e.Bill_ID < {} and e.Bill_ID != {}
+                                             and e.Process_Material_ID != 0 and e.Process_Id = 0 and e.Price != 0)
+                                          as taken_before
+               from {} d left join units u on u.Ut_Id = d.Unit_ID
+               where d.Bill_ID = {} and d.Process_Material_ID != 0 and d.Process_Id = 0 and d.Price != 0
+               group by coalesce(d.bd_Ref_uuid, ''))",
+                                baseOf("d", "u"), baseOf("e", "w"), GetBillDetTb(), returns, other, bill_id,
+                                baseOf("e", "w"), GetBillDetTb(), returns, other, bill_id, GetBillDetTb(), other))) {
+        Extended percent = percentOf(FOriginPercents);
+        if (!FOriginParts.empty()) {
+            const auto part = std::ranges::find(FOriginParts, row["sale"].AsString(), &OriginPart::Uuid);
+            if (part == FOriginParts.end())
+                return false;
+            percent = percentOf(part->Percents);
+        }
+        const Extended lines = row["base"].AsFloat();
+        if (std::abs(percent * lines / 100) >= cent / 2)
+            return false;
+        const auto besideTaken = [&](Extended taken) {
+            return Round(percent * Round(taken + lines) / 100) - Round(percent * Round(taken) / 100);
+        };
+        if (std::abs(besideTaken(row["taken"].AsFloat())) >= cent / 2 &&
+            std::abs(besideTaken(row["taken_before"].AsFloat())) >= cent / 2)
+            return false;
+    }
+    return true;
 }
 
 // Loaded with all the lines of its origins, what the bills made from one of them before took: its lines less what is

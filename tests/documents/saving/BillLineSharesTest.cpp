@@ -7469,6 +7469,23 @@ const std::set<std::string> Chosen = {
     "withVatDollars2SalesBag2Order210Changed0",
     "withVatDollars2SalesBag2Order210Changed1",
     "withVatDollars2SalesBag2Order210Changed2",
+    // Beside a return of bags at a cent or two, that carried nothing of the sales' discounts for their percents gave
+    // less than a half cent on them, the others were taken for carrying figures of their own: the return of the rest
+    // took the percents' share of what they took, a cent off what they carry, and together the returns gave back 2.67
+    // of 2.66 off, 114.21 of 114.22 added; in another currency, opened again, one of them moved a cent of its lines.
+    // Of the 44 rows that did, some of each VAT kind, currency, count of sales and order of returns.
+    "vatOnTop2SalesBag2DiscountsOrder012Changed0",
+    "vatOnTop3SalesBag2DiscountsOrder201Changed0",
+    "vatOnTopBelowOne2SalesBag2DiscountsOrder102Changed0",
+    "vatOnTopBelowOne3SalesBag2DiscountsOrder021Changed0",
+    "vatOnTopDollars2SalesBag2DiscountsOrder021Changed0",
+    "vatOnTopDollars3SalesBag2DiscountsOrder102Changed0",
+    "withVat3SalesBag1DiscountsOrder012Changed0",
+    "withVat3SalesBag1DiscountsOrder120Changed0",
+    "withVatBelowOne2SalesBag1DiscountsOrder210Changed0",
+    "withVatBelowOne3SalesBag1DiscountsOrder210Changed0",
+    "withVatBelowOne3SalesBag2DiscountsOrder021Changed2",
+    "withVatDollars3SalesBag1DiscountsOrder201Changed0",
 };
 
 std::vector<SeveralReturnsCase> SeveralReturnsCases()
@@ -9132,5 +9149,118 @@ TEST_F(BillLineShares, WithoutVatALineTakenBackWholeBesideAPartGivesBackWhatItBo
             EXPECT_NEAR(back(once, false) + back(again, false), booked.first, 1e-9);
             EXPECT_NEAR(back(once, true) + back(again, true), booked.second, 1e-9);
         }
+    }
+}
+
+// A return of the sales' bags at a cent or two carries nothing of their discounts: their percents give less than a
+// half cent on them. That nothing is their share, not a figure of its own: once the bags' return gives up the first
+// sale's bag, the return of the rest takes what each sale leaves beside what the others carry of it, and together the
+// returns give back each sale's discount and addition. Before, it took the percents' share of what the others took,
+// a cent off what they carry: on top, 1.02 of the first sale's 1.01 off came back (2.67 of 2.66 in all); in the
+// prices, 9.98 of the third sale's 9.99 added (114.21 of 114.22). Opened again and saved unchanged, the return of the
+// rest moves nothing.
+TEST_F(BillLineShares, AReturnThatCarriesNothingOfTheSalesDiscountsLeavesTheRestWhatTheyLeave)
+{
+    struct Case
+    {
+        const char* Name;
+        VatKind Vat;
+        int Sales;
+        double Bag;
+    };
+    const Case cases[] = {{"VAT on top, two sales, bags at 0.02", VatOnTop, 2, 0.02},
+                          {"VAT in the prices, three sales, bags at 0.01", VatIncluded, 3, 0.01}};
+    const std::pair<double, double> adjustments[] = {{73.06, 7.3}, {31.17, 11.9}, {9.99, 4.4}};
+    for (const Case& which : cases) {
+        SCOPED_TRACE(which.Name);
+        UseVat(Db, which.Vat, SalesBill, SalesReturnBill);
+        IntArray sales;
+        std::vector<Bill> sold;
+        for (int index = 0; index < which.Sales; ++index) {
+            auto sale = company.NewBill(SalesBill, client);
+            company.AddLine(*sale, {.Material = cake, .Quantity = 8, .Price = 1.73, .DiscountPercent = 5});
+            company.AddLine(*sale, {.Material = rice, .Quantity = 4, .Price = 0});
+            company.AddLine(*sale, {.Material = oil, .Quantity = 1, .Price = which.Bag});
+            sale->SetBillAdd(adjustments[index].first);
+            sale->SetBillDiscountPercent(adjustments[index].second);
+            ASSERT_TRUE(sale->SaveData());
+            sales << sale->bill_id;
+            sold.push_back(std::move(sale));
+        }
+        // The bags, one cake and three cakes of each sale, each return of them all.
+        const auto returnOf = [&](int material, double quantity) {
+            auto bill = company.NewBill(SalesReturnBill, 0);
+            IntArray drawnOn;
+            EXPECT_TRUE(bill->LoadRef(sales, drawnOn));
+            for (int index = bill->bill_detailsList->Count() - 1; index >= 0; --index)
+                if (material != 0 && Line(*bill, index).Material_ID != material)
+                    bill->bill_detailsList->Delete(&Line(*bill, index), true);
+                else if (material != 0)
+                    Line(*bill, index).SetUnitAmount(quantity);
+            Answers = QList<bool>(20, true);
+            EXPECT_TRUE(bill->SaveData());
+            return bill;
+        };
+        auto bags = returnOf(oil, 1);
+        EXPECT_AMOUNT(bags->BillDiscount(), 0);
+        returnOf(cake, 1);
+        returnOf(cake, 3);
+        auto changed = Load(*bags);
+        changed->bill_detailsList->Delete(&Line(*changed, 0), true);
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(changed->SaveData());
+        auto rest = returnOf(0, 0);
+        for (const Bill& sale : sold) {
+            const TQuery back = Db.Query(Sql(R"(select coalesce(sum(bd_backdisc), 0) as discount,
+                                                       coalesce(sum(bd_backadd), 0) as addition
+                                                from bill_detail where bd_Ref_uuid = {} and Bill_ID != {})",
+                                             sale->bill_uuid, sale->bill_id));
+            EXPECT_AMOUNT(back["discount"].AsFloat(), double(sale->BillDiscount()));
+            EXPECT_AMOUNT(back["addition"].AsFloat(), double(sale->BillAdd()));
+        }
+        const QStringList snapshot = Snapshot();
+        auto again = Load(*rest);
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(again->SaveData());
+        EXPECT_EQ(ChangesSince(snapshot), "");
+    }
+}
+
+// Nothing typed off a return of a bag stays the user's even where the sale's percent gives less than a half cent on
+// the bag: the return took its cent at the rates beside what the return before it took. With 30 % off two cakes at
+// 1.68 and a bag at 0.01 (1.01 off), the first cake takes 0.50 (0.504), the bag 0.01 (0.507 less 0.504), typed to
+// nothing; the last cake takes its 0.50 (1.011 less 0.507), not the bag's cent as well.
+TEST_F(BillLineShares, NothingTypedOffABagTheSaleGivesLessThanAHalfCentOnStaysTheUsers)
+{
+    for (const VatKind vat : {NoVat, VatOnTop}) {
+        SCOPED_TRACE(vat == VatOnTop ? "VAT on top" : "no VAT");
+        UseVat(Db, vat, SalesBill, SalesReturnBill);
+        auto sale = company.NewBill(SalesBill, client, {{cake, 2, 1.68}, {oil, 1, 0.01}});
+        sale->SetBillDiscountPercent(30);
+        ASSERT_TRUE(sale->SaveData());
+        ASSERT_NEAR(double(sale->BillDiscount()), 1.01, 1e-9);
+        const auto returnOf = [&](int material, double quantity) {
+            auto back = company.NewReturn(SalesReturnBill, sale->bill_id);
+            for (int index = back->bill_detailsList->Count() - 1; index >= 0; --index)
+                if (Line(*back, index).Material_ID != material)
+                    back->bill_detailsList->Delete(&Line(*back, index), true);
+                else
+                    Line(*back, index).SetAmount(quantity);
+            return back;
+        };
+        auto first = returnOf(cake, 1);
+        EXPECT_AMOUNT(first->BillDiscount(), 0.50);
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(first->SaveData());
+        auto bag = returnOf(oil, 1);
+        EXPECT_AMOUNT(bag->BillDiscount(), 0.01);
+        bag->SetBillDiscount(0);
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(bag->SaveData());
+        auto rest = returnOf(cake, 1);
+        EXPECT_AMOUNT(rest->BillDiscount(), 0.50);
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(rest->SaveData());
+        EXPECT_AMOUNT(company.LoadBill(bag->bill_id)->BillDiscount(), 0);
     }
 }
