@@ -764,7 +764,9 @@ TEST_P(CurrencyOfReturns, WithoutVatAReturnOfSeveralSalesTakesBackWhatEachKeepsI
     QList<int> sold = {Save(std::move(first), 10), Save(std::move(second), 10), Save(std::move(third), 10)};
     const auto returnOf = [&](bool part) {
         auto back = company.NewBill(returns, Client);
-        back->Setcur_id(Dollar);
+        if (const int currency = Db.RunSelect(Sql("select Cur_Id from bill where Bill_ID = {}", sold[0]), 1);
+            currency != 1)
+            back->Setcur_id(currency);
         IntArray kept;
         EXPECT_TRUE(back->LoadRef({sold[0], sold[1], sold[2]}, kept));
         const QString firstUuid =
@@ -807,6 +809,45 @@ TEST_P(CurrencyOfReturns, WithoutVatAReturnOfSeveralSalesTakesBackWhatEachKeepsI
         SaveAgain(bill);
         EXPECT_EQ(Stored(bill), stored) << bill;
     }
+    // In the company's currency too each sale line comes back whole, the first sale's rice (1.85 at 0.2667) with it,
+    // and so does the case with every bill at home.
+    const auto expectNothingLeft = [&](const QList<int>& bills) {
+        for (const Row& row : Db.Query(Sql(R"(select s.Bill_ID, d.Process_Material_ID,
+                                                     sum(if(b.Bill_ID = s.Bill_ID, d.bd_booknet, -d.bd_booknet)),
+                                                     sum(if(b.Bill_ID = s.Bill_ID, d.bd_bookvat, -d.bd_bookvat)),
+                                                     sum(if(b.Bill_ID = s.Bill_ID, d.bd_curnet, -d.bd_curnet))
+                                              from bill s join bill_detail d join bill b on b.Bill_ID = d.Bill_ID
+                                              where s.Bill_ID in {} and d.Process_Id = 0
+                                                and (d.Bill_ID = s.Bill_ID or d.bd_Ref_uuid = s.bill_uuid)
+                                              group by s.Bill_ID, d.Process_Material_ID)",
+                                           IdList(bills)))) {
+            SCOPED_TRACE(Sql("sale {} item {}", row[0].AsInteger(), row[1].AsInteger()).Text().toStdString());
+            for (const int figure : {2, 3, 4})
+                EXPECT_NEAR(Cents(double(row[figure].AsFloat())), 0, 1e-9) << figure;
+        }
+    };
+    expectNothingLeft(sold);
+    first = Sale(sales, {{Oil, 3, 10}, {Rice, 2, 4}}, 1);
+    first->SetBillDiscount(5);
+    second = Sale(sales, {{Oil, 2, 12.35}}, 1);
+    second->SetBillDiscountPercent(20);
+    third = Sale(sales, {{Oil, 1, 7.15}, {Rice, 1, 4}}, 1);
+    third->SetBillAdd(1.5);
+    sold = {Save(std::move(first), 10), Save(std::move(second), 10), Save(std::move(third), 10)};
+    const int homePart = returnOf(true);
+    const int homeRest = returnOf(false);
+    EXPECT_EQ(Db.RunSelect(Sql("select count(*) from bill where Bill_ID in {} and Cur_Id = {}",
+                               IdList{sold[0], sold[1], sold[2], homePart, homeRest}, Dollar),
+                           -1),
+              0);
+    expectNothingLeft(sold);
+    for (const int bill : {homePart, homeRest}) {
+        ExpectItsLinesAddUp(bill);
+        const QString stored = Stored(bill);
+        SaveAgain(bill);
+        EXPECT_EQ(Stored(bill), stored) << bill;
+    }
+    expectNothingLeft(sold);
 }
 
 // A dollar sale at a rate of exactly 1 stored with its shares in the company's currency as its figures in dollars, as
