@@ -250,3 +250,67 @@ TEST_F(TwoEditors, TheRefusalComesBeforeAnyQuestion)
     EXPECT_REFUSED(note.SaveData(), 1406);
     EXPECT_THAT(Questions, testing::IsEmpty());
 }
+
+// A sale of 3 oils is cut to 1 in one program while the other saves a return of 2 of its oils, each opened before
+// the other saved. Whichever saves first stands; the later one is refused in words, writes nothing and keeps what was
+// typed. Never do a sale of 1 and a return of 2 of it both stand.
+TEST_F(TwoEditors, ASaleCutWhileItsReturnIsSavedElsewhereNeverFallsBelowTheReturn)
+{
+    struct Outcome
+    {
+        int Code = -1;  // 0 where it saved
+        std::string Message;
+    };
+    const auto attempt = [](TBC_bill& bill) {
+        Outcome outcome;
+        try {
+            outcome.Code = bill.SaveData() ? 0 : -1;
+        } catch (const EAccountException& refusal) {
+            outcome.Code = refusal.ErrorCode;
+            outcome.Message = refusal.Message().toStdString();
+        }
+        return outcome;
+    };
+    struct Case
+    {
+        bool CutFirst;
+        int Code;
+        const char* Refusal;
+    };
+    for (const Case& order :
+         {Case{true, 1311, "The quantity exceeds what is left on the source bill"},
+          Case{false, 1392,
+               "Oil: A line of this bill cannot go below what the bills made from it, such as its returns, took of it, "
+               "nor leave the bill or change its item. Change those bills first."}}) {
+        SCOPED_TRACE(order.CutFirst ? "the cut first" : "the return first");
+        const auto sale = company.NewBill(SalesBill, client, {{oil, 3, 12}});
+        ASSERT_TRUE(sale->SaveData());
+        const auto cut = company.LoadBill(sale->bill_id);
+        cut->bill_detailsList->GetItem(0).SetUnitAmount(1);
+        TBC_bill back(other, SalesReturnBill);
+        IntArray kept;
+        ASSERT_TRUE(back.LoadRef({sale->bill_id}, kept));
+        back.bill_detailsList->GetItem(0).SetUnitAmount(2);
+
+        TBC_bill& first = order.CutFirst ? *cut : back;
+        TBC_bill& second = order.CutFirst ? back : *cut;
+        Answers = {true, true, true};
+        const Outcome firstOutcome = attempt(first);
+        const Outcome secondOutcome = attempt(second);
+        EXPECT_EQ(firstOutcome.Code, 0) << firstOutcome.Message;
+        EXPECT_EQ(secondOutcome.Code, order.Code) << secondOutcome.Message;
+        EXPECT_EQ(secondOutcome.Message, order.Refusal);
+
+        const Extended soldOils =
+            Db.RunSelect(Sql("select sum(Amount) from bill_detail where Bill_ID = {}", sale->bill_id), -1.0L);
+        const Extended returnedOils = Db.RunSelect(
+            Sql("select coalesce(sum(d.Amount), 0) from bill_detail d join bill b on b.Bill_ID = d.Bill_ID "
+                "where Bill_Type_ID = {} and b.Bill_ID > {}",
+                SalesReturnBill, sale->bill_id),
+            -1.0L);
+        EXPECT_EQ(soldOils, order.CutFirst ? 1 : 3);
+        EXPECT_EQ(returnedOils, order.CutFirst ? 0 : 2);
+        // The refused one still holds what was typed.
+        EXPECT_EQ(second.bill_detailsList->GetItem(0).UnitAmount(), order.CutFirst ? 2 : 1);
+    }
+}
