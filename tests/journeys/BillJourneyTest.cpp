@@ -1547,7 +1547,32 @@ namespace {
 class HeldBill : public BillJourney
 {
 protected:
+    // From here to the end of the test the application server refuses the program's next lock for a reason of its own,
+    // as when it has no room for it: it gives a connection one lock, and the program holds one. False when the program
+    // could not take that one.
+    bool RefuseTheNextLock()
+    {
+        SetServiceSetting("MaxLocksPerConnection", "1");
+        FRefusing = true;
+        server.Stop();
+        server.Start();
+        return session.EditingList->Add(LockedRecord::Voucher, "8ca1e8c8-0574-11f2-a587-02fc00000009", &FHeldVoucher);
+    }
+
+    void TearDown() override
+    {
+        if (FRefusing) {
+            session.EditingList->Delete(LockedRecord::Voucher, &FHeldVoucher);
+            SetServiceSetting("MaxLocksPerConnection", "");
+        }
+        BillJourney::TearDown();
+    }
+
     ApplicationServer server;
+
+private:
+    const int FHeldVoucher = 0;
+    bool FRefusing = false;
 };
 
 }  // namespace
@@ -1601,12 +1626,7 @@ TEST_F(HeldBill, ALockThatTheServerRefusesIsToldInThePersonsWords)
 {
     auto sale = company.NewSale(5, {{Oil500, 2, 12.50}});
     sale->SaveData();
-    SetServiceSetting("MaxLocksPerConnection", "1");
-    const auto restore = qScopeGuard([&] { SetServiceSetting("MaxLocksPerConnection", ""); });
-    server.Stop();
-    server.Start();
-    const int other = 0;
-    ASSERT_TRUE(session.EditingList->Add(LockedRecord::Voucher, "8ca1e8c8-0574-11f2-a587-02fc00000009", &other));
+    ASSERT_TRUE(RefuseTheNextLock());
     for (const bool arabic : {false, true}) {
         app.SelectLanguage(arabic ? 0 : 1);
         AnswerNextDialog([&](QDialog& message) {
@@ -1615,7 +1635,6 @@ TEST_F(HeldBill, ALockThatTheServerRefusesIsToldInThePersonsWords)
         });
         EXPECT_FALSE(ShowBillEditor(app, {.BillId = sale->bill_id}).Saved);
     }
-    session.EditingList->Delete(LockedRecord::Voucher, &other);
 }
 
 // A delete of a bill that another saved while it was open is refused before its question, says that nothing was
@@ -1788,12 +1807,6 @@ TEST_F(HeldBill, AnEditorRefusedItsLockLeavesNoWidgetBehind)
         EXPECT_EQ(leftBehind(session.Text(9168_tag) + " \"" + session.Labelled(60_tag, session.user->Name) + '"'),
                   QStringList());
     }
-    SetServiceSetting("MaxLocksPerConnection", "1");
-    const auto restore = qScopeGuard([&] { SetServiceSetting("MaxLocksPerConnection", ""); });
-    server.Stop();
-    server.Start();
-    const int other = 0;
-    ASSERT_TRUE(session.EditingList->Add(LockedRecord::Voucher, "8ca1e8c8-0574-11f2-a587-02fc00000009", &other));
+    ASSERT_TRUE(RefuseTheNextLock());
     EXPECT_EQ(leftBehind(session.Text(7305_tag)), QStringList());
-    session.EditingList->Delete(LockedRecord::Voucher, &other);
 }
