@@ -124,6 +124,7 @@ public:
         if (!costs) {
             FRun.GiftSaleValue = before.GiftSaleValue;
             FRun.GiftCostValue = before.GiftCostValue;
+            FRun.GiftCosts = before.GiftCosts;
             return false;
         }
         for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -290,12 +291,18 @@ private:
             line.Fbd_ccid = FBill.CC_ID();
     }
 
+    // What the line gives away is priced before its goods move, as the bill's own movements are to be left out of
+    // the price: a price kept in the balances would take them in once they are written.
     void SumGifts(const TDc_bill_detail& line) const
     {
-        if (FBill.Options().MakeBond4mat || line.Mat_Gift() == 0)
+        if (line.Mat_Gift() == 0)
+            return;
+        const Extended price = FBill.GiftCostPrice(line);
+        FRun.GiftCosts[&line] = price;
+        if (FBill.Options().MakeBond4mat)
             return;
         FRun.GiftSaleValue += line.TotalGiftPrice() * FBill.Cur_Equal();
-        FRun.GiftCostValue += line.UnitGift() * FBill.GiftCostPrice(line);
+        FRun.GiftCostValue += line.UnitGift() * price;
     }
 
     Extended ContinuousPrice(const TDc_bill_detail& line) const

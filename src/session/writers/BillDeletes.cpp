@@ -73,17 +73,19 @@ void ReverseMovement(Tu_session& session, const StockReversal& reversal, const R
                            : sentBack                 ? direction * *sentBack * line["Cur_Equal"].AsFloat()
                                       : line["costprice"].AsFloat() * line["Cur_Equal"].AsFloat() * moved /
                                             SafeDivisor(line["ut_equal"].AsFloat());
+    // Put back, every figure goes the other way.
+    const int sign = reversal.PutBack ? -1 : 1;
     BalanceMovement movement;
     movement.Key = KeyOf(line, store);
     // A return is counted on the side of what it returns: goods that come back lower the outgoing totals.
     if ((direction > 0) != reversal.WorksAsReturn) {
-        movement.InAmount = -moved;
-        movement.InTotalPrice = -value;
+        movement.InAmount = -sign * moved;
+        movement.InTotalPrice = -sign * value;
     } else {
-        movement.OutAmount = moved;
-        movement.OutTotalPrice = value;
+        movement.OutAmount = sign * moved;
+        movement.OutTotalPrice = sign * value;
     }
-    movement.Statistic = -direction * line["Statistics_Amount"].AsFloat();
+    movement.Statistic = -sign * direction * line["Statistics_Amount"].AsFloat();
     movement.WriteTotals = reversal.WriteTotals;
     insup_mat_balancing(session, movement);
 }
