@@ -295,7 +295,8 @@ private:
     // the price: a price kept in the balances would take them in once they are written.
     void SumGifts(const TDc_bill_detail& line) const
     {
-        if (line.Mat_Gift() == 0)
+        // By material only the voucher posts it.
+        if (line.Mat_Gift() == 0 || (FBill.Options().MakeBond4mat && !FRun.GenerateBond))
             return;
         const Extended price = FBill.GiftCostPrice(line);
         FRun.GiftCosts[&line] = price;
