@@ -71,8 +71,10 @@ protected:
 // from the main store, which both hold some: where such returns move the average, each line leaves the stock at its own
 // cost at the cent and books that (24.57, 9.93, 16.33), and a walk over the costs books each line as its save did,
 // with one average for all stores and with one for each store. The save's rule has one store; the walk's form of it
-// (not a transfer, and some quantity) came to the same, so no figure was wrong there. Deleted, the return leaves the
-// stock as it was.
+// (not a transfer, and some quantity) came to the same, so no figure was wrong there. Saved again unchanged where each
+// store keeps its own cost, the return was costed from the average of all stores (oil 12.285 -> 10.025 a unit, rice
+// 9.01 -> 7.51 and 6.17 -> 7.77): it now keeps what its first save and the walk gave it. Deleted, the return leaves
+// the stock as it was.
 class SentBackFromSeveralStores : public CostsOfBooks, public WithParamInterface<std::tuple<Books, bool>>
 {
 };
@@ -108,6 +110,8 @@ TEST_P(SentBackFromSeveralStores, IsCostedByItsWalkAsByItsSave)
     }
     const QStringList saved = Snapshot();
     WalkTheCosts();
+    EXPECT_EQ(ChangesSince(saved), "");
+    ASSERT_TRUE(company.LoadBill(back->bill_id)->SaveData({.CheckDataVaildation = false}));
     EXPECT_EQ(ChangesSince(saved), "");
     ASSERT_TRUE(company.LoadBill(back->bill_id)->DelBill({.CheckDelVaildation = false, .ForceDelBill = true}));
     EXPECT_EQ(Stock(), before);
