@@ -1044,9 +1044,10 @@ BasicCents BuildBillPostings(TBC_bill& bill, const BillSaveRun& run, TDC_Bond& v
 namespace {
 
 // What each line of a stored bill gives away costs as its save priced it: its bill's stock taken out of the balances,
-// as a save first takes it out, and put back line by line in the order of the save, each line priced before its own
-// goods come back. Read from the balances as they are, the price would take in the bill's own goods (a rice given away
-// on a purchase return at 6.98, the average after the return, for the 6.00 that its save posted).
+// as a save first takes it out, and put back in the order of the save, each line priced before its own goods come
+// back and after those of the lines before it. Read from the balances as they are, the price would take in the bill's
+// own goods (a rice given away on a purchase return at 6.98, the average after the return, for the 6.00 that its save
+// posted).
 void PriceGiftsAsSaved(TBC_bill& bill, BillSaveRun& run)
 {
     QList<TDc_bill_detail*> lines;
@@ -1064,30 +1065,34 @@ void PriceGiftsAsSaved(TBC_bill& bill, BillSaveRun& run)
     const StockReversal stock{.BillId = bill.bill_id,
                               .WorksAsReturn = bill.bill_type->WorkasResturn,
                               .WriteTotals = bill.bill_type->effect_avg};
+    const auto putBack = [&](const IdList& ids) {
+        if (ids.isEmpty())
+            return;
+        StockReversal again = stock;
+        again.LineIds = ids;
+        again.PutBack = true;
+        Rebalance_BillDetails(session, again);
+    };
     BooksTransaction transaction(bill.Connection());
     Rebalance_BillDetails(session, stock);
-    IdList back;
+    // The lines between two that give something away go back together.
+    IdList pending, back;
     for (TDc_bill_detail* line : lines) {
-        if (line->Material_ID > 0 && line->Mat_Gift() != 0)
+        if (line->Material_ID > 0 && line->Mat_Gift() != 0) {
+            putBack(pending);
+            back.Add(pending);
+            pending.clear();
             run.GiftCosts[line] = bill.GiftCostPrice(*line);
-        if (line->Bill_Detail_ID == 0)
-            continue;
-        StockReversal again = stock;
-        again.LineIds = IdList{line->Bill_Detail_ID};
-        again.PutBack = true;
-        Rebalance_BillDetails(session, again);
-        back.Add(line->Bill_Detail_ID);
+        }
+        if (line->Bill_Detail_ID != 0)
+            pending.Add(line->Bill_Detail_ID);
     }
+    back.Add(pending);
+    putBack(pending);
     // Any stored line that the bill does not hold goes back too.
-    const IdList rest =
+    putBack(
         bill.Connection().SelectIds(Sql("select Bill_Detail_ID from bill_detail where Bill_ID = {} {}", bill.bill_id,
-                                        SqlIf(!back.isEmpty(), Sql("and Bill_Detail_ID not in {}", back))));
-    if (!rest.isEmpty()) {
-        StockReversal again = stock;
-        again.LineIds = rest;
-        again.PutBack = true;
-        Rebalance_BillDetails(session, again);
-    }
+                                        SqlIf(!back.isEmpty(), Sql("and Bill_Detail_ID not in {}", back)))));
     transaction.Commit();
 }
 
