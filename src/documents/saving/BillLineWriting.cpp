@@ -6,6 +6,7 @@
 #include "documents/parts/SideRecords.h"
 #include "documents/saving/BillSaveRun.h"
 #include "session/writers/PointsWriters.h"
+#include "session/writers/StockWriters.h"
 
 #include <QScopeGuard>
 #include <cmath>
@@ -123,6 +124,7 @@ public:
         if (!costs) {
             FRun.GiftSaleValue = before.GiftSaleValue;
             FRun.GiftCostValue = before.GiftCostValue;
+            FRun.GiftCosts = before.GiftCosts;
             return false;
         }
         for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -289,12 +291,19 @@ private:
             line.Fbd_ccid = FBill.CC_ID();
     }
 
+    // What the line gives away is priced before its goods move, as the bill's own movements are to be left out of
+    // the price: a price kept in the balances would take them in once they are written.
     void SumGifts(const TDc_bill_detail& line) const
     {
-        if (FBill.Options().MakeBond4mat || line.Mat_Gift() == 0)
+        // By material only the voucher posts it.
+        if (line.Mat_Gift() == 0 || (FBill.Options().MakeBond4mat && !FRun.GenerateBond))
+            return;
+        const Extended price = FBill.GiftCostPrice(line);
+        FRun.GiftCosts[&line] = price;
+        if (FBill.Options().MakeBond4mat)
             return;
         FRun.GiftSaleValue += line.TotalGiftPrice() * FBill.Cur_Equal();
-        FRun.GiftCostValue += line.UnitGift() * FBill.GiftCostPrice(line);
+        FRun.GiftCostValue += line.UnitGift() * price;
     }
 
     Extended ContinuousPrice(const TDc_bill_detail& line) const
@@ -356,16 +365,16 @@ private:
     // lot's value at the average, as goods sold book it (29.88 for the 26.68 that three oils took out of it).
     std::optional<Extended> SentBackValue(const TDc_bill_detail& line) const
     {
-        if (!SendsBackAtOwnCost(FBill, line))
-            return std::nullopt;
-        return FBill.Round(AsStored(line.costprice()) * (line.Amount() + line.Mat_Gift()) /
-                           SafeDivisor(line.ut_equal()));
-    }
-
-    static bool SendsBackAtOwnCost(const TBC_bill& bill, const TDc_bill_detail& line)
-    {
-        return bill.bill_type->WorkasResturn && MovesAverage(bill) && !line.Is_Process && !line.ProcessParent &&
-               (line.Store_From_ID > 0) != (line.Store_To_ID > 0);
+        const TDC_bill_type& type = *FBill.bill_type;
+        return ::SentBackValue(FSession, {.Direction = type.BType_iO,
+                                          .WorksAsReturn = type.WorkasResturn,
+                                          .TypeMovesCost = type.effect_avg,
+                                          .OfRecipe = line.Is_Process || line.ProcessParent,
+                                          .Store_From_ID = line.Store_From_ID,
+                                          .Store_To_ID = line.Store_To_ID,
+                                          .costprice = line.costprice(),
+                                          .Quantity = line.Amount() + line.Mat_Gift(),
+                                          .UnitFactor = line.ut_equal()});
     }
 
     // Moves the stock, which also tells what the goods cost, and stores the row.

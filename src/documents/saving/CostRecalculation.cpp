@@ -16,6 +16,7 @@
 #include "session/Branch.h"
 #include "session/Dc_Functions.h"
 #include "session/options/Options.h"
+#include "session/writers/StockWriters.h"
 #include "session/writers/VoucherDeletes.h"
 
 #include <algorithm>
@@ -150,11 +151,17 @@ private:
         // Goods bought came in at what their purchase booked, which the line keeps.
         const bool bought = type.Inpout == 1 && !type.WorkAsRetrunBill && !line.IsTransfer && line.Quantity != 0;
         // Goods sent back where that moves the average left at their own cost at the cent, as their save moved them.
-        const bool sentBack = movesAverage && type.WorkAsRetrunBill && !line.IsTransfer && line.Quantity != 0 &&
-                              row["Process_Id"].AsInteger() == 0;
-        const Extended sentBackValue =
-            sentBack ? FSession.Functions->RoundVal(ownCost * line.Quantity / line.Basis.UnitFactor) * line.Basis.Rate
-                     : 0;
+        const std::optional<Extended> sentBack =
+            SentBackValue(FSession, {.Direction = type.Inpout,
+                                     .WorksAsReturn = type.WorkAsRetrunBill,
+                                     .TypeMovesCost = type.BilltypeEffectAvg,
+                                     .OfRecipe = row["Process_Id"].AsInteger() != 0,
+                                     .Store_From_ID = line.From,
+                                     .Store_To_ID = line.To,
+                                     .costprice = ownCost,
+                                     .Quantity = line.Quantity,
+                                     .UnitFactor = line.Basis.UnitFactor});
+        const Extended sentBackValue = sentBack.value_or(0) * line.Basis.Rate;
         const Extended value = bought ? row["bd_bookcost"].AsFloat() * line.Sign()
                                : sentBack
                                    ? sentBackValue * line.Sign()

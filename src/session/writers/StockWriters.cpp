@@ -1,9 +1,11 @@
 #include "session/writers/StockWriters.h"
 
 #include "catalogue/stock/StorFunctions.h"
+#include "core/QorvanGlobalProcs.h"
 #include "core/sql/Fields.h"
 #include "session/BC_Usersession.h"
 #include "session/DC_user_Unit.h"
+#include "session/Dc_Functions.h"
 #include "session/options/Options.h"
 #include "session/writers/RowWriter.h"
 
@@ -68,6 +70,17 @@ Extended LastCostOfNewRow(Tu_session& session, const BalanceMovement& movement, 
 }
 
 }  // namespace
+
+std::optional<Extended> SentBackValue(Tu_session& session, const MovedLine& line)
+{
+    // One store: goods that only pass between stores take no cost of their own out of the average.
+    const bool sentBack = line.Direction == -1 && line.WorksAsReturn && line.TypeMovesCost &&
+                          session.Options->ReturnBuyEffectCost && !line.OfRecipe &&
+                          (line.Store_From_ID > 0) != (line.Store_To_ID > 0);
+    if (!sentBack)
+        return std::nullopt;
+    return session.Functions->RoundVal(AsStored(line.costprice) * line.Quantity / SafeDivisor(line.UnitFactor));
+}
 
 int insup_mat_balancing(Tu_session& session, const BalanceMovement& movement, QList<Sql>* statements)
 {

@@ -4,6 +4,8 @@
 #include "catalogue/stock/StockKey.h"
 #include "core/sql/Sql.h"
 
+#include <optional>
+
 class Tu_session;
 
 // What is added to one balance row. The caller gives every figure its sign; the row only accumulates.
@@ -20,6 +22,25 @@ struct BalanceMovement
     Extended LastCost = 0;           // of a new row
     std::optional<int> BalanceId;    // the row, 0 for a new one; without it the row is looked up by the key
 };
+
+// A bill line as it moves the stock, for the rule of goods sent back to their supplier.
+struct MovedLine
+{
+    int Direction = 0;           // its bill type's, 1 in or -1 out
+    bool WorksAsReturn = false;  // its bill type's
+    bool TypeMovesCost = false;  // its bill type's effect_avg
+    bool OfRecipe = false;       // a recipe's line or one of its parts
+    int Store_From_ID = 0;
+    int Store_To_ID = 0;
+    Extended costprice = 0;  // of one unit of the line in its bill's currency, as stored
+    Extended Quantity = 0;   // in base units, with what is given away
+    Extended UnitFactor = 1;
+};
+
+// Goods sent back to their supplier, where such returns move the average (ReturnBuyEffectCost), leave the stock at
+// their own cost, at the cent in their bill's currency, and their line books that: its value, or nothing for any other
+// line. The line's save, a walk over the costs and the take-back of a change or a delete all value it here.
+std::optional<Extended> SentBackValue(Tu_session& session, const MovedLine& line);
 
 // Answers the row's id. With `statements` nothing runs: the statement is appended, and a new row answers 0.
 int insup_mat_balancing(Tu_session& session, const BalanceMovement& movement, QList<Sql>* statements = nullptr);
