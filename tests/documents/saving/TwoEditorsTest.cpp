@@ -7,6 +7,10 @@
 #include "support/Bills.h"
 #include "support/SavedBillTest.h"
 
+#include <QDeadlineTimer>
+#include <future>
+#include <thread>
+
 using namespace Template;
 
 namespace {
@@ -312,5 +316,96 @@ TEST_F(TwoEditors, ASaleCutWhileItsReturnIsSavedElsewhereNeverFallsBelowTheRetur
         EXPECT_EQ(returnedOils, order.CutFirst ? 0 : 2);
         // The refused one still holds what was typed.
         EXPECT_EQ(second.bill_detailsList->GetItem(0).UnitAmount(), order.CutFirst ? 2 : 1);
+    }
+}
+
+// The same two saves at once: one is held inside its transaction, after it took the books' lock, while the other is
+// started and waits for the lock; then the held one commits. The one held stands, and the one that waited, held again
+// to the stored bills once it has the lock, is refused in words, writes nothing and keeps what was typed. Neither waits
+// so long that the server gives up its lock wait.
+TEST_F(TwoEditors, ASaleCutWhileItsReturnWaitsForTheLockNeverFallsBelowTheReturn)
+{
+    struct Outcome
+    {
+        int Code = -1;  // 0 where it saved
+        std::string Message;
+    };
+    const auto attempt = [](TBC_bill& bill, const TProc& held) {
+        Outcome outcome;
+        try {
+            outcome.Code = bill.SaveData({.AlsoWrite = held}) ? 0 : -1;
+        } catch (const EAccountException& refusal) {
+            outcome.Code = refusal.ErrorCode;
+            outcome.Message = refusal.Message().toStdString();
+        }
+        return outcome;
+    };
+    struct Case
+    {
+        bool CutHeld;
+        int Code;
+        const char* Refusal;
+    };
+    for (const Case& order :
+         {Case{true, 1311, "The quantity exceeds what is left on the source bill"},
+          Case{false, 1392,
+               "Oil: A line of this bill cannot go below what the bills made from it, such as its returns, took of it, "
+               "nor leave the bill or change its item. Change those bills first."}}) {
+        SCOPED_TRACE(order.CutHeld ? "the cut held" : "the return held");
+        const auto sale = company.NewBill(SalesBill, client, {{oil, 3, 12}});
+        ASSERT_TRUE(sale->SaveData());
+        const auto cut = company.LoadBill(sale->bill_id);
+        cut->bill_detailsList->GetItem(0).SetUnitAmount(1);
+        TBC_bill back(other, SalesReturnBill);
+        IntArray kept;
+        ASSERT_TRUE(back.LoadRef({sale->bill_id}, kept));
+        back.bill_detailsList->GetItem(0).SetUnitAmount(2);
+
+        TBC_bill& held = order.CutHeld ? *cut : back;
+        TBC_bill& waiting = order.CutHeld ? back : *cut;
+        const qint64 waiter = waiting.Connection().ServerThreadId();
+        Answers = {true, true, true};
+        std::future<Outcome> waited;
+        bool sawItWait = false;
+        const Outcome heldOutcome = attempt(held, [&] {
+            // Inside the held save's transaction, which holds the lock: the other is started and found waiting.
+            if (waited.valid())
+                return;
+            waited = std::async(std::launch::async, [&] { return attempt(waiting, {}); });
+            // Its statement in the lock is seen in the process list. The server's table of transactions is no help
+            // here: read more often than every 0.1 s, it keeps showing what it held at first, and a hold that waited
+            // for it would outlast the server's lock wait (1205). The deadline stays below that wait.
+            const QDeadlineTimer deadline(std::chrono::seconds(8));
+            while (!(sawItWait = Db.CheckIfQueryHaveResult(
+                         Sql("select 1 from information_schema.processlist where id = {} and info like {}", waiter,
+                             QString("insert into books_lock %")))) &&
+                   !deadline.hasExpired())
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        });
+        ASSERT_TRUE(waited.valid());
+        const Outcome waitedOutcome = waited.get();
+        EXPECT_TRUE(sawItWait);
+        EXPECT_EQ(heldOutcome.Code, 0) << heldOutcome.Message;
+        EXPECT_EQ(waitedOutcome.Code, order.Code) << waitedOutcome.Message;
+        EXPECT_EQ(waitedOutcome.Message, order.Refusal);
+
+        const Extended soldOils =
+            Db.RunSelect(Sql("select sum(Amount) from bill_detail where Bill_ID = {}", sale->bill_id), -1.0L);
+        const Extended returnedOils = Db.RunSelect(
+            Sql("select coalesce(sum(d.Amount), 0) from bill_detail d join bill b on b.Bill_ID = d.Bill_ID "
+                "where Bill_Type_ID = {} and b.Bill_ID > {}",
+                SalesReturnBill, sale->bill_id),
+            -1.0L);
+        EXPECT_EQ(soldOils, order.CutHeld ? 1 : 3);
+        EXPECT_EQ(returnedOils, order.CutHeld ? 0 : 2);
+        EXPECT_EQ(company.Count("bill", Sql("Bill_Type_ID = {} and Bill_ID > {}", SalesReturnBill, sale->bill_id)),
+                  order.CutHeld ? 0 : 1);
+        EXPECT_EQ(waiting.bill_detailsList->GetItem(0).UnitAmount(), order.CutHeld ? 2 : 1);
+        EXPECT_EQ(back.bill_id == 0, order.CutHeld);
+        // Nothing stays half done: the next save of the refused one, set to what the other left, goes through.
+        waiting.bill_detailsList->GetItem(0).SetUnitAmount(order.CutHeld ? 1 : 2);
+        EXPECT_EQ(attempt(waiting, {}).Code, 0);
+        EXPECT_EQ(Db.RunSelect(Sql("select sum(Amount) from bill_detail where Bill_ID = {}", sale->bill_id), -1.0L),
+                  order.CutHeld ? 1 : 2);
     }
 }
