@@ -319,27 +319,61 @@ TEST_F(TwoEditors, ASaleCutWhileItsReturnIsSavedElsewhereNeverFallsBelowTheRetur
     }
 }
 
+namespace {
+
+struct SaveOutcome
+{
+    int Code = -1;  // 0 where it saved
+    std::string Message;
+};
+
+SaveOutcome Attempt(TBC_bill& bill, const TProc& alsoWrite = {})
+{
+    SaveOutcome outcome;
+    try {
+        outcome.Code = bill.SaveData({.AlsoWrite = alsoWrite}) ? 0 : -1;
+    } catch (const EAccountException& refusal) {
+        outcome.Code = refusal.ErrorCode;
+        outcome.Message = refusal.Message().toStdString();
+    }
+    return outcome;
+}
+
+// The held save stays inside its transaction, after it took the books' lock, until the other, started then on a thread
+// of its own, is seen waiting for that lock; then it commits. The outcomes of the held one and of the other.
+std::pair<SaveOutcome, SaveOutcome> HeldWhileTheOtherWaits(Tconnection& watcher, TBC_bill& held, TBC_bill& waiting)
+{
+    const qint64 waiter = waiting.Connection().ServerThreadId();
+    std::future<SaveOutcome> waited;
+    bool sawItWait = false;
+    const SaveOutcome first = Attempt(held, [&] {
+        if (waited.valid())
+            return;
+        waited = std::async(std::launch::async, [&] { return Attempt(waiting); });
+        // Its statement in the lock is seen in the process list. The server's table of transactions is no help here:
+        // read more often than every 0.1 s, it keeps showing what it held at first, and a hold that waited for it would
+        // outlast the server's lock wait (1205). The deadline stays below that wait.
+        const QDeadlineTimer deadline(std::chrono::seconds(8));
+        while (!(sawItWait = watcher.CheckIfQueryHaveResult(
+                     Sql("select 1 from information_schema.processlist where id = {} and info like {}", waiter,
+                         QString("insert into books_lock %")))) &&
+               !deadline.hasExpired())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    EXPECT_TRUE(waited.valid());
+    const SaveOutcome second = waited.valid() ? waited.get() : SaveOutcome{};
+    EXPECT_TRUE(sawItWait) << "the other save was not seen waiting for the lock";
+    return {first, second};
+}
+
+}  // namespace
+
 // The same two saves at once: one is held inside its transaction, after it took the books' lock, while the other is
 // started and waits for the lock; then the held one commits. The one held stands, and the one that waited, held again
 // to the stored bills once it has the lock, is refused in words, writes nothing and keeps what was typed. Neither waits
 // so long that the server gives up its lock wait.
 TEST_F(TwoEditors, ASaleCutWhileItsReturnWaitsForTheLockNeverFallsBelowTheReturn)
 {
-    struct Outcome
-    {
-        int Code = -1;  // 0 where it saved
-        std::string Message;
-    };
-    const auto attempt = [](TBC_bill& bill, const TProc& held) {
-        Outcome outcome;
-        try {
-            outcome.Code = bill.SaveData({.AlsoWrite = held}) ? 0 : -1;
-        } catch (const EAccountException& refusal) {
-            outcome.Code = refusal.ErrorCode;
-            outcome.Message = refusal.Message().toStdString();
-        }
-        return outcome;
-    };
     struct Case
     {
         bool CutHeld;
@@ -363,28 +397,8 @@ TEST_F(TwoEditors, ASaleCutWhileItsReturnWaitsForTheLockNeverFallsBelowTheReturn
 
         TBC_bill& held = order.CutHeld ? *cut : back;
         TBC_bill& waiting = order.CutHeld ? back : *cut;
-        const qint64 waiter = waiting.Connection().ServerThreadId();
         Answers = {true, true, true};
-        std::future<Outcome> waited;
-        bool sawItWait = false;
-        const Outcome heldOutcome = attempt(held, [&] {
-            // Inside the held save's transaction, which holds the lock: the other is started and found waiting.
-            if (waited.valid())
-                return;
-            waited = std::async(std::launch::async, [&] { return attempt(waiting, {}); });
-            // Its statement in the lock is seen in the process list. The server's table of transactions is no help
-            // here: read more often than every 0.1 s, it keeps showing what it held at first, and a hold that waited
-            // for it would outlast the server's lock wait (1205). The deadline stays below that wait.
-            const QDeadlineTimer deadline(std::chrono::seconds(8));
-            while (!(sawItWait = Db.CheckIfQueryHaveResult(
-                         Sql("select 1 from information_schema.processlist where id = {} and info like {}", waiter,
-                             QString("insert into books_lock %")))) &&
-                   !deadline.hasExpired())
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        });
-        ASSERT_TRUE(waited.valid());
-        const Outcome waitedOutcome = waited.get();
-        EXPECT_TRUE(sawItWait);
+        const auto [heldOutcome, waitedOutcome] = HeldWhileTheOtherWaits(Db, held, waiting);
         EXPECT_EQ(heldOutcome.Code, 0) << heldOutcome.Message;
         EXPECT_EQ(waitedOutcome.Code, order.Code) << waitedOutcome.Message;
         EXPECT_EQ(waitedOutcome.Message, order.Refusal);
@@ -404,8 +418,105 @@ TEST_F(TwoEditors, ASaleCutWhileItsReturnWaitsForTheLockNeverFallsBelowTheReturn
         EXPECT_EQ(back.bill_id == 0, order.CutHeld);
         // Nothing stays half done: the next save of the refused one, set to what the other left, goes through.
         waiting.bill_detailsList->GetItem(0).SetUnitAmount(order.CutHeld ? 1 : 2);
-        EXPECT_EQ(attempt(waiting, {}).Code, 0);
+        EXPECT_EQ(Attempt(waiting).Code, 0);
         EXPECT_EQ(Db.RunSelect(Sql("select sum(Amount) from bill_detail where Bill_ID = {}", sale->bill_id), -1.0L),
                   order.CutHeld ? 1 : 2);
+    }
+}
+
+// A cut of the first sale to 1 oil is held inside its save while a return waits for the books' lock, then commits.
+// The return is held to what the sales have open then: of a purchase as of a sale, of two sales together, and where a
+// stored return is changed, whose own stored oils count for nothing against it. Refused, it writes nothing and keeps
+// what was typed; where what is left still covers it, it saves.
+TEST_F(TwoEditors, AReturnWaitingWhileItsSaleIsCutIsHeldToWhatIsLeftThen)
+{
+    struct Case
+    {
+        const char* What;
+        bool Bought = false;
+        double SecondSale = 0;        // oils of a second sale that the return takes of too
+        std::vector<Extended> Typed;  // oils of the return's lines: of the first sale, then of the second
+        Extended Stored = 0;          // oils of a return of the first sale saved before, which is then changed
+        int Code = 0;
+    };
+    const QList<Case> cases{
+        {"bought", true, 0, {2}, 0, 1311},
+        {"two sales, beyond what both have left", false, 2, {2, 2}, 0, 1311},
+        {"two sales, the second holding what the first no longer does", false, 2, {2, 1}, 0, 0},
+        {"a stored return raised", false, 0, {2}, 1, 1311},
+        {"a stored return saved again as it was", false, 0, {1}, 1, 0},
+    };
+    QStringList asked;
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.What);
+        const int saleType = item.Bought ? PurchaseBill : SalesBill;
+        const int returnType = item.Bought ? PurchaseReturnBill : SalesReturnBill;
+        const int party = item.Bought ? supplier.Id : client.Id;
+        const auto sale = company.NewBill(saleType, party, {{oil, 3, 12}});
+        ASSERT_TRUE(sale->SaveData());
+        IntArray sales{sale->bill_id};
+        if (item.SecondSale > 0) {
+            const auto second = company.NewBill(saleType, party, {{oil, item.SecondSale, 12}});
+            ASSERT_TRUE(second->SaveData());
+            sales << second->bill_id;
+        }
+        int stored = 0;
+        if (item.Stored > 0) {
+            const auto earlier = From(returnType, *sale);
+            Line(*earlier, 0).SetUnitAmount(item.Stored);
+            Answers = {true, true, true};
+            ASSERT_TRUE(earlier->SaveData());
+            stored = earlier->bill_id;
+        }
+        const auto returned = [&] {
+            return Db.RunSelect(Sql(R"(select coalesce(sum(d.Amount), 0) from bill_detail d
+                                       join bill b on b.Bill_ID = d.Bill_ID
+                                       where b.Bill_Type_ID = {} and b.Bill_ID > {})",
+                                    returnType, sale->bill_id),
+                                -1.0L);
+        };
+        const Extended returnedBefore = returned();
+
+        const auto cut = company.LoadBill(sale->bill_id);
+        Line(*cut, 0).SetUnitAmount(1);
+        TBC_bill back(other, returnType);
+        // Its person agrees to what the other program asks, one question at a time, while this one waits.
+        back.SetClassExternalEvents({.DialogMsg = [&](const QString& question, bool) {
+            asked << question;
+            return true;
+        }});
+        if (stored != 0) {
+            back.LoadBill(stored);
+            back.SetNotes("typed");
+        } else {
+            IntArray kept;
+            ASSERT_TRUE(back.LoadRef(sales, kept));
+        }
+        ASSERT_EQ(back.bill_detailsList->Count(), int(item.Typed.size()));
+        for (int index = 0; index < back.bill_detailsList->Count(); ++index) {
+            TDc_bill_detail& line = Line(back, index);
+            line.SetUnitAmount(item.Typed.at(line.bd_Ref_uuid() == sale->bill_uuid || stored != 0 ? 0 : 1));
+        }
+
+        Answers = {true, true, true};
+        const auto [cutOutcome, returnOutcome] = HeldWhileTheOtherWaits(Db, *cut, back);
+        EXPECT_EQ(cutOutcome.Code, 0) << cutOutcome.Message;
+        EXPECT_EQ(returnOutcome.Code, item.Code) << returnOutcome.Message << asked.join("|").toStdString();
+        EXPECT_EQ(Db.RunSelect(Sql("select sum(Amount) from bill_detail where Bill_ID = {}", sale->bill_id), -1.0L), 1);
+        Extended typed = 0;
+        for (const Extended oils : item.Typed)
+            typed += oils;
+        if (item.Code != 0) {
+            EXPECT_EQ(returnOutcome.Message, "The quantity exceeds what is left on the source bill");
+            EXPECT_EQ(returned(), returnedBefore);
+            EXPECT_EQ(back.bill_id, stored);
+            Extended kept = 0;
+            for (int index = 0; index < back.bill_detailsList->Count(); ++index)
+                kept += Line(back, index).UnitAmount();
+            EXPECT_EQ(kept, typed);
+        } else {
+            EXPECT_EQ(returned(), typed);
+            EXPECT_EQ(company.Count("bill", Sql("Bill_ID = {} and Notes = 'typed'", back.bill_id)), stored != 0);
+        }
     }
 }
