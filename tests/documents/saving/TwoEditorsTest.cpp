@@ -520,3 +520,30 @@ TEST_F(TwoEditors, AReturnWaitingWhileItsSaleIsCutIsHeldToWhatIsLeftThen)
         }
     }
 }
+
+// Two returns of 2 of a sale of 3 oils, one held inside its save while the other waits for the books' lock: the one
+// that waited finds 1 oil left and is refused in words; never are 4 oils taken back of 3.
+TEST_F(TwoEditors, TwoReturnsAtOnceNeverTakeBackMoreThanWasSold)
+{
+    const auto sale = company.NewBill(SalesBill, client, {{oil, 3, 12}});
+    ASSERT_TRUE(sale->SaveData());
+    const auto mine = From(SalesReturnBill, *sale);
+    Line(*mine, 0).SetUnitAmount(2);
+    TBC_bill theirs(other, SalesReturnBill);
+    IntArray kept;
+    ASSERT_TRUE(theirs.LoadRef({sale->bill_id}, kept));
+    Line(theirs, 0).SetUnitAmount(2);
+
+    Answers = {true, true, true};
+    const auto [held, waited] = HeldWhileTheOtherWaits(Db, *mine, theirs);
+    EXPECT_EQ(held.Code, 0) << held.Message;
+    EXPECT_EQ(waited.Code, 1311) << waited.Message;
+    EXPECT_EQ(waited.Message, "The quantity exceeds what is left on the source bill");
+    EXPECT_EQ(theirs.bill_id, 0);
+    EXPECT_EQ(Line(theirs, 0).UnitAmount(), 2);
+    EXPECT_EQ(Db.RunSelect(Sql(R"(select sum(d.Amount) from bill_detail d join bill b on b.Bill_ID = d.Bill_ID
+                                  where b.Bill_Type_ID = {})",
+                               SalesReturnBill),
+                           -1.0L),
+              2);
+}
