@@ -236,7 +236,7 @@ void TBC_bill::Saver::Save()
     } else
         ShiftToBusinessDay(FBill);
     if (FWriting.HoldToOpenAmounts)
-        RefuseLinesBeyondWhatOriginsHaveOpen();
+        RefuseLinesBeyondWhatOriginsHaveOpen(transaction);
     RemoveWhatWasAgreed();
     // The materials that an edit takes off the bill cost otherwise after it as well.
     const IdList stored =
@@ -507,10 +507,24 @@ void TBC_bill::Saver::RefuseLinesBelowWhatFollowUpsTook(const TBC_bill& bill, co
 // What the origins had open when the rules checked the lines, another save may have taken since, before this one had
 // the lock: a return of 2 of a sale that is cut to 1 meanwhile. Held again to what is committed now, before anything
 // is written, with the same refusal; the bill's own stored lines count for nothing against it, as before.
-void TBC_bill::Saver::RefuseLinesBeyondWhatOriginsHaveOpen()
+void TBC_bill::Saver::RefuseLinesBeyondWhatOriginsHaveOpen(Transaction& transaction)
 {
     if (!FBill.MatchWithOrgin())
         return;
+    // Held again, lines may be tied to another of the origins or split over them, before one is refused or the save
+    // is undone otherwise: the person then still has them as typed, and the screen its rows of them.
+    const auto typed = std::make_shared<LinesSnapshot>(*FBill.bill_detailsList);
+    const auto before = FBill.bill_detailsList->Items();
+    FBill.FUndo.OnRollback(transaction, [&bill = FBill, typed, before] {
+        TDc_bill_detailsList& lines = *bill.bill_detailsList;
+        for (const TDc_bill_detail* line : lines.Items())
+            if (!before.contains(line))
+                lines.Delete(line, true);
+        typed->Restore();
+        for (TDc_bill_detail* line : lines.Items())
+            for (const int event : {LineEvent::Amount, LineEvent::Gift, LineEvent::Count, LineEvent::Reference})
+                bill.FireBillEvent(line, event);
+    });
     // Nothing may be written of a bill that its origins no longer cover, whether or not the bill raises its refusals.
     const bool raised = std::exchange(FBill.EnavelExceptions, true);
     const auto restore = qScopeGuard([&] { FBill.EnavelExceptions = raised; });

@@ -49,7 +49,7 @@ private:
 
     void RestoreOnRollback(Transaction& transaction);
     void TakeStoredState();
-    void RefuseLinesBeyondWhatOriginsHaveOpen();
+    void RefuseLinesBeyondWhatOriginsHaveOpen(Transaction& transaction);
     void RemoveWhatWasAgreed();
     void Plan();
     bool WaitsForDelivery(bool paymentsCount) const;

@@ -547,3 +547,61 @@ TEST_F(TwoEditors, TwoReturnsAtOnceNeverTakeBackMoreThanWasSold)
                            -1.0L),
               2);
 }
+
+// A return of rice 2 and oil 2 of the first of two sales, whose oils the second sale holds too, waits for the books'
+// lock while the first sale is cut to rice 1 and oil 1. Held to what is left then, its oil would be covered by the
+// second sale and its rice refused: the refused return still holds what was typed, its lines, quantities and sales,
+// and saved again with its rice set to 1, it takes 1 oil of each sale.
+TEST_F(TwoEditors, AReturnRefusedOnceItHasTheLockKeepsItsLinesAsTyped)
+{
+    const auto first = company.NewBill(SalesBill, client, {{rice, 2, 8}, {oil, 3, 12}});
+    ASSERT_TRUE(first->SaveData());
+    const auto second = company.NewBill(SalesBill, client, {{oil, 3, 12}});
+    ASSERT_TRUE(second->SaveData());
+    const auto cut = company.LoadBill(first->bill_id);
+    for (int index = 0; index < cut->bill_detailsList->Count(); ++index)
+        Line(*cut, index).SetUnitAmount(1);
+
+    TBC_bill back(other, SalesReturnBill);
+    IntArray kept;
+    ASSERT_TRUE(back.LoadRef({first->bill_id, second->bill_id}, kept));
+    for (TDc_bill_detail* line : back.bill_detailsList->Items())
+        if (line->bd_Ref_uuid() == second->bill_uuid)
+            back.bill_detailsList->Delete(line);
+    ASSERT_EQ(back.bill_detailsList->Count(), 2);
+    // The rice first, so that the oil is held again before it.
+    if (Line(back, 0).Material_ID != rice.Id)
+        back.bill_detailsList->ExchangeItmesIndex(0, 1);
+    ASSERT_EQ(Line(back, 0).Material_ID, rice.Id);
+    Line(back, 0).SetUnitAmount(2);
+    Line(back, 1).SetUnitAmount(2);
+    const auto lines = [&] {
+        std::vector<std::tuple<int, Extended, QString>> shown;
+        for (const TDc_bill_detail* line : back.bill_detailsList->Items())
+            shown.emplace_back(line->Material_ID, line->UnitAmount(), line->bd_Ref_uuid());
+        return shown;
+    };
+    const auto typed = lines();
+
+    Answers = {true, true, true};
+    const auto [cutOutcome, returnOutcome] = HeldWhileTheOtherWaits(Db, *cut, back);
+    EXPECT_EQ(cutOutcome.Code, 0) << cutOutcome.Message;
+    EXPECT_EQ(returnOutcome.Code, 1311) << returnOutcome.Message;
+    EXPECT_EQ(back.bill_id, 0);
+    EXPECT_EQ(lines(), typed);
+    EXPECT_EQ(back.BillTotal(), 2 * 8 + 2 * 12);
+
+    Line(back, 0).SetUnitAmount(1);
+    Answers = {true, true, true};
+    ASSERT_EQ(Attempt(back).Code, 0);
+    const auto returnedOf = [&](const TBC_bill& sale, const TestMaterial& item) {
+        return Db.RunSelect(Sql("select coalesce(sum(Amount), 0) from bill_detail where Bill_ID = {} and "
+                                "Process_Material_ID = {} and bd_Ref_uuid = {}",
+                                back.bill_id, item.Id, sale.bill_uuid),
+                            -1.0L);
+    };
+    EXPECT_EQ(returnedOf(*first, rice), 1);
+    EXPECT_EQ(returnedOf(*first, oil), 1);
+    EXPECT_EQ(returnedOf(*second, oil), 1);
+    EXPECT_EQ(back.BillTotal(), 8 + 2 * 12);
+}
