@@ -605,3 +605,52 @@ TEST_F(TwoEditors, AReturnRefusedOnceItHasTheLockKeepsItsLinesAsTyped)
     EXPECT_EQ(returnedOf(*second, oil), 1);
     EXPECT_EQ(back.BillTotal(), 8 + 2 * 12);
 }
+
+// A stored return of 1 of a sale of 3 oils is raised to 2 in one program while the other saves a second return of the
+// sale; one of the two is held inside its save while the other waits for the books' lock. Where both together take
+// back more than was sold, the one that waited is refused in words, writes nothing and keeps what was typed; where
+// they do not, the stored return's own oil counts for nothing against its change and both save.
+TEST_F(TwoEditors, AReturnChangedWhileAnotherReturnOfItsSaleSavesNeverTakesBackMoreThanWasSold)
+{
+    struct Case
+    {
+        bool ChangeHeld;
+        Extended Second;  // oils of the second return
+        int Code;         // of the one that waited
+    };
+    for (const Case& item : {Case{true, 2, 1311}, Case{false, 2, 1311}, Case{true, 1, 0}, Case{false, 1, 0}}) {
+        SCOPED_TRACE(testing::Message() << (item.ChangeHeld ? "the change held" : "the second held") << ", "
+                                        << double(item.Second));
+        const auto sale = company.NewBill(SalesBill, client, {{oil, 3, 12}});
+        ASSERT_TRUE(sale->SaveData());
+        const auto first = From(SalesReturnBill, *sale);
+        Line(*first, 0).SetUnitAmount(1);
+        Answers = {true, true, true};
+        ASSERT_TRUE(first->SaveData());
+
+        TBC_bill changed(other, SalesReturnBill);
+        changed.SetClassExternalEvents({.DialogMsg = [](const QString&, bool) { return true; }});
+        changed.LoadBill(first->bill_id);
+        Line(changed, 0).SetUnitAmount(2);
+        const auto second = From(SalesReturnBill, *sale);
+        Line(*second, 0).SetUnitAmount(item.Second);
+
+        Answers = {true, true, true};
+        const auto [heldOutcome, waitedOutcome] = item.ChangeHeld ? HeldWhileTheOtherWaits(Db, changed, *second)
+                                                                  : HeldWhileTheOtherWaits(Db, *second, changed);
+        EXPECT_EQ(heldOutcome.Code, 0) << heldOutcome.Message;
+        EXPECT_EQ(waitedOutcome.Code, item.Code) << waitedOutcome.Message;
+        const auto returnedBy = [&](int bill) {
+            return Db.RunSelect(Sql("select coalesce(sum(Amount), 0) from bill_detail where Bill_ID = {}", bill),
+                                -1.0L);
+        };
+        const bool changeStands = item.ChangeHeld || item.Code == 0;
+        const bool secondStands = !item.ChangeHeld || item.Code == 0;
+        EXPECT_EQ(returnedBy(first->bill_id), changeStands ? 2 : 1);
+        EXPECT_EQ(second->bill_id != 0, secondStands);
+        EXPECT_EQ(returnedBy(second->bill_id), secondStands ? item.Second : 0);
+        EXPECT_EQ(Line(changed, 0).UnitAmount(), 2);
+        EXPECT_EQ(Line(*second, 0).UnitAmount(), item.Second);
+        EXPECT_EQ(waitedOutcome.Message, item.Code != 0 ? "The quantity exceeds what is left on the source bill" : "");
+    }
+}
