@@ -654,3 +654,34 @@ TEST_F(TwoEditors, AReturnChangedWhileAnotherReturnOfItsSaleSavesNeverTakesBackM
         EXPECT_EQ(waitedOutcome.Message, item.Code != 0 ? "The quantity exceeds what is left on the source bill" : "");
     }
 }
+
+// At the point of sale too: two returns of 2 of a sale of 3 oils made there, one held inside its save while the other
+// waits for the books' lock; the one that waited is refused in words and writes nothing.
+TEST_F(TwoEditors, TwoPointOfSaleReturnsAtOnceNeverTakeBackMoreThanWasSold)
+{
+    BuyStock();
+    TBC_bill sale(session, SalesBill, {.AUsePos_bill = true});
+    company.AddLine(sale, {oil, 3, 12});
+    sale.banklpayinfo->AddingCashPayment({}, 36);
+    ASSERT_TRUE(sale.SaveData({.GenerateNewRid = true}));
+    TBC_bill mine(session, SalesReturnBill, {.AUsePos_bill = true});
+    TBC_bill theirs(other, SalesReturnBill, {.AUsePos_bill = true});
+    for (TBC_bill* back : {&mine, &theirs}) {
+        IntArray kept;
+        ASSERT_TRUE(back->LoadRef({sale.bill_id}, kept));
+        Line(*back, 0).SetAmount(2);
+    }
+
+    Answers = {true, true, true};
+    const auto [held, waited] = HeldWhileTheOtherWaits(Db, mine, theirs);
+    EXPECT_EQ(held.Code, 0) << held.Message;
+    EXPECT_EQ(waited.Code, 1311) << waited.Message;
+    EXPECT_EQ(waited.Message, "The quantity exceeds what is left on the source bill");
+    EXPECT_EQ(theirs.bill_id, 0);
+    EXPECT_EQ(Line(theirs, 0).UnitAmount(), 2);
+    EXPECT_EQ(Db.RunSelect(Sql(R"(select coalesce(sum(d.Amount), 0) from pos_bill_detail d
+                                  join pos_bill b on b.Bill_ID = d.Bill_ID where b.Bill_Type_ID = {})",
+                               SalesReturnBill),
+                           -1.0L),
+              2);
+}
