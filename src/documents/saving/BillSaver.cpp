@@ -516,14 +516,19 @@ void TBC_bill::Saver::RefuseLinesBeyondWhatOriginsHaveOpen(Transaction& transact
     const auto typed = std::make_shared<LinesSnapshot>(*FBill.bill_detailsList);
     const auto before = FBill.bill_detailsList->Items();
     FBill.FUndo.OnRollback(transaction, [&bill = FBill, typed, before] {
-        TDc_bill_detailsList& lines = *bill.bill_detailsList;
-        for (const TDc_bill_detail* line : lines.Items())
-            if (!before.contains(line))
-                lines.Delete(line, true);
-        typed->Restore();
-        for (TDc_bill_detail* line : lines.Items())
-            for (const int event : {LineEvent::Amount, LineEvent::Gift, LineEvent::Count, LineEvent::Reference})
-                bill.FireBillEvent(line, event);
+        // The lines are worked out again as they are put back, which reads the books: where the server is gone, they
+        // stay as the try left them, which holds as much of each item as was typed.
+        try {
+            TDc_bill_detailsList& lines = *bill.bill_detailsList;
+            for (const TDc_bill_detail* line : lines.Items())
+                if (!before.contains(line))
+                    lines.Delete(line, true);
+            typed->Restore();
+            for (TDc_bill_detail* line : lines.Items())
+                for (const int event : {LineEvent::Amount, LineEvent::Gift, LineEvent::Count, LineEvent::Reference})
+                    bill.FireBillEvent(line, event);
+        } catch (...) {
+        }
     });
     // Nothing may be written of a bill that its origins no longer cover, whether or not the bill raises its refusals.
     const bool raised = std::exchange(FBill.EnavelExceptions, true);
