@@ -341,12 +341,14 @@ SaveOutcome Attempt(TBC_bill& bill, const TProc& alsoWrite = {})
 
 // The held save stays inside its transaction, after it took the books' lock, until the other, started then on a thread
 // of its own, is seen waiting for that lock; then it commits. The outcomes of the held one and of the other.
-std::pair<SaveOutcome, SaveOutcome> HeldWhileTheOtherWaits(Tconnection& watcher, TBC_bill& held, TBC_bill& waiting)
+// `hold` runs the held one with the step that it must write last.
+std::pair<SaveOutcome, SaveOutcome>
+HeldWhileTheOtherWaits(Tconnection& watcher, const std::function<SaveOutcome(const TProc&)>& hold, TBC_bill& waiting)
 {
     const qint64 waiter = waiting.Connection().ServerThreadId();
     std::future<SaveOutcome> waited;
     bool sawItWait = false;
-    const SaveOutcome first = Attempt(held, [&] {
+    const SaveOutcome first = hold([&] {
         if (waited.valid())
             return;
         waited = std::async(std::launch::async, [&] { return Attempt(waiting); });
@@ -364,6 +366,12 @@ std::pair<SaveOutcome, SaveOutcome> HeldWhileTheOtherWaits(Tconnection& watcher,
     const SaveOutcome second = waited.valid() ? waited.get() : SaveOutcome{};
     EXPECT_TRUE(sawItWait) << "the other save was not seen waiting for the lock";
     return {first, second};
+}
+
+std::pair<SaveOutcome, SaveOutcome> HeldWhileTheOtherWaits(Tconnection& watcher, TBC_bill& held, TBC_bill& waiting)
+{
+    return HeldWhileTheOtherWaits(
+        watcher, [&](const TProc& alsoWrite) { return Attempt(held, alsoWrite); }, waiting);
 }
 
 }  // namespace
@@ -684,4 +692,38 @@ TEST_F(TwoEditors, TwoPointOfSaleReturnsAtOnceNeverTakeBackMoreThanWasSold)
                                SalesReturnBill),
                            -1.0L),
               2);
+}
+
+// A sale of 3 oils is deleted in one program, held inside its delete, while the other saves a return of 2 of them and
+// waits for the books' lock: the return, held to a sale that is gone, is refused in words and writes nothing.
+TEST_F(TwoEditors, AReturnWaitingWhileItsSaleIsDeletedIsRefused)
+{
+    const auto sale = company.NewBill(SalesBill, client, {{oil, 3, 12}});
+    ASSERT_TRUE(sale->SaveData());
+    const auto gone = company.LoadBill(sale->bill_id);
+    TBC_bill back(other, SalesReturnBill);
+    IntArray kept;
+    ASSERT_TRUE(back.LoadRef({sale->bill_id}, kept));
+    Line(back, 0).SetUnitAmount(2);
+
+    Answers = {true, true, true};
+    const auto [deleted, waited] = HeldWhileTheOtherWaits(
+        Db,
+        [&](const TProc& alsoWrite) {
+            SaveOutcome outcome;
+            try {
+                outcome.Code = gone->DelBill({.AlsoWrite = alsoWrite}) ? 0 : -1;
+            } catch (const EAccountException& refusal) {
+                outcome.Code = refusal.ErrorCode;
+                outcome.Message = refusal.Message().toStdString();
+            }
+            return outcome;
+        },
+        back);
+    EXPECT_EQ(deleted.Code, 0) << deleted.Message;
+    EXPECT_EQ(waited.Code, 1311) << waited.Message;
+    EXPECT_EQ(waited.Message, "The quantity exceeds what is left on the source bill");
+    EXPECT_EQ(back.bill_id, 0);
+    EXPECT_EQ(Line(back, 0).UnitAmount(), 2);
+    EXPECT_EQ(company.Count("bill", Sql("Bill_Type_ID = {}", SalesReturnBill)), 0);
 }
