@@ -255,70 +255,6 @@ TEST_F(TwoEditors, TheRefusalComesBeforeAnyQuestion)
     EXPECT_THAT(Questions, testing::IsEmpty());
 }
 
-// A sale of 3 oils is cut to 1 in one program while the other saves a return of 2 of its oils, each opened before
-// the other saved. Whichever saves first stands; the later one is refused in words, writes nothing and keeps what was
-// typed. Never do a sale of 1 and a return of 2 of it both stand.
-TEST_F(TwoEditors, ASaleCutWhileItsReturnIsSavedElsewhereNeverFallsBelowTheReturn)
-{
-    struct Outcome
-    {
-        int Code = -1;  // 0 where it saved
-        std::string Message;
-    };
-    const auto attempt = [](TBC_bill& bill) {
-        Outcome outcome;
-        try {
-            outcome.Code = bill.SaveData() ? 0 : -1;
-        } catch (const EAccountException& refusal) {
-            outcome.Code = refusal.ErrorCode;
-            outcome.Message = refusal.Message().toStdString();
-        }
-        return outcome;
-    };
-    struct Case
-    {
-        bool CutFirst;
-        int Code;
-        const char* Refusal;
-    };
-    for (const Case& order :
-         {Case{true, 1311, "The quantity exceeds what is left on the source bill"},
-          Case{false, 1392,
-               "Oil: A line of this bill cannot go below what the bills made from it, such as its returns, took of it, "
-               "nor leave the bill or change its item. Change those bills first."}}) {
-        SCOPED_TRACE(order.CutFirst ? "the cut first" : "the return first");
-        const auto sale = company.NewBill(SalesBill, client, {{oil, 3, 12}});
-        ASSERT_TRUE(sale->SaveData());
-        const auto cut = company.LoadBill(sale->bill_id);
-        cut->bill_detailsList->GetItem(0).SetUnitAmount(1);
-        TBC_bill back(other, SalesReturnBill);
-        IntArray kept;
-        ASSERT_TRUE(back.LoadRef({sale->bill_id}, kept));
-        back.bill_detailsList->GetItem(0).SetUnitAmount(2);
-
-        TBC_bill& first = order.CutFirst ? *cut : back;
-        TBC_bill& second = order.CutFirst ? back : *cut;
-        Answers = {true, true, true};
-        const Outcome firstOutcome = attempt(first);
-        const Outcome secondOutcome = attempt(second);
-        EXPECT_EQ(firstOutcome.Code, 0) << firstOutcome.Message;
-        EXPECT_EQ(secondOutcome.Code, order.Code) << secondOutcome.Message;
-        EXPECT_EQ(secondOutcome.Message, order.Refusal);
-
-        const Extended soldOils =
-            Db.RunSelect(Sql("select sum(Amount) from bill_detail where Bill_ID = {}", sale->bill_id), -1.0L);
-        const Extended returnedOils = Db.RunSelect(
-            Sql("select coalesce(sum(d.Amount), 0) from bill_detail d join bill b on b.Bill_ID = d.Bill_ID "
-                "where Bill_Type_ID = {} and b.Bill_ID > {}",
-                SalesReturnBill, sale->bill_id),
-            -1.0L);
-        EXPECT_EQ(soldOils, order.CutFirst ? 1 : 3);
-        EXPECT_EQ(returnedOils, order.CutFirst ? 0 : 2);
-        // The refused one still holds what was typed.
-        EXPECT_EQ(second.bill_detailsList->GetItem(0).UnitAmount(), order.CutFirst ? 2 : 1);
-    }
-}
-
 namespace {
 
 struct SaveOutcome
@@ -376,24 +312,29 @@ std::pair<SaveOutcome, SaveOutcome> HeldWhileTheOtherWaits(Tconnection& watcher,
 
 }  // namespace
 
-// The same two saves at once: one is held inside its transaction, after it took the books' lock, while the other is
-// started and waits for the lock; then the held one commits. The one held stands, and the one that waited, held again
-// to the stored bills once it has the lock, is refused in words, writes nothing and keeps what was typed. Neither waits
-// so long that the server gives up its lock wait.
-TEST_F(TwoEditors, ASaleCutWhileItsReturnWaitsForTheLockNeverFallsBelowTheReturn)
+// A sale of 3 oils is cut to 1 in one program while the other saves a return of 2 of its oils, each opened before
+// the other saved. They save one after the other, or at once: one is held inside its transaction, after it took the
+// books' lock, while the other is started and waits for the lock; then the held one commits. Whichever saves first
+// stands; the later one, held again to the stored bills once it has the lock, is refused in words, writes nothing and
+// keeps what was typed, and saved again set to what the other left, goes through. Never do a sale of 1 and a return of
+// 2 of it both stand, and neither waits so long that the server gives up its lock wait.
+TEST_F(TwoEditors, ASaleCutWhileItsReturnIsSavedElsewhereNeverFallsBelowTheReturn)
 {
+    const char* const beyondWhatIsLeft = "The quantity exceeds what is left on the source bill";
+    const char* const belowTheReturn =
+        "Oil: A line of this bill cannot go below what the bills made from it, such as its returns, took of it, nor "
+        "leave the bill or change its item. Change those bills first.";
     struct Case
     {
-        bool CutHeld;
+        bool CutFirst;
+        bool Held;
         int Code;
         const char* Refusal;
     };
-    for (const Case& order :
-         {Case{true, 1311, "The quantity exceeds what is left on the source bill"},
-          Case{false, 1392,
-               "Oil: A line of this bill cannot go below what the bills made from it, such as its returns, took of it, "
-               "nor leave the bill or change its item. Change those bills first."}}) {
-        SCOPED_TRACE(order.CutHeld ? "the cut held" : "the return held");
+    for (const Case& order : {Case{true, false, 1311, beyondWhatIsLeft}, Case{false, false, 1392, belowTheReturn},
+                              Case{true, true, 1311, beyondWhatIsLeft}, Case{false, true, 1392, belowTheReturn}}) {
+        SCOPED_TRACE(testing::Message() << (order.CutFirst ? "the cut first" : "the return first")
+                                        << (order.Held ? ", held" : ", one after the other"));
         const auto sale = company.NewBill(SalesBill, client, {{oil, 3, 12}});
         ASSERT_TRUE(sale->SaveData());
         const auto cut = company.LoadBill(sale->bill_id);
@@ -403,13 +344,16 @@ TEST_F(TwoEditors, ASaleCutWhileItsReturnWaitsForTheLockNeverFallsBelowTheReturn
         ASSERT_TRUE(back.LoadRef({sale->bill_id}, kept));
         back.bill_detailsList->GetItem(0).SetUnitAmount(2);
 
-        TBC_bill& held = order.CutHeld ? *cut : back;
-        TBC_bill& waiting = order.CutHeld ? back : *cut;
+        TBC_bill& first = order.CutFirst ? *cut : back;
+        TBC_bill& second = order.CutFirst ? back : *cut;
         Answers = {true, true, true};
-        const auto [heldOutcome, waitedOutcome] = HeldWhileTheOtherWaits(Db, held, waiting);
-        EXPECT_EQ(heldOutcome.Code, 0) << heldOutcome.Message;
-        EXPECT_EQ(waitedOutcome.Code, order.Code) << waitedOutcome.Message;
-        EXPECT_EQ(waitedOutcome.Message, order.Refusal);
+        const auto [firstOutcome, secondOutcome] = order.Held ? HeldWhileTheOtherWaits(Db, first, second) : [&] {
+            const SaveOutcome saved = Attempt(first);
+            return std::pair(saved, Attempt(second));
+        }();
+        EXPECT_EQ(firstOutcome.Code, 0) << firstOutcome.Message;
+        EXPECT_EQ(secondOutcome.Code, order.Code) << secondOutcome.Message;
+        EXPECT_EQ(secondOutcome.Message, order.Refusal);
 
         const Extended soldOils =
             Db.RunSelect(Sql("select sum(Amount) from bill_detail where Bill_ID = {}", sale->bill_id), -1.0L);
@@ -418,17 +362,18 @@ TEST_F(TwoEditors, ASaleCutWhileItsReturnWaitsForTheLockNeverFallsBelowTheReturn
                 "where Bill_Type_ID = {} and b.Bill_ID > {}",
                 SalesReturnBill, sale->bill_id),
             -1.0L);
-        EXPECT_EQ(soldOils, order.CutHeld ? 1 : 3);
-        EXPECT_EQ(returnedOils, order.CutHeld ? 0 : 2);
+        EXPECT_EQ(soldOils, order.CutFirst ? 1 : 3);
+        EXPECT_EQ(returnedOils, order.CutFirst ? 0 : 2);
         EXPECT_EQ(company.Count("bill", Sql("Bill_Type_ID = {} and Bill_ID > {}", SalesReturnBill, sale->bill_id)),
-                  order.CutHeld ? 0 : 1);
-        EXPECT_EQ(waiting.bill_detailsList->GetItem(0).UnitAmount(), order.CutHeld ? 2 : 1);
-        EXPECT_EQ(back.bill_id == 0, order.CutHeld);
+                  order.CutFirst ? 0 : 1);
+        // The refused one still holds what was typed.
+        EXPECT_EQ(second.bill_detailsList->GetItem(0).UnitAmount(), order.CutFirst ? 2 : 1);
+        EXPECT_EQ(back.bill_id == 0, order.CutFirst);
         // Nothing stays half done: the next save of the refused one, set to what the other left, goes through.
-        waiting.bill_detailsList->GetItem(0).SetUnitAmount(order.CutHeld ? 1 : 2);
-        EXPECT_EQ(Attempt(waiting).Code, 0);
+        second.bill_detailsList->GetItem(0).SetUnitAmount(order.CutFirst ? 1 : 2);
+        EXPECT_EQ(Attempt(second).Code, 0);
         EXPECT_EQ(Db.RunSelect(Sql("select sum(Amount) from bill_detail where Bill_ID = {}", sale->bill_id), -1.0L),
-                  order.CutHeld ? 1 : 2);
+                  order.CutFirst ? 1 : 2);
     }
 }
 
