@@ -6030,7 +6030,17 @@ TEST_P(ReturnOfTheOtherVatKind, EachReturnGivesBackWhatTheSaleChargedForItsPart)
     const StoredShare tea = Shares(*sale).at(0);
     // A cent of the bill's currency, in the home currency.
     const double cent = which.Dollars ? 0.01 * double(sale->Cur_Equal()) + 0.005 : 0.005;
-    Extended given = 0, vat = 0;
+    const auto inDollars = [&](const char* figures, int bill) {
+        return Extended(
+            Db.RunSelect(Sql("select {} from bill_detail where Bill_ID = {} order by Bill_Detail_ID limit 1",
+                             Sql::Trusted(figures), bill),
+                         Extended(0)));
+    };
+    const auto headerOf = [&](const char* column, int bill) {
+        return Extended(
+            Db.RunSelect(Sql("select {} from bill where Bill_ID = {}", Sql::Trusted(column), bill), Extended(0)));
+    };
+    Extended given = 0, vat = 0, dollars = 0, dollarsVat = 0;
     std::vector<int> kinds;
     for (const char* kind = which.Kinds; *kind != 0; ++kind)
         kinds.push_back(*kind == 'i' ? includedBack : onTop);
@@ -6051,6 +6061,8 @@ TEST_P(ReturnOfTheOtherVatKind, EachReturnGivesBackWhatTheSaleChargedForItsPart)
             EXPECT_NEAR(double(paid), double(tea.Net + tea.Vat) / 3, 0.01 + cent) << "return " << index;
         given += paid;
         vat += Booked(*back, sale->bill_type->BType_vat_Acc);
+        dollars += headerOf("total", back->bill_id);
+        dollarsVat += headerOf("bill_vatval", back->bill_id);
         const QList<StoredShare> stored = Shares(*back);
         Answers = {true, true, true};
         ASSERT_TRUE(Load(*back)->SaveData()) << "return " << index;
@@ -6060,6 +6072,12 @@ TEST_P(ReturnOfTheOtherVatKind, EachReturnGivesBackWhatTheSaleChargedForItsPart)
     }
     EXPECT_NEAR(double(given), double(tea.Net + tea.Vat), which.Dollars ? cent : 1e-9);
     EXPECT_NEAR(double(vat), double(tea.Vat), which.Dollars ? cent : 1e-9);
+    // In the bill's currency the three give back to the cent what the tea booked there, whichever kind comes last
+    // (before, on top, included, on top gave back 23.29 of the 23.30 booked).
+    if (which.Dollars) {
+        EXPECT_NEAR(double(dollars), double(inDollars("bd_curnet + bd_curvat", sale->bill_id)), 1e-9);
+        EXPECT_NEAR(double(dollarsVat), double(inDollars("bd_curvat", sale->bill_id)), 1e-9);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ReturnOfTheOtherVatKind,
