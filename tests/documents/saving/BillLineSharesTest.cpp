@@ -9282,3 +9282,62 @@ TEST_F(BillLineShares, NothingTypedOffABagTheSaleGivesLessThanAHalfCentOnStaysTh
         EXPECT_AMOUNT(company.LoadBill(bag->bill_id)->BillDiscount(), 0);
     }
 }
+
+// A dollar sale whose prices include the VAT, tea 3 x 8.875 and an oil, 12.5 % off, its teas taken back one at a time
+// on return types that add the VAT on top and that include it, in every order, at 3.75 and at 0.2667: the returns
+// give back in dollars what the tea booked there, its VAT too, whichever kind brings back the last tea; none moves
+// when saved again unchanged, nor the last once the first is deleted. The last on top gave back its own third before:
+// on top, included, on top came to 23.29 of the 23.30 booked.
+TEST_F(BillLineShares, ReturnsOfBothVatKindsGiveBackInDollarsWhatTheTeaBookedThere)
+{
+    const int included = company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 0, btype_usettc = 1"});
+    const int onTop = company.AddBillType({.Like = SalesReturnBill, .Set = "btype_usevat = 1, btype_usettc = 0"});
+    const int includedBack =
+        company.AddBillType({.Like = SalesReturnBill, .Set = "btype_usevat = 0, btype_usettc = 1"});
+    LoginAsAdmin();
+    const auto header = [&](const char* column, int bill) {
+        return double(
+            Db.RunSelect(Sql("select {} from bill where Bill_ID = {}", Sql::Trusted(column), bill), Extended(0)));
+    };
+    for (const double rate : {3.75, 0.2667})
+        for (const QString kinds : {"oio", "ioo", "iio", "oii", "ooi", "oi", "io"}) {
+            SCOPED_TRACE(QString("%1 at %2").arg(kinds).arg(rate).toStdString());
+            auto sale = company.NewBill(included, client);
+            sale->Setcur_id(dollar);
+            sale->SetCur_Equal(Extended(rate));
+            company.AddLine(*sale, {tea, 3, 8.875});
+            company.AddLine(*sale, {oil, 1, 2.995});
+            sale->SetBillDiscountPercent(12.5);
+            sale->SetBillAdd(0.005);
+            ASSERT_TRUE(sale->SaveData());
+            const TQuery booked = Db.Query(Sql("select bd_curnet, bd_curvat from bill_detail where Bill_ID = {} "
+                                               "and Process_Material_ID = {}",
+                                               sale->bill_id, tea.Id));
+            const double teaNet = double(booked["bd_curnet"].AsFloat()), teaVat = double(booked["bd_curvat"].AsFloat());
+            double given = 0, vat = 0;
+            QList<int> returns;
+            for (const QChar kind : kinds) {
+                auto back = company.NewReturn(kind == 'i' ? includedBack : onTop, sale->bill_id);
+                for (int line = back->bill_detailsList->Count() - 1; line >= 0; --line)
+                    if (Line(*back, line).Material_ID != tea.Id)
+                        back->bill_detailsList->Delete(&Line(*back, line), true);
+                Line(*back, 0).SetAmount(kinds.size() == 2 && returns.isEmpty() ? 2 : 1);
+                Answers = {true, true, true};
+                ASSERT_TRUE(back->SaveData());
+                given += header("total", back->bill_id);
+                vat += header("bill_vatval", back->bill_id);
+                returns << back->bill_id;
+                const QStringList snapshot = Snapshot();
+                Answers = {true, true, true};
+                ASSERT_TRUE(company.LoadBill(back->bill_id)->SaveData());
+                EXPECT_EQ(ChangesSince(snapshot), "") << "return " << returns.size();
+            }
+            EXPECT_NEAR(given, teaNet + teaVat, 1e-9);
+            EXPECT_NEAR(vat, teaVat, 1e-9);
+            ASSERT_TRUE(company.LoadBill(returns.first())->DelBill());
+            const QStringList snapshot = Snapshot();
+            Answers = {true, true, true};
+            ASSERT_TRUE(company.LoadBill(returns.last())->SaveData());
+            EXPECT_EQ(ChangesSince(snapshot), "") << "the last, the first deleted";
+        }
+}
