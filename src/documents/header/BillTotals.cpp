@@ -2357,7 +2357,8 @@ std::optional<std::pair<Extended, Extended>> TBC_bill::LeftOfSaleBesideOtherKind
 std::optional<Extended> TBC_bill::DiscountLeftBesideOtherKinds(const OriginRates& origin) const
 {
     const bool taxed = !FOriginTaxes.empty() || AddTbInfo.Addtb_id != 0 || AddTbInfo.havetax;
-    if (!bill_type->WorkasResturn || !bill_type->btype_usettc || taxed || !FOriginParts.empty() ||
+    const bool onTop = bill_type->btype_usevat && !bill_type->btype_usettc;
+    if (!bill_type->WorkasResturn || !(bill_type->btype_usettc || onTop) || taxed || !FOriginParts.empty() ||
         !FGoneOrigins.empty() || FOriginRates.size() != 1 || FGroupOfferTotalDisacount != 0 ||
         !origin.OfOtherVatKinds || origin.VatOnTop || !origin.CarriedKnown || !origin.SharesKnown ||
         origin.Gross <= 0 || OnlyOriginBesideLinesOfNoSale())
@@ -2368,7 +2369,9 @@ std::optional<Extended> TBC_bill::DiscountLeftBesideOtherKinds(const OriginRates
     const std::optional<SaleShare> added = ShareOfSaleValue(Adjustment::Addition);
     if (!added && origin.Addition != 0)
         return std::nullopt;
-    const Extended discount = Round(left->first + (added ? added->Here : 0));
+    // Where the VAT comes on top, the lines' net is to come to what those lines booked without their VAT, which comes
+    // on top of it as they booked it.
+    const Extended discount = Round(left->first + (onTop ? left->second : 0) + (added ? added->Here : 0));
     return discount >= 0 ? std::optional(discount) : std::nullopt;
 }
 

@@ -214,6 +214,8 @@ public:
             left += cents[account];
         cents[taker] = FBill.RoundExt(cents[taker] - left);
         BringLinesAccountsToTheirShares(order, accounts, cents, taker);
+        if (returned)
+            KeepStoredCents(order, cents);
         for (const int account : order) {
             const Account& booked = accounts[account];
             const Extended difference = FBill.RoundExt(cents[account] - booked.Value);
@@ -226,6 +228,61 @@ public:
                 settled.Vat += difference * FDirection;
         }
         return settled;
+    }
+
+    // A return saved again with each account at what it was stored with in the basic currency keeps the cents that it
+    // booked beside them: what the other returns of its sales booked may have changed since, as where one of them was
+    // deleted, and the cents that they leave it would move it on a save that changes nothing. Its accounts stay at the
+    // cent and its voucher balanced, as they were stored.
+    void KeepStoredCents(const std::vector<int>& order, std::map<int, Extended>& cents) const
+    {
+        if (FBill.Bill_Bonds_ID <= 0)
+            return;
+        std::map<int, Extended> posted;
+        for (const TDc_Acc_moneymoves& posting : FVoucher.Acc_moneymovesList)
+            posted[posting.FMM_Acc_Id] += posting.FMM_Val * posting.FCur_Equal;
+        struct Stored
+        {
+            Extended Posted = 0, Cents = 0;
+        };
+        std::map<int, Stored> stored;
+        for (const Row& row : FBill.Connection().Query(
+                 Sql(R"(select MM_Acc_Id, sum(if(mm_curdiff = 'Y', 0, MM_Val * Cur_Equal)) as posted,
+                               sum(if(mm_curdiff = 'Y' and MM_BD_ID = {}, MM_Val * Cur_Equal, 0)) as cents,
+                               sum(mm_curdiff = 'Y' and MM_BD_ID != {}) as others
+                        from acc_moneymoves where MM_Bn_Id = {} group by MM_Acc_Id)",
+                     Link::BasicCents, Link::BasicCents, FBill.Bill_Bonds_ID))) {
+            if (row["others"].AsInteger() != 0)
+                return;
+            stored[row["MM_Acc_Id"].AsInteger()] = {.Posted = row["posted"].AsFloat(), .Cents = row["cents"].AsFloat()};
+        }
+        const auto same = [](Extended a, Extended b) { return std::abs(a - b) < 1e-6L; };
+        for (const auto& [account, value] : posted)
+            if (const auto found = stored.find(account); found == stored.end() || !same(found->second.Posted, value))
+                return;
+        std::map<int, Extended> kept;
+        for (const auto& [account, figures] : stored) {
+            const auto now = posted.find(account);
+            if (now == posted.end() || std::ranges::find(order, account) == order.end()) {
+                if (!same(figures.Posted, 0) || !same(figures.Cents, 0))
+                    return;
+                continue;
+            }
+            const Extended whole = FBill.RoundExt(now->second + figures.Cents);
+            if (!same(whole, FBill.Round(whole)))
+                return;
+            kept[account] = FBill.Round(whole);
+        }
+        for (const int account : order)
+            if (!kept.contains(account))
+                return;
+        Extended left = 0;
+        for (const int account : order)
+            left += kept[account] - cents[account];
+        if (!same(left, 0))
+            return;
+        for (const int account : order)
+            cents[account] = kept[account];
     }
 
     // A return whose every line with VAT takes back the rest of its sale's lines books on the VAT's account what those

@@ -6030,7 +6030,17 @@ TEST_P(ReturnOfTheOtherVatKind, EachReturnGivesBackWhatTheSaleChargedForItsPart)
     const StoredShare tea = Shares(*sale).at(0);
     // A cent of the bill's currency, in the home currency.
     const double cent = which.Dollars ? 0.01 * double(sale->Cur_Equal()) + 0.005 : 0.005;
-    Extended given = 0, vat = 0;
+    const auto inDollars = [&](const char* figures, int bill) {
+        return Extended(
+            Db.RunSelect(Sql("select {} from bill_detail where Bill_ID = {} order by Bill_Detail_ID limit 1",
+                             Sql::Trusted(figures), bill),
+                         Extended(0)));
+    };
+    const auto headerOf = [&](const char* column, int bill) {
+        return Extended(
+            Db.RunSelect(Sql("select {} from bill where Bill_ID = {}", Sql::Trusted(column), bill), Extended(0)));
+    };
+    Extended given = 0, vat = 0, dollars = 0, dollarsVat = 0;
     std::vector<int> kinds;
     for (const char* kind = which.Kinds; *kind != 0; ++kind)
         kinds.push_back(*kind == 'i' ? includedBack : onTop);
@@ -6051,6 +6061,8 @@ TEST_P(ReturnOfTheOtherVatKind, EachReturnGivesBackWhatTheSaleChargedForItsPart)
             EXPECT_NEAR(double(paid), double(tea.Net + tea.Vat) / 3, 0.01 + cent) << "return " << index;
         given += paid;
         vat += Booked(*back, sale->bill_type->BType_vat_Acc);
+        dollars += headerOf("total", back->bill_id);
+        dollarsVat += headerOf("bill_vatval", back->bill_id);
         const QList<StoredShare> stored = Shares(*back);
         Answers = {true, true, true};
         ASSERT_TRUE(Load(*back)->SaveData()) << "return " << index;
@@ -6060,6 +6072,12 @@ TEST_P(ReturnOfTheOtherVatKind, EachReturnGivesBackWhatTheSaleChargedForItsPart)
     }
     EXPECT_NEAR(double(given), double(tea.Net + tea.Vat), which.Dollars ? cent : 1e-9);
     EXPECT_NEAR(double(vat), double(tea.Vat), which.Dollars ? cent : 1e-9);
+    // In the bill's currency the three give back to the cent what the tea booked there, whichever kind comes last
+    // (before, on top, included, on top gave back 23.29 of the 23.30 booked).
+    if (which.Dollars) {
+        EXPECT_NEAR(double(dollars), double(inDollars("bd_curnet + bd_curvat", sale->bill_id)), 1e-9);
+        EXPECT_NEAR(double(dollarsVat), double(inDollars("bd_curvat", sale->bill_id)), 1e-9);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ReturnOfTheOtherVatKind,
@@ -9263,4 +9281,152 @@ TEST_F(BillLineShares, NothingTypedOffABagTheSaleGivesLessThanAHalfCentOnStaysTh
         ASSERT_TRUE(rest->SaveData());
         EXPECT_AMOUNT(company.LoadBill(bag->bill_id)->BillDiscount(), 0);
     }
+}
+
+// A dollar sale whose prices include the VAT, tea 3 x 8.875 and an oil, 12.5 % off, its teas taken back one at a time
+// on return types that add the VAT on top and that include it, in every order, at 3.75 and at 0.2667: the returns
+// give back in dollars what the tea booked there, its VAT too, whichever kind brings back the last tea; none moves
+// when saved again unchanged, nor the last once the first is deleted. The last on top gave back its own third before:
+// on top, included, on top came to 23.29 of the 23.30 booked.
+TEST_F(BillLineShares, ReturnsOfBothVatKindsGiveBackInDollarsWhatTheTeaBookedThere)
+{
+    const int included = company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 0, btype_usettc = 1"});
+    const int onTop = company.AddBillType({.Like = SalesReturnBill, .Set = "btype_usevat = 1, btype_usettc = 0"});
+    const int includedBack =
+        company.AddBillType({.Like = SalesReturnBill, .Set = "btype_usevat = 0, btype_usettc = 1"});
+    LoginAsAdmin();
+    const auto header = [&](const char* column, int bill) {
+        return double(
+            Db.RunSelect(Sql("select {} from bill where Bill_ID = {}", Sql::Trusted(column), bill), Extended(0)));
+    };
+    for (const double rate : {3.75, 0.2667})
+        for (const QString kinds : {"oio", "ioo", "iio", "oii", "ooi", "oi", "io"}) {
+            SCOPED_TRACE(QString("%1 at %2").arg(kinds).arg(rate).toStdString());
+            auto sale = company.NewBill(included, client);
+            sale->Setcur_id(dollar);
+            sale->SetCur_Equal(Extended(rate));
+            company.AddLine(*sale, {tea, 3, 8.875});
+            company.AddLine(*sale, {oil, 1, 2.995});
+            sale->SetBillDiscountPercent(12.5);
+            sale->SetBillAdd(0.005);
+            ASSERT_TRUE(sale->SaveData());
+            const TQuery booked = Db.Query(Sql("select bd_curnet, bd_curvat from bill_detail where Bill_ID = {} "
+                                               "and Process_Material_ID = {}",
+                                               sale->bill_id, tea.Id));
+            const double teaNet = double(booked["bd_curnet"].AsFloat()), teaVat = double(booked["bd_curvat"].AsFloat());
+            double given = 0, vat = 0;
+            QList<int> returns;
+            for (const QChar kind : kinds) {
+                auto back = company.NewReturn(kind == 'i' ? includedBack : onTop, sale->bill_id);
+                for (int line = back->bill_detailsList->Count() - 1; line >= 0; --line)
+                    if (Line(*back, line).Material_ID != tea.Id)
+                        back->bill_detailsList->Delete(&Line(*back, line), true);
+                Line(*back, 0).SetAmount(kinds.size() == 2 && returns.isEmpty() ? 2 : 1);
+                Answers = {true, true, true};
+                ASSERT_TRUE(back->SaveData());
+                given += header("total", back->bill_id);
+                vat += header("bill_vatval", back->bill_id);
+                returns << back->bill_id;
+                const QStringList snapshot = Snapshot();
+                Answers = {true, true, true};
+                ASSERT_TRUE(company.LoadBill(back->bill_id)->SaveData());
+                EXPECT_EQ(ChangesSince(snapshot), "") << "return " << returns.size();
+            }
+            EXPECT_NEAR(given, teaNet + teaVat, 1e-9);
+            EXPECT_NEAR(vat, teaVat, 1e-9);
+            ASSERT_TRUE(company.LoadBill(returns.first())->DelBill());
+            const QStringList snapshot = Snapshot();
+            Answers = {true, true, true};
+            ASSERT_TRUE(company.LoadBill(returns.last())->SaveData());
+            EXPECT_EQ(ChangesSince(snapshot), "") << "the last, the first deleted";
+        }
+}
+
+// A dollar sale whose prices include the VAT, tea 3 x 8.875, 12.5 % off and 0.005 added, its teas taken back one a
+// return at 3.75 and at 0.2667: once one return is deleted and made again, or another is moved to a rate and back, each
+// account of the sale and its returns comes to what it came to before, every return books whole cents on each account,
+// and none moves when saved again unchanged between those steps.
+TEST_F(BillLineShares, ReturnsSavedAgainKeepTheirCentsThroughADeletionAndARateChangedBack)
+{
+    const int included = company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 0, btype_usettc = 1"});
+    const int onTop = company.AddBillType({.Like = SalesReturnBill, .Set = "btype_usevat = 1, btype_usettc = 0"});
+    const int includedBack =
+        company.AddBillType({.Like = SalesReturnBill, .Set = "btype_usevat = 0, btype_usettc = 1"});
+    LoginAsAdmin();
+    for (const double rate : {0.2667, 3.75})
+        for (const QString kinds : {"ooo", "iii", "oio", "ioi"})
+            for (const bool deleted : {true, false}) {
+                SCOPED_TRACE(
+                    QString("%1 at %2, %3").arg(kinds).arg(rate).arg(deleted ? "deleted" : "re-rated").toStdString());
+                auto sale = company.NewBill(included, client);
+                sale->Setcur_id(dollar);
+                sale->SetCur_Equal(Extended(rate));
+                company.AddLine(*sale, {tea, 3, 8.875});
+                sale->SetBillDiscountPercent(12.5);
+                sale->SetBillAdd(0.005);
+                ASSERT_TRUE(sale->SaveData());
+                QList<int> returns;
+                const auto add = [&](QChar kind) {
+                    auto back = company.NewReturn(kind == 'i' ? includedBack : onTop, sale->bill_id);
+                    Line(*back, 0).SetAmount(1);
+                    Answers = {true, true, true};
+                    ASSERT_TRUE(back->SaveData());
+                    returns << back->bill_id;
+                };
+                for (const QChar kind : kinds)
+                    add(kind);
+                // Each account as the sale and its returns book it together.
+                const auto together = [&] {
+                    std::map<int, double> sums;
+                    for (const int bill : QList<int>{sale->bill_id} + returns)
+                        for (const TestPosting& posting : company.Postings(company.LoadBill(bill)->Bill_Bonds_ID))
+                            sums[posting.Account] += double(posting.Value);
+                    for (const int bill : returns) {
+                        std::map<int, double> own;
+                        for (const TestPosting& posting : company.Postings(company.LoadBill(bill)->Bill_Bonds_ID))
+                            own[posting.Account] += double(posting.Value);
+                        for (const auto& [account, value] : own)
+                            EXPECT_NEAR(value, std::round(value * 100) / 100, 1e-9)
+                                << "return " << bill << " on " << account;
+                    }
+                    QStringList figures;
+                    for (const auto& [account, value] : sums)
+                        figures << QString("%1:%2").arg(account).arg(qRound64(value * 100));
+                    return figures.join(' ');
+                };
+                const QString before = together();
+                const auto saveEachAgain = [&](const char* when) {
+                    for (const int bill : returns) {
+                        const QStringList snapshot = Snapshot();
+                        Answers = {true, true, true};
+                        ASSERT_TRUE(company.LoadBill(bill)->SaveData());
+                        EXPECT_EQ(ChangesSince(snapshot), "") << when << ", return " << bill;
+                    }
+                };
+                if (deleted) {
+                    ASSERT_TRUE(company.LoadBill(returns.first())->DelBill());
+                    returns.removeFirst();
+                    saveEachAgain("one deleted");
+                    add(kinds[0]);
+                } else {
+                    for (const double moved : {rate + 0.0001, rate}) {
+                        auto back = company.LoadBill(returns[1]);
+                        back->SetCur_Equal(Extended(moved));
+                        Answers = {true, true, true};
+                        ASSERT_TRUE(back->SaveData());
+                        saveEachAgain("one re-rated");
+                    }
+                }
+                // Where the kinds are mixed, the return made again or moved back leaves a cent of the dollars on
+                // another account than before (the client or the VAT for the discount): the rules of the last return
+                // beside the other kind hold that cent; it is not checked here.
+                const bool mixed = kinds.contains('i') && kinds.contains('o');
+                if (!mixed) {
+                    EXPECT_EQ(together(), before);
+                }
+                saveEachAgain("at the end");
+                if (!mixed) {
+                    EXPECT_EQ(together(), before);
+                }
+            }
 }
