@@ -419,18 +419,27 @@ namespace {
 // What a line that takes of another must agree in with it besides its item, as the references match them (see
 // `TakesFromOrigin`), and the bill it names: what is left of an item of one kind, or on one origin, does not cover a
 // line of another. `values` is a row of the references or one of their follow-up lines.
-QString KindOf(const Tu_session& session, const Row& values, bool ofFollowUp, bool movesStock, bool byPrice)
+struct KindKeys
+{
+    bool ByPrice = false;
+    bool BySerial = false;  // where the origin moves stock
+    bool ByExpiry = false;  // and the follow-ups take the expiry of what they take
+};
+
+QString KindOf(const Tu_session& session, const Row& values, bool ofFollowUp, KindKeys keys)
 {
     const TBC_Options& options = *session.Options;
     const auto text = [&](const char* name) { return values[name].AsString().trimmed().toCaseFolded(); };
     QStringList kind{ofFollowUp ? text("Subbd_Ref_uuid") : text("bill_uuid"), text(ofFollowUp ? "Ispr" : "ispr1"),
                      text("Matserv_id")};
-    if (byPrice)
+    if (keys.ByPrice)
         kind << QString::number(double(values["Price"].AsFloat()), 'f', 6);
     for (int section = 1; section <= 6; ++section)
         kind << text(QString("Mat_Col%1").arg(section).toLatin1().constData());
-    if (movesStock)
-        kind << text("m_sn") << text("expd").left(10);
+    if (keys.BySerial)
+        kind << text("m_sn");
+    if (keys.ByExpiry)
+        kind << text("expd").left(10);
     const std::pair<bool, const char*> grouped[] = {
         {options.GroupRefColor, "bd_colorid"},   {options.GroupRefSize, "bd_sizeid"},
         {options.GroupRefSource, "bd_Sourceid"}, {options.GroupRefPercent, "bd_percentid"},
@@ -466,6 +475,12 @@ void TBC_bill::Saver::AddLeftOfFollowUps(const TBC_bill& bill, const IdList& ori
     WorkTables tables(connection);
     const bool byPrice = session.Options->GroupRefPrice;
     const bool movesStock = bill.bill_type->BType_Has_Store || bill.bill_type->btype_usestockres;
+    // A follow-up that does not load the expiry of what it takes holds no line to it.
+    const bool byExpiry =
+        connection.RunSelect(Sql(R"(select count(*) from {} b join bill_type t on t.BType_ID = b.Bill_Type_ID
+                                    where b.Bill_ID in {} and t.BType_RefloadLoasdExp != 'Y')",
+                                 followUps.BillTable, followUps.Bills),
+                             0) == 0;
     const TQuery rows = GetRefReportSql(tables, session,
                                         {.OrgBillList = origins,
                                          .Sub = {.Bills = followUps.Bills},
@@ -488,9 +503,11 @@ void TBC_bill::Saver::AddLeftOfFollowUps(const TBC_bill& bill, const IdList& ori
         if (row["OrginBillid"].IsNull()) {
             const TQuery line = connection.Query(Sql("select * from tblsubbills where bill_detail_id in {} limit 1",
                                                      IdList::Parse(row["bdlist"].AsString())));
-            kind = KindOf(session, line, true, movesStock, byPrice);
-        } else
-            kind = KindOf(session, row, false, row["orginhasstor"].AsInteger() != 0, byPrice);
+            kind = KindOf(session, line, true, {byPrice, movesStock, movesStock && byExpiry});
+        } else {
+            const bool batches = row["orginhasstor"].AsInteger() != 0;
+            kind = KindOf(session, row, false, {byPrice, batches, batches && byExpiry});
+        }
         ItemLeft& item = left[{row["mid1"].AsInteger(), kind}];
         item.Left += takenOnly ? row["submittedAmt"].AsFloat() : row["subMat"].AsFloat();
         item.Name = row["matname"].AsString().trimmed();
