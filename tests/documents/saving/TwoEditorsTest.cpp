@@ -281,7 +281,8 @@ TEST_F(TwoEditors, ASaleCutWhileItsReturnIsSavedElsewhereNeverFallsBelowTheRetur
          {Case{true, 1311, "The quantity exceeds what is left on the source bill"},
           Case{false, 1392,
                "Oil: A line of this bill cannot go below what the bills made from it, such as its returns, took of it, "
-               "nor leave the bill or change its item. Change those bills first."}}) {
+               "nor leave the bill, nor change its item or the price, serial number, expiry date or section by which "
+               "they took it. Change those bills first."}}) {
         SCOPED_TRACE(order.CutFirst ? "the cut first" : "the return first");
         const auto sale = company.NewBill(SalesBill, client, {{oil, 3, 12}});
         ASSERT_TRUE(sale->SaveData());
