@@ -416,6 +416,9 @@ void TBC_bill::Saver::WriteOrdinaryBill()
 
 namespace {
 
+// Marks the kinds counted by their expiry where the follow-ups do not all take it.
+const QString ExpiryTag = QStringLiteral("expiry") + QChar(0x1e);
+
 // What a line that takes of another must agree in with it besides its item, as the references match them (see
 // `TakesFromOrigin`), and the bill it names: what is left of an item of one kind, or on one origin, does not cover a
 // line of another. `values` is a row of the references or one of their follow-up lines.
@@ -453,10 +456,21 @@ QString KindOf(const Tu_session& session, const Row& values, bool ofFollowUp, Ki
 
 }  // namespace
 
+// Those of the follow-ups that take the expiry of what they take back, and so hold a line to its expiry.
+IdList TBC_bill::Saver::TakingTheExpiry(const TBC_bill& bill, const FollowUpBills& followUps)
+{
+    if (followUps.Bills.isEmpty())
+        return {};
+    return bill.Connection().SelectIds(Sql(R"(select b.Bill_ID from {} b join bill_type t on t.BType_ID = b.Bill_Type_ID
+                                              where b.Bill_ID in {} and t.BType_RefloadLoasdExp = 'Y')",
+                                           followUps.BillTable, followUps.Bills));
+}
+
 // Adds what the references of `origins` and the lines of those follow-ups leave of each kind of item, or, with
-// `takenOnly`, what those lines took, as a negative. Their lines that took of other bills than these count for those.
+// `takenOnly`, what those lines took, as a negative; the expiry counts in the kind with `byExpiry`, and `tag` keeps the
+// kinds of one count apart from another's. Their lines that took of other bills than these count for those.
 void TBC_bill::Saver::AddLeftOfFollowUps(const TBC_bill& bill, const IdList& origins, const FollowUpBills& followUps,
-                                         bool takenOnly, ItemsLeft& left)
+                                         bool takenOnly, bool byExpiry, const QString& tag, ItemsLeft& left)
 {
     Tconnection& connection = bill.Connection();
     Tu_session& session = bill.Session();
@@ -475,12 +489,6 @@ void TBC_bill::Saver::AddLeftOfFollowUps(const TBC_bill& bill, const IdList& ori
     WorkTables tables(connection);
     const bool byPrice = session.Options->GroupRefPrice;
     const bool movesStock = bill.bill_type->BType_Has_Store || bill.bill_type->btype_usestockres;
-    // A follow-up that does not load the expiry of what it takes holds no line to it.
-    const bool byExpiry =
-        connection.RunSelect(Sql(R"(select count(*) from {} b join bill_type t on t.BType_ID = b.Bill_Type_ID
-                                    where b.Bill_ID in {} and t.BType_RefloadLoasdExp != 'Y')",
-                                 followUps.BillTable, followUps.Bills),
-                             0) == 0;
     const TQuery rows = GetRefReportSql(tables, session,
                                         {.OrgBillList = origins,
                                          .Sub = {.Bills = followUps.Bills},
@@ -508,7 +516,7 @@ void TBC_bill::Saver::AddLeftOfFollowUps(const TBC_bill& bill, const IdList& ori
             const bool batches = row["orginhasstor"].AsInteger() != 0;
             kind = KindOf(session, row, false, {byPrice, batches, batches && byExpiry});
         }
-        ItemLeft& item = left[{row["mid1"].AsInteger(), kind}];
+        ItemLeft& item = left[{row["mid1"].AsInteger(), tag + kind}];
         item.Left += takenOnly ? row["submittedAmt"].AsFloat() : row["subMat"].AsFloat();
         item.Name = row["matname"].AsString().trimmed();
     }
@@ -540,7 +548,15 @@ TBC_bill::Saver::ItemsLeft TBC_bill::Saver::LeftOfFollowUpsOrigins(const TBC_bil
         Sql("select distinct billref_orginbillid from bill_references where billref_subbillid in {}", mine));
     origins.Add(bill.bill_id);
     ItemsLeft left;
-    AddLeftOfFollowUps(bill, origins, {heldOf(origins), "bill_references", "bill", "bill_detail"}, false, left);
+    const FollowUpBills held{heldOf(origins), "bill_references", "bill", "bill_detail"};
+    const IdList byExpiry = TakingTheExpiry(bill, held);
+    // Where some follow-ups take the expiry and others do not, all are held to the item, and the first to the expiry
+    // besides: a line that one of them does not take by its expiry may be taken of either.
+    const bool allByExpiry = byExpiry.size() == held.Bills.size();
+    AddLeftOfFollowUps(bill, origins, held, false, allByExpiry, {}, left);
+    if (!allByExpiry && !byExpiry.isEmpty())
+        AddLeftOfFollowUps(bill, origins, {byExpiry, held.RefTable, held.BillTable, held.DetailTable}, false, true,
+                           ExpiryTag, left);
     // An item that no follow-up line takes counts as left, whatever it is.
     if (left.empty())
         left[{}] = {};
@@ -569,9 +585,20 @@ TBC_bill::Saver::ItemsLeft TBC_bill::Saver::LeftOfPosFollowUps(const TBC_bill& b
     if (atPoint.isEmpty() && elsewhere.isEmpty())
         return {};
     const IdList origins{bill.bill_id};
+    const FollowUpBills ofPoint{atPoint, "pos_bill_references", "pos_bill", "pos_bill_detail"};
+    const FollowUpBills ofElsewhere{elsewhere, "pos_origin_references", "bill", "bill_detail"};
+    const IdList atPointByExpiry = TakingTheExpiry(bill, ofPoint),
+                 elsewhereByExpiry = TakingTheExpiry(bill, ofElsewhere);
+    // As for an ordinary bill, over the follow-ups of both.
+    const bool allByExpiry = atPointByExpiry.size() == atPoint.size() && elsewhereByExpiry.size() == elsewhere.size();
     ItemsLeft left;
-    if (!atPoint.isEmpty())
-        AddLeftOfFollowUps(bill, origins, {atPoint, "pos_bill_references", "pos_bill", "pos_bill_detail"}, false, left);
+    if (!atPoint.isEmpty()) {
+        AddLeftOfFollowUps(bill, origins, ofPoint, false, allByExpiry, {}, left);
+        if (!allByExpiry && !atPointByExpiry.isEmpty())
+            AddLeftOfFollowUps(bill, origins,
+                               {atPointByExpiry, ofPoint.RefTable, ofPoint.BillTable, ofPoint.DetailTable}, false, true,
+                               ExpiryTag, left);
+    }
     if (!elsewhere.isEmpty()) {
         WorkTables tables(connection);
         tables.Create("pos_origin_references",
@@ -579,8 +606,12 @@ TBC_bill::Saver::ItemsLeft TBC_bill::Saver::LeftOfPosFollowUps(const TBC_bill& b
                           "where Bill_ID in {}",
                           elsewhere));
         // What the point of sale's own returns leave, less what those took.
-        AddLeftOfFollowUps(bill, origins, {elsewhere, "pos_origin_references", "bill", "bill_detail"},
-                           !atPoint.isEmpty(), left);
+        AddLeftOfFollowUps(bill, origins, ofElsewhere, !atPoint.isEmpty(), allByExpiry, {}, left);
+        if (!allByExpiry && !elsewhereByExpiry.isEmpty())
+            AddLeftOfFollowUps(
+                bill, origins,
+                {elsewhereByExpiry, ofElsewhere.RefTable, ofElsewhere.BillTable, ofElsewhere.DetailTable},
+                !atPointByExpiry.isEmpty(), true, ExpiryTag, left);
     }
     if (left.empty())
         left[{}] = {};

@@ -51,8 +51,9 @@ private:
         IdList Bills;
         Sql RefTable, BillTable, DetailTable;
     };
+    static IdList TakingTheExpiry(const TBC_bill& bill, const FollowUpBills& followUps);
     static void AddLeftOfFollowUps(const TBC_bill& bill, const IdList& origins, const FollowUpBills& followUps,
-                                   bool takenOnly, ItemsLeft& left);
+                                   bool takenOnly, bool byExpiry, const QString& tag, ItemsLeft& left);
     static ItemsLeft LeftOfPosFollowUps(const TBC_bill& bill);
 
     static void ShiftToBusinessDay(TBC_bill& bill);

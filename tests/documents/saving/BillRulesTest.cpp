@@ -779,3 +779,62 @@ TEST_F(BillRules, TheLeastOfASaleIsHeldToItsReturnOverDaysAndARestart)
         }
     }
 }
+
+// Milk sold in a line expiring sooner and one expiring later, taken back by two returns of different types: 2 of the
+// sooner by one that takes the expiry of what it takes back, 1 by one that does not. The first return holds the
+// sooner line to 2, whatever the other holds of the milk as a whole; a cut of the sooner line to 1 was saved, since
+// the milk still added up to what both took, and the first return, opened again, could not be saved.
+TEST_F(BillRules, AReturnThatTakesTheExpiryHoldsItsSaleToItBesideAReturnThatDoesNot)
+{
+    Db.Execute(Sql("update bill_type set BType_RefloadLoasdExp = 'Y' where BType_ID = {}", SalesReturnBill));
+    const int withoutExpiry = company.AddBillType({.Like = SalesReturnBill, .Set = "BType_RefloadLoasdExp = 'N'"});
+    const auto milk = company.AddMaterial({.Name = "Milk", .Set = "Material_expired_Date = 'Y'"});
+    const DateTime soon = Today().AddDays(30), later = Today().AddDays(60);
+    const auto stock = company.NewBill(PurchaseBill, supplier, {{milk, 50, 10}, {milk, 50, 10}});
+    Line(*stock, 0).SetExpire_Date(soon);
+    Line(*stock, 1).SetExpire_Date(later);
+    ASSERT_TRUE(stock->SaveData());
+    struct Case
+    {
+        int Line;
+        double Cut;
+        bool Refused;
+    };
+    for (const Case& cut : {Case{0, 1, true}, Case{0, 2, false}, Case{1, 1, false}}) {
+        SCOPED_TRACE("line " + std::to_string(cut.Line) + " cut to " + std::to_string(cut.Cut));
+        const auto sale = company.NewBill(SalesBill, client, {{milk, 3, 12}, {milk, 2, 12}});
+        Line(*sale, 0).DoSetExpire_Date(soon);
+        Line(*sale, 1).DoSetExpire_Date(later);
+        Answers = {true, true, true};
+        ASSERT_TRUE(sale->SaveData());
+        std::vector<Bill> backs;
+        for (const auto& [type, keep, amount] :
+             {std::tuple<int, int, double>{SalesReturnBill, 0, 2}, {withoutExpiry, 1, 1}}) {
+            auto back = From(type, *sale);
+            ASSERT_EQ(back->bill_detailsList->Count(), 2);
+            Line(*back, keep).SetUnitAmount(amount);
+            // One that does not take the expiry is given one by hand.
+            if (type == withoutExpiry)
+                Line(*back, keep).DoSetExpire_Date(later);
+            back->bill_detailsList->Delete(&Line(*back, 1 - keep), true);
+            Answers = {true, true, true};
+            ASSERT_TRUE(back->SaveData());
+            backs.push_back(std::move(back));
+        }
+        const QStringList before = Snapshot();
+        const auto opened = Load(*sale);
+        Line(*opened, cut.Line).SetUnitAmount(cut.Cut);
+        Answers = {true, true, true};
+        if (cut.Refused) {
+            EXPECT_REFUSED(opened->SaveData(), 1392);
+            EXPECT_EQ(ChangesSince(before), "");
+        } else
+            EXPECT_TRUE(opened->SaveData());
+        for (const Bill& back : backs) {
+            const QStringList stored = Snapshot();
+            Answers = {true, true, true};
+            EXPECT_TRUE(Load(*back)->SaveData());
+            EXPECT_EQ(ChangesSince(stored), "");
+        }
+    }
+}
