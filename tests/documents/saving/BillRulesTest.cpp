@@ -838,3 +838,54 @@ TEST_F(BillRules, AReturnThatTakesTheExpiryHoldsItsSaleToItBesideAReturnThatDoes
         }
     }
 }
+
+// A return of two sales takes 2 oils of each. The first sale cut to 1 is refused, though the second holds 2 oils more;
+// the return given back 1 oil of the first sale, as the refusal asks, the cut is saved, and the return, saved again,
+// keeps what it took of each sale.
+TEST_F(BillRules, ASaleCutBelowWhatAReturnOfSeveralTookOfItIsSavedOnceTheReturnTakesLess)
+{
+    const auto first = Save(SalesBill, client, {{oil, 3, 12}});
+    const auto second = Save(SalesBill, client, {{oil, 4, 11}});
+    auto back = company.NewBill(SalesReturnBill, client.Id);
+    IntArray drawnOn;
+    ASSERT_TRUE(back->LoadRef(IntArray{first->bill_id, second->bill_id}, drawnOn));
+    ASSERT_EQ(back->bill_detailsList->Count(), 2);
+    Line(*back, 0).SetUnitAmount(2);
+    Line(*back, 1).SetUnitAmount(2);
+    Answers = {true, true, true};
+    ASSERT_TRUE(back->SaveData());
+    auto opened = Load(*first);
+    Line(*opened, 0).SetUnitAmount(1);
+    Answers = {true, true, true};
+    EXPECT_REFUSED(opened->SaveData(), 1392);
+
+    auto less = Load(*back);
+    const int ofFirst = Line(*less, 0).bd_Ref_uuid() == first->bill_uuid ? 0 : 1;
+    ASSERT_EQ(Line(*less, ofFirst).bd_Ref_uuid(), first->bill_uuid);
+    Line(*less, ofFirst).SetUnitAmount(1);
+    Answers = {true, true, true};
+    ASSERT_TRUE(less->SaveData());
+    opened = Load(*first);
+    Line(*opened, 0).SetUnitAmount(1);
+    Answers = {true, true, true};
+    EXPECT_TRUE(opened->SaveData());
+    const auto linesOfReturn = [&] {
+        QStringList lines;
+        for (const Row& line : Db.Query(Sql(R"(select bd_Ref_uuid, Amount, Price, bd_booknet from bill_detail
+                                              where Bill_ID = {} order by bd_Ref_uuid)",
+                                            back->bill_id)))
+            lines << QString("%1 %2 %3 %4")
+                         .arg(line[0].AsString())
+                         .arg(double(line[1].AsFloat()))
+                         .arg(double(line[2].AsFloat()))
+                         .arg(double(line[3].AsFloat()));
+        return lines;
+    };
+    const QStringList took = linesOfReturn();
+    Answers = {true, true, true};
+    EXPECT_TRUE(Load(*back)->SaveData());
+    EXPECT_EQ(linesOfReturn(), took);
+    EXPECT_THAT(
+        Db.RunSelect(Sql("select sum(Amount * Price) from bill_detail where Bill_ID = {}", back->bill_id), 0.0L),
+        IsAmount(12 + 2 * 11));
+}
