@@ -244,7 +244,7 @@ void TBC_bill::Saver::Save()
             ? FConnection.SelectIds(
                   Sql("select distinct Process_Material_ID from bill_detail where Bill_ID = {}", FBill.bill_id))
             : IdList{};
-    const bool heldToFollowUps = FRun.IsEdit && !FBill.UsePos_bill() && !FBill.ReftransFer;
+    const bool heldToFollowUps = FRun.IsEdit && !FBill.ReftransFer;
     const ItemsLeft leftBefore = heldToFollowUps ? LeftOfFollowUpsOrigins(FBill) : ItemsLeft{};
     {
         const PosOriginInHeader origin(FBill);
@@ -417,12 +417,122 @@ void TBC_bill::Saver::WriteOrdinaryBill()
     FBill.FOld_Bill_Type_ID = FBill.Bill_Type_ID();
 }
 
-// The bills made from this one that are held to what their origins have open, its returns first of all: of each item,
-// what all the origins of those bills hold beyond what they took. A return of several bills takes what one of them no
-// longer holds from the others when it is saved again, as it takes its lines anew; what none of them holds is lost
-// to it. Empty where no such bill was made from this one.
+namespace {
+
+// Marks the kinds counted by their expiry where the follow-ups do not all take it.
+const QString ExpiryTag = QStringLiteral("expiry") + QChar(0x1e);
+
+// What a line that takes of another must agree in with it besides its item, as the references match them (see
+// `TakesFromOrigin`), and the bill it names: what is left of an item of one kind, or on one origin, does not cover a
+// line of another. `values` is a row of the references or one of their follow-up lines.
+struct KindKeys
+{
+    bool ByPrice = false;
+    bool BySerial = false;  // where the origin moves stock
+    bool ByExpiry = false;  // and the follow-ups take the expiry of what they take
+};
+
+QString KindOf(const Tu_session& session, const Row& values, bool ofFollowUp, KindKeys keys)
+{
+    const TBC_Options& options = *session.Options;
+    const auto text = [&](const char* name) { return values[name].AsString().trimmed().toCaseFolded(); };
+    QStringList kind{ofFollowUp ? text("Subbd_Ref_uuid") : text("bill_uuid"), text(ofFollowUp ? "Ispr" : "ispr1"),
+                     text("Matserv_id")};
+    if (keys.ByPrice)
+        kind << QString::number(double(values["Price"].AsFloat()), 'f', 6);
+    for (int section = 1; section <= 6; ++section)
+        kind << text(QString("Mat_Col%1").arg(section).toLatin1().constData());
+    if (keys.BySerial)
+        kind << text("m_sn");
+    if (keys.ByExpiry)
+        kind << text("expd").left(10);
+    const std::pair<bool, const char*> grouped[] = {
+        {options.GroupRefColor, "bd_colorid"},   {options.GroupRefSize, "bd_sizeid"},
+        {options.GroupRefSource, "bd_Sourceid"}, {options.GroupRefPercent, "bd_percentid"},
+        {options.grouprefbyDimen, "m_length"},   {options.grouprefbyDimen, "m_width"},
+        {options.grouprefbyDimen, "m_height"},   {options.grouprefbyAccnote, "Acc_Notes"}};
+    for (const auto& [wanted, name] : grouped)
+        if (wanted)
+            kind << text(name);
+    return kind.join(QChar(0x1f));
+}
+
+}  // namespace
+
+// Those of the follow-ups that take the expiry of what they take back, and so hold a line to its expiry.
+IdList TBC_bill::Saver::TakingTheExpiry(const TBC_bill& bill, const FollowUpBills& followUps)
+{
+    if (followUps.Bills.isEmpty())
+        return {};
+    return bill.Connection().SelectIds(Sql(R"(select b.Bill_ID from {} b join bill_type t on t.BType_ID = b.Bill_Type_ID
+                                              where b.Bill_ID in {} and t.BType_RefloadLoasdExp = 'Y')",
+                                           followUps.BillTable, followUps.Bills));
+}
+
+// Adds what the references of `origins` and the lines of those follow-ups leave of each kind of item, or, with
+// `takenOnly`, what those lines took, as a negative; the expiry counts in the kind with `byExpiry`, and `tag` keeps the
+// kinds of one count apart from another's. Their lines that took of other bills than these count for those.
+void TBC_bill::Saver::AddLeftOfFollowUps(const TBC_bill& bill, const IdList& origins, const FollowUpBills& followUps,
+                                         bool takenOnly, bool byExpiry, const QString& tag, ItemsLeft& left)
+{
+    Tconnection& connection = bill.Connection();
+    Tu_session& session = bill.Session();
+    const Sql linesOfOrigins(R"(select d.Bill_Detail_ID from {} d
+                                where d.Bill_ID in {}
+                                  and (d.bd_Ref_uuid in (select bill_uuid from {} where Bill_ID in {})
+                                       or (d.bd_Ref_uuid = '' and not exists (
+                                           select 1 from {} r
+                                           where r.billref_subbillid = d.Bill_ID
+                                             and r.billref_orginbillid not in {}))))",
+                             followUps.DetailTable, followUps.Bills, bill.GetBillTb(), origins, followUps.RefTable,
+                             origins);
+    const IdList lines = connection.SelectIds(linesOfOrigins);
+    if (lines.isEmpty())
+        return;
+    WorkTables tables(connection);
+    const bool byPrice = session.Options->GroupRefPrice;
+    const bool movesStock = bill.bill_type->BType_Has_Store || bill.bill_type->btype_usestockres;
+    const TQuery rows = GetRefReportSql(tables, session,
+                                        {.OrgBillList = origins,
+                                         .Sub = {.Bills = followUps.Bills},
+                                         .SubLineIds = lines,
+                                         .NoRemainFilter = true,
+                                         .ShowUnused = true,
+                                         .ShowUnmatched = true,
+                                         .MatchPrice = byPrice,
+                                         .MatchSpec = true,
+                                         .MatchDelvStore = true,
+                                         .WithLineLists = true,
+                                         .BillTable = bill.GetBillTb(),
+                                         .DetailTable = bill.GetBillDetTb(),
+                                         .RefTable = followUps.RefTable,
+                                         .SubBillTable = followUps.BillTable,
+                                         .SubDetailTable = followUps.DetailTable});
+    for (const Row& row : rows) {
+        // A line that finds none of the origin's lines to take of counts as of its own kind.
+        QString kind;
+        if (row["OrginBillid"].IsNull()) {
+            const TQuery line = connection.Query(Sql("select * from tblsubbills where bill_detail_id in {} limit 1",
+                                                     IdList::Parse(row["bdlist"].AsString())));
+            kind = KindOf(session, line, true, {byPrice, movesStock, movesStock && byExpiry});
+        } else {
+            const bool batches = row["orginhasstor"].AsInteger() != 0;
+            kind = KindOf(session, row, false, {byPrice, batches, batches && byExpiry});
+        }
+        ItemLeft& item = left[{row["mid1"].AsInteger(), tag + kind}];
+        item.Left += takenOnly ? row["submittedAmt"].AsFloat() : row["subMat"].AsFloat();
+        item.Name = row["matname"].AsString().trimmed();
+    }
+}
+
+// The bills made from this one that are held to what their origins have open, its returns first of all: of each kind
+// of item, what this bill holds beyond what they took of it. A return of several bills would take what one of them no
+// longer holds from another when it is saved again, and so change as it is stored; so each origin counts alone. Empty
+// where no such bill was made from this one.
 TBC_bill::Saver::ItemsLeft TBC_bill::Saver::LeftOfFollowUpsOrigins(const TBC_bill& bill)
 {
+    if (bill.UsePos_bill())
+        return LeftOfPosFollowUps(bill);
     Tconnection& connection = bill.Connection();
     const auto heldOf = [&](const IdList& origins) {
         return connection.SelectIds(Sql(R"(select distinct r.billref_subbillid
@@ -440,52 +550,72 @@ TBC_bill::Saver::ItemsLeft TBC_bill::Saver::LeftOfFollowUpsOrigins(const TBC_bil
     IdList origins = connection.SelectIds(
         Sql("select distinct billref_orginbillid from bill_references where billref_subbillid in {}", mine));
     origins.Add(bill.bill_id);
-    const IdList held = heldOf(origins);
-    // Their lines that took of other bills than these count for those.
-    const IdList lines = connection.SelectIds(Sql(R"(select d.Bill_Detail_ID from bill_detail d
-                                                     where d.Bill_ID in {}
-                                                       and (d.bd_Ref_uuid in (select bill_uuid from bill
-                                                                              where Bill_ID in {})
-                                                            or (d.bd_Ref_uuid = '' and not exists (
-                                                                select 1 from bill_references r
-                                                                where r.billref_subbillid = d.Bill_ID
-                                                                  and r.billref_orginbillid not in {}))))",
-                                                  held, origins, origins));
-    if (lines.isEmpty())
-        return {};
-    Tu_session& session = bill.Session();
-    WorkTables tables(connection);
-    const bool byPrice = session.Options->GroupRefPrice;
-    const TQuery rows = GetRefReportSql(tables, session,
-                                        {.OrgBillList = origins,
-                                         .Sub = {.Bills = held},
-                                         .SubLineIds = lines,
-                                         .NoRemainFilter = true,
-                                         .ShowUnused = true,
-                                         .ShowUnmatched = true,
-                                         .MatchPrice = byPrice,
-                                         .MatchSpec = true,
-                                         .MatchDelvStore = true,
-                                         .WithLineLists = byPrice});
     ItemsLeft left;
-    for (const Row& row : rows) {
-        // Where lines take only of lines at their price, what is left at another price is not left to them: a line
-        // that finds none counts at its own price.
-        QString price;
-        if (byPrice) {
-            const Extended at =
-                row["OrginBillid"].IsNull()
-                    ? connection.RunSelect(Sql("select Price from tblsubbills where bill_detail_id in {} limit 1",
-                                               IdList::Parse(row["bdlist"].AsString())),
-                                           Extended(0))
-                    : row["Price"].AsFloat();
-            price = QString::number(double(at), 'f', 6);
-        }
-        ItemLeft& item = left[{row["mid1"].AsInteger(), price}];
-        item.Left += row["subMat"].AsFloat();
-        item.Name = row["matname"].AsString().trimmed();
-    }
+    const FollowUpBills held{heldOf(origins), "bill_references", "bill", "bill_detail"};
+    const IdList byExpiry = TakingTheExpiry(bill, held);
+    // Where some follow-ups take the expiry and others do not, all are held to the item, and the first to the expiry
+    // besides: a line that one of them does not take by its expiry may be taken of either.
+    const bool allByExpiry = byExpiry.size() == held.Bills.size();
+    AddLeftOfFollowUps(bill, origins, held, false, allByExpiry, {}, left);
+    if (!allByExpiry && !byExpiry.isEmpty())
+        AddLeftOfFollowUps(bill, origins, {byExpiry, held.RefTable, held.BillTable, held.DetailTable}, false, true,
+                           ExpiryTag, left);
     // An item that no follow-up line takes counts as left, whatever it is.
+    if (left.empty())
+        left[{}] = {};
+    return left;
+}
+
+// A point-of-sale bill is taken from by the returns at the point of sale, which name it in their references, and by
+// the bills made elsewhere, which name it in their header while the points of sale keep their bills apart (else they
+// name the bill that it is posted as). Both take of what it holds.
+TBC_bill::Saver::ItemsLeft TBC_bill::Saver::LeftOfPosFollowUps(const TBC_bill& bill)
+{
+    Tconnection& connection = bill.Connection();
+    const Sql heldOnly = "and (t.WorkasResturn = 'Y' or t.BType_checkref = 'Y')";
+    const IdList atPoint = connection.SelectIds(Sql(R"(select distinct r.billref_subbillid
+                                                      from pos_bill_references r
+                                                      join pos_bill b on b.Bill_ID = r.billref_subbillid
+                                                      join bill_type t on t.BType_ID = b.Bill_Type_ID
+                                                      where r.billref_orginbillid = {} {})",
+                                                    bill.bill_id, heldOnly));
+    const IdList elsewhere = bill.Options().AutoPostPosBills
+                                 ? IdList{}
+                                 : connection.SelectIds(Sql(R"(select b.Bill_ID from bill b
+                                          join bill_type t on t.BType_ID = b.Bill_Type_ID
+                                          where b.Bill_Orgin = {} and b.Bill_OrginId = {} {})",
+                                                            BillOrigin::PosBill, bill.bill_id, heldOnly));
+    if (atPoint.isEmpty() && elsewhere.isEmpty())
+        return {};
+    const IdList origins{bill.bill_id};
+    const FollowUpBills ofPoint{atPoint, "pos_bill_references", "pos_bill", "pos_bill_detail"};
+    const FollowUpBills ofElsewhere{elsewhere, "pos_origin_references", "bill", "bill_detail"};
+    const IdList atPointByExpiry = TakingTheExpiry(bill, ofPoint),
+                 elsewhereByExpiry = TakingTheExpiry(bill, ofElsewhere);
+    // As for an ordinary bill, over the follow-ups of both.
+    const bool allByExpiry = atPointByExpiry.size() == atPoint.size() && elsewhereByExpiry.size() == elsewhere.size();
+    ItemsLeft left;
+    if (!atPoint.isEmpty()) {
+        AddLeftOfFollowUps(bill, origins, ofPoint, false, allByExpiry, {}, left);
+        if (!allByExpiry && !atPointByExpiry.isEmpty())
+            AddLeftOfFollowUps(bill, origins,
+                               {atPointByExpiry, ofPoint.RefTable, ofPoint.BillTable, ofPoint.DetailTable}, false, true,
+                               ExpiryTag, left);
+    }
+    if (!elsewhere.isEmpty()) {
+        WorkTables tables(connection);
+        tables.Create("pos_origin_references",
+                      Sql("select Bill_OrginId as billref_orginbillid, Bill_ID as billref_subbillid from bill "
+                          "where Bill_ID in {}",
+                          elsewhere));
+        // What the point of sale's own returns leave, less what those took.
+        AddLeftOfFollowUps(bill, origins, ofElsewhere, !atPoint.isEmpty(), allByExpiry, {}, left);
+        if (!allByExpiry && !elsewhereByExpiry.isEmpty())
+            AddLeftOfFollowUps(
+                bill, origins,
+                {elsewhereByExpiry, ofElsewhere.RefTable, ofElsewhere.BillTable, ofElsewhere.DetailTable},
+                !atPointByExpiry.isEmpty(), true, ExpiryTag, left);
+    }
     if (left.empty())
         left[{}] = {};
     return left;

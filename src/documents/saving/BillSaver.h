@@ -29,13 +29,14 @@ public:
     static void DeletePosDependants(const TBC_bill& bill);
     // Refuses a change to a bill that has lines the user may not see.
     static void RefuseLinesHiddenFromTheUser(const TBC_bill& bill);
-    // Of each item, what the origins of the bills held to what this one has open hold beyond what those took.
+    // Of each item, what this bill holds beyond what the bills held to what it has open took of it.
     struct ItemLeft
     {
         Extended Left = 0;
         QString Name;
     };
-    // By item, and by price where lines take only of lines at their price.
+    // By item, and by what a line that takes of another must agree in with it: the bill it names, its sections, its
+    // serial and expiry where the origin moves stock, its price where lines take only of lines at their price.
     using ItemsLeft = std::map<std::pair<int, QString>, ItemLeft>;
     static ItemsLeft LeftOfFollowUpsOrigins(const TBC_bill& bill);
     // Refuses an edit that leaves less of an item than those bills took, where there was enough before.
@@ -44,6 +45,17 @@ public:
     void Save();
 
 private:
+    // The bills made from one, the references that name it and the tables that hold them.
+    struct FollowUpBills
+    {
+        IdList Bills;
+        Sql RefTable, BillTable, DetailTable;
+    };
+    static IdList TakingTheExpiry(const TBC_bill& bill, const FollowUpBills& followUps);
+    static void AddLeftOfFollowUps(const TBC_bill& bill, const IdList& origins, const FollowUpBills& followUps,
+                                   bool takenOnly, bool byExpiry, const QString& tag, ItemsLeft& left);
+    static ItemsLeft LeftOfPosFollowUps(const TBC_bill& bill);
+
     static void ShiftToBusinessDay(TBC_bill& bill);
     static void RemovePaperPayments(TBC_bill& bill, const std::function<void(int index)>& before = {});
 

@@ -6430,9 +6430,10 @@ TEST_F(BillLineShares, AReturnWithADiscountOfItsOwnBesideTheAdditionPostsTheirVa
     EXPECT_EQ(PostedOf(*own), made);
 }
 
-// A return of two sales' tea, the second sale's then taken down below what the return holds of it: saved again, the
-// return's tea beyond it is tied to the first sale's, which gave a discount, and its lines keep what it books of that,
-// whether the prices include the VAT or it is added on top.
+// A return of two sales' tea, which then takes one tea more than the second sale holds: the save ties the tea beyond
+// it to the first sale's, which gave a discount, and its lines keep what it books of that, whether the prices include
+// the VAT or it is added on top. The second sale is not taken down below what the return holds of it instead: each
+// sale is held to what its returns took of it.
 TEST_F(BillLineShares, AReturnWhoseTeaTheSaveTiesToItsOtherSaleKeepsWhatItBooks)
 {
     for (const VatKind vat : {VatIncluded, VatOnTop}) {
@@ -6453,9 +6454,12 @@ TEST_F(BillLineShares, AReturnWhoseTeaTheSaveTiesToItsOtherSaleKeepsWhatItBooks)
         auto fewer = Load(*second);
         Line(*fewer, 0).SetUnitAmount(9);
         Answers = {true, true, true};
-        ASSERT_TRUE(fewer->SaveData());
+        EXPECT_REFUSED(fewer->SaveData(), 1392);
         auto again = Load(*back);
         again->Setpay_type(!again->pay_type());
+        ASSERT_EQ(again->bill_detailsList->Count(), 3);
+        ASSERT_EQ(Line(*again, 2).bd_Ref_uuid(), second->bill_uuid);
+        Line(*again, 2).SetUnitAmount(11);
         Answers = {true, true, true};
         ASSERT_TRUE(again->SaveData());
         const TQuery kept = Db.Query(Sql(R"(select sum(bd_backdisc) as discount, count(*) as line_count

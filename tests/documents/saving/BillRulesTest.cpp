@@ -406,22 +406,25 @@ TEST_F(BillRules, ASaleIsNotCutBelowWhatItsReturnsTook)
 }
 
 // One return takes 2 of the first sale's 3 oils and 2 of the second's. The first sale cut to 2 still holds what the
-// return took of it. Cut to 1, it holds less; where the second sale has 2 oils more, the return takes the oil from it
-// when it is saved again, as a return of several sales takes its lines, and the cut is saved; where the second sale
-// has no oil left, the oil would be lost to the return, and the cut is refused and writes nothing. Either way the
-// return, saved again, gives back its 4 oils and stands.
+// return took of it. Cut to 1, it holds less. Where the second sale has 2 oils more, the cut was saved, and the return,
+// saved again, took the oil from the second sale at the first one's price: sold at 11 there, it gave back 12. The
+// return as stored would change under the save of another bill, so each sale is held to what the return took of it,
+// whatever the others hold, and the cut is refused and writes nothing. Either way the return, saved again, gives back
+// its 4 oils and stands.
 TEST_F(BillRules, ASaleTakenBackBesideAnotherIsHeldToWhatTheirReturnCannotTakeOfTheOther)
 {
     struct Case
     {
         double SecondOils, Cut;
         bool Refused;
+        double SecondPrice = 12;
     };
-    for (const Case& cut : {Case{4, 2, false}, Case{4, 1, false}, Case{2, 2, false}, Case{2, 1, true}}) {
+    for (const Case& cut :
+         {Case{4, 2, false}, Case{4, 1, true}, Case{4, 1, true, 11}, Case{2, 2, false}, Case{2, 1, true}}) {
         SCOPED_TRACE(std::to_string(cut.SecondOils) + " oils in the second, the first cut to " +
-                     std::to_string(cut.Cut));
+                     std::to_string(cut.Cut) + ", the second at " + std::to_string(cut.SecondPrice));
         const auto first = Save(SalesBill, client, {{oil, 3, 12}, {rice, 2, 8}});
-        const auto second = Save(SalesBill, client, {{oil, cut.SecondOils, 12}});
+        const auto second = Save(SalesBill, client, {{oil, cut.SecondOils, cut.SecondPrice}});
         auto back = company.NewBill(SalesReturnBill, client.Id);
         IntArray drawnOn;
         ASSERT_TRUE(back->LoadRef(IntArray{first->bill_id, second->bill_id}, drawnOn));
@@ -442,8 +445,12 @@ TEST_F(BillRules, ASaleTakenBackBesideAnotherIsHeldToWhatTheirReturnCannotTakeOf
             EXPECT_EQ(ChangesSince(before), "");
         } else
             EXPECT_TRUE(opened->SaveData());
+        const QStringList held = Snapshot();
         Answers = {true, true, true};
         EXPECT_TRUE(Load(*back)->SaveData());
+        if (cut.Refused) {
+            EXPECT_EQ(ChangesSince(held), "");
+        }
         EXPECT_THAT(Db.RunSelect(Sql("select sum(Amount) from bill_detail where Bill_ID = {}", back->bill_id), 0.0L),
                     IsAmount(4));
         const QStringList stored = Snapshot();
@@ -518,4 +525,367 @@ TEST_F(BillRules, ASaleWithReturnsIsChangedAsItsReturnsAllow)
         }
     }
     session.Options->GroupRefPrice = false;
+}
+
+// Oil sold or bought in two lines that differ in their serial, expiry or section, and a return of 2 of the first. The
+// return takes only of a line of its own serial, expiry and section, so the second line does not hold what it took:
+// the first cut to 1 was saved, since the oils added up to enough, and the return, opened again, could not be saved
+// (1311). Such a cut is refused as a cut below the item is, and so is a change of the first line to the second's
+// kind; the second line is free, and the first goes down to what was returned.
+TEST_F(BillRules, ASaleIsHeldToTheSerialExpiryAndSectionOfWhatItsReturnsTook)
+{
+    session.Options->IsThereMatSeciotns = true;
+    // The returns take the expiry of what they take back.
+    Db.Execute(Sql("update bill_type set BType_RefloadLoasdExp = 'Y' where BType_ID in ({}, {})", SalesReturnBill,
+                   PurchaseReturnBill));
+    const auto milk = company.AddMaterial({.Name = "Milk", .Set = "Material_expired_Date = 'Y'"});
+    const DateTime soon = Today().AddDays(30), later = Today().AddDays(60);
+    // A sale takes the expiry of what is in stock.
+    const auto stock = company.NewBill(PurchaseBill, supplier, {{milk, 50, 10}, {milk, 50, 10}});
+    Line(*stock, 0).SetExpire_Date(soon);
+    Line(*stock, 1).SetExpire_Date(later);
+    ASSERT_TRUE(stock->SaveData());
+    struct Case
+    {
+        const char* What;
+        std::function<void(TDc_bill_detail& first, TDc_bill_detail& second)> Kinds;
+        std::function<void(TBC_bill&)> Change;
+        bool Refused;
+        bool Expires = false;
+    };
+    const auto bySerial = [](TDc_bill_detail& first, TDc_bill_detail& second) {
+        first.DoSetm_sn("S1");
+        second.DoSetm_sn("S2");
+    };
+    // As picked from the list of what is in stock.
+    const auto byExpiry = [&](TDc_bill_detail& first, TDc_bill_detail& second) {
+        first.DoSetExpire_Date(soon);
+        second.DoSetExpire_Date(later);
+    };
+    const auto bySection = [](TDc_bill_detail& first, TDc_bill_detail& second) {
+        first.SetMat_col(1, "Red");
+        second.SetMat_col(1, "Blue");
+    };
+    const auto lineTo = [](int line, double amount) {
+        return [line, amount](TBC_bill& bill) { Line(bill, line).SetUnitAmount(amount); };
+    };
+    const auto secondOff = [](TBC_bill& bill) { bill.bill_detailsList->Delete(&Line(bill, 1), true); };
+    const QList<Case> cases{
+        {"serial S1 down to 1 beside S2", bySerial, lineTo(0, 1), true},
+        {"serial S1 made S2", bySerial, [](TBC_bill& bill) { Line(bill, 0).DoSetm_sn("S2"); }, true},
+        {"serial S1 down to 2, what was returned", bySerial, lineTo(0, 2), false},
+        {"serial S2 off the bill", bySerial, secondOff, false},
+        {"expiring sooner down to 1 beside later", byExpiry, lineTo(0, 1), true, true},
+        {"expiring sooner made later", byExpiry, [&](TBC_bill& bill) { Line(bill, 0).DoSetExpire_Date(later); }, true,
+         true},
+        {"expiring later down to 1", byExpiry, lineTo(1, 1), false, true},
+        {"red down to 1 beside blue", bySection, lineTo(0, 1), true},
+        {"red made blue", bySection, [](TBC_bill& bill) { Line(bill, 0).SetMat_col(1, "Blue"); }, true},
+        {"blue off the bill", bySection, secondOff, false},
+    };
+    for (const bool bought : {false, true}) {
+        for (const Case& change : cases) {
+            SCOPED_TRACE(std::string(change.What) + (bought ? ", bought" : ", sold"));
+            const TestMaterial& item = change.Expires ? milk : oil;
+            const auto bill = company.NewBill(bought ? PurchaseBill : SalesBill, bought ? supplier : client,
+                                              {{item, 3, 12}, {item, 2, 12}});
+            change.Kinds(Line(*bill, 0), Line(*bill, 1));
+            Answers = {true, true, true};
+            ASSERT_TRUE(bill->SaveData());
+            auto back = From(bought ? PurchaseReturnBill : SalesReturnBill, *bill);
+            ASSERT_EQ(back->bill_detailsList->Count(), 2);
+            Line(*back, 0).SetUnitAmount(2);
+            back->bill_detailsList->Delete(&Line(*back, 1), true);
+            Answers = {true, true, true};
+            ASSERT_TRUE(back->SaveData());
+
+            const QStringList before = Snapshot();
+            const auto opened = Load(*bill);
+            change.Change(*opened);
+            Answers = {true, true, true};
+            if (change.Refused) {
+                EXPECT_REFUSED(opened->SaveData(), 1392);
+                EXPECT_EQ(ChangesSince(before), "");
+            } else
+                EXPECT_TRUE(opened->SaveData());
+            const QStringList stored = Snapshot();
+            Answers = {true, true, true};
+            EXPECT_TRUE(Load(*back)->SaveData());
+            // A purchase changed moves the cost at which its return sends the goods back, which the return takes at
+            // its next save.
+            if (change.Refused || !bought) {
+                EXPECT_EQ(ChangesSince(stored), "");
+            }
+        }
+    }
+}
+
+// A point-of-sale sale of oil 3 and rice 2 on credit, with oils taken back by a return at the point of sale, by one
+// made elsewhere, or by one of each. Its edit rewrites its lines as an ordinary sale's does: cut to 1 oil, it was saved
+// below what its returns took. It is held to them as an ordinary sale is.
+TEST_F(BillRules, APointOfSaleSaleIsNotCutBelowWhatItsReturnsTook)
+{
+    // The points of sale keep their bills apart until they are posted.
+    SetOption("AutoPostPosBills", 0);
+    const auto posBill = [&](int type) {
+        auto bill = std::make_unique<TBC_bill>(session, type, BillSetup{.AUsePos_bill = true});
+        const HostCallbacks& person = session.Host();
+        bill->SetClassExternalEvents(
+            {.ErrorMsg = person.ErrorMsg, .DialogMsg = person.DialogMsg, .InputDialoge = person.InputDialoge});
+        return bill;
+    };
+    const auto loaded = [&](const TBC_bill& stored) {
+        auto bill = posBill(stored.Bill_Type_ID());
+        EXPECT_TRUE(bill->LoadBill(stored.bill_id));
+        return bill;
+    };
+    struct Case
+    {
+        const char* What;
+        QList<double> AtThePoint, Elsewhere;  // the oils of each return
+        double Cut;
+        bool Refused;
+    };
+    const QList<Case> cases{
+        {"at the point, cut to 1", {2}, {}, 1, true},
+        {"at the point, cut to 2", {2}, {}, 2, false},
+        {"at the point in two, cut to 1", {1, 1}, {}, 1, true},
+        {"elsewhere, cut to 1", {}, {2}, 1, true},
+        {"elsewhere, cut to 2", {}, {2}, 2, false},
+        {"one of each, cut to 1", {1}, {1}, 1, true},
+        {"one of each, cut to 2", {1}, {1}, 2, false},
+        {"one of each, oil off the bill", {1}, {1}, 0, true},
+    };
+    for (const Case& change : cases) {
+        SCOPED_TRACE(change.What);
+        const auto sale = posBill(SalesBill);
+        sale->SetClient(client.Id, 0, {.CheckCLientValidation = false});
+        sale->Setpay_type(false);
+        company.AddLine(*sale, {oil, 3, 12});
+        company.AddLine(*sale, {rice, 2, 8});
+        ASSERT_TRUE(sale->SaveData({.GenerateNewRid = true}));
+        std::vector<std::unique_ptr<TBC_bill>> backs;
+        const auto takeBack = [&](std::unique_ptr<TBC_bill> back, double oils, bool atThePoint) {
+            IntArray kept;
+            ASSERT_TRUE(back->LoadRef({sale->bill_id}, kept, {.ALoadFromPOsBill = !atThePoint}));
+            for (int index = back->bill_detailsList->Count() - 1; index >= 0; --index)
+                if (Line(*back, index).Material_ID == oil)
+                    Line(*back, index).SetUnitAmount(oils);
+                else
+                    back->bill_detailsList->Delete(&Line(*back, index), true);
+            Answers = {true, true, true};
+            ASSERT_TRUE(back->SaveData({.GenerateNewRid = true}));
+            backs.push_back(std::move(back));
+        };
+        for (const double oils : change.AtThePoint)
+            takeBack(posBill(SalesReturnBill), oils, true);
+        for (const double oils : change.Elsewhere)
+            takeBack(company.NewBill(SalesReturnBill, client.Id), oils, false);
+        ASSERT_EQ(backs.size(), std::size_t(change.AtThePoint.size() + change.Elsewhere.size()));
+
+        const QStringList before = Snapshot();
+        const auto opened = loaded(*sale);
+        if (change.Cut == 0)
+            opened->bill_detailsList->Delete(&Line(*opened, 0), true);
+        else
+            Line(*opened, 0).SetUnitAmount(change.Cut);
+        Answers = {true, true, true};
+        if (change.Refused) {
+            EXPECT_REFUSED(opened->SaveData(), 1392);
+            EXPECT_EQ(ChangesSince(before), "");
+            EXPECT_EQ(company.Count("pos_bill_detail", Sql("Bill_ID = {} and Amount = 3", sale->bill_id)), 1);
+        } else
+            EXPECT_TRUE(opened->SaveData());
+        for (const auto& back : backs) {
+            const QStringList stored = Snapshot();
+            Answers = {true, true, true};
+            const auto again = back->UsePos_bill() ? loaded(*back) : Load(*back);
+            EXPECT_TRUE(again->SaveData());
+            EXPECT_EQ(ChangesSince(stored), "");
+        }
+    }
+}
+
+// The refusal at the least that a sale can hold, made over three days with the server started again between: a sale
+// on the first day, its return on the second, the cut on the third. A line of 1 taken to 0, a line at price 0 and a
+// given unit are held as any other; the sale's only line goes to 0 or off only through the rules of every bill.
+TEST_F(BillRules, TheLeastOfASaleIsHeldToItsReturnOverDaysAndARestart)
+{
+    // Early in the books' year, whatever the day.
+    FixedClock clock(DateTime::FromDate(Today().Year(), 1, 2).At(DateTime::FromTime(9, 0)));
+    const auto reconnect = [&] {
+        RestartTestServer();
+        session.Connection->Close_connecttion();
+        session.Connection->open_connecttion();
+        Db.Close_connecttion();
+        Db.open_connecttion();
+    };
+    struct Case
+    {
+        const char* What;
+        QList<LineSpec> Sold;
+        std::function<void(TBC_bill&)> Change;
+        int Code;  // 0: saved
+    };
+    const auto firstTo = [](double amount) {
+        return [amount](TBC_bill& sale) { Line(sale, 0).SetUnitAmount(amount); };
+    };
+    const auto firstOff = [](TBC_bill& sale) { sale.bill_detailsList->Delete(&Line(sale, 0), true); };
+    const QList<Case> cases{
+        {"1 to 0 beside rice", {{oil, 1, 12}, {rice, 1, 8}}, firstTo(0), 1347},
+        {"1 off beside rice", {{oil, 1, 12}, {rice, 1, 8}}, firstOff, 1392},
+        {"at price 0, 1 to 0 beside rice", {{oil, 1, 0}, {rice, 1, 8}}, firstTo(0), 1347},
+        {"at price 0, 1 off beside rice", {{oil, 1, 0}, {rice, 1, 8}}, firstOff, 1392},
+        {"1 and 1 given, the gift to 0",
+         {{oil, 1, 12, 0, 1}, {rice, 1, 8}},
+         [](TBC_bill& sale) { Line(sale, 0).SetUnitGift(0); },
+         1392},
+        {"1 and 1 given, the gift to 0 and 2 bought",
+         {{oil, 1, 12, 0, 1}, {rice, 1, 8}},
+         [](TBC_bill& sale) { Line(sale, 0).SetUnitGift(0), Line(sale, 0).SetUnitAmount(2); },
+         0},
+        {"1 to 1, what was returned, and rice off",
+         {{oil, 1, 12}, {rice, 1, 8}},
+         [](TBC_bill& sale) { sale.bill_detailsList->Delete(&Line(sale, 1), true); },
+         0},
+    };
+    for (const Case& change : cases) {
+        SCOPED_TRACE(change.What);
+        clock.Set(Now().AddDays(1));
+        const auto sale = Save(SalesBill, client, change.Sold);
+        clock.Set(Now().AddDays(1));
+        auto back = From(SalesReturnBill, *sale);
+        back->bill_detailsList->Delete(&Line(*back, 1), true);
+        Answers = {true, true, true};
+        ASSERT_TRUE(back->SaveData());
+        const Extended given = back->TotalWithInsur();
+        reconnect();
+        clock.Set(Now().AddDays(1));
+        const QStringList before = Snapshot();
+        const auto opened = Load(*sale);
+        change.Change(*opened);
+        Answers = {true, true, true};
+        EXPECT_EQ(RefusalCode([&] { opened->SaveData(); }), change.Code);
+        if (change.Code != 0) {
+            EXPECT_EQ(ChangesSince(before), "");
+        }
+        const QStringList stored = Snapshot();
+        Answers = {true, true, true};
+        const auto again = Load(*back);
+        EXPECT_TRUE(again->SaveData());
+        EXPECT_THAT(again->TotalWithInsur(), IsAmount(double(given)));
+        if (change.Code != 0) {
+            EXPECT_EQ(ChangesSince(stored), "");
+        }
+    }
+}
+
+// Milk sold in a line expiring sooner and one expiring later, taken back by two returns of different types: 2 of the
+// sooner by one that takes the expiry of what it takes back, 1 by one that does not. The first return holds the
+// sooner line to 2, whatever the other holds of the milk as a whole; a cut of the sooner line to 1 was saved, since
+// the milk still added up to what both took, and the first return, opened again, could not be saved.
+TEST_F(BillRules, AReturnThatTakesTheExpiryHoldsItsSaleToItBesideAReturnThatDoesNot)
+{
+    Db.Execute(Sql("update bill_type set BType_RefloadLoasdExp = 'Y' where BType_ID = {}", SalesReturnBill));
+    const int withoutExpiry = company.AddBillType({.Like = SalesReturnBill, .Set = "BType_RefloadLoasdExp = 'N'"});
+    const auto milk = company.AddMaterial({.Name = "Milk", .Set = "Material_expired_Date = 'Y'"});
+    const DateTime soon = Today().AddDays(30), later = Today().AddDays(60);
+    const auto stock = company.NewBill(PurchaseBill, supplier, {{milk, 50, 10}, {milk, 50, 10}});
+    Line(*stock, 0).SetExpire_Date(soon);
+    Line(*stock, 1).SetExpire_Date(later);
+    ASSERT_TRUE(stock->SaveData());
+    struct Case
+    {
+        int Line;
+        double Cut;
+        bool Refused;
+    };
+    for (const Case& cut : {Case{0, 1, true}, Case{0, 2, false}, Case{1, 1, false}}) {
+        SCOPED_TRACE("line " + std::to_string(cut.Line) + " cut to " + std::to_string(cut.Cut));
+        const auto sale = company.NewBill(SalesBill, client, {{milk, 3, 12}, {milk, 2, 12}});
+        Line(*sale, 0).DoSetExpire_Date(soon);
+        Line(*sale, 1).DoSetExpire_Date(later);
+        Answers = {true, true, true};
+        ASSERT_TRUE(sale->SaveData());
+        std::vector<Bill> backs;
+        for (const auto& [type, keep, amount] :
+             {std::tuple<int, int, double>{SalesReturnBill, 0, 2}, {withoutExpiry, 1, 1}}) {
+            auto back = From(type, *sale);
+            ASSERT_EQ(back->bill_detailsList->Count(), 2);
+            Line(*back, keep).SetUnitAmount(amount);
+            // One that does not take the expiry is given one by hand.
+            if (type == withoutExpiry)
+                Line(*back, keep).DoSetExpire_Date(later);
+            back->bill_detailsList->Delete(&Line(*back, 1 - keep), true);
+            Answers = {true, true, true};
+            ASSERT_TRUE(back->SaveData());
+            backs.push_back(std::move(back));
+        }
+        const QStringList before = Snapshot();
+        const auto opened = Load(*sale);
+        Line(*opened, cut.Line).SetUnitAmount(cut.Cut);
+        Answers = {true, true, true};
+        if (cut.Refused) {
+            EXPECT_REFUSED(opened->SaveData(), 1392);
+            EXPECT_EQ(ChangesSince(before), "");
+        } else
+            EXPECT_TRUE(opened->SaveData());
+        for (const Bill& back : backs) {
+            const QStringList stored = Snapshot();
+            Answers = {true, true, true};
+            EXPECT_TRUE(Load(*back)->SaveData());
+            EXPECT_EQ(ChangesSince(stored), "");
+        }
+    }
+}
+
+// A return of two sales takes 2 oils of each. The first sale cut to 1 is refused, though the second holds 2 oils more;
+// the return given back 1 oil of the first sale, as the refusal asks, the cut is saved, and the return, saved again,
+// keeps what it took of each sale.
+TEST_F(BillRules, ASaleCutBelowWhatAReturnOfSeveralTookOfItIsSavedOnceTheReturnTakesLess)
+{
+    const auto first = Save(SalesBill, client, {{oil, 3, 12}});
+    const auto second = Save(SalesBill, client, {{oil, 4, 11}});
+    auto back = company.NewBill(SalesReturnBill, client.Id);
+    IntArray drawnOn;
+    ASSERT_TRUE(back->LoadRef(IntArray{first->bill_id, second->bill_id}, drawnOn));
+    ASSERT_EQ(back->bill_detailsList->Count(), 2);
+    Line(*back, 0).SetUnitAmount(2);
+    Line(*back, 1).SetUnitAmount(2);
+    Answers = {true, true, true};
+    ASSERT_TRUE(back->SaveData());
+    auto opened = Load(*first);
+    Line(*opened, 0).SetUnitAmount(1);
+    Answers = {true, true, true};
+    EXPECT_REFUSED(opened->SaveData(), 1392);
+
+    auto less = Load(*back);
+    const int ofFirst = Line(*less, 0).bd_Ref_uuid() == first->bill_uuid ? 0 : 1;
+    ASSERT_EQ(Line(*less, ofFirst).bd_Ref_uuid(), first->bill_uuid);
+    Line(*less, ofFirst).SetUnitAmount(1);
+    Answers = {true, true, true};
+    ASSERT_TRUE(less->SaveData());
+    opened = Load(*first);
+    Line(*opened, 0).SetUnitAmount(1);
+    Answers = {true, true, true};
+    EXPECT_TRUE(opened->SaveData());
+    const auto linesOfReturn = [&] {
+        QStringList lines;
+        for (const Row& line : Db.Query(Sql(R"(select bd_Ref_uuid, Amount, Price, bd_booknet from bill_detail
+                                              where Bill_ID = {} order by bd_Ref_uuid)",
+                                            back->bill_id)))
+            lines << QString("%1 %2 %3 %4")
+                         .arg(line[0].AsString())
+                         .arg(double(line[1].AsFloat()))
+                         .arg(double(line[2].AsFloat()))
+                         .arg(double(line[3].AsFloat()));
+        return lines;
+    };
+    const QStringList took = linesOfReturn();
+    Answers = {true, true, true};
+    EXPECT_TRUE(Load(*back)->SaveData());
+    EXPECT_EQ(linesOfReturn(), took);
+    EXPECT_THAT(
+        Db.RunSelect(Sql("select sum(Amount * Price) from bill_detail where Bill_ID = {}", back->bill_id), 0.0L),
+        IsAmount(12 + 2 * 11));
 }

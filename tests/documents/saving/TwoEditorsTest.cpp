@@ -322,8 +322,9 @@ TEST_F(TwoEditors, ASaleCutWhileItsReturnIsSavedElsewhereNeverFallsBelowTheRetur
 {
     const char* const beyondWhatIsLeft = "The quantity exceeds what is left on the source bill";
     const char* const belowTheReturn =
-        "Oil: A line of this bill cannot go below what the bills made from it, such as its returns, took of it, nor "
-        "leave the bill or change its item. Change those bills first.";
+        "Oil: A line of this bill cannot go below what the bills made from it, such as its returns, took of it, "
+        "nor leave the bill, nor change its item or the price, serial number, expiry date or section by which "
+        "they took it. Change those bills first.";
     struct Case
     {
         bool CutFirst;
