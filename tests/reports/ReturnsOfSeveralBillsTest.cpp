@@ -251,9 +251,9 @@ INSTANTIATE_TEST_SUITE_P(ReturnsMoveTheCost, ReturnsOfSeveralBills, Values(Books
 // every stock report shows each item at one figure, the stored lines' own, also after an unchanged save of the returns
 // and a walk over the costs. Where purchase returns move the average in periodic books, the return of oil at 0.37 was
 // a cent apart (540 against 10 and 14) before the return booked what it took out of the average. In the other books
-// the purchases in another currency still come into the stock at their value in that currency at the rate, a fraction
-// of a company cent beside what they booked (oil 1,138.49 in 540 against 1,138.47 in 10 and 14 in continuous books):
-// those rows run only with TARVO_OPEN_CURRENCY_COSTS=1.
+// the purchases in another currency came into the stock at their value in that currency at the rate, a fraction of a
+// company cent beside what they booked: oil 1,138.49 in 540 against 1,138.47 in 10 and 14 in continuous books, rice
+// 331.80 against 331.81 in periodic ones. They come in at what they book in the company's currency.
 class ReturnsOfSeveralBillsInCurrencies : public ReturnsOfSeveralBills
 {
 };
@@ -283,21 +283,10 @@ TEST_P(ReturnsOfSeveralBillsInCurrencies, EachItemIsValuedAtOneFigure)
     ExpectOneFigurePerItem();
 }
 
-namespace {
-
-// The books where purchases in another currency still come into the stock beside what they booked are open: they run
-// only with TARVO_OPEN_CURRENCY_COSTS=1.
-std::vector<Books> BooksInCurrencies()
-{
-    std::vector<Books> books{Books::PeriodicWhereReturnsMoveTheCost};
-    if (qEnvironmentVariableIntValue("TARVO_OPEN_CURRENCY_COSTS") == 1)
-        books.insert(books.begin(), {Books::Periodic, Books::Continuous, Books::ContinuousWhereReturnsMoveTheCost});
-    return books;
-}
-
-}  // namespace
-
-INSTANTIATE_TEST_SUITE_P(Cases, ReturnsOfSeveralBillsInCurrencies, ValuesIn(BooksInCurrencies()), BooksName);
+INSTANTIATE_TEST_SUITE_P(Cases, ReturnsOfSeveralBillsInCurrencies,
+                         Values(Books::Periodic, Books::Continuous, Books::ContinuousWhereReturnsMoveTheCost,
+                                Books::PeriodicWhereReturnsMoveTheCost),
+                         BooksName);
 
 // A purchase return stored by an earlier build, where such returns move the average, booked its lines at the change in
 // their lot's value at the average (oil 9.95, 9.96, 9.97 and rice 5.92 at home; 9.66, 9.72, 9.78 and 5.76 at 0.37) for
@@ -310,7 +299,9 @@ class StoredWhenReturnsBookedTheAverage : public ReturnsOfSeveralBills
 TEST_P(StoredWhenReturnsBookedTheAverage, KeepsItsBookedCostsUntilTheCostsAreWalked)
 {
     std::vector<std::pair<int, QString>> cases{{1, "9.95 5.92 9.96 9.97"}};
-    // In continuous books purchases in another currency are open (above).
+    // In continuous books a return in another currency leaves the stock at its own cost at the cent of that currency
+    // at the rate, a fraction of a company cent beside the net that 540 reads there: open, only with
+    // TARVO_OPEN_CURRENCY_COSTS=1.
     if (!Continuous() || qEnvironmentVariableIntValue("TARVO_OPEN_CURRENCY_COSTS") == 1)
         cases.emplace_back(company.AddCurrency({.Name = "0.37", .Rate = Extended(0.37)}), "9.66 5.76 9.72 9.78");
     const auto bookedCosts = [&](int bill) {

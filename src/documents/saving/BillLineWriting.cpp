@@ -5,6 +5,7 @@
 #include "documents/lines/LineCost.h"
 #include "documents/parts/SideRecords.h"
 #include "documents/saving/BillSaveRun.h"
+#include "documents/saving/BillVoucher.h"
 #include "session/writers/PointsWriters.h"
 
 #include <QScopeGuard>
@@ -67,7 +68,7 @@ class TBC_bill::LineWriter
 public:
     LineWriter(TBC_bill& bill, BillSaveRun& run)
         : FBill(bill), FSession(bill.FSession), FRun(run), FContinuous(bill.MustCalcContinuousinv_Price()),
-          FCostKind(bill.Continuousinv_PriceId()), FBoughtValues(BoughtLineValues(bill)),
+          FCostKind(bill.Continuousinv_PriceId()), FBoughtValues(BoughtStockValues(bill, run)),
           FBeforeOthers(!run.IsEdit && HasLaterBills(bill)),
           FAsOfItsDay((FContinuous && FCostKind == PriceKind::Fifo) || FBeforeOthers),
           FFitsLaterLines((FBeforeOthers || run.IsEdit) && !RecostsLaterLines(bill) &&
@@ -201,6 +202,25 @@ private:
         return continuous ? costKind == PriceKind::ActualAverage : bill.Options().BillcostPrIndex != PriceKind::Fifo;
     }
 
+    // What each line of goods bought brings into the stock, in the bill's currency. In another currency that is what
+    // the line books in the company's currency, its net there at the cent as the voucher will post it, so that the
+    // stock, the costs and the lines' net come to one figure: its value at the cent in the bill's currency at the rate
+    // leaves a fraction of a company cent beside it. A line whose net there stands further from that value than the
+    // cents that the rounding moves between the lines comes in at its value.
+    static std::map<const TDc_bill_detail*, Extended> BoughtStockValues(TBC_bill& bill, const BillSaveRun& run)
+    {
+        std::map<const TDc_bill_detail*, Extended> values = BoughtLineValues(bill);
+        const Extended rate = bill.Cur_Equal();
+        if (values.empty() || bill.cur_id() == BasicCurrencyId || rate == 1 || rate <= 0)
+            return values;
+        const Extended cents = (values.size() + 1) * std::pow(10.0L, -bill.Session().Functions->GetRoundPriceDigits());
+        for (const LineShare& share : ShareOutBill(bill, false, true, VoucherCents(bill, run)).Lines)
+            if (const auto found = values.find(share.Line);
+                found != values.end() && std::abs(share.Net - found->second * rate) <= cents)
+                found->second = share.Net / rate;
+        return values;
+    }
+
     static bool HasLaterBills(const TBC_bill& bill)
     {
         return !bill.Connection()
@@ -251,7 +271,8 @@ private:
     void KeepBookedCost(TDc_bill_detail& line) const
     {
         const auto kept = FKeptCosts.find(line.Bill_Detail_ID);
-        if (kept == FKeptCosts.end() || !line.BookedCost)
+        // Goods bought book what they came into the stock at.
+        if (kept == FKeptCosts.end() || !line.BookedCost || FBill.bill_type->IsBuy())
             return;
         const auto same = [](Extended a, Extended b) { return std::abs(AsStored(a) - AsStored(b)) < 1e-9L; };
         if (same(line.costBuyprice, kept->second.costBuyprice) &&
@@ -392,8 +413,13 @@ private:
     // other.
     void BookCost(TDc_bill_detail& line, Extended onHand, std::optional<Extended> left = std::nullopt) const
     {
-        if (line.Is_Process || FBill.bill_type->IsBuy() || (FSession.Options->DEF_HASManf && line.ProcessParent))
+        if (line.Is_Process || (FSession.Options->DEF_HASManf && line.ProcessParent))
             return;
+        if (FBill.bill_type->IsBuy()) {
+            if (const std::optional<Extended> value = BoughtValue(line))
+                line.BookedCost = *value * FBill.Cur_Equal();
+            return;
+        }
         if (const std::optional<Extended> value = SentBackValue(line)) {
             line.BookedCost = *value * FBill.Cur_Equal();
             return;
