@@ -7,6 +7,7 @@
 #include "documents/saving/BillSaveRun.h"
 #include "documents/saving/BillVoucher.h"
 #include "session/writers/PointsWriters.h"
+#include "session/writers/StockWriters.h"
 
 #include <QScopeGuard>
 #include <cmath>
@@ -68,8 +69,8 @@ class TBC_bill::LineWriter
 public:
     LineWriter(TBC_bill& bill, BillSaveRun& run)
         : FBill(bill), FSession(bill.FSession), FRun(run), FContinuous(bill.MustCalcContinuousinv_Price()),
-          FCostKind(bill.Continuousinv_PriceId()), FBoughtValues(BoughtStockValues(bill, run)),
-          FBeforeOthers(!run.IsEdit && HasLaterBills(bill)),
+          FCostKind(bill.Continuousinv_PriceId()), FNets(NetsBeforeTheStockMoves(bill, run)),
+          FBoughtValues(BoughtStockValues(bill, FNets)), FBeforeOthers(!run.IsEdit && HasLaterBills(bill)),
           FAsOfItsDay((FContinuous && FCostKind == PriceKind::Fifo) || FBeforeOthers),
           FFitsLaterLines((FBeforeOthers || run.IsEdit) && !RecostsLaterLines(bill) &&
                           AtAverage(bill, FContinuous, FCostKind))
@@ -202,22 +203,34 @@ private:
         return continuous ? costKind == PriceKind::ActualAverage : bill.Options().BillcostPrIndex != PriceKind::Fifo;
     }
 
+    // In another currency, what each line of goods bought or sent back books in the company's currency, its net there
+    // at the cent as the voucher will post it; empty elsewhere.
+    static std::map<const TDc_bill_detail*, Extended> NetsBeforeTheStockMoves(TBC_bill& bill, const BillSaveRun& run)
+    {
+        std::map<const TDc_bill_detail*, Extended> nets;
+        const bool sendsBack = bill.bill_type->WorkasResturn && MovesAverage(bill);
+        if ((!bill.bill_type->IsBuy() && !sendsBack) || bill.cur_id() == BasicCurrencyId || bill.Cur_Equal() == 1 ||
+            bill.Cur_Equal() <= 0)
+            return nets;
+        for (const LineShare& share : ShareOutBill(bill, false, true, VoucherCents(bill, run)).Lines)
+            nets[share.Line] = share.Net;
+        return nets;
+    }
+
     // What each line of goods bought brings into the stock, in the bill's currency. In another currency that is what
-    // the line books in the company's currency, its net there at the cent as the voucher will post it, so that the
-    // stock, the costs and the lines' net come to one figure: its value at the cent in the bill's currency at the rate
-    // leaves a fraction of a company cent beside it. A line whose net there stands further from that value than the
-    // cents that the rounding moves between the lines comes in at its value.
-    static std::map<const TDc_bill_detail*, Extended> BoughtStockValues(TBC_bill& bill, const BillSaveRun& run)
+    // the line books in the company's currency, over the rate, so that the stock, the costs and the lines' net come to
+    // one figure: its value at the cent in the bill's currency at the rate leaves a fraction of a company cent beside
+    // it. A line whose net there stands further from that value than the cents that the rounding moves between the
+    // lines comes in at its value.
+    static std::map<const TDc_bill_detail*, Extended>
+    BoughtStockValues(const TBC_bill& bill, const std::map<const TDc_bill_detail*, Extended>& nets)
     {
         std::map<const TDc_bill_detail*, Extended> values = BoughtLineValues(bill);
         const Extended rate = bill.Cur_Equal();
-        if (values.empty() || bill.cur_id() == BasicCurrencyId || rate == 1 || rate <= 0)
-            return values;
         const Extended cents = (values.size() + 1) * std::pow(10.0L, -bill.Session().Functions->GetRoundPriceDigits());
-        for (const LineShare& share : ShareOutBill(bill, false, true, VoucherCents(bill, run)).Lines)
-            if (const auto found = values.find(share.Line);
-                found != values.end() && std::abs(share.Net - found->second * rate) <= cents)
-                found->second = share.Net / rate;
+        for (auto& [line, value] : values)
+            if (const auto net = nets.find(line); net != nets.end() && std::abs(net->second - value * rate) <= cents)
+                value = net->second / rate;
         return values;
     }
 
@@ -275,6 +288,12 @@ private:
         if (kept == FKeptCosts.end() || !line.BookedCost || FBill.bill_type->IsBuy())
             return;
         const auto same = [](Extended a, Extended b) { return std::abs(AsStored(a) - AsStored(b)) < 1e-9L; };
+        // Goods sent back that leave the stock at their net in the company's currency do not keep the value at the
+        // rate that they booked where they left at that, which would tell a later change that they still do.
+        if (const std::optional<Extended> value = SentBackValue(line);
+            value && !same(*line.BookedCost, kept->second.BookedCost) &&
+            same(kept->second.BookedCost, SentBackAtRate(line) * FBill.Cur_Equal()))
+            return;
         if (same(line.costBuyprice, kept->second.costBuyprice) &&
             same(line.continuousinv_price, kept->second.continuousinv_price))
             line.BookedCost = kept->second.BookedCost;
@@ -375,10 +394,23 @@ private:
     // Goods sent back to their supplier, where such returns move the average, leave the stock at their own cost, as
     // they take it out of the average: their value at the cent, which the line books too, and not the change in the
     // lot's value at the average, as goods sold book it (29.88 for the 26.68 that three oils took out of it).
+    // In another currency they leave at what they book in the company's currency, their net there at the cent, as
+    // goods bought come in.
     std::optional<Extended> SentBackValue(const TDc_bill_detail& line) const
     {
         if (!SendsBackAtOwnCost(FBill, line))
             return std::nullopt;
+        const Extended rate = FBill.Cur_Equal();
+        const Extended atRate = SentBackAtRate(line) * rate;
+        const auto net = FNets.find(&line);
+        return SentBackStockValue(atRate, net != FNets.end() ? std::optional(net->second) : std::nullopt, std::nullopt,
+                                  SentBackNear(FSession, rate)) /
+               SafeDivisor(rate);
+    }
+
+    // Their own cost at the cent, in the bill's currency.
+    Extended SentBackAtRate(const TDc_bill_detail& line) const
+    {
         return FBill.Round(AsStored(line.costprice()) * (line.Amount() + line.Mat_Gift()) /
                            SafeDivisor(line.ut_equal()));
     }
@@ -499,6 +531,7 @@ private:
     BillSaveRun& FRun;
     bool FContinuous;
     int FCostKind;
+    std::map<const TDc_bill_detail*, Extended> FNets;          // in another currency, see NetsBeforeTheStockMoves
     std::map<const TDc_bill_detail*, Extended> FBoughtValues;  // what the goods bought come into the stock at
     bool FBeforeOthers;                                        // a first save of a bill dated before others
     bool FAsOfItsDay;      // the quantity on hand is read from the bills before it, not from the balances

@@ -1,4 +1,5 @@
 // A bill with an earlier date changes the moving average, and so the stored cost, of every later line of its materials.
+#include "accounts/functions/AccFunctionTypes.h"
 #include "accounts/vouchers/Bond.h"
 #include "accounts/vouchers/Undo.h"
 #include "catalogue/stock/StockSqlText.h"
@@ -16,6 +17,7 @@
 #include "session/Branch.h"
 #include "session/Dc_Functions.h"
 #include "session/options/Options.h"
+#include "session/writers/StockWriters.h"
 #include "session/writers/VoucherDeletes.h"
 
 #include <algorithm>
@@ -109,7 +111,7 @@ private:
         Sql sql(R"(select bill.Bill_ID, Bill_Detail_ID, Process_Material_ID, Process_Id, Unit_ID, Ut_Equal, Amount,
                           Mat_Gift, Store_From_ID, Store_To_ID, mat_col, bd_colorid, bd_sizeid, bd_Sourceid,
                           bd_percentid, m_sn, {} as line_cc, bill_brid, bill.Cur_Id, bill.Cur_Equal, Movement_Date,
-                          costprice, costBuyprice, continuousinv_price, bd_bookcost, BType_iO, WorkasResturn, effect_avg,
+                          costprice, costBuyprice, continuousinv_price, bd_bookcost, bd_booknet, BType_iO, WorkasResturn, effect_avg,
                           BType_continuousinv, BType_Has_Bond, BType_CostPrType, concat_ws('|', {}) as cost_group {}
                    from bill_detail
                    join bill on bill.Bill_ID = bill_detail.Bill_ID
@@ -152,8 +154,13 @@ private:
         // Goods sent back where that moves the average left at their own cost at the cent, as their save moved them.
         const bool sentBack = movesAverage && type.WorkAsRetrunBill && !line.IsTransfer && line.Quantity != 0 &&
                               row["Process_Id"].AsInteger() == 0;
+        const Extended rate = line.Basis.Rate;
+        const bool otherCurrency = row["Cur_Id"].AsInteger() != BasicCurrencyId && rate != 1 && rate > 0;
         const Extended sentBackValue =
-            sentBack ? FSession.Functions->RoundVal(ownCost * line.Quantity / line.Basis.UnitFactor) * line.Basis.Rate
+            sentBack ? SentBackStockValue(
+                           FSession.Functions->RoundVal(ownCost * line.Quantity / line.Basis.UnitFactor) * rate,
+                           otherCurrency ? std::optional(row["bd_booknet"].AsFloat()) : std::nullopt,
+                           row["bd_bookcost"].AsFloat(), SentBackNear(FSession, rate))
                      : 0;
         const Extended value = bought ? row["bd_bookcost"].AsFloat() * line.Sign()
                                : sentBack

@@ -1,5 +1,6 @@
 #include "session/writers/BillDeletes.h"
 
+#include "accounts/functions/AccFunctionTypes.h"
 #include "accounts/vouchers/Undo.h"
 #include "catalogue/stock/StorFunctions.h"
 #include "core/QorvanGlobalProcs.h"
@@ -26,7 +27,7 @@ TQuery StockLines(Tu_session& session, const StockReversal& reversal)
                       line.bd_colorid, line.bd_sizeid, line.bd_Sourceid, line.bd_percentid,
                       if(line.bd_ccid = 0, bill.cc_id, line.bd_ccid) as cc_id, bill.bill_brid,
                       line.Amount + line.Mat_Gift as quantity, line.Statistics_Amount, line.costprice,
-                      bill.Cur_Equal, units.ut_equal, line.bd_bookcost,
+                      bill.Cur_Id, bill.Cur_Equal, units.ut_equal, line.bd_bookcost, line.bd_booknet,
                       bill_type.BType_iO = 1 and bill_type.WorkasResturn <> 'Y' as bought,
                       bill_type.BType_iO = -1 and bill_type.WorkasResturn = 'Y' and bill_type.effect_avg = 'Y' and
                           line.Process_Id = 0 and line.Is_Process <> 'Y' and
@@ -60,16 +61,21 @@ void ReverseMovement(Tu_session& session, const StockReversal& reversal, const R
 
     const Extended moved = direction * line["quantity"].AsFloat();
     // Goods bought came in at what their purchase booked, which the line keeps. Goods sent back to their supplier,
-    // where such returns move the average, left at their own cost at the cent, as their save moved them.
+    // where such returns move the average, left as their save moved them (SentBackStockValue).
     const bool sentBack = line["sentBack"].AsBoolean() && session.Options->ReturnBuyEffectCost;
-    const Extended value =
-        line["bought"].AsBoolean() ? direction * line["bd_bookcost"].AsFloat()
-        : sentBack                 ? direction *
-                         session.Functions->RoundVal(line["costprice"].AsFloat() * line["quantity"].AsFloat() /
-                                                     SafeDivisor(line["ut_equal"].AsFloat())) *
-                         line["Cur_Equal"].AsFloat()
-                   : line["costprice"].AsFloat() * line["Cur_Equal"].AsFloat() * moved /
-                         SafeDivisor(line["ut_equal"].AsFloat());
+    const Extended rate = line["Cur_Equal"].AsFloat();
+    const auto sentBackValue = [&] {
+        const Extended atRate = session.Functions->RoundVal(line["costprice"].AsFloat() * line["quantity"].AsFloat() /
+                                                            SafeDivisor(line["ut_equal"].AsFloat())) *
+                                rate;
+        const bool otherCurrency = line["Cur_Id"].AsInteger() != BasicCurrencyId && rate != 1 && rate > 0;
+        return SentBackStockValue(atRate, otherCurrency ? std::optional(line["bd_booknet"].AsFloat()) : std::nullopt,
+                                  line["bd_bookcost"].AsFloat(), SentBackNear(session, rate));
+    };
+    const Extended value = line["bought"].AsBoolean() ? direction * line["bd_bookcost"].AsFloat()
+                           : sentBack
+                               ? direction * sentBackValue()
+                               : line["costprice"].AsFloat() * rate * moved / SafeDivisor(line["ut_equal"].AsFloat());
     BalanceMovement movement;
     movement.Key = KeyOf(line, store);
     // A return is counted on the side of what it returns: goods that come back lower the outgoing totals.

@@ -4,8 +4,11 @@
 #include "core/sql/Fields.h"
 #include "session/BC_Usersession.h"
 #include "session/DC_user_Unit.h"
+#include "session/Dc_Functions.h"
 #include "session/options/Options.h"
 #include "session/writers/RowWriter.h"
+
+#include <cmath>
 
 namespace {
 
@@ -187,4 +190,19 @@ void Del_MatLimits(Tu_session& session, int limitId, int materialId)
         session.Connection->Execute(Sql("delete from mat_limits where ml_id = {}", limitId));
     else if (materialId != 0)
         session.Connection->Execute(Sql("delete from mat_limits where ml_matid = {}", materialId));
+}
+
+Extended SentBackStockValue(Extended atRate, std::optional<Extended> net, std::optional<Extended> booked, Extended near)
+{
+    if (!net)
+        return atRate;
+    const auto same = [](Extended a, Extended b) { return std::abs(a - b) < 1e-9L; };
+    if (booked && same(*booked, atRate) && !same(*net, atRate))
+        return atRate;
+    return std::abs(*net - atRate) <= near ? *net : atRate;
+}
+
+Extended SentBackNear(const Tu_session& session, Extended rate)
+{
+    return 3 * std::pow(10.0L, -session.Functions->GetRoundPriceDigits()) * std::max<Extended>(1, rate);
 }

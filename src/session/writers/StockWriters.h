@@ -4,6 +4,8 @@
 #include "catalogue/stock/StockKey.h"
 #include "core/sql/Sql.h"
 
+#include <optional>
+
 class Tu_session;
 
 // What is added to one balance row. The caller gives every figure its sign; the row only accumulates.
@@ -26,6 +28,17 @@ int insup_mat_balancing(Tu_session& session, const BalanceMovement& movement, QL
 // Movements of rows that already exist, each moved once, in two statements in all. False, and nothing written, where a
 // row is new or moved twice: then each goes through insup_mat_balancing in turn.
 bool insup_mat_balancings(Tu_session& session, const QList<BalanceMovement>& movements);
+
+// What goods sent back to their supplier, where that moves the average, take out of the stock in the company's
+// currency. In the company's currency (no `net`), their own cost at the cent (`atRate`). In another currency, their net
+// in the company's currency at the cent, as the voucher posts it, where that stands within `near` of their own cost at
+// the cent of the bill's currency at the rate, else that. A line stored while they left at the latter, which it booked
+// (`booked`), took out that.
+Extended SentBackStockValue(Extended atRate, std::optional<Extended> net, std::optional<Extended> booked,
+                            Extended near);
+// How far a line's net in the company's currency may stand from its own cost at the rate: the cents that the rounding
+// moves between lines.
+Extended SentBackNear(const Tu_session& session, Extended rate);
 
 struct RequiredMaterial
 {
