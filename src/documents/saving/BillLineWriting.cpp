@@ -288,11 +288,11 @@ private:
         if (kept == FKeptCosts.end() || !line.BookedCost || FBill.bill_type->IsBuy())
             return;
         const auto same = [](Extended a, Extended b) { return std::abs(AsStored(a) - AsStored(b)) < 1e-9L; };
-        // Goods sent back that leave the stock at their net in the company's currency do not keep the value at the
-        // rate that they booked where they left at that, which would tell a later change that they still do.
-        if (const std::optional<Extended> value = SentBackValue(line);
-            value && !same(*line.BookedCost, kept->second.BookedCost) &&
-            same(kept->second.BookedCost, SentBackAtRate(line) * FBill.Cur_Equal()))
+        // Goods sent back keep no other figure near their own cost than the one that they left the stock at: a later
+        // change takes such a figure for what they took out.
+        if (SentBackValue(line) && !same(*line.BookedCost, kept->second.BookedCost) &&
+            std::abs(kept->second.BookedCost - SentBackAtRate(line) * FBill.Cur_Equal()) <=
+                SentBackNear(FSession, FBill.Cur_Equal()))
             return;
         if (same(line.costBuyprice, kept->second.costBuyprice) &&
             same(line.continuousinv_price, kept->second.continuousinv_price))

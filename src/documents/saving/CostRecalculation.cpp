@@ -111,8 +111,9 @@ private:
         Sql sql(R"(select bill.Bill_ID, Bill_Detail_ID, Process_Material_ID, Process_Id, Unit_ID, Ut_Equal, Amount,
                           Mat_Gift, Store_From_ID, Store_To_ID, mat_col, bd_colorid, bd_sizeid, bd_Sourceid,
                           bd_percentid, m_sn, {} as line_cc, bill_brid, bill.Cur_Id, bill.Cur_Equal, Movement_Date,
-                          costprice, costBuyprice, continuousinv_price, bd_bookcost, bd_booknet, BType_iO, WorkasResturn, effect_avg,
-                          BType_continuousinv, BType_Has_Bond, BType_CostPrType, concat_ws('|', {}) as cost_group {}
+                          costprice, costBuyprice, continuousinv_price, bd_bookcost, bd_booknet, BType_iO,
+                          WorkasResturn, effect_avg, BType_continuousinv, BType_Has_Bond, BType_CostPrType,
+                          concat_ws('|', {}) as cost_group {}
                    from bill_detail
                    join bill on bill.Bill_ID = bill_detail.Bill_ID
                    join bill_type on BType_ID = Bill_Type_ID

@@ -196,9 +196,8 @@ Extended SentBackStockValue(Extended atRate, std::optional<Extended> net, std::o
 {
     if (!net)
         return atRate;
-    const auto same = [](Extended a, Extended b) { return std::abs(a - b) < 1e-9L; };
-    if (booked && same(*booked, atRate) && !same(*net, atRate))
-        return atRate;
+    if (booked && std::abs(*booked - atRate) <= near)
+        return *booked;
     return std::abs(*net - atRate) <= near ? *net : atRate;
 }
 

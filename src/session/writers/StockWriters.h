@@ -32,8 +32,9 @@ bool insup_mat_balancings(Tu_session& session, const QList<BalanceMovement>& mov
 // What goods sent back to their supplier, where that moves the average, take out of the stock in the company's
 // currency. In the company's currency (no `net`), their own cost at the cent (`atRate`). In another currency, their net
 // in the company's currency at the cent, as the voucher posts it, where that stands within `near` of their own cost at
-// the cent of the bill's currency at the rate, else that. A line stored while they left at the latter, which it booked
-// (`booked`), took out that.
+// the cent of the bill's currency at the rate, else that. A stored line (`booked`) took out what it booked where that
+// stands so near, as it was saved then; one that booked another figure, the change in its lot's value at the average
+// as an earlier build booked it, took out its net as the save would now.
 Extended SentBackStockValue(Extended atRate, std::optional<Extended> net, std::optional<Extended> booked,
                             Extended near);
 // How far a line's net in the company's currency may stand from its own cost at the rate: the cents that the rounding
