@@ -14,12 +14,17 @@ TTochStringGrid::TTochStringGrid()
     Look::EnableKineticScrolling(this);
 }
 
+void TTochStringGrid::SetCellPanel(QWidget* cellPanel)
+{
+    if (FTemplate.get() == cellPanel)
+        return;
+    cellPanel->setParent(nullptr);
+    FTemplate.reset(cellPanel);
+}
+
 void TTochStringGrid::Init(QWidget* cellPanel, const TileLayout& layout)
 {
-    if (FTemplate.get() != cellPanel) {
-        cellPanel->setParent(nullptr);
-        FTemplate.reset(cellPanel);
-    }
+    SetCellPanel(cellPanel);
     FLayout = layout;
     FLayout.CellWidth = std::max(1, layout.CellWidth);
     FLayout.CellHeight = std::max(1, layout.CellHeight);

@@ -26,7 +26,10 @@ class TTochStringGrid : public QAbstractScrollArea
 public:
     TTochStringGrid();
 
-    // Takes over the template.
+    // Takes over the template. A screen hands it over as soon as it builds it, so that a screen whose building stops
+    // half way still frees it; Init with the same template then only lays the tiles out.
+    void SetCellPanel(QWidget* cellPanel);
+    // Takes over the template, as SetCellPanel does, and lays the tiles out.
     void Init(QWidget* cellPanel, const TileLayout& layout);
     // Starts afresh at the top with this many empty cells and no selection, then raises OnInitGrid.
     void InitGrid(int count);

@@ -1547,7 +1547,32 @@ namespace {
 class HeldBill : public BillJourney
 {
 protected:
+    // From here to the end of the test the application server refuses the program's next lock for a reason of its own,
+    // as when it has no room for it: it gives a connection one lock, and the program holds one. False when the program
+    // could not take that one.
+    bool RefuseTheNextLock()
+    {
+        SetServiceSetting("MaxLocksPerConnection", "1");
+        FRefusing = true;
+        server.Stop();
+        server.Start();
+        return session.EditingList->Add(LockedRecord::Voucher, "8ca1e8c8-0574-11f2-a587-02fc00000009", &FHeldVoucher);
+    }
+
+    void TearDown() override
+    {
+        if (FRefusing) {
+            session.EditingList->Delete(LockedRecord::Voucher, &FHeldVoucher);
+            SetServiceSetting("MaxLocksPerConnection", "");
+        }
+        BillJourney::TearDown();
+    }
+
     ApplicationServer server;
+
+private:
+    const int FHeldVoucher = 0;
+    bool FRefusing = false;
 };
 
 }  // namespace
@@ -1601,12 +1626,7 @@ TEST_F(HeldBill, ALockThatTheServerRefusesIsToldInThePersonsWords)
 {
     auto sale = company.NewSale(5, {{Oil500, 2, 12.50}});
     sale->SaveData();
-    SetServiceSetting("MaxLocksPerConnection", "1");
-    const auto restore = qScopeGuard([&] { SetServiceSetting("MaxLocksPerConnection", ""); });
-    server.Stop();
-    server.Start();
-    const int other = 0;
-    ASSERT_TRUE(session.EditingList->Add(LockedRecord::Voucher, "8ca1e8c8-0574-11f2-a587-02fc00000009", &other));
+    ASSERT_TRUE(RefuseTheNextLock());
     for (const bool arabic : {false, true}) {
         app.SelectLanguage(arabic ? 0 : 1);
         AnswerNextDialog([&](QDialog& message) {
@@ -1615,7 +1635,6 @@ TEST_F(HeldBill, ALockThatTheServerRefusesIsToldInThePersonsWords)
         });
         EXPECT_FALSE(ShowBillEditor(app, {.BillId = sale->bill_id}).Saved);
     }
-    session.EditingList->Delete(LockedRecord::Voucher, &other);
 }
 
 // A delete of a bill that another saved while it was open is refused before its question, says that nothing was
@@ -1705,4 +1724,89 @@ TEST_F(HeldBill, ASaveOfWhatAnotherSavedIsRefusedBeforeItsQuestions)
     });
     EXPECT_FALSE(ShowBillEditor(app, {.BillId = sale->bill_id}).Saved);
     EXPECT_EQ(Db.RunSelect(Sql("select Notes from bill where Bill_ID = {}", sale->bill_id), ""), "saved elsewhere");
+}
+
+namespace {
+
+class BillJourneyInLanguage : public BillJourney, public testing::WithParamInterface<bool>
+{
+};
+
+}  // namespace
+
+// Three small oils sold in the visit, two of them taken back. The visit's bill reopened and cut to one oil is refused
+// in the screen's language with the oil named; the editor stays open with the one oil typed, the stored bill keeps
+// its three, and back at two oils it saves.
+TEST_P(BillJourneyInLanguage, ACutBelowWhatTheReturnTookIsRefusedAndTheEditorKeepsIt)
+{
+    const bool arabic = GetParam();
+    app.SelectLanguage(arabic ? 0 : 1);
+    const QString where = arabic ? "ar" : "en";
+    VisitNextClient();
+    WithSalesBill([&](TFBill& editor) {
+        Scan(editor, SmallOil);
+        AnswerNextDialog(Ui::Keypad("C3"));
+        TapCell(editor, "ColMatAmount", 0);
+        Ui::Tap(editor, "BtnPayLater");
+        Ui::Tap(editor, "BtnSaveBill");
+    });
+    const int sale = LastBill();
+    ASSERT_EQ(Quantities(sale), QList<double>{3});
+    auto back = company.NewReturn(Template::SalesReturnBill, sale);
+    ASSERT_EQ(back->bill_detailsList->Count(), 1);
+    back->bill_detailsList->GetItem(0).SetUnitAmount(2);
+    ASSERT_TRUE(back->SaveData());
+
+    WithSalesBill([&](TFBill& editor) {
+        ASSERT_EQ(editor.Mode, TFBill::mEdit);
+        AnswerNextDialog(Ui::Keypad("C1"));
+        AnswerNextDialog(Ui::Message(session.Text(4663_tag)));
+        TapCell(editor, "ColMatAmount", 0);
+        AnswerNextDialog([&](QDialog& dialog) {
+            Ui::Screenshot(dialog, "bill-cut-below-return-" + where);
+            Ui::Message(session.Text(10002_tag))(dialog);
+        });
+        Ui::Tap(editor, "BtnSaveBill");
+        ASSERT_TRUE(editor.isVisible());
+        EXPECT_EQ(editor.Bill().bill_detailsList->GetItem(0).UnitAmount(), 1) << "what was typed stays";
+        EXPECT_EQ(Quantities(sale), QList<double>{3});
+        AnswerNextDialog(Ui::Keypad("C2"));
+        AnswerNextDialog(Ui::Message(session.Text(4663_tag)));
+        TapCell(editor, "ColMatAmount", 0);
+        Ui::Tap(editor, "BtnSaveBill");
+    });
+    EXPECT_EQ(Quantities(sale), QList<double>{2});
+    ExpectSoundBooks(Db);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, BillJourneyInLanguage, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Arabic" : "English"; });
+
+// A bill whose lock is refused, held by another person or refused by the server, opens no editor, and the screen that
+// was built for it leaves no widget behind, the tiles' templates among them.
+TEST_F(HeldBill, AnEditorRefusedItsLockLeavesNoWidgetBehind)
+{
+    auto sale = company.NewSale(5, {{Oil500, 2, 12.50}});
+    sale->SaveData();
+    const auto leftBehind = [&](const QString& words) {
+        Ui::Settle();
+        const QWidgetList before = QApplication::allWidgets();
+        AnswerNextDialog(Ui::Message(words));
+        EXPECT_FALSE(ShowBillEditor(app, {.BillId = sale->bill_id}).Saved);
+        Ui::Settle();
+        QStringList left;
+        for (QWidget* widget : QApplication::allWidgets())
+            if (!before.contains(widget))
+                left << widget->objectName();
+        return left;
+    };
+    {
+        TEditingList theirs(session);
+        const int document = 0;
+        theirs.Add(LockedRecord::Bill, sale->bill_uuid, &document);
+        EXPECT_EQ(leftBehind(session.Text(9168_tag) + " \"" + session.Labelled(60_tag, session.user->Name) + '"'),
+                  QStringList());
+    }
+    ASSERT_TRUE(RefuseTheNextLock());
+    EXPECT_EQ(leftBehind(session.Text(7305_tag)), QStringList());
 }

@@ -86,7 +86,10 @@ CostAndAmount CostFromHistory(Tu_session& session, const LineMovement& line, boo
                 stock.AmountBeforeNextLine(CostKey(line), line.Bill)};
     const Extended moved = line.effect_avg ? SignedQuantity(line) : 0;
     const Extended value = line.effect_avg ? ValueOf(line) * Sign(line) * line.Basis.Rate : 0;
-    return stock.GetMatCostPriceBeforeBill(KeyIn(line, line.Store_To_ID), line.Basis, line.Bill,
+    // Goods sent back to their supplier leave the store that they are in, whose average they move where each store
+    // keeps its own, as their first save and a walk over the costs take them out of it.
+    const int store = line.Store_To_ID > 0 ? line.Store_To_ID : line.Store_From_ID;
+    return stock.GetMatCostPriceBeforeBill(KeyIn(line, store), line.Basis, line.Bill,
                                            {.AddAmount = moved, .AddAmountPrice = value});
 }
 

@@ -125,6 +125,7 @@ public:
         if (!costs) {
             FRun.GiftSaleValue = before.GiftSaleValue;
             FRun.GiftCostValue = before.GiftCostValue;
+            FRun.GiftCosts = before.GiftCosts;
             return false;
         }
         for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -290,9 +291,9 @@ private:
         const auto same = [](Extended a, Extended b) { return std::abs(AsStored(a) - AsStored(b)) < 1e-9L; };
         // Goods sent back keep no other figure near their own cost than the one that they left the stock at: a later
         // change takes such a figure for what they took out.
-        if (SentBackValue(line) && !same(*line.BookedCost, kept->second.BookedCost) &&
-            std::abs(kept->second.BookedCost - SentBackAtRate(line) * FBill.Cur_Equal()) <=
-                SentBackNear(FSession, FBill.Cur_Equal()))
+        if (const std::optional<Extended> ownCost = SentBackStockValue(line, std::nullopt);
+            ownCost && !same(*line.BookedCost, kept->second.BookedCost) &&
+            std::abs(kept->second.BookedCost - *ownCost) <= SentBackNear(FSession, FBill.Cur_Equal()))
             return;
         if (same(line.costBuyprice, kept->second.costBuyprice) &&
             same(line.continuousinv_price, kept->second.continuousinv_price))
@@ -329,12 +330,19 @@ private:
             line.Fbd_ccid = FBill.CC_ID();
     }
 
+    // What the line gives away is priced before its goods move, as the bill's own movements are to be left out of
+    // the price: a price kept in the balances would take them in once they are written.
     void SumGifts(const TDc_bill_detail& line) const
     {
-        if (FBill.Options().MakeBond4mat || line.Mat_Gift() == 0)
+        // By material only the voucher posts it.
+        if (line.Mat_Gift() == 0 || (FBill.Options().MakeBond4mat && !FRun.GenerateBond))
+            return;
+        const Extended price = FBill.GiftCostPrice(line);
+        FRun.GiftCosts[&line] = price;
+        if (FBill.Options().MakeBond4mat)
             return;
         FRun.GiftSaleValue += line.TotalGiftPrice() * FBill.Cur_Equal();
-        FRun.GiftCostValue += line.UnitGift() * FBill.GiftCostPrice(line);
+        FRun.GiftCostValue += line.UnitGift() * price;
     }
 
     Extended ContinuousPrice(const TDc_bill_detail& line) const
@@ -398,27 +406,30 @@ private:
     // goods bought come in.
     std::optional<Extended> SentBackValue(const TDc_bill_detail& line) const
     {
-        if (!SendsBackAtOwnCost(FBill, line))
-            return std::nullopt;
         const Extended rate = FBill.Cur_Equal();
-        const Extended atRate = SentBackAtRate(line) * rate;
         const auto net = FNets.find(&line);
-        return SentBackStockValue(atRate, net != FNets.end() ? std::optional(net->second) : std::nullopt, std::nullopt,
-                                  SentBackNear(FSession, rate)) /
-               SafeDivisor(rate);
+        const std::optional<Extended> value =
+            SentBackStockValue(line, net != FNets.end() ? std::optional(net->second) : std::nullopt);
+        if (!value)
+            return std::nullopt;
+        return *value / SafeDivisor(rate);
     }
 
-    // Their own cost at the cent, in the bill's currency.
-    Extended SentBackAtRate(const TDc_bill_detail& line) const
+    // What the line takes out of the stock in the company's currency, given what it books there in another currency.
+    std::optional<Extended> SentBackStockValue(const TDc_bill_detail& line, std::optional<Extended> net) const
     {
-        return FBill.Round(AsStored(line.costprice()) * (line.Amount() + line.Mat_Gift()) /
-                           SafeDivisor(line.ut_equal()));
-    }
-
-    static bool SendsBackAtOwnCost(const TBC_bill& bill, const TDc_bill_detail& line)
-    {
-        return bill.bill_type->WorkasResturn && MovesAverage(bill) && !line.Is_Process && !line.ProcessParent &&
-               (line.Store_From_ID > 0) != (line.Store_To_ID > 0);
+        const TDC_bill_type& type = *FBill.bill_type;
+        return ::SentBackValue(FSession, {.Direction = type.BType_iO,
+                                          .WorksAsReturn = type.WorkasResturn,
+                                          .TypeMovesCost = type.effect_avg,
+                                          .OfRecipe = line.Is_Process || line.ProcessParent,
+                                          .Store_From_ID = line.Store_From_ID,
+                                          .Store_To_ID = line.Store_To_ID,
+                                          .costprice = line.costprice(),
+                                          .Quantity = line.Amount() + line.Mat_Gift(),
+                                          .UnitFactor = line.ut_equal(),
+                                          .Rate = FBill.Cur_Equal(),
+                                          .Net = net});
     }
 
     // Moves the stock, which also tells what the goods cost, and stores the row.

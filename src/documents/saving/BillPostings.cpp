@@ -3,6 +3,7 @@
 #include "accounts/AccFunctions.h"
 #include "accounts/vouchers/Bond.h"
 #include "accounts/vouchers/CentPostings.h"
+#include "accounts/vouchers/Undo.h"
 #include "catalogue/stock/StorFunctions.h"
 #include "core/QorvanGlobalProcs.h"
 #include "documents/Bill.h"
@@ -18,7 +19,9 @@
 #include "session/BC_Usersession.h"
 #include "session/Dc_Functions.h"
 #include "session/options/Options.h"
+#include "session/writers/BillDeletes.h"
 
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -983,7 +986,14 @@ private:
                 {accounts.m_gift == -1 ? FOptions.GiftAccId : accounts.m_gift, FBill.GoodsCostCentre(line.cc_id())},
                 {accounts.m_addgift == -1 ? FOptions.AGiftAccId : accounts.m_addgift,
                  FBill.ClientCostCentre(line.cc_id())},
-                FBill.Round(line.UnitGift() * FBill.GiftCostPrice(line)), 4708_tag);
+                FBill.Round(line.UnitGift() * GiftCost(line)), 4708_tag);
+    }
+
+    // As the lines were priced on their way into the stock, where they were.
+    Extended GiftCost(const TDc_bill_detail& line) const
+    {
+        const auto priced = FRun.GiftCosts.find(&line);
+        return priced != FRun.GiftCosts.end() ? priced->second : FBill.GiftCostPrice(line);
     }
 
     TBC_bill& FBill;
@@ -1031,6 +1041,63 @@ BasicCents BuildBillPostings(TBC_bill& bill, const BillSaveRun& run, TDC_Bond& v
     return cents;
 }
 
+namespace {
+
+// What each line of a stored bill gives away costs as its save priced it: its bill's stock taken out of the balances,
+// as a save first takes it out, and put back in the order of the save, each line priced before its own goods come
+// back and after those of the lines before it. Read from the balances as they are, the price would take in the bill's
+// own goods (a rice given away on a purchase return at 6.98, the average after the return, for the 6.00 that its save
+// posted).
+void PriceGiftsAsSaved(TBC_bill& bill, BillSaveRun& run)
+{
+    QList<TDc_bill_detail*> lines;
+    const std::function<void(TDc_bill_detail&)> add = [&](TDc_bill_detail& line) {
+        lines << &line;
+        for (const auto& component : line.ProcessDetails)
+            add(*component);
+    };
+    for (const auto& line : *bill.bill_detailsList)
+        add(*line);
+    if (std::ranges::none_of(
+            lines, [](const TDc_bill_detail* line) { return line->Material_ID > 0 && line->Mat_Gift() != 0; }))
+        return;
+    Tu_session& session = bill.Session();
+    const StockReversal stock{.BillId = bill.bill_id,
+                              .WorksAsReturn = bill.bill_type->WorkasResturn,
+                              .WriteTotals = bill.bill_type->effect_avg};
+    const auto putBack = [&](const IdList& ids) {
+        if (ids.isEmpty())
+            return;
+        StockReversal again = stock;
+        again.LineIds = ids;
+        again.PutBack = true;
+        Rebalance_BillDetails(session, again);
+    };
+    BooksTransaction transaction(bill.Connection());
+    Rebalance_BillDetails(session, stock);
+    // The lines between two that give something away go back together.
+    IdList pending, back;
+    for (TDc_bill_detail* line : lines) {
+        if (line->Material_ID > 0 && line->Mat_Gift() != 0) {
+            putBack(pending);
+            back.Add(pending);
+            pending.clear();
+            run.GiftCosts[line] = bill.GiftCostPrice(*line);
+        }
+        if (line->Bill_Detail_ID != 0)
+            pending.Add(line->Bill_Detail_ID);
+    }
+    back.Add(pending);
+    putBack(pending);
+    // Any stored line that the bill does not hold goes back too.
+    putBack(
+        bill.Connection().SelectIds(Sql("select Bill_Detail_ID from bill_detail where Bill_ID = {} {}", bill.bill_id,
+                                        SqlIf(!back.isEmpty(), Sql("and Bill_Detail_ID not in {}", back)))));
+    transaction.Commit();
+}
+
+}  // namespace
+
 BillSaveRun StoredCostsRun(TBC_bill& bill, bool generateBond)
 {
     BillSaveRun run{.IsEdit = true, .GenerateBond = generateBond};
@@ -1047,10 +1114,10 @@ BillSaveRun StoredCostsRun(TBC_bill& bill, bool generateBond)
             line->BookedCost = booked.value(line->Bill_Detail_ID);
             run.ContinuousTotal += *line->BookedCost / SafeDivisor(bill.Cur_Equal());
         }
+    PriceGiftsAsSaved(bill, run);
     if (!bill.Options().MakeBond4mat)
-        for (const auto& line : *bill.bill_detailsList)
-            if (line->Material_ID > 0 && line->Mat_Gift() != 0)
-                run.GiftCostValue += line->UnitGift() * bill.GiftCostPrice(*line);
+        for (const auto& [line, price] : run.GiftCosts)
+            run.GiftCostValue += line->UnitGift() * price;
     return run;
 }
 

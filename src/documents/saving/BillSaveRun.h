@@ -62,6 +62,9 @@ struct BillSaveRun
     Extended Points = 0;
     Extended GiftSaleValue = 0;  // in the basic currency
     Extended GiftCostValue = 0;
+    // What a unit that each line gives away costs, priced before the line moves the stock: the bill's gift posting and
+    // its materials' own both read it.
+    std::map<const TDc_bill_detail*, Extended> GiftCosts = {};
     Extended ContinuousTotal = 0;
     Extended CommissionTotal = 0;
     QList<TDc_bill_detail*> ProcessLines = {};

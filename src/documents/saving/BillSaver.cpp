@@ -90,6 +90,7 @@ bool TBC_bill::SaveData(const BillSaving& saving)
                .ARetransFerBillPoints = saving.ARetransFerBillPoints,
                .AGenerateBond = saving.AGenerateBond,
                .GenerateNewRid = saving.GenerateNewRid,
+               .HoldToOpenAmounts = saving.CheckDataVaildation,
                .AlsoWrite = repeated ? TProc() : saving.AlsoWrite},
               true);
     return true;
@@ -234,6 +235,8 @@ void TBC_bill::Saver::Save()
         RefuseLinesHiddenFromTheUser(FBill);
     } else
         ShiftToBusinessDay(FBill);
+    if (FWriting.HoldToOpenAmounts)
+        RefuseLinesBeyondWhatOriginsHaveOpen(transaction);
     RemoveWhatWasAgreed();
     // The materials that an edit takes off the bill cost otherwise after it as well.
     const IdList stored =
@@ -499,6 +502,41 @@ void TBC_bill::Saver::RefuseLinesBelowWhatFollowUpsTook(const TBC_bill& bill, co
         if (now.Left < -Tolerance && now.Left < held - Tolerance)
             bill.Session().Refuse(1392, bill.Session().Labelled(now.Name, bill.Session().Text(10002_tag)));
     }
+}
+
+// What the origins had open when the rules checked the lines, another save may have taken since, before this one had
+// the lock: a return of 2 of a sale that is cut to 1 meanwhile. Held again to what is committed now, before anything
+// is written, with the same refusal; the bill's own stored lines count for nothing against it, as before.
+void TBC_bill::Saver::RefuseLinesBeyondWhatOriginsHaveOpen(Transaction& transaction)
+{
+    if (!FBill.MatchWithOrgin())
+        return;
+    // Held again, lines may be tied to another of the origins or split over them, before one is refused or the save
+    // is undone otherwise: the person then still has them as typed, and the screen its rows of them.
+    const auto typed = std::make_shared<LinesSnapshot>(*FBill.bill_detailsList);
+    const auto before = FBill.bill_detailsList->Items();
+    FBill.FUndo.OnRollback(transaction, [&bill = FBill, typed, before] {
+        // The lines are worked out again as they are put back, which reads the books: where the server is gone, they
+        // stay as the try left them, which holds as much of each item as was typed.
+        try {
+            TDc_bill_detailsList& lines = *bill.bill_detailsList;
+            for (const TDc_bill_detail* line : lines.Items())
+                if (!before.contains(line))
+                    lines.Delete(line, true);
+            typed->Restore();
+            for (TDc_bill_detail* line : lines.Items())
+                for (const int event : {LineEvent::Amount, LineEvent::Gift, LineEvent::Count, LineEvent::Reference})
+                    bill.FireBillEvent(line, event);
+        } catch (...) {
+        }
+    });
+    // Nothing may be written of a bill that its origins no longer cover, whether or not the bill raises its refusals.
+    const bool raised = std::exchange(FBill.EnavelExceptions, true);
+    const auto restore = qScopeGuard([&] { FBill.EnavelExceptions = raised; });
+    IntArray origins;
+    // A copy that the system makes is refused in silence by the rules, and here in the same words as a person's bill.
+    if (!FBill.CheckReturnedAmmounts(origins))
+        FSession.Refuse(1311, FSession.Text(3139_tag));
 }
 
 // A user kept to some stores loads only their lines. An edit rewrites the bill's lines from what it holds and a

@@ -49,6 +49,7 @@ private:
 
     void RestoreOnRollback(Transaction& transaction);
     void TakeStoredState();
+    void RefuseLinesBeyondWhatOriginsHaveOpen(Transaction& transaction);
     void RemoveWhatWasAgreed();
     void Plan();
     bool WaitsForDelivery(bool paymentsCount) const;

@@ -153,16 +153,21 @@ private:
         // Goods bought came in at what their purchase booked, which the line keeps.
         const bool bought = type.Inpout == 1 && !type.WorkAsRetrunBill && !line.IsTransfer && line.Quantity != 0;
         // Goods sent back where that moves the average left at their own cost at the cent, as their save moved them.
-        const bool sentBack = movesAverage && type.WorkAsRetrunBill && !line.IsTransfer && line.Quantity != 0 &&
-                              row["Process_Id"].AsInteger() == 0;
-        const Extended rate = line.Basis.Rate;
-        const bool otherCurrency = row["Cur_Id"].AsInteger() != BasicCurrencyId && rate != 1 && rate > 0;
-        const Extended sentBackValue =
-            sentBack ? SentBackStockValue(
-                           FSession.Functions->RoundVal(ownCost * line.Quantity / line.Basis.UnitFactor) * rate,
-                           otherCurrency ? std::optional(row["bd_booknet"].AsFloat()) : std::nullopt,
-                           row["bd_bookcost"].AsFloat(), SentBackNear(FSession, rate))
-                     : 0;
+        const std::optional<Extended> sentBack = SentBackValue(
+            FSession, {.Direction = type.Inpout,
+                       .WorksAsReturn = type.WorkAsRetrunBill,
+                       .TypeMovesCost = type.BilltypeEffectAvg,
+                       .OfRecipe = row["Process_Id"].AsInteger() != 0,
+                       .Store_From_ID = line.From,
+                       .Store_To_ID = line.To,
+                       .costprice = ownCost,
+                       .Quantity = line.Quantity,
+                       .UnitFactor = line.Basis.UnitFactor,
+                       .Rate = line.Basis.Rate,
+                       .Net = row["Cur_Id"].AsInteger() != BasicCurrencyId ? std::optional(row["bd_booknet"].AsFloat())
+                                                                           : std::nullopt,
+                       .Booked = row["bd_bookcost"].AsFloat()});
+        const Extended sentBackValue = sentBack.value_or(0);
         const Extended value = bought ? row["bd_bookcost"].AsFloat() * line.Sign()
                                : sentBack
                                    ? sentBackValue * line.Sign()

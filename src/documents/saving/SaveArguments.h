@@ -77,6 +77,9 @@ struct BillWriting
     bool ARetransFerBillPoints = false;
     bool AGenerateBond = true;
     bool GenerateNewRid = false;
+    // The lines are held again to what their origins still have open, under the books' lock, as the rules before the
+    // save held them.
+    bool HoldToOpenAmounts = false;
     TProc AlsoWrite = {};
 };
 

@@ -28,10 +28,9 @@ TQuery StockLines(Tu_session& session, const StockReversal& reversal)
                       if(line.bd_ccid = 0, bill.cc_id, line.bd_ccid) as cc_id, bill.bill_brid,
                       line.Amount + line.Mat_Gift as quantity, line.Statistics_Amount, line.costprice,
                       bill.Cur_Id, bill.Cur_Equal, units.ut_equal, line.bd_bookcost, line.bd_booknet,
-                      bill_type.BType_iO = 1 and bill_type.WorkasResturn <> 'Y' as bought,
-                      bill_type.BType_iO = -1 and bill_type.WorkasResturn = 'Y' and bill_type.effect_avg = 'Y' and
-                          line.Process_Id = 0 and line.Is_Process <> 'Y' and
-                          (line.Store_From_ID > 0) <> (line.Store_To_ID > 0) as sentBack
+                      bill_type.BType_iO = 1 and bill_type.WorkasResturn <> 'Y' as bought, bill_type.BType_iO,
+                      bill_type.WorkasResturn, bill_type.effect_avg, line.Process_Id <> 0 or line.Is_Process = 'Y'
+                          as of_recipe
                from bill_detail line
                join bill on bill.Bill_ID = line.Bill_ID
                join bill_type on bill_type.BType_ID = bill.Bill_Type_ID
@@ -61,32 +60,39 @@ void ReverseMovement(Tu_session& session, const StockReversal& reversal, const R
 
     const Extended moved = direction * line["quantity"].AsFloat();
     // Goods bought came in at what their purchase booked, which the line keeps. Goods sent back to their supplier,
-    // where such returns move the average, left as their save moved them (SentBackStockValue).
-    const bool sentBack = line["sentBack"].AsBoolean() && session.Options->ReturnBuyEffectCost;
+    // where such returns move the average, left as their save moved them.
     const Extended rate = line["Cur_Equal"].AsFloat();
-    const auto sentBackValue = [&] {
-        const Extended atRate = session.Functions->RoundVal(line["costprice"].AsFloat() * line["quantity"].AsFloat() /
-                                                            SafeDivisor(line["ut_equal"].AsFloat())) *
-                                rate;
-        const bool otherCurrency = line["Cur_Id"].AsInteger() != BasicCurrencyId && rate != 1 && rate > 0;
-        return SentBackStockValue(atRate, otherCurrency ? std::optional(line["bd_booknet"].AsFloat()) : std::nullopt,
-                                  line["bd_bookcost"].AsFloat(), SentBackNear(session, rate));
-    };
+    const std::optional<Extended> sentBack = SentBackValue(
+        session, {.Direction = line["BType_iO"].AsInteger(),
+                  .WorksAsReturn = line["WorkasResturn"].AsBoolean(),
+                  .TypeMovesCost = line["effect_avg"].AsBoolean(),
+                  .OfRecipe = line["of_recipe"].AsBoolean(),
+                  .Store_From_ID = line["Store_From_ID"].AsInteger(),
+                  .Store_To_ID = line["Store_To_ID"].AsInteger(),
+                  .costprice = line["costprice"].AsFloat(),
+                  .Quantity = line["quantity"].AsFloat(),
+                  .UnitFactor = line["ut_equal"].AsFloat(),
+                  .Rate = rate,
+                  .Net = line["Cur_Id"].AsInteger() != BasicCurrencyId ? std::optional(line["bd_booknet"].AsFloat())
+                                                                       : std::nullopt,
+                  .Booked = line["bd_bookcost"].AsFloat()});
     const Extended value = line["bought"].AsBoolean() ? direction * line["bd_bookcost"].AsFloat()
                            : sentBack
-                               ? direction * sentBackValue()
+                               ? direction * *sentBack
                                : line["costprice"].AsFloat() * rate * moved / SafeDivisor(line["ut_equal"].AsFloat());
+    // Put back, every figure goes the other way.
+    const int sign = reversal.PutBack ? -1 : 1;
     BalanceMovement movement;
     movement.Key = KeyOf(line, store);
     // A return is counted on the side of what it returns: goods that come back lower the outgoing totals.
     if ((direction > 0) != reversal.WorksAsReturn) {
-        movement.InAmount = -moved;
-        movement.InTotalPrice = -value;
+        movement.InAmount = -sign * moved;
+        movement.InTotalPrice = -sign * value;
     } else {
-        movement.OutAmount = moved;
-        movement.OutTotalPrice = value;
+        movement.OutAmount = sign * moved;
+        movement.OutTotalPrice = sign * value;
     }
-    movement.Statistic = -direction * line["Statistics_Amount"].AsFloat();
+    movement.Statistic = -sign * direction * line["Statistics_Amount"].AsFloat();
     movement.WriteTotals = reversal.WriteTotals;
     insup_mat_balancing(session, movement);
 }

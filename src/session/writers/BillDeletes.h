@@ -22,6 +22,7 @@ struct StockReversal
     bool WorksAsReturn = false;
     bool WriteTotals = false;  // the bill type affects the average cost
     bool WithProgress = false;
+    bool PutBack = false;  // the lines' movements go back into the balances, as their save made them
 };
 
 // Takes the stored lines' movements back out of the stock balances. The lines stay.

@@ -1,6 +1,7 @@
 #include "session/writers/StockWriters.h"
 
 #include "catalogue/stock/StorFunctions.h"
+#include "core/QorvanGlobalProcs.h"
 #include "core/sql/Fields.h"
 #include "session/BC_Usersession.h"
 #include "session/DC_user_Unit.h"
@@ -71,6 +72,25 @@ Extended LastCostOfNewRow(Tu_session& session, const BalanceMovement& movement, 
 }
 
 }  // namespace
+
+std::optional<Extended> SentBackValue(Tu_session& session, const MovedLine& line)
+{
+    // One store: goods that only pass between stores take no cost of their own out of the average.
+    const bool sentBack = line.Direction == -1 && line.WorksAsReturn && line.TypeMovesCost &&
+                          session.Options->ReturnBuyEffectCost && !line.OfRecipe &&
+                          (line.Store_From_ID > 0) != (line.Store_To_ID > 0);
+    if (!sentBack)
+        return std::nullopt;
+    const Extended atRate =
+        session.Functions->RoundVal(AsStored(line.costprice) * line.Quantity / SafeDivisor(line.UnitFactor)) *
+        line.Rate;
+    if (!line.Net || line.Rate == 1 || line.Rate <= 0)
+        return atRate;
+    const Extended near = SentBackNear(session, line.Rate);
+    if (line.Booked && std::abs(*line.Booked - atRate) <= near)
+        return *line.Booked;
+    return std::abs(*line.Net - atRate) <= near ? *line.Net : atRate;
+}
 
 int insup_mat_balancing(Tu_session& session, const BalanceMovement& movement, QList<Sql>* statements)
 {
@@ -190,15 +210,6 @@ void Del_MatLimits(Tu_session& session, int limitId, int materialId)
         session.Connection->Execute(Sql("delete from mat_limits where ml_id = {}", limitId));
     else if (materialId != 0)
         session.Connection->Execute(Sql("delete from mat_limits where ml_matid = {}", materialId));
-}
-
-Extended SentBackStockValue(Extended atRate, std::optional<Extended> net, std::optional<Extended> booked, Extended near)
-{
-    if (!net)
-        return atRate;
-    if (booked && std::abs(*booked - atRate) <= near)
-        return *booked;
-    return std::abs(*net - atRate) <= near ? *net : atRate;
 }
 
 Extended SentBackNear(const Tu_session& session, Extended rate)

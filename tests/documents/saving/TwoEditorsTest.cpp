@@ -7,6 +7,10 @@
 #include "support/Bills.h"
 #include "support/SavedBillTest.h"
 
+#include <QDeadlineTimer>
+#include <future>
+#include <thread>
+
 using namespace Template;
 
 namespace {
@@ -251,38 +255,86 @@ TEST_F(TwoEditors, TheRefusalComesBeforeAnyQuestion)
     EXPECT_THAT(Questions, testing::IsEmpty());
 }
 
+namespace {
+
+struct SaveOutcome
+{
+    int Code = -1;  // 0 where it saved
+    std::string Message;
+};
+
+SaveOutcome Attempt(TBC_bill& bill, const TProc& alsoWrite = {})
+{
+    SaveOutcome outcome;
+    try {
+        outcome.Code = bill.SaveData({.AlsoWrite = alsoWrite}) ? 0 : -1;
+    } catch (const EAccountException& refusal) {
+        outcome.Code = refusal.ErrorCode;
+        outcome.Message = refusal.Message().toStdString();
+    }
+    return outcome;
+}
+
+// The held save stays inside its transaction, after it took the books' lock, until the other, started then on a thread
+// of its own, is seen waiting for that lock; then it commits. The outcomes of the held one and of the other.
+// `hold` runs the held one with the step that it must write last.
+std::pair<SaveOutcome, SaveOutcome>
+HeldWhileTheOtherWaits(Tconnection& watcher, const std::function<SaveOutcome(const TProc&)>& hold, TBC_bill& waiting)
+{
+    const qint64 waiter = waiting.Connection().ServerThreadId();
+    std::future<SaveOutcome> waited;
+    bool sawItWait = false;
+    const SaveOutcome first = hold([&] {
+        if (waited.valid())
+            return;
+        waited = std::async(std::launch::async, [&] { return Attempt(waiting); });
+        // Its statement in the lock is seen in the process list. The server's table of transactions is no help here:
+        // read more often than every 0.1 s, it keeps showing what it held at first, and a hold that waited for it would
+        // outlast the server's lock wait (1205). The deadline stays below that wait.
+        const QDeadlineTimer deadline(std::chrono::seconds(8));
+        while (!(sawItWait = watcher.CheckIfQueryHaveResult(
+                     Sql("select 1 from information_schema.processlist where id = {} and info like {}", waiter,
+                         QString("insert into books_lock %")))) &&
+               !deadline.hasExpired())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    EXPECT_TRUE(waited.valid());
+    const SaveOutcome second = waited.valid() ? waited.get() : SaveOutcome{};
+    EXPECT_TRUE(sawItWait) << "the other save was not seen waiting for the lock";
+    return {first, second};
+}
+
+std::pair<SaveOutcome, SaveOutcome> HeldWhileTheOtherWaits(Tconnection& watcher, TBC_bill& held, TBC_bill& waiting)
+{
+    return HeldWhileTheOtherWaits(
+        watcher, [&](const TProc& alsoWrite) { return Attempt(held, alsoWrite); }, waiting);
+}
+
+}  // namespace
+
 // A sale of 3 oils is cut to 1 in one program while the other saves a return of 2 of its oils, each opened before
-// the other saved. Whichever saves first stands; the later one is refused in words, writes nothing and keeps what was
-// typed. Never do a sale of 1 and a return of 2 of it both stand.
+// the other saved. They save one after the other, or at once: one is held inside its transaction, after it took the
+// books' lock, while the other is started and waits for the lock; then the held one commits. Whichever saves first
+// stands; the later one, held again to the stored bills once it has the lock, is refused in words, writes nothing and
+// keeps what was typed, and saved again set to what the other left, goes through. Never do a sale of 1 and a return of
+// 2 of it both stand, and neither waits so long that the server gives up its lock wait.
 TEST_F(TwoEditors, ASaleCutWhileItsReturnIsSavedElsewhereNeverFallsBelowTheReturn)
 {
-    struct Outcome
-    {
-        int Code = -1;  // 0 where it saved
-        std::string Message;
-    };
-    const auto attempt = [](TBC_bill& bill) {
-        Outcome outcome;
-        try {
-            outcome.Code = bill.SaveData() ? 0 : -1;
-        } catch (const EAccountException& refusal) {
-            outcome.Code = refusal.ErrorCode;
-            outcome.Message = refusal.Message().toStdString();
-        }
-        return outcome;
-    };
+    const char* const beyondWhatIsLeft = "The quantity exceeds what is left on the source bill";
+    const char* const belowTheReturn =
+        "Oil: A line of this bill cannot go below what the bills made from it, such as its returns, took of it, nor "
+        "leave the bill or change its item. Change those bills first.";
     struct Case
     {
         bool CutFirst;
+        bool Held;
         int Code;
         const char* Refusal;
     };
-    for (const Case& order :
-         {Case{true, 1311, "The quantity exceeds what is left on the source bill"},
-          Case{false, 1392,
-               "Oil: A line of this bill cannot go below what the bills made from it, such as its returns, took of it, "
-               "nor leave the bill or change its item. Change those bills first."}}) {
-        SCOPED_TRACE(order.CutFirst ? "the cut first" : "the return first");
+    for (const Case& order : {Case{true, false, 1311, beyondWhatIsLeft}, Case{false, false, 1392, belowTheReturn},
+                              Case{true, true, 1311, beyondWhatIsLeft}, Case{false, true, 1392, belowTheReturn}}) {
+        SCOPED_TRACE(testing::Message() << (order.CutFirst ? "the cut first" : "the return first")
+                                        << (order.Held ? ", held" : ", one after the other"));
         const auto sale = company.NewBill(SalesBill, client, {{oil, 3, 12}});
         ASSERT_TRUE(sale->SaveData());
         const auto cut = company.LoadBill(sale->bill_id);
@@ -295,8 +347,10 @@ TEST_F(TwoEditors, ASaleCutWhileItsReturnIsSavedElsewhereNeverFallsBelowTheRetur
         TBC_bill& first = order.CutFirst ? *cut : back;
         TBC_bill& second = order.CutFirst ? back : *cut;
         Answers = {true, true, true};
-        const Outcome firstOutcome = attempt(first);
-        const Outcome secondOutcome = attempt(second);
+        const auto [firstOutcome, secondOutcome] = order.Held ? HeldWhileTheOtherWaits(Db, first, second) : [&] {
+            const SaveOutcome saved = Attempt(first);
+            return std::pair(saved, Attempt(second));
+        }();
         EXPECT_EQ(firstOutcome.Code, 0) << firstOutcome.Message;
         EXPECT_EQ(secondOutcome.Code, order.Code) << secondOutcome.Message;
         EXPECT_EQ(secondOutcome.Message, order.Refusal);
@@ -310,7 +364,311 @@ TEST_F(TwoEditors, ASaleCutWhileItsReturnIsSavedElsewhereNeverFallsBelowTheRetur
             -1.0L);
         EXPECT_EQ(soldOils, order.CutFirst ? 1 : 3);
         EXPECT_EQ(returnedOils, order.CutFirst ? 0 : 2);
+        EXPECT_EQ(company.Count("bill", Sql("Bill_Type_ID = {} and Bill_ID > {}", SalesReturnBill, sale->bill_id)),
+                  order.CutFirst ? 0 : 1);
         // The refused one still holds what was typed.
         EXPECT_EQ(second.bill_detailsList->GetItem(0).UnitAmount(), order.CutFirst ? 2 : 1);
+        EXPECT_EQ(back.bill_id == 0, order.CutFirst);
+        // Nothing stays half done: the next save of the refused one, set to what the other left, goes through.
+        second.bill_detailsList->GetItem(0).SetUnitAmount(order.CutFirst ? 1 : 2);
+        EXPECT_EQ(Attempt(second).Code, 0);
+        EXPECT_EQ(Db.RunSelect(Sql("select sum(Amount) from bill_detail where Bill_ID = {}", sale->bill_id), -1.0L),
+                  order.CutFirst ? 1 : 2);
     }
+}
+
+// A cut of the first sale to 1 oil is held inside its save while a return waits for the books' lock, then commits.
+// The return is held to what the sales have open then: of a purchase as of a sale, of two sales together, and where a
+// stored return is changed, whose own stored oils count for nothing against it. Refused, it writes nothing and keeps
+// what was typed; where what is left still covers it, it saves.
+TEST_F(TwoEditors, AReturnWaitingWhileItsSaleIsCutIsHeldToWhatIsLeftThen)
+{
+    struct Case
+    {
+        const char* What;
+        bool Bought = false;
+        double SecondSale = 0;        // oils of a second sale that the return takes of too
+        std::vector<Extended> Typed;  // oils of the return's lines: of the first sale, then of the second
+        Extended Stored = 0;          // oils of a return of the first sale saved before, which is then changed
+        int Code = 0;
+    };
+    const QList<Case> cases{
+        {"bought", true, 0, {2}, 0, 1311},
+        {"two sales, beyond what both have left", false, 2, {2, 2}, 0, 1311},
+        {"two sales, the second holding what the first no longer does", false, 2, {2, 1}, 0, 0},
+        {"a stored return raised", false, 0, {2}, 1, 1311},
+        {"a stored return saved again as it was", false, 0, {1}, 1, 0},
+    };
+    QStringList asked;
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.What);
+        const int saleType = item.Bought ? PurchaseBill : SalesBill;
+        const int returnType = item.Bought ? PurchaseReturnBill : SalesReturnBill;
+        const int party = item.Bought ? supplier.Id : client.Id;
+        const auto sale = company.NewBill(saleType, party, {{oil, 3, 12}});
+        ASSERT_TRUE(sale->SaveData());
+        IntArray sales{sale->bill_id};
+        if (item.SecondSale > 0) {
+            const auto second = company.NewBill(saleType, party, {{oil, item.SecondSale, 12}});
+            ASSERT_TRUE(second->SaveData());
+            sales << second->bill_id;
+        }
+        int stored = 0;
+        if (item.Stored > 0) {
+            const auto earlier = From(returnType, *sale);
+            Line(*earlier, 0).SetUnitAmount(item.Stored);
+            Answers = {true, true, true};
+            ASSERT_TRUE(earlier->SaveData());
+            stored = earlier->bill_id;
+        }
+        const auto returned = [&] {
+            return Db.RunSelect(Sql(R"(select coalesce(sum(d.Amount), 0) from bill_detail d
+                                       join bill b on b.Bill_ID = d.Bill_ID
+                                       where b.Bill_Type_ID = {} and b.Bill_ID > {})",
+                                    returnType, sale->bill_id),
+                                -1.0L);
+        };
+        const Extended returnedBefore = returned();
+
+        const auto cut = company.LoadBill(sale->bill_id);
+        Line(*cut, 0).SetUnitAmount(1);
+        TBC_bill back(other, returnType);
+        // Its person agrees to what the other program asks, one question at a time, while this one waits.
+        back.SetClassExternalEvents({.DialogMsg = [&](const QString& question, bool) {
+            asked << question;
+            return true;
+        }});
+        if (stored != 0) {
+            back.LoadBill(stored);
+            back.SetNotes("typed");
+        } else {
+            IntArray kept;
+            ASSERT_TRUE(back.LoadRef(sales, kept));
+        }
+        ASSERT_EQ(back.bill_detailsList->Count(), int(item.Typed.size()));
+        for (int index = 0; index < back.bill_detailsList->Count(); ++index) {
+            TDc_bill_detail& line = Line(back, index);
+            line.SetUnitAmount(item.Typed.at(line.bd_Ref_uuid() == sale->bill_uuid || stored != 0 ? 0 : 1));
+        }
+
+        Answers = {true, true, true};
+        const auto [cutOutcome, returnOutcome] = HeldWhileTheOtherWaits(Db, *cut, back);
+        EXPECT_EQ(cutOutcome.Code, 0) << cutOutcome.Message;
+        EXPECT_EQ(returnOutcome.Code, item.Code) << returnOutcome.Message << asked.join("|").toStdString();
+        EXPECT_EQ(Db.RunSelect(Sql("select sum(Amount) from bill_detail where Bill_ID = {}", sale->bill_id), -1.0L), 1);
+        Extended typed = 0;
+        for (const Extended oils : item.Typed)
+            typed += oils;
+        if (item.Code != 0) {
+            EXPECT_EQ(returnOutcome.Message, "The quantity exceeds what is left on the source bill");
+            EXPECT_EQ(returned(), returnedBefore);
+            EXPECT_EQ(back.bill_id, stored);
+            Extended kept = 0;
+            for (int index = 0; index < back.bill_detailsList->Count(); ++index)
+                kept += Line(back, index).UnitAmount();
+            EXPECT_EQ(kept, typed);
+        } else {
+            EXPECT_EQ(returned(), typed);
+            EXPECT_EQ(company.Count("bill", Sql("Bill_ID = {} and Notes = 'typed'", back.bill_id)), stored != 0);
+        }
+    }
+}
+
+// Two returns of 2 of a sale of 3 oils, one held inside its save while the other waits for the books' lock: the one
+// that waited finds 1 oil left and is refused in words; never are 4 oils taken back of 3.
+TEST_F(TwoEditors, TwoReturnsAtOnceNeverTakeBackMoreThanWasSold)
+{
+    const auto sale = company.NewBill(SalesBill, client, {{oil, 3, 12}});
+    ASSERT_TRUE(sale->SaveData());
+    const auto mine = From(SalesReturnBill, *sale);
+    Line(*mine, 0).SetUnitAmount(2);
+    TBC_bill theirs(other, SalesReturnBill);
+    IntArray kept;
+    ASSERT_TRUE(theirs.LoadRef({sale->bill_id}, kept));
+    Line(theirs, 0).SetUnitAmount(2);
+
+    Answers = {true, true, true};
+    const auto [held, waited] = HeldWhileTheOtherWaits(Db, *mine, theirs);
+    EXPECT_EQ(held.Code, 0) << held.Message;
+    EXPECT_EQ(waited.Code, 1311) << waited.Message;
+    EXPECT_EQ(waited.Message, "The quantity exceeds what is left on the source bill");
+    EXPECT_EQ(theirs.bill_id, 0);
+    EXPECT_EQ(Line(theirs, 0).UnitAmount(), 2);
+    EXPECT_EQ(Db.RunSelect(Sql(R"(select sum(d.Amount) from bill_detail d join bill b on b.Bill_ID = d.Bill_ID
+                                  where b.Bill_Type_ID = {})",
+                               SalesReturnBill),
+                           -1.0L),
+              2);
+}
+
+// A return of rice 2 and oil 2 of the first of two sales, whose oils the second sale holds too, waits for the books'
+// lock while the first sale is cut to rice 1 and oil 1. Held to what is left then, its oil would be covered by the
+// second sale and its rice refused: the refused return still holds what was typed, its lines, quantities and sales,
+// and saved again with its rice set to 1, it takes 1 oil of each sale.
+TEST_F(TwoEditors, AReturnRefusedOnceItHasTheLockKeepsItsLinesAsTyped)
+{
+    const auto first = company.NewBill(SalesBill, client, {{rice, 2, 8}, {oil, 3, 12}});
+    ASSERT_TRUE(first->SaveData());
+    const auto second = company.NewBill(SalesBill, client, {{oil, 3, 12}});
+    ASSERT_TRUE(second->SaveData());
+    const auto cut = company.LoadBill(first->bill_id);
+    for (int index = 0; index < cut->bill_detailsList->Count(); ++index)
+        Line(*cut, index).SetUnitAmount(1);
+
+    TBC_bill back(other, SalesReturnBill);
+    IntArray kept;
+    ASSERT_TRUE(back.LoadRef({first->bill_id, second->bill_id}, kept));
+    for (TDc_bill_detail* line : back.bill_detailsList->Items())
+        if (line->bd_Ref_uuid() == second->bill_uuid)
+            back.bill_detailsList->Delete(line);
+    ASSERT_EQ(back.bill_detailsList->Count(), 2);
+    // The rice first, so that the oil is held again before it.
+    if (Line(back, 0).Material_ID != rice.Id)
+        back.bill_detailsList->ExchangeItmesIndex(0, 1);
+    ASSERT_EQ(Line(back, 0).Material_ID, rice.Id);
+    Line(back, 0).SetUnitAmount(2);
+    Line(back, 1).SetUnitAmount(2);
+    const auto lines = [&] {
+        std::vector<std::tuple<int, Extended, QString>> shown;
+        for (const TDc_bill_detail* line : back.bill_detailsList->Items())
+            shown.emplace_back(line->Material_ID, line->UnitAmount(), line->bd_Ref_uuid());
+        return shown;
+    };
+    const auto typed = lines();
+
+    Answers = {true, true, true};
+    const auto [cutOutcome, returnOutcome] = HeldWhileTheOtherWaits(Db, *cut, back);
+    EXPECT_EQ(cutOutcome.Code, 0) << cutOutcome.Message;
+    EXPECT_EQ(returnOutcome.Code, 1311) << returnOutcome.Message;
+    EXPECT_EQ(back.bill_id, 0);
+    EXPECT_EQ(lines(), typed);
+    EXPECT_EQ(back.BillTotal(), 2 * 8 + 2 * 12);
+
+    Line(back, 0).SetUnitAmount(1);
+    Answers = {true, true, true};
+    ASSERT_EQ(Attempt(back).Code, 0);
+    const auto returnedOf = [&](const TBC_bill& sale, const TestMaterial& item) {
+        return Db.RunSelect(Sql("select coalesce(sum(Amount), 0) from bill_detail where Bill_ID = {} and "
+                                "Process_Material_ID = {} and bd_Ref_uuid = {}",
+                                back.bill_id, item.Id, sale.bill_uuid),
+                            -1.0L);
+    };
+    EXPECT_EQ(returnedOf(*first, rice), 1);
+    EXPECT_EQ(returnedOf(*first, oil), 1);
+    EXPECT_EQ(returnedOf(*second, oil), 1);
+    EXPECT_EQ(back.BillTotal(), 8 + 2 * 12);
+}
+
+// A stored return of 1 of a sale of 3 oils is raised to 2 in one program while the other saves a second return of the
+// sale; one of the two is held inside its save while the other waits for the books' lock. Where both together take
+// back more than was sold, the one that waited is refused in words, writes nothing and keeps what was typed; where
+// they do not, the stored return's own oil counts for nothing against its change and both save.
+TEST_F(TwoEditors, AReturnChangedWhileAnotherReturnOfItsSaleSavesNeverTakesBackMoreThanWasSold)
+{
+    struct Case
+    {
+        bool ChangeHeld;
+        Extended Second;  // oils of the second return
+        int Code;         // of the one that waited
+    };
+    for (const Case& item : {Case{true, 2, 1311}, Case{false, 2, 1311}, Case{true, 1, 0}, Case{false, 1, 0}}) {
+        SCOPED_TRACE(testing::Message() << (item.ChangeHeld ? "the change held" : "the second held") << ", "
+                                        << double(item.Second));
+        const auto sale = company.NewBill(SalesBill, client, {{oil, 3, 12}});
+        ASSERT_TRUE(sale->SaveData());
+        const auto first = From(SalesReturnBill, *sale);
+        Line(*first, 0).SetUnitAmount(1);
+        Answers = {true, true, true};
+        ASSERT_TRUE(first->SaveData());
+
+        TBC_bill changed(other, SalesReturnBill);
+        changed.SetClassExternalEvents({.DialogMsg = [](const QString&, bool) { return true; }});
+        changed.LoadBill(first->bill_id);
+        Line(changed, 0).SetUnitAmount(2);
+        const auto second = From(SalesReturnBill, *sale);
+        Line(*second, 0).SetUnitAmount(item.Second);
+
+        Answers = {true, true, true};
+        const auto [heldOutcome, waitedOutcome] = item.ChangeHeld ? HeldWhileTheOtherWaits(Db, changed, *second)
+                                                                  : HeldWhileTheOtherWaits(Db, *second, changed);
+        EXPECT_EQ(heldOutcome.Code, 0) << heldOutcome.Message;
+        EXPECT_EQ(waitedOutcome.Code, item.Code) << waitedOutcome.Message;
+        const auto returnedBy = [&](int bill) {
+            return Db.RunSelect(Sql("select coalesce(sum(Amount), 0) from bill_detail where Bill_ID = {}", bill),
+                                -1.0L);
+        };
+        const bool changeStands = item.ChangeHeld || item.Code == 0;
+        const bool secondStands = !item.ChangeHeld || item.Code == 0;
+        EXPECT_EQ(returnedBy(first->bill_id), changeStands ? 2 : 1);
+        EXPECT_EQ(second->bill_id != 0, secondStands);
+        EXPECT_EQ(returnedBy(second->bill_id), secondStands ? item.Second : 0);
+        EXPECT_EQ(Line(changed, 0).UnitAmount(), 2);
+        EXPECT_EQ(Line(*second, 0).UnitAmount(), item.Second);
+        EXPECT_EQ(waitedOutcome.Message, item.Code != 0 ? "The quantity exceeds what is left on the source bill" : "");
+    }
+}
+
+// At the point of sale too: two returns of 2 of a sale of 3 oils made there, one held inside its save while the other
+// waits for the books' lock; the one that waited is refused in words and writes nothing.
+TEST_F(TwoEditors, TwoPointOfSaleReturnsAtOnceNeverTakeBackMoreThanWasSold)
+{
+    BuyStock();
+    TBC_bill sale(session, SalesBill, {.AUsePos_bill = true});
+    company.AddLine(sale, {oil, 3, 12});
+    sale.banklpayinfo->AddingCashPayment({}, 36);
+    ASSERT_TRUE(sale.SaveData({.GenerateNewRid = true}));
+    TBC_bill mine(session, SalesReturnBill, {.AUsePos_bill = true});
+    TBC_bill theirs(other, SalesReturnBill, {.AUsePos_bill = true});
+    for (TBC_bill* back : {&mine, &theirs}) {
+        IntArray kept;
+        ASSERT_TRUE(back->LoadRef({sale.bill_id}, kept));
+        Line(*back, 0).SetAmount(2);
+    }
+
+    Answers = {true, true, true};
+    const auto [held, waited] = HeldWhileTheOtherWaits(Db, mine, theirs);
+    EXPECT_EQ(held.Code, 0) << held.Message;
+    EXPECT_EQ(waited.Code, 1311) << waited.Message;
+    EXPECT_EQ(waited.Message, "The quantity exceeds what is left on the source bill");
+    EXPECT_EQ(theirs.bill_id, 0);
+    EXPECT_EQ(Line(theirs, 0).UnitAmount(), 2);
+    EXPECT_EQ(Db.RunSelect(Sql(R"(select coalesce(sum(d.Amount), 0) from pos_bill_detail d
+                                  join pos_bill b on b.Bill_ID = d.Bill_ID where b.Bill_Type_ID = {})",
+                               SalesReturnBill),
+                           -1.0L),
+              2);
+}
+
+// A sale of 3 oils is deleted in one program, held inside its delete, while the other saves a return of 2 of them and
+// waits for the books' lock: the return, held to a sale that is gone, is refused in words and writes nothing.
+TEST_F(TwoEditors, AReturnWaitingWhileItsSaleIsDeletedIsRefused)
+{
+    const auto sale = company.NewBill(SalesBill, client, {{oil, 3, 12}});
+    ASSERT_TRUE(sale->SaveData());
+    const auto gone = company.LoadBill(sale->bill_id);
+    TBC_bill back(other, SalesReturnBill);
+    IntArray kept;
+    ASSERT_TRUE(back.LoadRef({sale->bill_id}, kept));
+    Line(back, 0).SetUnitAmount(2);
+
+    Answers = {true, true, true};
+    const auto [deleted, waited] = HeldWhileTheOtherWaits(
+        Db,
+        [&](const TProc& alsoWrite) {
+            SaveOutcome outcome;
+            try {
+                outcome.Code = gone->DelBill({.AlsoWrite = alsoWrite}) ? 0 : -1;
+            } catch (const EAccountException& refusal) {
+                outcome.Code = refusal.ErrorCode;
+                outcome.Message = refusal.Message().toStdString();
+            }
+            return outcome;
+        },
+        back);
+    EXPECT_EQ(deleted.Code, 0) << deleted.Message;
+    EXPECT_EQ(waited.Code, 1311) << waited.Message;
+    EXPECT_EQ(waited.Message, "The quantity exceeds what is left on the source bill");
+    EXPECT_EQ(back.bill_id, 0);
+    EXPECT_EQ(Line(back, 0).UnitAmount(), 2);
+    EXPECT_EQ(company.Count("bill", Sql("Bill_Type_ID = {}", SalesReturnBill)), 0);
 }

@@ -203,7 +203,10 @@ QWidget* TFBill::BuildMaterialsPage()
         Named("BtnAddMatsToBill", new TQVButton(FApp.TranslateTag(9981_tag), "playlist_add", Styles::PrimaryButton()));
     PnlMatsToolBar->Add(BtnAddMatsToBill);
 
-    // The cell templates, which the tile grids paint from.
+    // The cell templates, which the tile grids paint from. They stand outside the screen, so each grid owns its own
+    // from the start: an editor refused its bill's lock, which it learns once the screen is built, frees them too.
+    TSGMats = Named("TSGMats", new TTochStringGrid);
+    TSGClasses = Named("TSGClasses", new TTochStringGrid);
     imgMatPict = Named("imgMatPict", new TQVImage);
     imgMatPict->SetICon("image");
     lblMatName = Named("lblMatName", new TQVPanel);
@@ -222,14 +225,14 @@ QWidget* TFBill::BuildMaterialsPage()
     QBoxLayout* nameRow = Row({Grow(lblMatName), pnlMatAmount}, 4);
     nameRow->setAlignment(pnlMatAmount, Qt::AlignTop);
     pnlMatCell = Named("pnlMatCell", new TQVPanel(Padded(Column({Grow(imgMatPict), nameRow, pnlMatDetails}, 2), 6)));
+    TSGMats->SetCellPanel(pnlMatCell);
     btnClassCell = Named("btnClassCell", new TQVPanel);
     btnClassCell->SetWordWrap(true);
     btnClassCell->SetAlignment(Qt::AlignHCenter);
     btnClassCell->SetFont(FontLook(1, Look::Text, true));
     pnlClassCell = Named("pnlClassCell", new TQVPanel(Padded(Column({Spacer(), btnClassCell, Spacer()}, 0), 4)));
+    TSGClasses->SetCellPanel(pnlClassCell);
 
-    TSGMats = Named("TSGMats", new TTochStringGrid);
-    TSGClasses = Named("TSGClasses", new TTochStringGrid);
     edtMatSearch = Named("edtMatSearch", new TQVEdit(FApp.TranslateTag(482_tag), IT_String, FApp.StyleEdits));
     edtMatSearch->SetButtonIcon("search");
     edtMatSearch->SetPlaceholder(FApp.TranslateTag(9972_tag));

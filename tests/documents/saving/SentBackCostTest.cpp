@@ -1,0 +1,196 @@
+// What goods sent back to their supplier and goods given away on a purchase or its return cost, as their save books it
+// and as a walk over the costs books it again, in the four kinds of books: periodic and continuous, with and without
+// purchase returns that move the average (`ReturnBuyEffectCost`).
+#include "catalogue/stock/prices/PriceTypes.h"
+#include "documents/Bill.h"
+#include "documents/lines/BillDetail.h"
+#include "platform/DateTime.h"
+#include "support/SavedBillTest.h"
+#include "support/YearBooks.h"
+
+using namespace testing;
+using namespace Template;
+
+namespace {
+
+enum Books
+{
+    Periodic = 0,
+    Continuous = 1,
+    PeriodicWhereReturnsMoveTheCost = 2,
+    ContinuousWhereReturnsMoveTheCost = 3,
+};
+
+std::string BooksName(Books books)
+{
+    switch (books) {
+    case Periodic:
+        return "Periodic";
+    case Continuous:
+        return "Continuous";
+    case PeriodicWhereReturnsMoveTheCost:
+        return "PeriodicWhereReturnsMoveTheCost";
+    case ContinuousWhereReturnsMoveTheCost:
+        return "ContinuousWhereReturnsMoveTheCost";
+    }
+    return "";
+}
+
+class CostsOfBooks : public SavedBillTest
+{
+protected:
+    void Open(Books books)
+    {
+        SetOption("accSyear", "2025-01-01");
+        if (books & Continuous)
+            KeepStockContinuously(Db);
+        if (books & PeriodicWhereReturnsMoveTheCost)
+            SetOption("ReturnBuyEffectCost", 1);
+    }
+
+    void WalkTheCosts()
+    {
+        for (const TestMaterial& material : {oil, rice})
+            TBC_bill::RecalcMatCost(session, {.MatId = material});
+    }
+
+    // Each item's stock in each store, "material/store quantity value".
+    QString Stock()
+    {
+        return Db.RunSelect(Sql(R"(select group_concat(concat(mat_id, '/', storage_id, ' ', round(mat_amount, 4), ' ',
+                                                             round(mat_totalprice, 6))
+                                                      order by mat_id, storage_id separator ', ')
+                                   from mat_balancing where mat_amount != 0 or mat_totalprice != 0)"),
+                            QString());
+    }
+
+    FixedClock Clock{DateTime::FromDate(2025, 3, 31)};
+};
+
+// A return to the supplier takes oil from the van, where its purchase did not bring it, and rice from the van and
+// from the main store, which both hold some: where such returns move the average, each line leaves the stock at its own
+// cost at the cent and books that (24.57, 9.93, 16.33), and a walk over the costs books each line as its save did,
+// with one average for all stores and with one for each store. The save's rule has one store; the walk's form of it
+// (not a transfer, and some quantity) came to the same, so no figure was wrong there. Saved again unchanged where each
+// store keeps its own cost, the return was costed from the average of all stores (oil 12.285 -> 10.025 a unit, rice
+// 9.01 -> 7.51 and 6.17 -> 7.77): it now keeps what its first save and the walk gave it. Deleted, the return leaves
+// the stock as it was.
+class SentBackFromSeveralStores : public CostsOfBooks, public WithParamInterface<std::tuple<Books, bool>>
+{
+};
+
+}  // namespace
+
+TEST_P(SentBackFromSeveralStores, IsCostedByItsWalkAsByItsSave)
+{
+    const Books books = std::get<0>(GetParam());
+    const bool byStore = std::get<1>(GetParam());
+    Open(books);
+    if (byStore)
+        SetOption("SeperateMatCostForStor", 1);
+    LoginAsAdmin();
+    BuyStock();
+    const int van = company.AddStore({.Name = "Van"});
+    Save(OpeningStockBill, NoClient, {{.Material = rice, .Quantity = 10, .Price = 7.3, .Store = van}});
+    Save(PurchaseBill, supplier, {{oil, 3, 12.37}});
+    ASSERT_FALSE(HasFailure());
+    const QString before = Stock();
+    auto back = company.NewBill(PurchaseReturnBill, supplier,
+                                {{.Material = oil, .Quantity = 2, .Price = 12.37, .Store = van},
+                                 {.Material = rice, .Quantity = 3, .Price = 3.333, .Store = van},
+                                 {.Material = rice, .Quantity = 4, .Price = 4.111}});
+    back->SetBillDiscount(0.35);
+    ASSERT_TRUE(back->SaveData());
+    if (books & PeriodicWhereReturnsMoveTheCost) {
+        EXPECT_EQ(Db.RunSelect(Sql("select group_concat(round(bd_bookcost, 6) order by Bill_Detail_ID separator ' ') "
+                                   "from bill_detail where Bill_ID = {}",
+                                   back->bill_id),
+                               QString()),
+                  "24.570000 9.930000 16.330000");
+    }
+    const QStringList saved = Snapshot();
+    WalkTheCosts();
+    EXPECT_EQ(ChangesSince(saved), "");
+    ASSERT_TRUE(company.LoadBill(back->bill_id)->SaveData({.CheckDataVaildation = false}));
+    EXPECT_EQ(ChangesSince(saved), "");
+    ASSERT_TRUE(company.LoadBill(back->bill_id)->DelBill({.CheckDelVaildation = false, .ForceDelBill = true}));
+    EXPECT_EQ(Stock(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SentBackFromSeveralStores,
+    Combine(Values(Periodic, Continuous, PeriodicWhereReturnsMoveTheCost, ContinuousWhereReturnsMoveTheCost), Bool()),
+    [](const TestParamInfo<std::tuple<Books, bool>>& info) {
+        return BooksName(std::get<0>(info.param)) + (std::get<1>(info.param) ? "ByStore" : "AllStores");
+    });
+
+// Rice given away on a purchase return, on a purchase and on a return of two rice lines, the second giving one away,
+// priced at the average that the balances keep (the default kind): each line's gift costs what the goods cost before
+// that line moved them, after the lines before it, as its save prices it. By bill the save posted the return's gift
+// at 6.00, the average before it, and a walk over the costs at 6.98, the average after the return's own rice had left;
+// by material the save itself posted 6.98, read once all lines had moved. The bill, its materials, the walk and an
+// unchanged save now post one figure, and the walk leaves the stock as it found it.
+namespace {
+
+class GiftsOnPurchases : public CostsOfBooks, public WithParamInterface<std::tuple<Books, bool>>
+{
+};
+
+}  // namespace
+
+TEST_P(GiftsOnPurchases, ArePostedAtOneFigureBySaveAndWalk)
+{
+    const Books books = std::get<0>(GetParam());
+    const bool byMaterial = std::get<1>(GetParam());
+    Open(books);
+    SetOption("GfPrIndex", PriceKind::AverageBuy);
+    SetOption("MakeBond4mat", byMaterial);
+    LoginAsAdmin();
+    BuyStock();
+    const auto gifts = [&](int bill) {
+        QStringList values;
+        for (const TestPosting& posting : company.Postings(company.LoadBill(bill)->Bill_Bonds_ID))
+            if (posting.Account == Gifts)
+                values << QString::number(double(posting.Value), 'f', 2);
+        return values.join(' ');
+    };
+    struct Case
+    {
+        const char* Name;
+        int Type;
+        QList<LineSpec> Lines;
+        const char* Gift;
+    };
+    const Case cases[] = {
+        {"a purchase return", PurchaseReturnBill, {{rice, 7, 1.01, 0, 1}}, "6.00"},
+        {"a purchase after it", PurchaseBill, {{rice, 7, 1.01, 0, 1}}, "-6.98"},
+        {"a return of two lines", PurchaseReturnBill, {{rice, 2, 1}, {rice, 3, 1, 0, 1}}, "6.21"},
+    };
+    std::vector<int> bills;
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.Name);
+        auto bill = company.NewBill(test.Type, supplier, test.Lines);
+        bill->SetBillDiscount(0.35);
+        ASSERT_TRUE(bill->SaveData());
+        bills.push_back(bill->bill_id);
+        EXPECT_EQ(gifts(bill->bill_id), test.Gift);
+        const QString stock = Stock();
+        WalkTheCosts();
+        EXPECT_EQ(gifts(bill->bill_id), test.Gift);
+        EXPECT_EQ(Stock(), stock);
+    }
+    // The average that the balances keep is that of now: walked, each bill posts what a save of it would post now,
+    // the earlier ones too, and saved again unchanged none moves.
+    WalkTheCosts();
+    const QStringList walked = Snapshot();
+    for (const int bill : bills)
+        ASSERT_TRUE(company.LoadBill(bill)->SaveData({.CheckDataVaildation = false}));
+    EXPECT_EQ(ChangesSince(walked), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GiftsOnPurchases,
+    Combine(Values(Periodic, Continuous, PeriodicWhereReturnsMoveTheCost, ContinuousWhereReturnsMoveTheCost), Bool()),
+    [](const TestParamInfo<std::tuple<Books, bool>>& info) {
+        return BooksName(std::get<0>(info.param)) + (std::get<1>(info.param) ? "ByMaterial" : "ByBill");
+    });
