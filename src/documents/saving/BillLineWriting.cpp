@@ -10,6 +10,7 @@
 #include "session/writers/StockWriters.h"
 
 #include <QScopeGuard>
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <vector>
@@ -221,17 +222,28 @@ private:
     // What each line of goods bought brings into the stock, in the bill's currency. In another currency that is what
     // the line books in the company's currency, over the rate, so that the stock, the costs and the lines' net come to
     // one figure: its value at the cent in the bill's currency at the rate leaves a fraction of a company cent beside
-    // it. A line whose net there stands further from that value than the cents that the rounding moves between the
-    // lines comes in at its value.
+    // it. The cents that the rounding moves between the lines, in either currency, part a line's net from its value:
+    // the line that takes the rounding of four at 2.125 dollars comes to 2.14 and 8.025 at 3.75 beside a net of 7.97.
+    // Where any line's net stands further from its value than those cents, every line comes in at its value, so that
+    // the goods together still come in at what the bill bought them for.
     static std::map<const TDc_bill_detail*, Extended>
     BoughtStockValues(const TBC_bill& bill, const std::map<const TDc_bill_detail*, Extended>& nets)
     {
         std::map<const TDc_bill_detail*, Extended> values = BoughtLineValues(bill);
+        if (nets.empty())
+            return values;
         const Extended rate = bill.Cur_Equal();
-        const Extended cents = (values.size() + 1) * std::pow(10.0L, -bill.Session().Functions->GetRoundPriceDigits());
+        const Extended cents = (values.size() + 1) * std::pow(10.0L, -bill.Session().Functions->GetRoundPriceDigits()) *
+                               std::max<Extended>(1, rate);
+        const auto netOf = [&](const TDc_bill_detail* line) {
+            const auto net = nets.find(line);
+            return net != nets.end() ? net->second : Extended(0);
+        };
+        if (std::ranges::any_of(
+                values, [&](const auto& value) { return std::abs(netOf(value.first) - value.second * rate) > cents; }))
+            return values;
         for (auto& [line, value] : values)
-            if (const auto net = nets.find(line); net != nets.end() && std::abs(net->second - value * rate) <= cents)
-                value = net->second / rate;
+            value = netOf(line) / rate;
         return values;
     }
 
