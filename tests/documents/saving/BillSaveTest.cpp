@@ -2499,8 +2499,8 @@ TEST_F(BillSave, AReturnOfSalesInDollarsGivenANewRateBooksEachLineAtIt)
 }
 
 // A purchase in another currency brings its goods into the stock at what each line books in the company's currency,
-// its net there at the cent as the voucher posts it, also where the voucher holds more than the lines: a gift, a
-// delegate's commission taken out of the goods, a discount and an addition, the VAT on top.
+// its net there at the cent as the voucher posts it, saved and changed, also where the voucher holds more than the
+// lines: a gift, a delegate's commission, a discount and an addition, the VAT on top, a brief bill.
 TEST_F(BillSave, APurchaseInAnotherCurrencyComesIntoTheStockAtWhatItsLinesBook)
 {
     SetOption("EnableVat", 1);
@@ -2518,6 +2518,7 @@ TEST_F(BillSave, APurchaseInAnotherCurrencyComesIntoTheStockAtWhatItsLinesBook)
         // Four lines of half a cent each: the last takes what the other three's cents leave of their whole, at 3.75 a
         // cent and a half from its own value there.
         bool HalfCents = false;
+        const char* TypeFlags = nullptr;
     };
     const TestMaterial salt = company.AddMaterial({.Name = "Salt"});
     for (const double rate : {3.75, 0.37, 0.2667}) {
@@ -2526,10 +2527,15 @@ TEST_F(BillSave, APurchaseInAnotherCurrencyComesIntoTheStockAtWhatItsLinesBook)
              {Case{.Name = "plain"}, Case{.Name = "gift", .Gift = 2}, Case{.Name = "commission", .Commission = 5},
               Case{.Name = "discount and addition", .Discount = 1.11, .Addition = 7},
               Case{.Name = "all", .Gift = 1, .Commission = 3, .Discount = 2.03, .Addition = 5.01},
-              Case{.Name = "half cents", .HalfCents = true}}) {
+              Case{.Name = "half cents", .HalfCents = true},
+              Case{.Name = "VAT on top", .Discount = 1.11, .Addition = 7, .TypeFlags = "btype_usevat = 1"},
+              Case{.Name = "brief", .Discount = 1.11, .TypeFlags = "btype_usevat = 1, BType_briefbill = 'Y'"}}) {
             SCOPED_TRACE(std::string(which.Name) + " at " + std::to_string(rate));
+            const int type = which.TypeFlags
+                                 ? company.AddBillType({.Like = PurchaseBill, .Set = Sql::Trusted(which.TypeFlags)})
+                                 : PurchaseBill;
             const auto bill = company.NewBill(
-                PurchaseBill, supplier,
+                type, supplier,
                 which.HalfCents ? QList<LineSpec>{{oil, 1, 2.125}, {rice, 1, 2.125}, {salt, 1, 2.125}, {tea, 1, 2.125}}
                                 : QList<LineSpec>{{oil, 3, 5.335}, {rice, 7, 1.005}, {tea, 3, 2.115}});
             bill->Setcur_id(currency);
