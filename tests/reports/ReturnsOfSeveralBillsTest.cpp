@@ -251,9 +251,9 @@ INSTANTIATE_TEST_SUITE_P(ReturnsMoveTheCost, ReturnsOfSeveralBills, Values(Books
 // every stock report shows each item at one figure, the stored lines' own, also after an unchanged save of the returns
 // and a walk over the costs. Where purchase returns move the average in periodic books, the return of oil at 0.37 was
 // a cent apart (540 against 10 and 14) before the return booked what it took out of the average. In the other books
-// the purchases in another currency still come into the stock at their value in that currency at the rate, a fraction
-// of a company cent beside what they booked (oil 1,138.49 in 540 against 1,138.47 in 10 and 14 in continuous books):
-// those rows run only with TARVO_OPEN_CURRENCY_COSTS=1.
+// the purchases in another currency came into the stock at their value in that currency at the rate, a fraction of a
+// company cent beside what they booked: oil 1,138.49 in 540 against 1,138.47 in 10 and 14 in continuous books, rice
+// 331.80 against 331.81 in periodic ones. They come in at what they book in the company's currency.
 class ReturnsOfSeveralBillsInCurrencies : public ReturnsOfSeveralBills
 {
 };
@@ -283,36 +283,26 @@ TEST_P(ReturnsOfSeveralBillsInCurrencies, EachItemIsValuedAtOneFigure)
     ExpectOneFigurePerItem();
 }
 
-namespace {
-
-// The books where purchases in another currency still come into the stock beside what they booked are open: they run
-// only with TARVO_OPEN_CURRENCY_COSTS=1.
-std::vector<Books> BooksInCurrencies()
-{
-    std::vector<Books> books{Books::PeriodicWhereReturnsMoveTheCost};
-    if (qEnvironmentVariableIntValue("TARVO_OPEN_CURRENCY_COSTS") == 1)
-        books.insert(books.begin(), {Books::Periodic, Books::Continuous, Books::ContinuousWhereReturnsMoveTheCost});
-    return books;
-}
-
-}  // namespace
-
-INSTANTIATE_TEST_SUITE_P(Cases, ReturnsOfSeveralBillsInCurrencies, ValuesIn(BooksInCurrencies()), BooksName);
+INSTANTIATE_TEST_SUITE_P(Cases, ReturnsOfSeveralBillsInCurrencies,
+                         Values(Books::Periodic, Books::Continuous, Books::ContinuousWhereReturnsMoveTheCost,
+                                Books::PeriodicWhereReturnsMoveTheCost),
+                         BooksName);
 
 // A purchase return stored by an earlier build, where such returns move the average, booked its lines at the change in
 // their lot's value at the average (oil 9.95, 9.96, 9.97 and rice 5.92 at home; 9.66, 9.72, 9.78 and 5.76 at 0.37) for
 // the 8.69, 9.88, 8.11 and 3.47 that it took out of the average. Saved again unchanged it keeps them; a walk over the
-// costs books what each line took out, and every stock report then shows each item at one figure.
+// costs books what each line took out, and every stock report then shows each item at one figure. At 0.37 the lines
+// take out what they book in the company's currency, whole cents: at their own cost at the cent of the dollar at the
+// rate (3.2153 for 3.22) the stock parted from what 540 reads there.
 class StoredWhenReturnsBookedTheAverage : public ReturnsOfSeveralBills
 {
 };
 
 TEST_P(StoredWhenReturnsBookedTheAverage, KeepsItsBookedCostsUntilTheCostsAreWalked)
 {
-    std::vector<std::pair<int, QString>> cases{{1, "9.95 5.92 9.96 9.97"}};
-    // In continuous books purchases in another currency are open (above).
-    if (!Continuous() || qEnvironmentVariableIntValue("TARVO_OPEN_CURRENCY_COSTS") == 1)
-        cases.emplace_back(company.AddCurrency({.Name = "0.37", .Rate = Extended(0.37)}), "9.66 5.76 9.72 9.78");
+    std::vector<std::pair<int, QString>> cases{
+        {1, "9.95 5.92 9.96 9.97"},
+        {company.AddCurrency({.Name = "0.37", .Rate = Extended(0.37)}), "9.66 5.76 9.72 9.78"}};
     const auto bookedCosts = [&](int bill) {
         return Db.RunSelect(Sql("select group_concat(round(bd_bookcost, 6) order by Bill_Detail_ID separator ' ') "
                                 "from bill_detail where Bill_ID = {}",
@@ -323,7 +313,7 @@ TEST_P(StoredWhenReturnsBookedTheAverage, KeepsItsBookedCostsUntilTheCostsAreWal
         SCOPED_TRACE(currency);
         const int back = Write(PurchaseBill, PurchaseReturnBill, supplier, currency);
         const QString own = bookedCosts(back);
-        EXPECT_EQ(own, currency == 1 ? "8.690000 3.470000 9.880000 8.110000" : "3.215300 1.283900 3.655600 3.000700");
+        EXPECT_EQ(own, currency == 1 ? "8.690000 3.470000 9.880000 8.110000" : "3.220000 1.280000 3.660000 3.000000");
         const QStringList old = booked.split(' ');
         Db.Execute(Sql(R"(update bill_detail set bd_bookcost = case round(Price, 2) when 10 then {} when 4 then {}
                                                        when 12.35 then {} when 7.15 then {} end
@@ -428,4 +418,35 @@ TEST_P(PurchaseReturnChangedAndDeleted, LeavesTheStockAtWhatItsLinesBook)
 INSTANTIATE_TEST_SUITE_P(Cases, PurchaseReturnChangedAndDeleted,
                          Values(Books::Periodic, Books::Continuous, Books::ContinuousWhereReturnsMoveTheCost,
                                 Books::PeriodicWhereReturnsMoveTheCost),
+                         BooksName);
+
+// Where purchase returns move the average, bought and sent back in another currency, each row of the item card moves
+// the item's value by what the row shows: the goods come in and leave at what their lines book in the company's
+// currency, whole cents. At their value in the bill's currency at the rate (a purchase of 3 oils at 26.05 dollars and
+// 3.75 came in at 97.6875, a return of one at 8.69 and 0.37 left at 3.2153) the rows, each shown at the cent, came to
+// 335.16 of rice beside a value of 335.18 on the card's last row.
+class ItemCardInCurrencies : public ReturnsOfSeveralBills
+{
+};
+
+TEST_P(ItemCardInCurrencies, EachRowMovesTheItemsValueByWhatItShows)
+{
+    for (const double rate : {3.75, 0.37, 0.2667}) {
+        Write(PurchaseBill, PurchaseReturnBill, supplier,
+              company.AddCurrency({.Name = QString::number(rate), .Rate = Extended(rate)}));
+        ASSERT_FALSE(HasFailure()) << rate;
+    }
+    std::map<QString, double> value;
+    for (const QJsonValue& row : RunReport(session, 14, {{"CB_Ut", 1}}).Rows()) {
+        double& held = value[row["Material_aname"].toString()];
+        held = Cents(held + row["InTotalPrice"].toDouble() - row["OutTotalPrice"].toDouble());
+        EXPECT_NEAR(row["AllPrice"].toDouble(), held, 1e-6)
+            << row["Material_aname"].toString().toStdString() << " " << row["Bill_id"].toString().toStdString();
+    }
+    EXPECT_EQ(value.size(), 2);
+    ExpectOneFigurePerItem();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ItemCardInCurrencies,
+                         Values(Books::ContinuousWhereReturnsMoveTheCost, Books::PeriodicWhereReturnsMoveTheCost),
                          BooksName);

@@ -227,9 +227,11 @@ BillShares ShareOutBill(const TBC_bill& bill, bool continuousCost, bool inCompan
             continue;
         const size_t index = shares.Lines.size();
         LineShare& share = shares.Lines.emplace_back(LineShare{.Line = line.get()});
-        // Goods bought come into the stock at what they were bought for.
-        share.Cost =
-            AsStored((bought ? boughtValues.at(line.get()) : CostOf(*line, continuousCost, bill.Cur_Equal())) * rate);
+        // Goods bought come into the stock at what they were bought for, as their line moved it.
+        const Extended cost = !bought            ? CostOf(*line, continuousCost, bill.Cur_Equal())
+                              : line->BookedCost ? *line->BookedCost / SafeDivisor(bill.Cur_Equal())
+                                                 : boughtValues.at(line.get());
+        share.Cost = AsStored(cost * rate);
         shares.Cost += share.Cost;
         // Where the prices include the VAT, a line weighs its own net with its part of the net of the discount and the
         // addition at its own rate, so that its net and its VAT are of one gross at its rate.

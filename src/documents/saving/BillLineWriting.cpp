@@ -5,10 +5,12 @@
 #include "documents/lines/LineCost.h"
 #include "documents/parts/SideRecords.h"
 #include "documents/saving/BillSaveRun.h"
+#include "documents/saving/BillVoucher.h"
 #include "session/writers/PointsWriters.h"
 #include "session/writers/StockWriters.h"
 
 #include <QScopeGuard>
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <vector>
@@ -68,8 +70,8 @@ class TBC_bill::LineWriter
 public:
     LineWriter(TBC_bill& bill, BillSaveRun& run)
         : FBill(bill), FSession(bill.FSession), FRun(run), FContinuous(bill.MustCalcContinuousinv_Price()),
-          FCostKind(bill.Continuousinv_PriceId()), FBoughtValues(BoughtLineValues(bill)),
-          FBeforeOthers(!run.IsEdit && HasLaterBills(bill)),
+          FCostKind(bill.Continuousinv_PriceId()), FNets(NetsBeforeTheStockMoves(bill, run)),
+          FBoughtValues(BoughtStockValues(bill, FNets)), FBeforeOthers(!run.IsEdit && HasLaterBills(bill)),
           FAsOfItsDay((FContinuous && FCostKind == PriceKind::Fifo) || FBeforeOthers),
           FFitsLaterLines((FBeforeOthers || run.IsEdit) && !RecostsLaterLines(bill) &&
                           AtAverage(bill, FContinuous, FCostKind))
@@ -203,6 +205,48 @@ private:
         return continuous ? costKind == PriceKind::ActualAverage : bill.Options().BillcostPrIndex != PriceKind::Fifo;
     }
 
+    // In another currency, what each line of goods bought or sent back books in the company's currency, its net there
+    // at the cent as the voucher will post it; empty elsewhere.
+    static std::map<const TDc_bill_detail*, Extended> NetsBeforeTheStockMoves(TBC_bill& bill, const BillSaveRun& run)
+    {
+        std::map<const TDc_bill_detail*, Extended> nets;
+        const bool sendsBack = bill.bill_type->WorkasResturn && MovesAverage(bill);
+        if ((!bill.bill_type->IsBuy() && !sendsBack) || bill.cur_id() == BasicCurrencyId || bill.Cur_Equal() == 1 ||
+            bill.Cur_Equal() <= 0)
+            return nets;
+        for (const LineShare& share : ShareOutBill(bill, false, true, VoucherCents(bill, run)).Lines)
+            nets[share.Line] = share.Net;
+        return nets;
+    }
+
+    // What each line of goods bought brings into the stock, in the bill's currency. In another currency that is what
+    // the line books in the company's currency, over the rate, so that the stock, the costs and the lines' net come to
+    // one figure: its value at the cent in the bill's currency at the rate leaves a fraction of a company cent beside
+    // it. The cents that the rounding moves between the lines, in either currency, part a line's net from its value:
+    // the line that takes the rounding of four at 2.125 dollars comes to 2.14 and 8.025 at 3.75 beside a net of 7.97.
+    // Where any line's net stands further from its value than those cents, every line comes in at its value, so that
+    // the goods together still come in at what the bill bought them for.
+    static std::map<const TDc_bill_detail*, Extended>
+    BoughtStockValues(const TBC_bill& bill, const std::map<const TDc_bill_detail*, Extended>& nets)
+    {
+        std::map<const TDc_bill_detail*, Extended> values = BoughtLineValues(bill);
+        if (nets.empty())
+            return values;
+        const Extended rate = bill.Cur_Equal();
+        const Extended cents = (values.size() + 1) * std::pow(10.0L, -bill.Session().Functions->GetRoundPriceDigits()) *
+                               std::max<Extended>(1, rate);
+        const auto netOf = [&](const TDc_bill_detail* line) {
+            const auto net = nets.find(line);
+            return net != nets.end() ? net->second : Extended(0);
+        };
+        if (std::ranges::any_of(
+                values, [&](const auto& value) { return std::abs(netOf(value.first) - value.second * rate) > cents; }))
+            return values;
+        for (auto& [line, value] : values)
+            value = netOf(line) / rate;
+        return values;
+    }
+
     static bool HasLaterBills(const TBC_bill& bill)
     {
         return !bill.Connection()
@@ -253,9 +297,16 @@ private:
     void KeepBookedCost(TDc_bill_detail& line) const
     {
         const auto kept = FKeptCosts.find(line.Bill_Detail_ID);
-        if (kept == FKeptCosts.end() || !line.BookedCost)
+        // Goods bought book what they came into the stock at.
+        if (kept == FKeptCosts.end() || !line.BookedCost || FBill.bill_type->IsBuy())
             return;
         const auto same = [](Extended a, Extended b) { return std::abs(AsStored(a) - AsStored(b)) < 1e-9L; };
+        // Goods sent back keep no other figure near their own cost than the one that they left the stock at: a later
+        // change takes such a figure for what they took out.
+        if (const std::optional<Extended> ownCost = SentBackStockValue(line, std::nullopt);
+            ownCost && !same(*line.BookedCost, kept->second.BookedCost) &&
+            std::abs(kept->second.BookedCost - *ownCost) <= SentBackNear(FSession, FBill.Cur_Equal()))
+            return;
         if (same(line.costBuyprice, kept->second.costBuyprice) &&
             same(line.continuousinv_price, kept->second.continuousinv_price))
             line.BookedCost = kept->second.BookedCost;
@@ -363,7 +414,21 @@ private:
     // Goods sent back to their supplier, where such returns move the average, leave the stock at their own cost, as
     // they take it out of the average: their value at the cent, which the line books too, and not the change in the
     // lot's value at the average, as goods sold book it (29.88 for the 26.68 that three oils took out of it).
+    // In another currency they leave at what they book in the company's currency, their net there at the cent, as
+    // goods bought come in.
     std::optional<Extended> SentBackValue(const TDc_bill_detail& line) const
+    {
+        const Extended rate = FBill.Cur_Equal();
+        const auto net = FNets.find(&line);
+        const std::optional<Extended> value =
+            SentBackStockValue(line, net != FNets.end() ? std::optional(net->second) : std::nullopt);
+        if (!value)
+            return std::nullopt;
+        return *value / SafeDivisor(rate);
+    }
+
+    // What the line takes out of the stock in the company's currency, given what it books there in another currency.
+    std::optional<Extended> SentBackStockValue(const TDc_bill_detail& line, std::optional<Extended> net) const
     {
         const TDC_bill_type& type = *FBill.bill_type;
         return ::SentBackValue(FSession, {.Direction = type.BType_iO,
@@ -374,7 +439,9 @@ private:
                                           .Store_To_ID = line.Store_To_ID,
                                           .costprice = line.costprice(),
                                           .Quantity = line.Amount() + line.Mat_Gift(),
-                                          .UnitFactor = line.ut_equal()});
+                                          .UnitFactor = line.ut_equal(),
+                                          .Rate = FBill.Cur_Equal(),
+                                          .Net = net});
     }
 
     // Moves the stock, which also tells what the goods cost, and stores the row.
@@ -401,8 +468,13 @@ private:
     // other.
     void BookCost(TDc_bill_detail& line, Extended onHand, std::optional<Extended> left = std::nullopt) const
     {
-        if (line.Is_Process || FBill.bill_type->IsBuy() || (FSession.Options->DEF_HASManf && line.ProcessParent))
+        if (line.Is_Process || (FSession.Options->DEF_HASManf && line.ProcessParent))
             return;
+        if (FBill.bill_type->IsBuy()) {
+            if (const std::optional<Extended> value = BoughtValue(line))
+                line.BookedCost = *value * FBill.Cur_Equal();
+            return;
+        }
         if (const std::optional<Extended> value = SentBackValue(line)) {
             line.BookedCost = *value * FBill.Cur_Equal();
             return;
@@ -482,6 +554,7 @@ private:
     BillSaveRun& FRun;
     bool FContinuous;
     int FCostKind;
+    std::map<const TDc_bill_detail*, Extended> FNets;          // in another currency, see NetsBeforeTheStockMoves
     std::map<const TDc_bill_detail*, Extended> FBoughtValues;  // what the goods bought come into the stock at
     bool FBeforeOthers;                                        // a first save of a bill dated before others
     bool FAsOfItsDay;      // the quantity on hand is read from the bills before it, not from the balances

@@ -374,6 +374,15 @@ BasicCents PointOfSaleCents(TBC_bill& bill, const BillSaveRun& run, const std::v
     return PointOfSaleReturnCents(bill).value_or(cents);
 }
 
+BasicCents VoucherCents(TBC_bill& bill, const BillSaveRun& run)
+{
+    if (!run.GenerateBond && !bill.Gen_ConBonds())
+        return {};
+    TBC_Bond voucher(bill.Session());
+    return BuildBillPostings(bill, run, voucher,
+                             [&](const TDC_Bond& built) { return !KeepsFractionsAsStored(bill, built); });
+}
+
 int WriteBillVoucher(TBC_bill& bill, const BillSaveRun& run, bool setAlterUser, BasicCents* cents)
 {
     if (!run.GenerateBond && !bill.Gen_ConBonds())

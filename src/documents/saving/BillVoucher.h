@@ -40,6 +40,9 @@ bool PostsMoreThanStockCost(TBC_bill& bill, const BillSaveRun& run, int voucher)
 // cent in the basic currency comes to the cent there, and `cents` gets what that adds to the lines' net and VAT; a
 // stored one written so before, which the bill would write again as it is, keeps its fractions.
 int WriteBillVoucher(TBC_bill& bill, const BillSaveRun& run, bool setAlterUser, BasicCents* cents = nullptr);
+// What the voucher that WriteBillVoucher would write now books of the lines' net and VAT in the basic currency beside
+// their value at the rate, without writing it.
+BasicCents VoucherCents(TBC_bill& bill, const BillSaveRun& run);
 
 // A point-of-sale bill has no voucher until it is posted: what that voucher, written whole, books of its lines' net and
 // VAT in the basic currency beside their value at the rate, brought to the cent there as a bill's own voucher is. One

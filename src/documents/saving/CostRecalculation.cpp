@@ -1,4 +1,5 @@
 // A bill with an earlier date changes the moving average, and so the stored cost, of every later line of its materials.
+#include "accounts/functions/AccFunctionTypes.h"
 #include "accounts/vouchers/Bond.h"
 #include "accounts/vouchers/Undo.h"
 #include "catalogue/stock/StockSqlText.h"
@@ -110,8 +111,9 @@ private:
         Sql sql(R"(select bill.Bill_ID, Bill_Detail_ID, Process_Material_ID, Process_Id, Unit_ID, Ut_Equal, Amount,
                           Mat_Gift, Store_From_ID, Store_To_ID, mat_col, bd_colorid, bd_sizeid, bd_Sourceid,
                           bd_percentid, m_sn, {} as line_cc, bill_brid, bill.Cur_Id, bill.Cur_Equal, Movement_Date,
-                          costprice, costBuyprice, continuousinv_price, bd_bookcost, BType_iO, WorkasResturn, effect_avg,
-                          BType_continuousinv, BType_Has_Bond, BType_CostPrType, concat_ws('|', {}) as cost_group {}
+                          costprice, costBuyprice, continuousinv_price, bd_bookcost, bd_booknet, BType_iO,
+                          WorkasResturn, effect_avg, BType_continuousinv, BType_Has_Bond, BType_CostPrType,
+                          concat_ws('|', {}) as cost_group {}
                    from bill_detail
                    join bill on bill.Bill_ID = bill_detail.Bill_ID
                    join bill_type on BType_ID = Bill_Type_ID
@@ -151,17 +153,21 @@ private:
         // Goods bought came in at what their purchase booked, which the line keeps.
         const bool bought = type.Inpout == 1 && !type.WorkAsRetrunBill && !line.IsTransfer && line.Quantity != 0;
         // Goods sent back where that moves the average left at their own cost at the cent, as their save moved them.
-        const std::optional<Extended> sentBack =
-            SentBackValue(FSession, {.Direction = type.Inpout,
-                                     .WorksAsReturn = type.WorkAsRetrunBill,
-                                     .TypeMovesCost = type.BilltypeEffectAvg,
-                                     .OfRecipe = row["Process_Id"].AsInteger() != 0,
-                                     .Store_From_ID = line.From,
-                                     .Store_To_ID = line.To,
-                                     .costprice = ownCost,
-                                     .Quantity = line.Quantity,
-                                     .UnitFactor = line.Basis.UnitFactor});
-        const Extended sentBackValue = sentBack.value_or(0) * line.Basis.Rate;
+        const std::optional<Extended> sentBack = SentBackValue(
+            FSession, {.Direction = type.Inpout,
+                       .WorksAsReturn = type.WorkAsRetrunBill,
+                       .TypeMovesCost = type.BilltypeEffectAvg,
+                       .OfRecipe = row["Process_Id"].AsInteger() != 0,
+                       .Store_From_ID = line.From,
+                       .Store_To_ID = line.To,
+                       .costprice = ownCost,
+                       .Quantity = line.Quantity,
+                       .UnitFactor = line.Basis.UnitFactor,
+                       .Rate = line.Basis.Rate,
+                       .Net = row["Cur_Id"].AsInteger() != BasicCurrencyId ? std::optional(row["bd_booknet"].AsFloat())
+                                                                           : std::nullopt,
+                       .Booked = row["bd_bookcost"].AsFloat()});
+        const Extended sentBackValue = sentBack.value_or(0);
         const Extended value = bought ? row["bd_bookcost"].AsFloat() * line.Sign()
                                : sentBack
                                    ? sentBackValue * line.Sign()

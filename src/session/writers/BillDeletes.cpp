@@ -1,5 +1,6 @@
 #include "session/writers/BillDeletes.h"
 
+#include "accounts/functions/AccFunctionTypes.h"
 #include "accounts/vouchers/Undo.h"
 #include "catalogue/stock/StorFunctions.h"
 #include "core/QorvanGlobalProcs.h"
@@ -26,7 +27,7 @@ TQuery StockLines(Tu_session& session, const StockReversal& reversal)
                       line.bd_colorid, line.bd_sizeid, line.bd_Sourceid, line.bd_percentid,
                       if(line.bd_ccid = 0, bill.cc_id, line.bd_ccid) as cc_id, bill.bill_brid,
                       line.Amount + line.Mat_Gift as quantity, line.Statistics_Amount, line.costprice,
-                      bill.Cur_Equal, units.ut_equal, line.bd_bookcost,
+                      bill.Cur_Id, bill.Cur_Equal, units.ut_equal, line.bd_bookcost, line.bd_booknet,
                       bill_type.BType_iO = 1 and bill_type.WorkasResturn <> 'Y' as bought, bill_type.BType_iO,
                       bill_type.WorkasResturn, bill_type.effect_avg, line.Process_Id <> 0 or line.Is_Process = 'Y'
                           as of_recipe
@@ -59,20 +60,26 @@ void ReverseMovement(Tu_session& session, const StockReversal& reversal, const R
 
     const Extended moved = direction * line["quantity"].AsFloat();
     // Goods bought came in at what their purchase booked, which the line keeps. Goods sent back to their supplier,
-    // where such returns move the average, left at their own cost at the cent, as their save moved them.
-    const std::optional<Extended> sentBack = SentBackValue(session, {.Direction = line["BType_iO"].AsInteger(),
-                                                                     .WorksAsReturn = line["WorkasResturn"].AsBoolean(),
-                                                                     .TypeMovesCost = line["effect_avg"].AsBoolean(),
-                                                                     .OfRecipe = line["of_recipe"].AsBoolean(),
-                                                                     .Store_From_ID = line["Store_From_ID"].AsInteger(),
-                                                                     .Store_To_ID = line["Store_To_ID"].AsInteger(),
-                                                                     .costprice = line["costprice"].AsFloat(),
-                                                                     .Quantity = line["quantity"].AsFloat(),
-                                                                     .UnitFactor = line["ut_equal"].AsFloat()});
+    // where such returns move the average, left as their save moved them.
+    const Extended rate = line["Cur_Equal"].AsFloat();
+    const std::optional<Extended> sentBack = SentBackValue(
+        session, {.Direction = line["BType_iO"].AsInteger(),
+                  .WorksAsReturn = line["WorkasResturn"].AsBoolean(),
+                  .TypeMovesCost = line["effect_avg"].AsBoolean(),
+                  .OfRecipe = line["of_recipe"].AsBoolean(),
+                  .Store_From_ID = line["Store_From_ID"].AsInteger(),
+                  .Store_To_ID = line["Store_To_ID"].AsInteger(),
+                  .costprice = line["costprice"].AsFloat(),
+                  .Quantity = line["quantity"].AsFloat(),
+                  .UnitFactor = line["ut_equal"].AsFloat(),
+                  .Rate = rate,
+                  .Net = line["Cur_Id"].AsInteger() != BasicCurrencyId ? std::optional(line["bd_booknet"].AsFloat())
+                                                                       : std::nullopt,
+                  .Booked = line["bd_bookcost"].AsFloat()});
     const Extended value = line["bought"].AsBoolean() ? direction * line["bd_bookcost"].AsFloat()
-                           : sentBack                 ? direction * *sentBack * line["Cur_Equal"].AsFloat()
-                                      : line["costprice"].AsFloat() * line["Cur_Equal"].AsFloat() * moved /
-                                            SafeDivisor(line["ut_equal"].AsFloat());
+                           : sentBack
+                               ? direction * *sentBack
+                               : line["costprice"].AsFloat() * rate * moved / SafeDivisor(line["ut_equal"].AsFloat());
     // Put back, every figure goes the other way.
     const int sign = reversal.PutBack ? -1 : 1;
     BalanceMovement movement;

@@ -9,6 +9,8 @@
 #include "session/options/Options.h"
 #include "session/writers/RowWriter.h"
 
+#include <cmath>
+
 namespace {
 
 constexpr auto RequiredFields = std::tuple{
@@ -79,7 +81,15 @@ std::optional<Extended> SentBackValue(Tu_session& session, const MovedLine& line
                           (line.Store_From_ID > 0) != (line.Store_To_ID > 0);
     if (!sentBack)
         return std::nullopt;
-    return session.Functions->RoundVal(AsStored(line.costprice) * line.Quantity / SafeDivisor(line.UnitFactor));
+    const Extended atRate =
+        session.Functions->RoundVal(AsStored(line.costprice) * line.Quantity / SafeDivisor(line.UnitFactor)) *
+        line.Rate;
+    if (!line.Net || line.Rate == 1 || line.Rate <= 0)
+        return atRate;
+    const Extended near = SentBackNear(session, line.Rate);
+    if (line.Booked && std::abs(*line.Booked - atRate) <= near)
+        return *line.Booked;
+    return std::abs(*line.Net - atRate) <= near ? *line.Net : atRate;
 }
 
 int insup_mat_balancing(Tu_session& session, const BalanceMovement& movement, QList<Sql>* statements)
@@ -200,4 +210,9 @@ void Del_MatLimits(Tu_session& session, int limitId, int materialId)
         session.Connection->Execute(Sql("delete from mat_limits where ml_id = {}", limitId));
     else if (materialId != 0)
         session.Connection->Execute(Sql("delete from mat_limits where ml_matid = {}", materialId));
+}
+
+Extended SentBackNear(const Tu_session& session, Extended rate)
+{
+    return 3 * std::pow(10.0L, -session.Functions->GetRoundPriceDigits()) * std::max<Extended>(1, rate);
 }

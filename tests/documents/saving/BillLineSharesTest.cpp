@@ -416,8 +416,9 @@ TEST_F(BillLineShares, TheStepGivesStoredBillsWhatTheirSavesWouldHaveStored)
     bills.back()->Setcur_id(dollar);
     bills.push_back(company.NewBill(company.AddBillType({.Like = SalesReturnBill, .Set = Sql::Trusted(costed)}), client,
                                     {{oil, 1, 12}, {rice, 2, 8}}));
-    // Goods bought at costs of a third decimal, in dollars, come into the stock at the cent: 16.005 and 3.015 at 16.00
-    // and what the rounding leaves of 19.02.
+    // Goods bought at costs of a third decimal, in dollars, come into the stock at what they book in the company's
+    // currency: 16.005 and 3.015 at 60.02 and what the rounding leaves of 19.02 at 3.75, 11.305 (the bill keeps its
+    // voucher's fractions as stored, below).
     bills.push_back(company.NewBill(PurchaseBill, supplier, {{oil, 3, 5.335}, {rice, 3, 1.005}}));
     bills.back()->Setcur_id(dollar);
     QList<QList<StoredShare>> saved;
@@ -456,8 +457,11 @@ TEST_F(BillLineShares, TheStepGivesStoredBillsWhatTheirSavesWouldHaveStored)
 
     EXPECT_THAT(saved[4][0].Cost, IsAmount(9.2));
     EXPECT_THAT(saved[4][1].Cost, IsAmount(2.3));
-    EXPECT_THAT(saved.back()[0].Cost, IsAmount(16 * 3.75));
-    EXPECT_THAT(saved.back()[1].Cost, IsAmount(3.02 * 3.75));
+    EXPECT_THAT(saved.back()[0].Cost, IsAmount(60.02));
+    EXPECT_THAT(saved.back()[1].Cost, IsAmount(11.305));
+    // The bills that the step fills were stored when goods bought in another currency came into the stock at their
+    // cost at the cent of that currency at the rate, 16.00 and 3.02 at 3.75: it books what their stock took.
+    const QList<Extended> boughtAsStored{16 * 3.75L, 3.02L * 3.75L};
     for (size_t index = 0; index < bills.size(); ++index) {
         SCOPED_TRACE(index);
         const QList<StoredShare> filled = Shares(*bills[index]);
@@ -475,7 +479,8 @@ TEST_F(BillLineShares, TheStepGivesStoredBillsWhatTheirSavesWouldHaveStored)
                 EXPECT_THAT(filled[line].Net, IsAmount(double(saved[qsizetype(index)][line].Net))) << "line " << line;
                 EXPECT_THAT(filled[line].Vat, IsAmount(double(saved[qsizetype(index)][line].Vat))) << "line " << line;
             }
-            EXPECT_THAT(filled[line].Cost, IsAmount(double(saved[qsizetype(index)][line].Cost))) << "line " << line;
+            const Extended cost = index + 1 == bills.size() ? boughtAsStored[line] : saved[qsizetype(index)][line].Cost;
+            EXPECT_THAT(filled[line].Cost, IsAmount(double(cost))) << "line " << line;
         }
         EXPECT_THAT(nets, IsAmount(0));
         EXPECT_THAT(vats, IsAmount(0));

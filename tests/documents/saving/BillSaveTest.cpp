@@ -2497,3 +2497,75 @@ TEST_F(BillSave, AReturnOfSalesInDollarsGivenANewRateBooksEachLineAtIt)
         }
     }
 }
+
+// A purchase in another currency brings its goods into the stock at what each line books in the company's currency,
+// its net there at the cent as the voucher posts it, saved and changed, also where the voucher holds more than the
+// lines: a gift, a delegate's commission, a discount and an addition, the VAT on top, a brief bill.
+TEST_F(BillSave, APurchaseInAnotherCurrencyComesIntoTheStockAtWhatItsLinesBook)
+{
+    SetOption("EnableVat", 1);
+    LoginAsAdmin();
+    BuyStock();
+    const TestMaterial tea = company.AddMaterial({.Name = "Tea", .VatPercent = 15});
+    const int delegate = company.AddDelegate();
+    struct Case
+    {
+        const char* Name;
+        double Gift = 0;
+        double Commission = 0;
+        double Discount = 0;
+        double Addition = 0;
+        // Four lines of half a cent each: the last takes what the other three's cents leave of their whole, at 3.75 a
+        // cent and a half from its own value there.
+        bool HalfCents = false;
+        const char* TypeFlags = nullptr;
+    };
+    const TestMaterial salt = company.AddMaterial({.Name = "Salt"});
+    for (const double rate : {3.75, 0.37, 0.2667}) {
+        const int currency = company.AddCurrency({.Name = QString::number(rate), .Rate = Extended(rate)});
+        for (const Case& which :
+             {Case{.Name = "plain"}, Case{.Name = "gift", .Gift = 2}, Case{.Name = "commission", .Commission = 5},
+              Case{.Name = "discount and addition", .Discount = 1.11, .Addition = 7},
+              Case{.Name = "all", .Gift = 1, .Commission = 3, .Discount = 2.03, .Addition = 5.01},
+              Case{.Name = "half cents", .HalfCents = true},
+              Case{.Name = "VAT on top", .Discount = 1.11, .Addition = 7, .TypeFlags = "btype_usevat = 1"},
+              Case{.Name = "brief", .Discount = 1.11, .TypeFlags = "btype_usevat = 1, BType_briefbill = 'Y'"}}) {
+            SCOPED_TRACE(std::string(which.Name) + " at " + std::to_string(rate));
+            const int type = which.TypeFlags
+                                 ? company.AddBillType({.Like = PurchaseBill, .Set = Sql::Trusted(which.TypeFlags)})
+                                 : PurchaseBill;
+            const auto bill = company.NewBill(
+                type, supplier,
+                which.HalfCents ? QList<LineSpec>{{oil, 1, 2.125}, {rice, 1, 2.125}, {salt, 1, 2.125}, {tea, 1, 2.125}}
+                                : QList<LineSpec>{{oil, 3, 5.335}, {rice, 7, 1.005}, {tea, 3, 2.115}});
+            bill->Setcur_id(currency);
+            if (which.Gift != 0)
+                Line(*bill, 1).SetUnitGift(which.Gift);
+            if (which.Commission != 0) {
+                bill->SetDel_id(delegate);
+                bill->SetDel_Pers(which.Commission);
+            }
+            bill->SetBillDiscount(which.Discount);
+            bill->SetBillAdd(which.Addition);
+            ASSERT_TRUE(bill->SaveData());
+            // Saved, then changed.
+            for (const bool changed : {false, true}) {
+                SCOPED_TRACE(changed);
+                if (changed) {
+                    const Bill stored = Load(*bill);
+                    Line(*stored, 0).SetAmount(4);
+                    ASSERT_TRUE(stored->SaveData());
+                }
+                const QString booked =
+                    Db.RunSelect(Sql("select group_concat(round(bd_bookcost, 6), '/', round(bd_booknet, 6) order by "
+                                     "Bill_Detail_ID separator ' ') from bill_detail where Bill_ID = {}",
+                                     bill->bill_id),
+                                 QString());
+                for (const QString& pair : booked.split(' ')) {
+                    const QStringList figures = pair.split('/');
+                    EXPECT_EQ(figures[0], figures[1]) << booked.toStdString();
+                }
+            }
+        }
+    }
+}

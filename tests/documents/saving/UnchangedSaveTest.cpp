@@ -803,9 +803,9 @@ TEST_F(UnchangedSave, APointOfSaleBillStoredWithItsVatOnTopOfPricesThatIncludeIt
     ExpectResavesChangeNothing([&] { return load()->SaveData(); });
 }
 
-// Two tea at 20, then one at 63.333 in another currency, which comes into the stock at the 63.33 that it booked: the
-// average, 24.6626187241 at 3.7531, makes the item's last cost 92.5612743334 of what the line keeps, as an edit of the
-// bill works it out again.
+// Two tea at 20, then one at 63.333 in another currency, which comes into the stock at the 237.68 that it booked in the
+// company's currency (63.33 at 3.7531 is 237.6838): the average, 24.6622791825 at 3.7531, makes the item's last cost
+// 92.5599999998 of what the line keeps, as an edit of the bill works it out again.
 TEST_F(UnchangedSave, APurchaseInAnotherCurrencyKeepsTheLastCostThatItsEditGives)
 {
     ASSERT_TRUE(Save(PurchaseBill, supplier, {{tea, 2, 20}}));
@@ -817,7 +817,7 @@ TEST_F(UnchangedSave, APurchaseInAnotherCurrencyKeepsTheLastCostThatItsEditGives
                                "where Bill_ID = {} and mat_id = {}",
                                bill->bill_id, tea.Id),
                            QString()),
-              "24.6626187241 92.5612743334");
+              "24.6622791825 92.5599999998");
     ExpectBillResavesChangeNothing(*bill);
 }
 
