@@ -8126,11 +8126,12 @@ std::vector<WholeBesideCase> WholeBesideCases()
         {"onTopDollarsTwoWholeBesideOil", VatOnTop, 3.75, halfCents, 10, 0, 5.55, twoRatesWholeBesideOil},
         {"onTopDollarsTwoWholeBesideOilOwnAccounts", VatOnTop, 3.75, halfCents, 10, 0, 5.55, twoRatesWholeBesideOil,
          false, 2},
-        // The return of the last oil, saved again unchanged, moves its postings' basic cents between the goods' and the
-        // discount's accounts of the bill type (the first save left 0.0375 and -0.0075 on the goods' account), and the
-        // goods' accounts then keep 0.04.
+        // Before, the first return, saved again unchanged once the last oil was back, moved its postings' basic cents
+        // between the goods' and the discount's accounts of the bill type (the first save left 0.0375 and -0.0075 on
+        // the goods' account), and the goods' accounts then kept 0.04: its lines' goods at the cent came to 33.06 of
+        // the bill's 33.07, and the bill type's goods' account took the cent for no line.
         {"includedDollarsTwoWholeBesideOilOwnAccounts", VatIncluded, 3.75, halfCents, 10, 0, 5.55,
-         twoRatesWholeBesideOil, true, 2},
+         twoRatesWholeBesideOil, false, 2},
         {"includedDollarsWholeBesidePartOwnAccounts", VatIncluded, 3.75, halfCents, 10, 0, 5.55, wholeBesidePart, false,
          2},
     };
@@ -9262,5 +9263,65 @@ TEST_F(BillLineShares, NothingTypedOffABagTheSaleGivesLessThanAHalfCentOnStaysTh
         Answers = QList<bool>(20, true);
         ASSERT_TRUE(rest->SaveData());
         EXPECT_AMOUNT(company.LoadBill(bag->bill_id)->BillDiscount(), 0);
+    }
+}
+
+// By material, with the prices including the VAT, each item on goods' accounts of its own: a return of tea 3 x 8.875 at
+// 15 %, cakes 7 x 1.335 at 5 % and an oil at 1.005 of a sale of two oils, 10 % off and 5.55 added. Its lines come to
+// 23.155, 8.905 and 1.005 without their VAT, 33.065 together, at the cent 33.06 as the lines add up; its goods, 36.98
+// less its VAT of 3.91, are 33.07. The oil, the last line, takes the cent on its own goods' account, and the bill
+// type's goods' account takes nothing, which it would keep once the sale is all back, for no line of it (before, it
+// took 0.01 and the oil's account kept -0.01 at home; in dollars the first return, saved again unchanged, moved its
+// cents). At home and in dollars, each bill saved again unchanged moves nothing and each item's goods come to nothing.
+TEST_F(BillLineShares, ByMaterialTheLastLineTakesTheCentThatItsLinesRoundOtherwiseThanTheBillsGoods)
+{
+    UseVat(Db, VatIncluded, SalesBill, SalesReturnBill);
+    SetOption("MakeBond4mat", 1);
+    LoginAsAdmin();
+    std::map<int, int> goodsOf;
+    for (const TestMaterial* material : {&tea, &cake, &oil}) {
+        goodsOf[material->Id] = company.AddAccount();
+        for (const int type : {SalesBill, SalesReturnBill})
+            company.Insert("mat_account", Sql(R"(mat_bill_type_id = {}, recordtype = 0, mat_id = {}, mat_acc_mat = {})",
+                                              type, material->Id, goodsOf[material->Id]));
+    }
+    const auto posted = [&](const TBC_bill& bill, int account) {
+        return Db.RunSelect(Sql(R"(select coalesce(sum(MM_Val), 0) from acc_moneymoves
+                                   where MM_Bn_Id = {} and MM_Acc_Id = {} and mm_curdiff != 'Y')",
+                                bill.Bill_Bonds_ID, account),
+                            0.0L);
+    };
+    for (const bool inDollars : {false, true}) {
+        SCOPED_TRACE(inDollars ? "in dollars" : "at home");
+        auto sale = company.NewBill(SalesBill, client);
+        if (inDollars)
+            sale->Setcur_id(dollar);
+        for (const auto& [item, units, price] :
+             {std::tuple{&tea, 3.0, 8.875}, std::tuple{&cake, 7.0, 1.335}, std::tuple{&oil, 2.0, 1.005}})
+            company.AddLine(*sale, {*item, units, price});
+        sale->SetBillDiscountPercent(10);
+        sale->SetBillAdd(5.55);
+        ASSERT_TRUE(sale->SaveData());
+        auto back = company.NewReturn(SalesReturnBill, sale->bill_id);
+        KeepLines(*back, {{0, 3}, {1, 7}, {2, 1}});
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(back->SaveData());
+        EXPECT_AMOUNT(back->BillDetialsTotal(), 33.07);
+        EXPECT_AMOUNT(posted(*back, back->PackageAcc()), 0) << "the bill type's goods";
+        EXPECT_AMOUNT(posted(*back, goodsOf[oil.Id]), 1.01) << "the oil's goods";
+        auto rest = company.NewReturn(SalesReturnBill, sale->bill_id);
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(rest->SaveData());
+        EXPECT_AMOUNT(posted(*rest, goodsOf[oil.Id]), 1.00) << "the other oil's goods";
+        for (const TBC_bill* bill : {sale.get(), back.get(), rest.get()}) {
+            const QStringList snapshot = Snapshot();
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(company.LoadBill(bill->bill_id)->SaveData());
+            EXPECT_EQ(ChangesSince(snapshot), "") << "bill " << bill->bill_id << " saved again unchanged";
+        }
+        for (const auto& [item, account] : goodsOf)
+            EXPECT_AMOUNT(Booked(*sale, account) + Booked(*back, account) + Booked(*rest, account), 0)
+                << "the goods of item " << item;
+        EXPECT_AMOUNT(company.Balance(back->PackageAcc()), 0) << "the returns' goods";
     }
 }
