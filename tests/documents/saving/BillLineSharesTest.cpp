@@ -8134,6 +8134,17 @@ std::vector<WholeBesideCase> WholeBesideCases()
          twoRatesWholeBesideOil, false, 2},
         {"includedDollarsWholeBesidePartOwnAccounts", VatIncluded, 3.75, halfCents, 10, 0, 5.55, wholeBesidePart, false,
          2},
+        // No discount and no addition. Before, the tea alone came back at 26.62 for the 26.63 it booked (23.15/3.47 for
+        // 23.16/3.47), and the cake at 9.35 (8.91/0.44 for 8.90/0.44).
+        {"includedNoAdjustmentsEachWholeInTurn", VatIncluded, 0, halfCents, 0, 0, 0, eachWholeInTurn},
+        // In dollars each line now gives back what it booked there (23.16/3.47, 8.90/0.44), and the client's side in
+        // riyals is that at the rate: the tea 86.85 for 86.83, the cake 33.38 for 33.39, the oil 7.53 for 7.54.
+        {"includedDollarsNoAdjustmentsEachWholeInTurn", VatIncluded, 3.75, halfCents, 0, 0, 0, eachWholeInTurn, true},
+        {"includedDollarsNoAdjustmentsWholeBesidePart", VatIncluded, 3.75, halfCents, 0, 0, 0, wholeBesidePart},
+        {"includedBelowOneNoAdjustmentsTwoWholeBesideOil", VatIncluded, 0.2667, halfCents, 0, 0, 0,
+         twoRatesWholeBesideOil},
+        // The tea 99.83/14.96 for 99.85/14.97, the cake 35.06/1.76 for 35.04/1.75.
+        {"onTopDollarsNoAdjustmentsEachWholeInTurn", VatOnTop, 3.75, halfCents, 0, 0, 0, eachWholeInTurn, true},
     };
     std::vector<WholeBesideCase> cases;
     for (const WholeBesideCase& which : all)
@@ -9324,4 +9335,74 @@ TEST_F(BillLineShares, ByMaterialTheLastLineTakesTheCentThatItsLinesRoundOtherwi
                 << "the goods of item " << item;
         EXPECT_AMOUNT(company.Balance(back->PackageAcc()), 0) << "the returns' goods";
     }
+}
+
+// Prices including the VAT, no discount and no addition: tea 3 x 8.875 at 15 %, cakes 7 x 1.335 at 5 % and two oils at
+// 1.005, 37.98. The sale's total shares out as tea 23.16/3.47 and cake 8.90/0.44, each line a half cent from its own
+// gross. Taken back one line a return, in either order, each whole line gives back what it booked, in the bill's
+// currency too, and the returns together what the sale charged (before, the tea alone came back at 26.62, 23.15/3.47,
+// and the cake then at 9.35, 8.91/0.44, leaving a cent on each item). A return changed and changed back, and each
+// saved again unchanged, keeps it.
+TEST_F(BillLineShares, WithoutDiscountOrAdditionEachWholeLineOfAVatIncludedSaleComesBackAtWhatItBooked)
+{
+    UseVat(Db, VatIncluded, SalesBill, SalesReturnBill);
+    LoginAsAdmin();
+    const auto figures = [&](const TBC_bill& bill, bool inBillsCurrency) {
+        QStringList shown;
+        for (const Row& row : Db.Query(Sql(R"(select {} from bill_detail where Bill_ID = {} order by Bill_Detail_ID)",
+                                           Sql::Trusted(inBillsCurrency ? "bd_curnet as net, bd_curvat as vat"
+                                                                        : "bd_booknet as net, bd_bookvat as vat"),
+                                           bill.bill_id)))
+            shown << QString("%1/%2")
+                         .arg(double(row["net"].AsFloat()), 0, 'f', 2)
+                         .arg(double(row["vat"].AsFloat()), 0, 'f', 2);
+        return shown;
+    };
+    for (const bool inDollars : {false, true})
+        for (const QList<int>& order : {QList<int>{0, 1, 2}, QList<int>{2, 1, 0}}) {
+            SCOPED_TRACE(testing::Message()
+                         << (inDollars ? "in dollars, " : "at home, ") << "line " << order[0] << " first");
+            auto sale = company.NewBill(SalesBill, client);
+            if (inDollars)
+                sale->Setcur_id(dollar);
+            for (const auto& [item, units, price] :
+                 {std::tuple{&tea, 3.0, 8.875}, std::tuple{&cake, 7.0, 1.335}, std::tuple{&oil, 2.0, 1.005}})
+                company.AddLine(*sale, {*item, units, price});
+            ASSERT_TRUE(sale->SaveData());
+            ASSERT_NEAR(double(sale->BillTotal()), 37.98, 1e-9);
+            const QStringList sold = figures(*sale, inDollars);
+            ASSERT_EQ(sold.mid(0, 2), QStringList({"23.16/3.47", "8.90/0.44"}));
+            QList<int> returns;
+            Extended given = 0;
+            for (const int place : order) {
+                SCOPED_TRACE(testing::Message() << "line " << place);
+                auto back = company.NewReturn(SalesReturnBill, sale->bill_id);
+                const int item = std::array{tea.Id, cake.Id, oil.Id}[size_t(place)];
+                for (int index = back->bill_detailsList->Count() - 1; index >= 0; --index)
+                    if (Line(*back, index).Material_ID != item)
+                        back->bill_detailsList->Delete(&Line(*back, index), true);
+                ASSERT_EQ(back->bill_detailsList->Count(), 1);
+                Answers = QList<bool>(20, true);
+                ASSERT_TRUE(back->SaveData());
+                EXPECT_EQ(figures(*back, inDollars), QStringList{sold[place]});
+                returns << back->bill_id;
+                given += back->BillTotal();
+            }
+            EXPECT_AMOUNT(given, 37.98) << "the returns together";
+            {
+                Bill first = company.LoadBill(returns.front());
+                for (const Extended change : {-1, 1}) {
+                    Line(*first, 0).SetAmount(Line(*first, 0).Amount() + change);
+                    Answers = QList<bool>(20, true);
+                    ASSERT_TRUE(first->SaveData());
+                }
+                EXPECT_EQ(figures(*first, inDollars), QStringList{sold[order.front()]}) << "changed and changed back";
+            }
+            for (const int id : returns) {
+                const QStringList snapshot = Snapshot();
+                Answers = QList<bool>(20, true);
+                ASSERT_TRUE(company.LoadBill(id)->SaveData());
+                EXPECT_EQ(ChangesSince(snapshot), "") << "return " << id << " saved again unchanged";
+            }
+        }
 }
