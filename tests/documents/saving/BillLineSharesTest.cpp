@@ -9277,6 +9277,42 @@ TEST_F(BillLineShares, NothingTypedOffABagTheSaleGivesLessThanAHalfCentOnStaysTh
     }
 }
 
+namespace {
+
+// Each item on a goods' account of its own on the bill types given: the accounts by item.
+std::map<int, int> GoodsAccountsOfTheirOwn(TestCompany& company, std::initializer_list<const TestMaterial*> items,
+                                           std::initializer_list<int> types)
+{
+    std::map<int, int> goodsOf;
+    for (const TestMaterial* material : items) {
+        goodsOf[material->Id] = company.AddAccount();
+        for (const int type : types)
+            company.Insert("mat_account", Sql(R"(mat_bill_type_id = {}, recordtype = 0, mat_id = {}, mat_acc_mat = {})",
+                                              type, material->Id, goodsOf[material->Id]));
+    }
+    return goodsOf;
+}
+
+// Tea 3 x 8.875 at 15 %, cakes 7 x 1.335 at 5 % and two oils at 1.005: each line a half cent off the cent.
+void AddHalfCentLines(TestCompany& company, TBC_bill& bill, const TestMaterial& tea, const TestMaterial& cake,
+                      const TestMaterial& oil)
+{
+    for (const auto& [item, units, price] :
+         {std::tuple{&tea, 3.0, 8.875}, std::tuple{&cake, 7.0, 1.335}, std::tuple{&oil, 2.0, 1.005}})
+        company.AddLine(bill, {*item, units, price});
+}
+
+// What a bill's voucher posts on an account, in the bill's currency.
+Extended PostedOnBill(Tconnection& db, const TBC_bill& bill, int account)
+{
+    return db.RunSelect(Sql(R"(select coalesce(sum(MM_Val), 0) from acc_moneymoves
+                               where MM_Bn_Id = {} and MM_Acc_Id = {} and mm_curdiff != 'Y')",
+                            bill.Bill_Bonds_ID, account),
+                        0.0L);
+}
+
+}  // namespace
+
 // By material, with the prices including the VAT, each item on goods' accounts of its own: a return of tea 3 x 8.875 at
 // 15 %, cakes 7 x 1.335 at 5 % and an oil at 1.005 of a sale of two oils, 10 % off and 5.55 added. Its lines come to
 // 23.155, 8.905 and 1.005 without their VAT, 33.065 together, at the cent 33.06 as the lines add up; its goods, 36.98
@@ -9289,27 +9325,14 @@ TEST_F(BillLineShares, ByMaterialTheLastLineTakesTheCentThatItsLinesRoundOtherwi
     UseVat(Db, VatIncluded, SalesBill, SalesReturnBill);
     SetOption("MakeBond4mat", 1);
     LoginAsAdmin();
-    std::map<int, int> goodsOf;
-    for (const TestMaterial* material : {&tea, &cake, &oil}) {
-        goodsOf[material->Id] = company.AddAccount();
-        for (const int type : {SalesBill, SalesReturnBill})
-            company.Insert("mat_account", Sql(R"(mat_bill_type_id = {}, recordtype = 0, mat_id = {}, mat_acc_mat = {})",
-                                              type, material->Id, goodsOf[material->Id]));
-    }
-    const auto posted = [&](const TBC_bill& bill, int account) {
-        return Db.RunSelect(Sql(R"(select coalesce(sum(MM_Val), 0) from acc_moneymoves
-                                   where MM_Bn_Id = {} and MM_Acc_Id = {} and mm_curdiff != 'Y')",
-                                bill.Bill_Bonds_ID, account),
-                            0.0L);
-    };
+    std::map<int, int> goodsOf = GoodsAccountsOfTheirOwn(company, {&tea, &cake, &oil}, {SalesBill, SalesReturnBill});
+    const auto posted = [&](const TBC_bill& bill, int account) { return PostedOnBill(Db, bill, account); };
     for (const bool inDollars : {false, true}) {
         SCOPED_TRACE(inDollars ? "in dollars" : "at home");
         auto sale = company.NewBill(SalesBill, client);
         if (inDollars)
             sale->Setcur_id(dollar);
-        for (const auto& [item, units, price] :
-             {std::tuple{&tea, 3.0, 8.875}, std::tuple{&cake, 7.0, 1.335}, std::tuple{&oil, 2.0, 1.005}})
-            company.AddLine(*sale, {*item, units, price});
+        AddHalfCentLines(company, *sale, tea, cake, oil);
         sale->SetBillDiscountPercent(10);
         sale->SetBillAdd(5.55);
         ASSERT_TRUE(sale->SaveData());
@@ -9365,9 +9388,7 @@ TEST_F(BillLineShares, WithoutDiscountOrAdditionEachWholeLineOfAVatIncludedSaleC
             auto sale = company.NewBill(SalesBill, client);
             if (inDollars)
                 sale->Setcur_id(dollar);
-            for (const auto& [item, units, price] :
-                 {std::tuple{&tea, 3.0, 8.875}, std::tuple{&cake, 7.0, 1.335}, std::tuple{&oil, 2.0, 1.005}})
-                company.AddLine(*sale, {*item, units, price});
+            AddHalfCentLines(company, *sale, tea, cake, oil);
             ASSERT_TRUE(sale->SaveData());
             ASSERT_NEAR(double(sale->BillTotal()), 37.98, 1e-9);
             const QStringList sold = figures(*sale, inDollars);
@@ -9405,4 +9426,63 @@ TEST_F(BillLineShares, WithoutDiscountOrAdditionEachWholeLineOfAVatIncludedSaleC
                 EXPECT_EQ(ChangesSince(snapshot), "") << "return " << id << " saved again unchanged";
             }
         }
+}
+
+// By material, each item on goods' accounts of its own, prices including the VAT: the lines' goods at the cent of a
+// return of tea 3 x 8.875, cakes 7 x 1.335 and an oil stand a half cent from the bill's goods; so also with a cake at
+// price 0 after them, sold or bought, and once a stored return has been changed. The bill type's goods' account takes
+// nothing, no line's goods' account more than a cent beside its line's value, and each bill saved again unchanged
+// moves nothing.
+TEST_F(BillLineShares, ByMaterialTheLinesGoodsTakeTheHalfCentBesideALineAtNoPriceBoughtOrChanged)
+{
+    UseVat(Db, VatIncluded, SalesBill, SalesReturnBill);
+    UseVat(Db, VatIncluded, PurchaseBill, PurchaseReturnBill);
+    SetOption("MakeBond4mat", 1);
+    LoginAsAdmin();
+    std::map<int, int> goodsOf = GoodsAccountsOfTheirOwn(
+        company, {&tea, &cake, &oil}, {SalesBill, SalesReturnBill, PurchaseBill, PurchaseReturnBill});
+    const auto posted = [&](const TBC_bill& bill, int account) { return PostedOnBill(Db, bill, account); };
+    for (const bool bought : {false, true}) {
+        SCOPED_TRACE(bought ? "bought" : "sold");
+        const Trade trade = TradeOf(bought);
+        auto origin = company.NewBill(trade.Origin, trade.Party);
+        for (const auto& [item, units, price] : {std::tuple{&tea, 3.0, 8.875}, std::tuple{&cake, 7.0, 1.335},
+                                                 std::tuple{&oil, 2.0, 1.005}, std::tuple{&cake, 1.0, 0.0}})
+            company.AddLine(*origin, {*item, units, price});
+        origin->SetBillDiscountPercent(10);
+        origin->SetBillAdd(5.55);
+        ASSERT_TRUE(origin->SaveData());
+        auto back = company.NewReturn(trade.Return, origin->bill_id);
+        KeepLines(*back, {{0, 3}, {1, 7}, {2, 1}, {3, 1}});
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(back->SaveData());
+        const auto expectGoods = [&](const TBC_bill& bill) {
+            EXPECT_AMOUNT(posted(bill, bill.PackageAcc()), 0) << "the bill type's goods";
+            Extended lines = 0;
+            for (const auto& [item, account] : goodsOf) {
+                lines += posted(bill, account);
+                // Tea 23.155, cakes 8.905 (the one at price 0 none), oil 1.005.
+                const Extended exact = item == tea.Id ? 23.155 : item == cake.Id ? 8.905 : 1.005;
+                EXPECT_LE(double(std::abs(std::abs(posted(bill, account)) - exact)), 0.005 + 1e-9)
+                    << "the goods of item " << item;
+            }
+            EXPECT_LE(double(std::abs(std::abs(lines) - 33.07)), 1e-9) << "the lines' goods";
+        };
+        expectGoods(*back);
+        {
+            Bill changed = company.LoadBill(back->bill_id);
+            for (const Extended change : {-1, 1}) {
+                Line(*changed, 1).SetAmount(Line(*changed, 1).Amount() + change);
+                Answers = QList<bool>(20, true);
+                ASSERT_TRUE(changed->SaveData());
+            }
+            expectGoods(*company.LoadBill(back->bill_id));
+        }
+        for (const TBC_bill* bill : {origin.get(), back.get()}) {
+            const QStringList snapshot = Snapshot();
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(company.LoadBill(bill->bill_id)->SaveData());
+            EXPECT_EQ(ChangesSince(snapshot), "") << "bill " << bill->bill_id << " saved again unchanged";
+        }
+    }
 }
