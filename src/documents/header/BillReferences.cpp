@@ -1087,11 +1087,23 @@ bool TBC_bill::OfSalesWithoutAdjustments() const
             sales << line->bd_Ref_uuid();
     if (sales.isEmpty())
         return false;
-    for (const QString& sale : sales)
-        if (Connection().RunSelect(Sql("select count(*) from {} where bill_uuid = {} and bill_disc = 0 and BillAdd = 0",
-                                       GetBillTb(), sale),
-                                   0) == 0)
+    // The bill's discount and addition stand in its postings, not beside its lines: its lines booked, in its currency,
+    // what they are priced at, but for its rounding.
+    const Sql discount2 = Sql::Trusted(Options().EnableBillDbDiscount ? "d.MatDiscount2" : "0");
+    const Extended halfCent = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits()) / 2;
+    for (const QString& sale : sales) {
+        const TQuery sold = Connection().Query(
+            Sql(R"(select count(*) as counted, ifnull(sum(d.bd_curnet is null or d.bd_curvat is null), 0) as unknown,
+                          ifnull(sum(d.bd_curnet + d.bd_curvat), 0) as booked,
+                          ifnull(sum(d.Price * d.Amount / if(ifnull(u.Ut_Equal, 0) = 0, 1, u.Ut_Equal)
+                                     - d.MatDiscount + d.MatAdd - {}), 0) as value
+                   from {} d join {} b on b.Bill_ID = d.Bill_ID left join units u on u.Ut_Id = d.Unit_ID
+                   where b.bill_uuid = {} and d.Process_Id = 0 and d.Process_Material_ID > 0)",
+                discount2, GetBillDetTb(), GetBillTb(), sale));
+        if (sold.IsEmpty() || sold["counted"].AsInteger() == 0 || sold["unknown"].AsInteger() != 0 ||
+            std::abs(sold["booked"].AsFloat() - sold["value"].AsFloat()) >= halfCent)
             return false;
+    }
     return true;
 }
 
