@@ -302,7 +302,10 @@ public:
     // `inBillsCurrency`: from what the lines keep in the bill's own currency, not from the company's at their rates; so
     // also without VAT.
     std::map<const TDc_bill_detail*, std::pair<Extended, Extended>>
-    RestBookedOfReturnedLines(bool inBillsCurrency = false) const;
+    // `ofSalesWithoutAdjustments`: of a return that follows its sales in nothing, they having neither a discount nor an
+    // addition, as it has none.
+    RestBookedOfReturnedLines(bool inBillsCurrency = false, bool ofSalesWithoutAdjustments = false) const;
+    bool OfSalesWithoutAdjustments() const;
     // Of a line of a return, the insurer's part that it gives back of what its sale's line booked for its insurer;
     // nothing where it is not its sale's, or its sale's line carried none: then its percent gives it.
     std::optional<Extended> InsuranceOfReturnedLine(const TDc_bill_detail& line) const;

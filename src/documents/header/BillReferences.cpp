@@ -976,19 +976,23 @@ std::optional<Extended> TBC_bill::StoredVatOfReturnedLine(const TDc_bill_detail&
 // what a sale in another currency, or a line stored before the lines kept what they booked, gives. Beside lines of no
 // sale, the sales' lines keep the shares that the return carries of them.
 std::map<const TDc_bill_detail*, std::pair<Extended, Extended>>
-TBC_bill::RestBookedOfReturnedLines(bool inBillsCurrency) const
+TBC_bill::RestBookedOfReturnedLines(bool inBillsCurrency, bool ofSalesWithoutAdjustments) const
 {
     std::map<const TDc_bill_detail*, std::pair<Extended, Extended>> rest;
-    if (!bill_type->WorkasResturn || Bill_Orgin == BillOrigin::PosBill || !FAdjustmentsFollowOrigins ||
+    if (!bill_type->WorkasResturn || Bill_Orgin == BillOrigin::PosBill ||
+        (ofSalesWithoutAdjustments ? FAdjustmentsFollowOrigins || !OfSalesWithoutAdjustments()
+                                   : !FAdjustmentsFollowOrigins) ||
         ReturnHasFiguresOfItsOwn() || !FOriginTaxes.empty() || AddTbInfo.havetax ||
         (FStoredReturn && !(FStoredReturn->Follows.first && FStoredReturn->Follows.second)))
         return rest;
     // Lines of no sale take what the return books beside its sales' shares: the sales' lines keep those shares. Without
-    // VAT the sales are parts at no rate.
+    // VAT the sales are parts at no rate; of sales without a discount or an addition, each line's own sale.
     const std::vector<OriginRates>& sales = OriginsAsParts();
     for (const auto& line : *bill_detailsList)
         if (line->Material_ID != 0 && !line->ProcessParent && line->TotalPrice() != 0 &&
-            std::ranges::find(sales, line->bd_Ref_uuid(), &OriginRates::Sale) == sales.end() &&
+            (ofSalesWithoutAdjustments
+                 ? line->bd_Ref_uuid().isEmpty()
+                 : std::ranges::find(sales, line->bd_Ref_uuid(), &OriginRates::Sale) == sales.end()) &&
             std::ranges::find(FGoneOrigins, line->bd_Ref_uuid(), &OriginPart::Uuid) == FGoneOrigins.end())
             return rest;
     const Sql discount2 = Sql::Trusted(Options().EnableBillDbDiscount ? "d.MatDiscount2" : "0");
@@ -1069,6 +1073,38 @@ TBC_bill::RestBookedOfReturnedLines(bool inBillsCurrency) const
         }
     }
     return rest;
+}
+
+// A return of sales that had neither a discount nor an addition, with none of its own, carries no share of theirs to
+// follow: its lines that take back the rest of their sales' lines still book what those booked.
+bool TBC_bill::OfSalesWithoutAdjustments() const
+{
+    if (FBillDiscount != 0 || FBillAdd != 0 || FBillDiscountPercent != 0 || FBillAddPercent != 0)
+        return false;
+    QStringList sales;
+    for (const auto& line : *bill_detailsList)
+        if (line->Material_ID != 0 && !line->bd_Ref_uuid().isEmpty() && !sales.contains(line->bd_Ref_uuid()))
+            sales << line->bd_Ref_uuid();
+    if (sales.isEmpty())
+        return false;
+    // The bill's discount and addition stand in its postings, not beside its lines: its lines booked, in its currency,
+    // what they are priced at, but for its rounding.
+    const Sql discount2 = Sql::Trusted(Options().EnableBillDbDiscount ? "d.MatDiscount2" : "0");
+    const Extended halfCent = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits()) / 2;
+    for (const QString& sale : sales) {
+        const TQuery sold = Connection().Query(
+            Sql(R"(select count(*) as counted, ifnull(sum(d.bd_curnet is null or d.bd_curvat is null), 0) as unknown,
+                          ifnull(sum(d.bd_curnet + d.bd_curvat), 0) as booked,
+                          ifnull(sum(d.Price * d.Amount / if(ifnull(u.Ut_Equal, 0) = 0, 1, u.Ut_Equal)
+                                     - d.MatDiscount + d.MatAdd - {}), 0) as value
+                   from {} d join {} b on b.Bill_ID = d.Bill_ID left join units u on u.Ut_Id = d.Unit_ID
+                   where b.bill_uuid = {} and d.Process_Id = 0 and d.Process_Material_ID > 0)",
+                discount2, GetBillDetTb(), GetBillTb(), sale));
+        if (sold.IsEmpty() || sold["counted"].AsInteger() == 0 || sold["unknown"].AsInteger() != 0 ||
+            std::abs(sold["booked"].AsFloat() - sold["value"].AsFloat()) >= halfCent)
+            return false;
+    }
+    return true;
 }
 
 // What comes back of a sale's line takes back its share of what the sale booked for its insurer, whatever the return's

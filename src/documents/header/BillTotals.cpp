@@ -1825,6 +1825,30 @@ Extended TBC_bill::WithRoundingOfOrigins(Extended linesTotal) const
             returned[line->bd_Ref_uuid()] += line->TotalPrice();
     const auto round = [this](Extended value) { return Round(value); };
     const bool asStored = RoundingsStandAsStored();
+    // Where the prices include the VAT and the sales have neither a discount nor an addition, lines that take back the
+    // rest of their sale's lines come back at what those booked less what the other returns gave back of them: the
+    // sale's rounding fell on its lines as it shared out its total, not as each return's part rounds (tea 3 x 8.875
+    // booked 26.63 of a sale of 37.98; taken back alone it is 26.625 at the cent, 26.62, and the line would book
+    // 23.15 of its 23.16). Only within a cent of what the rounding gives on all returned: the returns of a sale still
+    // add up to what it charged.
+    const std::map<const TDc_bill_detail*, std::pair<Extended, Extended>> rests =
+        bill_type->btype_usettc && !VatOnTopOfPrices() && FBillDiscountPercent == 0 && FBillAddPercent == 0 &&
+                FBillDiscount == 0 && FBillAdd == 0
+            ? RestBookedOfReturnedLines(true, true)
+            : std::map<const TDc_bill_detail*, std::pair<Extended, Extended>>();
+    const Extended cent = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits());
+    const auto atRests = [&](const QString& origin, Extended value) -> std::optional<Extended> {
+        Extended booked = 0;
+        for (const auto& line : *bill_detailsList) {
+            if (line->Material_ID <= 0 || line->bd_Ref_uuid() != origin || line->TotalPrice() == 0)
+                continue;
+            const auto rest = rests.find(line.get());
+            if (rest == rests.end())
+                return std::nullopt;
+            booked += rest->second.first + rest->second.second;
+        }
+        return RoundExt(booked - value);
+    };
     Extended total = linesTotal;
     for (const auto& [origin, value] : returned) {
         const Returned before = ReturnedBefore(origin);
@@ -1832,7 +1856,10 @@ Extended TBC_bill::WithRoundingOfOrigins(Extended linesTotal) const
         if (before.ByOthers)
             others = std::pair{before.ByOthers->Value, before.ByOthers->ValueCarried};
         const OriginRounding* stored = asStored ? StoredRoundingOf(origin) : nullptr;
-        const Extended rounding = stored ? stored->Value : RoundExt(RoundingTaken(value, before.Value, others, round));
+        Extended rounding = stored ? stored->Value : RoundExt(RoundingTaken(value, before.Value, others, round));
+        if (const std::optional<Extended> ofRests = rests.empty() || stored ? std::nullopt : atRests(origin, value);
+            ofRests && std::abs(*ofRests - rounding) <= cent + 1e-9L)
+            rounding = *ofRests;
         FRoundingOfOrigins[origin].Value = rounding;
         total += rounding;
     }

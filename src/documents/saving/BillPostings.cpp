@@ -793,6 +793,7 @@ private:
         // Each line's goods at the cent, as the running sum over the lines rounds: the goods and the stock accounts
         // take no fraction of a cent that the voucher would then have to spread over other postings. Where the lines
         // book their net as the bill shares it out to them, each books its share.
+        const std::pair<const TDc_bill_detail*, Extended> rest = RestOfLinesGoods();
         RunningCents goods;
         Extended booked = 0;
         for (const auto& line : *FBill.bill_detailsList) {
@@ -801,7 +802,8 @@ private:
             const Tmat_accs accounts = AccountsOf(*line, line->Stor_Id());
             if (line->TotalPrice() != 0) {
                 const Extended running = goods.Next(FBill, LineValue(*line));
-                const Extended value = FLineGoods.value(line.get(), running);
+                const Extended value =
+                    FLineGoods.value(line.get(), running) + (line.get() == rest.first ? rest.second : 0);
                 booked += value;
                 FLine = line.get();
                 AddLineGoods(*line, accounts, value);
@@ -818,6 +820,35 @@ private:
         const Extended excess = FBill.Round(booked + (FRun.BriefNet ? NetDeduction() : 0) - GoodsValue());
         if (excess != 0)
             AddOfBill({FBill.PackageAcc(), -excess * FDirection, FCashSide, GoodsCentre()}, Part::Net);
+    }
+
+    // The lines' goods at the cent come to what the bill's goods do, the last line whose goods are its running cents
+    // taking the rest, where the two stand apart only as a half cent rounds: the lines' values at the cent (the
+    // price less its VAT) may round a tie one way and the bill's total, less its VAT at the cent, the other. Answers
+    // that line and its rest; none where there is no such line or the goods stand apart by more.
+    std::pair<const TDc_bill_detail*, Extended> RestOfLinesGoods() const
+    {
+        if (FRun.BriefNet)
+            return {};
+        const Extended cent = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits());
+        RunningCents goods;
+        Extended exact = 0, booked = 0;
+        const TDc_bill_detail* last = nullptr;
+        for (const auto& line : *FBill.bill_detailsList) {
+            if (line->Material_ID <= 0 || line->TotalPrice() == 0)
+                continue;
+            const Extended value = LineValue(*line);
+            exact += value;
+            const Extended running = goods.Next(FBill, value);
+            booked += FLineGoods.value(line.get(), running);
+            if (!FLineGoods.contains(line.get()))
+                last = line.get();
+        }
+        const Extended rest = FBill.Round(GoodsValue() - booked);
+        if (last == nullptr || rest == 0 || std::abs(rest) > cent + 1e-9L ||
+            std::abs(exact - GoodsValue()) > cent / 2 + 1e-9L)
+            return {};
+        return {last, rest};
     }
 
     Tmat_accs AccountsOf(const TDc_bill_detail& line, int store) const

@@ -8153,13 +8153,25 @@ std::vector<WholeBesideCase> WholeBesideCases()
         {"onTopDollarsTwoWholeBesideOil", VatOnTop, 3.75, halfCents, 10, 0, 5.55, twoRatesWholeBesideOil},
         {"onTopDollarsTwoWholeBesideOilOwnAccounts", VatOnTop, 3.75, halfCents, 10, 0, 5.55, twoRatesWholeBesideOil,
          false, 2},
-        // The return of the last oil, saved again unchanged, moves its postings' basic cents between the goods' and the
-        // discount's accounts of the bill type (the first save left 0.0375 and -0.0075 on the goods' account), and the
-        // goods' accounts then keep 0.04.
+        // Before, the first return, saved again unchanged once the last oil was back, moved its postings' basic cents
+        // between the goods' and the discount's accounts of the bill type (the first save left 0.0375 and -0.0075 on
+        // the goods' account), and the goods' accounts then kept 0.04: its lines' goods at the cent came to 33.06 of
+        // the bill's 33.07, and the bill type's goods' account took the cent for no line.
         {"includedDollarsTwoWholeBesideOilOwnAccounts", VatIncluded, 3.75, halfCents, 10, 0, 5.55,
-         twoRatesWholeBesideOil, true, 2},
+         twoRatesWholeBesideOil, false, 2},
         {"includedDollarsWholeBesidePartOwnAccounts", VatIncluded, 3.75, halfCents, 10, 0, 5.55, wholeBesidePart, false,
          2},
+        // No discount and no addition. Before, the tea alone came back at 26.62 for the 26.63 it booked (23.15/3.47 for
+        // 23.16/3.47), and the cake at 9.35 (8.91/0.44 for 8.90/0.44).
+        {"includedNoAdjustmentsEachWholeInTurn", VatIncluded, 0, halfCents, 0, 0, 0, eachWholeInTurn},
+        // In dollars each line now gives back what it booked there (23.16/3.47, 8.90/0.44), and the client's side in
+        // riyals is that at the rate: the tea 86.85 for 86.83, the cake 33.38 for 33.39, the oil 7.53 for 7.54.
+        {"includedDollarsNoAdjustmentsEachWholeInTurn", VatIncluded, 3.75, halfCents, 0, 0, 0, eachWholeInTurn, true},
+        {"includedDollarsNoAdjustmentsWholeBesidePart", VatIncluded, 3.75, halfCents, 0, 0, 0, wholeBesidePart},
+        {"includedBelowOneNoAdjustmentsTwoWholeBesideOil", VatIncluded, 0.2667, halfCents, 0, 0, 0,
+         twoRatesWholeBesideOil},
+        // The tea 99.83/14.96 for 99.85/14.97, the cake 35.06/1.76 for 35.04/1.75.
+        {"onTopDollarsNoAdjustmentsEachWholeInTurn", VatOnTop, 3.75, halfCents, 0, 0, 0, eachWholeInTurn, true},
     };
     std::vector<WholeBesideCase> cases;
     for (const WholeBesideCase& which : all)
@@ -9438,4 +9450,218 @@ TEST_F(BillLineShares, ReturnsSavedAgainKeepTheirCentsThroughADeletionAndARateCh
                     EXPECT_EQ(together(), before);
                 }
             }
-}
+
+    namespace {
+
+    // Each item on a goods' account of its own on the bill types given: the accounts by item.
+    std::map<int, int> GoodsAccountsOfTheirOwn(TestCompany& company, std::initializer_list<const TestMaterial*> items,
+                                               std::initializer_list<int> types)
+    {
+        std::map<int, int> goodsOf;
+        for (const TestMaterial* material : items) {
+            goodsOf[material->Id] = company.AddAccount();
+            for (const int type : types)
+                company.Insert("mat_account",
+                               Sql(R"(mat_bill_type_id = {}, recordtype = 0, mat_id = {}, mat_acc_mat = {})", type,
+                                   material->Id, goodsOf[material->Id]));
+        }
+        return goodsOf;
+    }
+
+    // Tea 3 x 8.875 at 15 %, cakes 7 x 1.335 at 5 % and two oils at 1.005: each line a half cent off the cent.
+    void AddHalfCentLines(TestCompany& company, TBC_bill& bill, const TestMaterial& tea, const TestMaterial& cake,
+                          const TestMaterial& oil)
+    {
+        for (const auto& [item, units, price] :
+             {std::tuple{&tea, 3.0, 8.875}, std::tuple{&cake, 7.0, 1.335}, std::tuple{&oil, 2.0, 1.005}})
+            company.AddLine(bill, {*item, units, price});
+    }
+
+    // What a bill's voucher posts on an account, in the bill's currency.
+    Extended PostedOnBill(Tconnection& db, const TBC_bill& bill, int account)
+    {
+        return db.RunSelect(Sql(R"(select coalesce(sum(MM_Val), 0) from acc_moneymoves
+                               where MM_Bn_Id = {} and MM_Acc_Id = {} and mm_curdiff != 'Y')",
+                                bill.Bill_Bonds_ID, account),
+                            0.0L);
+    }
+
+    }  // namespace
+
+    // By material, with the prices including the VAT, each item on goods' accounts of its own: a return of tea 3
+    // x 8.875 at 15 %, cakes 7 x 1.335 at 5 % and an oil at 1.005 of a sale of two oils, 10 % off and 5.55 added. Its
+    // lines come to 23.155, 8.905 and 1.005 without their VAT, 33.065 together, at the cent 33.06 as the lines add up;
+    // its goods, 36.98 less its VAT of 3.91, are 33.07. The oil, the last line, takes the cent on its own goods'
+    // account, and the bill type's goods' account takes nothing, which it would keep once the sale is all back, for no
+    // line of it (before, it took 0.01 and the oil's account kept -0.01 at home; in dollars the first return, saved
+    // again unchanged, moved its cents). At home and in dollars, each bill saved again unchanged moves nothing and each
+    // item's goods come to nothing.
+    TEST_F(BillLineShares, ByMaterialTheLastLineTakesTheCentThatItsLinesRoundOtherwiseThanTheBillsGoods)
+    {
+        UseVat(Db, VatIncluded, SalesBill, SalesReturnBill);
+        SetOption("MakeBond4mat", 1);
+        LoginAsAdmin();
+        std::map<int, int> goodsOf =
+            GoodsAccountsOfTheirOwn(company, {&tea, &cake, &oil}, {SalesBill, SalesReturnBill});
+        const auto posted = [&](const TBC_bill& bill, int account) { return PostedOnBill(Db, bill, account); };
+        for (const bool inDollars : {false, true}) {
+            SCOPED_TRACE(inDollars ? "in dollars" : "at home");
+            auto sale = company.NewBill(SalesBill, client);
+            if (inDollars)
+                sale->Setcur_id(dollar);
+            AddHalfCentLines(company, *sale, tea, cake, oil);
+            sale->SetBillDiscountPercent(10);
+            sale->SetBillAdd(5.55);
+            ASSERT_TRUE(sale->SaveData());
+            auto back = company.NewReturn(SalesReturnBill, sale->bill_id);
+            KeepLines(*back, {{0, 3}, {1, 7}, {2, 1}});
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(back->SaveData());
+            EXPECT_AMOUNT(back->BillDetialsTotal(), 33.07);
+            EXPECT_AMOUNT(posted(*back, back->PackageAcc()), 0) << "the bill type's goods";
+            EXPECT_AMOUNT(posted(*back, goodsOf[oil.Id]), 1.01) << "the oil's goods";
+            auto rest = company.NewReturn(SalesReturnBill, sale->bill_id);
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(rest->SaveData());
+            EXPECT_AMOUNT(posted(*rest, goodsOf[oil.Id]), 1.00) << "the other oil's goods";
+            for (const TBC_bill* bill : {sale.get(), back.get(), rest.get()}) {
+                const QStringList snapshot = Snapshot();
+                Answers = QList<bool>(20, true);
+                ASSERT_TRUE(company.LoadBill(bill->bill_id)->SaveData());
+                EXPECT_EQ(ChangesSince(snapshot), "") << "bill " << bill->bill_id << " saved again unchanged";
+            }
+            for (const auto& [item, account] : goodsOf)
+                EXPECT_AMOUNT(Booked(*sale, account) + Booked(*back, account) + Booked(*rest, account), 0)
+                    << "the goods of item " << item;
+            EXPECT_AMOUNT(company.Balance(back->PackageAcc()), 0) << "the returns' goods";
+        }
+    }
+
+    // Prices including the VAT, no discount and no addition: tea 3 x 8.875 at 15 %, cakes 7 x 1.335 at 5 % and two oils
+    // at 1.005, 37.98. The sale's total shares out as tea 23.16/3.47 and cake 8.90/0.44, each line a half cent from its
+    // own gross. Taken back one line a return, in either order, each whole line gives back what it booked, in the
+    // bill's currency too, and the returns together what the sale charged (before, the tea alone came back
+    // at 26.62, 23.15/3.47, and the cake then at 9.35, 8.91/0.44, leaving a cent on each item). A return changed and
+    // changed back, and each saved again unchanged, keeps it.
+    TEST_F(BillLineShares, WithoutDiscountOrAdditionEachWholeLineOfAVatIncludedSaleComesBackAtWhatItBooked)
+    {
+        UseVat(Db, VatIncluded, SalesBill, SalesReturnBill);
+        LoginAsAdmin();
+        const auto figures = [&](const TBC_bill& bill, bool inBillsCurrency) {
+            QStringList shown;
+            for (const Row& row :
+                 Db.Query(Sql(R"(select {} from bill_detail where Bill_ID = {} order by Bill_Detail_ID)",
+                              Sql::Trusted(inBillsCurrency ? "bd_curnet as net, bd_curvat as vat"
+                                                           : "bd_booknet as net, bd_bookvat as vat"),
+                              bill.bill_id)))
+                shown << QString("%1/%2")
+                             .arg(double(row["net"].AsFloat()), 0, 'f', 2)
+                             .arg(double(row["vat"].AsFloat()), 0, 'f', 2);
+            return shown;
+        };
+        for (const bool inDollars : {false, true})
+            for (const QList<int>& order : {QList<int>{0, 1, 2}, QList<int>{2, 1, 0}}) {
+                SCOPED_TRACE(testing::Message()
+                             << (inDollars ? "in dollars, " : "at home, ") << "line " << order[0] << " first");
+                auto sale = company.NewBill(SalesBill, client);
+                if (inDollars)
+                    sale->Setcur_id(dollar);
+                AddHalfCentLines(company, *sale, tea, cake, oil);
+                ASSERT_TRUE(sale->SaveData());
+                ASSERT_NEAR(double(sale->BillTotal()), 37.98, 1e-9);
+                const QStringList sold = figures(*sale, inDollars);
+                ASSERT_EQ(sold.mid(0, 2), QStringList({"23.16/3.47", "8.90/0.44"}));
+                QList<int> returns;
+                Extended given = 0;
+                for (const int place : order) {
+                    SCOPED_TRACE(testing::Message() << "line " << place);
+                    auto back = company.NewReturn(SalesReturnBill, sale->bill_id);
+                    const int item = std::array{tea.Id, cake.Id, oil.Id}[size_t(place)];
+                    for (int index = back->bill_detailsList->Count() - 1; index >= 0; --index)
+                        if (Line(*back, index).Material_ID != item)
+                            back->bill_detailsList->Delete(&Line(*back, index), true);
+                    ASSERT_EQ(back->bill_detailsList->Count(), 1);
+                    Answers = QList<bool>(20, true);
+                    ASSERT_TRUE(back->SaveData());
+                    EXPECT_EQ(figures(*back, inDollars), QStringList{sold[place]});
+                    returns << back->bill_id;
+                    given += back->BillTotal();
+                }
+                EXPECT_AMOUNT(given, 37.98) << "the returns together";
+                {
+                    Bill first = company.LoadBill(returns.front());
+                    for (const Extended change : {-1, 1}) {
+                        Line(*first, 0).SetAmount(Line(*first, 0).Amount() + change);
+                        Answers = QList<bool>(20, true);
+                        ASSERT_TRUE(first->SaveData());
+                    }
+                    EXPECT_EQ(figures(*first, inDollars), QStringList{sold[order.front()]})
+                        << "changed and changed back";
+                }
+                for (const int id : returns) {
+                    const QStringList snapshot = Snapshot();
+                    Answers = QList<bool>(20, true);
+                    ASSERT_TRUE(company.LoadBill(id)->SaveData());
+                    EXPECT_EQ(ChangesSince(snapshot), "") << "return " << id << " saved again unchanged";
+                }
+            }
+    }
+
+    // By material, each item on goods' accounts of its own, prices including the VAT: the lines' goods at the cent of a
+    // return of tea 3 x 8.875, cakes 7 x 1.335 and an oil stand a half cent from the bill's goods; so also with a cake
+    // at price 0 after them, sold or bought, and once a stored return has been changed. The bill type's goods' account
+    // takes nothing, no line's goods' account more than a cent beside its line's value, and each bill saved again
+    // unchanged moves nothing.
+    TEST_F(BillLineShares, ByMaterialTheLinesGoodsTakeTheHalfCentBesideALineAtNoPriceBoughtOrChanged)
+    {
+        UseVat(Db, VatIncluded, SalesBill, SalesReturnBill);
+        UseVat(Db, VatIncluded, PurchaseBill, PurchaseReturnBill);
+        SetOption("MakeBond4mat", 1);
+        LoginAsAdmin();
+        std::map<int, int> goodsOf = GoodsAccountsOfTheirOwn(
+            company, {&tea, &cake, &oil}, {SalesBill, SalesReturnBill, PurchaseBill, PurchaseReturnBill});
+        const auto posted = [&](const TBC_bill& bill, int account) { return PostedOnBill(Db, bill, account); };
+        for (const bool bought : {false, true}) {
+            SCOPED_TRACE(bought ? "bought" : "sold");
+            const Trade trade = TradeOf(bought);
+            auto origin = company.NewBill(trade.Origin, trade.Party);
+            for (const auto& [item, units, price] : {std::tuple{&tea, 3.0, 8.875}, std::tuple{&cake, 7.0, 1.335},
+                                                     std::tuple{&oil, 2.0, 1.005}, std::tuple{&cake, 1.0, 0.0}})
+                company.AddLine(*origin, {*item, units, price});
+            origin->SetBillDiscountPercent(10);
+            origin->SetBillAdd(5.55);
+            ASSERT_TRUE(origin->SaveData());
+            auto back = company.NewReturn(trade.Return, origin->bill_id);
+            KeepLines(*back, {{0, 3}, {1, 7}, {2, 1}, {3, 1}});
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(back->SaveData());
+            const auto expectGoods = [&](const TBC_bill& bill) {
+                EXPECT_AMOUNT(posted(bill, bill.PackageAcc()), 0) << "the bill type's goods";
+                Extended lines = 0;
+                for (const auto& [item, account] : goodsOf) {
+                    lines += posted(bill, account);
+                    // Tea 23.155, cakes 8.905 (the one at price 0 none), oil 1.005.
+                    const Extended exact = item == tea.Id ? 23.155 : item == cake.Id ? 8.905 : 1.005;
+                    EXPECT_LE(double(std::abs(std::abs(posted(bill, account)) - exact)), 0.005 + 1e-9)
+                        << "the goods of item " << item;
+                }
+                EXPECT_LE(double(std::abs(std::abs(lines) - 33.07)), 1e-9) << "the lines' goods";
+            };
+            expectGoods(*back);
+            {
+                Bill changed = company.LoadBill(back->bill_id);
+                for (const Extended change : {-1, 1}) {
+                    Line(*changed, 1).SetAmount(Line(*changed, 1).Amount() + change);
+                    Answers = QList<bool>(20, true);
+                    ASSERT_TRUE(changed->SaveData());
+                }
+                expectGoods(*company.LoadBill(back->bill_id));
+            }
+            for (const TBC_bill* bill : {origin.get(), back.get()}) {
+                const QStringList snapshot = Snapshot();
+                Answers = QList<bool>(20, true);
+                ASSERT_TRUE(company.LoadBill(bill->bill_id)->SaveData());
+                EXPECT_EQ(ChangesSince(snapshot), "") << "bill " << bill->bill_id << " saved again unchanged";
+            }
+        }
+    }
