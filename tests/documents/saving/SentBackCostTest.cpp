@@ -219,19 +219,6 @@ protected:
         }
         return rows;
     }
-
-    // The rows that have gone ("-") and come ("+") since then.
-    std::string BalancesChangedSince(const QStringList& before)
-    {
-        QStringList after = Balances();
-        QString changes;
-        for (const QString& row : before)
-            if (!after.removeOne(row))
-                changes += "- " + row + u'\n';
-        for (const QString& row : after)
-            changes += "+ " + row + u'\n';
-        return changes.toStdString();
-    }
 };
 
 }  // namespace
@@ -278,7 +265,7 @@ TEST_P(GiftBillsOutOfOrder, LeaveTheBalancesAsTheyWereWhenWalked)
     }
     const QStringList balances = Balances();
     WalkTheCosts();
-    EXPECT_EQ(BalancesChangedSince(balances), "");
+    EXPECT_EQ(RowChanges(balances, Balances()), "");
     const QStringList walked = Snapshot();
     for (const int bill : saved)
         ASSERT_TRUE(company.LoadBill(bill)->SaveData({.CheckDataVaildation = false}));
