@@ -95,7 +95,11 @@ QStringList SavedBillTest::Snapshot()
 
 std::string SavedBillTest::ChangesSince(const QStringList& before)
 {
-    QStringList after = Snapshot();
+    return RowChanges(before, Snapshot());
+}
+
+std::string SavedBillTest::RowChanges(const QStringList& before, QStringList after)
+{
     QString changes;
     for (const QString& row : before)
         if (!after.removeOne(row))

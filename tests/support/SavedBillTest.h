@@ -55,6 +55,8 @@ protected:
     QStringList Snapshot();
     // The rows that have gone ("-") and come ("+") since then.
     std::string ChangesSince(const QStringList& before);
+    // The rows of `before` that are not in `after` ("-") and those of `after` that are not in `before` ("+").
+    static std::string RowChanges(const QStringList& before, QStringList after);
 
     const TestMaterial oil = company.AddMaterial({.Name = "Oil"});
     const TestMaterial rice = company.AddMaterial({.Name = "Rice"});

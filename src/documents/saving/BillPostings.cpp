@@ -1131,11 +1131,12 @@ BasicCents BuildBillPostings(TBC_bill& bill, const BillSaveRun& run, TDC_Bond& v
 
 namespace {
 
-// What each line of a stored bill gives away costs as its save priced it: its bill's stock taken out of the balances,
-// as a save first takes it out, and put back in the order of the save, each line priced before its own goods come
-// back and after those of the lines before it. Read from the balances as they are, the price would take in the bill's
-// own goods (a rice given away on a purchase return at 6.98, the average after the return, for the 6.00 that its save
-// posted).
+// What each line of a stored bill gives away costs as its save priced it: its bill's stock taken out of the balances
+// and its lines out of the history of their materials, as a save first takes them out, and put back in the order of
+// the save, each line priced before its own goods come back and after those of the lines before it. Read from the
+// books as they are, the price would take in the bill's own goods (a rice given away on a purchase return at 6.98, the
+// average after the return, for the 6.00 that its save posted; at first in, first out a purchase's gift at the
+// purchase's own cost). All of it is undone at the end, so that the books are left exactly as they were.
 void PriceGiftsAsSaved(TBC_bill& bill, BillSaveRun& run)
 {
     QList<TDc_bill_detail*> lines;
@@ -1150,38 +1151,44 @@ void PriceGiftsAsSaved(TBC_bill& bill, BillSaveRun& run)
             lines, [](const TDc_bill_detail* line) { return line->Material_ID > 0 && line->Mat_Gift() != 0; }))
         return;
     Tu_session& session = bill.Session();
+    Tconnection& connection = bill.Connection();
     const StockReversal stock{.BillId = bill.bill_id,
                               .WorksAsReturn = bill.bill_type->WorkasResturn,
                               .WriteTotals = bill.bill_type->effect_avg};
-    const auto putBack = [&](const IdList& ids) {
-        if (ids.isEmpty())
+    // A line is hidden from every read of its material's history while its material's id is turned negative.
+    const auto hide = [&](const Sql& lines, bool hidden) {
+        connection.Execute(Sql("update bill_detail set Process_Material_ID = -Process_Material_ID where {} and "
+                               "Process_Material_ID {} 0",
+                               lines, Sql(hidden ? ">" : "<")));
+    };
+    IdList pending;
+    const auto putBack = [&] {
+        if (pending.isEmpty())
             return;
+        hide(Sql("Bill_Detail_ID in {}", pending), false);
         StockReversal again = stock;
-        again.LineIds = ids;
+        again.LineIds = std::exchange(pending, {});
         again.PutBack = true;
         Rebalance_BillDetails(session, again);
+        session.StorFunctions->ForgetRecentCosts();
     };
-    BooksTransaction transaction(bill.Connection());
-    Rebalance_BillDetails(session, stock);
-    // The lines between two that give something away go back together.
-    IdList pending, back;
-    for (TDc_bill_detail* line : lines) {
-        if (line->Material_ID > 0 && line->Mat_Gift() != 0) {
-            putBack(pending);
-            back.Add(pending);
-            pending.clear();
-            run.GiftCosts[line] = bill.GiftCostPrice(*line);
+    {
+        // Never committed: only the prices stay.
+        const Transaction undone(connection);
+        Rebalance_BillDetails(session, stock);
+        hide(Sql("Bill_ID = {}", bill.bill_id), true);
+        session.StorFunctions->ForgetRecentCosts();
+        // The lines between two that give something away go back together.
+        for (TDc_bill_detail* line : lines) {
+            if (line->Material_ID > 0 && line->Mat_Gift() != 0) {
+                putBack();
+                run.GiftCosts[line] = bill.GiftCostPrice(*line);
+            }
+            if (line->Bill_Detail_ID != 0)
+                pending.Add(line->Bill_Detail_ID);
         }
-        if (line->Bill_Detail_ID != 0)
-            pending.Add(line->Bill_Detail_ID);
     }
-    back.Add(pending);
-    putBack(pending);
-    // Any stored line that the bill does not hold goes back too.
-    putBack(
-        bill.Connection().SelectIds(Sql("select Bill_Detail_ID from bill_detail where Bill_ID = {} {}", bill.bill_id,
-                                        SqlIf(!back.isEmpty(), Sql("and Bill_Detail_ID not in {}", back)))));
-    transaction.Commit();
+    session.StorFunctions->ForgetRecentCosts();
 }
 
 }  // namespace

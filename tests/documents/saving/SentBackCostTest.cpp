@@ -194,3 +194,96 @@ INSTANTIATE_TEST_SUITE_P(
     [](const TestParamInfo<std::tuple<Books, bool>>& info) {
         return BooksName(std::get<0>(info.param)) + (std::get<1>(info.param) ? "ByMaterial" : "ByBill");
     });
+
+// Rice given away on several bills whose days are not in the order of their saves: purchases, a return to the
+// supplier, a sale, a transfer and an issue, in two stores. A walk over the costs takes each bill's stock out of the
+// balances and puts it back to price what the bill gives away: every balance row ends as it was, to its last column,
+// in each kind of books and for each kind of gift price, and each bill then posts what an unchanged save of it posts.
+namespace {
+
+class GiftBillsOutOfOrder : public CostsOfBooks, public WithParamInterface<std::tuple<Books, int, bool>>
+{
+protected:
+    // Every column of every balance row, the empty ones too, but the last cost, which the walk sets anew from the
+    // receipts.
+    QStringList Balances()
+    {
+        QStringList rows;
+        const TQuery balances = Db.Query("select * from mat_balancing order by id");
+        for (const Row& row : balances) {
+            QStringList values;
+            for (const TField& field : balances.Fields)
+                if (field.FieldName != "mat_lastcost")
+                    values << field.FieldName + '=' + row[field.FieldName].AsString();
+            rows << values.join(' ');
+        }
+        return rows;
+    }
+};
+
+}  // namespace
+
+TEST_P(GiftBillsOutOfOrder, LeaveTheBalancesAsTheyWereWhenWalked)
+{
+    const auto [books, kind, byStore] = GetParam();
+    Open(books);
+    SetOption("GfPrIndex", kind);
+    if (byStore)
+        SetOption("SeperateMatCostForStor", 1);
+    LoginAsAdmin();
+    BuyStock();
+    const int van = company.AddStore({.Name = "Van"});
+    struct Dated
+    {
+        int Day;
+        int Type;
+        bool FromSupplier;
+        QList<LineSpec> Lines;
+    };
+    const Dated bills[] = {
+        {20, PurchaseBill, true, {{.Material = rice, .Quantity = 10, .Price = 9.17, .Gift = 1}}},
+        {10, PurchaseReturnBill, true, {{.Material = rice, .Quantity = 4, .Price = 6, .Gift = 1}}},
+        {15, SalesBill, false, {{.Material = rice, .Quantity = 5, .Price = 12, .Gift = 2}, {oil, 2, 15}}},
+        {5,
+         PurchaseBill,
+         true,
+         {{.Material = rice, .Quantity = 8, .Price = 7.53, .Gift = 1, .Store = van},
+          {.Material = rice, .Quantity = 3, .Price = 8.11, .Gift = 1}}},
+        {12, TransferBill, false, {{.Material = rice, .Quantity = 6, .Price = 7, .Gift = 1, .Store = van}}},
+        {25, StockOutBill, false, {{.Material = rice, .Quantity = 2, .Gift = 1}}},
+        {8, PurchaseReturnBill, true, {{.Material = rice, .Quantity = 3, .Price = 7.53, .Gift = 1, .Store = van}}},
+    };
+    std::vector<int> saved;
+    for (const Dated& dated : bills) {
+        const int party = dated.FromSupplier ? int(supplier) : dated.Type == SalesBill ? int(client) : NoClient;
+        auto bill = company.NewBill(dated.Type, party, dated.Lines);
+        bill->SetMovement_Date(DateTime::FromDate(2025, 3, dated.Day));
+        if (dated.Type == TransferBill)
+            bill->SetToStorId(MainStore);
+        ASSERT_TRUE(bill->SaveData()) << dated.Day;
+        saved.push_back(bill->bill_id);
+    }
+    const QStringList balances = Balances();
+    WalkTheCosts();
+    EXPECT_EQ(RowChanges(balances, Balances()), "");
+    const QStringList walked = Snapshot();
+    for (const int bill : saved)
+        ASSERT_TRUE(company.LoadBill(bill)->SaveData({.CheckDataVaildation = false}));
+    EXPECT_EQ(ChangesSince(walked), "");
+    WalkTheCosts();
+    EXPECT_EQ(ChangesSince(walked), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GiftBillsOutOfOrder,
+    Combine(Values(Periodic, Continuous, PeriodicWhereReturnsMoveTheCost, ContinuousWhereReturnsMoveTheCost),
+            Values(PriceKind::AverageBuy, PriceKind::ActualAverage, PriceKind::Fifo, PriceKind::LastBuy), Bool()),
+    [](const TestParamInfo<std::tuple<Books, int, bool>>& info) {
+        const int kind = std::get<1>(info.param);
+        return BooksName(std::get<0>(info.param)) +
+               (kind == PriceKind::AverageBuy      ? "AverageBuy"
+                : kind == PriceKind::ActualAverage ? "ActualAverage"
+                : kind == PriceKind::Fifo          ? "Fifo"
+                                                   : "LastBuy") +
+               (std::get<2>(info.param) ? "ByStore" : "AllStores");
+    });
