@@ -496,6 +496,28 @@ bool TBC_bill::TakesRestOfSale(const OriginRates& origin) const
     return origin.Units > 0 && std::abs(all - origin.Units) < 1e-9L * std::max<Extended>(1, origin.Units);
 }
 
+// Whether a stored return's value is what its sales' values leave given what all the other returns carry of them, where
+// its lines take back every unit left of each sale beside returns that carry shares of them: the return of the rest
+// took so when made. At a percent of some hundreds, what its lines come to at the cent beside what the others took
+// stands cents of the value off the percent's share of them. A sale changed since leaves another rest. Without the
+// table's charges, which come back apart from the sales' values.
+bool TBC_bill::BooksRestOfSales(const Adjustment& which, Extended value) const
+{
+    const std::vector<OriginRates>& origins = OriginsAsParts();
+    if (origins.empty() || (!which.IsDiscount && (TableChargesBackHere() != 0 || ReturnedTableTax().first != 0)))
+        return false;
+    Extended rest = 0;
+    for (const OriginRates& origin : origins) {
+        if (!origin.SharesKnown || !TakesRestOfSale(origin))
+            return false;
+        rest += which.IsDiscount ? origin.Discount : origin.Addition;
+        for (const auto& [rate, shares] : origin.SharesCarried)
+            rest -= which.IsDiscount ? shares.Discount : shares.Addition;
+    }
+    const Extended cent = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits());
+    return std::abs(RoundExt(rest - value)) < cent / 2;
+}
+
 // Where the VAT is added on top, a return of sales takes, on its lines of each sale at each rate, that sale's discount
 // and addition there and the VAT that the sale booked on them, as a return whose prices include the VAT does: what
 // they give on all that the returns took of them with these, less what all the other returns carry there. The lines
@@ -3052,6 +3074,9 @@ void TBC_bill::FollowSalesOfStoredReturn(const StoredLines& lines)
     // as they carry it. Otherwise a value a cent off this one's share was typed, also where another return carries a
     // figure of its own.
     std::optional<std::optional<OtherReturns>> carried;
+    const auto storedValue = [&](const Adjustment& which) {
+        return which.IsDiscount ? stored.Values.first : stored.Values.second;
+    };
     const auto follows = [&](const Adjustment& which, Extended offset) {
         // Opened with its lines as stored, where every line was stored with what it keeps and they keep nothing of a
         // share of the sales' that is more than their rounding, the figure was stored as the return's own, typed on it,
@@ -3071,6 +3096,12 @@ void TBC_bill::FollowSalesOfStoredReturn(const StoredLines& lines)
                 (which.IsDiscount ? stored.Shared.first : stored.Shared.second) = true;
                 return true;
             }
+        // Its lines take back the last units of each of its sales and it books what their values leave given what
+        // all the other returns carry of them, as the return of the rest takes it when made: what each sale's lines
+        // kept beside its percents stays theirs.
+        if (std::abs(offset) >= cent / 2 && !stored.OffsetsOfSales.empty() &&
+            BooksRestOfSales(which, storedValue(which)))
+            return true;
         const Extended room = leewayOf(which, offset);
         if (std::abs(offset) < cent / 2 || std::abs(offset) >= room)
             return std::abs(offset) < room;
