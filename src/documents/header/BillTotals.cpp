@@ -515,7 +515,20 @@ bool TBC_bill::BooksRestOfSales(const Adjustment& which, Extended value) const
             rest -= which.IsDiscount ? shares.Discount : shares.Addition;
     }
     const Extended cent = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits());
-    return std::abs(RoundExt(rest - value)) < cent / 2;
+    if (std::abs(RoundExt(rest - value)) >= cent / 2)
+        return false;
+    // The last made of their returns: with one made after it, each of them takes what the others leave.
+    QStringList sales;
+    for (const OriginRates& origin : origins)
+        if (const QString& sale = origin.Sale.isEmpty() ? origin.Uuid : origin.Sale; !sale.isEmpty())
+            sales << sale;
+        else
+            return false;
+    return Connection().RunSelect(Sql(R"(select count(*) from {} d join {} b on b.Bill_ID = d.Bill_ID
+                                             join bill_type t on t.BType_ID = b.Bill_Type_ID
+                                         where d.bd_Ref_uuid in {} and t.WorkasResturn = 'Y' and b.Bill_ID > {})",
+                                      GetBillDetTb(), GetBillTb(), sales, bill_id),
+                                  0) == 0;
 }
 
 // Where the VAT is added on top, a return of sales takes, on its lines of each sale at each rate, that sale's discount

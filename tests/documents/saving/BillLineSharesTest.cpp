@@ -7486,6 +7486,15 @@ const std::set<std::string> Chosen = {
     "withVatBelowOne3SalesBag1DiscountsOrder210Changed0",
     "withVatBelowOne3SalesBag2DiscountsOrder021Changed2",
     "withVatDollars3SalesBag1DiscountsOrder201Changed0",
+    // Below one, three sales with the VAT on top, the bag's return giving up its line of the first sale: the return
+    // of the rest, opened again unchanged, found its addition 0.09 off the percents' share of its lines (at 555 %, a
+    // cent of base is 5.55 cents of addition) and took it for typed, and its lines shared out anew (5.98 to 5.99).
+    "vatOnTopBelowOne3SalesBag1Order012Changed0",
+    "vatOnTopBelowOne3SalesBag1Order102Changed0",
+    "vatOnTopBelowOne3SalesBag1Order120Changed0",
+    "vatOnTopBelowOne3SalesBag1DiscountsOrder021Changed0",
+    "vatOnTopBelowOne3SalesBag1DiscountsOrder201Changed0",
+    "vatOnTopBelowOne3SalesBag1DiscountsOrder210Changed0",
 };
 
 std::vector<SeveralReturnsCase> SeveralReturnsCases()
