@@ -3209,12 +3209,12 @@ Extended TBC_bill::BaseOfOtherReturns(const QString& origin, bool storedBefore) 
                         : Sql("");
     return Connection().RunSelect(Sql(R"(select coalesce(sum(if(d.Price = 0, 0,
                                       d.Price * d.Amount / if(ifnull(u.Ut_Equal, 0) = 0, 1, u.Ut_Equal) {})), 0)
-               from bill_detail d join bill b on b.Bill_ID = d.Bill_ID
+               from {} d join {} b on b.Bill_ID = d.Bill_ID
                     join bill_type t on t.BType_ID = b.Bill_Type_ID
                     left join units u on u.Ut_Id = d.Unit_ID
                where d.bd_Ref_uuid = {} and t.WorkasResturn = 'Y' and d.Process_Material_ID != 0 and d.Process_Id = 0
                      and b.Bill_ID != {} {})",
-                                      own, origin, bill_id,
+                                      own, GetBillDetTb(), GetBillTb(), origin, bill_id,
                                       SqlIf(storedBefore && bill_id != 0, Sql("and b.Bill_ID < {}", bill_id))),
                                   0.0L);
 }

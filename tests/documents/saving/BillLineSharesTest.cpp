@@ -9273,3 +9273,70 @@ TEST_F(BillLineShares, NothingTypedOffABagTheSaleGivesLessThanAHalfCentOnStaysTh
         EXPECT_AMOUNT(company.LoadBill(bag->bill_id)->BillDiscount(), 0);
     }
 }
+
+// The sweep's shape at the point of sale: two or three sales of cake with its own discount, rice at no price and a bag
+// at a cent, each with a large addition, returned in three returns (the bag, one cake, three cakes) and a return of
+// the rest. At the point of sale each return carries what the same return of ordinary bills carries, together they
+// give back what the sales booked, and each saved again unchanged moves nothing.
+TEST_F(BillLineShares, SeveralReturnsOfSeveralSalesAtThePointOfSaleCarryWhatOrdinaryBillsCarry)
+{
+    for (const VatKind vat : {VatIncluded, VatOnTop, NoVat})
+        for (const int count : {2, 3}) {
+            UseVat(Db, vat, SalesBill, SalesReturnBill);
+            std::map<bool, std::vector<std::pair<double, double>>> carried;
+            for (const bool pos : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "VAT kind " << int(vat) << ", " << count << " sales"
+                                                << (pos ? ", at the point of sale" : ""));
+                const auto open = [&](const TBC_bill& bill) {
+                    if (!pos)
+                        return Load(bill);
+                    auto opened =
+                        std::make_unique<TBC_bill>(session, bill.bill_type->BType_ID, BillSetup{.AUsePos_bill = true});
+                    EXPECT_TRUE(opened->LoadBill(bill.bill_id));
+                    return opened;
+                };
+                IntArray sales;
+                Extended soldAdd = 0, soldDisc = 0;
+                const std::pair<double, double> adjustments[] = {{73.06, 7.3}, {31.17, 11.9}, {9.99, 4.4}};
+                for (int index = 0; index < count; ++index) {
+                    auto sale = std::make_unique<TBC_bill>(session, SalesBill, BillSetup{.AUsePos_bill = pos});
+                    sale->SetClient(client.Id, 0, {.CheckCLientValidation = false});
+                    company.AddLine(*sale, {.Material = cake, .Quantity = 8, .Price = 1.73, .DiscountPercent = 5});
+                    company.AddLine(*sale, {.Material = rice, .Quantity = 4, .Price = 0});
+                    company.AddLine(*sale, {.Material = oil, .Quantity = 1, .Price = 0.01});
+                    sale->SetBillAdd(adjustments[index].first);
+                    sale->SetBillDiscountPercent(adjustments[index].second);
+                    ASSERT_TRUE(sale->SaveData({.GenerateNewRid = pos}));
+                    soldAdd += sale->BillAdd();
+                    soldDisc += sale->BillDiscount();
+                    sales << sale->bill_id;
+                }
+                const int materials[] = {oil, cake, cake, 0};
+                const double quantities[] = {1, 1, 3, 0};
+                Extended add = 0, disc = 0;
+                for (int kind = 0; kind < 4; ++kind) {
+                    auto back = std::make_unique<TBC_bill>(session, SalesReturnBill, BillSetup{.AUsePos_bill = pos});
+                    IntArray drawnOn;
+                    ASSERT_TRUE(back->LoadRef(sales, drawnOn));
+                    for (int index = back->bill_detailsList->Count() - 1; kind < 3 && index >= 0; --index)
+                        if (Line(*back, index).Material_ID != materials[kind])
+                            back->bill_detailsList->Delete(&Line(*back, index), true);
+                        else
+                            Line(*back, index).SetUnitAmount(quantities[kind]);
+                    Answers = QList<bool>(20, true);
+                    ASSERT_TRUE(back->SaveData({.GenerateNewRid = pos}));
+                    carried[pos].emplace_back(double(back->BillDiscount()), double(back->BillAdd()));
+                    add += back->BillAdd();
+                    disc += back->BillDiscount();
+                    const QStringList snapshot = Snapshot();
+                    auto opened = open(*back);
+                    Answers = QList<bool>(20, true);
+                    ASSERT_TRUE(opened->SaveData());
+                    EXPECT_EQ(ChangesSince(snapshot), "") << "return " << kind;
+                }
+                EXPECT_THAT(add, IsAmount(double(soldAdd)));
+                EXPECT_THAT(disc, IsAmount(double(soldDisc)));
+            }
+            EXPECT_EQ(carried[true], carried[false]);
+        }
+}
