@@ -9340,3 +9340,64 @@ TEST_F(BillLineShares, SeveralReturnsOfSeveralSalesAtThePointOfSaleCarryWhatOrdi
             EXPECT_EQ(carried[true], carried[false]);
         }
 }
+
+// Three sales below one with the VAT on top, returned as the bag (the first sale's bag given up after), one cake and
+// three cakes, and then the rest; the rest changed to give up a cake of the first sale, and a last return of what is
+// left. The rest, changed, follows its sales beside the others, and the returns together give back what the sales
+// added (before, the rest kept its 57.17 as typed and the returns gave back 123.38 of the 114.22 added).
+TEST_F(BillLineShares, TheRestOfSeveralSalesChangedAfterFollowsThemBesideTheOthers)
+{
+    const int belowOne = company.AddCurrency({.Rate = 0.27L});
+    UseVat(Db, VatOnTop, SalesBill, SalesReturnBill);
+    IntArray sales;
+    Extended soldAdd = 0;
+    for (const double addition : {73.06, 31.17, 9.99}) {
+        auto sale = company.NewBill(SalesBill, client);
+        sale->Setcur_id(belowOne);
+        company.AddLine(*sale, {.Material = cake, .Quantity = 8, .Price = 1.73, .DiscountPercent = 5});
+        company.AddLine(*sale, {.Material = rice, .Quantity = 4, .Price = 0});
+        company.AddLine(*sale, {.Material = oil, .Quantity = 1, .Price = 0.01});
+        sale->SetBillAdd(addition);
+        ASSERT_TRUE(sale->SaveData());
+        soldAdd += sale->BillAdd();
+        sales << sale->bill_id;
+    }
+    const auto returnOf = [&](int material, double quantity) {
+        auto bill = company.NewBill(SalesReturnBill, 0);
+        IntArray drawnOn;
+        EXPECT_TRUE(bill->LoadRef(sales, drawnOn));
+        for (int index = bill->bill_detailsList->Count() - 1; material != 0 && index >= 0; --index)
+            if (Line(*bill, index).Material_ID != material)
+                bill->bill_detailsList->Delete(&Line(*bill, index), true);
+            else
+                Line(*bill, index).SetUnitAmount(quantity);
+        Answers = QList<bool>(20, true);
+        EXPECT_TRUE(bill->SaveData());
+        return bill;
+    };
+    std::vector<Bill> returns;
+    returns.push_back(returnOf(oil, 1));
+    returns.push_back(returnOf(cake, 1));
+    returns.push_back(returnOf(cake, 3));
+    auto bag = Load(*returns[0]);
+    bag->bill_detailsList->Delete(&Line(*bag, 0), true);
+    Answers = QList<bool>(20, true);
+    ASSERT_TRUE(bag->SaveData());
+    returns[0] = std::move(bag);
+    auto rest = returnOf(0, 0);
+    EXPECT_AMOUNT(rest->BillAdd(), 57.17);
+    auto cut = Load(*rest);
+    for (int index = 0; index < cut->bill_detailsList->Count(); ++index)
+        if (Line(*cut, index).Material_ID == cake) {
+            Line(*cut, index).SetUnitAmount(3);
+            break;
+        }
+    Answers = QList<bool>(20, true);
+    ASSERT_TRUE(cut->SaveData());
+    returns.push_back(std::move(cut));
+    returns.push_back(returnOf(0, 0));
+    Extended add = 0;
+    for (const Bill& bill : returns)
+        add += bill->BillAdd();
+    EXPECT_THAT(add, IsAmount(double(soldAdd)));
+}
