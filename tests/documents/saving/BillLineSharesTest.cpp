@@ -9401,3 +9401,86 @@ TEST_F(BillLineShares, TheRestOfSeveralSalesChangedAfterFollowsThemBesideTheOthe
         add += bill->BillAdd();
     EXPECT_THAT(add, IsAmount(double(soldAdd)));
 }
+
+// The sweep's three sales below one with the VAT on top, returned as the bag, one cake and three cakes of each, then
+// the rest; after that, the rest changed or deleted and a return of what is left made after it. Each return saved
+// again unchanged moves nothing (before, the rest made again after the first was deleted shared its lines anew:
+// 5.98 to 5.99), and together they give back what the sales added.
+TEST_F(BillLineShares, ReturnsOfSeveralSalesChangedOrDeletedAfterTheRestMoveNothingSavedAgain)
+{
+    struct Step
+    {
+        int Return = -1;   // of those made, the one changed or deleted; -1 makes one
+        int Material = 0;  // the only item it keeps, at this quantity; 0 all that is left
+        double Quantity = 0;
+        bool Deleted = false;
+    };
+    struct Case
+    {
+        const char* Name;
+        std::vector<Step> Steps;
+    };
+    const Case cases[] = {
+        {"the rest changed to give up a cake of each sale, then the last made", {{3, cake, 3}, {}}},
+        {"the rest deleted and made again", {{3, 0, 0, true}, {}}},
+        {"the rest deleted, one cake of each given up, the rest made again", {{3, 0, 0, true}, {2, cake, 2}, {}}},
+    };
+    const int belowOne = company.AddCurrency({.Rate = 0.27L});
+    UseVat(Db, VatOnTop, SalesBill, SalesReturnBill);
+    for (const Case& which : cases) {
+        SCOPED_TRACE(which.Name);
+        IntArray sales;
+        Extended soldAdd = 0;
+        for (const double addition : {73.06, 31.17, 9.99}) {
+            auto sale = company.NewBill(SalesBill, client);
+            sale->Setcur_id(belowOne);
+            company.AddLine(*sale, {.Material = cake, .Quantity = 8, .Price = 1.73, .DiscountPercent = 5});
+            company.AddLine(*sale, {.Material = rice, .Quantity = 4, .Price = 0});
+            company.AddLine(*sale, {.Material = oil, .Quantity = 1, .Price = 0.01});
+            sale->SetBillAdd(addition);
+            ASSERT_TRUE(sale->SaveData());
+            soldAdd += sale->BillAdd();
+            sales << sale->bill_id;
+        }
+        std::vector<int> returns;
+        const auto take = [&](Bill bill, const Step& step) {
+            for (int index = bill->bill_detailsList->Count() - 1; step.Material != 0 && index >= 0; --index)
+                if (Line(*bill, index).Material_ID != step.Material)
+                    bill->bill_detailsList->Delete(&Line(*bill, index), true);
+                else
+                    Line(*bill, index).SetUnitAmount(step.Quantity);
+            Answers = QList<bool>(20, true);
+            EXPECT_TRUE(bill->SaveData());
+            return bill->bill_id;
+        };
+        const auto made = [&](const Step& step) {
+            auto bill = company.NewBill(SalesReturnBill, 0);
+            IntArray drawnOn;
+            EXPECT_TRUE(bill->LoadRef(sales, drawnOn));
+            returns.push_back(take(std::move(bill), step));
+        };
+        made({.Material = oil, .Quantity = 1});
+        made({.Material = cake, .Quantity = 1});
+        made({.Material = cake, .Quantity = 3});
+        made({});
+        for (const Step& step : which.Steps)
+            if (step.Return < 0)
+                made(step);
+            else if (step.Deleted) {
+                ASSERT_TRUE(company.LoadBill(returns[step.Return])->DelBill());
+                returns[step.Return] = 0;
+            } else
+                take(company.LoadBill(returns[step.Return]), step);
+        Extended add = 0;
+        for (const int id : returns)
+            if (id != 0) {
+                const QStringList before = Snapshot();
+                auto opened = company.LoadBill(id);
+                Answers = QList<bool>(20, true);
+                ASSERT_TRUE(opened->SaveData());
+                EXPECT_EQ(ChangesSince(before), "") << "return " << id << " saved again unchanged";
+                add += company.LoadBill(id)->BillAdd();
+            }
+        EXPECT_THAT(add, IsAmount(double(soldAdd)));
+    }
+}
