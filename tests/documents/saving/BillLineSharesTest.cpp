@@ -58,10 +58,16 @@ protected:
     // additions.
     IntArray TwoDollarSalesOfCakes(double bag, std::initializer_list<double> additions)
     {
+        return SalesOfCakes(dollar, bag, additions);
+    }
+
+    // So in this currency.
+    IntArray SalesOfCakes(int currency, double bag, std::initializer_list<double> additions)
+    {
         IntArray sales;
         for (const double add : additions) {
             auto sale = company.NewBill(SalesBill, client);
-            sale->Setcur_id(dollar);
+            sale->Setcur_id(currency);
             company.AddLine(*sale, {.Material = cake, .Quantity = 8, .Price = 1.73, .DiscountPercent = 5});
             company.AddLine(*sale, {.Material = rice, .Quantity = 4, .Price = 0});
             company.AddLine(*sale, {.Material = oil, .Quantity = 1, .Price = bag});
@@ -70,6 +76,23 @@ protected:
             sales << sale->bill_id;
         }
         return sales;
+    }
+
+    // A return of these sales that keeps only its lines of this item, each at this quantity; of all it is given, for no
+    // item.
+    Bill ReturnOfOnly(const IntArray& sales, int material, double quantity)
+    {
+        auto bill = company.NewBill(SalesReturnBill, 0);
+        IntArray drawnOn;
+        EXPECT_TRUE(bill->LoadRef(sales, drawnOn));
+        for (int index = bill->bill_detailsList->Count() - 1; material != 0 && index >= 0; --index)
+            if (Line(*bill, index).Material_ID != material)
+                bill->bill_detailsList->Delete(&Line(*bill, index), true);
+            else
+                Line(*bill, index).SetUnitAmount(quantity);
+        Answers = QList<bool>(20, true);
+        EXPECT_TRUE(bill->SaveData());
+        return bill;
     }
 
     // The sale of three lines put into a currency at these prices, the questions of its returns' payments to the
@@ -8773,21 +8796,7 @@ TEST_F(BillLineShares, ReturnsOfSalesInDollarsStandThroughADeletionAndAnotherRat
         saveAgain(bill);
         EXPECT_EQ(ChangesSince(snapshot), "");
     };
-    const auto takeBack = [&](int material, double quantity) {
-        auto bill = company.NewBill(SalesReturnBill, 0);
-        IntArray drawnOn;
-        EXPECT_TRUE(bill->LoadRef(sales, drawnOn));
-        for (int index = bill->bill_detailsList->Count() - 1; index >= 0; --index)
-            if (material == 0 || Line(*bill, index).Material_ID == material) {
-                if (material != 0)
-                    Line(*bill, index).SetUnitAmount(quantity);
-            } else {
-                bill->bill_detailsList->Delete(&Line(*bill, index), true);
-            }
-        Answers = QList<bool>(20, true);
-        EXPECT_TRUE(bill->SaveData());
-        return bill;
-    };
+    const auto takeBack = [&](int material, double quantity) { return ReturnOfOnly(sales, material, quantity); };
     std::vector<Bill> returns;
     returns.push_back(takeBack(oil, 1));
     returns.push_back(takeBack(cake, 1));
@@ -9349,32 +9358,12 @@ TEST_F(BillLineShares, TheRestOfSeveralSalesChangedAfterFollowsThemBesideTheOthe
 {
     const int belowOne = company.AddCurrency({.Rate = 0.27L});
     UseVat(Db, VatOnTop, SalesBill, SalesReturnBill);
-    IntArray sales;
+    const IntArray sales = SalesOfCakes(belowOne, 0.01, {73.06, 31.17, 9.99});
+    ASSERT_FALSE(HasFailure());
     Extended soldAdd = 0;
-    for (const double addition : {73.06, 31.17, 9.99}) {
-        auto sale = company.NewBill(SalesBill, client);
-        sale->Setcur_id(belowOne);
-        company.AddLine(*sale, {.Material = cake, .Quantity = 8, .Price = 1.73, .DiscountPercent = 5});
-        company.AddLine(*sale, {.Material = rice, .Quantity = 4, .Price = 0});
-        company.AddLine(*sale, {.Material = oil, .Quantity = 1, .Price = 0.01});
-        sale->SetBillAdd(addition);
-        ASSERT_TRUE(sale->SaveData());
-        soldAdd += sale->BillAdd();
-        sales << sale->bill_id;
-    }
-    const auto returnOf = [&](int material, double quantity) {
-        auto bill = company.NewBill(SalesReturnBill, 0);
-        IntArray drawnOn;
-        EXPECT_TRUE(bill->LoadRef(sales, drawnOn));
-        for (int index = bill->bill_detailsList->Count() - 1; material != 0 && index >= 0; --index)
-            if (Line(*bill, index).Material_ID != material)
-                bill->bill_detailsList->Delete(&Line(*bill, index), true);
-            else
-                Line(*bill, index).SetUnitAmount(quantity);
-        Answers = QList<bool>(20, true);
-        EXPECT_TRUE(bill->SaveData());
-        return bill;
-    };
+    for (const int sale : sales)
+        soldAdd += company.LoadBill(sale)->BillAdd();
+    const auto returnOf = [&](int material, double quantity) { return ReturnOfOnly(sales, material, quantity); };
     std::vector<Bill> returns;
     returns.push_back(returnOf(oil, 1));
     returns.push_back(returnOf(cake, 1));
@@ -9429,35 +9418,14 @@ TEST_F(BillLineShares, ReturnsOfSeveralSalesChangedOrDeletedAfterTheRestMoveNoth
     UseVat(Db, VatOnTop, SalesBill, SalesReturnBill);
     for (const Case& which : cases) {
         SCOPED_TRACE(which.Name);
-        IntArray sales;
+        const IntArray sales = SalesOfCakes(belowOne, 0.01, {73.06, 31.17, 9.99});
+        ASSERT_EQ(sales.size(), 3);
         Extended soldAdd = 0;
-        for (const double addition : {73.06, 31.17, 9.99}) {
-            auto sale = company.NewBill(SalesBill, client);
-            sale->Setcur_id(belowOne);
-            company.AddLine(*sale, {.Material = cake, .Quantity = 8, .Price = 1.73, .DiscountPercent = 5});
-            company.AddLine(*sale, {.Material = rice, .Quantity = 4, .Price = 0});
-            company.AddLine(*sale, {.Material = oil, .Quantity = 1, .Price = 0.01});
-            sale->SetBillAdd(addition);
-            ASSERT_TRUE(sale->SaveData());
-            soldAdd += sale->BillAdd();
-            sales << sale->bill_id;
-        }
+        for (const int sale : sales)
+            soldAdd += company.LoadBill(sale)->BillAdd();
         std::vector<int> returns;
-        const auto take = [&](Bill bill, const Step& step) {
-            for (int index = bill->bill_detailsList->Count() - 1; step.Material != 0 && index >= 0; --index)
-                if (Line(*bill, index).Material_ID != step.Material)
-                    bill->bill_detailsList->Delete(&Line(*bill, index), true);
-                else
-                    Line(*bill, index).SetUnitAmount(step.Quantity);
-            Answers = QList<bool>(20, true);
-            EXPECT_TRUE(bill->SaveData());
-            return bill->bill_id;
-        };
         const auto made = [&](const Step& step) {
-            auto bill = company.NewBill(SalesReturnBill, 0);
-            IntArray drawnOn;
-            EXPECT_TRUE(bill->LoadRef(sales, drawnOn));
-            returns.push_back(take(std::move(bill), step));
+            returns.push_back(ReturnOfOnly(sales, step.Material, step.Quantity)->bill_id);
         };
         made({.Material = oil, .Quantity = 1});
         made({.Material = cake, .Quantity = 1});
@@ -9469,8 +9437,14 @@ TEST_F(BillLineShares, ReturnsOfSeveralSalesChangedOrDeletedAfterTheRestMoveNoth
             else if (step.Deleted) {
                 ASSERT_TRUE(company.LoadBill(returns[step.Return])->DelBill());
                 returns[step.Return] = 0;
-            } else
-                take(company.LoadBill(returns[step.Return]), step);
+            } else {
+                auto changed = company.LoadBill(returns[step.Return]);
+                for (int index = 0; index < changed->bill_detailsList->Count(); ++index)
+                    if (Line(*changed, index).Material_ID == step.Material)
+                        Line(*changed, index).SetUnitAmount(step.Quantity);
+                Answers = QList<bool>(20, true);
+                ASSERT_TRUE(changed->SaveData());
+            }
         Extended add = 0;
         for (const int id : returns)
             if (id != 0) {
