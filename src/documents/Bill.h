@@ -904,6 +904,7 @@ private:
                               const std::map<QString, Extended>& lastRateOf) const;
     const OriginRates* SoleOriginBesideGone() const;
     bool OthersCarryWhatTheirLinesTook(const Adjustment& which, Extended carried, const OriginPart* of = nullptr) const;
+    bool BooksRestOfSales(const Adjustment& which, Extended value) const;
     // Whether this return being made, beside all the other returns of the sale, takes just what is left of its lines,
     // beside others that carry shares of it: it then gives back the rest of the sale's discount and addition as they
     // stand.

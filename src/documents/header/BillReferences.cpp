@@ -438,12 +438,12 @@ Extended TBC_bill::TakenOfPart(const OriginPart& part) const
                                                           coalesce(sum(d.bd_backadd), 0) as addition,
                                                           coalesce(sum(d.bd_backdisc is null or d.bd_backadd is null
                                                                        or b.Cur_Id != {}), 0) as unknown
-                                                   from bill_detail d join bill b on b.Bill_ID = d.Bill_ID
+                                                   from {} d join {} b on b.Bill_ID = d.Bill_ID
                                                         join bill_type t on t.BType_ID = b.Bill_Type_ID
                                                    where d.bd_Ref_uuid = {} and t.WorkasResturn = 'Y'
                                                          and d.Process_Material_ID != 0 and d.Process_Id = 0
                                                          and d.Price != 0 and b.Bill_ID != {})",
-                                                  FCur_Id, part.Uuid, bill_id));
+                                                  FCur_Id, GetBillDetTb(), GetBillTb(), part.Uuid, bill_id));
     if (carried.IsEmpty() || carried["unknown"].AsInteger() != 0)
         return taken;
     const auto off = [&](Extended base) {

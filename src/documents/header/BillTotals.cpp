@@ -496,6 +496,41 @@ bool TBC_bill::TakesRestOfSale(const OriginRates& origin) const
     return origin.Units > 0 && std::abs(all - origin.Units) < 1e-9L * std::max<Extended>(1, origin.Units);
 }
 
+// Whether a stored return's value is what its sales' values leave given what all the other returns carry of them, where
+// its lines take back every unit left of each sale beside returns that carry shares of them: the return of the rest
+// took so when made. At a percent of some hundreds, what its lines come to at the cent beside what the others took
+// stands cents of the value off the percent's share of them. A sale changed since leaves another rest. Without the
+// table's charges, which come back apart from the sales' values.
+bool TBC_bill::BooksRestOfSales(const Adjustment& which, Extended value) const
+{
+    const std::vector<OriginRates>& origins = OriginsAsParts();
+    if (origins.empty() || (!which.IsDiscount && (TableChargesBackHere() != 0 || ReturnedTableTax().first != 0)))
+        return false;
+    Extended rest = 0;
+    for (const OriginRates& origin : origins) {
+        if (!origin.SharesKnown || !TakesRestOfSale(origin))
+            return false;
+        rest += which.IsDiscount ? origin.Discount : origin.Addition;
+        for (const auto& [rate, shares] : origin.SharesCarried)
+            rest -= which.IsDiscount ? shares.Discount : shares.Addition;
+    }
+    const Extended cent = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits());
+    if (std::abs(RoundExt(rest - value)) >= cent / 2)
+        return false;
+    // The last made of their returns: with one made after it, each of them takes what the others leave.
+    QStringList sales;
+    for (const OriginRates& origin : origins)
+        if (const QString& sale = origin.Sale.isEmpty() ? origin.Uuid : origin.Sale; !sale.isEmpty())
+            sales << sale;
+        else
+            return false;
+    return Connection().RunSelect(Sql(R"(select count(*) from {} d join {} b on b.Bill_ID = d.Bill_ID
+                                             join bill_type t on t.BType_ID = b.Bill_Type_ID
+                                         where d.bd_Ref_uuid in {} and t.WorkasResturn = 'Y' and b.Bill_ID > {})",
+                                      GetBillDetTb(), GetBillTb(), sales, bill_id),
+                                  0) == 0;
+}
+
 // Where the VAT is added on top, a return of sales takes, on its lines of each sale at each rate, that sale's discount
 // and addition there and the VAT that the sale booked on them, as a return whose prices include the VAT does: what
 // they give on all that the returns took of them with these, less what all the other returns carry there. The lines
@@ -3082,6 +3117,9 @@ void TBC_bill::FollowSalesOfStoredReturn(const StoredLines& lines)
     // as they carry it. Otherwise a value a cent off this one's share was typed, also where another return carries a
     // figure of its own.
     std::optional<std::optional<OtherReturns>> carried;
+    const auto storedValue = [&](const Adjustment& which) {
+        return which.IsDiscount ? stored.Values.first : stored.Values.second;
+    };
     const auto follows = [&](const Adjustment& which, Extended offset) {
         // Opened with its lines as stored, where every line was stored with what it keeps and they keep nothing of a
         // share of the sales' that is more than their rounding, the figure was stored as the return's own, typed on it,
@@ -3101,6 +3139,12 @@ void TBC_bill::FollowSalesOfStoredReturn(const StoredLines& lines)
                 (which.IsDiscount ? stored.Shared.first : stored.Shared.second) = true;
                 return true;
             }
+        // Its lines take back the last units of each of its sales and it books what their values leave given what
+        // all the other returns carry of them, as the return of the rest takes it when made: what each sale's lines
+        // kept beside its percents stays theirs.
+        if (std::abs(offset) >= cent / 2 && !stored.OffsetsOfSales.empty() &&
+            BooksRestOfSales(which, storedValue(which)))
+            return true;
         const Extended room = leewayOf(which, offset);
         if (std::abs(offset) < cent / 2 || std::abs(offset) >= room)
             return std::abs(offset) < room;
@@ -3195,12 +3239,12 @@ Extended TBC_bill::BaseOfOtherReturns(const QString& origin, bool storedBefore) 
                         : Sql("");
     return Connection().RunSelect(Sql(R"(select coalesce(sum(if(d.Price = 0, 0,
                                       d.Price * d.Amount / if(ifnull(u.Ut_Equal, 0) = 0, 1, u.Ut_Equal) {})), 0)
-               from bill_detail d join bill b on b.Bill_ID = d.Bill_ID
+               from {} d join {} b on b.Bill_ID = d.Bill_ID
                     join bill_type t on t.BType_ID = b.Bill_Type_ID
                     left join units u on u.Ut_Id = d.Unit_ID
                where d.bd_Ref_uuid = {} and t.WorkasResturn = 'Y' and d.Process_Material_ID != 0 and d.Process_Id = 0
                      and b.Bill_ID != {} {})",
-                                      own, origin, bill_id,
+                                      own, GetBillDetTb(), GetBillTb(), origin, bill_id,
                                       SqlIf(storedBefore && bill_id != 0, Sql("and b.Bill_ID < {}", bill_id))),
                                   0.0L);
 }

@@ -58,10 +58,16 @@ protected:
     // additions.
     IntArray TwoDollarSalesOfCakes(double bag, std::initializer_list<double> additions)
     {
+        return SalesOfCakes(dollar, bag, additions);
+    }
+
+    // So in this currency.
+    IntArray SalesOfCakes(int currency, double bag, std::initializer_list<double> additions)
+    {
         IntArray sales;
         for (const double add : additions) {
             auto sale = company.NewBill(SalesBill, client);
-            sale->Setcur_id(dollar);
+            sale->Setcur_id(currency);
             company.AddLine(*sale, {.Material = cake, .Quantity = 8, .Price = 1.73, .DiscountPercent = 5});
             company.AddLine(*sale, {.Material = rice, .Quantity = 4, .Price = 0});
             company.AddLine(*sale, {.Material = oil, .Quantity = 1, .Price = bag});
@@ -70,6 +76,23 @@ protected:
             sales << sale->bill_id;
         }
         return sales;
+    }
+
+    // A return of these sales that keeps only its lines of this item, each at this quantity; of all it is given, for no
+    // item.
+    Bill ReturnOfOnly(const IntArray& sales, int material, double quantity)
+    {
+        auto bill = company.NewBill(SalesReturnBill, 0);
+        IntArray drawnOn;
+        EXPECT_TRUE(bill->LoadRef(sales, drawnOn));
+        for (int index = bill->bill_detailsList->Count() - 1; material != 0 && index >= 0; --index)
+            if (Line(*bill, index).Material_ID != material)
+                bill->bill_detailsList->Delete(&Line(*bill, index), true);
+            else
+                Line(*bill, index).SetUnitAmount(quantity);
+        Answers = QList<bool>(20, true);
+        EXPECT_TRUE(bill->SaveData());
+        return bill;
     }
 
     // The sale of three lines put into a currency at these prices, the questions of its returns' payments to the
@@ -7513,6 +7536,15 @@ const std::set<std::string> Chosen = {
     "withVatBelowOne3SalesBag1DiscountsOrder210Changed0",
     "withVatBelowOne3SalesBag2DiscountsOrder021Changed2",
     "withVatDollars3SalesBag1DiscountsOrder201Changed0",
+    // Below one, three sales with the VAT on top, the bag's return giving up its line of the first sale: the return
+    // of the rest, opened again unchanged, found its addition 0.09 off the percents' share of its lines (at 555 %, a
+    // cent of base is 5.55 cents of addition) and took it for typed, and its lines shared out anew (5.98 to 5.99).
+    "vatOnTopBelowOne3SalesBag1Order012Changed0",
+    "vatOnTopBelowOne3SalesBag1Order102Changed0",
+    "vatOnTopBelowOne3SalesBag1Order120Changed0",
+    "vatOnTopBelowOne3SalesBag1DiscountsOrder021Changed0",
+    "vatOnTopBelowOne3SalesBag1DiscountsOrder201Changed0",
+    "vatOnTopBelowOne3SalesBag1DiscountsOrder210Changed0",
 };
 
 std::vector<SeveralReturnsCase> SeveralReturnsCases()
@@ -8803,21 +8835,7 @@ TEST_F(BillLineShares, ReturnsOfSalesInDollarsStandThroughADeletionAndAnotherRat
         saveAgain(bill);
         EXPECT_EQ(ChangesSince(snapshot), "");
     };
-    const auto takeBack = [&](int material, double quantity) {
-        auto bill = company.NewBill(SalesReturnBill, 0);
-        IntArray drawnOn;
-        EXPECT_TRUE(bill->LoadRef(sales, drawnOn));
-        for (int index = bill->bill_detailsList->Count() - 1; index >= 0; --index)
-            if (material == 0 || Line(*bill, index).Material_ID == material) {
-                if (material != 0)
-                    Line(*bill, index).SetUnitAmount(quantity);
-            } else {
-                bill->bill_detailsList->Delete(&Line(*bill, index), true);
-            }
-        Answers = QList<bool>(20, true);
-        EXPECT_TRUE(bill->SaveData());
-        return bill;
-    };
+    const auto takeBack = [&](int material, double quantity) { return ReturnOfOnly(sales, material, quantity); };
     std::vector<Bill> returns;
     returns.push_back(takeBack(oil, 1));
     returns.push_back(takeBack(cake, 1));
@@ -9450,218 +9468,390 @@ TEST_F(BillLineShares, ReturnsSavedAgainKeepTheirCentsThroughADeletionAndARateCh
                     EXPECT_EQ(together(), before);
                 }
             }
+}
 
-    namespace {
+namespace {
 
-    // Each item on a goods' account of its own on the bill types given: the accounts by item.
-    std::map<int, int> GoodsAccountsOfTheirOwn(TestCompany& company, std::initializer_list<const TestMaterial*> items,
-                                               std::initializer_list<int> types)
-    {
-        std::map<int, int> goodsOf;
-        for (const TestMaterial* material : items) {
-            goodsOf[material->Id] = company.AddAccount();
-            for (const int type : types)
-                company.Insert("mat_account",
-                               Sql(R"(mat_bill_type_id = {}, recordtype = 0, mat_id = {}, mat_acc_mat = {})", type,
-                                   material->Id, goodsOf[material->Id]));
-        }
-        return goodsOf;
+// Each item on a goods' account of its own on the bill types given: the accounts by item.
+std::map<int, int> GoodsAccountsOfTheirOwn(TestCompany& company, std::initializer_list<const TestMaterial*> items,
+                                           std::initializer_list<int> types)
+{
+    std::map<int, int> goodsOf;
+    for (const TestMaterial* material : items) {
+        goodsOf[material->Id] = company.AddAccount();
+        for (const int type : types)
+            company.Insert("mat_account", Sql(R"(mat_bill_type_id = {}, recordtype = 0, mat_id = {}, mat_acc_mat = {})",
+                                              type, material->Id, goodsOf[material->Id]));
     }
+    return goodsOf;
+}
 
-    // Tea 3 x 8.875 at 15 %, cakes 7 x 1.335 at 5 % and two oils at 1.005: each line a half cent off the cent.
-    void AddHalfCentLines(TestCompany& company, TBC_bill& bill, const TestMaterial& tea, const TestMaterial& cake,
-                          const TestMaterial& oil)
-    {
-        for (const auto& [item, units, price] :
-             {std::tuple{&tea, 3.0, 8.875}, std::tuple{&cake, 7.0, 1.335}, std::tuple{&oil, 2.0, 1.005}})
-            company.AddLine(bill, {*item, units, price});
-    }
+// Tea 3 x 8.875 at 15 %, cakes 7 x 1.335 at 5 % and two oils at 1.005: each line a half cent off the cent.
+void AddHalfCentLines(TestCompany& company, TBC_bill& bill, const TestMaterial& tea, const TestMaterial& cake,
+                      const TestMaterial& oil)
+{
+    for (const auto& [item, units, price] :
+         {std::tuple{&tea, 3.0, 8.875}, std::tuple{&cake, 7.0, 1.335}, std::tuple{&oil, 2.0, 1.005}})
+        company.AddLine(bill, {*item, units, price});
+}
 
-    // What a bill's voucher posts on an account, in the bill's currency.
-    Extended PostedOnBill(Tconnection& db, const TBC_bill& bill, int account)
-    {
-        return db.RunSelect(Sql(R"(select coalesce(sum(MM_Val), 0) from acc_moneymoves
+// What a bill's voucher posts on an account, in the bill's currency.
+Extended PostedOnBill(Tconnection& db, const TBC_bill& bill, int account)
+{
+    return db.RunSelect(Sql(R"(select coalesce(sum(MM_Val), 0) from acc_moneymoves
                                where MM_Bn_Id = {} and MM_Acc_Id = {} and mm_curdiff != 'Y')",
-                                bill.Bill_Bonds_ID, account),
-                            0.0L);
+                            bill.Bill_Bonds_ID, account),
+                        0.0L);
+}
+
+}  // namespace
+
+// By material, with the prices including the VAT, each item on goods' accounts of its own: a return of tea 3 x 8.875 at
+// 15 %, cakes 7 x 1.335 at 5 % and an oil at 1.005 of a sale of two oils, 10 % off and 5.55 added. Its lines come to
+// 23.155, 8.905 and 1.005 without their VAT, 33.065 together, at the cent 33.06 as the lines add up; its goods, 36.98
+// less its VAT of 3.91, are 33.07. The oil, the last line, takes the cent on its own goods' account, and the bill
+// type's goods' account takes nothing, which it would keep once the sale is all back, for no line of it (before, it
+// took 0.01 and the oil's account kept -0.01 at home; in dollars the first return, saved again unchanged, moved its
+// cents). At home and in dollars, each bill saved again unchanged moves nothing and each item's goods come to nothing.
+TEST_F(BillLineShares, ByMaterialTheLastLineTakesTheCentThatItsLinesRoundOtherwiseThanTheBillsGoods)
+{
+    UseVat(Db, VatIncluded, SalesBill, SalesReturnBill);
+    SetOption("MakeBond4mat", 1);
+    LoginAsAdmin();
+    std::map<int, int> goodsOf = GoodsAccountsOfTheirOwn(company, {&tea, &cake, &oil}, {SalesBill, SalesReturnBill});
+    const auto posted = [&](const TBC_bill& bill, int account) { return PostedOnBill(Db, bill, account); };
+    for (const bool inDollars : {false, true}) {
+        SCOPED_TRACE(inDollars ? "in dollars" : "at home");
+        auto sale = company.NewBill(SalesBill, client);
+        if (inDollars)
+            sale->Setcur_id(dollar);
+        AddHalfCentLines(company, *sale, tea, cake, oil);
+        sale->SetBillDiscountPercent(10);
+        sale->SetBillAdd(5.55);
+        ASSERT_TRUE(sale->SaveData());
+        auto back = company.NewReturn(SalesReturnBill, sale->bill_id);
+        KeepLines(*back, {{0, 3}, {1, 7}, {2, 1}});
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(back->SaveData());
+        EXPECT_AMOUNT(back->BillDetialsTotal(), 33.07);
+        EXPECT_AMOUNT(posted(*back, back->PackageAcc()), 0) << "the bill type's goods";
+        EXPECT_AMOUNT(posted(*back, goodsOf[oil.Id]), 1.01) << "the oil's goods";
+        auto rest = company.NewReturn(SalesReturnBill, sale->bill_id);
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(rest->SaveData());
+        EXPECT_AMOUNT(posted(*rest, goodsOf[oil.Id]), 1.00) << "the other oil's goods";
+        for (const TBC_bill* bill : {sale.get(), back.get(), rest.get()}) {
+            const QStringList snapshot = Snapshot();
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(company.LoadBill(bill->bill_id)->SaveData());
+            EXPECT_EQ(ChangesSince(snapshot), "") << "bill " << bill->bill_id << " saved again unchanged";
+        }
+        for (const auto& [item, account] : goodsOf)
+            EXPECT_AMOUNT(Booked(*sale, account) + Booked(*back, account) + Booked(*rest, account), 0)
+                << "the goods of item " << item;
+        EXPECT_AMOUNT(company.Balance(back->PackageAcc()), 0) << "the returns' goods";
     }
+}
 
-    }  // namespace
-
-    // By material, with the prices including the VAT, each item on goods' accounts of its own: a return of tea 3
-    // x 8.875 at 15 %, cakes 7 x 1.335 at 5 % and an oil at 1.005 of a sale of two oils, 10 % off and 5.55 added. Its
-    // lines come to 23.155, 8.905 and 1.005 without their VAT, 33.065 together, at the cent 33.06 as the lines add up;
-    // its goods, 36.98 less its VAT of 3.91, are 33.07. The oil, the last line, takes the cent on its own goods'
-    // account, and the bill type's goods' account takes nothing, which it would keep once the sale is all back, for no
-    // line of it (before, it took 0.01 and the oil's account kept -0.01 at home; in dollars the first return, saved
-    // again unchanged, moved its cents). At home and in dollars, each bill saved again unchanged moves nothing and each
-    // item's goods come to nothing.
-    TEST_F(BillLineShares, ByMaterialTheLastLineTakesTheCentThatItsLinesRoundOtherwiseThanTheBillsGoods)
-    {
-        UseVat(Db, VatIncluded, SalesBill, SalesReturnBill);
-        SetOption("MakeBond4mat", 1);
-        LoginAsAdmin();
-        std::map<int, int> goodsOf =
-            GoodsAccountsOfTheirOwn(company, {&tea, &cake, &oil}, {SalesBill, SalesReturnBill});
-        const auto posted = [&](const TBC_bill& bill, int account) { return PostedOnBill(Db, bill, account); };
-        for (const bool inDollars : {false, true}) {
-            SCOPED_TRACE(inDollars ? "in dollars" : "at home");
+// Prices including the VAT, no discount and no addition: tea 3 x 8.875 at 15 %, cakes 7 x 1.335 at 5 % and two oils at
+// 1.005, 37.98. The sale's total shares out as tea 23.16/3.47 and cake 8.90/0.44, each line a half cent from its own
+// gross. Taken back one line a return, in either order, each whole line gives back what it booked, in the bill's
+// currency too, and the returns together what the sale charged (before, the tea alone came back at 26.62, 23.15/3.47,
+// and the cake then at 9.35, 8.91/0.44, leaving a cent on each item). A return changed and changed back, and each
+// saved again unchanged, keeps it.
+TEST_F(BillLineShares, WithoutDiscountOrAdditionEachWholeLineOfAVatIncludedSaleComesBackAtWhatItBooked)
+{
+    UseVat(Db, VatIncluded, SalesBill, SalesReturnBill);
+    LoginAsAdmin();
+    const auto figures = [&](const TBC_bill& bill, bool inBillsCurrency) {
+        QStringList shown;
+        for (const Row& row : Db.Query(Sql(R"(select {} from bill_detail where Bill_ID = {} order by Bill_Detail_ID)",
+                                           Sql::Trusted(inBillsCurrency ? "bd_curnet as net, bd_curvat as vat"
+                                                                        : "bd_booknet as net, bd_bookvat as vat"),
+                                           bill.bill_id)))
+            shown << QString("%1/%2")
+                         .arg(double(row["net"].AsFloat()), 0, 'f', 2)
+                         .arg(double(row["vat"].AsFloat()), 0, 'f', 2);
+        return shown;
+    };
+    for (const bool inDollars : {false, true})
+        for (const QList<int>& order : {QList<int>{0, 1, 2}, QList<int>{2, 1, 0}}) {
+            SCOPED_TRACE(testing::Message()
+                         << (inDollars ? "in dollars, " : "at home, ") << "line " << order[0] << " first");
             auto sale = company.NewBill(SalesBill, client);
             if (inDollars)
                 sale->Setcur_id(dollar);
             AddHalfCentLines(company, *sale, tea, cake, oil);
-            sale->SetBillDiscountPercent(10);
-            sale->SetBillAdd(5.55);
             ASSERT_TRUE(sale->SaveData());
-            auto back = company.NewReturn(SalesReturnBill, sale->bill_id);
-            KeepLines(*back, {{0, 3}, {1, 7}, {2, 1}});
-            Answers = QList<bool>(20, true);
-            ASSERT_TRUE(back->SaveData());
-            EXPECT_AMOUNT(back->BillDetialsTotal(), 33.07);
-            EXPECT_AMOUNT(posted(*back, back->PackageAcc()), 0) << "the bill type's goods";
-            EXPECT_AMOUNT(posted(*back, goodsOf[oil.Id]), 1.01) << "the oil's goods";
-            auto rest = company.NewReturn(SalesReturnBill, sale->bill_id);
-            Answers = QList<bool>(20, true);
-            ASSERT_TRUE(rest->SaveData());
-            EXPECT_AMOUNT(posted(*rest, goodsOf[oil.Id]), 1.00) << "the other oil's goods";
-            for (const TBC_bill* bill : {sale.get(), back.get(), rest.get()}) {
-                const QStringList snapshot = Snapshot();
+            ASSERT_NEAR(double(sale->BillTotal()), 37.98, 1e-9);
+            const QStringList sold = figures(*sale, inDollars);
+            ASSERT_EQ(sold.mid(0, 2), QStringList({"23.16/3.47", "8.90/0.44"}));
+            QList<int> returns;
+            Extended given = 0;
+            for (const int place : order) {
+                SCOPED_TRACE(testing::Message() << "line " << place);
+                auto back = company.NewReturn(SalesReturnBill, sale->bill_id);
+                const int item = std::array{tea.Id, cake.Id, oil.Id}[size_t(place)];
+                for (int index = back->bill_detailsList->Count() - 1; index >= 0; --index)
+                    if (Line(*back, index).Material_ID != item)
+                        back->bill_detailsList->Delete(&Line(*back, index), true);
+                ASSERT_EQ(back->bill_detailsList->Count(), 1);
                 Answers = QList<bool>(20, true);
-                ASSERT_TRUE(company.LoadBill(bill->bill_id)->SaveData());
-                EXPECT_EQ(ChangesSince(snapshot), "") << "bill " << bill->bill_id << " saved again unchanged";
+                ASSERT_TRUE(back->SaveData());
+                EXPECT_EQ(figures(*back, inDollars), QStringList{sold[place]});
+                returns << back->bill_id;
+                given += back->BillTotal();
             }
-            for (const auto& [item, account] : goodsOf)
-                EXPECT_AMOUNT(Booked(*sale, account) + Booked(*back, account) + Booked(*rest, account), 0)
-                    << "the goods of item " << item;
-            EXPECT_AMOUNT(company.Balance(back->PackageAcc()), 0) << "the returns' goods";
-        }
-    }
-
-    // Prices including the VAT, no discount and no addition: tea 3 x 8.875 at 15 %, cakes 7 x 1.335 at 5 % and two oils
-    // at 1.005, 37.98. The sale's total shares out as tea 23.16/3.47 and cake 8.90/0.44, each line a half cent from its
-    // own gross. Taken back one line a return, in either order, each whole line gives back what it booked, in the
-    // bill's currency too, and the returns together what the sale charged (before, the tea alone came back
-    // at 26.62, 23.15/3.47, and the cake then at 9.35, 8.91/0.44, leaving a cent on each item). A return changed and
-    // changed back, and each saved again unchanged, keeps it.
-    TEST_F(BillLineShares, WithoutDiscountOrAdditionEachWholeLineOfAVatIncludedSaleComesBackAtWhatItBooked)
-    {
-        UseVat(Db, VatIncluded, SalesBill, SalesReturnBill);
-        LoginAsAdmin();
-        const auto figures = [&](const TBC_bill& bill, bool inBillsCurrency) {
-            QStringList shown;
-            for (const Row& row :
-                 Db.Query(Sql(R"(select {} from bill_detail where Bill_ID = {} order by Bill_Detail_ID)",
-                              Sql::Trusted(inBillsCurrency ? "bd_curnet as net, bd_curvat as vat"
-                                                           : "bd_booknet as net, bd_bookvat as vat"),
-                              bill.bill_id)))
-                shown << QString("%1/%2")
-                             .arg(double(row["net"].AsFloat()), 0, 'f', 2)
-                             .arg(double(row["vat"].AsFloat()), 0, 'f', 2);
-            return shown;
-        };
-        for (const bool inDollars : {false, true})
-            for (const QList<int>& order : {QList<int>{0, 1, 2}, QList<int>{2, 1, 0}}) {
-                SCOPED_TRACE(testing::Message()
-                             << (inDollars ? "in dollars, " : "at home, ") << "line " << order[0] << " first");
-                auto sale = company.NewBill(SalesBill, client);
-                if (inDollars)
-                    sale->Setcur_id(dollar);
-                AddHalfCentLines(company, *sale, tea, cake, oil);
-                ASSERT_TRUE(sale->SaveData());
-                ASSERT_NEAR(double(sale->BillTotal()), 37.98, 1e-9);
-                const QStringList sold = figures(*sale, inDollars);
-                ASSERT_EQ(sold.mid(0, 2), QStringList({"23.16/3.47", "8.90/0.44"}));
-                QList<int> returns;
-                Extended given = 0;
-                for (const int place : order) {
-                    SCOPED_TRACE(testing::Message() << "line " << place);
-                    auto back = company.NewReturn(SalesReturnBill, sale->bill_id);
-                    const int item = std::array{tea.Id, cake.Id, oil.Id}[size_t(place)];
-                    for (int index = back->bill_detailsList->Count() - 1; index >= 0; --index)
-                        if (Line(*back, index).Material_ID != item)
-                            back->bill_detailsList->Delete(&Line(*back, index), true);
-                    ASSERT_EQ(back->bill_detailsList->Count(), 1);
-                    Answers = QList<bool>(20, true);
-                    ASSERT_TRUE(back->SaveData());
-                    EXPECT_EQ(figures(*back, inDollars), QStringList{sold[place]});
-                    returns << back->bill_id;
-                    given += back->BillTotal();
-                }
-                EXPECT_AMOUNT(given, 37.98) << "the returns together";
-                {
-                    Bill first = company.LoadBill(returns.front());
-                    for (const Extended change : {-1, 1}) {
-                        Line(*first, 0).SetAmount(Line(*first, 0).Amount() + change);
-                        Answers = QList<bool>(20, true);
-                        ASSERT_TRUE(first->SaveData());
-                    }
-                    EXPECT_EQ(figures(*first, inDollars), QStringList{sold[order.front()]})
-                        << "changed and changed back";
-                }
-                for (const int id : returns) {
-                    const QStringList snapshot = Snapshot();
-                    Answers = QList<bool>(20, true);
-                    ASSERT_TRUE(company.LoadBill(id)->SaveData());
-                    EXPECT_EQ(ChangesSince(snapshot), "") << "return " << id << " saved again unchanged";
-                }
-            }
-    }
-
-    // By material, each item on goods' accounts of its own, prices including the VAT: the lines' goods at the cent of a
-    // return of tea 3 x 8.875, cakes 7 x 1.335 and an oil stand a half cent from the bill's goods; so also with a cake
-    // at price 0 after them, sold or bought, and once a stored return has been changed. The bill type's goods' account
-    // takes nothing, no line's goods' account more than a cent beside its line's value, and each bill saved again
-    // unchanged moves nothing.
-    TEST_F(BillLineShares, ByMaterialTheLinesGoodsTakeTheHalfCentBesideALineAtNoPriceBoughtOrChanged)
-    {
-        UseVat(Db, VatIncluded, SalesBill, SalesReturnBill);
-        UseVat(Db, VatIncluded, PurchaseBill, PurchaseReturnBill);
-        SetOption("MakeBond4mat", 1);
-        LoginAsAdmin();
-        std::map<int, int> goodsOf = GoodsAccountsOfTheirOwn(
-            company, {&tea, &cake, &oil}, {SalesBill, SalesReturnBill, PurchaseBill, PurchaseReturnBill});
-        const auto posted = [&](const TBC_bill& bill, int account) { return PostedOnBill(Db, bill, account); };
-        for (const bool bought : {false, true}) {
-            SCOPED_TRACE(bought ? "bought" : "sold");
-            const Trade trade = TradeOf(bought);
-            auto origin = company.NewBill(trade.Origin, trade.Party);
-            for (const auto& [item, units, price] : {std::tuple{&tea, 3.0, 8.875}, std::tuple{&cake, 7.0, 1.335},
-                                                     std::tuple{&oil, 2.0, 1.005}, std::tuple{&cake, 1.0, 0.0}})
-                company.AddLine(*origin, {*item, units, price});
-            origin->SetBillDiscountPercent(10);
-            origin->SetBillAdd(5.55);
-            ASSERT_TRUE(origin->SaveData());
-            auto back = company.NewReturn(trade.Return, origin->bill_id);
-            KeepLines(*back, {{0, 3}, {1, 7}, {2, 1}, {3, 1}});
-            Answers = QList<bool>(20, true);
-            ASSERT_TRUE(back->SaveData());
-            const auto expectGoods = [&](const TBC_bill& bill) {
-                EXPECT_AMOUNT(posted(bill, bill.PackageAcc()), 0) << "the bill type's goods";
-                Extended lines = 0;
-                for (const auto& [item, account] : goodsOf) {
-                    lines += posted(bill, account);
-                    // Tea 23.155, cakes 8.905 (the one at price 0 none), oil 1.005.
-                    const Extended exact = item == tea.Id ? 23.155 : item == cake.Id ? 8.905 : 1.005;
-                    EXPECT_LE(double(std::abs(std::abs(posted(bill, account)) - exact)), 0.005 + 1e-9)
-                        << "the goods of item " << item;
-                }
-                EXPECT_LE(double(std::abs(std::abs(lines) - 33.07)), 1e-9) << "the lines' goods";
-            };
-            expectGoods(*back);
+            EXPECT_AMOUNT(given, 37.98) << "the returns together";
             {
-                Bill changed = company.LoadBill(back->bill_id);
+                Bill first = company.LoadBill(returns.front());
                 for (const Extended change : {-1, 1}) {
-                    Line(*changed, 1).SetAmount(Line(*changed, 1).Amount() + change);
+                    Line(*first, 0).SetAmount(Line(*first, 0).Amount() + change);
                     Answers = QList<bool>(20, true);
-                    ASSERT_TRUE(changed->SaveData());
+                    ASSERT_TRUE(first->SaveData());
                 }
-                expectGoods(*company.LoadBill(back->bill_id));
+                EXPECT_EQ(figures(*first, inDollars), QStringList{sold[order.front()]}) << "changed and changed back";
             }
-            for (const TBC_bill* bill : {origin.get(), back.get()}) {
+            for (const int id : returns) {
                 const QStringList snapshot = Snapshot();
                 Answers = QList<bool>(20, true);
-                ASSERT_TRUE(company.LoadBill(bill->bill_id)->SaveData());
-                EXPECT_EQ(ChangesSince(snapshot), "") << "bill " << bill->bill_id << " saved again unchanged";
+                ASSERT_TRUE(company.LoadBill(id)->SaveData());
+                EXPECT_EQ(ChangesSince(snapshot), "") << "return " << id << " saved again unchanged";
             }
         }
+}
+
+// By material, each item on goods' accounts of its own, prices including the VAT: the lines' goods at the cent of a
+// return of tea 3 x 8.875, cakes 7 x 1.335 and an oil stand a half cent from the bill's goods; so also with a cake at
+// price 0 after them, sold or bought, and once a stored return has been changed. The bill type's goods' account takes
+// nothing, no line's goods' account more than a cent beside its line's value, and each bill saved again unchanged
+// moves nothing.
+TEST_F(BillLineShares, ByMaterialTheLinesGoodsTakeTheHalfCentBesideALineAtNoPriceBoughtOrChanged)
+{
+    UseVat(Db, VatIncluded, SalesBill, SalesReturnBill);
+    UseVat(Db, VatIncluded, PurchaseBill, PurchaseReturnBill);
+    SetOption("MakeBond4mat", 1);
+    LoginAsAdmin();
+    std::map<int, int> goodsOf = GoodsAccountsOfTheirOwn(
+        company, {&tea, &cake, &oil}, {SalesBill, SalesReturnBill, PurchaseBill, PurchaseReturnBill});
+    const auto posted = [&](const TBC_bill& bill, int account) { return PostedOnBill(Db, bill, account); };
+    for (const bool bought : {false, true}) {
+        SCOPED_TRACE(bought ? "bought" : "sold");
+        const Trade trade = TradeOf(bought);
+        auto origin = company.NewBill(trade.Origin, trade.Party);
+        for (const auto& [item, units, price] : {std::tuple{&tea, 3.0, 8.875}, std::tuple{&cake, 7.0, 1.335},
+                                                 std::tuple{&oil, 2.0, 1.005}, std::tuple{&cake, 1.0, 0.0}})
+            company.AddLine(*origin, {*item, units, price});
+        origin->SetBillDiscountPercent(10);
+        origin->SetBillAdd(5.55);
+        ASSERT_TRUE(origin->SaveData());
+        auto back = company.NewReturn(trade.Return, origin->bill_id);
+        KeepLines(*back, {{0, 3}, {1, 7}, {2, 1}, {3, 1}});
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(back->SaveData());
+        const auto expectGoods = [&](const TBC_bill& bill) {
+            EXPECT_AMOUNT(posted(bill, bill.PackageAcc()), 0) << "the bill type's goods";
+            Extended lines = 0;
+            for (const auto& [item, account] : goodsOf) {
+                lines += posted(bill, account);
+                // Tea 23.155, cakes 8.905 (the one at price 0 none), oil 1.005.
+                const Extended exact = item == tea.Id ? 23.155 : item == cake.Id ? 8.905 : 1.005;
+                EXPECT_LE(double(std::abs(std::abs(posted(bill, account)) - exact)), 0.005 + 1e-9)
+                    << "the goods of item " << item;
+            }
+            EXPECT_LE(double(std::abs(std::abs(lines) - 33.07)), 1e-9) << "the lines' goods";
+        };
+        expectGoods(*back);
+        {
+            Bill changed = company.LoadBill(back->bill_id);
+            for (const Extended change : {-1, 1}) {
+                Line(*changed, 1).SetAmount(Line(*changed, 1).Amount() + change);
+                Answers = QList<bool>(20, true);
+                ASSERT_TRUE(changed->SaveData());
+            }
+            expectGoods(*company.LoadBill(back->bill_id));
+        }
+        for (const TBC_bill* bill : {origin.get(), back.get()}) {
+            const QStringList snapshot = Snapshot();
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(company.LoadBill(bill->bill_id)->SaveData());
+            EXPECT_EQ(ChangesSince(snapshot), "") << "bill " << bill->bill_id << " saved again unchanged";
+        }
     }
+}
+
+// The sweep's shape at the point of sale: two or three sales of cake with its own discount, rice at no price and a bag
+// at a cent, each with a large addition, returned in three returns (the bag, one cake, three cakes) and a return of
+// the rest. At the point of sale each return carries what the same return of ordinary bills carries, together they
+// give back what the sales booked, and each saved again unchanged moves nothing.
+TEST_F(BillLineShares, SeveralReturnsOfSeveralSalesAtThePointOfSaleCarryWhatOrdinaryBillsCarry)
+{
+    for (const VatKind vat : {VatIncluded, VatOnTop, NoVat})
+        for (const int count : {2, 3}) {
+            UseVat(Db, vat, SalesBill, SalesReturnBill);
+            std::map<bool, std::vector<std::pair<double, double>>> carried;
+            for (const bool pos : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "VAT kind " << int(vat) << ", " << count << " sales"
+                                                << (pos ? ", at the point of sale" : ""));
+                const auto open = [&](const TBC_bill& bill) {
+                    if (!pos)
+                        return Load(bill);
+                    auto opened =
+                        std::make_unique<TBC_bill>(session, bill.bill_type->BType_ID, BillSetup{.AUsePos_bill = true});
+                    EXPECT_TRUE(opened->LoadBill(bill.bill_id));
+                    return opened;
+                };
+                IntArray sales;
+                Extended soldAdd = 0, soldDisc = 0;
+                const std::pair<double, double> adjustments[] = {{73.06, 7.3}, {31.17, 11.9}, {9.99, 4.4}};
+                for (int index = 0; index < count; ++index) {
+                    auto sale = std::make_unique<TBC_bill>(session, SalesBill, BillSetup{.AUsePos_bill = pos});
+                    sale->SetClient(client.Id, 0, {.CheckCLientValidation = false});
+                    company.AddLine(*sale, {.Material = cake, .Quantity = 8, .Price = 1.73, .DiscountPercent = 5});
+                    company.AddLine(*sale, {.Material = rice, .Quantity = 4, .Price = 0});
+                    company.AddLine(*sale, {.Material = oil, .Quantity = 1, .Price = 0.01});
+                    sale->SetBillAdd(adjustments[index].first);
+                    sale->SetBillDiscountPercent(adjustments[index].second);
+                    ASSERT_TRUE(sale->SaveData({.GenerateNewRid = pos}));
+                    soldAdd += sale->BillAdd();
+                    soldDisc += sale->BillDiscount();
+                    sales << sale->bill_id;
+                }
+                const int materials[] = {oil, cake, cake, 0};
+                const double quantities[] = {1, 1, 3, 0};
+                Extended add = 0, disc = 0;
+                for (int kind = 0; kind < 4; ++kind) {
+                    auto back = std::make_unique<TBC_bill>(session, SalesReturnBill, BillSetup{.AUsePos_bill = pos});
+                    IntArray drawnOn;
+                    ASSERT_TRUE(back->LoadRef(sales, drawnOn));
+                    for (int index = back->bill_detailsList->Count() - 1; kind < 3 && index >= 0; --index)
+                        if (Line(*back, index).Material_ID != materials[kind])
+                            back->bill_detailsList->Delete(&Line(*back, index), true);
+                        else
+                            Line(*back, index).SetUnitAmount(quantities[kind]);
+                    Answers = QList<bool>(20, true);
+                    ASSERT_TRUE(back->SaveData({.GenerateNewRid = pos}));
+                    carried[pos].emplace_back(double(back->BillDiscount()), double(back->BillAdd()));
+                    add += back->BillAdd();
+                    disc += back->BillDiscount();
+                    const QStringList snapshot = Snapshot();
+                    auto opened = open(*back);
+                    Answers = QList<bool>(20, true);
+                    ASSERT_TRUE(opened->SaveData());
+                    EXPECT_EQ(ChangesSince(snapshot), "") << "return " << kind;
+                }
+                EXPECT_THAT(add, IsAmount(double(soldAdd)));
+                EXPECT_THAT(disc, IsAmount(double(soldDisc)));
+            }
+            EXPECT_EQ(carried[true], carried[false]);
+        }
+}
+
+// Three sales below one with the VAT on top, returned as the bag (the first sale's bag given up after), one cake and
+// three cakes, and then the rest; the rest changed to give up a cake of the first sale, and a last return of what is
+// left. The rest, changed, follows its sales beside the others, and the returns together give back what the sales
+// added (before, the rest kept its 57.17 as typed and the returns gave back 123.38 of the 114.22 added).
+TEST_F(BillLineShares, TheRestOfSeveralSalesChangedAfterFollowsThemBesideTheOthers)
+{
+    const int belowOne = company.AddCurrency({.Rate = 0.27L});
+    UseVat(Db, VatOnTop, SalesBill, SalesReturnBill);
+    const IntArray sales = SalesOfCakes(belowOne, 0.01, {73.06, 31.17, 9.99});
+    ASSERT_FALSE(HasFailure());
+    Extended soldAdd = 0;
+    for (const int sale : sales)
+        soldAdd += company.LoadBill(sale)->BillAdd();
+    const auto returnOf = [&](int material, double quantity) { return ReturnOfOnly(sales, material, quantity); };
+    std::vector<Bill> returns;
+    returns.push_back(returnOf(oil, 1));
+    returns.push_back(returnOf(cake, 1));
+    returns.push_back(returnOf(cake, 3));
+    auto bag = Load(*returns[0]);
+    bag->bill_detailsList->Delete(&Line(*bag, 0), true);
+    Answers = QList<bool>(20, true);
+    ASSERT_TRUE(bag->SaveData());
+    returns[0] = std::move(bag);
+    auto rest = returnOf(0, 0);
+    EXPECT_AMOUNT(rest->BillAdd(), 57.17);
+    auto cut = Load(*rest);
+    for (int index = 0; index < cut->bill_detailsList->Count(); ++index)
+        if (Line(*cut, index).Material_ID == cake) {
+            Line(*cut, index).SetUnitAmount(3);
+            break;
+        }
+    Answers = QList<bool>(20, true);
+    ASSERT_TRUE(cut->SaveData());
+    returns.push_back(std::move(cut));
+    returns.push_back(returnOf(0, 0));
+    Extended add = 0;
+    for (const Bill& bill : returns)
+        add += bill->BillAdd();
+    EXPECT_THAT(add, IsAmount(double(soldAdd)));
+}
+
+// The sweep's three sales below one with the VAT on top, returned as the bag, one cake and three cakes of each, then
+// the rest; after that, the rest changed or deleted and a return of what is left made after it. Each return saved
+// again unchanged moves nothing (before, the rest made again after the first was deleted shared its lines anew:
+// 5.98 to 5.99), and together they give back what the sales added.
+TEST_F(BillLineShares, ReturnsOfSeveralSalesChangedOrDeletedAfterTheRestMoveNothingSavedAgain)
+{
+    struct Step
+    {
+        int Return = -1;   // of those made, the one changed or deleted; -1 makes one
+        int Material = 0;  // the only item it keeps, at this quantity; 0 all that is left
+        double Quantity = 0;
+        bool Deleted = false;
+    };
+    struct Case
+    {
+        const char* Name;
+        std::vector<Step> Steps;
+    };
+    const Case cases[] = {
+        {"the rest changed to give up a cake of each sale, then the last made", {{3, cake, 3}, {}}},
+        {"the rest deleted and made again", {{3, 0, 0, true}, {}}},
+        {"the rest deleted, one cake of each given up, the rest made again", {{3, 0, 0, true}, {2, cake, 2}, {}}},
+    };
+    const int belowOne = company.AddCurrency({.Rate = 0.27L});
+    UseVat(Db, VatOnTop, SalesBill, SalesReturnBill);
+    for (const Case& which : cases) {
+        SCOPED_TRACE(which.Name);
+        const IntArray sales = SalesOfCakes(belowOne, 0.01, {73.06, 31.17, 9.99});
+        ASSERT_EQ(sales.size(), 3);
+        Extended soldAdd = 0;
+        for (const int sale : sales)
+            soldAdd += company.LoadBill(sale)->BillAdd();
+        std::vector<int> returns;
+        const auto made = [&](const Step& step) {
+            returns.push_back(ReturnOfOnly(sales, step.Material, step.Quantity)->bill_id);
+        };
+        made({.Material = oil, .Quantity = 1});
+        made({.Material = cake, .Quantity = 1});
+        made({.Material = cake, .Quantity = 3});
+        made({});
+        for (const Step& step : which.Steps)
+            if (step.Return < 0)
+                made(step);
+            else if (step.Deleted) {
+                ASSERT_TRUE(company.LoadBill(returns[step.Return])->DelBill());
+                returns[step.Return] = 0;
+            } else {
+                auto changed = company.LoadBill(returns[step.Return]);
+                for (int index = 0; index < changed->bill_detailsList->Count(); ++index)
+                    if (Line(*changed, index).Material_ID == step.Material)
+                        Line(*changed, index).SetUnitAmount(step.Quantity);
+                Answers = QList<bool>(20, true);
+                ASSERT_TRUE(changed->SaveData());
+            }
+        Extended add = 0;
+        for (const int id : returns)
+            if (id != 0) {
+                const QStringList before = Snapshot();
+                auto opened = company.LoadBill(id);
+                Answers = QList<bool>(20, true);
+                ASSERT_TRUE(opened->SaveData());
+                EXPECT_EQ(ChangesSince(before), "") << "return " << id << " saved again unchanged";
+                add += company.LoadBill(id)->BillAdd();
+            }
+        EXPECT_THAT(add, IsAmount(double(soldAdd)));
+    }
+}
