@@ -24,6 +24,18 @@ protected:
         }
         EXPECT_TRUE(bill.SaveData());
     }
+
+    // Saves a changed bill; where the change must be refused, it is refused with 1392 and nothing is written since
+    // the snapshot taken before it was opened.
+    void ExpectSavedOrHeldToItsReturns(TBC_bill& opened, bool refused, const QStringList& before)
+    {
+        Answers = {true, true, true};
+        if (refused) {
+            EXPECT_REFUSED(opened.SaveData(), 1392);
+            EXPECT_EQ(ChangesSince(before), "");
+        } else
+            EXPECT_TRUE(opened.SaveData());
+    }
 };
 
 }  // namespace
@@ -439,12 +451,7 @@ TEST_F(BillRules, ASaleTakenBackBesideAnotherIsHeldToWhatTheirReturnCannotTakeOf
         const QStringList before = Snapshot();
         const auto opened = Load(*first);
         Line(*opened, 0).SetUnitAmount(cut.Cut);
-        Answers = {true, true, true};
-        if (cut.Refused) {
-            EXPECT_REFUSED(opened->SaveData(), 1392);
-            EXPECT_EQ(ChangesSince(before), "");
-        } else
-            EXPECT_TRUE(opened->SaveData());
+        ExpectSavedOrHeldToItsReturns(*opened, cut.Refused, before);
         const QStringList held = Snapshot();
         Answers = {true, true, true};
         EXPECT_TRUE(Load(*back)->SaveData());
@@ -511,12 +518,7 @@ TEST_F(BillRules, ASaleWithReturnsIsChangedAsItsReturnsAllow)
         const QStringList before = Snapshot();
         const auto opened = Load(*bill);
         change.Change(*opened);
-        Answers = {true, true, true};
-        if (change.Refused) {
-            EXPECT_REFUSED(opened->SaveData(), 1392);
-            EXPECT_EQ(ChangesSince(before), "");
-        } else
-            EXPECT_TRUE(opened->SaveData());
+        ExpectSavedOrHeldToItsReturns(*opened, change.Refused, before);
         if (!change.ReturnDeleted) {
             const QStringList stored = Snapshot();
             Answers = {true, true, true};
@@ -602,12 +604,7 @@ TEST_F(BillRules, ASaleIsHeldToTheSerialExpiryAndSectionOfWhatItsReturnsTook)
             const QStringList before = Snapshot();
             const auto opened = Load(*bill);
             change.Change(*opened);
-            Answers = {true, true, true};
-            if (change.Refused) {
-                EXPECT_REFUSED(opened->SaveData(), 1392);
-                EXPECT_EQ(ChangesSince(before), "");
-            } else
-                EXPECT_TRUE(opened->SaveData());
+            ExpectSavedOrHeldToItsReturns(*opened, change.Refused, before);
             const QStringList stored = Snapshot();
             Answers = {true, true, true};
             EXPECT_TRUE(Load(*back)->SaveData());
@@ -824,12 +821,7 @@ TEST_F(BillRules, AReturnThatTakesTheExpiryHoldsItsSaleToItBesideAReturnThatDoes
         const QStringList before = Snapshot();
         const auto opened = Load(*sale);
         Line(*opened, cut.Line).SetUnitAmount(cut.Cut);
-        Answers = {true, true, true};
-        if (cut.Refused) {
-            EXPECT_REFUSED(opened->SaveData(), 1392);
-            EXPECT_EQ(ChangesSince(before), "");
-        } else
-            EXPECT_TRUE(opened->SaveData());
+        ExpectSavedOrHeldToItsReturns(*opened, cut.Refused, before);
         for (const Bill& back : backs) {
             const QStringList stored = Snapshot();
             Answers = {true, true, true};
