@@ -205,14 +205,17 @@ private:
         return continuous ? costKind == PriceKind::ActualAverage : bill.Options().BillcostPrIndex != PriceKind::Fifo;
     }
 
-    // In another currency, what each line of goods bought or sent back books in the company's currency, its net there
-    // at the cent as the voucher will post it; empty elsewhere.
+    // What each line of goods bought books in the company's currency, its net there at the cent as the voucher will
+    // post it, and in another currency each line of goods sent back too; empty elsewhere. Where the prices include the
+    // VAT, a line's net at home is its gross less its VAT, which its cost price at ten decimals can leave a half cent
+    // below: 3 at 5.335 with 2.09 VAT books 13.92, and 3 at 4.6383333333 comes to 13.91.
     static std::map<const TDc_bill_detail*, Extended> NetsBeforeTheStockMoves(TBC_bill& bill, const BillSaveRun& run)
     {
         std::map<const TDc_bill_detail*, Extended> nets;
         const bool sendsBack = bill.bill_type->WorkasResturn && MovesAverage(bill);
-        if ((!bill.bill_type->IsBuy() && !sendsBack) || bill.cur_id() == BasicCurrencyId || bill.Cur_Equal() == 1 ||
-            bill.Cur_Equal() <= 0)
+        const bool atHome = bill.cur_id() == BasicCurrencyId || bill.Cur_Equal() == 1;
+        if ((!bill.bill_type->IsBuy() && !sendsBack) || bill.Cur_Equal() <= 0 ||
+            (atHome && !(bill.bill_type->IsBuy() && bill.bill_type->btype_usettc)))
             return nets;
         for (const LineShare& share : ShareOutBill(bill, false, true, VoucherCents(bill, run)).Lines)
             nets[share.Line] = share.Net;

@@ -2569,3 +2569,48 @@ TEST_F(BillSave, APurchaseInAnotherCurrencyComesIntoTheStockAtWhatItsLinesBook)
         }
     }
 }
+
+// The currency comes before the lines, as a clerk types them: on a type whose prices include the VAT, a change of it
+// prices every line again.
+TEST_F(BillSave, AVatIncludedPurchaseComesIntoTheStockAtWhatItsLinesBook)
+{
+    SetOption("EnableVat", 1);
+    LoginAsAdmin();
+    const int type =
+        company.AddBillType({.Like = PurchaseBill, .Set = Sql::Trusted("btype_usevat = 1, btype_usettc = 1")});
+    for (const double rate : {1.0, 3.75, 0.37}) {
+        const int currency =
+            rate == 1.0 ? 0 : company.AddCurrency({.Name = QString::number(rate), .Rate = Extended(rate)});
+        for (const double discount : {0.0, 1.11}) {
+            SCOPED_TRACE(std::to_string(rate) + " less " + std::to_string(discount));
+            // 3 at 5.335 less 2.09 VAT is a net of 13.915, of which its cost price at ten decimals leaves 13.91.
+            const TestMaterial tea = company.AddMaterial({.Name = "Tea", .VatPercent = 15});
+            const TestMaterial salt = company.AddMaterial({.Name = "Salt", .VatPercent = 15});
+            const auto bill = company.NewBill(type, supplier);
+            if (currency != 0)
+                bill->Setcur_id(currency);
+            company.AddLine(*bill, {tea, 3, 5.335});
+            company.AddLine(*bill, {salt, 7, 1.905});
+            bill->SetBillDiscount(discount);
+            ASSERT_TRUE(bill->SaveData());
+            ASSERT_EQ(Db.RunSelect(Sql("select count(*) from bill_detail where Bill_ID = {} and Price > 0 and "
+                                       "bd_vatval > 0",
+                                       bill->bill_id),
+                                   0),
+                      2);
+            const QString booked = Db.RunSelect(
+                Sql("select group_concat(round(d.bd_bookcost, 6), '/', round(d.bd_booknet, 6), '/', "
+                    "round(b.mat_totalprice, 6) order by d.Bill_Detail_ID separator ' ') from bill_detail d join "
+                    "mat_balancing b on b.mat_id = d.Process_Material_ID where d.Bill_ID = {}",
+                    bill->bill_id),
+                QString());
+            for (const QString& line : booked.split(' ')) {
+                const QStringList figures = line.split('/');
+                EXPECT_THAT(figures, testing::Each(figures[0])) << booked.toStdString();
+            }
+            EXPECT_THAT(
+                Db.RunSelect(Sql("select sum(bd_curnet) from bill_detail where Bill_ID = {}", bill->bill_id), 0.0L),
+                IsAmount(discount == 0 ? 25.51 : 24.54));
+        }
+    }
+}
