@@ -120,8 +120,9 @@ bool TBC_bill::IsOverCreditLimit() const
         return false;
     // The delivery of a bill that has already been charged adds nothing to the debt.
     if (!type.BType_Has_Bond && BillOriginList->Count() > 0 &&
-        Connection().CheckIfQueryHaveResult(Sql(R"(select Bill_ID from bill join bill_type on Bill_Type_ID = BType_ID
-                   where Bill_ID in {} and bill.Client_ID = {} and BType_Has_Bond = 1 and BType_iO = {})",
+        Connection().CheckIfQueryHaveResult(Sql(R"(select Bill_ID from {} b join bill_type on Bill_Type_ID = BType_ID
+                   where Bill_ID in {} and b.Client_ID = {} and BType_Has_Bond = 1 and BType_iO = {})",
+                                                GetBillTb(Bill_Orgin == BillOrigin::PosBill),
                                                 BillOriginList->BillOriginList, Client_ID(), type.BType_iO)))
         return false;
 

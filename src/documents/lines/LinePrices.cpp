@@ -77,10 +77,12 @@ bool TDc_bill_detail::LoadOriginPrice()
     const IdList& origins = FBill.BillOriginList->BillOriginList;
     if (Type().BType_refloadbillitems || origins.isEmpty())
         return false;
+    // The origins are looked up where they are kept: those of a sale at the point of sale in its own tables, whose
+    // numbers bills elsewhere may bear too.
     const Extended price = FBill.Connection().RunSelect(
-        Sql(R"(select Price from bill_detail where Process_Material_ID = {} and Unit_ID = {} and Bill_ID in {}
+        Sql(R"(select Price from {} where Process_Material_ID = {} and Unit_ID = {} and Bill_ID in {}
                order by Bill_Detail_ID limit 1)",
-            Material_ID, FUnit_ID, origins),
+            FBill.GetBillDetTb(FBill.Bill_Orgin == BillOrigin::PosBill), Material_ID, FUnit_ID, origins),
         0.0L);
     if (price != 0)
         DoSetPrice(price);

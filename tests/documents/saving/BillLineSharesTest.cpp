@@ -9855,3 +9855,46 @@ TEST_F(BillLineShares, ReturnsOfSeveralSalesChangedOrDeletedAfterTheRestMoveNoth
         EXPECT_THAT(add, IsAmount(double(soldAdd)));
     }
 }
+
+// A delivery made from a sale at the point of sale, of tea at 20, reads that sale, not an order elsewhere of tea at
+// 35.50 to the same client that bears its number: a line found later takes the sale's price, and the client, whose
+// limit of 100 the delivery of 6 passes, is not refused for a sale already charged. It took the order's price and was
+// refused. The same delivery made from the order, which charged nothing, is refused.
+TEST_F(BillLineShares, ADeliveryAtThePointOfSaleReadsItsOriginInItsOwnTables)
+{
+    SetOption("AutoPostPosBills", 0);
+    SetOption("AuditClientMax", 1);
+    const TestClient limited = company.AddClient({.Set = "Client_MaxVal = 100"});
+    const int deliveries =
+        company.AddBillType({.Like = SalesBill, .Set = "BType_Has_Bond = 0, BType_refloadbillitems = 'N'"});
+    auto order = company.NewBill(deliveries, limited, {{tea, 1, 35.5}});
+    ASSERT_TRUE(order->SaveData());
+    std::unique_ptr<TBC_bill> sale;
+    while (!sale || sale->bill_id < order->bill_id) {
+        sale = std::make_unique<TBC_bill>(session, SalesBill, BillSetup{.AUsePos_bill = true});
+        sale->SetClient(limited.Id, 0, {.CheckCLientValidation = false});
+        company.AddLine(*sale, {tea, 1, 20});
+        sale->banklpayinfo->AddingCashPayment({}, 20);
+        ASSERT_TRUE(sale->SaveData({.GenerateNewRid = true}));
+    }
+    ASSERT_EQ(sale->bill_id, order->bill_id);
+
+    struct Case
+    {
+        const char* Origin;
+        bool PointOfSale;
+        double Price;
+        bool Taken;
+    };
+    for (const Case& c :
+         {Case{"the order", false, 35.5, false}, Case{"the sale at the point of sale", true, 20, true}}) {
+        SCOPED_TRACE(c.Origin);
+        TBC_bill delivery(session, deliveries, {.AUsePos_bill = c.PointOfSale});
+        delivery.SetClient(limited.Id, 0, {.CheckCLientValidation = false});
+        delivery.BillOriginList->Add(order->bill_id);
+        company.AddLine(delivery, {tea, 6, 1});
+        Line(delivery, 0).SetDefaultPrice();
+        EXPECT_AMOUNT(Line(delivery, 0).Price(), c.Price);
+        EXPECT_EQ(delivery.ClientValidation(false), c.Taken);
+    }
+}
