@@ -421,6 +421,8 @@ namespace {
 
 // Marks the kinds counted by their expiry where the follow-ups do not all take it.
 const QString ExpiryTag = QStringLiteral("expiry") + QChar(0x1e);
+// And those counted by their price where the follow-ups do not all take it.
+const QString PriceTag = QStringLiteral("price") + QChar(0x1e);
 
 // What a line that takes of another must agree in with it besides its item, as the references match them (see
 // `TakesFromOrigin`), and the bill it names: what is left of an item of one kind, or on one origin, does not cover a
@@ -469,11 +471,35 @@ IdList TBC_bill::Saver::TakingTheExpiry(const TBC_bill& bill, const FollowUpBill
                                            followUps.BillTable, followUps.Bills));
 }
 
+// Those of the follow-ups that take the price of what they take back, and so hold a line to its price where the
+// company keeps the prices apart.
+IdList TBC_bill::Saver::TakingThePrice(const TBC_bill& bill, const FollowUpBills& followUps)
+{
+    if (followUps.Bills.isEmpty() || !bill.Options().GroupRefPrice)
+        return {};
+    return bill.Connection().SelectIds(Sql(R"(select b.Bill_ID from {} b join bill_type t on t.BType_ID = b.Bill_Type_ID
+                                              where b.Bill_ID in {} and t.BType_RefLoadPrice = 'Y')",
+                                           followUps.BillTable, followUps.Bills));
+}
+
 // Adds what the references of `origins` and the lines of those follow-ups leave of each kind of item, or, with
 // `takenOnly`, what those lines took, as a negative; the expiry counts in the kind with `byExpiry`, and `tag` keeps the
-// kinds of one count apart from another's. Their lines that took of other bills than these count for those.
+// kinds of one count apart from another's. Their lines that took of other bills than these count for those. A
+// follow-up that does not take the price takes of a line at any price; where some do and others do not, all are held
+// to the kind without the price, and those that take it to the price besides.
 void TBC_bill::Saver::AddLeftOfFollowUps(const TBC_bill& bill, const IdList& origins, const FollowUpBills& followUps,
                                          bool takenOnly, bool byExpiry, const QString& tag, ItemsLeft& left)
+{
+    const IdList byPrice = TakingThePrice(bill, followUps);
+    const bool allByPrice = !byPrice.isEmpty() && byPrice.size() == followUps.Bills.size();
+    AddLeftOfKinds(bill, origins, followUps, takenOnly, byExpiry, allByPrice, tag, left);
+    if (!allByPrice && !byPrice.isEmpty())
+        AddLeftOfKinds(bill, origins, {byPrice, followUps.RefTable, followUps.BillTable, followUps.DetailTable},
+                       takenOnly, byExpiry, true, tag + PriceTag, left);
+}
+
+void TBC_bill::Saver::AddLeftOfKinds(const TBC_bill& bill, const IdList& origins, const FollowUpBills& followUps,
+                                     bool takenOnly, bool byExpiry, bool byPrice, const QString& tag, ItemsLeft& left)
 {
     Tconnection& connection = bill.Connection();
     Tu_session& session = bill.Session();
@@ -490,7 +516,6 @@ void TBC_bill::Saver::AddLeftOfFollowUps(const TBC_bill& bill, const IdList& ori
     if (lines.isEmpty())
         return;
     WorkTables tables(connection);
-    const bool byPrice = session.Options->GroupRefPrice;
     const bool movesStock = bill.bill_type->BType_Has_Store || bill.bill_type->btype_usestockres;
     const TQuery rows = GetRefReportSql(tables, session,
                                         {.OrgBillList = origins,

@@ -52,8 +52,11 @@ private:
         Sql RefTable, BillTable, DetailTable;
     };
     static IdList TakingTheExpiry(const TBC_bill& bill, const FollowUpBills& followUps);
+    static IdList TakingThePrice(const TBC_bill& bill, const FollowUpBills& followUps);
     static void AddLeftOfFollowUps(const TBC_bill& bill, const IdList& origins, const FollowUpBills& followUps,
                                    bool takenOnly, bool byExpiry, const QString& tag, ItemsLeft& left);
+    static void AddLeftOfKinds(const TBC_bill& bill, const IdList& origins, const FollowUpBills& followUps,
+                               bool takenOnly, bool byExpiry, bool byPrice, const QString& tag, ItemsLeft& left);
     static ItemsLeft LeftOfPosFollowUps(const TBC_bill& bill);
 
     static void ShiftToBusinessDay(TBC_bill& bill);

@@ -881,3 +881,140 @@ TEST_F(BillRules, ASaleCutBelowWhatAReturnOfSeveralTookOfItIsSavedOnceTheReturnT
         Db.RunSelect(Sql("select sum(Amount * Price) from bill_detail where Bill_ID = {}", back->bill_id), 0.0L),
         IsAmount(12 + 2 * 11));
 }
+
+// Oil sold in two lines, red at 12 and blue at 10, and a return of 2 of the red. Where the sections are units of the
+// item, or the price keeps lines apart but the return's type does not take the price of what it takes, the return
+// takes of either line: a cut of the red to 1 is saved, the blue holding what it took, and one that leaves less oil
+// than that is refused. Such a return given the red's price by hand held the red alone, and its cut was refused; given
+// another, it held nothing, and the cut to 1 red and no blue was saved, after which the return could not be saved.
+TEST_F(BillRules, ASaleCutIsHeldToItsReturnsOnlyWhereTheirMatchingKeepsItsLinesApart)
+{
+    session.Options->IsThereMatSeciotns = true;
+    const int withoutPrice = company.AddBillType({.Like = SalesReturnBill, .Set = "BType_RefLoadPrice = 'N'"});
+    struct Case
+    {
+        const char* What;
+        bool SectionsAsUnits, ByPrice;
+        int ReturnType;
+        std::function<void(TBC_bill&)> Change;
+        bool Refused;
+        double Price = 0;  // given to the return's line by hand
+    };
+    const auto redTo1 = [](TBC_bill& bill) { Line(bill, 0).SetUnitAmount(1); };
+    const auto redTo1BlueOff = [](TBC_bill& bill) {
+        Line(bill, 0).SetUnitAmount(1);
+        bill.bill_detailsList->Delete(&Line(bill, 1), true);
+    };
+    const QList<Case> cases{
+        {"sections apart", false, false, SalesReturnBill, redTo1, true},
+        {"sections as units", true, false, SalesReturnBill, redTo1, false},
+        {"sections as units, blue off", true, false, SalesReturnBill, redTo1BlueOff, true},
+        {"by price, taken at its price", true, true, SalesReturnBill, redTo1, true},
+        {"by price, taken at another", true, true, withoutPrice, redTo1, false},
+        {"by price, taken at the red's by hand", true, true, withoutPrice, redTo1, false, 12},
+        {"by price, taken at the red's by hand, blue off", true, true, withoutPrice, redTo1BlueOff, true, 12},
+        {"by price, taken at another, blue off", true, true, withoutPrice, redTo1BlueOff, true},
+    };
+    for (const Case& change : cases) {
+        SCOPED_TRACE(change.What);
+        session.Options->MatSecAsVariableut = change.SectionsAsUnits;
+        session.Options->GroupRefPrice = change.ByPrice;
+        const auto sale = company.NewBill(SalesBill, client, {{oil, 3, 12}, {oil, 2, 10}});
+        Line(*sale, 0).SetMat_col(1, "Red");
+        Line(*sale, 1).SetMat_col(1, "Blue");
+        Answers = {true, true, true};
+        ASSERT_TRUE(sale->SaveData());
+        auto back = From(change.ReturnType, *sale);
+        ASSERT_EQ(back->bill_detailsList->Count(), 2);
+        Line(*back, 0).SetUnitAmount(2);
+        if (change.Price != 0)
+            Line(*back, 0).SetPrice(change.Price);
+        back->bill_detailsList->Delete(&Line(*back, 1), true);
+        Answers = {true, true, true};
+        ASSERT_TRUE(back->SaveData());
+
+        const QStringList before = Snapshot();
+        const auto opened = Load(*sale);
+        change.Change(*opened);
+        Answers = {true, true, true};
+        if (change.Refused) {
+            EXPECT_REFUSED(opened->SaveData(), 1392);
+            EXPECT_EQ(ChangesSince(before), "");
+        } else
+            EXPECT_TRUE(opened->SaveData());
+        const QStringList stored = Snapshot();
+        Answers = {true, true, true};
+        EXPECT_TRUE(Load(*back)->SaveData());
+        EXPECT_EQ(ChangesSince(stored), "");
+    }
+    session.Options->MatSecAsVariableut = false;
+    session.Options->GroupRefPrice = false;
+}
+
+// The same sale taken back by two returns, one whose type takes the price, 1 red at 12, and one whose type does not,
+// 2 red at whatever price. The second takes of either line, the first of the red alone: the red goes down to 1 and no
+// lower, even with the blue raised, and the oil as a whole to 3. Cut to 1 red and no blue, it was saved, and the
+// second return, opened again, could not be saved.
+TEST_F(BillRules, ASaleIsHeldToThePriceOnlyForTheReturnsThatTakeIt)
+{
+    session.Options->IsThereMatSeciotns = true;
+    session.Options->MatSecAsVariableut = true;
+    session.Options->GroupRefPrice = true;
+    const int withoutPrice = company.AddBillType({.Like = SalesReturnBill, .Set = "BType_RefLoadPrice = 'N'"});
+    struct Case
+    {
+        const char* What;
+        std::function<void(TBC_bill&)> Change;
+        bool Refused;
+    };
+    const QList<Case> cases{
+        {"red down to 1", [](TBC_bill& bill) { Line(bill, 0).SetUnitAmount(1); }, false},
+        {"red down to 1, blue off",
+         [](TBC_bill& bill) {
+             Line(bill, 0).SetUnitAmount(1);
+             bill.bill_detailsList->Delete(&Line(bill, 1), true);
+         },
+         true},
+        {"red off, blue up to 5",
+         [](TBC_bill& bill) {
+             Line(bill, 1).SetUnitAmount(5);
+             bill.bill_detailsList->Delete(&Line(bill, 0), true);
+         },
+         true},
+    };
+    for (const Case& change : cases) {
+        SCOPED_TRACE(change.What);
+        const auto sale = company.NewBill(SalesBill, client, {{oil, 3, 12}, {oil, 2, 10}});
+        Line(*sale, 0).SetMat_col(1, "Red");
+        Line(*sale, 1).SetMat_col(1, "Blue");
+        Answers = {true, true, true};
+        ASSERT_TRUE(sale->SaveData());
+        std::vector<Bill> backs;
+        for (const auto& [type, amount] : {std::pair<int, double>{SalesReturnBill, 1}, {withoutPrice, 2}}) {
+            auto back = From(type, *sale);
+            ASSERT_EQ(back->bill_detailsList->Count(), 2);
+            Line(*back, 0).SetUnitAmount(amount);
+            back->bill_detailsList->Delete(&Line(*back, 1), true);
+            Answers = {true, true, true};
+            ASSERT_TRUE(back->SaveData());
+            backs.push_back(std::move(back));
+        }
+        const QStringList before = Snapshot();
+        const auto opened = Load(*sale);
+        change.Change(*opened);
+        Answers = {true, true, true};
+        if (change.Refused) {
+            EXPECT_REFUSED(opened->SaveData(), 1392);
+            EXPECT_EQ(ChangesSince(before), "");
+        } else
+            EXPECT_TRUE(opened->SaveData());
+        for (const Bill& back : backs) {
+            const QStringList stored = Snapshot();
+            Answers = {true, true, true};
+            EXPECT_TRUE(Load(*back)->SaveData());
+            EXPECT_EQ(ChangesSince(stored), "");
+        }
+    }
+    session.Options->MatSecAsVariableut = false;
+    session.Options->GroupRefPrice = false;
+}
