@@ -7,6 +7,7 @@
 #include "core/sql/Transaction.h"
 #include "core/sql/WorkTables.h"
 #include "database/LocalCluster.h"
+#include "documents/lines/BillDetail.h"
 #include "migration/AccountUpdate.h"
 #include "migration/Migration.h"
 #include "platform/Descriptors.h"
@@ -26,6 +27,7 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <QUuid>
+#include <atomic>
 #include <csignal>
 #include <future>
 #include <ranges>
@@ -608,5 +610,333 @@ TEST_F(Cluster, TwoDevicesOnTwoNodesNeverSaveOverEachOther)
                           .RunSelect(Sql("select bn_Note from acc_bonds where Bn_Id = {}", receipt.Bn_Id), ""),
                       "first")
                 << "node " << node + 1;
+    }
+}
+
+namespace {
+
+// The refusals of a return beyond what its sale still holds, and of a sale cut below what its returns took.
+constexpr const char* BeyondWhatIsLeft = "The quantity exceeds what is left on the source bill";
+constexpr const char* BelowTheReturn =
+    "Oil: A line of this bill cannot go below what the bills made from it, such as its returns, took of it, nor leave "
+    "the bill, nor change its item or the price, serial number, expiry date or section by which they took it. Change "
+    "those bills first.";
+// Of a save that went through.
+constexpr int Saved = 0;
+
+struct Outcome
+{
+    int Code = -100;
+    QString Message;
+};
+
+Outcome Attempt(TBC_bill& bill, const TProc& alsoWrite = {})
+{
+    Outcome outcome;
+    try {
+        outcome.Code = bill.SaveData({.AlsoWrite = alsoWrite}) ? Saved : -100;
+    } catch (const EAccountException& refusal) {
+        outcome.Code = refusal.ErrorCode;
+        outcome.Message = refusal.Message();
+    } catch (const Exception& error) {
+        outcome.Message = error.what();
+    }
+    return outcome;
+}
+
+// Two saves, each through a node of its own, that hold their node's lock of the books at the same moment, their lines
+// checked against what that node has committed: each waits inside its save, on its first try, until the other is there
+// too. The one named first then goes on at once, and the other once the first has ended; where neither is named, both
+// go on at once and the cluster tells which came first.
+class Meeting
+{
+public:
+    enum class First
+    {
+        Either,
+        One,
+        Other,
+    };
+    explicit Meeting(First first) : FFirst(first) {}
+
+    std::pair<Outcome, Outcome> Save(TBC_bill& one, TBC_bill& other)
+    {
+        const auto run = [this](TBC_bill& bill, int which) {
+            return std::async(std::launch::async, [this, &bill, which] {
+                const Outcome outcome = Attempt(bill, Hold(which));
+                FEnded[which] = true;
+                return outcome;
+            });
+        };
+        auto first = run(one, 0);
+        auto second = run(other, 1);
+        std::pair outcomes{first.get(), second.get()};
+        EXPECT_TRUE(FMet[0] && FMet[1]) << "the two saves did not hold their locks at the same moment";
+        return outcomes;
+    }
+
+private:
+    TProc Hold(int which)
+    {
+        return [this, which, held = std::make_shared<bool>(false)] {
+            if (std::exchange(*held, true))
+                return;
+            ++FArrived;
+            const QDeadlineTimer met(std::chrono::seconds(5));
+            while (FArrived < 2 && !met.hasExpired())
+                QThread::msleep(1);
+            FMet[which] = FArrived == 2;
+            const int earlier = FFirst == First::One ? 0 : FFirst == First::Other ? 1 : which;
+            const QDeadlineTimer ended(std::chrono::seconds(30));
+            while (earlier != which && !FEnded[earlier] && !ended.hasExpired())
+                QThread::msleep(1);
+        };
+    }
+
+    const First FFirst;
+    std::atomic<int> FArrived = 0;
+    std::atomic<bool> FMet[2] = {false, false};
+    std::atomic<bool> FEnded[2] = {false, false};
+};
+
+// A person's session on a station whose settings name that port, who agrees to whatever a save asks.
+std::unique_ptr<Tu_session> StationSession(int port, const QString& password)
+{
+    TIni_option settings;
+    settings.SetServer("127.0.0.1");
+    settings.SetMysqlCOM_Port(QString::number(port));
+    SaveDatabaseLogin({"root", password});
+    auto session = std::make_unique<Tu_session>(SessionSetup{.AppDir = ProgramFolder()});
+    session->SetLang_Code("en");
+    session->SetClassExternalEvents({.DialogMsg = [](const QString&, bool) { return true; }});
+    session->ConnectToCompany(CompanyDatabaseTest::CompanyId);
+    session->authenticate(CompanyDatabaseTest::AdminName, CompanyDatabaseTest::AdminPassword);
+    return session;
+}
+
+// A return of that many oils of the sale, made on the station, not yet saved.
+std::unique_ptr<TBC_bill> ReturnOf(Tu_session& station, const TBC_bill& sale, Extended oils)
+{
+    auto back = std::make_unique<TBC_bill>(station, SalesReturnBill);
+    back->SetClassExternalEvents({.DialogMsg = [](const QString&, bool) { return true; }});
+    IntArray kept;
+    EXPECT_TRUE(back->LoadRef({sale.bill_id}, kept));
+    back->bill_detailsList->GetItem(0).SetUnitAmount(oils);
+    return back;
+}
+
+// The sale opened on the station for a change, cut to that many oils.
+std::unique_ptr<TBC_bill> CutOf(Tu_session& station, const TBC_bill& sale, Extended oils)
+{
+    auto cut = std::make_unique<TBC_bill>(station, SalesBill);
+    cut->SetClassExternalEvents({.DialogMsg = [](const QString&, bool) { return true; }});
+    EXPECT_TRUE(cut->LoadBill(sale.bill_id));
+    cut->LockOnEdit = true;
+    cut->SetEditMode(true);
+    cut->bill_detailsList->GetItem(0).SetUnitAmount(oils);
+    return cut;
+}
+
+struct SoldAndReturned
+{
+    Extended Sold = -1;
+    Extended Returned = -1;
+    int Returns = -1;
+};
+
+SoldAndReturned AsStored(Tconnection& db, const TBC_bill& sale)
+{
+    const Sql returns(R"(from bill_detail d join bill b on b.Bill_ID = d.Bill_ID
+                         where b.Bill_Type_ID = {} and d.bd_Ref_uuid = {})",
+                      SalesReturnBill, sale.bill_uuid);
+    return {db.RunSelect(Sql("select sum(Amount) from bill_detail where Bill_ID = {}", sale.bill_id), -1.0L),
+            db.RunSelect(Sql("select coalesce(sum(d.Amount), 0) {}", returns), -1.0L),
+            db.RunSelect(Sql("select count(distinct b.Bill_ID) {}", returns), -1)};
+}
+
+}  // namespace
+
+// Two stations, each through a node of its own, save at the same moment: a cut of a sale of 3 oils to 1 and a return
+// of 2 of it, or two returns of 2 of it. Each holds its own node's lock of the books and passes its check there, on
+// what that node has committed; the cluster then lets one through and undoes the other, which is tried again, held to
+// what the first left, and refused: a return with 1311, the cut with 1392. The refused one writes nothing and keeps
+// what was typed; the other is on every node, and never does a sale stand below its returns. Whichever is named to
+// commit first, or neither, and whatever the nodes; set to what the other left, the refused one saves.
+TEST_F(Cluster, ACutAndAReturnOfOneSaleSavedAtOnceThroughTwoNodesNeverTakeBackMoreThanWasSold)
+{
+    ExpectDatabaseError(DatabaseErrorCode::Deadlock);
+    Tconnection first(Company(0));
+    TestCompany company(first);
+    const TestMaterial oil = company.AddMaterial({.Name = "Oil"});
+    const TestClient client = company.AddClient();
+    std::vector<std::unique_ptr<Tu_session>> stations;
+    for (int node = 0; node < Nodes; ++node)
+        stations.push_back(StationSession(FCluster->Settings(node).Port, Password));
+    // Edits are granted without a lock, as while the application server is away, and a sale beyond the stock passes
+    // without a question.
+    stations[0]->Options->SaveOption("DisableEditlist", "1", OptionTable::Company);
+    stations[0]->Options->SaveOption("AlertNegSell", "0", OptionTable::Company);
+    FCluster->WaitUntilSynced();
+    for (const auto& station : stations)
+        station->Options->loadoption(true);
+
+    using First = Meeting::First;
+    struct Case
+    {
+        const char* What;
+        bool Cut;  // else a return of 2 beside the other
+        First Commits;
+        int OneNode, OtherNode;
+        int Rounds = 1;
+    };
+    const Case cases[] = {
+        {"the cut first", true, First::One, 0, 1},
+        {"the return first", true, First::Other, 1, 2},
+        {"the cut and the return at once", true, First::Either, 2, 0, 4},
+        {"two returns, one first", false, First::One, 0, 2},
+        {"two returns at once", false, First::Either, 1, 2, 4},
+    };
+    for (const Case& item : cases) {
+        int oneWon = 0;
+        for (int round = 0; round < item.Rounds; ++round) {
+            SCOPED_TRACE(testing::Message() << item.What << ", round " << round + 1);
+            Tu_session& one = *stations[item.OneNode];
+            Tu_session& other = *stations[item.OtherNode];
+            company.Session = &one;
+            const auto sale = company.NewBill(SalesBill, client, {{oil, 3, 12}});
+            ASSERT_TRUE(sale->SaveData());
+            FCluster->WaitUntilSynced();
+
+            const auto mine = item.Cut ? CutOf(one, *sale, 1) : ReturnOf(one, *sale, 2);
+            const auto theirs = ReturnOf(other, *sale, 2);
+            const auto [mineOutcome, theirsOutcome] = Meeting(item.Commits).Save(*mine, *theirs);
+            const bool mineWon = mineOutcome.Code == Saved;
+            oneWon += mineWon;
+            if (item.Commits != First::Either) {
+                EXPECT_EQ(mineWon, item.Commits == First::One);
+            }
+            const Outcome& won = mineWon ? mineOutcome : theirsOutcome;
+            const Outcome& refused = mineWon ? theirsOutcome : mineOutcome;
+            EXPECT_EQ(won.Code, Saved) << won.Message.toStdString();
+            const bool cutRefused = item.Cut && !mineWon;
+            EXPECT_EQ(refused.Code, cutRefused ? 1392 : 1311) << refused.Message.toStdString();
+            EXPECT_EQ(refused.Message, cutRefused ? BelowTheReturn : BeyondWhatIsLeft);
+
+            // The refused one wrote nothing and keeps what was typed.
+            TBC_bill& refusedBill = mineWon ? *theirs : *mine;
+            EXPECT_EQ(refusedBill.bill_detailsList->GetItem(0).UnitAmount(), cutRefused ? 1 : 2);
+            if (!cutRefused) {
+                EXPECT_EQ(refusedBill.bill_id, 0);
+            }
+            const SoldAndReturned expected =
+                item.Cut ? (mineWon ? SoldAndReturned{1, 0, 0} : SoldAndReturned{3, 2, 1}) : SoldAndReturned{3, 2, 1};
+            FCluster->WaitUntilSynced();
+            for (int node = 0; node < Nodes; ++node) {
+                SCOPED_TRACE(testing::Message() << "node " << node + 1);
+                Tconnection db(Company(node));
+                const SoldAndReturned stored = AsStored(db, *sale);
+                EXPECT_EQ(stored.Sold, expected.Sold);
+                EXPECT_EQ(stored.Returned, expected.Returned);
+                EXPECT_EQ(stored.Returns, expected.Returns);
+                ExpectSoundBooks(db);
+            }
+
+            // Nothing stays half done: set to what the other left, it saves.
+            refusedBill.bill_detailsList->GetItem(0).SetUnitAmount(cutRefused ? 2 : 1);
+            const Outcome again = Attempt(refusedBill);
+            EXPECT_EQ(again.Code, Saved) << again.Message.toStdString();
+            FCluster->WaitUntilSynced();
+            for (int node = 0; node < Nodes; ++node) {
+                SCOPED_TRACE(testing::Message() << "node " << node + 1 << ", saved again");
+                Tconnection db(Company(node));
+                const SoldAndReturned stored = AsStored(db, *sale);
+                EXPECT_EQ(stored.Sold, cutRefused ? 2 : expected.Sold);
+                EXPECT_EQ(stored.Returned, item.Cut && mineWon ? 1 : 3 - (cutRefused ? 1 : 0));
+                EXPECT_GE(stored.Sold, stored.Returned);
+            }
+        }
+        std::printf("%s: the first station's save stood in %d of %d\n", item.What, oneWon, item.Rounds);
+    }
+}
+
+// A station saves a return of 2 oils of a sale of 3 through a relay in front of its node, which cuts the answer of its
+// commit, or the commit itself, while another station saves a return of 2 of the same sale through another node, after
+// it or at the same moment. The first is reported as what became of it: kept, it is confirmed, and the other is
+// refused; not kept, it is refused as not saved, and the other stands. Saved again, it is stored once, and never do
+// the returns take back more than was sold, on any node.
+TEST_F(Cluster, AReturnWhoseCommitIsCutOffIsReportedAsWhatBecameOfItAndNeverTakesBackMoreThanWasSold)
+{
+    ExpectDatabaseError(DatabaseErrorCode::Deadlock);
+    ExpectDatabaseError(DatabaseErrorCode::ConnectionLost);
+    ExpectDatabaseError(DatabaseErrorCode::ServerGone);
+    Tconnection first(Company(0));
+    TestCompany company(first);
+    const TestMaterial oil = company.AddMaterial({.Name = "Oil"});
+    const TestClient client = company.AddClient();
+    CommitRelay relay(FCluster->Settings(0).Port);
+    const auto cutOff = StationSession(relay.Port(), Password);
+    const auto other = StationSession(FCluster->Settings(1).Port, Password);
+    other->Options->SaveOption("AlertNegSell", "0", OptionTable::Company);
+    FCluster->WaitUntilSynced();
+    for (Tu_session* station : {cutOff.get(), other.get()})
+        station->Options->loadoption(true);
+
+    using Fault = CommitRelay::Fault;
+    struct Case
+    {
+        const char* What;
+        Fault Cut;
+        bool AtOnce;
+    };
+    for (const Case& item : {Case{"the answer cut, the other after it", Fault::CutAnswer, false},
+                             Case{"the commit cut, the other after it", Fault::CutCommit, false},
+                             Case{"the answer cut, the other at once", Fault::CutAnswer, true},
+                             Case{"the commit cut, the other at once", Fault::CutCommit, true}}) {
+        SCOPED_TRACE(item.What);
+        company.Session = other.get();
+        const auto sale = company.NewBill(SalesBill, client, {{oil, 3, 12}});
+        ASSERT_TRUE(sale->SaveData());
+        FCluster->WaitUntilSynced();
+        const auto mine = ReturnOf(*cutOff, *sale, 2);
+        const auto theirs = ReturnOf(*other, *sale, 2);
+
+        relay.Arm(item.Cut);
+        Outcome mineOutcome, theirsOutcome;
+        if (item.AtOnce) {
+            std::tie(mineOutcome, theirsOutcome) = Meeting(Meeting::First::One).Save(*mine, *theirs);
+        } else {
+            mineOutcome = Attempt(*mine);
+            theirsOutcome = Attempt(*theirs);
+        }
+        EXPECT_TRUE(relay.Struck());
+        const bool kept = item.Cut == Fault::CutAnswer;
+        EXPECT_EQ(mineOutcome.Code, kept ? Saved : DatabaseErrorCode::CommitNotStored)
+            << mineOutcome.Message.toStdString();
+        EXPECT_EQ(theirsOutcome.Code, kept ? 1311 : Saved) << theirsOutcome.Message.toStdString();
+        EXPECT_EQ(theirsOutcome.Message, kept ? BeyondWhatIsLeft : "");
+        EXPECT_EQ(mine->bill_id != 0, kept);
+        EXPECT_EQ(theirs->bill_id != 0, !kept);
+        const qint64 number = mine->bill_tid();
+
+        // Saved again as it stands: kept, it is the same return; not kept, the other took what it would.
+        const Outcome again = Attempt(*mine);
+        EXPECT_EQ(again.Code, kept ? Saved : 1311) << again.Message.toStdString();
+        if (kept) {
+            EXPECT_EQ(mine->bill_tid(), number);
+        }
+        EXPECT_EQ(mine->bill_detailsList->GetItem(0).UnitAmount(), 2);
+        FCluster->WaitUntilSynced();
+        for (int node = 0; node < Nodes; ++node) {
+            SCOPED_TRACE(testing::Message() << "node " << node + 1);
+            Tconnection db(Company(node));
+            const SoldAndReturned stored = AsStored(db, *sale);
+            EXPECT_EQ(stored.Sold, 3);
+            EXPECT_EQ(stored.Returned, 2);
+            EXPECT_EQ(stored.Returns, 1);
+            for (const TBC_bill* back : {mine.get(), theirs.get()})
+                EXPECT_EQ(db.RunSelect(Sql("select count(*) from bill where bill_uuid = {}", back->bill_uuid), -1),
+                          back == mine.get() ? kept : !kept);
+            ExpectSoundBooks(db);
+        }
     }
 }
