@@ -882,61 +882,80 @@ TEST_F(Cluster, AReturnWhoseCommitIsCutOffIsReportedAsWhatBecameOfItAndNeverTake
         station->Options->loadoption(true);
 
     using Fault = CommitRelay::Fault;
+    using First = Meeting::First;
     struct Case
     {
         const char* What;
         Fault Cut;
         bool AtOnce;
+        // At once, the cut one commits first, or whichever the cluster lets through.
+        First Commits = First::One;
+        int Rounds = 1;
     };
     for (const Case& item : {Case{"the answer cut, the other after it", Fault::CutAnswer, false},
                              Case{"the commit cut, the other after it", Fault::CutCommit, false},
                              Case{"the answer cut, the other at once", Fault::CutAnswer, true},
-                             Case{"the commit cut, the other at once", Fault::CutCommit, true}}) {
-        SCOPED_TRACE(item.What);
-        company.Session = other.get();
-        const auto sale = company.NewBill(SalesBill, client, {{oil, 3, 12}});
-        ASSERT_TRUE(sale->SaveData());
-        FCluster->WaitUntilSynced();
-        const auto mine = ReturnOf(*cutOff, *sale, 2);
-        const auto theirs = ReturnOf(*other, *sale, 2);
+                             Case{"the commit cut, the other at once", Fault::CutCommit, true},
+                             Case{"the answer cut, both going on at once", Fault::CutAnswer, true, First::Either, 4}})
+        for (int round = 0; round < item.Rounds; ++round) {
+            SCOPED_TRACE(testing::Message() << item.What << ", round " << round + 1);
+            company.Session = other.get();
+            const auto sale = company.NewBill(SalesBill, client, {{oil, 3, 12}});
+            ASSERT_TRUE(sale->SaveData());
+            FCluster->WaitUntilSynced();
+            const auto mine = ReturnOf(*cutOff, *sale, 2);
+            const auto theirs = ReturnOf(*other, *sale, 2);
 
-        relay.Arm(item.Cut);
-        Outcome mineOutcome, theirsOutcome;
-        if (item.AtOnce) {
-            std::tie(mineOutcome, theirsOutcome) = Meeting(Meeting::First::One).Save(*mine, *theirs);
-        } else {
-            mineOutcome = Attempt(*mine);
-            theirsOutcome = Attempt(*theirs);
-        }
-        EXPECT_TRUE(relay.Struck());
-        const bool kept = item.Cut == Fault::CutAnswer;
-        EXPECT_EQ(mineOutcome.Code, kept ? Saved : DatabaseErrorCode::CommitNotStored)
-            << mineOutcome.Message.toStdString();
-        EXPECT_EQ(theirsOutcome.Code, kept ? 1311 : Saved) << theirsOutcome.Message.toStdString();
-        EXPECT_EQ(theirsOutcome.Message, kept ? BeyondWhatIsLeft : "");
-        EXPECT_EQ(mine->bill_id != 0, kept);
-        EXPECT_EQ(theirs->bill_id != 0, !kept);
-        const qint64 number = mine->bill_tid();
+            relay.Arm(item.Cut);
+            Outcome mineOutcome, theirsOutcome;
+            if (item.AtOnce) {
+                std::tie(mineOutcome, theirsOutcome) = Meeting(item.Commits).Save(*mine, *theirs);
+            } else {
+                mineOutcome = Attempt(*mine);
+                theirsOutcome = Attempt(*theirs);
+            }
+            const bool struck = relay.Struck();
+            relay.Arm(Fault::None);
+            // Where both go on at once, the other may come first: the cut one is then undone before its commit, or
+            // at it, when the cluster refuses it there, and its commit is reported not kept.
+            const bool kept = item.Commits == First::Either ? mineOutcome.Code == Saved : item.Cut == Fault::CutAnswer;
+            if (item.Commits != First::Either || mineOutcome.Code != 1311) {
+                EXPECT_TRUE(struck);
+                EXPECT_EQ(mineOutcome.Code, kept ? Saved : DatabaseErrorCode::CommitNotStored)
+                    << mineOutcome.Message.toStdString();
+            } else {
+                EXPECT_EQ(mineOutcome.Message, BeyondWhatIsLeft);
+            }
+            EXPECT_EQ(theirsOutcome.Code, kept ? 1311 : Saved) << theirsOutcome.Message.toStdString();
+            EXPECT_EQ(theirsOutcome.Message, kept ? BeyondWhatIsLeft : "");
+            EXPECT_EQ(mine->bill_id != 0, kept);
+            EXPECT_EQ(theirs->bill_id != 0, !kept);
+            if (item.Commits == First::Either)
+                std::printf("%s: %s\n", item.What,
+                            kept                       ? "kept"
+                            : mineOutcome.Code == 1311 ? "undone before its commit"
+                                                       : "refused at its commit");
+            const qint64 number = mine->bill_tid();
 
-        // Saved again as it stands: kept, it is the same return; not kept, the other took what it would.
-        const Outcome again = Attempt(*mine);
-        EXPECT_EQ(again.Code, kept ? Saved : 1311) << again.Message.toStdString();
-        if (kept) {
-            EXPECT_EQ(mine->bill_tid(), number);
+            // Saved again as it stands: kept, it is the same return; not kept, the other took what it would.
+            const Outcome again = Attempt(*mine);
+            EXPECT_EQ(again.Code, kept ? Saved : 1311) << again.Message.toStdString();
+            if (kept) {
+                EXPECT_EQ(mine->bill_tid(), number);
+            }
+            EXPECT_EQ(mine->bill_detailsList->GetItem(0).UnitAmount(), 2);
+            FCluster->WaitUntilSynced();
+            for (int node = 0; node < Nodes; ++node) {
+                SCOPED_TRACE(testing::Message() << "node " << node + 1);
+                Tconnection db(Company(node));
+                const SoldAndReturned stored = AsStored(db, *sale);
+                EXPECT_EQ(stored.Sold, 3);
+                EXPECT_EQ(stored.Returned, 2);
+                EXPECT_EQ(stored.Returns, 1);
+                for (const TBC_bill* back : {mine.get(), theirs.get()})
+                    EXPECT_EQ(db.RunSelect(Sql("select count(*) from bill where bill_uuid = {}", back->bill_uuid), -1),
+                              back == mine.get() ? kept : !kept);
+                ExpectSoundBooks(db);
+            }
         }
-        EXPECT_EQ(mine->bill_detailsList->GetItem(0).UnitAmount(), 2);
-        FCluster->WaitUntilSynced();
-        for (int node = 0; node < Nodes; ++node) {
-            SCOPED_TRACE(testing::Message() << "node " << node + 1);
-            Tconnection db(Company(node));
-            const SoldAndReturned stored = AsStored(db, *sale);
-            EXPECT_EQ(stored.Sold, 3);
-            EXPECT_EQ(stored.Returned, 2);
-            EXPECT_EQ(stored.Returns, 1);
-            for (const TBC_bill* back : {mine.get(), theirs.get()})
-                EXPECT_EQ(db.RunSelect(Sql("select count(*) from bill where bill_uuid = {}", back->bill_uuid), -1),
-                          back == mine.get() ? kept : !kept);
-            ExpectSoundBooks(db);
-        }
-    }
 }
