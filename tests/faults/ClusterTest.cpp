@@ -838,6 +838,11 @@ TEST_F(Cluster, ACutAndAReturnOfOneSaleSavedAtOnceThroughTwoNodesNeverTakeBackMo
                 EXPECT_EQ(stored.Sold, expected.Sold);
                 EXPECT_EQ(stored.Returned, expected.Returned);
                 EXPECT_EQ(stored.Returns, expected.Returns);
+                if (!cutRefused) {
+                    EXPECT_EQ(
+                        db.RunSelect(Sql("select count(*) from bill where bill_uuid = {}", refusedBill.bill_uuid), -1),
+                        0);
+                }
                 ExpectSoundBooks(db);
             }
 
