@@ -964,3 +964,64 @@ TEST_F(Cluster, AReturnWhoseCommitIsCutOffIsReportedAsWhatBecameOfItAndNeverTake
             }
         }
 }
+
+// Two stations on each node save a return of 1 oil of one sale of 4 at the same moment, and they queue for the lock
+// of the books as the cluster undoes them: 4 stand, on every node, and the others are refused with 1311, as held to
+// what the sale has left once they have the lock; none is refused for the queue or left not knowing.
+TEST_F(Cluster, ReturnsSavedAtOnceThroughEveryNodeTakeBackNoMoreThanWasSold)
+{
+    ExpectDatabaseError(DatabaseErrorCode::Deadlock);
+    Tconnection first(Company(0));
+    TestCompany company(first);
+    const TestMaterial oil = company.AddMaterial({.Name = "Oil"});
+    const TestClient client = company.AddClient();
+    std::vector<std::unique_ptr<Tu_session>> stations;
+    for (int node = 0; node < Nodes; ++node)
+        for (int each = 0; each < 2; ++each)
+            stations.push_back(StationSession(FCluster->Settings(node).Port, Password));
+    stations[0]->Options->SaveOption("AlertNegSell", "0", OptionTable::Company);
+    FCluster->WaitUntilSynced();
+    for (const auto& station : stations)
+        station->Options->loadoption(true);
+
+    company.Session = stations[0].get();
+    const auto sale = company.NewBill(SalesBill, client, {{oil, 4, 12}});
+    ASSERT_TRUE(sale->SaveData());
+    FCluster->WaitUntilSynced();
+    std::vector<std::unique_ptr<TBC_bill>> returns;
+    for (const auto& station : stations)
+        returns.push_back(ReturnOf(*station, *sale, 1));
+    std::atomic<int> ready = 0;
+    std::vector<std::future<Outcome>> saving;
+    for (const auto& back : returns)
+        saving.push_back(std::async(std::launch::async, [&ready, &back, count = int(returns.size())] {
+            ++ready;
+            const QDeadlineTimer together(std::chrono::seconds(5));
+            while (ready < count && !together.hasExpired())
+                QThread::msleep(1);
+            return Attempt(*back);
+        }));
+    int saved = 0;
+    for (std::size_t each = 0; each < saving.size(); ++each) {
+        const Outcome outcome = saving[each].get();
+        SCOPED_TRACE(testing::Message() << "station " << each + 1);
+        if (outcome.Code == Saved) {
+            ++saved;
+            continue;
+        }
+        EXPECT_EQ(outcome.Code, 1311) << outcome.Message.toStdString();
+        EXPECT_EQ(outcome.Message, BeyondWhatIsLeft);
+        EXPECT_EQ(returns[each]->bill_id, 0);
+    }
+    EXPECT_EQ(saved, 4);
+    FCluster->WaitUntilSynced();
+    for (int node = 0; node < Nodes; ++node) {
+        SCOPED_TRACE(testing::Message() << "node " << node + 1);
+        Tconnection db(Company(node));
+        const SoldAndReturned stored = AsStored(db, *sale);
+        EXPECT_EQ(stored.Sold, 4);
+        EXPECT_EQ(stored.Returned, 4);
+        EXPECT_EQ(stored.Returns, 4);
+        ExpectSoundBooks(db);
+    }
+}
