@@ -9898,3 +9898,38 @@ TEST_F(BillLineShares, ADeliveryAtThePointOfSaleReadsItsOriginInItsOwnTables)
         EXPECT_EQ(delivery.ClientValidation(false), c.Taken);
     }
 }
+
+// A sale at the point of sale moves no stock until it is posted, so no bill elsewhere holds its goods. Of the 10 jars
+// of honey that a purchase brought, a sale at the point of sale that bears the purchase's number finds the 10 in the
+// store when opened again, and its change from 2 to 3 saves where selling below the stock is refused. It took the
+// purchase's 10 for its own and found none, and the change was refused (1345).
+TEST_F(BillLineShares, APointOfSaleSaleFindsTheStockThatABillElsewhereOfItsNumberBrought)
+{
+    SetOption("AutoPostPosBills", 0);
+    const TestMaterial honey = company.AddMaterial();
+    auto purchase = company.NewBill(PurchaseBill, supplier, {{honey, 10, 4}});
+    ASSERT_TRUE(purchase->SaveData());
+    std::unique_ptr<TBC_bill> sale;
+    while (!sale || sale->bill_id < purchase->bill_id) {
+        sale = std::make_unique<TBC_bill>(session, SalesBill, BillSetup{.AUsePos_bill = true});
+        sale->SetClient(client.Id, 0, {.CheckCLientValidation = false});
+        company.AddLine(*sale, {honey, 2, 6});
+        sale->banklpayinfo->AddingCashPayment({}, 12);
+        ASSERT_TRUE(sale->SaveData({.GenerateNewRid = true}));
+    }
+    ASSERT_EQ(sale->bill_id, purchase->bill_id);
+    EXPECT_AMOUNT(company.Stock(honey), 10);
+
+    session.Options->PreventNegSell = true;
+    TBC_bill opened(session, SalesBill, {.AUsePos_bill = true});
+    ASSERT_TRUE(opened.LoadBill(sale->bill_id));
+    EXPECT_AMOUNT(Line(opened, 0).GetAvilabelAmount(), 10);
+    Line(opened, 0).SetUnitAmount(3);
+    EXPECT_TRUE(opened.SaveData());
+    EXPECT_AMOUNT(Db.RunSelect(Sql("select Amount from pos_bill_detail where Bill_ID = {}", sale->bill_id), 0.0L), 3);
+    EXPECT_AMOUNT(company.Stock(honey), 10);
+
+    // A bill elsewhere still leaves its own goods out of what it finds.
+    auto elsewhere = company.LoadBill(purchase->bill_id);
+    EXPECT_AMOUNT(Line(*elsewhere, 0).GetAvilabelAmount(), 0);
+}
