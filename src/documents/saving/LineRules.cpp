@@ -196,13 +196,16 @@ PriceBasis BasisOf(const TDc_bill_detail& line)
 Extended PriceOfKind(const TDc_bill_detail& line, int kind)
 {
     const TBC_bill& bill = line.Bill();
+    // The prices are read from the bills elsewhere; a bill at the point of sale has none of its own lines among them,
+    // though one of them may bear its number.
+    const int own = bill.UsePos_bill() ? 0 : bill.bill_id;
     return bill.Session().StorFunctions->GetMatPriceWithPS(kind, line.Key(), BasisOf(line),
                                                            {.requestAmt = line.UnitAmount(),
                                                             .Uptodate = bill.Movement_Date(),
                                                             .ClientId = bill.Client_ID(),
                                                             .IgnorPricePrivilage = true,
-                                                            .IgnorBillId = bill.bill_id,
-                                                            .CurrentBillId = bill.bill_id,
+                                                            .IgnorBillId = own,
+                                                            .CurrentBillId = own,
                                                             .CurrentBillMOvementDAta = bill.Movement_Date()});
 }
 

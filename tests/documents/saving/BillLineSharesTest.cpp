@@ -9933,3 +9933,44 @@ TEST_F(BillLineShares, APointOfSaleSaleFindsTheStockThatABillElsewhereOfItsNumbe
     auto elsewhere = company.LoadBill(purchase->bill_id);
     EXPECT_AMOUNT(Line(*elsewhere, 0).GetAvilabelAmount(), 0);
 }
+
+// A sale at the point of sale saved again is held to the selling limit that held it when it was first saved, though a
+// purchase elsewhere bears its number: honey bought at 8 under that number, the sale's price cut from 9 to 6 is refused
+// as below the last purchase price (1342), and nothing is written. It took the purchase for its own, found no purchase
+// price, and saved. The loss below the cost of 8 is refused either way (1343).
+TEST_F(BillLineShares, APointOfSaleSaleSavedAgainIsHeldToThePricesOfABillElsewhereOfItsNumber)
+{
+    SetOption("AutoPostPosBills", 0);
+    const TestMaterial honey = company.AddMaterial();
+    auto purchase = company.NewBill(PurchaseBill, supplier, {{honey, 10, 8}});
+    ASSERT_TRUE(purchase->SaveData());
+    std::unique_ptr<TBC_bill> sale;
+    while (!sale || sale->bill_id < purchase->bill_id) {
+        sale = std::make_unique<TBC_bill>(session, SalesBill, BillSetup{.AUsePos_bill = true});
+        sale->SetClient(client.Id, 0, {.CheckCLientValidation = false});
+        company.AddLine(*sale, {honey, 1, 9});
+        ASSERT_TRUE(sale->SaveData({.GenerateNewRid = true}));
+    }
+    ASSERT_EQ(sale->bill_id, purchase->bill_id);
+
+    struct Case
+    {
+        const char* Rule;
+        bool TBC_Options::*Option;
+        int Refusal;
+    };
+    TBC_Options& options = *session.Options;
+    options.User_HaveSellLimitIndex = PriceKind::LastBuy;
+    for (const Case& c : {Case{"the selling limit", &TBC_Options::User_HaveSellLimit, 1342},
+                          Case{"no loss", &TBC_Options::PreventLossSell, 1343}}) {
+        SCOPED_TRACE(c.Rule);
+        options.*c.Option = true;
+        TBC_bill opened(session, SalesBill, {.AUsePos_bill = true});
+        ASSERT_TRUE(opened.LoadBill(sale->bill_id));
+        Line(opened, 0).SetPrice(6);
+        EXPECT_REFUSED(opened.SaveData(), c.Refusal);
+        EXPECT_AMOUNT(Db.RunSelect(Sql("select Price from pos_bill_detail where Bill_ID = {}", sale->bill_id), 0.0L),
+                      9);
+        options.*c.Option = false;
+    }
+}
