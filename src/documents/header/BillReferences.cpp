@@ -1366,8 +1366,8 @@ SubBills TBC_bill::GetSubBillsList() const
 
 IdList TBC_bill::getstorBillId() const
 {
-    // A bill at the point of sale, as its origins there, moves no stock and holds no reservation until it is posted;
-    // the stock is read from the bills elsewhere, whose numbers its own may bear.
+    // A bill at the point of sale moves no stock and holds no reservation until it is posted, nor do its origins there:
+    // the stock is read from the bills elsewhere, one of which may bear its number.
     if (FUsePos_bill)
         return {};
     const auto reservationOf = [this](int id, int fallback) {

@@ -196,8 +196,7 @@ PriceBasis BasisOf(const TDc_bill_detail& line)
 Extended PriceOfKind(const TDc_bill_detail& line, int kind)
 {
     const TBC_bill& bill = line.Bill();
-    // The prices are read from the bills elsewhere; a bill at the point of sale has none of its own lines among them,
-    // though one of them may bear its number.
+    // The prices are read from the bills elsewhere, of which a bill at the point of sale is none, whatever its number.
     const int own = bill.UsePos_bill() ? 0 : bill.bill_id;
     return bill.Session().StorFunctions->GetMatPriceWithPS(kind, line.Key(), BasisOf(line),
                                                            {.requestAmt = line.UnitAmount(),

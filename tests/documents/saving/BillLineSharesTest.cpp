@@ -9934,11 +9934,12 @@ TEST_F(BillLineShares, APointOfSaleSaleFindsTheStockThatABillElsewhereOfItsNumbe
     EXPECT_AMOUNT(Line(*elsewhere, 0).GetAvilabelAmount(), 0);
 }
 
-// A sale at the point of sale saved again is held to the selling limit that held it when it was first saved, though a
+// A sale at the point of sale opened again reads the prices of the bills elsewhere as when it was new, though a
 // purchase elsewhere bears its number: honey bought at 8 under that number, the sale's price cut from 9 to 6 is refused
-// as below the last purchase price (1342), and nothing is written. It took the purchase for its own, found no purchase
-// price, and saved. The loss below the cost of 8 is refused either way (1343).
-TEST_F(BillLineShares, APointOfSaleSaleSavedAgainIsHeldToThePricesOfABillElsewhereOfItsNumber)
+// as below the last purchase price (1342), and nothing is written; asked for, the last purchase price is 8. It took the
+// purchase for its own, found no purchase price, saved the 6 and offered 0. The loss below the cost of 8 is refused
+// either way (1343).
+TEST_F(BillLineShares, APointOfSaleSaleOpenedAgainReadsThePricesOfABillElsewhereOfItsNumber)
 {
     SetOption("AutoPostPosBills", 0);
     const TestMaterial honey = company.AddMaterial();
@@ -9973,4 +9974,9 @@ TEST_F(BillLineShares, APointOfSaleSaleSavedAgainIsHeldToThePricesOfABillElsewhe
                       9);
         options.*c.Option = false;
     }
+    // Asked for, the last purchase price is that purchase's.
+    TBC_bill opened(session, SalesBill, {.AUsePos_bill = true});
+    ASSERT_TRUE(opened.LoadBill(sale->bill_id));
+    opened.bill_detailsList->ApplyPriceStrategy(PriceKind::LastBuy);
+    EXPECT_AMOUNT(Line(opened, 0).Price(), 8);
 }
