@@ -122,8 +122,7 @@ void TDc_bill_detail::ApplyPriceStrategy(int kind)
     StockKey key = Key();
     key.Sections = {};
     TFiFoList batches;
-    // The prices are read from the bills elsewhere, of which a bill at the point of sale is none, whatever its number.
-    const int own = FBill.UsePos_bill() ? 0 : FBill.bill_id;
+    const int own = FBill.IdElsewhere();
     DoSetPrice(Stock().GetMatPriceWithPS(kind, key, Basis(),
                                          {.requestAmt = UnitTotalAmount(),
                                           .ClientId = FBill.Client_ID(),

@@ -196,8 +196,7 @@ PriceBasis BasisOf(const TDc_bill_detail& line)
 Extended PriceOfKind(const TDc_bill_detail& line, int kind)
 {
     const TBC_bill& bill = line.Bill();
-    // The prices are read from the bills elsewhere, of which a bill at the point of sale is none, whatever its number.
-    const int own = bill.UsePos_bill() ? 0 : bill.bill_id;
+    const int own = bill.IdElsewhere();
     return bill.Session().StorFunctions->GetMatPriceWithPS(kind, line.Key(), BasisOf(line),
                                                            {.requestAmt = line.UnitAmount(),
                                                             .Uptodate = bill.Movement_Date(),
@@ -234,9 +233,9 @@ Extended CostOfGoods(const TDc_bill_detail& line)
     const TBc_StorFunctions& stock = *bill.Session().StorFunctions;
     if (bill.MustCalcContinuousinv_Price())
         return line.UnitAmount() * PriceOfKind(line, bill.Continuousinv_PriceId());
-    if (bill.bill_id != 0)
-        return line.UnitAmount() * stock.GetLAstCostBuyPRiceBeforeBill(line.Key(), BasisOf(line),
-                                                                       {bill.bill_id, bill.Movement_Date()}, false);
+    if (const int own = bill.IdElsewhere(); own != 0)
+        return line.UnitAmount() *
+               stock.GetLAstCostBuyPRiceBeforeBill(line.Key(), BasisOf(line), {own, bill.Movement_Date()}, false);
     return line.UnitAmount() * stock.GetMatCostPrice(line.Key(), BasisOf(line)).Cost;
 }
 

@@ -9899,6 +9899,25 @@ TEST_F(BillLineShares, ADeliveryAtThePointOfSaleReadsItsOriginInItsOwnTables)
     }
 }
 
+namespace {
+
+// A sale at the point of sale that bears the number of the bill elsewhere given: the points of sale number their bills
+// apart, so sales are made until one reaches it. Null where one is refused.
+std::unique_ptr<TBC_bill> PointOfSaleSaleNumbered(Tu_session& session, int id,
+                                                  const std::function<void(TBC_bill&)>& fill)
+{
+    std::unique_ptr<TBC_bill> sale;
+    while (!sale || sale->bill_id < id) {
+        sale = std::make_unique<TBC_bill>(session, SalesBill, BillSetup{.AUsePos_bill = true});
+        fill(*sale);
+        if (!sale->SaveData({.GenerateNewRid = true}))
+            return nullptr;
+    }
+    return sale;
+}
+
+}  // namespace
+
 // A sale at the point of sale moves no stock until it is posted, so no bill elsewhere holds its goods. Of the 10 jars
 // of honey that a purchase brought, a sale at the point of sale that bears the purchase's number finds the 10 in the
 // store when opened again, and its change from 2 to 3 saves where selling below the stock is refused. It took the
@@ -9909,14 +9928,12 @@ TEST_F(BillLineShares, APointOfSaleSaleFindsTheStockThatABillElsewhereOfItsNumbe
     const TestMaterial honey = company.AddMaterial();
     auto purchase = company.NewBill(PurchaseBill, supplier, {{honey, 10, 4}});
     ASSERT_TRUE(purchase->SaveData());
-    std::unique_ptr<TBC_bill> sale;
-    while (!sale || sale->bill_id < purchase->bill_id) {
-        sale = std::make_unique<TBC_bill>(session, SalesBill, BillSetup{.AUsePos_bill = true});
-        sale->SetClient(client.Id, 0, {.CheckCLientValidation = false});
-        company.AddLine(*sale, {honey, 2, 6});
-        sale->banklpayinfo->AddingCashPayment({}, 12);
-        ASSERT_TRUE(sale->SaveData({.GenerateNewRid = true}));
-    }
+    const std::unique_ptr<TBC_bill> sale = PointOfSaleSaleNumbered(session, purchase->bill_id, [&](TBC_bill& made) {
+        made.SetClient(client.Id, 0, {.CheckCLientValidation = false});
+        company.AddLine(made, {honey, 2, 6});
+        made.banklpayinfo->AddingCashPayment({}, 12);
+    });
+    ASSERT_TRUE(sale);
     ASSERT_EQ(sale->bill_id, purchase->bill_id);
     EXPECT_AMOUNT(company.Stock(honey), 10);
 
@@ -9945,13 +9962,11 @@ TEST_F(BillLineShares, APointOfSaleSaleOpenedAgainReadsThePricesOfABillElsewhere
     const TestMaterial honey = company.AddMaterial();
     auto purchase = company.NewBill(PurchaseBill, supplier, {{honey, 10, 8}});
     ASSERT_TRUE(purchase->SaveData());
-    std::unique_ptr<TBC_bill> sale;
-    while (!sale || sale->bill_id < purchase->bill_id) {
-        sale = std::make_unique<TBC_bill>(session, SalesBill, BillSetup{.AUsePos_bill = true});
-        sale->SetClient(client.Id, 0, {.CheckCLientValidation = false});
-        company.AddLine(*sale, {honey, 1, 9});
-        ASSERT_TRUE(sale->SaveData({.GenerateNewRid = true}));
-    }
+    const std::unique_ptr<TBC_bill> sale = PointOfSaleSaleNumbered(session, purchase->bill_id, [&](TBC_bill& made) {
+        made.SetClient(client.Id, 0, {.CheckCLientValidation = false});
+        company.AddLine(made, {honey, 1, 9});
+    });
+    ASSERT_TRUE(sale);
     ASSERT_EQ(sale->bill_id, purchase->bill_id);
 
     struct Case
@@ -9979,4 +9994,37 @@ TEST_F(BillLineShares, APointOfSaleSaleOpenedAgainReadsThePricesOfABillElsewhere
     ASSERT_TRUE(opened.LoadBill(sale->bill_id));
     opened.bill_detailsList->ApplyPriceStrategy(PriceKind::LastBuy);
     EXPECT_AMOUNT(Line(opened, 0).Price(), 8);
+}
+
+// A sale at the point of sale opened again is held to what its goods cost as when it was new, the average of the
+// stores, since it takes nothing out of them until it is posted. Honey bought at 8 and then at 4 costs 6 on average;
+// the sale at 7 under the first purchase's number, saved again unchanged, was refused as a loss (1343) below the 8 of
+// the oldest purchase, as if it came before the purchase of its number. Cut to 5 it is refused below the 6.
+TEST_F(BillLineShares, APointOfSaleSaleOpenedAgainIsHeldToWhatItsGoodsCostAsWhenNew)
+{
+    SetOption("AutoPostPosBills", 0);
+    session.Options->PreventLossSell = true;
+    const TestMaterial honey = company.AddMaterial();
+    auto dear = company.NewBill(PurchaseBill, supplier, {{honey, 10, 8}});
+    ASSERT_TRUE(dear->SaveData());
+    ASSERT_TRUE(company.NewBill(PurchaseBill, supplier, {{honey, 10, 4}})->SaveData());
+    const std::unique_ptr<TBC_bill> sale = PointOfSaleSaleNumbered(session, dear->bill_id, [&](TBC_bill& made) {
+        made.SetClient(client.Id, 0, {.CheckCLientValidation = false});
+        company.AddLine(made, {honey, 1, 7});
+    });
+    ASSERT_TRUE(sale);
+    ASSERT_EQ(sale->bill_id, dear->bill_id);
+
+    for (const auto& [price, refusal] : {std::pair{7.0, 0}, std::pair{5.0, 1343}}) {
+        SCOPED_TRACE(price);
+        TBC_bill opened(session, SalesBill, {.AUsePos_bill = true});
+        ASSERT_TRUE(opened.LoadBill(sale->bill_id));
+        Line(opened, 0).SetPrice(price);
+        if (refusal == 0)
+            EXPECT_TRUE(opened.SaveData());
+        else
+            EXPECT_REFUSED(opened.SaveData(), refusal);
+        EXPECT_AMOUNT(Db.RunSelect(Sql("select Price from pos_bill_detail where Bill_ID = {}", sale->bill_id), 0.0L),
+                      7);
+    }
 }
