@@ -10028,3 +10028,43 @@ TEST_F(BillLineShares, APointOfSaleSaleOpenedAgainIsHeldToWhatItsGoodsCostAsWhen
                       7);
     }
 }
+
+// A sale at the point of sale opened again takes the expiry of the goods in the stores as when it was new, though a
+// purchase elsewhere bears its number: milk bought under that number to expire in 30 days and then more to expire in
+// 60, the sale of 2, which took the sooner, raised to 3 keeps the sooner and saves. It left the purchase's milk out as
+// its own, took the later milk, and the save stored that expiry; with no other milk the line was marked as having no
+// goods of an expiry to take.
+TEST_F(BillLineShares, APointOfSaleSaleOpenedAgainTakesTheExpiryOfTheGoodsOfABillElsewhereOfItsNumber)
+{
+    SetOption("AutoPostPosBills", 0);
+    const DateTime soon = Today().AddDays(30), later = Today().AddDays(60);
+    for (const bool other : {true, false}) {
+        SCOPED_TRACE(other ? "more milk, to expire later" : "no other milk");
+        const TestMaterial milk = company.AddMaterial({.Name = "Milk", .Set = "Material_expired_Date = 'Y'"});
+        auto purchase = company.NewBill(PurchaseBill, supplier, {{milk, 10, 4}});
+        Line(*purchase, 0).SetExpire_Date(soon);
+        ASSERT_TRUE(purchase->SaveData());
+        if (other) {
+            auto more = company.NewBill(PurchaseBill, supplier, {{milk, 10, 4}});
+            Line(*more, 0).SetExpire_Date(later);
+            ASSERT_TRUE(more->SaveData());
+        }
+        const std::unique_ptr<TBC_bill> sale = PointOfSaleSaleNumbered(session, purchase->bill_id, [&](TBC_bill& made) {
+            made.SetClient(client.Id, 0, {.CheckCLientValidation = false});
+            company.AddLine(made, {milk, 2, 6});
+        });
+        ASSERT_TRUE(sale);
+        ASSERT_EQ(sale->bill_id, purchase->bill_id);
+        EXPECT_EQ(Line(*sale, 0).Expire_Date().Date(), soon.Date());
+
+        TBC_bill opened(session, SalesBill, {.AUsePos_bill = true});
+        ASSERT_TRUE(opened.LoadBill(sale->bill_id));
+        Line(opened, 0).SetUnitAmount(3);
+        EXPECT_FALSE(Line(opened, 0).FHaveExpiraionError);
+        EXPECT_TRUE(opened.SaveData());
+        EXPECT_EQ(
+            Db.RunSelect(Sql("select Expire_Date from pos_bill_detail where Bill_ID = {}", sale->bill_id), DateTime())
+                .Date(),
+            soon.Date());
+    }
+}
