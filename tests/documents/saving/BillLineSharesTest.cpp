@@ -10068,3 +10068,38 @@ TEST_F(BillLineShares, APointOfSaleSaleOpenedAgainTakesTheExpiryOfTheGoodsOfABil
             soon.Date());
     }
 }
+
+// A sale at the point of sale opened again finds the client's points without those that it gave, as when it was new,
+// though a sale elsewhere bears its number: tea gives a point a unit; the sale elsewhere of 3 teas gave 3, each sale
+// at the point of sale of 2 teas 2. It left out the 3 of the sale elsewhere and counted its own 2.
+TEST_F(BillLineShares, APointOfSaleSaleOpenedAgainFindsTheClientsPointsWithoutItsOwn)
+{
+    const TestMaterial tea = company.AddMaterial({.Name = "Tea", .Set = "Material_Point = 1"});
+    SetOption("AutoPostPosBills", 1);
+    auto elsewhere = company.NewBill(SalesBill, client, {{tea, 3, 5}});
+    ASSERT_TRUE(elsewhere->SaveData());
+    const auto pointsOf = [&](const Sql& condition) {
+        return Db.RunSelect(
+            Sql("select sum(Point_Num) from client_points where Client_Id = {} {}", client.Id, condition), 0.0L);
+    };
+    ASSERT_NEAR(double(pointsOf(Sql("and cp_origin = 0 and cp_origin_id = {}", elsewhere->bill_id))), 3, 1e-9);
+
+    SetOption("AutoPostPosBills", 0);
+    Extended pointsWhenNew = 0;
+    const std::unique_ptr<TBC_bill> sale = PointOfSaleSaleNumbered(session, elsewhere->bill_id, [&](TBC_bill& made) {
+        made.GetClientPoints = true;
+        made.SetClient(client.Id, 0, {.CheckCLientValidation = false});
+        company.AddLine(made, {tea, 2, 5});
+        pointsWhenNew = made.ClientOrginalPoints();
+    });
+    ASSERT_TRUE(sale);
+    ASSERT_EQ(sale->bill_id, elsewhere->bill_id);
+    ASSERT_NEAR(double(pointsOf(Sql("and cp_origin = 3 and cp_origin_id = {}", sale->bill_id))), 2, 1e-9);
+
+    TBC_bill opened(session, SalesBill, {.AUsePos_bill = true});
+    opened.GetClientPoints = true;
+    ASSERT_TRUE(opened.LoadBill(sale->bill_id));
+    EXPECT_AMOUNT(opened.ClientOrginalPoints(), pointsWhenNew);
+    EXPECT_AMOUNT(opened.ClientOrginalPoints(), pointsOf({}) - 2);
+    EXPECT_AMOUNT(opened.ClientPoints(), pointsOf({}));
+}
