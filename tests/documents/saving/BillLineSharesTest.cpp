@@ -10103,3 +10103,43 @@ TEST_F(BillLineShares, APointOfSaleSaleOpenedAgainFindsTheClientsPointsWithoutIt
     EXPECT_AMOUNT(opened.ClientOrginalPoints(), pointsOf({}) - 2);
     EXPECT_AMOUNT(opened.ClientPoints(), pointsOf({}));
 }
+
+// A sale at the point of sale opened again is held, as when it was new, to the rules that read the bills elsewhere
+// without the bill being saved, though one of them bears its number: the delegate's limit on what his sales on credit
+// come to, 80 elsewhere and 30 here over his 100 (1318), and the reference that no other bill may bear (1317). Both
+// left that bill out as the sale's own, and the sale saved.
+TEST_F(BillLineShares, APointOfSaleSaleOpenedAgainCountsTheBillElsewhereOfItsNumber)
+{
+    SetOption("AutoPostPosBills", 0);
+    const int delegate = company.AddDelegate({.Set = "del_CreditBilllimit = 100"});
+    auto elsewhere = company.NewBill(SalesBill, client, {{oil, 8, 10}});
+    elsewhere->Setpay_type(false);
+    elsewhere->SetDel_id(delegate);
+    elsewhere->SetR_ID("A-7");
+    ASSERT_TRUE(elsewhere->SaveData());
+    const std::unique_ptr<TBC_bill> sale = PointOfSaleSaleNumbered(session, elsewhere->bill_id, [&](TBC_bill& made) {
+        made.SetClient(client.Id, 0, {.CheckCLientValidation = false});
+        made.Setpay_type(false);
+        made.SetDel_id(delegate);
+        company.AddLine(made, {oil, 3, 10});
+    });
+    ASSERT_TRUE(sale);
+    ASSERT_EQ(sale->bill_id, elsewhere->bill_id);
+
+    TBC_Options& options = *session.Options;
+    const std::function<void(TBC_bill&)> changes[] = {
+        [&](TBC_bill&) { options.PreventDelSellByExeccedLimit = true; },
+        [](TBC_bill& opened) {
+            opened.bill_type->BType_distinct_Rid = true;
+            opened.SetR_ID("A-7");
+        },
+    };
+    for (const auto& [change, refusal] : {std::pair{changes[0], 1318}, std::pair{changes[1], 1317}}) {
+        SCOPED_TRACE(refusal);
+        TBC_bill opened(session, SalesBill, {.AUsePos_bill = true});
+        ASSERT_TRUE(opened.LoadBill(sale->bill_id));
+        change(opened);
+        EXPECT_REFUSED(opened.SaveData(), refusal);
+        options.PreventDelSellByExeccedLimit = false;
+    }
+}
