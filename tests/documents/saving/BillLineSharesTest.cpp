@@ -10143,3 +10143,33 @@ TEST_F(BillLineShares, APointOfSaleSaleOpenedAgainCountsTheBillElsewhereOfItsNum
         options.PreventDelSellByExeccedLimit = false;
     }
 }
+
+// A sale at the point of sale opened again gives its client the discount of his turnover as when it was new, though a
+// cash sale elsewhere of its number is part of that turnover: 200 there earns 2 % where up to 150 earns 1 %. It
+// counted the turnover of the bills elsewhere numbered below its own only, and gave 1 %.
+TEST_F(BillLineShares, APointOfSaleSaleOpenedAgainGivesTheDiscountOfTheClientsTurnoverAsWhenNew)
+{
+    SetOption("AutoPostPosBills", 0);
+    SetOption("ClientDisok", 1);
+    SetOption("CalcDisType", 0);
+    Db.Execute(R"(insert into clientdsiclass (cdc_FromVal, cdc_ToVal, cdc_collection, cdc_per)
+                  values (0, 150, 0, 1), (151, 999, 0, 2))");
+    auto elsewhere = company.NewBill(SalesBill, client, {{oil, 20, 10}});
+    elsewhere->Setpay_type(true);
+    elsewhere->banklpayinfo->AddingCashPayment({}, 200);
+    ASSERT_TRUE(elsewhere->SaveData());
+    ASSERT_EQ(Db.RunSelect(Sql("select Pay_Type from bill where Bill_ID = {}", elsewhere->bill_id), QString()), "Y");
+    Extended discountWhenNew = 0;
+    const std::unique_ptr<TBC_bill> sale = PointOfSaleSaleNumbered(session, elsewhere->bill_id, [&](TBC_bill& made) {
+        made.SetClient(client.Id, 0, {.CheckCLientValidation = false});
+        discountWhenNew = made.ClientDiscountPercent();
+        company.AddLine(made, {oil, 1, 10});
+    });
+    ASSERT_TRUE(sale);
+    ASSERT_EQ(sale->bill_id, elsewhere->bill_id);
+    EXPECT_AMOUNT(discountWhenNew, 2);
+
+    TBC_bill opened(session, SalesBill, {.AUsePos_bill = true});
+    ASSERT_TRUE(opened.LoadBill(sale->bill_id));
+    EXPECT_AMOUNT(opened.ClientDiscountPercent(), 2);
+}
