@@ -415,6 +415,9 @@ public:
 
     // ---- Tables: the point-of-sale twins for such a bill, or when one is read from ----
     bool UsePos_bill() const { return FUsePos_bill; }
+    // This bill's id among the bills elsewhere, which the stock, the costs and the prices are read from: a bill at the
+    // point of sale is none of them, whatever its number, and so is left out as a new bill is.
+    int IdElsewhere() const { return FUsePos_bill ? 0 : bill_id; }
     Sql GetBillTb(bool fromPosBill = false) const;
     Sql GetBillDetTb(bool fromPosBill = false) const;
     Sql GetPaymentDettblName(bool fromPosBill = false) const;

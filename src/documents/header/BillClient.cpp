@@ -1,5 +1,6 @@
 #include "core/sql/Fields.h"
 #include "documents/header/BillParts.h"
+#include "documents/saving/BillSaver.h"
 #include "session/writers/ClientWriters.h"
 
 namespace {
@@ -73,10 +74,12 @@ void TBillClient::SetClient(int id, int manipulateId)
     HaveDisAcc = ClientDisAcc_Acc != 0;
     ClientGroupList = FSession.AccFunctions->Get_ClientGorupsFatherList(ID_GROUP);
     ShowJustClientItems = FBill.bill_type->IsBuy() && FSession.AccFunctions->CheckIFClientHaveSpeicalItems(id);
+    // Those that this bill gave bear its origin: a bill elsewhere may bear the number of one at the point of sale.
+    const int origin = FBill.UsePos_bill() ? PointsOrigin::PosBill : PointsOrigin::Bill;
     if (FBill.GetClientPoints)
         CurClientpoints = connection.RunSelect(Sql(R"(select sum(Point_Num) from client_points
-                                                      where client_id = {} and not (cp_origin_id = {} and cp_origin = 0))",
-                                                   id, FBill.bill_id),
+                                                      where client_id = {} and not (cp_origin_id = {} and cp_origin = {}))",
+                                                   id, FBill.bill_id, origin),
                                                0.0L);
 }
 

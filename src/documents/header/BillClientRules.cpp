@@ -93,7 +93,7 @@ void TBC_bill::LoadClientDiscountByClasses()
                                                                                        .Acc_id = ClientAccId(),
                                                                                        .CurDate = FMovement_Date,
                                                                                        .CurBond = Bill_Bonds_ID,
-                                                                                       .CurBill = bill_id});
+                                                                                       .CurBill = IdElsewhere()});
 }
 
 bool TBC_bill::ClientValidation(bool raise)

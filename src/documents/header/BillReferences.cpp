@@ -1366,6 +1366,10 @@ SubBills TBC_bill::GetSubBillsList() const
 
 IdList TBC_bill::getstorBillId() const
 {
+    // A bill at the point of sale moves no stock and holds no reservation until it is posted, nor do its origins there:
+    // the stock is read from the bills elsewhere, one of which may bear its number.
+    if (FUsePos_bill)
+        return {};
     const auto reservationOf = [this](int id, int fallback) {
         return Connection().RunSelect(Sql("select Bill_ID from {} where Bill_Orgin = {} and Bill_OrginId = {}",
                                           GetBillTb(), BillOrigin::Reservation, id),

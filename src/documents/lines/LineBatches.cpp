@@ -135,7 +135,7 @@ bool TDc_bill_detail::AllocateBatches(ExpiryCorrection correction, QList<TDc_bil
                                             .UpDate = FBill.Movement_Date(),
                                             .brid = FBill.bill_brid(),
                                             .SpecialStorId = FBill.Permission_AllowStorageChange() ? 0 : Stor_Id(),
-                                            .ExceptBillId = FBill.bill_id,
+                                            .ExceptBillId = FBill.IdElsewhere(),
                                             .HasSn = material_hassn},
                                 .Store_ID = Stor_Id(),
                                 .Amount = TotalAmount(),

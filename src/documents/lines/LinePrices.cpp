@@ -122,13 +122,14 @@ void TDc_bill_detail::ApplyPriceStrategy(int kind)
     StockKey key = Key();
     key.Sections = {};
     TFiFoList batches;
+    const int own = FBill.IdElsewhere();
     DoSetPrice(Stock().GetMatPriceWithPS(kind, key, Basis(),
                                          {.requestAmt = UnitTotalAmount(),
                                           .ClientId = FBill.Client_ID(),
-                                          .IgnorBillId = FBill.bill_id,
+                                          .IgnorBillId = own,
                                           .CurrentBillMOvementDAta = FBill.Movement_Date(),
                                           .FiFoList = &batches,
-                                          .BeforBillId = FBill.bill_id,
+                                          .BeforBillId = own,
                                           .ReversedAmount = fifo && FParentList ? InUnits(TakenBefore(*this)) : 0}));
     if (!fifo || batches.count() < 2 || !FParentList)
         return;

@@ -104,12 +104,13 @@ private:
         RefuseIf(client == 0 && FSession.AccFunctions->CheckIFAccForClient(FBill.CashAcc()), 1316, 7184_tag);
         RefuseIf(FBill.GetClientPoints && client != 0 && FBill.ClientPoints() < 0 && FBill.ClientPointsVal() == 0, 1316,
                  3736_tag);
-        RefuseIf(FType.BType_distinct_Rid && CheckRIDForBillISRepeated(FSession, {FBill.R_ID(), FBill.bill_id, client,
-                                                                                  FType.BType_iO, FType.WorkasResturn}),
+        RefuseIf(FType.BType_distinct_Rid &&
+                     CheckRIDForBillISRepeated(
+                         FSession, {FBill.R_ID(), FBill.IdElsewhere(), client, FType.BType_iO, FType.WorkasResturn}),
                  1317, 107_tag, 3124_tag);
         RefuseIf(FType.IsOutBill() && !FType.WorkasResturn &&
-                     CheckDelExeccedBillLimts(FSession, {FBill.Del_id(), FBill.bill_id, IsCredit(), FBill.BillTotal(),
-                                                         FBill.Payment_Val(), FBill.Cur_Equal()}),
+                     CheckDelExeccedBillLimts(FSession, {FBill.Del_id(), FBill.IdElsewhere(), IsCredit(),
+                                                         FBill.BillTotal(), FBill.Payment_Val(), FBill.Cur_Equal()}),
                  1318, 8188_tag);
     }
 

@@ -196,13 +196,14 @@ PriceBasis BasisOf(const TDc_bill_detail& line)
 Extended PriceOfKind(const TDc_bill_detail& line, int kind)
 {
     const TBC_bill& bill = line.Bill();
+    const int own = bill.IdElsewhere();
     return bill.Session().StorFunctions->GetMatPriceWithPS(kind, line.Key(), BasisOf(line),
                                                            {.requestAmt = line.UnitAmount(),
                                                             .Uptodate = bill.Movement_Date(),
                                                             .ClientId = bill.Client_ID(),
                                                             .IgnorPricePrivilage = true,
-                                                            .IgnorBillId = bill.bill_id,
-                                                            .CurrentBillId = bill.bill_id,
+                                                            .IgnorBillId = own,
+                                                            .CurrentBillId = own,
                                                             .CurrentBillMOvementDAta = bill.Movement_Date()});
 }
 
@@ -232,9 +233,9 @@ Extended CostOfGoods(const TDc_bill_detail& line)
     const TBc_StorFunctions& stock = *bill.Session().StorFunctions;
     if (bill.MustCalcContinuousinv_Price())
         return line.UnitAmount() * PriceOfKind(line, bill.Continuousinv_PriceId());
-    if (bill.bill_id != 0)
-        return line.UnitAmount() * stock.GetLAstCostBuyPRiceBeforeBill(line.Key(), BasisOf(line),
-                                                                       {bill.bill_id, bill.Movement_Date()}, false);
+    if (const int own = bill.IdElsewhere(); own != 0)
+        return line.UnitAmount() *
+               stock.GetLAstCostBuyPRiceBeforeBill(line.Key(), BasisOf(line), {own, bill.Movement_Date()}, false);
     return line.UnitAmount() * stock.GetMatCostPrice(line.Key(), BasisOf(line)).Cost;
 }
 

@@ -9898,3 +9898,278 @@ TEST_F(BillLineShares, ADeliveryAtThePointOfSaleReadsItsOriginInItsOwnTables)
         EXPECT_EQ(delivery.ClientValidation(false), c.Taken);
     }
 }
+
+namespace {
+
+// A sale at the point of sale that bears the number of the bill elsewhere given: the points of sale number their bills
+// apart, so sales are made until one reaches it. Null where one is refused.
+std::unique_ptr<TBC_bill> PointOfSaleSaleNumbered(Tu_session& session, int id,
+                                                  const std::function<void(TBC_bill&)>& fill)
+{
+    std::unique_ptr<TBC_bill> sale;
+    while (!sale || sale->bill_id < id) {
+        sale = std::make_unique<TBC_bill>(session, SalesBill, BillSetup{.AUsePos_bill = true});
+        fill(*sale);
+        if (!sale->SaveData({.GenerateNewRid = true}))
+            return nullptr;
+    }
+    return sale;
+}
+
+}  // namespace
+
+// A sale at the point of sale moves no stock until it is posted, so no bill elsewhere holds its goods. Of the 10 jars
+// of honey that a purchase brought, a sale at the point of sale that bears the purchase's number finds the 10 in the
+// store when opened again, and its change from 2 to 3 saves where selling below the stock is refused. It took the
+// purchase's 10 for its own and found none, and the change was refused (1345).
+TEST_F(BillLineShares, APointOfSaleSaleFindsTheStockThatABillElsewhereOfItsNumberBrought)
+{
+    SetOption("AutoPostPosBills", 0);
+    const TestMaterial honey = company.AddMaterial();
+    auto purchase = company.NewBill(PurchaseBill, supplier, {{honey, 10, 4}});
+    ASSERT_TRUE(purchase->SaveData());
+    const std::unique_ptr<TBC_bill> sale = PointOfSaleSaleNumbered(session, purchase->bill_id, [&](TBC_bill& made) {
+        made.SetClient(client.Id, 0, {.CheckCLientValidation = false});
+        company.AddLine(made, {honey, 2, 6});
+        made.banklpayinfo->AddingCashPayment({}, 12);
+    });
+    ASSERT_TRUE(sale);
+    ASSERT_EQ(sale->bill_id, purchase->bill_id);
+    EXPECT_AMOUNT(company.Stock(honey), 10);
+
+    session.Options->PreventNegSell = true;
+    TBC_bill opened(session, SalesBill, {.AUsePos_bill = true});
+    ASSERT_TRUE(opened.LoadBill(sale->bill_id));
+    EXPECT_AMOUNT(Line(opened, 0).GetAvilabelAmount(), 10);
+    Line(opened, 0).SetUnitAmount(3);
+    EXPECT_TRUE(opened.SaveData());
+    EXPECT_AMOUNT(Db.RunSelect(Sql("select Amount from pos_bill_detail where Bill_ID = {}", sale->bill_id), 0.0L), 3);
+    EXPECT_AMOUNT(company.Stock(honey), 10);
+
+    // A bill elsewhere still leaves its own goods out of what it finds.
+    auto elsewhere = company.LoadBill(purchase->bill_id);
+    EXPECT_AMOUNT(Line(*elsewhere, 0).GetAvilabelAmount(), 0);
+}
+
+// A sale at the point of sale opened again reads the prices of the bills elsewhere as when it was new, though a
+// purchase elsewhere bears its number: honey bought at 8 under that number, the sale's price cut from 9 to 6 is refused
+// as below the last purchase price (1342), and nothing is written; asked for, the last purchase price is 8. It took the
+// purchase for its own, found no purchase price, saved the 6 and offered 0. The loss below the cost of 8 is refused
+// either way (1343).
+TEST_F(BillLineShares, APointOfSaleSaleOpenedAgainReadsThePricesOfABillElsewhereOfItsNumber)
+{
+    SetOption("AutoPostPosBills", 0);
+    const TestMaterial honey = company.AddMaterial();
+    auto purchase = company.NewBill(PurchaseBill, supplier, {{honey, 10, 8}});
+    ASSERT_TRUE(purchase->SaveData());
+    const std::unique_ptr<TBC_bill> sale = PointOfSaleSaleNumbered(session, purchase->bill_id, [&](TBC_bill& made) {
+        made.SetClient(client.Id, 0, {.CheckCLientValidation = false});
+        company.AddLine(made, {honey, 1, 9});
+    });
+    ASSERT_TRUE(sale);
+    ASSERT_EQ(sale->bill_id, purchase->bill_id);
+
+    struct Case
+    {
+        const char* Rule;
+        bool TBC_Options::*Option;
+        int Refusal;
+    };
+    TBC_Options& options = *session.Options;
+    options.User_HaveSellLimitIndex = PriceKind::LastBuy;
+    for (const Case& c : {Case{"the selling limit", &TBC_Options::User_HaveSellLimit, 1342},
+                          Case{"no loss", &TBC_Options::PreventLossSell, 1343}}) {
+        SCOPED_TRACE(c.Rule);
+        options.*c.Option = true;
+        TBC_bill opened(session, SalesBill, {.AUsePos_bill = true});
+        ASSERT_TRUE(opened.LoadBill(sale->bill_id));
+        Line(opened, 0).SetPrice(6);
+        EXPECT_REFUSED(opened.SaveData(), c.Refusal);
+        EXPECT_AMOUNT(Db.RunSelect(Sql("select Price from pos_bill_detail where Bill_ID = {}", sale->bill_id), 0.0L),
+                      9);
+        options.*c.Option = false;
+    }
+    // Asked for, the last purchase price is that purchase's.
+    TBC_bill opened(session, SalesBill, {.AUsePos_bill = true});
+    ASSERT_TRUE(opened.LoadBill(sale->bill_id));
+    opened.bill_detailsList->ApplyPriceStrategy(PriceKind::LastBuy);
+    EXPECT_AMOUNT(Line(opened, 0).Price(), 8);
+}
+
+// A sale at the point of sale opened again is held to what its goods cost as when it was new, the average of the
+// stores, since it takes nothing out of them until it is posted. Honey bought at 8 and then at 4 costs 6 on average;
+// the sale at 7 under the first purchase's number, saved again unchanged, was refused as a loss (1343) below the 8 of
+// the oldest purchase, as if it came before the purchase of its number. Cut to 5 it is refused below the 6.
+TEST_F(BillLineShares, APointOfSaleSaleOpenedAgainIsHeldToWhatItsGoodsCostAsWhenNew)
+{
+    SetOption("AutoPostPosBills", 0);
+    session.Options->PreventLossSell = true;
+    const TestMaterial honey = company.AddMaterial();
+    auto dear = company.NewBill(PurchaseBill, supplier, {{honey, 10, 8}});
+    ASSERT_TRUE(dear->SaveData());
+    ASSERT_TRUE(company.NewBill(PurchaseBill, supplier, {{honey, 10, 4}})->SaveData());
+    const std::unique_ptr<TBC_bill> sale = PointOfSaleSaleNumbered(session, dear->bill_id, [&](TBC_bill& made) {
+        made.SetClient(client.Id, 0, {.CheckCLientValidation = false});
+        company.AddLine(made, {honey, 1, 7});
+    });
+    ASSERT_TRUE(sale);
+    ASSERT_EQ(sale->bill_id, dear->bill_id);
+
+    for (const auto& [price, refusal] : {std::pair{7.0, 0}, std::pair{5.0, 1343}}) {
+        SCOPED_TRACE(price);
+        TBC_bill opened(session, SalesBill, {.AUsePos_bill = true});
+        ASSERT_TRUE(opened.LoadBill(sale->bill_id));
+        Line(opened, 0).SetPrice(price);
+        if (refusal == 0)
+            EXPECT_TRUE(opened.SaveData());
+        else
+            EXPECT_REFUSED(opened.SaveData(), refusal);
+        EXPECT_AMOUNT(Db.RunSelect(Sql("select Price from pos_bill_detail where Bill_ID = {}", sale->bill_id), 0.0L),
+                      7);
+    }
+}
+
+// A sale at the point of sale opened again takes the expiry of the goods in the stores as when it was new, though a
+// purchase elsewhere bears its number: milk bought under that number to expire in 30 days and then more to expire in
+// 60, the sale of 2, which took the sooner, raised to 3 keeps the sooner and saves. It left the purchase's milk out as
+// its own, took the later milk, and the save stored that expiry; with no other milk the line was marked as having no
+// goods of an expiry to take.
+TEST_F(BillLineShares, APointOfSaleSaleOpenedAgainTakesTheExpiryOfTheGoodsOfABillElsewhereOfItsNumber)
+{
+    SetOption("AutoPostPosBills", 0);
+    const DateTime soon = Today().AddDays(30), later = Today().AddDays(60);
+    for (const bool other : {true, false}) {
+        SCOPED_TRACE(other ? "more milk, to expire later" : "no other milk");
+        const TestMaterial milk = company.AddMaterial({.Name = "Milk", .Set = "Material_expired_Date = 'Y'"});
+        auto purchase = company.NewBill(PurchaseBill, supplier, {{milk, 10, 4}});
+        Line(*purchase, 0).SetExpire_Date(soon);
+        ASSERT_TRUE(purchase->SaveData());
+        if (other) {
+            auto more = company.NewBill(PurchaseBill, supplier, {{milk, 10, 4}});
+            Line(*more, 0).SetExpire_Date(later);
+            ASSERT_TRUE(more->SaveData());
+        }
+        const std::unique_ptr<TBC_bill> sale = PointOfSaleSaleNumbered(session, purchase->bill_id, [&](TBC_bill& made) {
+            made.SetClient(client.Id, 0, {.CheckCLientValidation = false});
+            company.AddLine(made, {milk, 2, 6});
+        });
+        ASSERT_TRUE(sale);
+        ASSERT_EQ(sale->bill_id, purchase->bill_id);
+        EXPECT_EQ(Line(*sale, 0).Expire_Date().Date(), soon.Date());
+
+        TBC_bill opened(session, SalesBill, {.AUsePos_bill = true});
+        ASSERT_TRUE(opened.LoadBill(sale->bill_id));
+        Line(opened, 0).SetUnitAmount(3);
+        EXPECT_FALSE(Line(opened, 0).FHaveExpiraionError);
+        EXPECT_TRUE(opened.SaveData());
+        EXPECT_EQ(
+            Db.RunSelect(Sql("select Expire_Date from pos_bill_detail where Bill_ID = {}", sale->bill_id), DateTime())
+                .Date(),
+            soon.Date());
+    }
+}
+
+// A sale at the point of sale opened again finds the client's points without those that it gave, as when it was new,
+// though a sale elsewhere bears its number: tea gives a point a unit; the sale elsewhere of 3 teas gave 3, each sale
+// at the point of sale of 2 teas 2. It left out the 3 of the sale elsewhere and counted its own 2.
+TEST_F(BillLineShares, APointOfSaleSaleOpenedAgainFindsTheClientsPointsWithoutItsOwn)
+{
+    const TestMaterial tea = company.AddMaterial({.Name = "Tea", .Set = "Material_Point = 1"});
+    SetOption("AutoPostPosBills", 1);
+    auto elsewhere = company.NewBill(SalesBill, client, {{tea, 3, 5}});
+    ASSERT_TRUE(elsewhere->SaveData());
+    const auto pointsOf = [&](const Sql& condition) {
+        return Db.RunSelect(
+            Sql("select sum(Point_Num) from client_points where Client_Id = {} {}", client.Id, condition), 0.0L);
+    };
+    ASSERT_NEAR(double(pointsOf(Sql("and cp_origin = 0 and cp_origin_id = {}", elsewhere->bill_id))), 3, 1e-9);
+
+    SetOption("AutoPostPosBills", 0);
+    Extended pointsWhenNew = 0;
+    const std::unique_ptr<TBC_bill> sale = PointOfSaleSaleNumbered(session, elsewhere->bill_id, [&](TBC_bill& made) {
+        made.GetClientPoints = true;
+        made.SetClient(client.Id, 0, {.CheckCLientValidation = false});
+        company.AddLine(made, {tea, 2, 5});
+        pointsWhenNew = made.ClientOrginalPoints();
+    });
+    ASSERT_TRUE(sale);
+    ASSERT_EQ(sale->bill_id, elsewhere->bill_id);
+    ASSERT_NEAR(double(pointsOf(Sql("and cp_origin = 3 and cp_origin_id = {}", sale->bill_id))), 2, 1e-9);
+
+    TBC_bill opened(session, SalesBill, {.AUsePos_bill = true});
+    opened.GetClientPoints = true;
+    ASSERT_TRUE(opened.LoadBill(sale->bill_id));
+    EXPECT_AMOUNT(opened.ClientOrginalPoints(), pointsWhenNew);
+    EXPECT_AMOUNT(opened.ClientOrginalPoints(), pointsOf({}) - 2);
+    EXPECT_AMOUNT(opened.ClientPoints(), pointsOf({}));
+}
+
+// A sale at the point of sale opened again is held, as when it was new, to the rules that read the bills elsewhere
+// without the bill being saved, though one of them bears its number: the delegate's limit on what his sales on credit
+// come to, 80 elsewhere and 30 here over his 100 (1318), and the reference that no other bill may bear (1317). Both
+// left that bill out as the sale's own, and the sale saved.
+TEST_F(BillLineShares, APointOfSaleSaleOpenedAgainCountsTheBillElsewhereOfItsNumber)
+{
+    SetOption("AutoPostPosBills", 0);
+    const int delegate = company.AddDelegate({.Set = "del_CreditBilllimit = 100"});
+    auto elsewhere = company.NewBill(SalesBill, client, {{oil, 8, 10}});
+    elsewhere->Setpay_type(false);
+    elsewhere->SetDel_id(delegate);
+    elsewhere->SetR_ID("A-7");
+    ASSERT_TRUE(elsewhere->SaveData());
+    const std::unique_ptr<TBC_bill> sale = PointOfSaleSaleNumbered(session, elsewhere->bill_id, [&](TBC_bill& made) {
+        made.SetClient(client.Id, 0, {.CheckCLientValidation = false});
+        made.Setpay_type(false);
+        made.SetDel_id(delegate);
+        company.AddLine(made, {oil, 3, 10});
+    });
+    ASSERT_TRUE(sale);
+    ASSERT_EQ(sale->bill_id, elsewhere->bill_id);
+
+    TBC_Options& options = *session.Options;
+    const std::function<void(TBC_bill&)> changes[] = {
+        [&](TBC_bill&) { options.PreventDelSellByExeccedLimit = true; },
+        [](TBC_bill& opened) {
+            opened.bill_type->BType_distinct_Rid = true;
+            opened.SetR_ID("A-7");
+        },
+    };
+    for (const auto& [change, refusal] : {std::pair{changes[0], 1318}, std::pair{changes[1], 1317}}) {
+        SCOPED_TRACE(refusal);
+        TBC_bill opened(session, SalesBill, {.AUsePos_bill = true});
+        ASSERT_TRUE(opened.LoadBill(sale->bill_id));
+        change(opened);
+        EXPECT_REFUSED(opened.SaveData(), refusal);
+        options.PreventDelSellByExeccedLimit = false;
+    }
+}
+
+// A sale at the point of sale opened again gives its client the discount of his turnover as when it was new, though a
+// cash sale elsewhere of its number is part of that turnover: 200 there earns 2 % where up to 150 earns 1 %. It
+// counted the turnover of the bills elsewhere numbered below its own only, and gave 1 %.
+TEST_F(BillLineShares, APointOfSaleSaleOpenedAgainGivesTheDiscountOfTheClientsTurnoverAsWhenNew)
+{
+    SetOption("AutoPostPosBills", 0);
+    SetOption("ClientDisok", 1);
+    SetOption("CalcDisType", 0);
+    Db.Execute(R"(insert into clientdsiclass (cdc_FromVal, cdc_ToVal, cdc_collection, cdc_per)
+                  values (0, 150, 0, 1), (151, 999, 0, 2))");
+    auto elsewhere = company.NewBill(SalesBill, client, {{oil, 20, 10}});
+    elsewhere->Setpay_type(true);
+    elsewhere->banklpayinfo->AddingCashPayment({}, 200);
+    ASSERT_TRUE(elsewhere->SaveData());
+    ASSERT_EQ(Db.RunSelect(Sql("select Pay_Type from bill where Bill_ID = {}", elsewhere->bill_id), QString()), "Y");
+    Extended discountWhenNew = 0;
+    const std::unique_ptr<TBC_bill> sale = PointOfSaleSaleNumbered(session, elsewhere->bill_id, [&](TBC_bill& made) {
+        made.SetClient(client.Id, 0, {.CheckCLientValidation = false});
+        discountWhenNew = made.ClientDiscountPercent();
+        company.AddLine(made, {oil, 1, 10});
+    });
+    ASSERT_TRUE(sale);
+    ASSERT_EQ(sale->bill_id, elsewhere->bill_id);
+    EXPECT_AMOUNT(discountWhenNew, 2);
+
+    TBC_bill opened(session, SalesBill, {.AUsePos_bill = true});
+    ASSERT_TRUE(opened.LoadBill(sale->bill_id));
+    EXPECT_AMOUNT(opened.ClientDiscountPercent(), 2);
+}
