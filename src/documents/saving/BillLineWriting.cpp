@@ -858,8 +858,17 @@ void TBC_bill::PlaceLineInStores(TDc_bill_detail& line, bool hasStore) const
     }
 }
 
+// Priced with the bill's own movements left out. The actual average stands for the last cost before the bill, and
+// where nothing came in before it for the oldest receipt of any day: there, and where all of a day's sales share one
+// cost, the lines that this bill has written before the one that gives something away would be taken for it, so that
+// a gift would cost what the bill itself paid, or nothing, by the order of its lines, and otherwise again where an
+// edit keeps the lines as stored.
 Extended TBC_bill::GiftCostPrice(const TDc_bill_detail& line) const
 {
+    if (Options().GfPrIndex == PriceKind::ActualAverage && bill_id > 0)
+        return FSession.Functions->RoundValExt(FSession.StorFunctions->GetLAstCostBuyPRiceBeforeBill(
+            MovedLot(line), {line.Unit_ID(), FCur_Id, FCur_Equal, line.ut_equal()}, {bill_id, FMovement_Date}, false,
+            true));
     return FSession.StorFunctions->GetMatPriceWithPS(Options().GfPrIndex, MovedLot(line),
                                                      {line.Unit_ID(), FCur_Id, FCur_Equal, line.ut_equal()},
                                                      {.requestAmt = line.UnitGift(),

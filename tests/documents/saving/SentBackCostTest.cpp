@@ -287,3 +287,107 @@ INSTANTIATE_TEST_SUITE_P(
                                                    : "LastBuy") +
                (std::get<2>(info.param) ? "ByStore" : "AllStores");
     });
+
+// Tea given away where it is priced at the actual average, which stands for the last cost before the bill, and where
+// nothing came in before it for the oldest receipt of any day. The bill's own goods are left out of that price: the
+// bill's purchase of tea written before the line that gives one away was taken for its last cost (9.00, where only a
+// sale came before, or beside a purchase of an earlier day at 7.50 where all of a day's sales share one cost), while
+// the same gift on the bill's first line cost nothing, and 6.00, its own line's cost, once an edit kept the lines as
+// stored. The save, a walk over the costs, an unchanged save and an edit that keeps
+// the lines now post one figure.
+namespace {
+
+struct OwnBillGift
+{
+    const char* Name;
+    int Type;
+    QList<std::pair<int, LineSpec>> Earlier;  // of the tea, on the 5th
+    QList<LineSpec> Lines;                    // of the bill of the 10th, tea being the material 0
+    const char* Gift;                         // what it posts on the gifts account, at each step
+    bool SameDayCost = false;
+    bool ReturnsMoveTheCost = false;
+};
+
+class GiftsAtTheActualAverage : public CostsOfBooks, public WithParamInterface<OwnBillGift>
+{
+};
+
+}  // namespace
+
+TEST_P(GiftsAtTheActualAverage, LeaveOutTheirOwnBillsGoods)
+{
+    const OwnBillGift& row = GetParam();
+    Open(row.ReturnsMoveTheCost ? PeriodicWhereReturnsMoveTheCost : Periodic);
+    SetOption("GfPrIndex", PriceKind::ActualAverage);
+    SetOption("FixCostDurSameDay", row.SameDayCost);
+    LoginAsAdmin();
+    const TestMaterial tea = company.AddMaterial({.Name = "Tea"});
+    const auto withTea = [&](QList<LineSpec> lines) {
+        for (LineSpec& line : lines)
+            line.Material = tea;
+        return lines;
+    };
+    const auto partyOf = [&](int type) {
+        return type == SalesBill || type == SalesReturnBill ? int(client) : int(supplier);
+    };
+    const auto save = [&](int type, const QList<LineSpec>& lines, int day) {
+        auto bill = company.NewBill(type, partyOf(type), withTea(lines));
+        bill->SetMovement_Date(DateTime::FromDate(2025, 3, day));
+        EXPECT_TRUE(bill->SaveData()) << day;
+        return bill->bill_id;
+    };
+    for (const auto& [type, line] : row.Earlier)
+        save(type, {line}, 5);
+    const int bill = save(row.Type, row.Lines, 10);
+    ASSERT_FALSE(HasFailure());
+    const auto gifts = [&] {
+        QStringList values;
+        for (const TestPosting& posting : company.Postings(company.LoadBill(bill)->Bill_Bonds_ID))
+            if (posting.Account == Gifts)
+                values << QString::number(double(posting.Value), 'f', 2);
+        return values.isEmpty() ? QString("none") : values.join(' ');
+    };
+    QStringList steps{"saved " + gifts()};
+    TBC_bill::RecalcMatCost(session, {.MatId = tea});
+    steps << "walked " + gifts();
+    ASSERT_TRUE(company.LoadBill(bill)->SaveData({.CheckDataVaildation = false}));
+    steps << "saved again " + gifts();
+    ASSERT_TRUE(company.LoadBill(bill)->SaveData({.CheckDataVaildation = false, .ARetransFerBillDetails = false}));
+    steps << "lines kept " + gifts();
+    TBC_bill::RecalcMatCost(session, {.MatId = tea});
+    steps << "walked " + gifts();
+    const QString gift = row.Gift;
+    EXPECT_EQ(steps.join(", ").toStdString(),
+              QString("saved %1, walked %1, saved again %1, lines kept %1, walked %1").arg(gift).toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GiftsAtTheActualAverage,
+    Values(OwnBillGift{.Name = "OnlyASaleBeforeTheGiftOnTheSecondLine",
+                       .Type = PurchaseBill,
+                       .Earlier = {{SalesBill, {.Quantity = 2, .Price = 12}}},
+                       .Lines = {{.Quantity = 10, .Price = 9}, {.Quantity = 3, .Price = 8, .Gift = 1}},
+                       .Gift = "none"},
+           OwnBillGift{.Name = "OnlyASaleBeforeTheGiftOnTheFirstLine",
+                       .Type = PurchaseBill,
+                       .Earlier = {{SalesBill, {.Quantity = 2, .Price = 12}}},
+                       .Lines = {{.Quantity = 3, .Price = 8, .Gift = 1}, {.Quantity = 10, .Price = 9}},
+                       .Gift = "none"},
+           OwnBillGift{.Name = "APurchaseBeforeWhereTheDaysSalesShareOneCost",
+                       .Type = PurchaseBill,
+                       .Earlier = {{PurchaseBill, {.Quantity = 4, .Price = 7.5}}},
+                       .Lines = {{.Quantity = 10, .Price = 9}, {.Quantity = 3, .Price = 8, .Gift = 1}},
+                       .Gift = "-7.50",
+                       .SameDayCost = true},
+           OwnBillGift{.Name = "AReturnToTheSupplierThatMovesTheCostWhereOnlyASaleCameBefore",
+                       .Type = PurchaseReturnBill,
+                       .Earlier = {{SalesBill, {.Quantity = 2, .Price = 12}}},
+                       .Lines = {{.Quantity = 2, .Price = 8}, {.Quantity = 1, .Price = 8, .Gift = 1}},
+                       .Gift = "none",
+                       .ReturnsMoveTheCost = true},
+           OwnBillGift{.Name = "ASaleAfterAPurchase",
+                       .Type = SalesBill,
+                       .Earlier = {{PurchaseBill, {.Quantity = 4, .Price = 7.5}}},
+                       .Lines = {{.Quantity = 3, .Price = 12, .Gift = 1}},
+                       .Gift = "7.50"}),
+    [](const TestParamInfo<OwnBillGift>& info) { return std::string(info.param.Name); });
