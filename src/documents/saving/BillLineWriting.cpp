@@ -65,6 +65,17 @@ std::map<int, StoredLineCost> StoredLineCosts(const TBC_bill& bill)
     return lines;
 }
 
+std::map<int, Extended> BookedCostsAsStored(const TBC_bill& bill)
+{
+    std::map<int, Extended> booked;
+    for (const Row& line :
+         bill.Connection().Query(Sql("select Bill_Detail_ID, bd_bookcost from bill_detail where Bill_ID = {} "
+                                     "and Process_Id = 0",
+                                     bill.bill_id)))
+        booked[line["Bill_Detail_ID"].AsInteger()] = line["bd_bookcost"].AsFloat();
+    return booked;
+}
+
 class TBC_bill::LineWriter
 {
 public:
@@ -78,6 +89,8 @@ public:
     {
         run.SetsLastCostsFromLines = FBeforeOthers && (MovesAverage(bill) || MovesBetweenStores(bill));
         KeepStoredCosts();
+        if (run.IsEdit && !run.RetransFerBillDetails)
+            FKeptLines = BookedCostsAsStored(bill);
     }
 
     void Write(TDc_bill_detail& line)
@@ -85,6 +98,10 @@ public:
         if (line.Material_ID <= 0)
             return;
         line.BookedCost.reset();
+        // A line kept as stored moved the stock as its save booked it, and posts that: at its units' cost it would
+        // post a fraction of a cent.
+        if (const auto kept = FKeptLines.find(line.Bill_Detail_ID); kept != FKeptLines.end())
+            line.BookedCost = kept->second;
         FBill.PlaceLineInStores(line, FRun.HasStore);
         ChooseCostCentre(line);
         SumGifts(line);
@@ -557,7 +574,8 @@ private:
     BillSaveRun& FRun;
     bool FContinuous;
     int FCostKind;
-    std::map<const TDc_bill_detail*, Extended> FNets;          // in another currency, see NetsBeforeTheStockMoves
+    std::map<int, Extended> FKeptLines;                // what the lines booked, where an edit keeps them as stored
+    std::map<const TDc_bill_detail*, Extended> FNets;  // in another currency, see NetsBeforeTheStockMoves
     std::map<const TDc_bill_detail*, Extended> FBoughtValues;  // what the goods bought come into the stock at
     bool FBeforeOthers;                                        // a first save of a bill dated before others
     bool FAsOfItsDay;      // the quantity on hand is read from the bills before it, not from the balances

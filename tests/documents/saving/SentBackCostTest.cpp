@@ -391,3 +391,44 @@ INSTANTIATE_TEST_SUITE_P(
                        .Lines = {{.Quantity = 3, .Price = 12, .Gift = 1}},
                        .Gift = "7.50"}),
     [](const TestParamInfo<OwnBillGift>& info) { return std::string(info.param.Name); });
+
+// Rice sold and issued with some given away, out of a stock at 6.46875 a unit, in continuous books: an edit that keeps
+// the lines as stored (`ARetransFerBillDetails` off) posted their cost at their units' cost, 71.1563 for the 71.16
+// that the sale's two lines booked as their stock moved, a fraction of a cent on the stock account. It now posts what
+// they booked, and moves nothing.
+namespace {
+
+class LinesKeptByAnEdit : public CostsOfBooks, public WithParamInterface<Books>
+{
+};
+
+}  // namespace
+
+TEST_P(LinesKeptByAnEdit, PostTheCostThatTheyBooked)
+{
+    Open(GetParam());
+    LoginAsAdmin();
+    BuyStock();
+    Save(PurchaseBill, supplier, {{rice, 14, 8.75}});
+    struct Case
+    {
+        const char* Name;
+        int Type;
+        QList<LineSpec> Lines;
+    };
+    const Case cases[] = {
+        {"a sale", SalesBill, {{rice, 5, 12, 0, 2}, {rice, 3, 8, 0, 1}, {oil, 1, 15}}},
+        {"an issue", StockOutBill, {{rice, 3, 0, 0, 1}}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.Name);
+        const Bill bill = Save(test.Type, test.Type == SalesBill ? int(client) : NoClient, test.Lines);
+        const QStringList saved = Snapshot();
+        ASSERT_TRUE(
+            company.LoadBill(bill->bill_id)->SaveData({.CheckDataVaildation = false, .ARetransFerBillDetails = false}));
+        EXPECT_EQ(ChangesSince(saved), "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LinesKeptByAnEdit, Values(Continuous, ContinuousWhereReturnsMoveTheCost),
+                         [](const TestParamInfo<Books>& info) { return BooksName(info.param); });
