@@ -876,10 +876,10 @@ void TBC_bill::PlaceLineInStores(TDc_bill_detail& line, bool hasStore) const
     }
 }
 
-// Priced with the bill's own movements left out. The actual average stands for the last cost before the bill, and
-// where nothing came in before it for the oldest receipt of any day: there, and where all of a day's sales share one
-// cost, the lines that this bill has written before the one that gives something away would be taken for it, so that
-// a gift would cost what the bill itself paid, or nothing, by the order of its lines, and otherwise again where an
+// Priced with the bill's own movements left out. At the actual average the price is the last cost before the bill,
+// or where nothing came in before it that of the oldest receipt of any day: there, and where all of a day's sales
+// share one cost, the lines that the bill has written before the one that gives something away would count, so that
+// the gift would cost what the bill itself paid or nothing by the order of its lines, and otherwise again once an
 // edit keeps the lines as stored.
 Extended TBC_bill::GiftCostPrice(const TDc_bill_detail& line) const
 {
