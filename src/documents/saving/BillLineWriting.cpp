@@ -65,17 +65,6 @@ std::map<int, StoredLineCost> StoredLineCosts(const TBC_bill& bill)
     return lines;
 }
 
-std::map<int, Extended> BookedCostsAsStored(const TBC_bill& bill)
-{
-    std::map<int, Extended> booked;
-    for (const Row& line :
-         bill.Connection().Query(Sql("select Bill_Detail_ID, bd_bookcost from bill_detail where Bill_ID = {} "
-                                     "and Process_Id = 0",
-                                     bill.bill_id)))
-        booked[line["Bill_Detail_ID"].AsInteger()] = line["bd_bookcost"].AsFloat();
-    return booked;
-}
-
 class TBC_bill::LineWriter
 {
 public:
@@ -90,7 +79,7 @@ public:
         run.SetsLastCostsFromLines = FBeforeOthers && (MovesAverage(bill) || MovesBetweenStores(bill));
         KeepStoredCosts();
         if (run.IsEdit && !run.RetransFerBillDetails)
-            FKeptLines = BookedCostsAsStored(bill);
+            FKeptLines = StoredLineCosts(bill);
     }
 
     void Write(TDc_bill_detail& line)
@@ -98,12 +87,14 @@ public:
         if (line.Material_ID <= 0)
             return;
         line.BookedCost.reset();
-        // A line kept as stored moved the stock as its save booked it, and posts that: at its units' cost it would
-        // post a fraction of a cent.
-        if (const auto kept = FKeptLines.find(line.Bill_Detail_ID); kept != FKeptLines.end())
-            line.BookedCost = kept->second;
         FBill.PlaceLineInStores(line, FRun.HasStore);
         ChooseCostCentre(line);
+        // A line kept as stored moved the stock as its save booked it, and posts that: at its units' cost it would
+        // post a fraction of a cent. One that the edit changed posts the cost of what it now holds.
+        if (const auto kept = FKeptLines.find(line.Bill_Detail_ID);
+            kept != FKeptLines.end() &&
+            MovesAsStored(line, FBill.RowOf(line, FRun.HasStore), kept->second, MovesAverage(FBill)))
+            line.BookedCost = kept->second.BookedCost;
         SumGifts(line);
         if (FContinuous && FCostKind != PriceKind::ActualAverage)
             line.continuousinv_price = ContinuousPrice(line);
@@ -574,7 +565,7 @@ private:
     BillSaveRun& FRun;
     bool FContinuous;
     int FCostKind;
-    std::map<int, Extended> FKeptLines;                // what the lines booked, where an edit keeps them as stored
+    std::map<int, StoredLineCost> FKeptLines;          // the stored lines, where an edit keeps them as they are stored
     std::map<const TDc_bill_detail*, Extended> FNets;  // in another currency, see NetsBeforeTheStockMoves
     std::map<const TDc_bill_detail*, Extended> FBoughtValues;  // what the goods bought come into the stock at
     bool FBeforeOthers;                                        // a first save of a bill dated before others

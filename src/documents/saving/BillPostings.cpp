@@ -1198,10 +1198,15 @@ BillSaveRun StoredCostsRun(TBC_bill& bill, bool generateBond)
     BillSaveRun run{.IsEdit = true, .GenerateBond = generateBond};
     run.PostsStockCost = !HoldsGoodsForDelivery(
         bill, bill.Session().StorFunctions->CheckIFBillHasStorMoves(bill.bill_id, bill.UsePos_bill()));
-    const std::map<int, Extended> booked = BookedCostsAsStored(bill);
+    QHash<int, Extended> booked;
+    for (const Row& line :
+         bill.Connection().Query(Sql("select Bill_Detail_ID, bd_bookcost from bill_detail where Bill_ID = {} "
+                                     "and Process_Id = 0",
+                                     bill.bill_id)))
+        booked[line["Bill_Detail_ID"].AsInteger()] = line["bd_bookcost"].AsFloat();
     for (TDc_bill_detail* line : bill.bill_detailsList->Items())
         if (booked.contains(line->Bill_Detail_ID)) {
-            line->BookedCost = booked.at(line->Bill_Detail_ID);
+            line->BookedCost = booked.value(line->Bill_Detail_ID);
             run.ContinuousTotal += *line->BookedCost / SafeDivisor(bill.Cur_Equal());
         }
     PriceGiftsAsSaved(bill, run);

@@ -39,9 +39,6 @@ struct StoredLineCost
 // type, branch, currency and rate. Empty where it does not.
 std::map<int, StoredLineCost> StoredLineCosts(const TBC_bill& bill);
 
-// What each stored line of the bill, not a recipe's part, booked of its goods' cost as its stock moved, by its id.
-std::map<int, Extended> BookedCostsAsStored(const TBC_bill& bill);
-
 struct BillSaveRun
 {
     // Settled before anything is written.

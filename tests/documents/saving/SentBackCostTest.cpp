@@ -432,3 +432,69 @@ TEST_P(LinesKeptByAnEdit, PostTheCostThatTheyBooked)
 
 INSTANTIATE_TEST_SUITE_P(Cases, LinesKeptByAnEdit, Values(Continuous, ContinuousWhereReturnsMoveTheCost),
                          [](const TestParamInfo<Books>& info) { return BooksName(info.param); });
+
+// A stored purchase of tea with one given away, opened, a purchase line of tea put in before the gift, and saved: the
+// gift is still priced at the last cost before the bill, never at the line just put in before it (9.00), by the edit
+// and by a walk over the costs after it.
+TEST_F(CostsOfBooks, AGiftIsPricedWithoutTheLinesThatAnEditPutsBeforeIt)
+{
+    Open(Periodic);
+    SetOption("GfPrIndex", PriceKind::ActualAverage);
+    LoginAsAdmin();
+    for (const bool sameDayCost : {false, true}) {
+        SCOPED_TRACE(sameDayCost ? "the day's sales share one cost" : "each sale at its own cost");
+        SetOption("FixCostDurSameDay", sameDayCost);
+        const TestMaterial tea = company.AddMaterial({.Name = sameDayCost ? "Green tea" : "Black tea"});
+        const auto dated = [&](Bill bill, int day) {
+            bill->SetMovement_Date(DateTime::FromDate(2025, 3, day));
+            EXPECT_TRUE(bill->SaveData()) << day;
+            return bill->bill_id;
+        };
+        dated(company.NewBill(PurchaseBill, supplier, {{tea, 4, 7.5}}), 5);
+        const int bill = dated(
+            company.NewBill(PurchaseBill, supplier, {{.Material = tea, .Quantity = 3, .Price = 8, .Gift = 1}}), 10);
+        ASSERT_FALSE(HasFailure());
+        const auto gifts = [&] {
+            QStringList values;
+            for (const TestPosting& posting : company.Postings(company.LoadBill(bill)->Bill_Bonds_ID))
+                if (posting.Account == Gifts)
+                    values << QString::number(double(posting.Value), 'f', 2);
+            return values.join(' ').toStdString();
+        };
+        EXPECT_EQ(gifts(), "-7.50");
+        const Bill opened = company.LoadBill(bill);
+        company.AddLine(*opened, {tea, 10, 9});
+        opened->bill_detailsList->ExchangeItmesIndex(1, 0);
+        ASSERT_TRUE(opened->SaveData());
+        EXPECT_EQ(gifts(), "-7.50") << "saved";
+        TBC_bill::RecalcMatCost(session, {.MatId = tea});
+        EXPECT_EQ(gifts(), "-7.50") << "walked";
+    }
+}
+
+// An edit that keeps the stored lines (`ARetransFerBillDetails` off) posts what they booked only for the lines that
+// stand as stored: a line whose quantity it changes posts the cost of what it now holds, as before.
+TEST_P(LinesKeptByAnEdit, ButALineChangedPostsItsNewCost)
+{
+    Open(GetParam());
+    LoginAsAdmin();
+    BuyStock();
+    Save(PurchaseBill, supplier, {{rice, 14, 8.75}});
+    const Bill sale = Save(SalesBill, client, {{rice, 5, 12, 0, 2}, {rice, 3, 8, 0, 1}, {oil, 1, 15}});
+    const auto cost = [&] {
+        Extended value = 0;
+        for (const TestPosting& posting : company.Postings(company.LoadBill(sale->bill_id)->Bill_Bonds_ID))
+            if (posting.Account == CostOfSales)
+                value += posting.Value;
+        return value;
+    };
+    const Extended before = cost();
+    const Bill opened = company.LoadBill(sale->bill_id);
+    Line(*opened, 0).SetAmount(7);
+    ASSERT_TRUE(opened->SaveData({.CheckDataVaildation = false, .ARetransFerBillDetails = false}));
+    const Extended unit = Db.RunSelect(
+        Sql("select continuousinv_price from bill_detail where Bill_ID = {} and Process_Material_ID = {} limit 1",
+            sale->bill_id, rice.Id),
+        0.0L);
+    EXPECT_NEAR(double(cost() - before), double(2 * unit), 0.006);
+}
