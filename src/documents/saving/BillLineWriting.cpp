@@ -871,10 +871,11 @@ void TBC_bill::PlaceLineInStores(TDc_bill_detail& line, bool hasStore) const
 // or where nothing came in before it that of the oldest receipt of any day: there, and where all of a day's sales
 // share one cost, the lines that the bill has written before the one that gives something away would count, so that
 // the gift would cost what the bill itself paid or nothing by the order of its lines, and otherwise again once an
-// edit keeps the lines as stored.
+// edit keeps the lines as stored. A point-of-sale bill's lines are in its own tables, which the receipts are not read
+// from, and its number is no ordinary bill's: the bill of that number is not its own.
 Extended TBC_bill::GiftCostPrice(const TDc_bill_detail& line) const
 {
-    if (Options().GfPrIndex == PriceKind::ActualAverage && bill_id > 0)
+    if (Options().GfPrIndex == PriceKind::ActualAverage && bill_id > 0 && !UsePos_bill())
         return FSession.Functions->RoundValExt(FSession.StorFunctions->GetLAstCostBuyPRiceBeforeBill(
             MovedLot(line), {line.Unit_ID(), FCur_Id, FCur_Equal, line.ut_equal()}, {bill_id, FMovement_Date}, false,
             true));
