@@ -357,7 +357,8 @@ Extended TBc_StorFunctions::getActualMatMedAvg(const StockKey& key, const PriceB
 }
 
 Extended TBc_StorFunctions::GetLAstCostBuyPRiceBeforeBill(const StockKey& key, const PriceBasis& basis,
-                                                          BillPosition bill, bool getCostPrice) const
+                                                          BillPosition bill, bool getCostPrice,
+                                                          bool withoutTheBill) const
 {
     const auto firstCost = [this](const Sql& sql) {
         std::optional<Extended> cost = FLastCost.For(sql);
@@ -366,7 +367,8 @@ Extended TBc_StorFunctions::GetLAstCostBuyPRiceBeforeBill(const StockKey& key, c
         FLastCost = {sql, Now(), cost};
         return cost;
     };
-    const Sql receipts = ReceiptCostsSql(FSession, key, UnitFactor(basis), getCostPrice);
+    const Sql receipts = ReceiptCostsSql(FSession, key, UnitFactor(basis), getCostPrice) +
+                         SqlIf(withoutTheBill, Sql("and bill.Bill_ID != {}", bill.Bill));
     std::optional<Extended> cost = firstCost(receipts + LatestReceiptBefore(Options(), bill));
     if (!cost)
         cost = firstCost(receipts + "order by bill.Movement_Date, bill.Bill_ID, Bill_Detail_ID limit 1");

@@ -79,8 +79,9 @@ public:
                                 Extended addValue) const;
     Extended getActualMatMedAvg(const StockKey& key, const PriceBasis& basis, ActualAverageOptions options = {}) const;
     // Of the last receipt before the bill, else of the oldest one: its net price, or the stock cost recorded with it.
+    // `withoutTheBill` leaves the bill's own receipts out of both, whatever their day.
     Extended GetLAstCostBuyPRiceBeforeBill(const StockKey& key, const PriceBasis& basis, BillPosition bill,
-                                           bool getCostPrice) const;
+                                           bool getCostPrice, bool withoutTheBill = false) const;
     // For a save that was undone: its lines must not count in the next attempt.
     void ForgetRecentCosts();
     // The cost of a unit of the line, in its currency; kept in the base currency and unit as the receipts give it.

@@ -78,6 +78,8 @@ public:
     {
         run.SetsLastCostsFromLines = FBeforeOthers && (MovesAverage(bill) || MovesBetweenStores(bill));
         KeepStoredCosts();
+        if (run.IsEdit && !run.RetransFerBillDetails)
+            FKeptLines = StoredLineCosts(bill);
     }
 
     void Write(TDc_bill_detail& line)
@@ -87,6 +89,12 @@ public:
         line.BookedCost.reset();
         FBill.PlaceLineInStores(line, FRun.HasStore);
         ChooseCostCentre(line);
+        // A line kept as stored moved the stock as its save booked it, and posts that: at its units' cost it would
+        // post a fraction of a cent. One that the edit changed posts the cost of what it now holds.
+        if (const auto kept = FKeptLines.find(line.Bill_Detail_ID);
+            kept != FKeptLines.end() &&
+            MovesAsStored(line, FBill.RowOf(line, FRun.HasStore), kept->second, MovesAverage(FBill)))
+            line.BookedCost = kept->second.BookedCost;
         SumGifts(line);
         if (FContinuous && FCostKind != PriceKind::ActualAverage)
             line.continuousinv_price = ContinuousPrice(line);
@@ -557,7 +565,8 @@ private:
     BillSaveRun& FRun;
     bool FContinuous;
     int FCostKind;
-    std::map<const TDc_bill_detail*, Extended> FNets;          // in another currency, see NetsBeforeTheStockMoves
+    std::map<int, StoredLineCost> FKeptLines;          // the stored lines, where an edit keeps them as they are stored
+    std::map<const TDc_bill_detail*, Extended> FNets;  // in another currency, see NetsBeforeTheStockMoves
     std::map<const TDc_bill_detail*, Extended> FBoughtValues;  // what the goods bought come into the stock at
     bool FBeforeOthers;                                        // a first save of a bill dated before others
     bool FAsOfItsDay;      // the quantity on hand is read from the bills before it, not from the balances
@@ -858,8 +867,18 @@ void TBC_bill::PlaceLineInStores(TDc_bill_detail& line, bool hasStore) const
     }
 }
 
+// Priced with the bill's own movements left out. At the actual average the price is the last cost before the bill,
+// or where nothing came in before it that of the oldest receipt of any day: there, and where all of a day's sales
+// share one cost, the lines that the bill has written before the one that gives something away would count, so that
+// the gift would cost what the bill itself paid or nothing by the order of its lines, and otherwise again once an
+// edit keeps the lines as stored. A point-of-sale bill's lines are in its own tables, which the receipts are not read
+// from, and its number is no ordinary bill's: the bill of that number is not its own.
 Extended TBC_bill::GiftCostPrice(const TDc_bill_detail& line) const
 {
+    if (Options().GfPrIndex == PriceKind::ActualAverage && bill_id > 0 && !UsePos_bill())
+        return FSession.Functions->RoundValExt(FSession.StorFunctions->GetLAstCostBuyPRiceBeforeBill(
+            MovedLot(line), {line.Unit_ID(), FCur_Id, FCur_Equal, line.ut_equal()}, {bill_id, FMovement_Date}, false,
+            true));
     return FSession.StorFunctions->GetMatPriceWithPS(Options().GfPrIndex, MovedLot(line),
                                                      {line.Unit_ID(), FCur_Id, FCur_Equal, line.ut_equal()},
                                                      {.requestAmt = line.UnitGift(),

@@ -287,3 +287,214 @@ INSTANTIATE_TEST_SUITE_P(
                                                    : "LastBuy") +
                (std::get<2>(info.param) ? "ByStore" : "AllStores");
     });
+
+// Tea given away where it is priced at the actual average, which stands for the last cost before the bill, and where
+// nothing came in before it for the oldest receipt of any day. The bill's own goods are left out of that price: the
+// bill's purchase of tea written before the line that gives one away was taken for its last cost (9.00, where only a
+// sale came before, or beside a purchase of an earlier day at 7.50 where all of a day's sales share one cost), while
+// the same gift on the bill's first line cost nothing, and 6.00, its own line's cost, once an edit kept the lines as
+// stored. The save, a walk over the costs, an unchanged save and an edit that keeps
+// the lines now post one figure.
+namespace {
+
+struct OwnBillGift
+{
+    const char* Name;
+    int Type;
+    QList<std::pair<int, LineSpec>> Earlier;  // of the tea, on the 5th
+    QList<LineSpec> Lines;                    // of the bill of the 10th, tea being the material 0
+    const char* Gift;                         // what it posts on the gifts account, at each step
+    bool SameDayCost = false;
+    bool ReturnsMoveTheCost = false;
+};
+
+class GiftsAtTheActualAverage : public CostsOfBooks, public WithParamInterface<OwnBillGift>
+{
+};
+
+}  // namespace
+
+TEST_P(GiftsAtTheActualAverage, LeaveOutTheirOwnBillsGoods)
+{
+    const OwnBillGift& row = GetParam();
+    Open(row.ReturnsMoveTheCost ? PeriodicWhereReturnsMoveTheCost : Periodic);
+    SetOption("GfPrIndex", PriceKind::ActualAverage);
+    SetOption("FixCostDurSameDay", row.SameDayCost);
+    LoginAsAdmin();
+    const TestMaterial tea = company.AddMaterial({.Name = "Tea"});
+    const auto withTea = [&](QList<LineSpec> lines) {
+        for (LineSpec& line : lines)
+            line.Material = tea;
+        return lines;
+    };
+    const auto partyOf = [&](int type) {
+        return type == SalesBill || type == SalesReturnBill ? int(client) : int(supplier);
+    };
+    const auto save = [&](int type, const QList<LineSpec>& lines, int day) {
+        auto bill = company.NewBill(type, partyOf(type), withTea(lines));
+        bill->SetMovement_Date(DateTime::FromDate(2025, 3, day));
+        EXPECT_TRUE(bill->SaveData()) << day;
+        return bill->bill_id;
+    };
+    for (const auto& [type, line] : row.Earlier)
+        save(type, {line}, 5);
+    const int bill = save(row.Type, row.Lines, 10);
+    ASSERT_FALSE(HasFailure());
+    const auto gifts = [&] {
+        QStringList values;
+        for (const TestPosting& posting : company.Postings(company.LoadBill(bill)->Bill_Bonds_ID))
+            if (posting.Account == Gifts)
+                values << QString::number(double(posting.Value), 'f', 2);
+        return values.isEmpty() ? QString("none") : values.join(' ');
+    };
+    QStringList steps{"saved " + gifts()};
+    TBC_bill::RecalcMatCost(session, {.MatId = tea});
+    steps << "walked " + gifts();
+    ASSERT_TRUE(company.LoadBill(bill)->SaveData({.CheckDataVaildation = false}));
+    steps << "saved again " + gifts();
+    ASSERT_TRUE(company.LoadBill(bill)->SaveData({.CheckDataVaildation = false, .ARetransFerBillDetails = false}));
+    steps << "lines kept " + gifts();
+    TBC_bill::RecalcMatCost(session, {.MatId = tea});
+    steps << "walked " + gifts();
+    const QString gift = row.Gift;
+    EXPECT_EQ(steps.join(", ").toStdString(),
+              QString("saved %1, walked %1, saved again %1, lines kept %1, walked %1").arg(gift).toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GiftsAtTheActualAverage,
+    Values(OwnBillGift{.Name = "OnlyASaleBeforeTheGiftOnTheSecondLine",
+                       .Type = PurchaseBill,
+                       .Earlier = {{SalesBill, {.Quantity = 2, .Price = 12}}},
+                       .Lines = {{.Quantity = 10, .Price = 9}, {.Quantity = 3, .Price = 8, .Gift = 1}},
+                       .Gift = "none"},
+           OwnBillGift{.Name = "OnlyASaleBeforeTheGiftOnTheFirstLine",
+                       .Type = PurchaseBill,
+                       .Earlier = {{SalesBill, {.Quantity = 2, .Price = 12}}},
+                       .Lines = {{.Quantity = 3, .Price = 8, .Gift = 1}, {.Quantity = 10, .Price = 9}},
+                       .Gift = "none"},
+           OwnBillGift{.Name = "APurchaseBeforeWhereTheDaysSalesShareOneCost",
+                       .Type = PurchaseBill,
+                       .Earlier = {{PurchaseBill, {.Quantity = 4, .Price = 7.5}}},
+                       .Lines = {{.Quantity = 10, .Price = 9}, {.Quantity = 3, .Price = 8, .Gift = 1}},
+                       .Gift = "-7.50",
+                       .SameDayCost = true},
+           OwnBillGift{.Name = "AReturnToTheSupplierThatMovesTheCostWhereOnlyASaleCameBefore",
+                       .Type = PurchaseReturnBill,
+                       .Earlier = {{SalesBill, {.Quantity = 2, .Price = 12}}},
+                       .Lines = {{.Quantity = 2, .Price = 8}, {.Quantity = 1, .Price = 8, .Gift = 1}},
+                       .Gift = "none",
+                       .ReturnsMoveTheCost = true},
+           OwnBillGift{.Name = "ASaleAfterAPurchase",
+                       .Type = SalesBill,
+                       .Earlier = {{PurchaseBill, {.Quantity = 4, .Price = 7.5}}},
+                       .Lines = {{.Quantity = 3, .Price = 12, .Gift = 1}},
+                       .Gift = "7.50"}),
+    [](const TestParamInfo<OwnBillGift>& info) { return std::string(info.param.Name); });
+
+// Rice sold and issued with some given away, out of a stock at 6.46875 a unit, in continuous books: an edit that keeps
+// the lines as stored (`ARetransFerBillDetails` off) posted their cost at their units' cost, 71.1563 for the 71.16
+// that the sale's two lines booked as their stock moved, a fraction of a cent on the stock account. It now posts what
+// they booked, and moves nothing.
+namespace {
+
+class LinesKeptByAnEdit : public CostsOfBooks, public WithParamInterface<Books>
+{
+};
+
+}  // namespace
+
+TEST_P(LinesKeptByAnEdit, PostTheCostThatTheyBooked)
+{
+    Open(GetParam());
+    LoginAsAdmin();
+    BuyStock();
+    Save(PurchaseBill, supplier, {{rice, 14, 8.75}});
+    struct Case
+    {
+        const char* Name;
+        int Type;
+        QList<LineSpec> Lines;
+    };
+    const Case cases[] = {
+        {"a sale", SalesBill, {{rice, 5, 12, 0, 2}, {rice, 3, 8, 0, 1}, {oil, 1, 15}}},
+        {"an issue", StockOutBill, {{rice, 3, 0, 0, 1}}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.Name);
+        const Bill bill = Save(test.Type, test.Type == SalesBill ? int(client) : NoClient, test.Lines);
+        const QStringList saved = Snapshot();
+        ASSERT_TRUE(
+            company.LoadBill(bill->bill_id)->SaveData({.CheckDataVaildation = false, .ARetransFerBillDetails = false}));
+        EXPECT_EQ(ChangesSince(saved), "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LinesKeptByAnEdit, Values(Continuous, ContinuousWhereReturnsMoveTheCost),
+                         [](const TestParamInfo<Books>& info) { return BooksName(info.param); });
+
+// A stored purchase of tea with one given away, opened, a purchase line of tea put in before the gift, and saved: the
+// gift is still priced at the last cost before the bill, never at the line just put in before it (9.00), by the edit
+// and by a walk over the costs after it.
+TEST_F(CostsOfBooks, AGiftIsPricedWithoutTheLinesThatAnEditPutsBeforeIt)
+{
+    Open(Periodic);
+    SetOption("GfPrIndex", PriceKind::ActualAverage);
+    LoginAsAdmin();
+    for (const bool sameDayCost : {false, true}) {
+        SCOPED_TRACE(sameDayCost ? "the day's sales share one cost" : "each sale at its own cost");
+        SetOption("FixCostDurSameDay", sameDayCost);
+        const TestMaterial tea = company.AddMaterial({.Name = sameDayCost ? "Green tea" : "Black tea"});
+        const auto dated = [&](Bill bill, int day) {
+            bill->SetMovement_Date(DateTime::FromDate(2025, 3, day));
+            EXPECT_TRUE(bill->SaveData()) << day;
+            return bill->bill_id;
+        };
+        dated(company.NewBill(PurchaseBill, supplier, {{tea, 4, 7.5}}), 5);
+        const int bill = dated(
+            company.NewBill(PurchaseBill, supplier, {{.Material = tea, .Quantity = 3, .Price = 8, .Gift = 1}}), 10);
+        ASSERT_FALSE(HasFailure());
+        const auto gifts = [&] {
+            QStringList values;
+            for (const TestPosting& posting : company.Postings(company.LoadBill(bill)->Bill_Bonds_ID))
+                if (posting.Account == Gifts)
+                    values << QString::number(double(posting.Value), 'f', 2);
+            return values.join(' ').toStdString();
+        };
+        EXPECT_EQ(gifts(), "-7.50");
+        const Bill opened = company.LoadBill(bill);
+        company.AddLine(*opened, {tea, 10, 9});
+        opened->bill_detailsList->ExchangeItmesIndex(1, 0);
+        ASSERT_TRUE(opened->SaveData());
+        EXPECT_EQ(gifts(), "-7.50") << "saved";
+        TBC_bill::RecalcMatCost(session, {.MatId = tea});
+        EXPECT_EQ(gifts(), "-7.50") << "walked";
+    }
+}
+
+// An edit that keeps the stored lines (`ARetransFerBillDetails` off) posts what they booked only for the lines that
+// stand as stored: a line whose quantity it changes posts the cost of what it now holds, as before.
+TEST_P(LinesKeptByAnEdit, ButALineChangedPostsItsNewCost)
+{
+    Open(GetParam());
+    LoginAsAdmin();
+    BuyStock();
+    Save(PurchaseBill, supplier, {{rice, 14, 8.75}});
+    const Bill sale = Save(SalesBill, client, {{rice, 5, 12, 0, 2}, {rice, 3, 8, 0, 1}, {oil, 1, 15}});
+    const auto cost = [&] {
+        Extended value = 0;
+        for (const TestPosting& posting : company.Postings(company.LoadBill(sale->bill_id)->Bill_Bonds_ID))
+            if (posting.Account == CostOfSales)
+                value += posting.Value;
+        return value;
+    };
+    const Extended before = cost();
+    const Bill opened = company.LoadBill(sale->bill_id);
+    Line(*opened, 0).SetAmount(7);
+    ASSERT_TRUE(opened->SaveData({.CheckDataVaildation = false, .ARetransFerBillDetails = false}));
+    const Extended unit = Db.RunSelect(
+        Sql("select continuousinv_price from bill_detail where Bill_ID = {} and Process_Material_ID = {} limit 1",
+            sale->bill_id, rice.Id),
+        0.0L);
+    EXPECT_NEAR(double(cost() - before), double(2 * unit), 0.006);
+}
