@@ -9946,3 +9946,46 @@ TEST_F(BillLineShares, ADollarSaleBooksWhatItsLinesChargedAtTheRateAndKeepsShare
     }
     EXPECT_EQ(shown(*stored), atTheRate);
 }
+
+// The dollar sale above, stored by an earlier version with its lines' shares by their weights, then changed in its
+// rate, its discount or a line's price: it books what a sale made anew with those figures books, at the rate, and
+// keeps nothing of what it was stored with.
+TEST_F(BillLineShares, ADollarSaleStoredByWeightChangedInItsRateDiscountOrPriceSharesAsANewOne)
+{
+    UseVat(Db, VatIncluded, SalesBill, SalesReturnBill);
+    const QList<LineSpec> lines{{tea, 3, 8.875}, {cake, 7, 1.335}, {oil, 2, 1.005}};
+    const auto sell = [&](const std::function<void(TBC_bill&)>& change) {
+        auto sale = company.NewBill(SalesBill, client);
+        sale->Setcur_id(dollar);
+        for (const LineSpec& line : lines)
+            company.AddLine(*sale, line);
+        for (int index = 0; index < lines.size(); ++index)
+            Line(*sale, index).SetPrice(lines[index].Price.value_or(0));
+        change(*sale);
+        EXPECT_TRUE(sale->SaveData());
+        return sale;
+    };
+    const auto shown = [&](const TBC_bill& bill) {
+        QStringList figures;
+        for (const StoredShare& share : Shares(bill))
+            figures << QString("%1/%2").arg(double(share.Net), 0, 'f', 2).arg(double(share.Vat), 0, 'f', 2);
+        return figures.join(", ").toStdString();
+    };
+    const QList<std::pair<double, double>> byWeight{{86.83, 13.01}, {33.39, 1.65}, {7.54, 0}};
+    const std::pair<const char*, std::function<void(TBC_bill&)>> changes[] = {
+        {"the rate", [](TBC_bill& bill) { bill.SetCur_Equal(3.76); }},
+        {"the discount", [](TBC_bill& bill) { bill.SetBillDiscount(0.01); }},
+        {"the cake's price", [](TBC_bill& bill) { Line(bill, 1).SetPrice(1.336); }},
+    };
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        Bill sale = sell([](TBC_bill&) {});
+        for (int index = 0; index < lines.size(); ++index)
+            Db.Execute(Sql("update bill_detail set bd_booknet = {}, bd_bookvat = {} where Bill_Detail_ID = {}",
+                           byWeight[index].first, byWeight[index].second, Line(*sale, index).Bill_Detail_ID));
+        Bill changed = Load(*sale);
+        change(*changed);
+        ASSERT_TRUE(changed->SaveData());
+        EXPECT_EQ(shown(*changed), shown(*sell(change)));
+    }
+}
