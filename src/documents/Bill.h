@@ -217,6 +217,11 @@ public:
         bool Known = false;
     };
     std::map<const TDc_bill_detail*, OwnShareAsStored> StoredOwnSharesOfLines() const;
+    // As the lines stood before the save wrote them anew, where it did; else as they stand.
+    std::map<const TDc_bill_detail*, OwnShareAsStored> OwnSharesAsStored() const
+    {
+        return FOwnSharesAsStored ? *FOwnSharesAsStored : StoredOwnSharesOfLines();
+    }
     void KeepOwnSharesAsStored() { FOwnSharesAsStored = StoredOwnSharesOfLines(); }
     void ForgetOwnSharesAsStored() { FOwnSharesAsStored = std::map<const TDc_bill_detail*, OwnShareAsStored>(); }
     // What the percents of the bill's discount and addition are of: the lines at their prices, without the VAT; where

@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include "accounts/functions/AccFunctionTypes.h"
 #include "core/QorvanGlobalProcs.h"
 #include "documents/header/BillParts.h"
 #include "session/Dc_Functions.h"
@@ -153,6 +154,34 @@ void KeepLinesStandingAsStored(const TBC_bill& bill, BillShares& shares, size_t 
     }
 }
 
+// A bill in another currency that does not buy: goods bought, or sent back to their supplier, come into the stock or
+// leave it at their lines' nets, which by their weights stand nearest to what the goods cost.
+bool SharedAtTheRate(const TBC_bill& bill)
+{
+    return (bill.cur_id() != BasicCurrencyId || bill.Cur_Equal() != 1) && !bill.bill_type->CheckIFBuyORReturnBuy(false);
+}
+
+// The lines of a stored bill that keep their quantities, prices, own discounts, addition and VAT, and were stored with
+// these shares.
+bool StandsAsStored(const TBC_bill& bill, const std::vector<LineShare>& shares)
+{
+    if (shares.empty())
+        return false;
+    const std::map<const TDc_bill_detail*, TBC_bill::OwnShareAsStored> stored = bill.OwnSharesAsStored();
+    const auto same = [](Extended a, Extended b) { return std::abs(a - b) <= 1e-9L; };
+    return std::ranges::all_of(shares, [&](const LineShare& share) {
+        const auto found = stored.find(share.Line);
+        if (found == stored.end())
+            return false;
+        const TBC_bill::OwnShareAsStored& kept = found->second;
+        const TDc_bill_detail& line = *share.Line;
+        return kept.Known && same(kept.Amount, line.Amount()) && same(kept.Price, line.Price()) &&
+               same(kept.Discount, line.MatDiscount()) && same(kept.SecondDiscount, line.MatDiscount2()) &&
+               same(kept.Addition, line.MatAdd()) && same(kept.LineVat, line.bd_vatval()) &&
+               same(kept.Net, share.Net) && same(kept.Vat, share.Vat);
+    });
+}
+
 }  // namespace
 
 std::map<const TDc_bill_detail*, Extended> BoughtLineValues(const TBC_bill& bill)
@@ -182,7 +211,12 @@ std::map<const TDc_bill_detail*, Extended> BoughtLineValues(const TBC_bill& bill
     return values;
 }
 
-BillShares ShareOutBill(const TBC_bill& bill, bool continuousCost, bool inCompanyCurrency, const BasicCents& cents)
+namespace {
+
+// `atTheRate`: in another currency, the lines book in the company's currency what they charged in the bill's at its
+// rate (below); else each its weight's share of the whole.
+BillShares ShareOut(const TBC_bill& bill, bool continuousCost, bool inCompanyCurrency, const BasicCents& cents,
+                    bool atTheRate)
 {
     BillShares shares;
     const Extended rate = inCompanyCurrency ? bill.Cur_Equal() : 1;
@@ -213,8 +247,12 @@ BillShares ShareOutBill(const TBC_bill& bill, bool continuousCost, bool inCompan
     // With VAT or without, a return's lines that take back the rest of their sale's lines book what that rest booked,
     // so that a sale taken back whole leaves nothing on any of its lines, whatever the rounding of its shares at each
     // rate gives; the other lines share what they leave, and one of those takes the rounding where there is one.
-    const std::map<const TDc_bill_detail*, std::pair<Extended, Extended>> restBooked =
+    // In another currency so too of sales without a discount or an addition, where the return has none: their lines
+    // booked at the rate what they charged, and the rests give that back.
+    std::map<const TDc_bill_detail*, std::pair<Extended, Extended>> restBooked =
         bill.RestBookedOfReturnedLines(!inCompanyCurrency);
+    if (restBooked.empty() && atTheRate)
+        restBooked = bill.RestBookedOfReturnedLines(false, true);
     std::vector<Extended> nets, vats;
     std::vector<std::optional<Extended>> ownNets, ownVats;
     std::vector<Extended> sharedNets, sharedVats;
@@ -347,11 +385,63 @@ BillShares ShareOutBill(const TBC_bill& bill, bool continuousCost, bool inCompan
                [&](size_t index) { return shares.Lines[index].Line->TotalPrice() != 0; });
     shareAgain(vatsOnlyRests, vats, sharedVats, ownVats, &LineShare::Vat, shares.Vat, vatTaker,
                [&](size_t index) { return bill.Round(sharedVats[index]) != 0; });
-    Spread(bill, shares.Lines, nets, ownNets, &LineShare::Net, shares.Net, netTaker);
-    Spread(bill, shares.Lines, vats, ownVats, &LineShare::Vat, shares.Vat, vatTaker);
-    if (inCompanyCurrency)
-        KeepLinesStandingAsStored(bill, shares, netTaker, vatTaker, rate);
+    const auto shareOut = [&](const std::vector<std::optional<Extended>>& givenNets,
+                              const std::vector<std::optional<Extended>>& givenVats) {
+        std::vector<LineShare> lines = shares.Lines;
+        Spread(bill, lines, nets, givenNets, &LineShare::Net, shares.Net, netTaker);
+        Spread(bill, lines, vats, givenVats, &LineShare::Vat, shares.Vat, vatTaker);
+        return lines;
+    };
+    if (!atTheRate) {
+        shares.Lines = shareOut(ownNets, ownVats);
+        if (inCompanyCurrency)
+            KeepLinesStandingAsStored(bill, shares, netTaker, vatTaker, rate);
+        return shares;
+    }
+    // The client is booked at the bill's rate, at the cent, and the returns of a bill book it so of all they have
+    // taken back of it together. So the lines book at the rate what they charged in the bill's currency, as a running
+    // sum at the cent in the bill's order, their VAT so too and their net the rest of what they charged: lines taken
+    // back in that order, one or several at a time, give back what they booked, and in any other order within a cent
+    // of it. The lines that take the rounding take what the whole leaves.
+    const std::vector<LineShare> own = ShareOut(bill, continuousCost, false, {}, false).Lines;
+    const auto atRate = [&](Extended value) { return bill.Round(bill.RoundExt(bill.RoundExt(value) * rate)); };
+    std::vector<std::optional<Extended>> charged(own.size());
+    Extended gross = 0, vat = 0;
+    for (size_t index = 0; index < own.size(); ++index) {
+        if (ownNets[index] || ownVats[index])
+            continue;
+        const Extended grossBefore = gross, vatBefore = vat;
+        gross += own[index].Net + own[index].Vat;
+        vat += own[index].Vat;
+        charged[index] = bill.RoundExt(atRate(gross) - atRate(grossBefore));
+        if (index != vatTaker)
+            ownVats[index] = bill.RoundExt(atRate(vat) - atRate(vatBefore));
+    }
+    std::vector<LineShare> withVat = shares.Lines;
+    Spread(bill, withVat, vats, ownVats, &LineShare::Vat, shares.Vat, vatTaker);
+    for (size_t index = 0; index < own.size(); ++index)
+        if (index != netTaker && charged[index])
+            ownNets[index] = bill.RoundExt(*charged[index] - withVat[index].Vat);
+    shares.Lines = shareOut(ownNets, ownVats);
+    KeepLinesStandingAsStored(bill, shares, netTaker, vatTaker, rate);
     return shares;
+}
+
+}  // namespace
+
+// A bill in another currency stored with its lines' shares by their weights keeps them while it stands as stored.
+BillShares ShareOutBill(const TBC_bill& bill, bool continuousCost, bool inCompanyCurrency, const BasicCents& cents)
+{
+    if (!inCompanyCurrency || !SharedAtTheRate(bill))
+        return ShareOut(bill, continuousCost, inCompanyCurrency, cents, false);
+    // So does one whose voucher an earlier version stored with fractions of a cent in the company's currency: its
+    // client stands at no cent there.
+    BillShares byWeight = ShareOut(bill, continuousCost, true, cents, false);
+    const auto atTheCent = [&](Extended value) { return std::abs(value - bill.Round(value)) <= 1e-9L; };
+    if (!atTheCent(byWeight.Net) || !atTheCent(byWeight.Vat) ||
+        (bill.bill_id > 0 && StandsAsStored(bill, byWeight.Lines)))
+        return byWeight;
+    return ShareOut(bill, continuousCost, true, cents, true);
 }
 
 Extended StockValueChange(const TBc_Functions& functions, Extended onHand, Extended units, Extended unitCost,

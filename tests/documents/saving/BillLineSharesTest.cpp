@@ -8156,22 +8156,24 @@ std::vector<WholeBesideCase> WholeBesideCases()
          twoRatesWholeBesideOil},
         {"includedDollarsTwoRatesWholeBesidePart", VatIncluded, 3.75, largeAddition, 0, 3.33, 6380.96,
          twoRatesWholeBesideOil},
-        // Each line alone: the tea 946.34 for 946.35, the cake 117.86 for 117.85 (before, a cent of VAT at the other
-        // rate, the totals right: the tea's VAT 141.95 for 141.96, the cake's 5.90 for 5.89). The client's side takes
-        // the return at the rate at the cent and the net the rest; the net at the rests would leave the client's
-        // figure in riyals a cent and more from the dollars at the rate (1,739.99 for 464.00 at 3.75).
-        {"includedBelowOneEachWholeInTurn", VatIncluded, 0.2667, largeAddition, 0, 3.33, 6380.96, eachWholeInTurn,
-         true},
-        // Cake 1,657.13 for 1,657.12, oil 7,514.66 for 7,514.67.
-        {"includedDollarsEachWholeInTurn", VatIncluded, 3.75, largeAddition, 0, 3.33, 6380.96, eachWholeInTurn, true},
+        // Each line alone. Before, the tea gave back 946.34 for 946.35 and the cake 117.86 for 117.85 (and before that
+        // a cent of VAT at the other rate, the totals right: the tea's VAT 141.95 for 141.96, the cake's 5.90 for
+        // 5.89). The client's side takes the returns at the rate at the cent, of all they took together, and the net
+        // the rest; the sale's lines shared by their weights stood more than half a cent from what they charged at the
+        // rate. The net at the rests would leave the client's figure in riyals a cent and more from the dollars at the
+        // rate (1,739.99 for 464.00 at 3.75).
+        {"includedBelowOneEachWholeInTurn", VatIncluded, 0.2667, largeAddition, 0, 3.33, 6380.96, eachWholeInTurn},
+        // Before, the cake 1,657.13 for 1,657.12, the oil 7,514.66 for 7,514.67.
+        {"includedDollarsEachWholeInTurn", VatIncluded, 3.75, largeAddition, 0, 3.33, 6380.96, eachWholeInTurn},
         {"onTopDollarsOilFirstThenCakeWhole", VatOnTop, 3.75, halfCents, 10, 0, 5.55, oilFirstThenCakeWhole},
-        // The cake and the oil taken whole at once, the tea left: the cake 36.69/1.83 for 36.66/1.83, the oil 7.87
-        // for 7.88 (the return's net at the dollar's cent stands 0.02 from what the two booked, and both then share
-        // it; the client's 46.39 for 12.37 at 3.75 leaves no other taker).
-        {"onTopDollarsCakeWholeEditedBesideOil", VatOnTop, 3.75, halfCents, 10, 0, 5.55, cakeWholeEditedBesideOil,
-         true},
+        // The cake and the oil taken whole at once, the tea left. Before, the cake 36.69/1.83 for 36.66/1.83, the oil
+        // 7.87 for 7.88 (the return's net at the dollar's cent stood 0.02 from what the two booked, and both then
+        // shared it; the client's 46.39 for 12.37 at 3.75 leaves no other taker).
+        {"onTopDollarsCakeWholeEditedBesideOil", VatOnTop, 3.75, halfCents, 10, 0, 5.55, cakeWholeEditedBesideOil},
         {"onTopDollarsCakeWholeDeletedTakenAgain", VatOnTop, 3.75, halfCents, 10, 0, 5.55, cakeWholeDeletedTakenAgain},
-        // As above: the cake 34.95/1.76 for 34.93/1.76.
+        // As above: the cake now gives back its 34.94/1.77 (34.95/1.76 for 34.93/1.76 before), the oil 7.88 for 7.84.
+        // In dollars the oil comes back at 2.10 for the 2.09 that the sale charged for it (the sale's rounding put the
+        // cent on the oil, the return's on the cake and the oil together), and the client's side at the rate follows.
         {"includedDollarsCakeWholeEditedBesideOil", VatIncluded, 3.75, halfCents, 10, 0, 5.55, cakeWholeEditedBesideOil,
          true},
         {"onTopDollarsPartEditedToWhole", VatOnTop, 3.75, halfCents, 10, 0, 5.55, partEditedToWhole},
@@ -8196,13 +8198,16 @@ std::vector<WholeBesideCase> WholeBesideCases()
         // No discount and no addition. Before, the tea alone came back at 26.62 for the 26.63 it booked (23.15/3.47 for
         // 23.16/3.47), and the cake at 9.35 (8.91/0.44 for 8.90/0.44).
         {"includedNoAdjustmentsEachWholeInTurn", VatIncluded, 0, halfCents, 0, 0, 0, eachWholeInTurn},
-        // In dollars each line now gives back what it booked there (23.16/3.47, 8.90/0.44), and the client's side in
-        // riyals is that at the rate: the tea 86.85 for 86.83, the cake 33.38 for 33.39, the oil 7.53 for 7.54.
-        {"includedDollarsNoAdjustmentsEachWholeInTurn", VatIncluded, 3.75, halfCents, 0, 0, 0, eachWholeInTurn, true},
+        // In dollars each line gives back what it booked there (23.16/3.47, 8.90/0.44), and the client's side in
+        // riyals is that at the rate. Before, the tea 86.85 for 86.83, the cake 33.38 for 33.39, the oil 7.53 for 7.54.
+        {"includedDollarsNoAdjustmentsEachWholeInTurn", VatIncluded, 3.75, halfCents, 0, 0, 0, eachWholeInTurn},
         {"includedDollarsNoAdjustmentsWholeBesidePart", VatIncluded, 3.75, halfCents, 0, 0, 0, wholeBesidePart},
         {"includedBelowOneNoAdjustmentsTwoWholeBesideOil", VatIncluded, 0.2667, halfCents, 0, 0, 0,
          twoRatesWholeBesideOil},
-        // The tea 99.83/14.96 for 99.85/14.97, the cake 35.06/1.76 for 35.04/1.75.
+        // The cake 35.06/1.76 for 35.03/1.76, the oil 7.54 for 7.57 (the tea 99.83/14.96 for 99.85/14.97 before). In
+        // dollars the sale charged the tea 26.62, the cake 9.34 and the oil 2.02, each line at the even cent and the
+        // last taking the rest; its returns, at what all they took comes to at the cent, give back 26.62, 9.35
+        // and 2.01.
         {"onTopDollarsNoAdjustmentsEachWholeInTurn", VatOnTop, 3.75, halfCents, 0, 0, 0, eachWholeInTurn, true},
     };
     std::vector<WholeBesideCase> cases;
@@ -8872,9 +8877,10 @@ TEST_F(BillLineShares, ReturnsOfSalesInDollarsStandThroughADeletionAndAnotherRat
 // Two sales in dollars (VAT in the prices), each 8 cakes at 1.73 less 5 %, 4 of rice at 0 and a bag at 0.02, 73.06 and
 // 31.17 added; taken back as one cake, then three, then the bags, whose return comes to whole cents in the basic
 // currency. The cake's first return, saved again unchanged once the others exist, keeps its cents in the basic
-// currency and its line's net there (38.36 of 10.23 x 3.75). The bags' return stored as one at whole cents was before
-// it settled them, without postings of its own in the basic currency (its bag's net 0.49), saved again unchanged
-// keeps it so.
+// currency and its line's net there: what the cake charged at the rate less its VAT there, 10.74 x 3.75 = 40.275 to
+// the even cent 40.28, less 0.51 x 3.75 = 1.91, 38.37 (38.36 of 10.23 x 3.75 before). The bags' return stored as one
+// at whole cents was before it settled them, without postings of its own in the basic currency (its bag's net 0.48,
+// what the first sale's bag booked; 0.49 before), saved again unchanged keeps it so.
 TEST_F(BillLineShares, AReturnAtWholeCentsBesideOthersInDollarsLeavesTheirCentsAsTheyStand)
 {
     UseVat(Db, VatIncluded, SalesBill, SalesReturnBill);
@@ -8902,7 +8908,7 @@ TEST_F(BillLineShares, AReturnAtWholeCentsBesideOthersInDollarsLeavesTheirCentsA
         return bill;
     };
     Bill oneCake = takeBack(cake, 1);
-    EXPECT_THAT(Shares(*oneCake).value(0).Net, IsAmount(38.36));
+    EXPECT_THAT(Shares(*oneCake).value(0).Net, IsAmount(38.37));
     Bill threeCakes = takeBack(cake, 3);
     Bill bags = takeBack(oil, 1);
     unchanged(oneCake, "the first cake's return");
@@ -8919,7 +8925,7 @@ TEST_F(BillLineShares, AReturnAtWholeCentsBesideOthersInDollarsLeavesTheirCentsA
     }
     EXPECT_FALSE(Db.CheckIfQueryHaveResult(
         Sql("select 1 from acc_moneymoves where MM_Bn_Id = {} and mm_curdiff = 'Y'", bags->Bill_Bonds_ID)));
-    EXPECT_THAT(Shares(*bags).value(0).Net, IsAmount(0.49));
+    EXPECT_THAT(Shares(*bags).value(0).Net, IsAmount(0.48));
     unchanged(bags, "the bags' return as stored before");
 }
 
@@ -10172,4 +10178,90 @@ TEST_F(BillLineShares, APointOfSaleSaleOpenedAgainGivesTheDiscountOfTheClientsTu
     TBC_bill opened(session, SalesBill, {.AUsePos_bill = true});
     ASSERT_TRUE(opened.LoadBill(sale->bill_id));
     EXPECT_AMOUNT(opened.ClientDiscountPercent(), 2);
+}
+
+
+// A dollar sale at 3.75 of tea 3 x 8.875, cakes 7 x 1.335 and oil 2 x 1.005, its prices with the VAT, charges 26.63
+// (VAT 3.47), 9.34 (0.44) and 2.01: its lines book what they charged at the rate, as a running sum at the cent, their
+// VAT so too: the tea 99.86 less 13.01, the cake 134.89 - 99.86 = 35.03 less 1.65, the oil the rest of the whole. So
+// stored by an earlier version, by their weights (86.83, 33.39, 7.54), the lines keep their shares through an
+// unchanged save, and a change of a line shares them at the rate.
+TEST_F(BillLineShares, ADollarSaleBooksWhatItsLinesChargedAtTheRateAndKeepsSharesStoredByWeight)
+{
+    UseVat(Db, VatIncluded, SalesBill, SalesReturnBill);
+    auto sale = company.NewBill(SalesBill, client);
+    sale->Setcur_id(dollar);
+    const QList<LineSpec> lines{{tea, 3, 8.875}, {cake, 7, 1.335}, {oil, 2, 1.005}};
+    for (const LineSpec& line : lines)
+        company.AddLine(*sale, line);
+    for (int index = 0; index < lines.size(); ++index)
+        Line(*sale, index).SetPrice(lines[index].Price.value_or(0));
+    ASSERT_TRUE(sale->SaveData());
+    const auto shown = [&](const TBC_bill& bill) {
+        QStringList figures;
+        for (const StoredShare& share : Shares(bill))
+            figures << QString("%1/%2").arg(double(share.Net), 0, 'f', 2).arg(double(share.Vat), 0, 'f', 2);
+        return figures.join(", ").toStdString();
+    };
+    const std::string atTheRate = "86.85/13.01, 33.38/1.65, 7.53/0.00";
+    EXPECT_EQ(shown(*sale), atTheRate);
+    const QList<std::pair<double, double>> byWeight{{86.83, 13.01}, {33.39, 1.65}, {7.54, 0}};
+    for (int index = 0; index < lines.size(); ++index)
+        Db.Execute(Sql("update bill_detail set bd_booknet = {}, bd_bookvat = {} where Bill_Detail_ID = {}",
+                       byWeight[index].first, byWeight[index].second, Line(*sale, index).Bill_Detail_ID));
+    const QStringList snapshot = Snapshot();
+    Bill stored = Load(*sale);
+    ASSERT_TRUE(stored->SaveData());
+    EXPECT_EQ(ChangesSince(snapshot), "");
+    EXPECT_EQ(shown(*stored), "86.83/13.01, 33.39/1.65, 7.54/0.00");
+    for (const double oils : {3, 2}) {
+        Bill changed = Load(*sale);
+        Line(*changed, 2).SetUnitAmount(oils);
+        ASSERT_TRUE(changed->SaveData());
+        stored = std::move(changed);
+    }
+    EXPECT_EQ(shown(*stored), atTheRate);
+}
+
+// The dollar sale above, stored by an earlier version with its lines' shares by their weights, then changed in its
+// rate, its discount or a line's price: it books what a sale made anew with those figures books, at the rate, and
+// keeps nothing of what it was stored with.
+TEST_F(BillLineShares, ADollarSaleStoredByWeightChangedInItsRateDiscountOrPriceSharesAsANewOne)
+{
+    UseVat(Db, VatIncluded, SalesBill, SalesReturnBill);
+    const QList<LineSpec> lines{{tea, 3, 8.875}, {cake, 7, 1.335}, {oil, 2, 1.005}};
+    const auto sell = [&](const std::function<void(TBC_bill&)>& change) {
+        auto sale = company.NewBill(SalesBill, client);
+        sale->Setcur_id(dollar);
+        for (const LineSpec& line : lines)
+            company.AddLine(*sale, line);
+        for (int index = 0; index < lines.size(); ++index)
+            Line(*sale, index).SetPrice(lines[index].Price.value_or(0));
+        change(*sale);
+        EXPECT_TRUE(sale->SaveData());
+        return sale;
+    };
+    const auto shown = [&](const TBC_bill& bill) {
+        QStringList figures;
+        for (const StoredShare& share : Shares(bill))
+            figures << QString("%1/%2").arg(double(share.Net), 0, 'f', 2).arg(double(share.Vat), 0, 'f', 2);
+        return figures.join(", ").toStdString();
+    };
+    const QList<std::pair<double, double>> byWeight{{86.83, 13.01}, {33.39, 1.65}, {7.54, 0}};
+    const std::pair<const char*, std::function<void(TBC_bill&)>> changes[] = {
+        {"the rate", [](TBC_bill& bill) { bill.SetCur_Equal(3.76); }},
+        {"the discount", [](TBC_bill& bill) { bill.SetBillDiscount(0.01); }},
+        {"the cake's price", [](TBC_bill& bill) { Line(bill, 1).SetPrice(1.336); }},
+    };
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        Bill sale = sell([](TBC_bill&) {});
+        for (int index = 0; index < lines.size(); ++index)
+            Db.Execute(Sql("update bill_detail set bd_booknet = {}, bd_bookvat = {} where Bill_Detail_ID = {}",
+                           byWeight[index].first, byWeight[index].second, Line(*sale, index).Bill_Detail_ID));
+        Bill changed = Load(*sale);
+        change(*changed);
+        ASSERT_TRUE(changed->SaveData());
+        EXPECT_EQ(shown(*changed), shown(*sell(change)));
+    }
 }
