@@ -6,6 +6,7 @@
 #include "documents/parts/BillOrigins.h"
 #include "documents/parts/OtherAccounts.h"
 #include "documents/queries/ReferenceQuery.h"
+#include "documents/saving/LinesAlike.h"
 #include "session/BC_Usersession.h"
 #include "session/Dc_Functions.h"
 #include "session/options/Options.h"
@@ -35,11 +36,6 @@ bool SamePrice(Extended a, Extended b)
 bool SameGroup(const OpenRow& a, const OpenRow& b)
 {
     return a.Line != 0 && b.Line != 0 && a.Values["orgindetid"].AsInteger() == b.Values["orgindetid"].AsInteger();
-}
-
-QString Flattened(QString note)
-{
-    return note.remove(u'\n').remove(u'\r').trimmed();
 }
 
 class OpenAmounts
@@ -182,39 +178,17 @@ private:
         FRows = std::move(rows);
     }
 
-    bool Same(const DbValue& stored, Extended value) const { return FBill.RoundExt(stored.AsFloat() - value) == 0; }
-
-    bool IsSameBatch(const Row& row, const TDc_bill_detail& line) const
-    {
-        if (!row["orginhasstor"].AsBoolean() || FOriginAwaitsGoods)
-            return true;
-        const bool byExpiry = line.Material_HasExpiredDate && (FType.BType_RefloadLoasdExp || !FChecking.CheckForRef);
-        return row["m_sn"].AsString().compare(line.m_sn().trimmed(), Qt::CaseInsensitive) == 0 &&
-               (!byExpiry || row["expd"].AsDateTime().Date() == line.Expire_Date().Date());
-    }
-
-    bool IsSameKind(const Row& row, const TDc_bill_detail& line) const
-    {
-        for (int section = 1; section <= 6 && !FOptions.MatSecAsVariableut; ++section) {
-            if (row["Mat_Col" + QString::number(section)].AsString().trimmed() != line.Mat_col(section).trimmed())
-                return false;
-        }
-        return (!FOptions.GroupRefColor || row["bd_colorid"].AsInteger() == line.Colorid()) &&
-               (!FOptions.GroupRefSize || row["bd_sizeid"].AsInteger() == line.Sizeid()) &&
-               (!FOptions.GroupRefSource || row["bd_Sourceid"].AsInteger() == line.Sourceid()) &&
-               (!FOptions.GroupRefPercent || row["bd_percentid"].AsInteger() == line.Percentid()) &&
-               (!FOptions.grouprefbyDimen ||
-                (Same(row["m_length"], line.m_length()) && Same(row["m_width"], line.m_width()) &&
-                 Same(row["m_height"], line.m_height())));
-    }
-
+    // As the lines of the bills made from an origin hold it to what they took (`LeftOfFollowUpsOrigins`).
     bool Matches(const Row& row, const TDc_bill_detail& line) const
     {
-        return row["mid1"].AsInteger() == line.Material_ID && row["ispr1"].AsBoolean() == line.Is_Process &&
-               IsSameBatch(row, line) && IsSameKind(row, line) &&
-               (!FOriginReserves || !FType.BType_ref_useorginstor || row["delvstor"].AsInteger() == line.Stor_Id()) &&
-               (!FOptions.GroupRefPrice || !FType.BType_RefLoadPrice || Same(row["Price"], line.Price())) &&
-               (!FOptions.grouprefbyAccnote || Flattened(row["Acc_Notes"].AsString()) == Flattened(line.Acc_Notes()));
+        if (row["mid1"].AsInteger() != line.Material_ID)
+            return false;
+        return TakenAlike(
+            FSession, AlikeValues::OfOrigin(row), AlikeValues::Of(line),
+            {.Batch = row["orginhasstor"].AsBoolean() && !FOriginAwaitsGoods,
+             .Expiry = line.Material_HasExpiredDate && (FType.BType_RefloadLoasdExp || !FChecking.CheckForRef),
+             .Price = FOptions.GroupRefPrice && FType.BType_RefLoadPrice,
+             .Store = FOriginReserves && FType.BType_ref_useorginstor});
     }
 
     // A line taken from a bill that is no longer there, a sale deleted under its returns, keeps what the bill held of
