@@ -1018,3 +1018,252 @@ TEST_F(BillRules, ASaleIsHeldToThePriceOnlyForTheReturnsThatTakeIt)
     session.Options->MatSecAsVariableut = false;
     session.Options->GroupRefPrice = false;
 }
+
+// A point-of-sale sale of oil 3 at 12 and 2 at 10, where lines take only of lines at their price: one return at the
+// point of sale and one made elsewhere, of which one type takes the price of what it takes back and the other does
+// not. The one made elsewhere counted only what it took, at its own kind, which the other's count did not hold: the
+// oil at 12 cut to 1 with the oil at 10 off, or the oil at 12 cut below what was taken at 12, was saved, and the return
+// opened again could not be saved.
+TEST_F(BillRules, APointOfSaleSaleIsHeldToTheReturnsByPriceAndNotMadeOnEitherSide)
+{
+    SetOption("AutoPostPosBills", 0);
+    session.Options->GroupRefPrice = true;
+    const int withoutPrice = company.AddBillType({.Like = SalesReturnBill, .Set = "BType_RefLoadPrice = 'N'"});
+    const auto posBill = [&](int type) {
+        auto bill = std::make_unique<TBC_bill>(session, type, BillSetup{.AUsePos_bill = true});
+        const HostCallbacks& person = session.Host();
+        bill->SetClassExternalEvents(
+            {.ErrorMsg = person.ErrorMsg, .DialogMsg = person.DialogMsg, .InputDialoge = person.InputDialoge});
+        return bill;
+    };
+    const auto loaded = [&](const TBC_bill& stored) {
+        auto bill = posBill(stored.Bill_Type_ID());
+        EXPECT_TRUE(bill->LoadBill(stored.bill_id));
+        return bill;
+    };
+    struct Case
+    {
+        const char* What;
+        bool AtThePointByPrice;  // else the one made elsewhere takes the price
+        std::function<void(TBC_bill&)> Change;
+        bool Refused;
+    };
+    const auto at12To1 = [](TBC_bill& bill) { Line(bill, 0).SetUnitAmount(1); };
+    const auto at12To1At10Off = [](TBC_bill& bill) {
+        Line(bill, 0).SetUnitAmount(1);
+        bill.bill_detailsList->Delete(&Line(bill, 1), true);
+    };
+    const auto at10Off = [](TBC_bill& bill) { bill.bill_detailsList->Delete(&Line(bill, 1), true); };
+    const QList<Case> cases{
+        {"1 at 12 at the point, 2 elsewhere; 12 to 1", true, at12To1, false},
+        {"1 at 12 at the point, 2 elsewhere; 12 to 1, 10 off", true, at12To1At10Off, true},
+        {"1 at the point, 2 at 12 elsewhere; 12 to 1", false, at12To1, true},
+        {"1 at the point, 2 at 12 elsewhere; 10 off", false, at10Off, false},
+        {"1 at the point, 2 at 12 elsewhere; 12 to 1, 10 off", false, at12To1At10Off, true},
+    };
+    for (const Case& change : cases) {
+        SCOPED_TRACE(change.What);
+        const auto sale = posBill(SalesBill);
+        sale->SetClient(client.Id, 0, {.CheckCLientValidation = false});
+        sale->Setpay_type(false);
+        company.AddLine(*sale, {oil, 3, 12});
+        company.AddLine(*sale, {oil, 2, 10});
+        ASSERT_TRUE(sale->SaveData({.GenerateNewRid = true}));
+        std::vector<std::unique_ptr<TBC_bill>> backs;
+        for (const bool atThePoint : {true, false}) {
+            const bool byPrice = atThePoint == change.AtThePointByPrice;
+            const int type = byPrice ? SalesReturnBill : withoutPrice;
+            auto back = atThePoint ? posBill(type) : company.NewBill(type, client.Id);
+            IntArray kept;
+            ASSERT_TRUE(back->LoadRef({sale->bill_id}, kept, {.ALoadFromPOsBill = !atThePoint}));
+            ASSERT_EQ(back->bill_detailsList->Count(), 2);
+            Line(*back, 0).SetUnitAmount(atThePoint ? 1 : 2);
+            back->bill_detailsList->Delete(&Line(*back, 1), true);
+            Answers = {true, true, true};
+            ASSERT_TRUE(back->SaveData({.GenerateNewRid = true}));
+            backs.push_back(std::move(back));
+        }
+        const QStringList before = Snapshot();
+        const auto opened = loaded(*sale);
+        change.Change(*opened);
+        ExpectSavedOrHeldToItsReturns(*opened, change.Refused, before);
+        for (const auto& back : backs) {
+            const QStringList stored = Snapshot();
+            Answers = {true, true, true};
+            const auto again = back->UsePos_bill() ? loaded(*back) : Load(*back);
+            EXPECT_TRUE(again->SaveData());
+            EXPECT_EQ(ChangesSince(stored), "");
+        }
+    }
+    session.Options->GroupRefPrice = false;
+}
+
+// Where the points of sale post their bills at once, their sales are ordinary bills, and a return made of one as of a
+// point-of-sale bill names it in its header alone. Such a return was not seen when the sale was changed: cut to 1
+// oil, the sale was saved below the 2 that it took back, and the return, opened again, could not be saved.
+TEST_F(BillRules, APostedPointOfSaleSaleIsHeldToAReturnThatNamesItInItsHeader)
+{
+    SetOption("AutoPostPosBills", 1);
+    struct Case
+    {
+        double Cut;
+        bool Refused;
+    };
+    for (const Case& cut : {Case{1, true}, Case{2, false}}) {
+        SCOPED_TRACE("cut to " + std::to_string(cut.Cut));
+        const auto sale = Save(SalesBill, client, {{oil, 3, 12}, {rice, 2, 8}});
+        auto back = company.NewBill(SalesReturnBill, client.Id);
+        IntArray kept;
+        ASSERT_TRUE(back->LoadRef({sale->bill_id}, kept, {.ALoadFromPOsBill = true}));
+        ASSERT_EQ(back->bill_detailsList->Count(), 2);
+        Line(*back, 0).SetUnitAmount(2);
+        back->bill_detailsList->Delete(&Line(*back, 1), true);
+        Answers = {true, true, true};
+        ASSERT_TRUE(back->SaveData());
+        ASSERT_EQ(company.Count("bill", Sql("Bill_ID = {} and Bill_Orgin = {} and Bill_OrginId = {}", back->bill_id,
+                                            BillOrigin::PosBill, sale->bill_id)),
+                  1);
+        ASSERT_EQ(company.Count("bill_references", Sql("billref_subbillid = {}", back->bill_id)), 0);
+
+        const QStringList before = Snapshot();
+        const auto opened = Load(*sale);
+        Line(*opened, 0).SetUnitAmount(cut.Cut);
+        ExpectSavedOrHeldToItsReturns(*opened, cut.Refused, before);
+        const QStringList stored = Snapshot();
+        Answers = {true, true, true};
+        EXPECT_TRUE(Load(*back)->SaveData());
+        EXPECT_EQ(ChangesSince(stored), "");
+    }
+}
+
+// A sale of cloth in two lines that differ only in their colour, size, source, percent, dimensions or notes, and a
+// return of 2 of the first. Where the company keeps the lines apart by it, the return takes of the first alone: it
+// cannot take 4, though the second holds 2 more, and the first cut to 1 is refused. Where it keeps them together by
+// their dimensions or notes, the return takes of either: the cut is saved. Either way the return, saved again, stands
+// as it was.
+TEST_F(BillRules, ASaleIsHeldToItsReturnsByWhatTheCompanyKeepsLinesApartBy)
+{
+    TBC_Options& options = *session.Options;
+    options.EnabelMultiItemSpecification = true;
+    options.ThereISColor = options.ThereISSize = options.ThereISSource = options.ThereISPercent = true;
+    std::array<std::pair<int, int>, 4> specs;
+    for (int section = 0; section < 4; ++section)
+        specs[section] = {
+            company.Insert("mat_specdef", Sql("msd_sectionid = {}, msd_code = 'A', msd_name = 'A'", section)),
+            company.Insert("mat_specdef", Sql("msd_sectionid = {}, msd_code = 'B', msd_name = 'B'", section))};
+    const auto cloth = company.AddMaterial({.Name = "Cloth",
+                                            .Set = "material_forcecolor = 'Y', material_forcesize = 'Y', "
+                                                   "material_forcesource = 'Y', material_forcepercent = 'Y'"});
+    struct Case
+    {
+        const char* What;
+        bool& KeptApart;
+        std::function<void(TDc_bill_detail& line, bool first)> Kind;
+        bool Together = false;  // also tried with the lines kept together
+    };
+    const auto spec = [&](int section) {
+        return [&, section](TDc_bill_detail& line, bool first) {
+            const int id = first ? specs[section].first : specs[section].second;
+            switch (section) {
+            case 0:
+                line.SetColorid(id);
+                break;
+            case 1:
+                line.SetSizeid(id);
+                break;
+            case 2:
+                line.SetSourceid(id);
+                break;
+            default:
+                line.SetPercentid(id);
+            }
+        };
+    };
+    const QList<Case> cases{
+        {"colour", options.GroupRefColor, spec(0)},
+        {"size", options.GroupRefSize, spec(1)},
+        {"source", options.GroupRefSource, spec(2)},
+        {"percent", options.GroupRefPercent, spec(3)},
+        {"dimensions", options.grouprefbyDimen,
+         [](TDc_bill_detail& line, bool first) { line.Setm_length(first ? 2 : 3); }, true},
+        {"notes", options.grouprefbyAccnote,
+         [](TDc_bill_detail& line, bool first) { line.SetAcc_Notes(first ? "Front" : "Back"); }, true},
+    };
+    for (const Case& kind : cases) {
+        for (const bool apart : {true, false}) {
+            if (!apart && !kind.Together)
+                continue;
+            SCOPED_TRACE(std::string(kind.What) + (apart ? ", kept apart" : ", not kept apart"));
+            kind.KeptApart = apart;
+            const auto sale = company.NewBill(SalesBill, client, {{cloth, 3, 12}, {cloth, 2, 12}});
+            kind.Kind(Line(*sale, 0), true);
+            kind.Kind(Line(*sale, 1), false);
+            Answers = {true, true, true};
+            ASSERT_TRUE(sale->SaveData());
+            auto back = From(SalesReturnBill, *sale);
+            ASSERT_EQ(back->bill_detailsList->Count(), 2);
+            Line(*back, 0).SetUnitAmount(4);
+            back->bill_detailsList->Delete(&Line(*back, 1), true);
+            Answers = {true, true, true};
+            if (apart) {
+                EXPECT_REFUSED(back->SaveData(), 1311);
+            }
+            Line(*back, 0).SetUnitAmount(2);
+            Answers = {true, true, true};
+            ASSERT_TRUE(back->SaveData());
+
+            const QStringList before = Snapshot();
+            const auto opened = Load(*sale);
+            Line(*opened, 0).SetUnitAmount(1);
+            ExpectSavedOrHeldToItsReturns(*opened, apart, before);
+            const QStringList stored = Snapshot();
+            Answers = {true, true, true};
+            EXPECT_TRUE(Load(*back)->SaveData());
+            EXPECT_EQ(ChangesSince(stored), "");
+            kind.KeptApart = false;
+        }
+    }
+}
+
+// A sale of 3 oils with a return of 2, on a type that locks the bills that others were made from. The edits that its
+// return lets through set its closed mark as the return's save does: cut to the 2 returned it was still open until the
+// return was saved again, and raised again it stayed closed. A mark set by hand stays.
+TEST_F(BillRules, ASaleCutToWhatItsReturnTookIsClosedAndRaisedIsOpenAgain)
+{
+    ASSERT_EQ(Db.RunSelect(Sql("select BType_RefLockWhenLoadedByRef from bill_type where BType_ID = {}", SalesBill),
+                           QString()),
+              "Y");
+    const auto sale = Save(SalesBill, client, {{oil, 3, 12}});
+    auto back = From(SalesReturnBill, *sale);
+    Line(*back, 0).SetUnitAmount(2);
+    Answers = {true, true, true};
+    ASSERT_TRUE(back->SaveData());
+    const auto mark = [&] {
+        return Db.RunSelect(Sql("select bill_status from bill where Bill_ID = {}", sale->bill_id), -1);
+    };
+    ASSERT_EQ(mark(), TDC_BillOriginList::Open);
+    struct Step
+    {
+        double Oils;
+        int Mark;
+        bool ByHand = false;  // closed by hand before the edit
+    };
+    for (const Step& step : {Step{2, TDC_BillOriginList::Closed}, Step{4, TDC_BillOriginList::Open},
+                             Step{2, TDC_BillOriginList::Closed}, Step{4, TDC_BillOriginList::ClosedByHand, true}}) {
+        SCOPED_TRACE(std::to_string(step.Oils) + (step.ByHand ? " oils, closed by hand" : " oils"));
+        if (step.ByHand)
+            Db.Execute(Sql("update bill set bill_status = {} where Bill_ID = {}", TDC_BillOriginList::ClosedByHand,
+                           sale->bill_id));
+        const auto opened = Load(*sale);
+        Line(*opened, 0).SetUnitAmount(step.Oils);
+        Answers = {true, true, true};
+        ASSERT_TRUE(opened->SaveData());
+        EXPECT_EQ(mark(), step.Mark);
+        if (step.ByHand)
+            continue;
+        // As the return's next save marks it.
+        Answers = {true, true, true};
+        ASSERT_TRUE(Load(*back)->SaveData());
+        EXPECT_EQ(mark(), step.Mark);
+    }
+}
