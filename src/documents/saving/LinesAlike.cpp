@@ -108,9 +108,3 @@ QString KindOf(const Tu_session& session, const AlikeValues& values, AlikeBy by)
         kind << QString::number(values.Store);
     return kind.join(QChar(0x1f));
 }
-
-bool TakenAlike(const Tu_session& session, const AlikeValues& origin, const AlikeValues& line, AlikeBy by)
-{
-    return origin.Material == line.Material && origin.IsProcess == line.IsProcess &&
-           KindOf(session, origin, by) == KindOf(session, line, by);
-}

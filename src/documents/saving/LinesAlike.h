@@ -44,4 +44,3 @@ struct AlikeValues
 
 // Lines take of each other where their kinds are one.
 QString KindOf(const Tu_session& session, const AlikeValues& values, AlikeBy by);
-bool TakenAlike(const Tu_session& session, const AlikeValues& origin, const AlikeValues& line, AlikeBy by);

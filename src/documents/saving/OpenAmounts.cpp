@@ -26,6 +26,39 @@ struct OpenRow
     Extended Open;
     int Line = 0;
     std::optional<Extended> Price;
+    // What a line must agree in with it, read once, and its kinds by the ways of matching that asked for them.
+    AlikeValues Alike = AlikeValues::OfOrigin(Values);
+    mutable std::map<int, QString> Kinds = {};
+};
+
+int WayOf(AlikeBy by)
+{
+    return int(by.Batch) | int(by.Expiry) << 1 | int(by.Price) << 2 | int(by.Store) << 3;
+}
+
+// The kinds of a line of the bill, each worked out once.
+class LineKinds
+{
+public:
+    LineKinds(const Tu_session& session, const TDc_bill_detail& line)
+        : Line(line), Values(AlikeValues::Of(line)), FSession(session)
+    {
+    }
+
+    const QString& By(AlikeBy by)
+    {
+        const auto [kind, fresh] = FKinds.try_emplace(WayOf(by));
+        if (fresh)
+            kind->second = KindOf(FSession, Values, by);
+        return kind->second;
+    }
+
+    const TDc_bill_detail& Line;
+    const AlikeValues Values;
+
+private:
+    const Tu_session& FSession;
+    std::map<int, QString> FKinds;
 };
 
 bool SamePrice(Extended a, Extended b)
@@ -179,16 +212,19 @@ private:
     }
 
     // As the lines of the bills made from an origin hold it to what they took (`LeftOfFollowUpsOrigins`).
-    bool Matches(const Row& row, const TDc_bill_detail& line) const
+    bool Matches(const OpenRow& row, LineKinds& line) const
     {
-        if (row["mid1"].AsInteger() != line.Material_ID)
+        if (row.Alike.Material != line.Values.Material)
             return false;
-        return TakenAlike(
-            FSession, AlikeValues::OfOrigin(row), AlikeValues::Of(line),
-            {.Batch = row["orginhasstor"].AsBoolean() && !FOriginAwaitsGoods,
-             .Expiry = line.Material_HasExpiredDate && (FType.BType_RefloadLoasdExp || !FChecking.CheckForRef),
-             .Price = FOptions.GroupRefPrice && FType.BType_RefLoadPrice,
-             .Store = FOriginReserves && FType.BType_ref_useorginstor});
+        const AlikeBy by{.Batch = row.Values["orginhasstor"].AsBoolean() && !FOriginAwaitsGoods,
+                         .Expiry = line.Line.Material_HasExpiredDate &&
+                                   (FType.BType_RefloadLoasdExp || !FChecking.CheckForRef),
+                         .Price = FOptions.GroupRefPrice && FType.BType_RefLoadPrice,
+                         .Store = FOriginReserves && FType.BType_ref_useorginstor};
+        const auto [kind, fresh] = row.Kinds.try_emplace(WayOf(by));
+        if (fresh)
+            kind->second = KindOf(FSession, row.Alike, by);
+        return kind->second == line.By(by);
     }
 
     // A line taken from a bill that is no longer there, a sale deleted under its returns, keeps what the bill held of
@@ -257,8 +293,9 @@ private:
     QList<OpenRow*> RowsFor(const TDc_bill_detail& line)
     {
         QList<OpenRow*> rows;
+        LineKinds kinds(FSession, line);
         for (OpenRow& row : FRows)
-            if (FBill.RoundExt(row.Open) > 0 && Matches(row.Values, line))
+            if (FBill.RoundExt(row.Open) > 0 && Matches(row, kinds))
                 rows << &row;
         std::stable_partition(rows.begin(), rows.end(), [&](const OpenRow* row) { return AtPriceOf(*row, line); });
         std::stable_partition(rows.begin(), rows.end(), [&](const OpenRow* row) {
@@ -307,10 +344,11 @@ private:
     void Reserve(const TDc_bill_detail& line, const std::function<bool(const OpenRow&)>& takes)
     {
         Extended wanted = line.TotalAmount() - ReservedFor(line);
+        LineKinds kinds(FSession, line);
         for (OpenRow& row : FRows) {
             if (FBill.RoundExt(wanted) <= 0)
                 break;
-            if (FBill.RoundExt(row.Open) <= 0 || !takes(row) || !Matches(row.Values, line))
+            if (FBill.RoundExt(row.Open) <= 0 || !takes(row) || !Matches(row, kinds))
                 continue;
             const Extended held = std::min(wanted, row.Open);
             row.Open -= held;
