@@ -1138,9 +1138,10 @@ TEST_F(BillRules, APostedPointOfSaleSaleIsHeldToAReturnThatNamesItInItsHeader)
 
 // A sale of cloth in two lines that differ only in their colour, size, source, percent, dimensions or notes, and a
 // return of 2 of the first. Where the company keeps the lines apart by it, the return takes of the first alone: it
-// cannot take 4, though the second holds 2 more, and the first cut to 1 is refused. Where it keeps them together by
-// their dimensions or notes, the return takes of either: the cut is saved. Either way the return, saved again, stands
-// as it was.
+// cannot take 4, though the second holds 2 more, and the first cut to 1 is refused. Where it does not, the return takes
+// of either: a second return is offered the 3 left of both and takes 1, and the cut is saved. The references counted
+// the first return against both lines where they differed in a specification: a second return was offered 1, and 3
+// were refused (1311), and the cut was refused. Either way the returns, saved again, stand as they were.
 TEST_F(BillRules, ASaleIsHeldToItsReturnsByWhatTheCompanyKeepsLinesApartBy)
 {
     TBC_Options& options = *session.Options;
@@ -1159,7 +1160,6 @@ TEST_F(BillRules, ASaleIsHeldToItsReturnsByWhatTheCompanyKeepsLinesApartBy)
         const char* What;
         bool& KeptApart;
         std::function<void(TDc_bill_detail& line, bool first)> Kind;
-        bool Together = false;  // also tried with the lines kept together
     };
     const auto spec = [&](int section) {
         return [&, section](TDc_bill_detail& line, bool first) {
@@ -1185,14 +1185,12 @@ TEST_F(BillRules, ASaleIsHeldToItsReturnsByWhatTheCompanyKeepsLinesApartBy)
         {"source", options.GroupRefSource, spec(2)},
         {"percent", options.GroupRefPercent, spec(3)},
         {"dimensions", options.grouprefbyDimen,
-         [](TDc_bill_detail& line, bool first) { line.Setm_length(first ? 2 : 3); }, true},
+         [](TDc_bill_detail& line, bool first) { line.Setm_length(first ? 2 : 3); }},
         {"notes", options.grouprefbyAccnote,
-         [](TDc_bill_detail& line, bool first) { line.SetAcc_Notes(first ? "Front" : "Back"); }, true},
+         [](TDc_bill_detail& line, bool first) { line.SetAcc_Notes(first ? "Front" : "Back"); }},
     };
     for (const Case& kind : cases) {
         for (const bool apart : {true, false}) {
-            if (!apart && !kind.Together)
-                continue;
             SCOPED_TRACE(std::string(kind.What) + (apart ? ", kept apart" : ", not kept apart"));
             kind.KeptApart = apart;
             const auto sale = company.NewBill(SalesBill, client, {{cloth, 3, 12}, {cloth, 2, 12}});
@@ -1211,15 +1209,32 @@ TEST_F(BillRules, ASaleIsHeldToItsReturnsByWhatTheCompanyKeepsLinesApartBy)
             Line(*back, 0).SetUnitAmount(2);
             Answers = {true, true, true};
             ASSERT_TRUE(back->SaveData());
+            std::vector<Bill> backs;
+            backs.push_back(std::move(back));
+            if (!apart) {
+                auto second = From(SalesReturnBill, *sale);
+                Extended offered = 0;
+                for (int index = 0; index < second->bill_detailsList->Count(); ++index)
+                    offered += Line(*second, index).Amount();
+                EXPECT_THAT(offered, IsAmount(3));
+                while (second->bill_detailsList->Count() > 1)
+                    second->bill_detailsList->Delete(&Line(*second, 1), true);
+                Line(*second, 0).SetUnitAmount(1);
+                Answers = {true, true, true};
+                ASSERT_TRUE(second->SaveData());
+                backs.push_back(std::move(second));
+            }
 
             const QStringList before = Snapshot();
             const auto opened = Load(*sale);
             Line(*opened, 0).SetUnitAmount(1);
             ExpectSavedOrHeldToItsReturns(*opened, apart, before);
-            const QStringList stored = Snapshot();
-            Answers = {true, true, true};
-            EXPECT_TRUE(Load(*back)->SaveData());
-            EXPECT_EQ(ChangesSince(stored), "");
+            for (const Bill& taken : backs) {
+                const QStringList stored = Snapshot();
+                Answers = {true, true, true};
+                EXPECT_TRUE(Load(*taken)->SaveData());
+                EXPECT_EQ(ChangesSince(stored), "");
+            }
             kind.KeptApart = false;
         }
     }
