@@ -1024,7 +1024,7 @@ TEST_F(BillRules, ASaleIsHeldToThePriceOnlyForTheReturnsThatTakeIt)
 // not. The one made elsewhere counted only what it took, at its own kind, which the other's count did not hold: the
 // oil at 12 cut to 1 with the oil at 10 off, or the oil at 12 cut below what was taken at 12, was saved, and the return
 // opened again could not be saved.
-TEST_F(BillRules, APointOfSaleSaleIsHeldToTheReturnsByPriceAndNotMadeOnEitherSide)
+TEST_F(BillRules, APointOfSaleSaleIsHeldToItsReturnsOnBothSidesWhereOnlyOneSideTakesThePrice)
 {
     SetOption("AutoPostPosBills", 0);
     session.Options->GroupRefPrice = true;
