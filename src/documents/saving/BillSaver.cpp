@@ -262,12 +262,6 @@ void TBC_bill::Saver::Save()
                                            .ReCalcCost = !FBill.ReftransFer,
                                            .AddToPtpLog = FWriting.AddToPtpLog,
                                            .BillMatList = stored});
-        // Where the type locks the bills that others were made from, the end of an edit leaves their closed marks as
-        // they are. An edit that those bills let through changes what is left of it for them, which closes it where
-        // they took all and opens it where more is left: it is marked as their next save would mark it, unless it was
-        // closed by hand.
-        if (!leftBefore.empty() && !FBill.UsePos_bill() && FType.BType_RefLockWhenLoadedByRef)
-            FBill.BillOriginList->CheckRefrenceifClosedForBillTypes({.bill_id = FBill.bill_id, .JustClosed = true});
         // Its first save costs it as of its day, as its edit does, and so sets the last costs as its edit does.
         if (FRun.SetsLastCostsFromLines)
             FSession.StorFunctions->UpdateMatLastCostForBill({.bill_id = FBill.bill_id});

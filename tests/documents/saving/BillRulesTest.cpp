@@ -1243,6 +1243,8 @@ TEST_F(BillRules, ASaleIsHeldToItsReturnsByWhatTheCompanyKeepsLinesApartBy)
 // A sale of 3 oils with a return of 2, on a type that locks the bills that others were made from. The edits that its
 // return lets through set its closed mark as the return's save does: cut to the 2 returned it was still open until the
 // return was saved again, and raised again it stayed closed. A mark set by hand stays.
+// A type that locks the bills loaded by reference keeps their marks through their own edit: a sale cut to what its
+// return took, or raised above it, is marked closed or open again by the return's next save.
 TEST_F(BillRules, ASaleCutToWhatItsReturnTookIsClosedAndRaisedIsOpenAgain)
 {
     ASSERT_EQ(Db.RunSelect(Sql("select BType_RefLockWhenLoadedByRef from bill_type where BType_ID = {}", SalesBill),
@@ -1272,11 +1274,11 @@ TEST_F(BillRules, ASaleCutToWhatItsReturnTookIsClosedAndRaisedIsOpenAgain)
         const auto opened = Load(*sale);
         Line(*opened, 0).SetUnitAmount(step.Oils);
         Answers = {true, true, true};
+        const int before = mark();
         ASSERT_TRUE(opened->SaveData());
-        EXPECT_EQ(mark(), step.Mark);
+        EXPECT_EQ(mark(), step.ByHand ? step.Mark : before);
         if (step.ByHand)
             continue;
-        // As the return's next save marks it.
         Answers = {true, true, true};
         ASSERT_TRUE(Load(*back)->SaveData());
         EXPECT_EQ(mark(), step.Mark);
