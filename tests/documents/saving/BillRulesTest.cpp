@@ -1229,6 +1229,13 @@ TEST_F(BillRules, ASaleIsHeldToItsReturnsByWhatTheCompanyKeepsLinesApartBy)
             const auto opened = Load(*sale);
             Line(*opened, 0).SetUnitAmount(1);
             ExpectSavedOrHeldToItsReturns(*opened, apart, before);
+            if (!apart) {
+                // The sale's type locks it: the returns' next save marks it closed, as they took all that is left.
+                Answers = {true, true, true};
+                EXPECT_TRUE(Load(*backs.front())->SaveData());
+                EXPECT_EQ(Db.RunSelect(Sql("select bill_status from bill where Bill_ID = {}", sale->bill_id), -1),
+                          TDC_BillOriginList::Closed);
+            }
             for (const Bill& taken : backs) {
                 const QStringList stored = Snapshot();
                 Answers = {true, true, true};
