@@ -90,7 +90,14 @@ Sql Pairs(const Tu_session& session, const RefSqlRequest& request)
 {
     // The origin's lines that a follow-up line may take of alike share a row, as they share what it took.
     QList<Sql> keys = CommonKeys(session, request);
-    keys << "BillRefIndex" << MatchedSpecifications(session, request);
+    keys << "BillRefIndex";
+    if (request.KindsApart)
+        keys << "bd_colorid"
+             << "bd_sizeid"
+             << "bd_Sourceid"
+             << "bd_percentid";
+    else
+        keys << MatchedSpecifications(session, request);
     if (request.WithDelvStore)
         keys << "delvstor";
     QList<Sql> originKeys;
@@ -98,8 +105,12 @@ Sql Pairs(const Tu_session& session, const RefSqlRequest& request)
         originKeys << Sql("o.{}", key);
     keys << "m_sn"
          << "expd";
-    originKeys << Sql("if({}, o.m_sn, '') as m_sn", Sql(BySerial))
-               << Sql("if({}, o.expd, null) as expd", Sql(ByExpiry));
+    if (request.KindsApart)
+        originKeys << "o.m_sn"
+                   << "o.expd";
+    else
+        originKeys << Sql("if({}, o.m_sn, '') as m_sn", Sql(BySerial))
+                   << Sql("if({}, o.expd, null) as expd", Sql(ByExpiry));
     return Sql(R"(select dense_rank() over (order by named_origin, {}) as result_row, origin_line, sub_row, sub_line
                   from (select {}, o.bill_detail_id as origin_line, s.sub_row, s.bill_detail_id as sub_line,
                                coalesce(min(s.Subbd_Ref_uuid) over (partition by o.bill_detail_id), o.bill_uuid)

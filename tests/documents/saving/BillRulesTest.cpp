@@ -1291,3 +1291,47 @@ TEST_F(BillRules, ASaleCutToWhatItsReturnTookIsClosedAndRaisedIsOpenAgain)
         EXPECT_EQ(mark(), step.Mark);
     }
 }
+
+// An order that reserves its goods, of cloth in two colours, where the company does not keep lines apart by colour:
+// the reservation moves each colour to the reserved store as ordered, not all of them in the first line's colour, and a
+// delivery takes of it.
+TEST_F(BillRules, AReservationKeepsTheColoursOfItsOrder)
+{
+    const int red = company.Insert("mat_specdef", "msd_sectionid = 0, msd_code = 'R', msd_name = 'Red'");
+    const int blue = company.Insert("mat_specdef", "msd_sectionid = 0, msd_code = 'B', msd_name = 'Blue'");
+    const auto cloth = company.AddMaterial({.Name = "Cloth", .Set = "material_forcecolor = 'Y'"});
+    BuyStock();
+    const int reserved = company.AddStore();
+    const int orders = company.AddBillType(
+        {.Set = Sql("BType_Has_Bond = 0, BType_Has_Store = 0, btype_usestockres = 'Y', btype_stockresbtypeid = {}, "
+                    "btype_stockresfrmstor = {}, btype_stockrestostor = {}",
+                    TransferBill, MainStore, reserved)});
+    const int deliveries = company.AddBillType({.Set = Sql("btype_refbills = {}", IdList{orders}.ToQuotedText())});
+    LoginAsAdmin();
+    TBC_Options& options = *session.Options;
+    options.EnabelMultiItemSpecification = options.ThereISColor = true;
+    options.GroupRefColor = false;
+    const auto order = company.NewBill(orders, client, {{cloth, 3, 12}, {cloth, 2, 12}});
+    Line(*order, 0).SetColorid(red);
+    Line(*order, 1).SetColorid(blue);
+    Answers = {true, true, true};
+    ASSERT_TRUE(order->SaveData());
+    const auto reservedOf = [&] {
+        return Db.RunSelect(
+            Sql(R"(select group_concat(concat(bd_colorid = {}, ':', round(Amount)) order by bd_colorid = {}
+                                                  separator ' ')
+                                   from bill_detail d join bill b on b.Bill_ID = d.Bill_ID
+                                   where b.Bill_Orgin = {} and b.Bill_OrginId = {} and Process_Material_ID = {})",
+                red, red, BillOrigin::Reservation, order->bill_id, cloth.Id),
+            QString());
+    };
+    EXPECT_EQ(reservedOf(), "0:2 1:3");
+
+    const auto delivery = From(deliveries, *order);
+    while (delivery->bill_detailsList->Count() > 1)
+        delivery->bill_detailsList->Delete(&Line(*delivery, 1), true);
+    Line(*delivery, 0).SetUnitAmount(2);
+    Answers = {true, true, true};
+    ASSERT_TRUE(delivery->SaveData());
+    EXPECT_EQ(Line(*Load(*delivery), 0).Colorid(), red);
+}
