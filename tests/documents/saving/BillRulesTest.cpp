@@ -25,6 +25,23 @@ protected:
         EXPECT_TRUE(bill.SaveData());
     }
 
+    // A bill of the point of sale's own tables, that tells the user what the screen would.
+    std::unique_ptr<TBC_bill> PosBill(int type)
+    {
+        auto bill = std::make_unique<TBC_bill>(session, type, BillSetup{.AUsePos_bill = true});
+        const HostCallbacks& person = session.Host();
+        bill->SetClassExternalEvents(
+            {.ErrorMsg = person.ErrorMsg, .DialogMsg = person.DialogMsg, .InputDialoge = person.InputDialoge});
+        return bill;
+    }
+
+    std::unique_ptr<TBC_bill> LoadedPosBill(const TBC_bill& stored)
+    {
+        auto bill = PosBill(stored.Bill_Type_ID());
+        EXPECT_TRUE(bill->LoadBill(stored.bill_id));
+        return bill;
+    }
+
     // Saves a changed bill; where the change must be refused, it is refused with 1392 and nothing is written since
     // the snapshot taken before it was opened.
     void ExpectSavedOrHeldToItsReturns(TBC_bill& opened, bool refused, const QStringList& before)
@@ -624,18 +641,6 @@ TEST_F(BillRules, APointOfSaleSaleIsNotCutBelowWhatItsReturnsTook)
 {
     // The points of sale keep their bills apart until they are posted.
     SetOption("AutoPostPosBills", 0);
-    const auto posBill = [&](int type) {
-        auto bill = std::make_unique<TBC_bill>(session, type, BillSetup{.AUsePos_bill = true});
-        const HostCallbacks& person = session.Host();
-        bill->SetClassExternalEvents(
-            {.ErrorMsg = person.ErrorMsg, .DialogMsg = person.DialogMsg, .InputDialoge = person.InputDialoge});
-        return bill;
-    };
-    const auto loaded = [&](const TBC_bill& stored) {
-        auto bill = posBill(stored.Bill_Type_ID());
-        EXPECT_TRUE(bill->LoadBill(stored.bill_id));
-        return bill;
-    };
     struct Case
     {
         const char* What;
@@ -655,7 +660,7 @@ TEST_F(BillRules, APointOfSaleSaleIsNotCutBelowWhatItsReturnsTook)
     };
     for (const Case& change : cases) {
         SCOPED_TRACE(change.What);
-        const auto sale = posBill(SalesBill);
+        const auto sale = PosBill(SalesBill);
         sale->SetClient(client.Id, 0, {.CheckCLientValidation = false});
         sale->Setpay_type(false);
         company.AddLine(*sale, {oil, 3, 12});
@@ -675,13 +680,13 @@ TEST_F(BillRules, APointOfSaleSaleIsNotCutBelowWhatItsReturnsTook)
             backs.push_back(std::move(back));
         };
         for (const double oils : change.AtThePoint)
-            takeBack(posBill(SalesReturnBill), oils, true);
+            takeBack(PosBill(SalesReturnBill), oils, true);
         for (const double oils : change.Elsewhere)
             takeBack(company.NewBill(SalesReturnBill, client.Id), oils, false);
         ASSERT_EQ(backs.size(), std::size_t(change.AtThePoint.size() + change.Elsewhere.size()));
 
         const QStringList before = Snapshot();
-        const auto opened = loaded(*sale);
+        const auto opened = LoadedPosBill(*sale);
         if (change.Cut == 0)
             opened->bill_detailsList->Delete(&Line(*opened, 0), true);
         else
@@ -696,7 +701,7 @@ TEST_F(BillRules, APointOfSaleSaleIsNotCutBelowWhatItsReturnsTook)
         for (const auto& back : backs) {
             const QStringList stored = Snapshot();
             Answers = {true, true, true};
-            const auto again = back->UsePos_bill() ? loaded(*back) : Load(*back);
+            const auto again = back->UsePos_bill() ? LoadedPosBill(*back) : Load(*back);
             EXPECT_TRUE(again->SaveData());
             EXPECT_EQ(ChangesSince(stored), "");
         }
@@ -1029,18 +1034,6 @@ TEST_F(BillRules, APointOfSaleSaleIsHeldToItsReturnsOnBothSidesWhereOnlyOneSideT
     SetOption("AutoPostPosBills", 0);
     session.Options->GroupRefPrice = true;
     const int withoutPrice = company.AddBillType({.Like = SalesReturnBill, .Set = "BType_RefLoadPrice = 'N'"});
-    const auto posBill = [&](int type) {
-        auto bill = std::make_unique<TBC_bill>(session, type, BillSetup{.AUsePos_bill = true});
-        const HostCallbacks& person = session.Host();
-        bill->SetClassExternalEvents(
-            {.ErrorMsg = person.ErrorMsg, .DialogMsg = person.DialogMsg, .InputDialoge = person.InputDialoge});
-        return bill;
-    };
-    const auto loaded = [&](const TBC_bill& stored) {
-        auto bill = posBill(stored.Bill_Type_ID());
-        EXPECT_TRUE(bill->LoadBill(stored.bill_id));
-        return bill;
-    };
     struct Case
     {
         const char* What;
@@ -1063,7 +1056,7 @@ TEST_F(BillRules, APointOfSaleSaleIsHeldToItsReturnsOnBothSidesWhereOnlyOneSideT
     };
     for (const Case& change : cases) {
         SCOPED_TRACE(change.What);
-        const auto sale = posBill(SalesBill);
+        const auto sale = PosBill(SalesBill);
         sale->SetClient(client.Id, 0, {.CheckCLientValidation = false});
         sale->Setpay_type(false);
         company.AddLine(*sale, {oil, 3, 12});
@@ -1073,7 +1066,7 @@ TEST_F(BillRules, APointOfSaleSaleIsHeldToItsReturnsOnBothSidesWhereOnlyOneSideT
         for (const bool atThePoint : {true, false}) {
             const bool byPrice = atThePoint == change.AtThePointByPrice;
             const int type = byPrice ? SalesReturnBill : withoutPrice;
-            auto back = atThePoint ? posBill(type) : company.NewBill(type, client.Id);
+            auto back = atThePoint ? PosBill(type) : company.NewBill(type, client.Id);
             IntArray kept;
             ASSERT_TRUE(back->LoadRef({sale->bill_id}, kept, {.ALoadFromPOsBill = !atThePoint}));
             ASSERT_EQ(back->bill_detailsList->Count(), 2);
@@ -1084,13 +1077,13 @@ TEST_F(BillRules, APointOfSaleSaleIsHeldToItsReturnsOnBothSidesWhereOnlyOneSideT
             backs.push_back(std::move(back));
         }
         const QStringList before = Snapshot();
-        const auto opened = loaded(*sale);
+        const auto opened = LoadedPosBill(*sale);
         change.Change(*opened);
         ExpectSavedOrHeldToItsReturns(*opened, change.Refused, before);
         for (const auto& back : backs) {
             const QStringList stored = Snapshot();
             Answers = {true, true, true};
-            const auto again = back->UsePos_bill() ? loaded(*back) : Load(*back);
+            const auto again = back->UsePos_bill() ? LoadedPosBill(*back) : Load(*back);
             EXPECT_TRUE(again->SaveData());
             EXPECT_EQ(ChangesSince(stored), "");
         }
