@@ -47,22 +47,38 @@ QList<Sql> CommonKeys(const Tu_session& session, const RefSqlRequest& request)
     return columns;
 }
 
-Sql TakesFromOrigin(const Tu_session& session, const RefSqlRequest& request)
+// The specifications that a follow-up line must agree in with its origin's line.
+QList<Sql> MatchedSpecifications(const Tu_session& session, const RefSqlRequest& request)
 {
     const TBC_Options& options = *session.Options;
-    Sql sql = R"(s.billref_orginbillid = o.Bill_id and s.Subbd_Ref_uuid in ('', o.bill_uuid)
-                 and (o.orginhasstor = 0 or s.m_sn = o.m_sn)
-                 and (o.orginhasstor = 0 or s.expd = o.expd or (o.bio = 1 and o.btype_usestockres = 'Y')))";
+    const std::pair<bool, Sql> specifications[] = {{options.GroupRefColor, "bd_colorid"},
+                                                   {options.GroupRefSize, "bd_sizeid"},
+                                                   {options.GroupRefSource, "bd_Sourceid"},
+                                                   {options.GroupRefPercent, "bd_percentid"}};
+    QList<Sql> columns;
+    for (const auto& [grouped, column] : specifications)
+        if (request.MatchSpec && grouped)
+            columns << column;
+    return columns;
+}
+
+// An origin that moves stock holds its lines to their serial and expiry.
+constexpr char BySerial[] = "o.orginhasstor != 0";
+constexpr char ByExpiry[] = "o.orginhasstor != 0 and not (o.bio = 1 and o.btype_usestockres = 'Y')";
+
+Sql TakesFromOrigin(const Tu_session& session, const RefSqlRequest& request)
+{
+    Sql sql = Sql(R"(s.billref_orginbillid = o.Bill_id and s.Subbd_Ref_uuid in ('', o.bill_uuid)
+                     and (not ({}) or s.m_sn = o.m_sn) and (not ({}) or s.expd = o.expd))",
+                  Sql(BySerial), Sql(ByExpiry));
     const auto agreeIn = [&](const Sql& column, bool needed = true) {
         sql += SqlIf(needed, Sql("and s.{} = o.{}", column, column));
     };
     for (const Sql& column : CommonKeys(session, request))
         agreeIn(column);
     agreeIn("orid", request.MatchOrigin);
-    agreeIn("bd_colorid", request.MatchSpec && options.GroupRefColor);
-    agreeIn("bd_sizeid", request.MatchSpec && options.GroupRefSize);
-    agreeIn("bd_Sourceid", request.MatchSpec && options.GroupRefSource);
-    agreeIn("bd_percentid", request.MatchSpec && options.GroupRefPercent);
+    for (const Sql& column : MatchedSpecifications(session, request))
+        agreeIn(column);
     return sql + SqlIf(request.WithDelvStore && request.MatchDelvStore,
                        "and (s.delvstor = o.delvstor or s.BType_ref_useorginstor = 'N')");
 }
@@ -72,19 +88,29 @@ Sql TakesFromOrigin(const Tu_session& session, const RefSqlRequest& request)
 // so has a line that no follow-up line took yet. A line that names none draws on them all, so they share one.
 Sql Pairs(const Tu_session& session, const RefSqlRequest& request)
 {
+    // The origin's lines that a follow-up line may take of alike share a row, as they share what it took.
     QList<Sql> keys = CommonKeys(session, request);
-    keys << "BillRefIndex"
-         << "m_sn"
-         << "expd"
-         << "bd_colorid"
-         << "bd_sizeid"
-         << "bd_Sourceid"
-         << "bd_percentid";
+    keys << "BillRefIndex";
+    if (request.KindsApart)
+        keys << "bd_colorid"
+             << "bd_sizeid"
+             << "bd_Sourceid"
+             << "bd_percentid";
+    else
+        keys << MatchedSpecifications(session, request);
     if (request.WithDelvStore)
         keys << "delvstor";
     QList<Sql> originKeys;
     for (const Sql& key : keys)
         originKeys << Sql("o.{}", key);
+    keys << "m_sn"
+         << "expd";
+    if (request.KindsApart)
+        originKeys << "o.m_sn"
+                   << "o.expd";
+    else
+        originKeys << Sql("if({}, o.m_sn, '') as m_sn", Sql(BySerial))
+                   << Sql("if({}, o.expd, null) as expd", Sql(ByExpiry));
     return Sql(R"(select dense_rank() over (order by named_origin, {}) as result_row, origin_line, sub_row, sub_line
                   from (select {}, o.bill_detail_id as origin_line, s.sub_row, s.bill_detail_id as sub_line,
                                coalesce(min(s.Subbd_Ref_uuid) over (partition by o.bill_detail_id), o.bill_uuid)

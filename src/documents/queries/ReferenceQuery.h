@@ -77,6 +77,9 @@ struct RefSqlRequest
     bool MatchOrigin = false;     // Bill_OrginId
     bool MatchSpec = false;       // those that the company groups references by
     bool MatchDelvStore = false;  // only together with WithDelvStore
+    // A row for each colour, size, source, percent, serial and expiry of the origin's lines, for a caller that makes
+    // lines of the rows, though a follow-up line that need not agree in them counts in each row it may take of.
+    bool KindsApart = false;
 
     bool WithLineLists = false;     // bdlist, orginbdlist: comma lists of line ids
     bool WithOrgLineId = false;     // orgindetid

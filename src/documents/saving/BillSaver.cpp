@@ -14,6 +14,7 @@
 #include "documents/parts/BillPayments.h"
 #include "documents/queries/ReferenceQuery.h"
 #include "documents/saving/BillVoucher.h"
+#include "documents/saving/LinesAlike.h"
 #include "session/BC_Usersession.h"
 #include "session/DC_user_Unit.h"
 #include "session/Dc_Functions.h"
@@ -424,40 +425,18 @@ const QString ExpiryTag = QStringLiteral("expiry") + QChar(0x1e);
 // And those counted by their price where the follow-ups do not all take it.
 const QString PriceTag = QStringLiteral("price") + QChar(0x1e);
 
-// What a line that takes of another must agree in with it besides its item, as the references match them (see
-// `TakesFromOrigin`), and the bill it names: what is left of an item of one kind, or on one origin, does not cover a
-// line of another. `values` is a row of the references or one of their follow-up lines.
-struct KindKeys
+// The kind of a line that takes of another is the bill it names and what the matching of the two keeps apart: what is
+// left of an item of one kind, or on one origin, does not cover a line of another. `values` is a row of the
+// references or one of their follow-up lines.
+QString KindOf(const Tu_session& session, const Row& values, bool ofFollowUp, AlikeBy by)
 {
-    bool ByPrice = false;
-    bool BySerial = false;  // where the origin moves stock
-    bool ByExpiry = false;  // and the follow-ups take the expiry of what they take
-};
-
-QString KindOf(const Tu_session& session, const Row& values, bool ofFollowUp, KindKeys keys)
-{
-    const TBC_Options& options = *session.Options;
-    const auto text = [&](const char* name) { return values[name].AsString().trimmed().toCaseFolded(); };
-    QStringList kind{ofFollowUp ? text("Subbd_Ref_uuid") : text("bill_uuid"), text(ofFollowUp ? "Ispr" : "ispr1"),
-                     text("Matserv_id")};
-    if (keys.ByPrice)
-        kind << QString::number(double(values["Price"].AsFloat()), 'f', 6);
-    for (int section = 1; section <= 6; ++section)
-        kind << text(QString("Mat_Col%1").arg(section).toLatin1().constData());
-    if (keys.BySerial)
-        kind << text("m_sn");
-    if (keys.ByExpiry)
-        kind << text("expd").left(10);
-    const std::pair<bool, const char*> grouped[] = {
-        {options.GroupRefColor, "bd_colorid"},   {options.GroupRefSize, "bd_sizeid"},
-        {options.GroupRefSource, "bd_Sourceid"}, {options.GroupRefPercent, "bd_percentid"},
-        {options.grouprefbyDimen, "m_length"},   {options.grouprefbyDimen, "m_width"},
-        {options.grouprefbyDimen, "m_height"},   {options.grouprefbyAccnote, "Acc_Notes"}};
-    for (const auto& [wanted, name] : grouped)
-        if (wanted)
-            kind << text(name);
-    return kind.join(QChar(0x1f));
+    const QString origin = values[ofFollowUp ? "Subbd_Ref_uuid" : "bill_uuid"].AsString().trimmed().toCaseFolded();
+    return origin + QChar(0x1f) +
+           KindOf(session, ofFollowUp ? AlikeValues::OfFollowUp(values) : AlikeValues::OfOrigin(values), by);
 }
+
+// The types of bill held to what their origins have open, of a bill `b` of the type `t`.
+const Sql HeldTypes = "(t.WorkasResturn = 'Y' or t.BType_checkref = 'Y')";
 
 }  // namespace
 
@@ -482,23 +461,56 @@ IdList TBC_bill::Saver::TakingThePrice(const TBC_bill& bill, const FollowUpBills
                                            followUps.BillTable, followUps.Bills));
 }
 
-// Adds what the references of `origins` and the lines of those follow-ups leave of each kind of item, or, with
-// `takenOnly`, what those lines took, as a negative; the expiry counts in the kind with `byExpiry`, and `tag` keeps the
-// kinds of one count apart from another's. Their lines that took of other bills than these count for those. A
-// follow-up that does not take the price takes of a line at any price; where some do and others do not, all are held
-// to the kind without the price, and those that take it to the price besides.
-void TBC_bill::Saver::AddLeftOfFollowUps(const TBC_bill& bill, const IdList& origins, const FollowUpBills& followUps,
-                                         bool takenOnly, bool byExpiry, const QString& tag, ItemsLeft& left)
+// Adds what the references of `origins` and the lines of the follow-ups of all parts leave of each kind of item. The
+// parts are the follow-ups kept in other tables, and count as one: the first that has lines counts what the origins
+// hold less what its lines took, those after it only what theirs took, as a negative. A follow-up that does not take
+// the expiry of what it takes back takes of a line of any expiry; where some do and others do not, all are held to the
+// kind without the expiry, and those that take it to the expiry besides.
+void TBC_bill::Saver::AddLeftOfFollowUps(const TBC_bill& bill, const IdList& origins, const QList<FollowUpBills>& parts,
+                                         ItemsLeft& left)
 {
-    const IdList byPrice = TakingThePrice(bill, followUps);
-    const bool allByPrice = !byPrice.isEmpty() && byPrice.size() == followUps.Bills.size();
-    AddLeftOfKinds(bill, origins, followUps, takenOnly, byExpiry, allByPrice, tag, left);
-    if (!allByPrice && !byPrice.isEmpty())
-        AddLeftOfKinds(bill, origins, {byPrice, followUps.RefTable, followUps.BillTable, followUps.DetailTable},
-                       takenOnly, byExpiry, true, tag + PriceTag, left);
+    QList<FollowUpBills> byExpiry;
+    bool allByExpiry = true;
+    for (const FollowUpBills& part : parts) {
+        byExpiry.append({TakingTheExpiry(bill, part), part.RefTable, part.BillTable, part.DetailTable});
+        allByExpiry &= byExpiry.back().Bills.size() == part.Bills.size();
+    }
+    AddLeftByPrice(bill, origins, parts, allByExpiry, {}, left);
+    if (!allByExpiry)
+        AddLeftByPrice(bill, origins, byExpiry, true, ExpiryTag, left);
 }
 
-void TBC_bill::Saver::AddLeftOfKinds(const TBC_bill& bill, const IdList& origins, const FollowUpBills& followUps,
+// The same for the price, over the follow-ups of all parts: a follow-up that does not take the price takes of a line at
+// any price; where some do and others do not, all are held to the kind without the price, and those that take it to
+// the price besides. With `byExpiry` the expiry counts in the kind, and `tag` keeps the kinds of one count apart from
+// another's.
+void TBC_bill::Saver::AddLeftByPrice(const TBC_bill& bill, const IdList& origins, const QList<FollowUpBills>& parts,
+                                     bool byExpiry, const QString& tag, ItemsLeft& left)
+{
+    QList<FollowUpBills> byPrice;
+    bool allByPrice = true, anyByPrice = false;
+    for (const FollowUpBills& part : parts) {
+        byPrice.append({TakingThePrice(bill, part), part.RefTable, part.BillTable, part.DetailTable});
+        allByPrice &= byPrice.back().Bills.size() == part.Bills.size();
+        anyByPrice |= !byPrice.back().Bills.isEmpty();
+    }
+    allByPrice &= anyByPrice;
+    const auto addAll = [&](const QList<FollowUpBills>& counted, bool withPrice, const QString& kinds) {
+        bool heldCounted = false;
+        for (const FollowUpBills& part : counted)
+            if (!part.Bills.isEmpty() &&
+                AddLeftOfKinds(bill, origins, part, heldCounted, byExpiry, withPrice, kinds, left))
+                heldCounted = true;
+    };
+    addAll(parts, allByPrice, tag);
+    if (!allByPrice && anyByPrice)
+        addAll(byPrice, true, tag + PriceTag);
+}
+
+// Adds what the references of `origins` and the lines of those follow-ups leave of each kind of item, or, with
+// `takenOnly`, what those lines took, as a negative. Their lines that took of other bills than these count for those.
+// False where the follow-ups have no line that takes of these origins.
+bool TBC_bill::Saver::AddLeftOfKinds(const TBC_bill& bill, const IdList& origins, const FollowUpBills& followUps,
                                      bool takenOnly, bool byExpiry, bool byPrice, const QString& tag, ItemsLeft& left)
 {
     Tconnection& connection = bill.Connection();
@@ -514,7 +526,7 @@ void TBC_bill::Saver::AddLeftOfKinds(const TBC_bill& bill, const IdList& origins
                              origins);
     const IdList lines = connection.SelectIds(linesOfOrigins);
     if (lines.isEmpty())
-        return;
+        return false;
     WorkTables tables(connection);
     const bool movesStock = bill.bill_type->BType_Has_Store || bill.bill_type->btype_usestockres;
     const TQuery rows = GetRefReportSql(tables, session,
@@ -539,15 +551,16 @@ void TBC_bill::Saver::AddLeftOfKinds(const TBC_bill& bill, const IdList& origins
         if (row["OrginBillid"].IsNull()) {
             const TQuery line = connection.Query(Sql("select * from tblsubbills where bill_detail_id in {} limit 1",
                                                      IdList::Parse(row["bdlist"].AsString())));
-            kind = KindOf(session, line, true, {byPrice, movesStock, movesStock && byExpiry});
+            kind = KindOf(session, line, true, {.Batch = movesStock, .Expiry = byExpiry, .Price = byPrice});
         } else {
-            const bool batches = row["orginhasstor"].AsInteger() != 0;
-            kind = KindOf(session, row, false, {byPrice, batches, batches && byExpiry});
+            kind = KindOf(session, row, false,
+                          {.Batch = row["orginhasstor"].AsInteger() != 0, .Expiry = byExpiry, .Price = byPrice});
         }
         ItemLeft& item = left[{row["mid1"].AsInteger(), tag + kind}];
         item.Left += takenOnly ? row["submittedAmt"].AsFloat() : row["subMat"].AsFloat();
         item.Name = row["matname"].AsString().trimmed();
     }
+    return true;
 }
 
 // The bills made from this one that are held to what their origins have open, its returns first of all: of each kind
@@ -559,32 +572,45 @@ TBC_bill::Saver::ItemsLeft TBC_bill::Saver::LeftOfFollowUpsOrigins(const TBC_bil
     if (bill.UsePos_bill())
         return LeftOfPosFollowUps(bill);
     Tconnection& connection = bill.Connection();
-    const auto heldOf = [&](const IdList& origins) {
+    const auto heldOf = [&](const IdList& origins, const Sql& references) {
         return connection.SelectIds(Sql(R"(select distinct r.billref_subbillid
-                                           from bill_references r
+                                           from {} r
                                            join bill b on b.Bill_ID = r.billref_subbillid
                                            join bill_type t on t.BType_ID = b.Bill_Type_ID
                                            where r.billref_orginbillid in {}
-                                             and b.Bill_Orgin not in ({}, {})
-                                             and (t.WorkasResturn = 'Y' or t.BType_checkref = 'Y'))",
-                                        origins, BillOrigin::Reservation, BillOrigin::DiscountBill));
+                                             and b.Bill_Orgin not in ({}, {}) and {})",
+                                        references, origins, BillOrigin::Reservation, BillOrigin::DiscountBill,
+                                        HeldTypes));
     };
-    const IdList mine = heldOf({bill.bill_id});
+    // Where the points of sale post their bills at once, their bills are ordinary ones, and a bill made of one as of a
+    // point-of-sale bill names it in its header alone.
+    const auto namedInHeader = [&](const IdList& origins) {
+        if (!bill.Options().AutoPostPosBills)
+            return IdList{};
+        return connection.SelectIds(Sql(R"(select b.Bill_ID from bill b
+                                           join bill_type t on t.BType_ID = b.Bill_Type_ID
+                                           where b.Bill_Orgin = {} and b.Bill_OrginId in {} and {})",
+                                        BillOrigin::PosBill, origins, HeldTypes));
+    };
+    IdList mine = heldOf({bill.bill_id}, "bill_references");
+    mine.Add(namedInHeader({bill.bill_id}));
     if (mine.isEmpty())
         return {};
     IdList origins = connection.SelectIds(
         Sql("select distinct billref_orginbillid from bill_references where billref_subbillid in {}", mine));
     origins.Add(bill.bill_id);
+    WorkTables tables(connection);
+    Sql references = "bill_references";
+    if (const IdList named = namedInHeader(origins); !named.isEmpty()) {
+        references = "posted_origin_references";
+        tables.Create(references, Sql(R"(select billref_orginbillid, billref_subbillid from bill_references
+                                         where billref_subbillid in (select billref_subbillid from bill_references
+                                                                     where billref_orginbillid in {})
+                                         union select Bill_OrginId, Bill_ID from bill where Bill_ID in {})",
+                                      origins, named));
+    }
     ItemsLeft left;
-    const FollowUpBills held{heldOf(origins), "bill_references", "bill", "bill_detail"};
-    const IdList byExpiry = TakingTheExpiry(bill, held);
-    // Where some follow-ups take the expiry and others do not, all are held to the item, and the first to the expiry
-    // besides: a line that one of them does not take by its expiry may be taken of either.
-    const bool allByExpiry = byExpiry.size() == held.Bills.size();
-    AddLeftOfFollowUps(bill, origins, held, false, allByExpiry, {}, left);
-    if (!allByExpiry && !byExpiry.isEmpty())
-        AddLeftOfFollowUps(bill, origins, {byExpiry, held.RefTable, held.BillTable, held.DetailTable}, false, true,
-                           ExpiryTag, left);
+    AddLeftOfFollowUps(bill, origins, {{heldOf(origins, references), references, "bill", "bill_detail"}}, left);
     // An item that no follow-up line takes counts as left, whatever it is.
     if (left.empty())
         left[{}] = {};
@@ -593,54 +619,35 @@ TBC_bill::Saver::ItemsLeft TBC_bill::Saver::LeftOfFollowUpsOrigins(const TBC_bil
 
 // A point-of-sale bill is taken from by the returns at the point of sale, which name it in their references, and by
 // the bills made elsewhere, which name it in their header while the points of sale keep their bills apart (else they
-// name the bill that it is posted as). Both take of what it holds.
+// name the bill that it is posted as). Both take of what it holds, and count together as the returns of one bill.
 TBC_bill::Saver::ItemsLeft TBC_bill::Saver::LeftOfPosFollowUps(const TBC_bill& bill)
 {
     Tconnection& connection = bill.Connection();
-    const Sql heldOnly = "and (t.WorkasResturn = 'Y' or t.BType_checkref = 'Y')";
     const IdList atPoint = connection.SelectIds(Sql(R"(select distinct r.billref_subbillid
                                                       from pos_bill_references r
                                                       join pos_bill b on b.Bill_ID = r.billref_subbillid
                                                       join bill_type t on t.BType_ID = b.Bill_Type_ID
-                                                      where r.billref_orginbillid = {} {})",
-                                                    bill.bill_id, heldOnly));
+                                                      where r.billref_orginbillid = {} and {})",
+                                                    bill.bill_id, HeldTypes));
     const IdList elsewhere = bill.Options().AutoPostPosBills
                                  ? IdList{}
                                  : connection.SelectIds(Sql(R"(select b.Bill_ID from bill b
                                           join bill_type t on t.BType_ID = b.Bill_Type_ID
-                                          where b.Bill_Orgin = {} and b.Bill_OrginId = {} {})",
-                                                            BillOrigin::PosBill, bill.bill_id, heldOnly));
+                                          where b.Bill_Orgin = {} and b.Bill_OrginId = {} and {})",
+                                                            BillOrigin::PosBill, bill.bill_id, HeldTypes));
     if (atPoint.isEmpty() && elsewhere.isEmpty())
         return {};
-    const IdList origins{bill.bill_id};
-    const FollowUpBills ofPoint{atPoint, "pos_bill_references", "pos_bill", "pos_bill_detail"};
-    const FollowUpBills ofElsewhere{elsewhere, "pos_origin_references", "bill", "bill_detail"};
-    const IdList atPointByExpiry = TakingTheExpiry(bill, ofPoint),
-                 elsewhereByExpiry = TakingTheExpiry(bill, ofElsewhere);
-    // As for an ordinary bill, over the follow-ups of both.
-    const bool allByExpiry = atPointByExpiry.size() == atPoint.size() && elsewhereByExpiry.size() == elsewhere.size();
-    ItemsLeft left;
-    if (!atPoint.isEmpty()) {
-        AddLeftOfFollowUps(bill, origins, ofPoint, false, allByExpiry, {}, left);
-        if (!allByExpiry && !atPointByExpiry.isEmpty())
-            AddLeftOfFollowUps(bill, origins,
-                               {atPointByExpiry, ofPoint.RefTable, ofPoint.BillTable, ofPoint.DetailTable}, false, true,
-                               ExpiryTag, left);
-    }
-    if (!elsewhere.isEmpty()) {
-        WorkTables tables(connection);
+    WorkTables tables(connection);
+    if (!elsewhere.isEmpty())
         tables.Create("pos_origin_references",
                       Sql("select Bill_OrginId as billref_orginbillid, Bill_ID as billref_subbillid from bill "
                           "where Bill_ID in {}",
                           elsewhere));
-        // What the point of sale's own returns leave, less what those took.
-        AddLeftOfFollowUps(bill, origins, ofElsewhere, !atPoint.isEmpty(), allByExpiry, {}, left);
-        if (!allByExpiry && !elsewhereByExpiry.isEmpty())
-            AddLeftOfFollowUps(
-                bill, origins,
-                {elsewhereByExpiry, ofElsewhere.RefTable, ofElsewhere.BillTable, ofElsewhere.DetailTable},
-                !atPointByExpiry.isEmpty(), true, ExpiryTag, left);
-    }
+    ItemsLeft left;
+    AddLeftOfFollowUps(bill, {bill.bill_id},
+                       {{atPoint, "pos_bill_references", "pos_bill", "pos_bill_detail"},
+                        {elsewhere, "pos_origin_references", "bill", "bill_detail"}},
+                       left);
     if (left.empty())
         left[{}] = {};
     return left;

@@ -53,9 +53,11 @@ private:
     };
     static IdList TakingTheExpiry(const TBC_bill& bill, const FollowUpBills& followUps);
     static IdList TakingThePrice(const TBC_bill& bill, const FollowUpBills& followUps);
-    static void AddLeftOfFollowUps(const TBC_bill& bill, const IdList& origins, const FollowUpBills& followUps,
-                                   bool takenOnly, bool byExpiry, const QString& tag, ItemsLeft& left);
-    static void AddLeftOfKinds(const TBC_bill& bill, const IdList& origins, const FollowUpBills& followUps,
+    static void AddLeftOfFollowUps(const TBC_bill& bill, const IdList& origins, const QList<FollowUpBills>& parts,
+                                   ItemsLeft& left);
+    static void AddLeftByPrice(const TBC_bill& bill, const IdList& origins, const QList<FollowUpBills>& parts,
+                               bool byExpiry, const QString& tag, ItemsLeft& left);
+    static bool AddLeftOfKinds(const TBC_bill& bill, const IdList& origins, const FollowUpBills& followUps,
                                bool takenOnly, bool byExpiry, bool byPrice, const QString& tag, ItemsLeft& left);
     static ItemsLeft LeftOfPosFollowUps(const TBC_bill& bill);
 

@@ -6,6 +6,7 @@
 #include "documents/parts/BillOrigins.h"
 #include "documents/parts/OtherAccounts.h"
 #include "documents/queries/ReferenceQuery.h"
+#include "documents/saving/LinesAlike.h"
 #include "session/BC_Usersession.h"
 #include "session/Dc_Functions.h"
 #include "session/options/Options.h"
@@ -25,6 +26,39 @@ struct OpenRow
     Extended Open;
     int Line = 0;
     std::optional<Extended> Price;
+    // What a line must agree in with it, read once, and its kinds by the ways of matching that asked for them.
+    AlikeValues Alike = AlikeValues::OfOrigin(Values);
+    mutable std::map<int, QString> Kinds = {};
+};
+
+int WayOf(AlikeBy by)
+{
+    return int(by.Batch) | int(by.Expiry) << 1 | int(by.Price) << 2 | int(by.Store) << 3;
+}
+
+// The kinds of a line of the bill, each worked out once.
+class LineKinds
+{
+public:
+    LineKinds(const Tu_session& session, const TDc_bill_detail& line)
+        : Line(line), Values(AlikeValues::Of(line)), FSession(session)
+    {
+    }
+
+    const QString& By(AlikeBy by)
+    {
+        const auto [kind, fresh] = FKinds.try_emplace(WayOf(by));
+        if (fresh)
+            kind->second = KindOf(FSession, Values, by);
+        return kind->second;
+    }
+
+    const TDc_bill_detail& Line;
+    const AlikeValues Values;
+
+private:
+    const Tu_session& FSession;
+    std::map<int, QString> FKinds;
 };
 
 bool SamePrice(Extended a, Extended b)
@@ -35,11 +69,6 @@ bool SamePrice(Extended a, Extended b)
 bool SameGroup(const OpenRow& a, const OpenRow& b)
 {
     return a.Line != 0 && b.Line != 0 && a.Values["orgindetid"].AsInteger() == b.Values["orgindetid"].AsInteger();
-}
-
-QString Flattened(QString note)
-{
-    return note.remove(u'\n').remove(u'\r').trimmed();
 }
 
 class OpenAmounts
@@ -182,39 +211,20 @@ private:
         FRows = std::move(rows);
     }
 
-    bool Same(const DbValue& stored, Extended value) const { return FBill.RoundExt(stored.AsFloat() - value) == 0; }
-
-    bool IsSameBatch(const Row& row, const TDc_bill_detail& line) const
+    // As the lines of the bills made from an origin hold it to what they took (`LeftOfFollowUpsOrigins`).
+    bool Matches(const OpenRow& row, LineKinds& line) const
     {
-        if (!row["orginhasstor"].AsBoolean() || FOriginAwaitsGoods)
-            return true;
-        const bool byExpiry = line.Material_HasExpiredDate && (FType.BType_RefloadLoasdExp || !FChecking.CheckForRef);
-        return row["m_sn"].AsString().compare(line.m_sn().trimmed(), Qt::CaseInsensitive) == 0 &&
-               (!byExpiry || row["expd"].AsDateTime().Date() == line.Expire_Date().Date());
-    }
-
-    bool IsSameKind(const Row& row, const TDc_bill_detail& line) const
-    {
-        for (int section = 1; section <= 6 && !FOptions.MatSecAsVariableut; ++section) {
-            if (row["Mat_Col" + QString::number(section)].AsString().trimmed() != line.Mat_col(section).trimmed())
-                return false;
-        }
-        return (!FOptions.GroupRefColor || row["bd_colorid"].AsInteger() == line.Colorid()) &&
-               (!FOptions.GroupRefSize || row["bd_sizeid"].AsInteger() == line.Sizeid()) &&
-               (!FOptions.GroupRefSource || row["bd_Sourceid"].AsInteger() == line.Sourceid()) &&
-               (!FOptions.GroupRefPercent || row["bd_percentid"].AsInteger() == line.Percentid()) &&
-               (!FOptions.grouprefbyDimen ||
-                (Same(row["m_length"], line.m_length()) && Same(row["m_width"], line.m_width()) &&
-                 Same(row["m_height"], line.m_height())));
-    }
-
-    bool Matches(const Row& row, const TDc_bill_detail& line) const
-    {
-        return row["mid1"].AsInteger() == line.Material_ID && row["ispr1"].AsBoolean() == line.Is_Process &&
-               IsSameBatch(row, line) && IsSameKind(row, line) &&
-               (!FOriginReserves || !FType.BType_ref_useorginstor || row["delvstor"].AsInteger() == line.Stor_Id()) &&
-               (!FOptions.GroupRefPrice || !FType.BType_RefLoadPrice || Same(row["Price"], line.Price())) &&
-               (!FOptions.grouprefbyAccnote || Flattened(row["Acc_Notes"].AsString()) == Flattened(line.Acc_Notes()));
+        if (row.Alike.Material != line.Values.Material)
+            return false;
+        const AlikeBy by{.Batch = row.Values["orginhasstor"].AsBoolean() && !FOriginAwaitsGoods,
+                         .Expiry = line.Line.Material_HasExpiredDate &&
+                                   (FType.BType_RefloadLoasdExp || !FChecking.CheckForRef),
+                         .Price = FOptions.GroupRefPrice && FType.BType_RefLoadPrice,
+                         .Store = FOriginReserves && FType.BType_ref_useorginstor};
+        const auto [kind, fresh] = row.Kinds.try_emplace(WayOf(by));
+        if (fresh)
+            kind->second = KindOf(FSession, row.Alike, by);
+        return kind->second == line.By(by);
     }
 
     // A line taken from a bill that is no longer there, a sale deleted under its returns, keeps what the bill held of
@@ -283,8 +293,9 @@ private:
     QList<OpenRow*> RowsFor(const TDc_bill_detail& line)
     {
         QList<OpenRow*> rows;
+        LineKinds kinds(FSession, line);
         for (OpenRow& row : FRows)
-            if (FBill.RoundExt(row.Open) > 0 && Matches(row.Values, line))
+            if (FBill.RoundExt(row.Open) > 0 && Matches(row, kinds))
                 rows << &row;
         std::stable_partition(rows.begin(), rows.end(), [&](const OpenRow* row) { return AtPriceOf(*row, line); });
         std::stable_partition(rows.begin(), rows.end(), [&](const OpenRow* row) {
@@ -333,10 +344,11 @@ private:
     void Reserve(const TDc_bill_detail& line, const std::function<bool(const OpenRow&)>& takes)
     {
         Extended wanted = line.TotalAmount() - ReservedFor(line);
+        LineKinds kinds(FSession, line);
         for (OpenRow& row : FRows) {
             if (FBill.RoundExt(wanted) <= 0)
                 break;
-            if (FBill.RoundExt(row.Open) <= 0 || !takes(row) || !Matches(row.Values, line))
+            if (FBill.RoundExt(row.Open) <= 0 || !takes(row) || !Matches(row, kinds))
                 continue;
             const Extended held = std::min(wanted, row.Open);
             row.Open -= held;

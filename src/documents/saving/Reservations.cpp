@@ -135,6 +135,7 @@ void ReserveBill(Reservation& reservation, Tu_session& session, const Reservatio
                                                    .ShowUnused = true,
                                                    .MatchSpec = true,
                                                    .MatchDelvStore = !update.AGeneratedBillUseReservation,
+                                                   .KindsApart = true,
                                                    .WithCosts = true,
                                                    .WithUnits = true,
                                                    .WithCurrencies = true,

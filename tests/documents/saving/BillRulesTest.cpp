@@ -25,6 +25,23 @@ protected:
         EXPECT_TRUE(bill.SaveData());
     }
 
+    // A bill of the point of sale's own tables, that tells the user what the screen would.
+    std::unique_ptr<TBC_bill> PosBill(int type)
+    {
+        auto bill = std::make_unique<TBC_bill>(session, type, BillSetup{.AUsePos_bill = true});
+        const HostCallbacks& person = session.Host();
+        bill->SetClassExternalEvents(
+            {.ErrorMsg = person.ErrorMsg, .DialogMsg = person.DialogMsg, .InputDialoge = person.InputDialoge});
+        return bill;
+    }
+
+    std::unique_ptr<TBC_bill> LoadedPosBill(const TBC_bill& stored)
+    {
+        auto bill = PosBill(stored.Bill_Type_ID());
+        EXPECT_TRUE(bill->LoadBill(stored.bill_id));
+        return bill;
+    }
+
     // Saves a changed bill; where the change must be refused, it is refused with 1392 and nothing is written since
     // the snapshot taken before it was opened.
     void ExpectSavedOrHeldToItsReturns(TBC_bill& opened, bool refused, const QStringList& before)
@@ -624,18 +641,6 @@ TEST_F(BillRules, APointOfSaleSaleIsNotCutBelowWhatItsReturnsTook)
 {
     // The points of sale keep their bills apart until they are posted.
     SetOption("AutoPostPosBills", 0);
-    const auto posBill = [&](int type) {
-        auto bill = std::make_unique<TBC_bill>(session, type, BillSetup{.AUsePos_bill = true});
-        const HostCallbacks& person = session.Host();
-        bill->SetClassExternalEvents(
-            {.ErrorMsg = person.ErrorMsg, .DialogMsg = person.DialogMsg, .InputDialoge = person.InputDialoge});
-        return bill;
-    };
-    const auto loaded = [&](const TBC_bill& stored) {
-        auto bill = posBill(stored.Bill_Type_ID());
-        EXPECT_TRUE(bill->LoadBill(stored.bill_id));
-        return bill;
-    };
     struct Case
     {
         const char* What;
@@ -655,7 +660,7 @@ TEST_F(BillRules, APointOfSaleSaleIsNotCutBelowWhatItsReturnsTook)
     };
     for (const Case& change : cases) {
         SCOPED_TRACE(change.What);
-        const auto sale = posBill(SalesBill);
+        const auto sale = PosBill(SalesBill);
         sale->SetClient(client.Id, 0, {.CheckCLientValidation = false});
         sale->Setpay_type(false);
         company.AddLine(*sale, {oil, 3, 12});
@@ -675,13 +680,13 @@ TEST_F(BillRules, APointOfSaleSaleIsNotCutBelowWhatItsReturnsTook)
             backs.push_back(std::move(back));
         };
         for (const double oils : change.AtThePoint)
-            takeBack(posBill(SalesReturnBill), oils, true);
+            takeBack(PosBill(SalesReturnBill), oils, true);
         for (const double oils : change.Elsewhere)
             takeBack(company.NewBill(SalesReturnBill, client.Id), oils, false);
         ASSERT_EQ(backs.size(), std::size_t(change.AtThePoint.size() + change.Elsewhere.size()));
 
         const QStringList before = Snapshot();
-        const auto opened = loaded(*sale);
+        const auto opened = LoadedPosBill(*sale);
         if (change.Cut == 0)
             opened->bill_detailsList->Delete(&Line(*opened, 0), true);
         else
@@ -696,7 +701,7 @@ TEST_F(BillRules, APointOfSaleSaleIsNotCutBelowWhatItsReturnsTook)
         for (const auto& back : backs) {
             const QStringList stored = Snapshot();
             Answers = {true, true, true};
-            const auto again = back->UsePos_bill() ? loaded(*back) : Load(*back);
+            const auto again = back->UsePos_bill() ? LoadedPosBill(*back) : Load(*back);
             EXPECT_TRUE(again->SaveData());
             EXPECT_EQ(ChangesSince(stored), "");
         }
@@ -1017,4 +1022,309 @@ TEST_F(BillRules, ASaleIsHeldToThePriceOnlyForTheReturnsThatTakeIt)
     }
     session.Options->MatSecAsVariableut = false;
     session.Options->GroupRefPrice = false;
+}
+
+// A point-of-sale sale of oil 3 at 12 and 2 at 10, where lines take only of lines at their price: one return at the
+// point of sale and one made elsewhere, of which one type takes the price of what it takes back and the other does
+// not. The one made elsewhere counted only what it took, at its own kind, which the other's count did not hold: the
+// oil at 12 cut to 1 with the oil at 10 off, or the oil at 12 cut below what was taken at 12, was saved, and the return
+// opened again could not be saved.
+TEST_F(BillRules, APointOfSaleSaleIsHeldToItsReturnsOnBothSidesWhereOnlyOneSideTakesThePrice)
+{
+    SetOption("AutoPostPosBills", 0);
+    session.Options->GroupRefPrice = true;
+    const int withoutPrice = company.AddBillType({.Like = SalesReturnBill, .Set = "BType_RefLoadPrice = 'N'"});
+    struct Case
+    {
+        const char* What;
+        bool AtThePointByPrice;  // else the one made elsewhere takes the price
+        std::function<void(TBC_bill&)> Change;
+        bool Refused;
+    };
+    const auto at12To1 = [](TBC_bill& bill) { Line(bill, 0).SetUnitAmount(1); };
+    const auto at12To1At10Off = [](TBC_bill& bill) {
+        Line(bill, 0).SetUnitAmount(1);
+        bill.bill_detailsList->Delete(&Line(bill, 1), true);
+    };
+    const auto at10Off = [](TBC_bill& bill) { bill.bill_detailsList->Delete(&Line(bill, 1), true); };
+    const QList<Case> cases{
+        {"1 at 12 at the point, 2 elsewhere; 12 to 1", true, at12To1, false},
+        {"1 at 12 at the point, 2 elsewhere; 12 to 1, 10 off", true, at12To1At10Off, true},
+        {"1 at the point, 2 at 12 elsewhere; 12 to 1", false, at12To1, true},
+        {"1 at the point, 2 at 12 elsewhere; 10 off", false, at10Off, false},
+        {"1 at the point, 2 at 12 elsewhere; 12 to 1, 10 off", false, at12To1At10Off, true},
+    };
+    for (const Case& change : cases) {
+        SCOPED_TRACE(change.What);
+        const auto sale = PosBill(SalesBill);
+        sale->SetClient(client.Id, 0, {.CheckCLientValidation = false});
+        sale->Setpay_type(false);
+        company.AddLine(*sale, {oil, 3, 12});
+        company.AddLine(*sale, {oil, 2, 10});
+        ASSERT_TRUE(sale->SaveData({.GenerateNewRid = true}));
+        std::vector<std::unique_ptr<TBC_bill>> backs;
+        for (const bool atThePoint : {true, false}) {
+            const bool byPrice = atThePoint == change.AtThePointByPrice;
+            const int type = byPrice ? SalesReturnBill : withoutPrice;
+            auto back = atThePoint ? PosBill(type) : company.NewBill(type, client.Id);
+            IntArray kept;
+            ASSERT_TRUE(back->LoadRef({sale->bill_id}, kept, {.ALoadFromPOsBill = !atThePoint}));
+            ASSERT_EQ(back->bill_detailsList->Count(), 2);
+            Line(*back, 0).SetUnitAmount(atThePoint ? 1 : 2);
+            back->bill_detailsList->Delete(&Line(*back, 1), true);
+            Answers = {true, true, true};
+            ASSERT_TRUE(back->SaveData({.GenerateNewRid = true}));
+            backs.push_back(std::move(back));
+        }
+        const QStringList before = Snapshot();
+        const auto opened = LoadedPosBill(*sale);
+        change.Change(*opened);
+        ExpectSavedOrHeldToItsReturns(*opened, change.Refused, before);
+        for (const auto& back : backs) {
+            const QStringList stored = Snapshot();
+            Answers = {true, true, true};
+            const auto again = back->UsePos_bill() ? LoadedPosBill(*back) : Load(*back);
+            EXPECT_TRUE(again->SaveData());
+            EXPECT_EQ(ChangesSince(stored), "");
+        }
+    }
+    session.Options->GroupRefPrice = false;
+}
+
+// Where the points of sale post their bills at once, their sales are ordinary bills, and a return made of one as of a
+// point-of-sale bill names it in its header alone. Such a return was not seen when the sale was changed: cut to 1
+// oil, the sale was saved below the 2 that it took back, and the return, opened again, could not be saved.
+TEST_F(BillRules, APostedPointOfSaleSaleIsHeldToAReturnThatNamesItInItsHeader)
+{
+    SetOption("AutoPostPosBills", 1);
+    struct Case
+    {
+        double Cut;
+        bool Refused;
+    };
+    for (const Case& cut : {Case{1, true}, Case{2, false}}) {
+        SCOPED_TRACE("cut to " + std::to_string(cut.Cut));
+        const auto sale = Save(SalesBill, client, {{oil, 3, 12}, {rice, 2, 8}});
+        auto back = company.NewBill(SalesReturnBill, client.Id);
+        IntArray kept;
+        ASSERT_TRUE(back->LoadRef({sale->bill_id}, kept, {.ALoadFromPOsBill = true}));
+        ASSERT_EQ(back->bill_detailsList->Count(), 2);
+        Line(*back, 0).SetUnitAmount(2);
+        back->bill_detailsList->Delete(&Line(*back, 1), true);
+        Answers = {true, true, true};
+        ASSERT_TRUE(back->SaveData());
+        ASSERT_EQ(company.Count("bill", Sql("Bill_ID = {} and Bill_Orgin = {} and Bill_OrginId = {}", back->bill_id,
+                                            BillOrigin::PosBill, sale->bill_id)),
+                  1);
+        ASSERT_EQ(company.Count("bill_references", Sql("billref_subbillid = {}", back->bill_id)), 0);
+
+        const QStringList before = Snapshot();
+        const auto opened = Load(*sale);
+        Line(*opened, 0).SetUnitAmount(cut.Cut);
+        ExpectSavedOrHeldToItsReturns(*opened, cut.Refused, before);
+        const QStringList stored = Snapshot();
+        Answers = {true, true, true};
+        EXPECT_TRUE(Load(*back)->SaveData());
+        EXPECT_EQ(ChangesSince(stored), "");
+    }
+}
+
+// A sale of cloth in two lines that differ only in their colour, size, source, percent, dimensions or notes, and a
+// return of 2 of the first. Where the company keeps the lines apart by it, the return takes of the first alone: it
+// cannot take 4, though the second holds 2 more, and the first cut to 1 is refused. Where it does not, the return takes
+// of either: a second return is offered the 3 left of both and takes 1, and the cut is saved. The references counted
+// the first return against both lines where they differed in a specification: a second return was offered 1, and 3
+// were refused (1311), and the cut was refused. Either way the returns, saved again, stand as they were.
+TEST_F(BillRules, ASaleIsHeldToItsReturnsByWhatTheCompanyKeepsLinesApartBy)
+{
+    TBC_Options& options = *session.Options;
+    options.EnabelMultiItemSpecification = true;
+    options.ThereISColor = options.ThereISSize = options.ThereISSource = options.ThereISPercent = true;
+    std::array<std::pair<int, int>, 4> specs;
+    for (int section = 0; section < 4; ++section)
+        specs[section] = {
+            company.Insert("mat_specdef", Sql("msd_sectionid = {}, msd_code = 'A', msd_name = 'A'", section)),
+            company.Insert("mat_specdef", Sql("msd_sectionid = {}, msd_code = 'B', msd_name = 'B'", section))};
+    const auto cloth = company.AddMaterial({.Name = "Cloth",
+                                            .Set = "material_forcecolor = 'Y', material_forcesize = 'Y', "
+                                                   "material_forcesource = 'Y', material_forcepercent = 'Y'"});
+    struct Case
+    {
+        const char* What;
+        bool& KeptApart;
+        std::function<void(TDc_bill_detail& line, bool first)> Kind;
+    };
+    const auto spec = [&](int section) {
+        return [&, section](TDc_bill_detail& line, bool first) {
+            const int id = first ? specs[section].first : specs[section].second;
+            switch (section) {
+            case 0:
+                line.SetColorid(id);
+                break;
+            case 1:
+                line.SetSizeid(id);
+                break;
+            case 2:
+                line.SetSourceid(id);
+                break;
+            default:
+                line.SetPercentid(id);
+            }
+        };
+    };
+    const QList<Case> cases{
+        {"colour", options.GroupRefColor, spec(0)},
+        {"size", options.GroupRefSize, spec(1)},
+        {"source", options.GroupRefSource, spec(2)},
+        {"percent", options.GroupRefPercent, spec(3)},
+        {"dimensions", options.grouprefbyDimen,
+         [](TDc_bill_detail& line, bool first) { line.Setm_length(first ? 2 : 3); }},
+        {"notes", options.grouprefbyAccnote,
+         [](TDc_bill_detail& line, bool first) { line.SetAcc_Notes(first ? "Front" : "Back"); }},
+    };
+    for (const Case& kind : cases) {
+        for (const bool apart : {true, false}) {
+            SCOPED_TRACE(std::string(kind.What) + (apart ? ", kept apart" : ", not kept apart"));
+            kind.KeptApart = apart;
+            const auto sale = company.NewBill(SalesBill, client, {{cloth, 3, 12}, {cloth, 2, 12}});
+            kind.Kind(Line(*sale, 0), true);
+            kind.Kind(Line(*sale, 1), false);
+            Answers = {true, true, true};
+            ASSERT_TRUE(sale->SaveData());
+            auto back = From(SalesReturnBill, *sale);
+            ASSERT_EQ(back->bill_detailsList->Count(), 2);
+            Line(*back, 0).SetUnitAmount(4);
+            back->bill_detailsList->Delete(&Line(*back, 1), true);
+            Answers = {true, true, true};
+            if (apart) {
+                EXPECT_REFUSED(back->SaveData(), 1311);
+            }
+            Line(*back, 0).SetUnitAmount(2);
+            Answers = {true, true, true};
+            ASSERT_TRUE(back->SaveData());
+            std::vector<Bill> backs;
+            backs.push_back(std::move(back));
+            if (!apart) {
+                auto second = From(SalesReturnBill, *sale);
+                Extended offered = 0;
+                for (int index = 0; index < second->bill_detailsList->Count(); ++index)
+                    offered += Line(*second, index).Amount();
+                EXPECT_THAT(offered, IsAmount(3));
+                while (second->bill_detailsList->Count() > 1)
+                    second->bill_detailsList->Delete(&Line(*second, 1), true);
+                Line(*second, 0).SetUnitAmount(1);
+                Answers = {true, true, true};
+                ASSERT_TRUE(second->SaveData());
+                backs.push_back(std::move(second));
+            }
+
+            const QStringList before = Snapshot();
+            const auto opened = Load(*sale);
+            Line(*opened, 0).SetUnitAmount(1);
+            ExpectSavedOrHeldToItsReturns(*opened, apart, before);
+            if (!apart) {
+                // The sale's type locks it: the returns' next save marks it closed, as they took all that is left.
+                Answers = {true, true, true};
+                EXPECT_TRUE(Load(*backs.front())->SaveData());
+                EXPECT_EQ(Db.RunSelect(Sql("select bill_status from bill where Bill_ID = {}", sale->bill_id), -1),
+                          TDC_BillOriginList::Closed);
+            }
+            for (const Bill& taken : backs) {
+                const QStringList stored = Snapshot();
+                Answers = {true, true, true};
+                EXPECT_TRUE(Load(*taken)->SaveData());
+                EXPECT_EQ(ChangesSince(stored), "");
+            }
+            kind.KeptApart = false;
+        }
+    }
+}
+
+// A sale of 3 oils with a return of 2, on a type that locks the bills that others were made from. The edits that its
+// return lets through set its closed mark as the return's save does: cut to the 2 returned it was still open until the
+// return was saved again, and raised again it stayed closed. A mark set by hand stays.
+// A type that locks the bills loaded by reference keeps their marks through their own edit: a sale cut to what its
+// return took, or raised above it, is marked closed or open again by the return's next save.
+TEST_F(BillRules, ASaleCutToWhatItsReturnTookIsClosedAndRaisedIsOpenAgain)
+{
+    ASSERT_EQ(Db.RunSelect(Sql("select BType_RefLockWhenLoadedByRef from bill_type where BType_ID = {}", SalesBill),
+                           QString()),
+              "Y");
+    const auto sale = Save(SalesBill, client, {{oil, 3, 12}});
+    auto back = From(SalesReturnBill, *sale);
+    Line(*back, 0).SetUnitAmount(2);
+    Answers = {true, true, true};
+    ASSERT_TRUE(back->SaveData());
+    const auto mark = [&] {
+        return Db.RunSelect(Sql("select bill_status from bill where Bill_ID = {}", sale->bill_id), -1);
+    };
+    ASSERT_EQ(mark(), TDC_BillOriginList::Open);
+    struct Step
+    {
+        double Oils;
+        int Mark;
+        bool ByHand = false;  // closed by hand before the edit
+    };
+    for (const Step& step : {Step{2, TDC_BillOriginList::Closed}, Step{4, TDC_BillOriginList::Open},
+                             Step{2, TDC_BillOriginList::Closed}, Step{4, TDC_BillOriginList::ClosedByHand, true}}) {
+        SCOPED_TRACE(std::to_string(step.Oils) + (step.ByHand ? " oils, closed by hand" : " oils"));
+        if (step.ByHand)
+            Db.Execute(Sql("update bill set bill_status = {} where Bill_ID = {}", TDC_BillOriginList::ClosedByHand,
+                           sale->bill_id));
+        const auto opened = Load(*sale);
+        Line(*opened, 0).SetUnitAmount(step.Oils);
+        Answers = {true, true, true};
+        const int before = mark();
+        ASSERT_TRUE(opened->SaveData());
+        EXPECT_EQ(mark(), step.ByHand ? step.Mark : before);
+        if (step.ByHand)
+            continue;
+        Answers = {true, true, true};
+        ASSERT_TRUE(Load(*back)->SaveData());
+        EXPECT_EQ(mark(), step.Mark);
+    }
+}
+
+// An order that reserves its goods, of cloth in two colours, where the company does not keep lines apart by colour:
+// the reservation moves each colour to the reserved store as ordered, not all of them in the first line's colour, and a
+// delivery takes of it.
+TEST_F(BillRules, AReservationKeepsTheColoursOfItsOrder)
+{
+    const int red = company.Insert("mat_specdef", "msd_sectionid = 0, msd_code = 'R', msd_name = 'Red'");
+    const int blue = company.Insert("mat_specdef", "msd_sectionid = 0, msd_code = 'B', msd_name = 'Blue'");
+    const auto cloth = company.AddMaterial({.Name = "Cloth", .Set = "material_forcecolor = 'Y'"});
+    BuyStock();
+    const int reserved = company.AddStore();
+    const int orders = company.AddBillType(
+        {.Set = Sql("BType_Has_Bond = 0, BType_Has_Store = 0, btype_usestockres = 'Y', btype_stockresbtypeid = {}, "
+                    "btype_stockresfrmstor = {}, btype_stockrestostor = {}",
+                    TransferBill, MainStore, reserved)});
+    const int deliveries = company.AddBillType({.Set = Sql("btype_refbills = {}", IdList{orders}.ToQuotedText())});
+    LoginAsAdmin();
+    TBC_Options& options = *session.Options;
+    options.EnabelMultiItemSpecification = options.ThereISColor = true;
+    options.GroupRefColor = false;
+    const auto order = company.NewBill(orders, client, {{cloth, 3, 12}, {cloth, 2, 12}});
+    Line(*order, 0).SetColorid(red);
+    Line(*order, 1).SetColorid(blue);
+    Answers = {true, true, true};
+    ASSERT_TRUE(order->SaveData());
+    const auto reservedOf = [&] {
+        return Db.RunSelect(
+            Sql(R"(select group_concat(concat(bd_colorid = {}, ':', round(Amount)) order by bd_colorid = {}
+                                                  separator ' ')
+                                   from bill_detail d join bill b on b.Bill_ID = d.Bill_ID
+                                   where b.Bill_Orgin = {} and b.Bill_OrginId = {} and Process_Material_ID = {})",
+                red, red, BillOrigin::Reservation, order->bill_id, cloth.Id),
+            QString());
+    };
+    EXPECT_EQ(reservedOf(), "0:2 1:3");
+
+    const auto delivery = From(deliveries, *order);
+    while (delivery->bill_detailsList->Count() > 1)
+        delivery->bill_detailsList->Delete(&Line(*delivery, 1), true);
+    Line(*delivery, 0).SetUnitAmount(2);
+    Answers = {true, true, true};
+    ASSERT_TRUE(delivery->SaveData());
+    EXPECT_EQ(Line(*Load(*delivery), 0).Colorid(), red);
 }
