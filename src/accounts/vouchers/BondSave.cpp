@@ -55,6 +55,12 @@ bool TDC_Bond::SaveData(const VoucherSave& asked)
 
         IdList settledBefore, papersBefore;
         QList<Settlement> ownCurrency;
+        // A voucher saved again as it stands keeps what it settled: settled anew, it would take what its vouchers
+        // have open now, which the saves of others since may have left at another figure.
+        const bool mayKeep = save.Mode == Myedit && save.KeepSettlementsOfUnchanged && save.SpecialBondRelationList &&
+                             SettlesEachAsStored(*save.SpecialBondRelationList);
+        const QStringList postedBefore = mayKeep ? StoredPostings() : QStringList();
+        FSettlementsKept = false;
         if (save.Mode == Myedit) {
             if (FSession.Options->AutoLinkePayments || Bn_Orgin2 == VoucherOrigin::Bill) {
                 settledBefore = TDC_BondReleations::GetRelatedBnList(FSession, Bn_Id);
@@ -62,7 +68,7 @@ bool TDC_Bond::SaveData(const VoucherSave& asked)
             }
             papersBefore = StoredPapers();
             UpdateHeader();
-            DeleteBondDetails();
+            DeleteBondDetails(mayKeep);
         } else {
             TakeNumbers(save);
             InsertHeader();
@@ -77,7 +83,12 @@ bool TDC_Bond::SaveData(const VoucherSave& asked)
             Acc_moneymovesList.CorrectAgainstAcc();
         Acc_moneymovesList.InsertAll();
 
-        if (save.SpecialBondRelationList)
+        if (mayKeep) {
+            FSettlementsKept = !postedBefore.isEmpty() && StoredPostings() == postedBefore;
+            if (!FSettlementsKept)
+                DeleteBOndRealtionsByBnid(FSession, {.Bn_id = Bn_Id});
+        }
+        if (save.SpecialBondRelationList && !FSettlementsKept)
             Settle(*save.SpecialBondRelationList);
         if (save.AddToEndOfBondInUp)
             EndOfBondInsertUpdateDelete(save, settledBefore, papersBefore, ownCurrency);
@@ -182,10 +193,37 @@ IdList TDC_Bond::StoredPapers() const
         Sql("select distinct MM_BD_ID from acc_moneymoves where MM_Bn_Id = {} and MM_BD_ID > 0", Bn_Id));
 }
 
-void TDC_Bond::DeleteBondDetails()
+void TDC_Bond::DeleteBondDetails(bool keepSettlements)
 {
-    DeleteBOndRealtionsByBnid(FSession, {.Bn_id = Bn_Id});
+    if (!keepSettlements)
+        DeleteBOndRealtionsByBnid(FSession, {.Bn_id = Bn_Id});
     Connection().Execute(Sql("call acc_delete_bonddetatis({})", Bn_Id));
+}
+
+QStringList TDC_Bond::StoredPostings() const
+{
+    QStringList postings = Connection().SelectTexts(
+        Sql(R"(select concat_ws(' ', MM_Acc_Id, Client_accid, MM_Val, Cur_Id, Cur_Equal, mm_curdiff, mm_date)
+               from acc_moneymoves where MM_Bn_Id = {} and MM_Val <> 0)",
+            Bn_Id));
+    postings.sort();
+    return postings;
+}
+
+// Each of the vouchers is settled with this one on its account, in the currency and at the rate asked.
+bool TDC_Bond::SettlesEachAsStored(const TDC_BondReleationsList& vouchers) const
+{
+    if (vouchers.isEmpty())
+        return false;
+    for (const TDC_BondReleationsRecord& other : vouchers)
+        if (!Connection().CheckIfQueryHaveResult(Sql(R"(select 1 from bond_relations
+                                                        where br_fbn_id = {} and br_sbn_id = {} and br_accid = {}
+                                                          and br_Cur_id = {} and br_Cur_equal = {} and br_value > 0
+                                                        limit 1)",
+                                                     Bn_Id, other.Bn_ID, other.Bn_AccId, other.Bn_CurID,
+                                                     other.Bn_CurEqual)))
+            return false;
+    return true;
 }
 
 // A settlement made in the vouchers' own currency, at a rate of theirs, is no figure of its account's currency: the
@@ -250,7 +288,8 @@ void TDC_Bond::EndOfBondInsertUpdateDelete(const VoucherSave& save, IdList settl
 void TDC_Bond::SettleOpenItems(const VoucherSave& save, IdList preferred, const QList<Settlement>& ownCurrency)
 {
     const bool automatic = save.AllowAutoLink && FSession.Options->AutoLinkePayments;
-    const bool isEdit = save.Mode == Myedit && Bn_Type == OrdinaryKind;
+    // Settlements kept as they stand meet no voucher again, unless every voucher meets every other.
+    const bool isEdit = save.Mode == Myedit && Bn_Type == OrdinaryKind && !FSettlementsKept;
     for (Settlement settled : ownCurrency)
         if (isEdit && !Connection().CheckIfQueryHaveResult(Sql(
                           "select 1 from bond_relations where (br_fbn_id, br_sbn_id) in (({}, {}), ({}, {})) limit 1",

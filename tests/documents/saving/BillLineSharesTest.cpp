@@ -9898,3 +9898,74 @@ TEST_F(BillLineShares, ADeliveryAtThePointOfSaleReadsItsOriginInItsOwnTables)
         EXPECT_EQ(delivery.ClientValidation(false), c.Taken);
     }
 }
+
+// The sweep's three sales with the VAT on top, returned as the bag, one cake and three cakes of each, then the rest;
+// after that an earlier return changed to give up a cake of each sale, or deleted, and a last return made of what it
+// gave up. Each return saved again unchanged moves nothing, its settlements against its sales too, and together the
+// returns settle what they give back.
+TEST_F(BillLineShares, AReturnChangedOrDeletedBehindTheRestLeavesTheLastReturnsSettlementsAsSaved)
+{
+    struct Case
+    {
+        const char* Name;
+        bool BelowOne;
+        bool Deleted;
+    };
+    const int belowOne = company.AddCurrency({.Rate = 0.27L});
+    UseVat(Db, VatOnTop, SalesBill, SalesReturnBill);
+    for (const Case& which : {Case{"at home, changed", false, false}, Case{"at home, deleted", false, true},
+                              Case{"below one, changed", true, false}, Case{"below one, deleted", true, true}}) {
+        SCOPED_TRACE(which.Name);
+        const IntArray sales = SalesOfCakes(which.BelowOne ? belowOne : 1, 0.01, {73.06, 31.17, 9.99});
+        ASSERT_EQ(sales.size(), 3);
+        std::vector<int> returns;
+        returns.push_back(ReturnOfOnly(sales, oil, 1)->bill_id);
+        returns.push_back(ReturnOfOnly(sales, cake, 1)->bill_id);
+        returns.push_back(ReturnOfOnly(sales, cake, 3)->bill_id);
+        returns.push_back(ReturnOfOnly(sales, 0, 0)->bill_id);
+        if (which.Deleted) {
+            ASSERT_TRUE(company.LoadBill(returns[2])->DelBill());
+            returns[2] = 0;
+        } else {
+            auto changed = company.LoadBill(returns[2]);
+            for (int index = 0; index < changed->bill_detailsList->Count(); ++index)
+                if (Line(*changed, index).Material_ID == cake)
+                    Line(*changed, index).SetUnitAmount(2);
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(changed->SaveData());
+        }
+        returns.push_back(ReturnOfOnly(sales, 0, 0)->bill_id);
+        for (const int id : returns)
+            if (id != 0) {
+                const QStringList before = Snapshot();
+                auto opened = company.LoadBill(id);
+                Answers = QList<bool>(20, true);
+                ASSERT_TRUE(opened->SaveData());
+                EXPECT_EQ(ChangesSince(before), "") << "return " << id << " saved again unchanged";
+            }
+        // A real change settles anew: the last return without its first line of cakes takes its own value of the
+        // first sale, which has room for it, and the rest so changed all that the first sale has open beside the
+        // other returns.
+        const Bill first = company.LoadBill(sales.front());
+        const auto settled = [&](const TBC_bill& bill, bool others) {
+            return Db.RunSelect(Sql("select ifnull(sum(br_value), 0) from bond_relations where br_sbn_id = {} and "
+                                    "br_fbn_id {} {}",
+                                    first->Bill_Bonds_ID, others ? Sql("!=") : Sql("="), bill.Bill_Bonds_ID),
+                                0.0L);
+        };
+        for (const int id : {returns.back(), returns[3]}) {
+            auto changed = company.LoadBill(id);
+            for (int index = 0; index < changed->bill_detailsList->Count(); ++index)
+                if (Line(*changed, index).Material_ID == cake) {
+                    changed->bill_detailsList->Delete(&Line(*changed, index), true);
+                    break;
+                }
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(changed->SaveData());
+            const Extended value = changed->TotalWithInsur() - changed->Payment_Val();
+            EXPECT_THAT(settled(*changed, false),
+                        IsAmount(double(std::min(value, first->TotalWithInsur() - settled(*changed, true)))))
+                << "return " << changed->bill_id << " changed";
+        }
+    }
+}
