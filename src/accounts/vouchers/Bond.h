@@ -67,8 +67,8 @@ struct VoucherSave
     TBnPostType BnPostType = BEA_Default;
     bool CheckPaymentdiscount = true;
     bool AllowAutoLink = true;
-    // An edit whose postings stand as stored keeps its settlements with the vouchers to settle as they stand, where it
-    // has one with each of them.
+    // An edit whose postings stand as stored keeps its settlements as they stand, where it has one with each of the
+    // vouchers to settle and open items are not settled automatically.
     bool KeepSettlementsOfUnchanged = false;
 };
 

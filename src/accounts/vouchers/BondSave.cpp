@@ -56,8 +56,10 @@ bool TDC_Bond::SaveData(const VoucherSave& asked)
         IdList settledBefore, papersBefore;
         QList<Settlement> ownCurrency;
         // A voucher saved again as it stands keeps what it settled: settled anew, it would take what its vouchers
-        // have open now, which the saves of others since may have left at another figure.
+        // have open now, which the saves of others since may have left at another figure. Where every voucher meets
+        // every open item on each save, it meets them again as any voucher does.
         const bool mayKeep = save.Mode == Myedit && save.KeepSettlementsOfUnchanged && save.SpecialBondRelationList &&
+                             !(save.AllowAutoLink && FSession.Options->AutoLinkePayments) &&
                              SettlesEachAsStored(*save.SpecialBondRelationList);
         const QStringList postedBefore = mayKeep ? StoredPostings() : QStringList();
         FSettlementsKept = false;
@@ -288,7 +290,7 @@ void TDC_Bond::EndOfBondInsertUpdateDelete(const VoucherSave& save, IdList settl
 void TDC_Bond::SettleOpenItems(const VoucherSave& save, IdList preferred, const QList<Settlement>& ownCurrency)
 {
     const bool automatic = save.AllowAutoLink && FSession.Options->AutoLinkePayments;
-    // Settlements kept as they stand meet no voucher again, unless every voucher meets every other.
+    // Settlements kept as they stand meet no voucher again.
     const bool isEdit = save.Mode == Myedit && Bn_Type == OrdinaryKind && !FSettlementsKept;
     for (Settlement settled : ownCurrency)
         if (isEdit && !Connection().CheckIfQueryHaveResult(Sql(
