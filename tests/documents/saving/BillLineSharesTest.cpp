@@ -9900,10 +9900,11 @@ TEST_F(BillLineShares, ADeliveryAtThePointOfSaleReadsItsOriginInItsOwnTables)
 }
 
 // The sweep's three sales with the VAT on top, returned as the bag, one cake and three cakes of each, then the rest;
-// after that an earlier return changed to give up a cake of each sale, or deleted, and a last return made of what it
-// gave up. Each return saved again unchanged moves nothing, its settlements against its sales too, and together the
-// returns settle what they give back.
-TEST_F(BillLineShares, AReturnChangedOrDeletedBehindTheRestLeavesTheLastReturnsSettlementsAsSaved)
+// after that the return of three cakes changed to give up a cake of each sale, or deleted, and a last return made of
+// what it gave up, at home and in a currency below one. Each return settles the first sale. Each saved again unchanged
+// moves nothing, its settlement included: before, the rest took the cent that the last return left open of the first
+// sale (9.83 to 9.84). A real change settles anew, as far as the first sale has room.
+TEST_F(BillLineShares, AReturnChangedOrDeletedBehindTheRestLeavesEachReturnsSettlementAsSaved)
 {
     struct Case
     {
