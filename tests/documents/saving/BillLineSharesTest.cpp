@@ -9970,3 +9970,64 @@ TEST_F(BillLineShares, AReturnChangedOrDeletedBehindTheRestLeavesEachReturnsSett
         }
     }
 }
+
+// A sale of 136.50 paid 50 by a receipt settled by hand, returned as one cake and then two: the second return finds
+// only 41 open. The first return deleted, the second takes at once what it gave up, 86.50 in all, and its unchanged
+// save moves nothing. The receipt deleted, the sale has 50 open again beside the 4.50 the return still has: the
+// return's next save takes them as a change would, and the sale no longer stands owed by a client who owes nothing of
+// it.
+TEST_F(BillLineShares, AReturnWithRoomTakesWhatItsSaleHasOpenAgain)
+{
+    auto sale = company.NewBill(SalesBill, client, {{cake, 3, 45.5}});
+    ASSERT_TRUE(sale->SaveData());
+    const SettlementAccount account{client.Account, client.AccountLink};
+    TBC_Bond receipt(session);
+    receipt.Clear();
+    receipt.SetBond_Type_ID(Receipt);
+    receipt.Acc_moneymovesList.Add({.FMM_Acc_Id = client.Account, .FMM_Val = -50, .FClient_accid = client.AccountLink});
+    receipt.Acc_moneymovesList.Add({Cash, 50});
+    ASSERT_TRUE(receipt.SaveData());
+    ASSERT_TRUE(TDC_BondReleations::AddPAymentToBond(
+        session,
+        {.Fbn_id = receipt.Bn_Id, .Sbn_id = sale->Bill_Bonds_ID, .Account = account, .Value = 50, .SbnVal = 136.5}));
+    const auto returnOf = [&](double cakes) {
+        auto back = company.NewReturn(SalesReturnBill, sale->bill_id);
+        Line(*back, 0).SetUnitAmount(cakes);
+        Answers = QList<bool>(20, true);
+        EXPECT_TRUE(back->SaveData());
+        return back;
+    };
+    const auto one = returnOf(1);
+    const auto two = returnOf(2);
+    const auto settled = [&](int voucher) {
+        return double(Db.RunSelect(
+            Sql("select ifnull(sum(br_value), 0) from bond_relations where br_fbn_id = {} and br_sbn_id = {}", voucher,
+                sale->Bill_Bonds_ID),
+            0.0L));
+    };
+    const auto open = [&](int voucher) {
+        return double(TDC_BondReleations::GetRemainValOfbond(session, voucher, account, Today()));
+    };
+    const auto savedAgain = [&](int billId) {
+        auto opened = company.LoadBill(billId);
+        Answers = QList<bool>(20, true);
+        EXPECT_TRUE(opened->SaveData());
+    };
+    EXPECT_THAT(settled(two->Bill_Bonds_ID), IsAmount(41));
+    ASSERT_TRUE(company.LoadBill(one->bill_id)->DelBill());
+    EXPECT_THAT(settled(two->Bill_Bonds_ID), IsAmount(86.5)) << "the first return deleted";
+    EXPECT_NEAR(open(sale->Bill_Bonds_ID), 0, 1e-9);
+    const QStringList before = Snapshot();
+    savedAgain(two->bill_id);
+    EXPECT_EQ(ChangesSince(before), "") << "the second return saved again unchanged";
+
+    ASSERT_TRUE(receipt.DelBond());
+    EXPECT_NEAR(open(sale->Bill_Bonds_ID), 50, 1e-9);
+    savedAgain(two->bill_id);
+    EXPECT_THAT(settled(two->Bill_Bonds_ID), IsAmount(91)) << "the receipt deleted, the return saved again";
+    EXPECT_NEAR(open(sale->Bill_Bonds_ID), 45.5, 1e-9);
+    EXPECT_NEAR(open(two->Bill_Bonds_ID), 0, 1e-9);
+    const QStringList after = Snapshot();
+    savedAgain(two->bill_id);
+    EXPECT_EQ(ChangesSince(after), "") << "and again";
+}
