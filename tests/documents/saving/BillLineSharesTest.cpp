@@ -10030,4 +10030,24 @@ TEST_F(BillLineShares, AReturnWithRoomTakesWhatItsSaleHasOpenAgain)
     const QStringList after = Snapshot();
     savedAgain(two->bill_id);
     EXPECT_EQ(ChangesSince(after), "") << "and again";
+
+    // A day earlier, it settles anew and takes the same; a receipt settled with the sale between two saves leaves it.
+    auto earlier = company.LoadBill(two->bill_id);
+    earlier->SetMovement_Date(earlier->Movement_Date().AddDays(-1));
+    Answers = QList<bool>(20, true);
+    ASSERT_TRUE(earlier->SaveData());
+    EXPECT_THAT(settled(two->Bill_Bonds_ID), IsAmount(91)) << "a day earlier";
+    TBC_Bond later(session);
+    later.Clear();
+    later.SetBond_Type_ID(Receipt);
+    later.Acc_moneymovesList.Add({.FMM_Acc_Id = client.Account, .FMM_Val = -20, .FClient_accid = client.AccountLink});
+    later.Acc_moneymovesList.Add({Cash, 20});
+    ASSERT_TRUE(later.SaveData());
+    ASSERT_TRUE(TDC_BondReleations::AddPAymentToBond(
+        session,
+        {.Fbn_id = later.Bn_Id, .Sbn_id = sale->Bill_Bonds_ID, .Account = account, .Value = 20, .SbnVal = 136.5}));
+    const QStringList paid = Snapshot();
+    savedAgain(two->bill_id);
+    EXPECT_EQ(ChangesSince(paid), "") << "a receipt between the saves";
+    EXPECT_NEAR(open(sale->Bill_Bonds_ID), 25.5, 1e-9);
 }
