@@ -9975,7 +9975,7 @@ TEST_F(BillLineShares, AReturnChangedOrDeletedBehindTheRestLeavesEachReturnsSett
 // only 41 open. The first return deleted, the second takes at once what it gave up, 86.50 in all, and its unchanged
 // save moves nothing. The receipt deleted, the sale has 50 open again beside the 4.50 the return still has: the
 // return's next save takes them as a change would, and the sale no longer stands owed by a client who owes nothing of
-// it.
+// it. Moved a day, it settles the same again; a receipt settled with the sale between two saves moves nothing.
 TEST_F(BillLineShares, AReturnWithRoomTakesWhatItsSaleHasOpenAgain)
 {
     auto sale = company.NewBill(SalesBill, client, {{cake, 3, 45.5}});
