@@ -9981,15 +9981,22 @@ TEST_F(BillLineShares, AReturnWithRoomTakesWhatItsSaleHasOpenAgain)
     auto sale = company.NewBill(SalesBill, client, {{cake, 3, 45.5}});
     ASSERT_TRUE(sale->SaveData());
     const SettlementAccount account{client.Account, client.AccountLink};
+    // A receipt of the value, settled with the sale by hand.
+    const auto received = [&](TBC_Bond& receipt, double value) {
+        receipt.Clear();
+        receipt.SetBond_Type_ID(Receipt);
+        receipt.Acc_moneymovesList.Add(
+            {.FMM_Acc_Id = client.Account, .FMM_Val = -value, .FClient_accid = client.AccountLink});
+        receipt.Acc_moneymovesList.Add({Cash, value});
+        EXPECT_TRUE(receipt.SaveData());
+        EXPECT_TRUE(TDC_BondReleations::AddPAymentToBond(session, {.Fbn_id = receipt.Bn_Id,
+                                                                   .Sbn_id = sale->Bill_Bonds_ID,
+                                                                   .Account = account,
+                                                                   .Value = value,
+                                                                   .SbnVal = 136.5}));
+    };
     TBC_Bond receipt(session);
-    receipt.Clear();
-    receipt.SetBond_Type_ID(Receipt);
-    receipt.Acc_moneymovesList.Add({.FMM_Acc_Id = client.Account, .FMM_Val = -50, .FClient_accid = client.AccountLink});
-    receipt.Acc_moneymovesList.Add({Cash, 50});
-    ASSERT_TRUE(receipt.SaveData());
-    ASSERT_TRUE(TDC_BondReleations::AddPAymentToBond(
-        session,
-        {.Fbn_id = receipt.Bn_Id, .Sbn_id = sale->Bill_Bonds_ID, .Account = account, .Value = 50, .SbnVal = 136.5}));
+    received(receipt, 50);
     const auto returnOf = [&](double cakes) {
         auto back = company.NewReturn(SalesReturnBill, sale->bill_id);
         Line(*back, 0).SetUnitAmount(cakes);
@@ -10038,14 +10045,7 @@ TEST_F(BillLineShares, AReturnWithRoomTakesWhatItsSaleHasOpenAgain)
     ASSERT_TRUE(earlier->SaveData());
     EXPECT_THAT(settled(two->Bill_Bonds_ID), IsAmount(91)) << "a day earlier";
     TBC_Bond later(session);
-    later.Clear();
-    later.SetBond_Type_ID(Receipt);
-    later.Acc_moneymovesList.Add({.FMM_Acc_Id = client.Account, .FMM_Val = -20, .FClient_accid = client.AccountLink});
-    later.Acc_moneymovesList.Add({Cash, 20});
-    ASSERT_TRUE(later.SaveData());
-    ASSERT_TRUE(TDC_BondReleations::AddPAymentToBond(
-        session,
-        {.Fbn_id = later.Bn_Id, .Sbn_id = sale->Bill_Bonds_ID, .Account = account, .Value = 20, .SbnVal = 136.5}));
+    received(later, 20);
     const QStringList paid = Snapshot();
     savedAgain(two->bill_id);
     EXPECT_EQ(ChangesSince(paid), "") << "a receipt between the saves";
