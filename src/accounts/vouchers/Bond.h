@@ -67,6 +67,9 @@ struct VoucherSave
     TBnPostType BnPostType = BEA_Default;
     bool CheckPaymentdiscount = true;
     bool AllowAutoLink = true;
+    // An edit whose postings stand as stored keeps its settlements as they stand, where it has one with each of the
+    // vouchers to settle and open items are not settled automatically.
+    bool KeepSettlementsOfUnchanged = false;
 };
 
 struct VoucherDelete
@@ -175,7 +178,14 @@ private:
     void InsertHeader();
     void UpdateHeader();
     void Settle(const TDC_BondReleationsList& vouchers);
-    void DeleteBondDetails();
+    void DeleteBondDetails(bool keepSettlements = false);
+    // Each posting's account, client's account, value, currency, rate, kind and date, as stored.
+    QStringList StoredPostings() const;
+    bool SettlesEachAsStored(const TDC_BondReleationsList& vouchers) const;
+    // Neither this voucher nor one of those it settles has anything left open that settling again would take.
+    bool NothingLeftToSettleWith(const TDC_BondReleationsList& vouchers) const;
+    // The other bills' vouchers that settle one of these take, in the order they were settled, what it has open.
+    void SettleOtherBillsAgainst(const IdList& settled, bool addToPtpLog);
     // The paper notes that the stored lines name.
     IdList StoredPapers() const;
     // The settlements of this voucher made in another currency than their account's, as they stand.
@@ -188,6 +198,7 @@ private:
     bool FFilterCustomFieldsByType;
     bool FLoadVatAccs = true;
     bool FEditMode = false;
+    bool FSettlementsKept = false;  // by the save under way
     Undo FUndo;
 };
 

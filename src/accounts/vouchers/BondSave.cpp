@@ -55,6 +55,16 @@ bool TDC_Bond::SaveData(const VoucherSave& asked)
 
         IdList settledBefore, papersBefore;
         QList<Settlement> ownCurrency;
+        // A voucher saved again as it stands keeps what it settled, where settling anew could take no more than that:
+        // it would take its share again as it lies. Where it or one of its vouchers has something open beside the
+        // other, it settles anew and takes it, as an edit does. Where every voucher meets every open item on each
+        // save, it meets them again as any voucher does.
+        const bool mayKeep = save.Mode == Myedit && save.KeepSettlementsOfUnchanged && save.SpecialBondRelationList &&
+                             !(save.AllowAutoLink && FSession.Options->AutoLinkePayments) &&
+                             SettlesEachAsStored(*save.SpecialBondRelationList) &&
+                             NothingLeftToSettleWith(*save.SpecialBondRelationList);
+        const QStringList postedBefore = mayKeep ? StoredPostings() : QStringList();
+        FSettlementsKept = false;
         if (save.Mode == Myedit) {
             if (FSession.Options->AutoLinkePayments || Bn_Orgin2 == VoucherOrigin::Bill) {
                 settledBefore = TDC_BondReleations::GetRelatedBnList(FSession, Bn_Id);
@@ -62,7 +72,7 @@ bool TDC_Bond::SaveData(const VoucherSave& asked)
             }
             papersBefore = StoredPapers();
             UpdateHeader();
-            DeleteBondDetails();
+            DeleteBondDetails(mayKeep);
         } else {
             TakeNumbers(save);
             InsertHeader();
@@ -77,10 +87,23 @@ bool TDC_Bond::SaveData(const VoucherSave& asked)
             Acc_moneymovesList.CorrectAgainstAcc();
         Acc_moneymovesList.InsertAll();
 
-        if (save.SpecialBondRelationList)
+        if (mayKeep) {
+            FSettlementsKept = !postedBefore.isEmpty() && StoredPostings() == postedBefore;
+            if (!FSettlementsKept)
+                DeleteBOndRealtionsByBnid(FSession, {.Bn_id = Bn_Id});
+        }
+        if (save.SpecialBondRelationList && !FSettlementsKept)
             Settle(*save.SpecialBondRelationList);
         if (save.AddToEndOfBondInUp)
             EndOfBondInsertUpdateDelete(save, settledBefore, papersBefore, ownCurrency);
+        // What this one gave up of its vouchers goes to the others that settle them and have room, at once: else
+        // it would wait for whichever of them happened to be saved next, and stand open on both sides till then.
+        if (save.KeepSettlementsOfUnchanged && save.SpecialBondRelationList && !FSettlementsKept) {
+            IdList settled = settledBefore;
+            for (const TDC_BondReleationsRecord& other : *save.SpecialBondRelationList)
+                settled.Add(other.Bn_ID);
+            SettleOtherBillsAgainst(settled, save.AddToPtpLog);
+        }
         OpenedStamp = WriteChangeStamp(FSession, VoucherStamps, Bn_Id);
         transaction.Commit();
     });
@@ -182,10 +205,89 @@ IdList TDC_Bond::StoredPapers() const
         Sql("select distinct MM_BD_ID from acc_moneymoves where MM_Bn_Id = {} and MM_BD_ID > 0", Bn_Id));
 }
 
-void TDC_Bond::DeleteBondDetails()
+void TDC_Bond::DeleteBondDetails(bool keepSettlements)
 {
-    DeleteBOndRealtionsByBnid(FSession, {.Bn_id = Bn_Id});
+    if (!keepSettlements)
+        DeleteBOndRealtionsByBnid(FSession, {.Bn_id = Bn_Id});
     Connection().Execute(Sql("call acc_delete_bonddetatis({})", Bn_Id));
+}
+
+QStringList TDC_Bond::StoredPostings() const
+{
+    QStringList postings = Connection().SelectTexts(
+        Sql(R"(select concat_ws(' ', MM_Acc_Id, Client_accid, MM_Val, Cur_Id, Cur_Equal, mm_curdiff, mm_date)
+               from acc_moneymoves where MM_Bn_Id = {} and MM_Val <> 0)",
+            Bn_Id));
+    postings.sort();
+    return postings;
+}
+
+// Each of the vouchers is settled with this one on its account, in the currency and at the rate asked.
+bool TDC_Bond::SettlesEachAsStored(const TDC_BondReleationsList& vouchers) const
+{
+    if (vouchers.isEmpty())
+        return false;
+    for (const TDC_BondReleationsRecord& other : vouchers)
+        if (!Connection().CheckIfQueryHaveResult(Sql(R"(select 1 from bond_relations
+                                                        where br_fbn_id = {} and br_sbn_id = {} and br_accid = {}
+                                                          and br_Cur_id = {} and br_Cur_equal = {} and br_value > 0
+                                                        limit 1)",
+                                                     Bn_Id, other.Bn_ID, other.Bn_AccId, other.Bn_CurID,
+                                                     other.Bn_CurEqual)))
+            return false;
+    return true;
+}
+
+bool TDC_Bond::NothingLeftToSettleWith(const TDC_BondReleationsList& vouchers) const
+{
+    const auto open = [&](int bondId, const TDC_BondReleationsRecord& other, DateTime date) {
+        return FSession.Functions->RoundVal(TDC_BondReleations::GetRemainValOfbond(
+                   FSession, bondId, {other.Bn_AccId, other.Bn_Client_accId, other.Bn_CurID, other.Bn_CurEqual},
+                   date)) > 0;
+    };
+    for (const TDC_BondReleationsRecord& other : vouchers)
+        if (open(Bn_Id, other, Bn_Date) && open(other.Bn_ID, other, other.Bn_Date))
+            return false;
+    return true;
+}
+
+void TDC_Bond::SettleOtherBillsAgainst(const IdList& settled, bool addToPtpLog)
+{
+    if (settled.isEmpty())
+        return;
+    IdList changed;
+    for (const Row& row : Connection().Query(Sql(R"(select br_id, br_fbn_id, br_sbn_id, br_accid, br_Client_accid,
+                                                          br_Cur_id, br_Cur_equal, f.Bn_Date as first_date,
+                                                          s.Bn_Date as second_date
+                                                   from bond_relations
+                                                   join acc_bonds f on f.Bn_Id = br_fbn_id
+                                                   join acc_bonds s on s.Bn_Id = br_sbn_id
+                                                   where br_sbn_id in {} and br_fbn_id != {} and f.Bn_Orgin2 = {}
+                                                         and br_value > 0
+                                                   order by br_id)",
+                                                 settled, Bn_Id, VoucherOrigin::Bill))) {
+        const Settlement again{.Fbn_id = row["br_fbn_id"].AsInteger(),
+                               .Sbn_id = row["br_sbn_id"].AsInteger(),
+                               .Account = {row["br_accid"].AsInteger(), row["br_Client_accid"].AsInteger(),
+                                           row["br_Cur_id"].AsInteger(), row["br_Cur_equal"].AsFloat()},
+                               .Value = 1e15L,
+                               .SbnVal = 1e15L,
+                               .FbnDate = row["first_date"].AsDateTime(),
+                               .SbnDate = row["second_date"].AsDateTime(),
+                               .CheckPaymentdiscount = false};
+        const auto open = [&](int bondId, DateTime date) {
+            return FSession.Functions->RoundVal(
+                       TDC_BondReleations::GetRemainValOfbond(FSession, bondId, again.Account, date)) > 0;
+        };
+        if (!open(again.Sbn_id, again.SbnDate) || !open(again.Fbn_id, again.FbnDate))
+            continue;
+        // Settled anew as its own save would settle it: what it had, and what has come open beside.
+        Connection().Execute(Sql("delete from bond_relations where br_id = {}", row["br_id"].AsInteger()));
+        TDC_BondReleations::AddPAymentToBond(FSession, again);
+        changed.Add(again.Fbn_id);
+    }
+    if (addToPtpLog && !changed.isEmpty())
+        FSession.Ptp->AddBnArrToTransactions_log(changed);
 }
 
 // A settlement made in the vouchers' own currency, at a rate of theirs, is no figure of its account's currency: the
@@ -250,7 +352,8 @@ void TDC_Bond::EndOfBondInsertUpdateDelete(const VoucherSave& save, IdList settl
 void TDC_Bond::SettleOpenItems(const VoucherSave& save, IdList preferred, const QList<Settlement>& ownCurrency)
 {
     const bool automatic = save.AllowAutoLink && FSession.Options->AutoLinkePayments;
-    const bool isEdit = save.Mode == Myedit && Bn_Type == OrdinaryKind;
+    // Settlements kept as they stand meet no voucher again.
+    const bool isEdit = save.Mode == Myedit && Bn_Type == OrdinaryKind && !FSettlementsKept;
     for (Settlement settled : ownCurrency)
         if (isEdit && !Connection().CheckIfQueryHaveResult(Sql(
                           "select 1 from bond_relations where (br_fbn_id, br_sbn_id) in (({}, {}), ({}, {})) limit 1",
@@ -320,6 +423,11 @@ bool TDC_Bond::DeleteOrReleaseBond(const VoucherDelete& how)
     if (Bn_Orgin2 == VoucherOrigin::Installment)
         Connection().Execute(Sql("update installment_details set Ind_Ispaied = 'N' where Ind_Id = {}", Bn_OrginId));
 
+    // What a bill's voucher settled goes to the other bills' vouchers settling the same, as far as they have room.
+    const IdList settled =
+        how.JustRelease || Bn_Orgin2 != VoucherOrigin::Bill
+            ? IdList()
+            : Connection().SelectIds(Sql("select distinct br_sbn_id from bond_relations where br_fbn_id = {}", Bn_Id));
     // A released voucher still books its notes, so they stay with it.
     if (!how.JustRelease) {
         DeleteBondDetails();
@@ -334,6 +442,7 @@ bool TDC_Bond::DeleteOrReleaseBond(const VoucherDelete& how)
 
     EndOfBondInsertUpdateDelete(
         {.Mode = MyDel, .AddToPtpLog = how.AddToPtpLog, .TransActionLogUuid = how.TransActionLogUuid}, {}, papers, {});
+    SettleOtherBillsAgainst(settled, how.AddToPtpLog);
     transaction.Commit();
     return true;
 }

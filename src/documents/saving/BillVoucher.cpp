@@ -405,7 +405,8 @@ int WriteBillVoucher(TBC_bill& bill, const BillSaveRun& run, bool setAlterUser, 
                                                  .Value = bill.TotalWithInsur() - bill.Payment_Val(),
                                                  .AccId = bill.CashAcc()});
     voucher.SaveData({.Mode = bill.Bill_Bonds_ID > 0 ? Myedit : MyInsert,
-                      .SpecialBondRelationList = bill.bill_type->WorkasResturn ? &settled : nullptr});
+                      .SpecialBondRelationList = bill.bill_type->WorkasResturn ? &settled : nullptr,
+                      .KeepSettlementsOfUnchanged = bill.bill_type->WorkasResturn});
     WriteTerms(bill, run, voucher.Bn_Id);
     return voucher.Bn_Id;
 }

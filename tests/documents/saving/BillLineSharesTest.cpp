@@ -10265,3 +10265,157 @@ TEST_F(BillLineShares, ADollarSaleStoredByWeightChangedInItsRateDiscountOrPriceS
         EXPECT_EQ(shown(*changed), shown(*sell(change)));
     }
 }
+
+
+// The sweep's three sales with the VAT on top, returned as the bag, one cake and three cakes of each, then the rest;
+// after that the return of three cakes changed to give up a cake of each sale, or deleted, and a last return made of
+// what it gave up, at home and in a currency below one. Each return settles the first sale. Each saved again unchanged
+// moves nothing, its settlement included: before, the rest took the cent that the last return left open of the first
+// sale (9.83 to 9.84). A real change settles anew, as far as the first sale has room.
+TEST_F(BillLineShares, AReturnChangedOrDeletedBehindTheRestLeavesEachReturnsSettlementAsSaved)
+{
+    struct Case
+    {
+        const char* Name;
+        bool BelowOne;
+        bool Deleted;
+    };
+    const int belowOne = company.AddCurrency({.Rate = 0.27L});
+    UseVat(Db, VatOnTop, SalesBill, SalesReturnBill);
+    for (const Case& which : {Case{"at home, changed", false, false}, Case{"at home, deleted", false, true},
+                              Case{"below one, changed", true, false}, Case{"below one, deleted", true, true}}) {
+        SCOPED_TRACE(which.Name);
+        const IntArray sales = SalesOfCakes(which.BelowOne ? belowOne : 1, 0.01, {73.06, 31.17, 9.99});
+        ASSERT_EQ(sales.size(), 3);
+        std::vector<int> returns;
+        returns.push_back(ReturnOfOnly(sales, oil, 1)->bill_id);
+        returns.push_back(ReturnOfOnly(sales, cake, 1)->bill_id);
+        returns.push_back(ReturnOfOnly(sales, cake, 3)->bill_id);
+        returns.push_back(ReturnOfOnly(sales, 0, 0)->bill_id);
+        if (which.Deleted) {
+            ASSERT_TRUE(company.LoadBill(returns[2])->DelBill());
+            returns[2] = 0;
+        } else {
+            auto changed = company.LoadBill(returns[2]);
+            for (int index = 0; index < changed->bill_detailsList->Count(); ++index)
+                if (Line(*changed, index).Material_ID == cake)
+                    Line(*changed, index).SetUnitAmount(2);
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(changed->SaveData());
+        }
+        returns.push_back(ReturnOfOnly(sales, 0, 0)->bill_id);
+        for (const int id : returns)
+            if (id != 0) {
+                const QStringList before = Snapshot();
+                auto opened = company.LoadBill(id);
+                Answers = QList<bool>(20, true);
+                ASSERT_TRUE(opened->SaveData());
+                EXPECT_EQ(ChangesSince(before), "") << "return " << id << " saved again unchanged";
+            }
+        // A real change settles anew: the last return without its first line of cakes takes its own value of the
+        // first sale, which has room for it, and the rest so changed all that the first sale has open beside the
+        // other returns.
+        const Bill first = company.LoadBill(sales.front());
+        const auto settled = [&](const TBC_bill& bill, bool others) {
+            return Db.RunSelect(Sql("select ifnull(sum(br_value), 0) from bond_relations where br_sbn_id = {} and "
+                                    "br_fbn_id {} {}",
+                                    first->Bill_Bonds_ID, others ? Sql("!=") : Sql("="), bill.Bill_Bonds_ID),
+                                0.0L);
+        };
+        for (const int id : {returns.back(), returns[3]}) {
+            auto changed = company.LoadBill(id);
+            for (int index = 0; index < changed->bill_detailsList->Count(); ++index)
+                if (Line(*changed, index).Material_ID == cake) {
+                    changed->bill_detailsList->Delete(&Line(*changed, index), true);
+                    break;
+                }
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(changed->SaveData());
+            const Extended value = changed->TotalWithInsur() - changed->Payment_Val();
+            EXPECT_THAT(settled(*changed, false),
+                        IsAmount(double(std::min(value, first->TotalWithInsur() - settled(*changed, true)))))
+                << "return " << changed->bill_id << " changed";
+        }
+    }
+}
+
+// A sale of 136.50 paid 50 by a receipt settled by hand, returned as one cake and then two: the second return finds
+// only 41 open. The first return deleted, the second takes at once what it gave up, 86.50 in all, and its unchanged
+// save moves nothing. The receipt deleted, the sale has 50 open again beside the 4.50 the return still has: the
+// return's next save takes them as a change would, and the sale no longer stands owed by a client who owes nothing of
+// it. Moved a day, it settles the same again; a receipt settled with the sale between two saves moves nothing.
+TEST_F(BillLineShares, AReturnWithRoomTakesWhatItsSaleHasOpenAgain)
+{
+    auto sale = company.NewBill(SalesBill, client, {{cake, 3, 45.5}});
+    ASSERT_TRUE(sale->SaveData());
+    const SettlementAccount account{client.Account, client.AccountLink};
+    // A receipt of the value, settled with the sale by hand.
+    const auto received = [&](TBC_Bond& receipt, double value) {
+        receipt.Clear();
+        receipt.SetBond_Type_ID(Receipt);
+        receipt.Acc_moneymovesList.Add(
+            {.FMM_Acc_Id = client.Account, .FMM_Val = -value, .FClient_accid = client.AccountLink});
+        receipt.Acc_moneymovesList.Add({Cash, value});
+        EXPECT_TRUE(receipt.SaveData());
+        EXPECT_TRUE(TDC_BondReleations::AddPAymentToBond(session, {.Fbn_id = receipt.Bn_Id,
+                                                                   .Sbn_id = sale->Bill_Bonds_ID,
+                                                                   .Account = account,
+                                                                   .Value = value,
+                                                                   .SbnVal = 136.5}));
+    };
+    TBC_Bond receipt(session);
+    received(receipt, 50);
+    const auto returnOf = [&](double cakes) {
+        auto back = company.NewReturn(SalesReturnBill, sale->bill_id);
+        Line(*back, 0).SetUnitAmount(cakes);
+        Answers = QList<bool>(20, true);
+        EXPECT_TRUE(back->SaveData());
+        return back;
+    };
+    const auto one = returnOf(1);
+    const auto two = returnOf(2);
+    const auto settled = [&](int voucher) {
+        return double(Db.RunSelect(
+            Sql("select ifnull(sum(br_value), 0) from bond_relations where br_fbn_id = {} and br_sbn_id = {}", voucher,
+                sale->Bill_Bonds_ID),
+            0.0L));
+    };
+    const auto open = [&](int voucher) {
+        return double(TDC_BondReleations::GetRemainValOfbond(session, voucher, account, Today()));
+    };
+    const auto savedAgain = [&](int billId) {
+        auto opened = company.LoadBill(billId);
+        Answers = QList<bool>(20, true);
+        EXPECT_TRUE(opened->SaveData());
+    };
+    EXPECT_THAT(settled(two->Bill_Bonds_ID), IsAmount(41));
+    ASSERT_TRUE(company.LoadBill(one->bill_id)->DelBill());
+    EXPECT_THAT(settled(two->Bill_Bonds_ID), IsAmount(86.5)) << "the first return deleted";
+    EXPECT_NEAR(open(sale->Bill_Bonds_ID), 0, 1e-9);
+    const QStringList before = Snapshot();
+    savedAgain(two->bill_id);
+    EXPECT_EQ(ChangesSince(before), "") << "the second return saved again unchanged";
+
+    ASSERT_TRUE(receipt.DelBond());
+    EXPECT_NEAR(open(sale->Bill_Bonds_ID), 50, 1e-9);
+    savedAgain(two->bill_id);
+    EXPECT_THAT(settled(two->Bill_Bonds_ID), IsAmount(91)) << "the receipt deleted, the return saved again";
+    EXPECT_NEAR(open(sale->Bill_Bonds_ID), 45.5, 1e-9);
+    EXPECT_NEAR(open(two->Bill_Bonds_ID), 0, 1e-9);
+    const QStringList after = Snapshot();
+    savedAgain(two->bill_id);
+    EXPECT_EQ(ChangesSince(after), "") << "and again";
+
+    // A day earlier, it settles anew and takes the same; a receipt settled with the sale between two saves leaves it.
+    auto earlier = company.LoadBill(two->bill_id);
+    earlier->SetMovement_Date(earlier->Movement_Date().AddDays(-1));
+    Answers = QList<bool>(20, true);
+    ASSERT_TRUE(earlier->SaveData());
+    EXPECT_THAT(settled(two->Bill_Bonds_ID), IsAmount(91)) << "a day earlier";
+    TBC_Bond later(session);
+    received(later, 20);
+    const QStringList paid = Snapshot();
+    savedAgain(two->bill_id);
+    EXPECT_EQ(ChangesSince(paid), "") << "a receipt between the saves";
+    EXPECT_NEAR(open(sale->Bill_Bonds_ID), 25.5, 1e-9);
+}
