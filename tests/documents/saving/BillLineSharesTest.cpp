@@ -9898,3 +9898,58 @@ TEST_F(BillLineShares, ADeliveryAtThePointOfSaleReadsItsOriginInItsOwnTables)
         EXPECT_EQ(delivery.ClientValidation(false), c.Taken);
     }
 }
+
+// A sale of 7 oils at 32.25 less 5 % and 12 teas at 52.75, 7 % off (60.11). A return of the oils and 6 teas carries
+// 37.96 of it; changed to oils at 53, 48.12. A return of 2 teas then booked 7.38, 7 % of 105.50 beside the 542.25 that
+// the first took at the sale's prices, while its line kept 7.39, 7 % of 793.00 (the first at its own prices) less the
+// 48.12 that the first carries; a return of the last 6 teas booked what the first leaves, 11.99, and its line kept
+// 22.16, so that the returns' lines kept 70.28 of a discount of 60.11. Each line keeps what its return books, and an
+// unchanged save moves nothing.
+TEST_F(BillLineShares, AReturnBesideAnotherChangedToOtherPricesBooksWhatItsLinesKeep)
+{
+    struct Case
+    {
+        const char* Name;
+        Extended OilPrice;  // of the first return, changed after its save; 0 leaves it
+        Extended Teas;
+        double Discount;
+    };
+    const Case cases[] = {
+        {"first at the sale's prices", 0, 2, 7.38},
+        {"first changed to oil at 53", 53, 2, 7.38},
+        {"first changed, the last teas", 53, 6, 11.99},
+    };
+    const auto kept = [&](int bill) {
+        return Db.RunSelect(Sql("select sum(bd_backdisc) from bill_detail where Bill_ID = {}", bill), 0.0);
+    };
+    for (const Case& which : cases) {
+        SCOPED_TRACE(which.Name);
+        auto sale = company.NewBill(SalesBill, client);
+        company.AddLine(*sale, {.Material = oil, .Quantity = 7, .Price = 32.25, .DiscountPercent = 5});
+        company.AddLine(*sale, {.Material = tea, .Quantity = 12, .Price = 52.75});
+        sale->SetBillDiscountPercent(7);
+        ASSERT_TRUE(sale->SaveData());
+        EXPECT_AMOUNT(sale->BillDiscount(), 60.11);
+        auto first = company.NewReturn(SalesReturnBill, sale->bill_id);
+        Line(*first, 1).SetUnitAmount(6);
+        ASSERT_TRUE(first->SaveData());
+        EXPECT_AMOUNT(first->BillDiscount(), 37.96);
+        if (which.OilPrice != 0) {
+            auto changed = company.LoadBill(first->bill_id);
+            Line(*changed, 0).SetPrice(which.OilPrice);
+            Answers = QList<bool>(5, true);
+            ASSERT_TRUE(changed->SaveData());
+            EXPECT_AMOUNT(changed->BillDiscount(), 48.12);
+        }
+        auto second = company.NewReturn(SalesReturnBill, sale->bill_id);
+        ASSERT_EQ(second->bill_detailsList->Count(), 1);
+        Line(*second, 0).SetUnitAmount(which.Teas);
+        ASSERT_TRUE(second->SaveData());
+        EXPECT_AMOUNT(second->BillDiscount(), which.Discount);
+        EXPECT_NEAR(kept(second->bill_id), which.Discount, 1e-9);
+        const QStringList before = Snapshot();
+        Answers = QList<bool>(5, true);
+        ASSERT_TRUE(company.LoadBill(second->bill_id)->SaveData());
+        EXPECT_EQ(ChangesSince(before), "") << "saved again unchanged";
+    }
+}
