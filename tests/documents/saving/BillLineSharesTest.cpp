@@ -9903,8 +9903,8 @@ TEST_F(BillLineShares, ADeliveryAtThePointOfSaleReadsItsOriginInItsOwnTables)
 // 37.96 of it; changed to oils at 53, 48.12. A return of 2 teas then booked 7.38, 7 % of 105.50 beside the 542.25 that
 // the first took at the sale's prices, while its line kept 7.39, 7 % of 793.00 (the first at its own prices) less the
 // 48.12 that the first carries; a return of the last 6 teas booked what the first leaves, 11.99, and its line kept
-// 22.16, so that the returns' lines kept 70.28 of a discount of 60.11. Each line keeps what its return books, and an
-// unchanged save moves nothing.
+// 22.16, so that the returns' lines kept 70.28 of a discount of 60.11. So for an addition of 7 %. Each line keeps
+// what its return books, and an unchanged save moves nothing.
 TEST_F(BillLineShares, AReturnBesideAnotherChangedToOtherPricesBooksWhatItsLinesKeep)
 {
     struct Case
@@ -9912,41 +9912,47 @@ TEST_F(BillLineShares, AReturnBesideAnotherChangedToOtherPricesBooksWhatItsLines
         const char* Name;
         Extended OilPrice;  // of the first return, changed after its save; 0 leaves it
         Extended Teas;
-        double Discount;
+        double Back;         // what the second return books and keeps
+        bool Added = false;  // the 7 % added, not taken off
     };
     const Case cases[] = {
         {"first at the sale's prices", 0, 2, 7.38},
         {"first changed to oil at 53", 53, 2, 7.38},
         {"first changed, the last teas", 53, 6, 11.99},
+        {"added, first changed to oil at 53", 53, 2, 7.38, true},
+        {"added, first changed, the last teas", 53, 6, 11.99, true},
     };
-    const auto kept = [&](int bill) {
-        return Db.RunSelect(Sql("select sum(bd_backdisc) from bill_detail where Bill_ID = {}", bill), 0.0);
+    const auto kept = [&](int bill, bool added) {
+        return Db.RunSelect(Sql("select sum({}) from bill_detail where Bill_ID = {}",
+                                Sql::Trusted(added ? "bd_backadd" : "bd_backdisc"), bill),
+                            0.0);
     };
     for (const Case& which : cases) {
         SCOPED_TRACE(which.Name);
         auto sale = company.NewBill(SalesBill, client);
         company.AddLine(*sale, {.Material = oil, .Quantity = 7, .Price = 32.25, .DiscountPercent = 5});
         company.AddLine(*sale, {.Material = tea, .Quantity = 12, .Price = 52.75});
-        sale->SetBillDiscountPercent(7);
+        which.Added ? sale->SetBillAddPercent(7) : sale->SetBillDiscountPercent(7);
         ASSERT_TRUE(sale->SaveData());
-        EXPECT_AMOUNT(sale->BillDiscount(), 60.11);
+        const auto figure = [&](const TBC_bill& bill) { return which.Added ? bill.BillAdd() : bill.BillDiscount(); };
+        EXPECT_AMOUNT(figure(*sale), 60.11);
         auto first = company.NewReturn(SalesReturnBill, sale->bill_id);
         Line(*first, 1).SetUnitAmount(6);
         ASSERT_TRUE(first->SaveData());
-        EXPECT_AMOUNT(first->BillDiscount(), 37.96);
+        EXPECT_AMOUNT(figure(*first), 37.96);
         if (which.OilPrice != 0) {
             auto changed = company.LoadBill(first->bill_id);
             Line(*changed, 0).SetPrice(which.OilPrice);
             Answers = QList<bool>(5, true);
             ASSERT_TRUE(changed->SaveData());
-            EXPECT_AMOUNT(changed->BillDiscount(), 48.12);
+            EXPECT_AMOUNT(figure(*changed), 48.12);
         }
         auto second = company.NewReturn(SalesReturnBill, sale->bill_id);
         ASSERT_EQ(second->bill_detailsList->Count(), 1);
         Line(*second, 0).SetUnitAmount(which.Teas);
         ASSERT_TRUE(second->SaveData());
-        EXPECT_AMOUNT(second->BillDiscount(), which.Discount);
-        EXPECT_NEAR(kept(second->bill_id), which.Discount, 1e-9);
+        EXPECT_AMOUNT(figure(*second), which.Back);
+        EXPECT_NEAR(kept(second->bill_id, which.Added), which.Back, 1e-9);
         const QStringList before = Snapshot();
         Answers = QList<bool>(5, true);
         ASSERT_TRUE(company.LoadBill(second->bill_id)->SaveData());
