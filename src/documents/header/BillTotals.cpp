@@ -867,10 +867,15 @@ std::map<QString, TBC_bill::RateShare> TBC_bill::SharesOfOriginsAtNoRate(std::ma
             continue;
         // What the others took is counted so too: a return changed to other prices since it took the sale's lines
         // holds them at its own, and the percent on those would give this one a share that it does not book, more
-        // than the sale leaves where it takes the last of it.
+        // than the sale leaves where it takes the last of it. Opened again, this one has the others before it and
+        // after it taken as the sale's lines less what is left of them and these: those before are that less what
+        // those after took.
         Extended byOthers = ValueAt(origin.TakenByOthers, 0);
-        if (!FStoredReturn && FOriginParts.empty() && FOriginsAtNoRate.size() == 1 && FGoneOrigins.empty())
-            before = byOthers = FOriginsTaken;
+        if (FOriginParts.empty() && FOriginsAtNoRate.size() == 1 && FGoneOrigins.empty()) {
+            before =
+                !FStoredReturn ? FOriginsTaken : std::max<Extended>(0, RoundExt(FOriginsTaken - (byOthers - before)));
+            byOthers = FOriginsTaken;
+        }
         const auto takes = [&](Extended percent, Extended whole, Extended carried) {
             if (percent == 0 || whole == 0)
                 return Extended(0);

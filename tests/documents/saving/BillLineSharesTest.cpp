@@ -9959,3 +9959,66 @@ TEST_F(BillLineShares, AReturnBesideAnotherChangedToOtherPricesBooksWhatItsLines
         EXPECT_EQ(ChangesSince(before), "") << "saved again unchanged";
     }
 }
+
+// So for the second return opened again and changed: of one tea, changed to two, it booked and kept 7.39, 7 % of 793.00
+// less 48.12, the first counted at its own prices, where made of two teas it books 7.38; of two teas, changed to one
+// and back, it moved to 7.39 on the save. In dollars so too.
+TEST_F(BillLineShares, AReturnOpenedAgainBesideAnotherChangedToOtherPricesBooksAsOneMadeSo)
+{
+    struct Case
+    {
+        const char* Name;
+        double Made;  // the teas that the second return was stored with
+        bool Dollars;
+        bool Added;
+    };
+    const Case cases[] = {
+        {"one tea, changed to two", 1, false, false},
+        {"two teas, changed to one and back", 2, false, false},
+        {"one tea, changed to two, in dollars", 1, true, false},
+        {"added, one tea, changed to two", 1, false, true},
+        {"added, two teas, changed to one and back", 2, false, true},
+    };
+    const auto kept = [&](int bill, bool added) {
+        return Db.RunSelect(Sql("select sum({}) from bill_detail where Bill_ID = {}",
+                                Sql::Trusted(added ? "bd_backadd" : "bd_backdisc"), bill),
+                            0.0);
+    };
+    for (const Case& which : cases) {
+        SCOPED_TRACE(which.Name);
+        auto sale = company.NewBill(SalesBill, client);
+        if (which.Dollars)
+            sale->Setcur_id(dollar);
+        company.AddLine(*sale, {.Material = oil, .Quantity = 7, .Price = 32.25, .DiscountPercent = 5});
+        company.AddLine(*sale, {.Material = tea, .Quantity = 12, .Price = 52.75});
+        which.Added ? sale->SetBillAddPercent(7) : sale->SetBillDiscountPercent(7);
+        ASSERT_TRUE(sale->SaveData());
+        const auto figure = [&](const TBC_bill& bill) { return which.Added ? bill.BillAdd() : bill.BillDiscount(); };
+        auto first = company.NewReturn(SalesReturnBill, sale->bill_id);
+        Line(*first, 1).SetUnitAmount(6);
+        ASSERT_TRUE(first->SaveData());
+        auto changed = company.LoadBill(first->bill_id);
+        Line(*changed, 0).SetPrice(53);
+        Answers = QList<bool>(5, true);
+        ASSERT_TRUE(changed->SaveData());
+        EXPECT_AMOUNT(figure(*changed), 48.12);
+        auto second = company.NewReturn(SalesReturnBill, sale->bill_id);
+        Line(*second, 0).SetUnitAmount(which.Made);
+        ASSERT_TRUE(second->SaveData());
+        const QStringList before = Snapshot();
+        auto opened = company.LoadBill(second->bill_id);
+        Line(*opened, 0).SetUnitAmount(which.Made == 1 ? 2 : 1);
+        Line(*opened, 0).SetUnitAmount(2);
+        Answers = QList<bool>(5, true);
+        ASSERT_TRUE(opened->SaveData());
+        EXPECT_AMOUNT(figure(*opened), 7.38);
+        EXPECT_NEAR(kept(second->bill_id, which.Added), 7.38, 1e-9);
+        if (which.Made == 2) {
+            EXPECT_EQ(ChangesSince(before), "") << "changed and back";
+        }
+        const QStringList stored = Snapshot();
+        Answers = QList<bool>(5, true);
+        ASSERT_TRUE(company.LoadBill(second->bill_id)->SaveData());
+        EXPECT_EQ(ChangesSince(stored), "") << "saved again unchanged";
+    }
+}
