@@ -865,8 +865,17 @@ std::map<QString, TBC_bill::RateShare> TBC_bill::SharesOfOriginsAtNoRate(std::ma
                 before = part->Taken;
         } else if (!FOriginParts.empty())
             continue;
-        else if (!FStoredReturn && FOriginsAtNoRate.size() == 1 && FGoneOrigins.empty())
-            before = FOriginsTaken;
+        // What the others took is counted so too: a return changed to other prices since it took the sale's lines
+        // holds them at its own, and the percent on those would give this one a share that it does not book, more
+        // than the sale leaves where it takes the last of it. Opened again, this one has the others before it and
+        // after it taken as the sale's lines less what is left of them and these: those before are that less what
+        // those after took.
+        Extended byOthers = ValueAt(origin.TakenByOthers, 0);
+        if (FOriginParts.empty() && FOriginsAtNoRate.size() == 1 && FGoneOrigins.empty()) {
+            before =
+                !FStoredReturn ? FOriginsTaken : std::max<Extended>(0, RoundExt(FOriginsTaken - (byOthers - before)));
+            byOthers = FOriginsTaken;
+        }
         const auto takes = [&](Extended percent, Extended whole, Extended carried) {
             if (percent == 0 || whole == 0)
                 return Extended(0);
@@ -875,7 +884,7 @@ std::map<QString, TBC_bill::RateShare> TBC_bill::SharesOfOriginsAtNoRate(std::ma
             if (!origin.CarriedKnown || !origin.SharesKnown)
                 return besideEarlier;
             // A return made or changed after later ones takes what is left given them; it gives back, never charges.
-            Extended givenOthers = RoundExt(upTo(ValueAt(origin.TakenByOthers, 0) + took) - carried);
+            Extended givenOthers = RoundExt(upTo(byOthers + took) - carried);
             if (whole >= 0 ? givenOthers < 0 : givenOthers > 0)
                 givenOthers = 0;
             // Where the sale was changed since the others took their part, they carry no share of it as it stands;

@@ -10419,3 +10419,86 @@ TEST_F(BillLineShares, AReturnWithRoomTakesWhatItsSaleHasOpenAgain)
     EXPECT_EQ(ChangesSince(paid), "") << "a receipt between the saves";
     EXPECT_NEAR(open(sale->Bill_Bonds_ID), 25.5, 1e-9);
 }
+
+// A sale of 7 oils at 32.25 less 5 % and 12 teas at 52.75, 7 % off (60.11). A return of the oils and 6 teas carries
+// 37.96 of it; changed to oils at 53, 48.12. A return of 2 teas then booked 7.38, 7 % of 105.50 beside the 542.25 that
+// the first took at the sale's prices, while its line kept 7.39, 7 % of 793.00 (the first at its own prices) less the
+// 48.12 that the first carries; a return of the last 6 teas booked what the first leaves, 11.99, and its line kept
+// 22.16, so that the returns' lines kept 70.28 of a discount of 60.11. So for an addition of 7 %. Each line keeps
+// what its return books, and an unchanged save moves nothing. So for the second opened again and changed: of one tea,
+// changed to two, it booked and kept 7.39, the first counted at its own prices, where made of two it books 7.38; of two
+// teas, changed to one and back, it moved to 7.39 on the save.
+TEST_F(BillLineShares, AReturnBesideAnotherChangedToOtherPricesBooksWhatItsLinesKeep)
+{
+    struct Case
+    {
+        const char* Name;
+        Extended OilPrice;  // of the first return, changed after its save; 0 leaves it
+        Extended Teas;
+        double Back;         // what the second return books and keeps
+        bool Added = false;  // the 7 % added, not taken off
+        double Made = 0;     // the teas that the second was stored with before it was opened and changed; 0 leaves it
+        bool Dollars = false;
+    };
+    const Case cases[] = {
+        {"first at the sale's prices", 0, 2, 7.38},
+        {"first changed to oil at 53", 53, 2, 7.38},
+        {"first changed, the last teas", 53, 6, 11.99},
+        {"added, first changed to oil at 53", 53, 2, 7.38, true},
+        {"added, first changed, the last teas", 53, 6, 11.99, true},
+        {"second of one tea, changed to two", 53, 2, 7.38, false, 1},
+        {"second of two teas, changed to one and back", 53, 2, 7.38, false, 2},
+        {"second of one tea, changed to two, in dollars", 53, 2, 7.38, false, 1, true},
+        {"added, second of one tea, changed to two", 53, 2, 7.38, true, 1},
+        {"added, second of two teas, changed to one and back", 53, 2, 7.38, true, 2},
+    };
+    const auto kept = [&](int bill, bool added) {
+        return Db.RunSelect(Sql("select sum({}) from bill_detail where Bill_ID = {}",
+                                Sql::Trusted(added ? "bd_backadd" : "bd_backdisc"), bill),
+                            0.0);
+    };
+    for (const Case& which : cases) {
+        SCOPED_TRACE(which.Name);
+        auto sale = company.NewBill(SalesBill, client);
+        if (which.Dollars)
+            sale->Setcur_id(dollar);
+        company.AddLine(*sale, {.Material = oil, .Quantity = 7, .Price = 32.25, .DiscountPercent = 5});
+        company.AddLine(*sale, {.Material = tea, .Quantity = 12, .Price = 52.75});
+        which.Added ? sale->SetBillAddPercent(7) : sale->SetBillDiscountPercent(7);
+        ASSERT_TRUE(sale->SaveData());
+        const auto figure = [&](const TBC_bill& bill) { return which.Added ? bill.BillAdd() : bill.BillDiscount(); };
+        EXPECT_AMOUNT(figure(*sale), 60.11);
+        auto first = company.NewReturn(SalesReturnBill, sale->bill_id);
+        Line(*first, 1).SetUnitAmount(6);
+        ASSERT_TRUE(first->SaveData());
+        EXPECT_AMOUNT(figure(*first), 37.96);
+        if (which.OilPrice != 0) {
+            auto changed = company.LoadBill(first->bill_id);
+            Line(*changed, 0).SetPrice(which.OilPrice);
+            Answers = QList<bool>(5, true);
+            ASSERT_TRUE(changed->SaveData());
+            EXPECT_AMOUNT(figure(*changed), 48.12);
+        }
+        auto second = company.NewReturn(SalesReturnBill, sale->bill_id);
+        ASSERT_EQ(second->bill_detailsList->Count(), 1);
+        Line(*second, 0).SetUnitAmount(which.Made != 0 ? which.Made : which.Teas);
+        ASSERT_TRUE(second->SaveData());
+        if (which.Made != 0) {
+            const QStringList made = Snapshot();
+            second = company.LoadBill(second->bill_id);
+            Line(*second, 0).SetUnitAmount(which.Made == which.Teas ? 1 : which.Teas);
+            Line(*second, 0).SetUnitAmount(which.Teas);
+            Answers = QList<bool>(5, true);
+            ASSERT_TRUE(second->SaveData());
+            if (which.Made == which.Teas) {
+                EXPECT_EQ(ChangesSince(made), "") << "changed and back";
+            }
+        }
+        EXPECT_AMOUNT(figure(*second), which.Back);
+        EXPECT_NEAR(kept(second->bill_id, which.Added), which.Back, 1e-9);
+        const QStringList before = Snapshot();
+        Answers = QList<bool>(5, true);
+        ASSERT_TRUE(company.LoadBill(second->bill_id)->SaveData());
+        EXPECT_EQ(ChangesSince(before), "") << "saved again unchanged";
+    }
+}
