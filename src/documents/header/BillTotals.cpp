@@ -3010,8 +3010,8 @@ void TBC_bill::FollowSalesOfStoredReturn(const StoredLines& lines)
     // What the returns took of a sale is counted at the sale's prices: these lines, stored at another price, are taken
     // off it at the sale's price too, not at their own. Else a return repriced and saved counts the others as taking
     // more or less than they did, and its percent's share, its price set back, moves by a cent. Known only where the
-    // sale states its prices as this type does, and each line and the sale's lines of its item and unit carry no
-    // discount or addition of their own and those are at one price.
+    // sale is in this bill's currency and states its prices as this type does, and each line and the sale's lines of
+    // its item and unit carry no discount or addition of their own and those are at one price.
     const std::optional<std::map<QString, Extended>> atSalePrices =
         [&]() -> std::optional<std::map<QString, Extended>> {
         if (!gone.empty())
@@ -3020,7 +3020,8 @@ void TBC_bill::FollowSalesOfStoredReturn(const StoredLines& lines)
         for (const Row& row : Connection().Query(
                  Sql(R"(select r.bd_Ref_uuid as origin, r.units, r.own, count(distinct s.Price) as prices,
                                min(s.Price) as price, min(t.btype_usevat) as usevat, min(t.btype_usettc) as usettc,
-                               coalesce(sum(s.MatDiscount != 0 or s.MatDiscount2 != 0 or s.MatAdd != 0), 0) as sold_own
+                               coalesce(sum(s.MatDiscount != 0 or s.MatDiscount2 != 0 or s.MatAdd != 0
+                                            or b.Cur_Id != {}), 0) as sold_own
                         from (select d.Bill_Detail_ID, d.bd_Ref_uuid, d.Process_Material_ID, d.Unit_ID,
                                      d.Amount / if(ifnull(u.Ut_Equal, 0) = 0, 1, u.Ut_Equal) as units,
                                      d.MatDiscount != 0 or d.MatDiscount2 != 0 or d.MatAdd != 0 as own
@@ -3032,7 +3033,7 @@ void TBC_bill::FollowSalesOfStoredReturn(const StoredLines& lines)
                              left join {} s on s.Bill_ID = b.Bill_ID and s.Process_Material_ID = r.Process_Material_ID
                                                and s.Unit_ID = r.Unit_ID and s.Process_Id = 0 and s.Price != 0
                         group by r.Bill_Detail_ID, r.bd_Ref_uuid, r.units, r.own)",
-                     GetBillDetTb(), bill_id, GetBillTb(), GetBillDetTb()))) {
+                     FCur_Id, GetBillDetTb(), bill_id, GetBillTb(), GetBillDetTb()))) {
             if (row["own"].AsInteger() != 0 || row["prices"].AsInteger() != 1 || row["sold_own"].AsInteger() != 0 ||
                 row["usevat"].AsBoolean() != bill_type->btype_usevat ||
                 row["usettc"].AsBoolean() != bill_type->btype_usettc)
