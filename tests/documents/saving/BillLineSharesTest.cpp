@@ -54,6 +54,29 @@ protected:
         BuyStock();
     }
 
+    // A dollar sale at this rate of this type, whose prices include the VAT: tea 3 x 8.875, 12.5 % off, 0.005 added.
+    void SellThreeTeasInDollars(int type, double rate, int& saleId)
+    {
+        auto sale = company.NewBill(type, client);
+        sale->Setcur_id(dollar);
+        sale->SetCur_Equal(Extended(rate));
+        company.AddLine(*sale, {tea, 3, 8.875});
+        sale->SetBillDiscountPercent(12.5);
+        sale->SetBillAdd(0.005);
+        ASSERT_TRUE(sale->SaveData());
+        saleId = sale->bill_id;
+    }
+
+    // One tea of that sale taken back on a return of this type, added to the returns.
+    void TakeBackOneTea(int type, int saleId, QList<int>& returns)
+    {
+        auto back = company.NewReturn(type, saleId);
+        Line(*back, 0).SetAmount(1);
+        Answers = {true, true, true};
+        ASSERT_TRUE(back->SaveData());
+        returns << back->bill_id;
+    }
+
     // Two sales in dollars, each 8 cakes at 1.73 less 5 %, 4 of rice at 0 and a bag at the price given, with these
     // additions.
     IntArray TwoDollarSalesOfCakes(double bag, std::initializer_list<double> additions)
@@ -9397,27 +9420,18 @@ TEST_F(BillLineShares, ReturnsSavedAgainKeepTheirCentsThroughADeletionAndARateCh
             for (const bool deleted : {true, false}) {
                 SCOPED_TRACE(
                     QString("%1 at %2, %3").arg(kinds).arg(rate).arg(deleted ? "deleted" : "re-rated").toStdString());
-                auto sale = company.NewBill(included, client);
-                sale->Setcur_id(dollar);
-                sale->SetCur_Equal(Extended(rate));
-                company.AddLine(*sale, {tea, 3, 8.875});
-                sale->SetBillDiscountPercent(12.5);
-                sale->SetBillAdd(0.005);
-                ASSERT_TRUE(sale->SaveData());
+                int saleId = 0;
+                ASSERT_NO_FATAL_FAILURE(SellThreeTeasInDollars(included, rate, saleId));
                 QList<int> returns;
                 const auto add = [&](QChar kind) {
-                    auto back = company.NewReturn(kind == 'i' ? includedBack : onTop, sale->bill_id);
-                    Line(*back, 0).SetAmount(1);
-                    Answers = {true, true, true};
-                    ASSERT_TRUE(back->SaveData());
-                    returns << back->bill_id;
+                    TakeBackOneTea(kind == 'i' ? includedBack : onTop, saleId, returns);
                 };
                 for (const QChar kind : kinds)
-                    add(kind);
+                    ASSERT_NO_FATAL_FAILURE(add(kind));
                 // Each account as the sale and its returns book it together.
                 const auto together = [&] {
                     std::map<int, double> sums;
-                    for (const int bill : QList<int>{sale->bill_id} + returns)
+                    for (const int bill : QList<int>{saleId} + returns)
                         for (const TestPosting& posting : company.Postings(company.LoadBill(bill)->Bill_Bonds_ID))
                             sums[posting.Account] += double(posting.Value);
                     for (const int bill : returns) {
@@ -9446,7 +9460,7 @@ TEST_F(BillLineShares, ReturnsSavedAgainKeepTheirCentsThroughADeletionAndARateCh
                     ASSERT_TRUE(company.LoadBill(returns.first())->DelBill());
                     returns.removeFirst();
                     saveEachAgain("one deleted");
-                    add(kinds[0]);
+                    ASSERT_NO_FATAL_FAILURE(add(kinds[0]));
                 } else {
                     for (const double moved : {rate + 0.0001, rate}) {
                         auto back = company.LoadBill(returns[1]);
@@ -9924,21 +9938,11 @@ TEST_F(BillLineShares, AReturnRepricedAndSetBackBooksWhatItBookedBefore)
         for (const Case& c : {Case{"iii", 0, true}, Case{"iii", 1, true}, Case{"iii", 2, true}, Case{"iio", 0, true},
                               Case{"iio", 1, true}, Case{"ioi", 0, true}, Case{"oio", 1, false}}) {
             SCOPED_TRACE(QString("return %1 of %2 at %3").arg(c.Repriced + 1).arg(c.Kinds).arg(rate).toStdString());
-            auto sale = company.NewBill(included, client);
-            sale->Setcur_id(dollar);
-            sale->SetCur_Equal(Extended(rate));
-            company.AddLine(*sale, {tea, 3, 8.875});
-            sale->SetBillDiscountPercent(12.5);
-            sale->SetBillAdd(0.005);
-            ASSERT_TRUE(sale->SaveData());
+            int saleId = 0;
+            ASSERT_NO_FATAL_FAILURE(SellThreeTeasInDollars(included, rate, saleId));
             QList<int> returns;
-            for (const QChar kind : QString(c.Kinds)) {
-                auto back = company.NewReturn(kind == 'i' ? includedBack : onTop, sale->bill_id);
-                Line(*back, 0).SetAmount(1);
-                Answers = {true, true, true};
-                ASSERT_TRUE(back->SaveData());
-                returns << back->bill_id;
-            }
+            for (const QChar kind : QString(c.Kinds))
+                ASSERT_NO_FATAL_FAILURE(TakeBackOneTea(kind == 'i' ? includedBack : onTop, saleId, returns));
             // Each account as the sale and its returns book it together, in the company's currency and the bill's.
             const auto together = [&] {
                 QStringList figures;
@@ -9948,7 +9952,7 @@ TEST_F(BillLineShares, AReturnRepricedAndSetBackBooksWhatItBookedBefore)
                                                       where MM_Bn_Id in (select Bill_Bonds_ID from bill
                                                                          where Bill_ID in {})
                                                       group by MM_Acc_Id order by MM_Acc_Id)",
-                                                   IdList(QList<int>{sale->bill_id} + returns))))
+                                                   IdList(QList<int>{saleId} + returns))))
                     figures << QString("%1:%2/%3")
                                    .arg(row[0].AsInteger())
                                    .arg(double(row[1].AsFloat()), 0, 'f', 6)
