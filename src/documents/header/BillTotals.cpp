@@ -3016,6 +3016,56 @@ void TBC_bill::FollowSalesOfStoredReturn(const StoredLines& lines)
         goneBase += part.Base;
         ofOthers.erase(part.Uuid);
     }
+    // What the returns took of a sale is counted at the sale's prices: these lines, stored at another price, are taken
+    // off it at the sale's price too, not at their own. Else a return repriced and saved counts the others as taking
+    // more or less than they did, and its percent's share, its price set back, moves by a cent. Known only where the
+    // sale is in this bill's currency and states its prices as this type does, and each line and the sale's lines of
+    // its item and unit carry no discount or addition of their own and those are at one price.
+    const std::optional<std::map<QString, Extended>> atSalePrices =
+        [&]() -> std::optional<std::map<QString, Extended>> {
+        if (!gone.empty())
+            return std::nullopt;
+        std::map<QString, Extended> values;
+        for (const Row& row : Connection().Query(
+                 Sql(R"(select r.bd_Ref_uuid as origin, r.units, r.own, count(distinct s.Price) as prices,
+                               min(s.Price) as price, min(t.btype_usevat) as usevat, min(t.btype_usettc) as usettc,
+                               coalesce(sum(s.MatDiscount != 0 or s.MatDiscount2 != 0 or s.MatAdd != 0
+                                            or b.Cur_Id != {}), 0) as sold_own
+                        from (select d.Bill_Detail_ID, d.bd_Ref_uuid, d.Process_Material_ID, d.Unit_ID,
+                                     d.Amount / if(ifnull(u.Ut_Equal, 0) = 0, 1, u.Ut_Equal) as units,
+                                     d.MatDiscount != 0 or d.MatDiscount2 != 0 or d.MatAdd != 0 as own
+                              from {} d left join units u on u.Ut_Id = d.Unit_ID
+                              where d.Bill_ID = {} and d.Process_Material_ID != 0 and d.Process_Id = 0
+                                    and d.Price != 0) r
+                             left join {} b on b.bill_uuid = r.bd_Ref_uuid
+                             left join bill_type t on t.BType_ID = b.Bill_Type_ID
+                             left join {} s on s.Bill_ID = b.Bill_ID and s.Process_Material_ID = r.Process_Material_ID
+                                               and s.Unit_ID = r.Unit_ID and s.Process_Id = 0 and s.Price != 0
+                        group by r.Bill_Detail_ID, r.bd_Ref_uuid, r.units, r.own)",
+                     FCur_Id, GetBillDetTb(), bill_id, GetBillTb(), GetBillDetTb()))) {
+            if (row["own"].AsInteger() != 0 || row["prices"].AsInteger() != 1 || row["sold_own"].AsInteger() != 0 ||
+                row["usevat"].AsBoolean() != bill_type->btype_usevat ||
+                row["usettc"].AsBoolean() != bill_type->btype_usettc)
+                return std::nullopt;
+            values[row["origin"].As<QString>()] += row["price"].AsFloat() * row["units"].AsFloat();
+        }
+        if (values.size() != ofOthers.size())
+            return std::nullopt;
+        for (const auto& [origin, value] : values)
+            if (!ofOthers.contains(origin))
+                return std::nullopt;
+        return values;
+    }();
+    const Extended cents = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits()) / 2;
+    const bool repriced = atSalePrices && std::ranges::any_of(*atSalePrices, [&](const auto& of) {
+                              return std::abs(of.second - ofOthers.at(of.first)) >= cents;
+                          });
+    const auto takenHere = [&](const QString& origin) {
+        if (!repriced)
+            return storedBaseOf(origin);
+        const auto found = atSalePrices->find(origin);
+        return found == atSalePrices->end() ? Extended(0) : Round(found->second);
+    };
     // All that the returns took of a sale less these lines, each at the cent, may leave the cent by which what is left
     // of the sale and these lines, each at the cent, stand apart from the two together. Where no other return was made
     // of the sale, or that cent is all, none took any of it. Left in, at a large percent the cent is cents of the value
@@ -3044,14 +3094,17 @@ void TBC_bill::FollowSalesOfStoredReturn(const StoredLines& lines)
         return TakenAsOtherReturnsStoredIt(taken, roundedApart(origin), origin);
     };
     FOriginPercents = sales.FOriginPercents;
-    FOriginsTaken = RoundExt(sales.FOriginsTaken - othersBase);
+    FOriginsTaken = RoundExt(sales.FOriginsTaken -
+                             (repriced ? std::accumulate(atSalePrices->begin(), atSalePrices->end(), Extended(0),
+                                                         [](Extended sum, const auto& of) { return sum + of.second; })
+                                       : othersBase));
     if (gone.empty())
         FOriginsTaken = byOthers(FOriginsTaken, nullptr);
     FOriginParts = sales.FOriginParts;
     // Here what is left of each sale and these lines, each at the cent, are put right as above, from the sale's lines
     // at the cent less what is left of them, not from what the returns' own lines took.
     for (OriginPart& part : FOriginParts) {
-        part.Taken = byOthers(RoundExt(part.Base - sales.LinesBaseOf(part.Uuid) - storedBaseOf(part.Uuid)), &part.Uuid);
+        part.Taken = byOthers(RoundExt(part.Base - sales.LinesBaseOf(part.Uuid) - takenHere(part.Uuid)), &part.Uuid);
         part.TakenAsReturned = false;
     }
     // The VAT at the rates beside what the returns before this one took, as it was stored. Beside a sale that is gone,

@@ -54,6 +54,29 @@ protected:
         BuyStock();
     }
 
+    // A dollar sale at this rate of this type, whose prices include the VAT: tea 3 x 8.875, 12.5 % off, 0.005 added.
+    void SellThreeTeasInDollars(int type, double rate, int& saleId)
+    {
+        auto sale = company.NewBill(type, client);
+        sale->Setcur_id(dollar);
+        sale->SetCur_Equal(Extended(rate));
+        company.AddLine(*sale, {tea, 3, 8.875});
+        sale->SetBillDiscountPercent(12.5);
+        sale->SetBillAdd(0.005);
+        ASSERT_TRUE(sale->SaveData());
+        saleId = sale->bill_id;
+    }
+
+    // One tea of that sale taken back on a return of this type, added to the returns.
+    void TakeBackOneTea(int type, int saleId, QList<int>& returns)
+    {
+        auto back = company.NewReturn(type, saleId);
+        Line(*back, 0).SetAmount(1);
+        Answers = {true, true, true};
+        ASSERT_TRUE(back->SaveData());
+        returns << back->bill_id;
+    }
+
     // Two sales in dollars, each 8 cakes at 1.73 less 5 %, 4 of rice at 0 and a bag at the price given, with these
     // additions.
     IntArray TwoDollarSalesOfCakes(double bag, std::initializer_list<double> additions)
@@ -9403,27 +9426,18 @@ TEST_F(BillLineShares, ReturnsSavedAgainKeepTheirCentsThroughADeletionAndARateCh
             for (const bool deleted : {true, false}) {
                 SCOPED_TRACE(
                     QString("%1 at %2, %3").arg(kinds).arg(rate).arg(deleted ? "deleted" : "re-rated").toStdString());
-                auto sale = company.NewBill(included, client);
-                sale->Setcur_id(dollar);
-                sale->SetCur_Equal(Extended(rate));
-                company.AddLine(*sale, {tea, 3, 8.875});
-                sale->SetBillDiscountPercent(12.5);
-                sale->SetBillAdd(0.005);
-                ASSERT_TRUE(sale->SaveData());
+                int saleId = 0;
+                ASSERT_NO_FATAL_FAILURE(SellThreeTeasInDollars(included, rate, saleId));
                 QList<int> returns;
                 const auto add = [&](QChar kind) {
-                    auto back = company.NewReturn(kind == 'i' ? includedBack : onTop, sale->bill_id);
-                    Line(*back, 0).SetAmount(1);
-                    Answers = {true, true, true};
-                    ASSERT_TRUE(back->SaveData());
-                    returns << back->bill_id;
+                    TakeBackOneTea(kind == 'i' ? includedBack : onTop, saleId, returns);
                 };
                 for (const QChar kind : kinds)
-                    add(kind);
+                    ASSERT_NO_FATAL_FAILURE(add(kind));
                 // Each account as the sale and its returns book it together.
                 const auto together = [&] {
                     std::map<int, double> sums;
-                    for (const int bill : QList<int>{sale->bill_id} + returns)
+                    for (const int bill : QList<int>{saleId} + returns)
                         for (const TestPosting& posting : company.Postings(company.LoadBill(bill)->Bill_Bonds_ID))
                             sums[posting.Account] += double(posting.Value);
                     for (const int bill : returns) {
@@ -9452,7 +9466,7 @@ TEST_F(BillLineShares, ReturnsSavedAgainKeepTheirCentsThroughADeletionAndARateCh
                     ASSERT_TRUE(company.LoadBill(returns.first())->DelBill());
                     returns.removeFirst();
                     saveEachAgain("one deleted");
-                    add(kinds[0]);
+                    ASSERT_NO_FATAL_FAILURE(add(kinds[0]));
                 } else {
                     for (const double moved : {rate + 0.0001, rate}) {
                         auto back = company.LoadBill(returns[1]);
@@ -10501,4 +10515,69 @@ TEST_F(BillLineShares, AReturnBesideAnotherChangedToOtherPricesBooksWhatItsLines
         ASSERT_TRUE(company.LoadBill(second->bill_id)->SaveData());
         EXPECT_EQ(ChangesSince(before), "") << "saved again unchanged";
     }
+}
+
+
+// A dollar sale whose prices include the VAT, tea 3 x 8.875, 12.5 % off and 0.005 added, its teas taken back one a
+// return at 3.75 and at 0.2667 on return types that include the VAT (i) and that add it on top (o): a return that
+// includes it, its price lowered by a dollar and saved, then set back and saved, gives the client back what it gave
+// before, and where the others include it too, each account of the sale and its returns comes to what it came to.
+// Before, the return saved at 7.875 counted the others as taking 18.75 of the sale, its own 7.875 off the 26.625 that
+// the returns took at the sale's price, and kept the cent by which its share of the discount then stood apart as one of
+// its own: set back, it took 1.10 off for 1.11 and the client was 0.04 short at 3.75 (iii); between two on top it took
+// 0.98 for 1.11 (oio).
+TEST_F(BillLineShares, AReturnRepricedAndSetBackBooksWhatItBookedBefore)
+{
+    const int included = company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 0, btype_usettc = 1"});
+    const int onTop = company.AddBillType({.Like = SalesReturnBill, .Set = "btype_usevat = 1, btype_usettc = 0"});
+    const int includedBack =
+        company.AddBillType({.Like = SalesReturnBill, .Set = "btype_usevat = 0, btype_usettc = 1"});
+    LoginAsAdmin();
+    struct Case
+    {
+        const char* Kinds;
+        int Repriced;      // which return, from 0
+        bool AllAccounts;  // every account comes back, not the client's alone
+    };
+    for (const double rate : {3.75, 0.2667})
+        for (const Case& c : {Case{"iii", 0, true}, Case{"iii", 1, true}, Case{"iii", 2, true}, Case{"iio", 0, true},
+                              Case{"iio", 1, true}, Case{"ioi", 0, true}, Case{"oio", 1, false}}) {
+            SCOPED_TRACE(QString("return %1 of %2 at %3").arg(c.Repriced + 1).arg(c.Kinds).arg(rate).toStdString());
+            int saleId = 0;
+            ASSERT_NO_FATAL_FAILURE(SellThreeTeasInDollars(included, rate, saleId));
+            QList<int> returns;
+            for (const QChar kind : QString(c.Kinds))
+                ASSERT_NO_FATAL_FAILURE(TakeBackOneTea(kind == 'i' ? includedBack : onTop, saleId, returns));
+            // Each account as the sale and its returns book it together, in the company's currency and the bill's.
+            const auto together = [&] {
+                QStringList figures;
+                for (const Row& row : Db.Query(Sql(R"(select MM_Acc_Id, round(sum(MM_Val * Cur_Equal), 6) as home,
+                                                             round(sum(if(mm_curdiff = 'Y', 0, MM_Val)), 6) as own
+                                                      from acc_moneymoves
+                                                      where MM_Bn_Id in (select Bill_Bonds_ID from bill
+                                                                         where Bill_ID in {})
+                                                      group by MM_Acc_Id order by MM_Acc_Id)",
+                                                   IdList(QList<int>{saleId} + returns))))
+                    figures << QString("%1:%2/%3")
+                                   .arg(row[0].AsInteger())
+                                   .arg(double(row[1].AsFloat()), 0, 'f', 6)
+                                   .arg(double(row[2].AsFloat()), 0, 'f', 6);
+                return figures.join(' ');
+            };
+            const QString before = together();
+            const Extended paid = Booked(*company.LoadBill(returns[c.Repriced]), client.Account);
+            Extended price = 0;
+            for (const Extended moved : {Extended(-1), Extended(0)}) {
+                auto back = company.LoadBill(returns[c.Repriced]);
+                if (moved != 0)
+                    price = Line(*back, 0).Price();
+                Line(*back, 0).SetPrice(price + moved);
+                Answers = {true, true, true};
+                ASSERT_TRUE(back->SaveData());
+            }
+            EXPECT_NEAR(double(Booked(*company.LoadBill(returns[c.Repriced]), client.Account)), double(paid), 1e-9);
+            if (c.AllAccounts) {
+                EXPECT_EQ(together(), before);
+            }
+        }
 }
