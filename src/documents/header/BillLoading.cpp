@@ -273,10 +273,15 @@ bool TBC_bill::LoadOneBill(int id, const BillLoading& loading)
                                           .FillFromPOsBill = loading.FillFromPOsBill});
     if (loading.JustReload && loading.FillBillDetails && Options().EnableVat && row["btype_usettc"].AsBoolean() &&
         bill_type->btype_usevat && !bill_type->btype_usettc) {
-        StateOriginWithoutItsVat(linesBefore, postingsBefore);
+        StateOriginAsThisTypeStatesVat(linesBefore, postingsBefore, false);
         if (!bill_type->WorkasResturn)
             KeepVatOfOrigin(id, linesBefore, loading.FillFromPOsBill);
     }
+    // A return of a sale that added the VAT on top, on a type whose prices include it, states them with it.
+    if (loading.JustReload && loading.FillBillDetails && Options().EnableVat && bill_type->WorkasResturn &&
+        row["btype_usevat"].AsBoolean() && !row["btype_usettc"].AsBoolean() && bill_type->btype_usettc &&
+        row["bill_vatstat"].AsInteger() == 0)
+        StateOriginAsThisTypeStatesVat(linesBefore, postingsBefore, true);
     if (loading.FillForRefrence && bill_type->WorkasResturn)
         TakeTableTaxOfOrigin(row, loading.FillFromPOsBill);
     return true;
@@ -285,32 +290,35 @@ bool TBC_bill::LoadOneBill(int id, const BillLoading& loading)
 // A bill whose prices included the VAT, taken onto one that adds it on top, comes as its prices would have been
 // without it: its lines at their prices less the VAT that they held, and its discount and addition, shared over the
 // rates of its lines as their prices came to them, less the VAT of each share. The VAT is added on top of them again
-// as the sale booked it, so that the bill gives back what the sale charged.
-void TBC_bill::StateOriginWithoutItsVat(int linesBefore, const QList<std::pair<Extended, Extended>>& postingsBefore)
+// as the sale booked it, so that the bill gives back what the sale charged. A bill that added it on top, taken onto
+// one whose prices include it (`withVat`), comes so with the VAT put in on top of each of them.
+void TBC_bill::StateOriginAsThisTypeStatesVat(int linesBefore, const QList<std::pair<Extended, Extended>>& postingsBefore,
+                                              bool withVat)
 {
     const CalcBracket bracket(*this);
-    std::map<Extended, Extended> grossAt;
-    Extended gross = 0;
+    std::map<Extended, Extended> priceAt;
+    Extended prices = 0;
     for (int index = linesBefore; index < bill_detailsList->Count(); ++index) {
         TDc_bill_detail& line = bill_detailsList->GetItem(index);
         if (line.Material_ID == 0 || line.ProcessParent || line.TotalPrice() == 0)
             continue;
         const Extended price = PartPriceOf(line);
-        grossAt[line.Mat_VatUsePercent ? line.bd_vatper() : 0] += price;
-        gross += price;
-        line.TakeOutIncludedVat();
+        priceAt[line.Mat_VatUsePercent ? line.bd_vatper() : 0] += price;
+        prices += price;
+        withVat ? line.PutInVatOnTop() : line.TakeOutIncludedVat();
     }
     // The last rate takes what the rounding of the shares leaves, as the sale shared them.
-    const auto withoutVat = [&](Extended value) {
-        if (value == 0 || gross == 0)
+    const auto restated = [&](Extended value) {
+        if (value == 0 || prices == 0)
             return value;
-        Extended left = value, net = 0;
-        for (auto rate = grossAt.begin(); rate != grossAt.end(); ++rate) {
-            const Extended part = std::next(rate) == grossAt.end() ? left : Round(value * rate->second / gross);
+        Extended left = value, sum = 0;
+        for (auto rate = priceAt.begin(); rate != priceAt.end(); ++rate) {
+            const Extended part = std::next(rate) == priceAt.end() ? left : Round(value * rate->second / prices);
             left = RoundExt(left - part);
-            net += rate->first > 0 ? Round(part / (1 + rate->first / 100)) : part;
+            const Extended factor = 1 + rate->first / 100;
+            sum += rate->first > 0 ? Round(withVat ? part * factor : part / factor) : part;
         }
-        return RoundExt(net);
+        return RoundExt(sum);
     };
     // What this bill added to each posting, on each side; the last posting of a side takes the rounding.
     for (const bool debit : {true, false}) {
@@ -329,7 +337,7 @@ void TBC_bill::StateOriginWithoutItsVat(int linesBefore, const QList<std::pair<E
                 added += part;
                 last = index;
             }
-        const Extended net = withoutVat(RoundExt(added));
+        const Extended net = restated(RoundExt(added));
         Extended left = net;
         for (int index = 0; index <= last && added != 0; ++index) {
             const Extended part = sideOf(index) - before(index);

@@ -602,9 +602,10 @@ TEST_F(UnchangedSave, ASaleWhosePricesIncludeTheVatShownApartAndItsReturn)
 // A sale of a type that adds the VAT on top of its prices alone, tea 3 x 35.50 at 15 % and cake 7 x 1.33 at 5 %, a
 // tenth off and an addition of 500, booked 85.78 of VAT, which its lines carry with their shares of the discount and
 // the addition. Its returns under a type whose prices include the VAT, shown apart or not, give back those 85.78 on
-// the VAT account, whole and in two parts, and the prices stand as the return's type states them; saved again
-// unchanged, each books what it booked. A line taken back carries its sale's VAT from the moment it is known to be
-// its sale's, though nothing else of it changes then.
+// the VAT account, whole and in two parts, and the prices stand as the return's type states them, with the VAT put in
+// on top of the sale's: the whole return gives back the 690.01 paid (it gave back 604.23, the sale's net prices taken
+// for prices with the VAT). Saved again unchanged, each books what it booked. A line taken back carries its sale's
+// VAT from the moment it is known to be its sale's, though nothing else of it changes then.
 TEST_F(UnchangedSave, AReturnUnderATypeThatIncludesTheVatGivesBackWhatItsSaleAddedOnTop)
 {
     const TestMaterial cake = company.AddMaterial({.Name = "Cake", .VatPercent = 5});
@@ -622,7 +623,7 @@ TEST_F(UnchangedSave, AReturnUnderATypeThatIncludesTheVatGivesBackWhatItsSaleAdd
         const char* Kind;
         double Total;
     };
-    for (const Case& c : {Case{"btype_usevat = 1, btype_usettc = 1", 604.23}, Case{"btype_usettc = 1", 604.23},
+    for (const Case& c : {Case{"btype_usevat = 1, btype_usettc = 1", 690.01}, Case{"btype_usettc = 1", 690.01},
                           Case{"btype_usevat = 1", 690.01}}) {
         SCOPED_TRACE(c.Kind);
         const int returnType = company.AddBillType({.Like = SalesReturnBill, .Set = Sql::Trusted(c.Kind)});
@@ -2497,5 +2498,145 @@ TEST_F(UnchangedSave, AReturnWithoutVatKeepsTheCostsOfItsLinesAsStored)
             ASSERT_TRUE(reopened->SaveData());
             EXPECT_LT(lineCosts().split(',').first().toDouble(), stored.split(',').first().toDouble() - 0.001);
         }
+    }
+}
+
+// Tea 3 x 35.50 at 15 % and cake 7 x 1.33 at 5 %, sold on a type that adds the VAT on top or whose prices include it,
+// with no discount or addition, with a tenth off and 500 added, or with a few cents of each, and taken back on a type of
+// the other kind, whole or in three parts (a tea, a tea, the rest), at home or in dollars at 3.75: once all is back,
+// each account that the sale booked, the client, the goods, the discount, the addition and the VAT, stands at nothing
+// in both currencies, and each return gives back its share of what the client paid. A return whose prices include
+// the VAT shows its sale's prices with it, the tea at 40.82 and the cake at 1.40. Each return saved again unchanged
+// moves nothing. Before, such a return of the on-top sale gave back 604.23 of the 690.01 paid, its goods 30.03 of
+// 115.81, the sale's net prices taken for prices with the VAT.
+TEST_F(UnchangedSave, AReturnOfTheOtherVatKindLeavesTheSalesAccountsAtNothing)
+{
+    const TestMaterial cake = company.AddMaterial({.Name = "Cake", .VatPercent = 5});
+    const int dollar = company.AddCurrency({.Rate = 3.75L});
+    struct Case
+    {
+        const char* Sale;
+        const char* Back;
+        Extended Discount, Addition;
+        bool Percent = false;
+        bool InParts = false;
+        bool Dollars = false;
+    };
+    const char* const onTop = "btype_usevat = 1";
+    const char* const included = "btype_usettc = 1";
+    const char* const shown = "btype_usevat = 1, btype_usettc = 1";
+    const Case cases[] = {
+        {onTop, shown, 10, 500, true},           {onTop, shown, 10, 500, true, true},
+        {onTop, included, 10, 500, true},        {onTop, included, 10, 500, true, true},
+        {onTop, shown, 0, 0},                    {onTop, shown, 0, 0, false, true},
+        {onTop, shown, 0.03, 0.04},              {onTop, included, 0.03, 0.04, false, true},
+        {onTop, shown, 10, 500, true, true, true}, {onTop, included, 0, 0, false, false, true},
+        {included, onTop, 10, 500, true},        {included, onTop, 0, 0, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString("sale %1, back %2, discount %3 addition %4%5%6")
+                         .arg(c.Sale, c.Back)
+                         .arg(double(c.Discount))
+                         .arg(double(c.Addition))
+                         .arg(c.InParts ? ", in parts" : "", c.Dollars ? ", in dollars" : "")
+                         .toStdString());
+        const int saleType = company.AddBillType({.Like = SalesBill, .Set = Sql::Trusted(c.Sale)});
+        const int backType = company.AddBillType({.Like = SalesReturnBill, .Set = Sql::Trusted(c.Back)});
+        auto sale = company.NewBill(saleType, client);
+        if (c.Dollars)
+            sale->Setcur_id(dollar);
+        for (const LineSpec& line : {LineSpec{tea, 3, 35.5}, LineSpec{cake, 7, 1.33}})
+            company.AddLine(*sale, line);
+        c.Percent ? sale->SetBillDiscountPercent(c.Discount) : sale->SetBillDiscount(c.Discount);
+        sale->SetBillAdd(c.Addition);
+        ASSERT_TRUE(sale->SaveData());
+        const Extended paid = Extended(Db.RunSelect(
+            Sql("select coalesce(sum(MM_Val), 0) from acc_moneymoves where MM_Bn_Id = {} and MM_Acc_Id = {}",
+                sale->Bill_Bonds_ID, client.Account),
+            0.0L));
+        std::vector<TestCompany::Bill> returns;
+        const QList<QList<std::pair<int, double>>> parts =
+            c.InParts ? QList<QList<std::pair<int, double>>>{{{0, 1}}, {{0, 1}}, {{0, 1}, {1, 7}}}
+                      : QList<QList<std::pair<int, double>>>{{{0, 3}, {1, 7}}};
+        Extended given = 0;
+        for (const QList<std::pair<int, double>>& part : parts) {
+            auto back = company.NewReturn(backType, sale->bill_id);
+            for (int index = back->bill_detailsList->Count() - 1; index >= 0; --index) {
+                const auto taken = std::ranges::find(part, index, &std::pair<int, double>::first);
+                if (taken == part.end())
+                    back->bill_detailsList->Delete(&Line(*back, index), true);
+                else
+                    Line(*back, index).SetAmount(taken->second);
+            }
+            if (std::string_view(c.Back) != onTop && std::string_view(c.Sale) == onTop) {
+                EXPECT_AMOUNT(Line(*back, 0).Price(), 40.82);
+            }
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(back->SaveData());
+            const Extended back_ = -Db.RunSelect(
+                Sql("select coalesce(sum(MM_Val), 0) from acc_moneymoves where MM_Bn_Id = {} and MM_Acc_Id = {}",
+                    back->Bill_Bonds_ID, client.Account),
+                0.0L);
+            given += back_;
+            // A part gives back its share of what the client paid, within a cent for each line's price.
+            Extended share = 0;
+            for (const auto& [index, amount] : part)
+                share += amount / (index == 0 ? 3 : 7) *
+                         Extended(Db.RunSelect(Sql(R"(select bd_curnet + bd_curvat from bill_detail where Bill_ID = {}
+                                                     order by Bill_Detail_ID limit 1 offset {})",
+                                                   sale->bill_id, index),
+                                               0.0L));
+            EXPECT_NEAR(double(back_), double(share), 0.03);
+            Answers = QList<bool>(40, true);
+            ExpectBillResavesChangeNothing(*back);
+            returns.push_back(std::move(back));
+        }
+        EXPECT_AMOUNT(given, double(paid));
+        // Every account of the sale stands at nothing, the goods of the sale and of its returns together.
+        IdList vouchers{sale->Bill_Bonds_ID};
+        for (const auto& back : returns)
+            vouchers << back->Bill_Bonds_ID;
+        for (const char* const value : {"MM_Val", "MM_Val * Cur_Equal"})
+            for (const Row& row : Db.Query(Sql(R"(select if(MM_Acc_Id in (51, 52), 0, MM_Acc_Id) as account,
+                                                         round(sum({}), 6) as balance
+                                                  from acc_moneymoves where MM_Bn_Id in {} group by 1)",
+                                               Sql::Trusted(value), vouchers)))
+                EXPECT_NEAR(double(row["balance"].AsFloat()), 0, 1e-6)
+                    << "account " << row["account"].AsInteger() << " in " << value;
+    }
+}
+
+TEST_F(UnchangedSave, ScratchThree)
+{
+    const TestMaterial oil5 = company.AddMaterial({.Name = "Oil5", .VatPercent = 5});
+    const int dollar = company.AddCurrency({.Rate = 3.75L});
+    for (const char* back : {"btype_usevat = 1", "btype_usevat = 1, btype_usettc = 1"}) {
+        const int onTop = company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 1"});
+        const int backType = company.AddBillType({.Like = SalesReturnBill, .Set = Sql::Trusted(back)});
+        auto sale = company.NewBill(onTop, client);
+        sale->Setcur_id(dollar);
+        for (const LineSpec& line : {LineSpec{tea, 3, 8.875}, LineSpec{oil5, 1, 2.995}})
+            company.AddLine(*sale, line);
+        sale->SetBillDiscountPercent(12.5);
+        sale->SetBillAdd(0.005);
+        ASSERT_TRUE(sale->SaveData());
+        std::cout << back << " tea booked "
+                  << double(Db.RunSelect(Sql("select bd_curnet + bd_curvat from bill_detail where Bill_ID = {} order by "
+                                             "Bill_Detail_ID limit 1",
+                                             sale->bill_id),
+                                         0.0L))
+                  << " price " << double(Line(*sale, 0).Price()) << "\n";
+        Extended given = 0;
+        for (int i = 0; i < 3; ++i) {
+            auto r = company.NewReturn(backType, sale->bill_id);
+            r->bill_detailsList->Delete(&Line(*r, 1), true);
+            Line(*r, 0).SetAmount(1);
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(r->SaveData());
+            std::cout << "  return total " << double(r->BillTotal()) << " vat " << double(r->BillVat()) << " price "
+                      << double(Line(*r, 0).Price()) << "\n";
+            given += r->BillTotal();
+        }
+        std::cout << "  given " << double(given) << "\n";
     }
 }
