@@ -292,8 +292,8 @@ bool TBC_bill::LoadOneBill(int id, const BillLoading& loading)
 // rates of its lines as their prices came to them, less the VAT of each share. The VAT is added on top of them again
 // as the sale booked it, so that the bill gives back what the sale charged. A bill that added it on top, taken onto
 // one whose prices include it (`withVat`), comes so with the VAT put in on top of each of them.
-void TBC_bill::StateOriginAsThisTypeStatesVat(int linesBefore, const QList<std::pair<Extended, Extended>>& postingsBefore,
-                                              bool withVat)
+void TBC_bill::StateOriginAsThisTypeStatesVat(int linesBefore,
+                                              const QList<std::pair<Extended, Extended>>& postingsBefore, bool withVat)
 {
     const CalcBracket bracket(*this);
     std::map<Extended, Extended> priceAt;

@@ -974,8 +974,8 @@ Extended TBC_bill::VatOfReturnedLine(const TDc_bill_detail& line, Extended vat, 
 // A line of a return whose prices include the VAT, taken from a sale that added it on top: the sale's lines of its
 // item and unit whose price with the VAT put in is this line's. Nothing where there are none, or where the sale did
 // not add the VAT on top, or is in another currency.
-std::optional<TBC_bill::ReturnedLine> TBC_bill::ReturnedLineOfSaleWithVatOnTop(
-    const TDc_bill_detail& line, const std::function<Sql(Extended)>& sameAt) const
+std::optional<TBC_bill::ReturnedLine>
+TBC_bill::ReturnedLineOfSaleWithVatOnTop(const TDc_bill_detail& line, const std::function<Sql(Extended)>& sameAt) const
 {
     if (!Options().EnableVat || Fbill_vatstat != 0 || !SoldWithVatOnTopOnly({.Uuid = line.bd_Ref_uuid()}))
         return std::nullopt;
@@ -989,11 +989,11 @@ std::optional<TBC_bill::ReturnedLine> TBC_bill::ReturnedLineOfSaleWithVatOnTop(
                    where b.bill_uuid = {} and {})",
                                                Sql::Trusted(Options().EnableBillDbDiscount ? "d.MatDiscount2" : "0"),
                                                GetBillDetTb(), GetBillTb(), line.bd_Ref_uuid(), sameAt(*soldAt)));
-    const TQuery taken = Connection().Query(Sql(R"(select sum(d.Amount) as taken, ifnull(sum(b.Cur_Id != {}), 0) as elsewhere
+    const TQuery taken = Connection().Query(
+        Sql(R"(select sum(d.Amount) as taken, ifnull(sum(b.Cur_Id != {}), 0) as elsewhere
                    from {} d join {} b on b.Bill_ID = d.Bill_ID join bill_type t on t.BType_ID = b.Bill_Type_ID
                    where d.bd_Ref_uuid = {} and t.WorkasResturn = 'Y' and b.Bill_ID != {} and {})",
-                                                FCur_Id, GetBillDetTb(), GetBillTb(), line.bd_Ref_uuid(), bill_id,
-                                                sameAt(line.Price())));
+            FCur_Id, GetBillDetTb(), GetBillTb(), line.bd_Ref_uuid(), bill_id, sameAt(line.Price())));
     if (sold.IsEmpty() || sold["sold"].AsFloat() <= 0 || (!taken.IsEmpty() && taken["elsewhere"].AsInteger() != 0))
         return std::nullopt;
     return ReturnedLine{.Sold = sold["sold"].AsFloat(),
@@ -1008,14 +1008,13 @@ std::optional<TBC_bill::ReturnedLine> TBC_bill::ReturnedLineOfSaleWithVatOnTop(
 std::optional<Extended> TBC_bill::SoldAtWithoutVat(const TDc_bill_detail& line) const
 {
     std::optional<Extended> soldAt;
-    for (const Row& row :
-         Connection().Query(Sql(R"(select distinct d.Price from {} d join {} b on b.Bill_ID = d.Bill_ID
+    for (const Row& row : Connection().Query(Sql(R"(select distinct d.Price from {} d join {} b on b.Bill_ID = d.Bill_ID
                                    where b.bill_uuid = {} and b.Cur_Id = {} and d.Process_Material_ID = {}
                                          and d.Process_Id = 0 and d.Unit_ID = {} and d.Price != 0)",
-                                GetBillDetTb(), GetBillTb(), line.bd_Ref_uuid(), FCur_Id, line.Material_ID,
-                                line.Unit_ID())))
-        if (const Extended price = row[0].AsFloat(); std::abs(line.PriceWithVatOnTop(price) - line.Price()) < 1e-7L &&
-                                                     std::abs(price - line.Price()) > 1e-7L)
+                                                 GetBillDetTb(), GetBillTb(), line.bd_Ref_uuid(), FCur_Id,
+                                                 line.Material_ID, line.Unit_ID())))
+        if (const Extended price = row[0].AsFloat();
+            std::abs(line.PriceWithVatOnTop(price) - line.Price()) < 1e-7L && std::abs(price - line.Price()) > 1e-7L)
             soldAt = price;
     return soldAt;
 }
@@ -1156,7 +1155,7 @@ TBC_bill::RestBookedOfReturnedLines(bool inBillsCurrency, bool ofSalesWithoutAdj
         // Lines of a sale that added the VAT on top hold its prices with the VAT put in.
         const std::optional<Extended> soldAt =
             bill_type->btype_usettc && SoldWithVatOnTopOnly({.Uuid = first.bd_Ref_uuid()}) ? SoldAtWithoutVat(first)
-                                                                                             : std::nullopt;
+                                                                                           : std::nullopt;
         // All of them are in the bill's currency: in it, the sales' lines and the other returns' keep what they
         // booked there, whatever their rates.
         const Sql booked =
@@ -1197,8 +1196,7 @@ TBC_bill::RestBookedOfReturnedLines(bool inBillsCurrency, bool ofSalesWithoutAdj
             return std::abs(a - b) < 1e-9L * std::max<Extended>(1, std::abs(b));
         };
         // So with the VAT put in, within the rounding of each unit's price.
-        const Extended soldValue =
-            sold["value"].AsFloat() * (soldAt ? first.Price() / *soldAt : Extended(1));
+        const Extended soldValue = sold["value"].AsFloat() * (soldAt ? first.Price() / *soldAt : Extended(1));
         const Extended leeway = soldAt ? halfCent * (soldUnits + 1) : halfCent;
         if (!equal(units + taken["units"].AsFloat(), soldUnits) ||
             !equal(gifts + taken["gifts"].AsFloat(), sold["gifts"].AsFloat()) ||
@@ -1289,9 +1287,9 @@ std::optional<Extended> TBC_bill::InsuranceOfReturnedLine(const TDc_bill_detail&
     // fraction of a cent apart each give back their own part, not a part of both together.
     // Lines taken with the VAT put in on top of their sale's prices are its lines at those prices, a unit as it weighs
     // without the VAT.
-    const std::optional<Extended> soldAt =
-        bill_type->btype_usettc && SoldWithVatOnTopOnly({.Uuid = line.bd_Ref_uuid()}) ? SoldAtWithoutVat(line)
-                                                                                        : std::nullopt;
+    const std::optional<Extended> soldAt = bill_type->btype_usettc && SoldWithVatOnTopOnly({.Uuid = line.bd_Ref_uuid()})
+                                               ? SoldAtWithoutVat(line)
+                                               : std::nullopt;
     const Extended scale = soldAt ? *soldAt / line.Price() : Extended(1);
     const auto perUnit = [&](const TDc_bill_detail& other) { return other.NetPrice() / other.Amount() * scale; };
     const Sql net =

@@ -258,7 +258,7 @@ void TDc_bill_detail::PutInVatOnTop()
 Extended TDc_bill_detail::PriceWithVatOnTop(Extended price) const
 {
     return Functions().RoundVal(Mat_VatUsePercent && Fbd_vatper > 0 ? price * (Fbd_vatper + 100) / 100
-                                                                     : price + FVatFixedVal * SafeDivisor(FUt_Equal));
+                                                                    : price + FVatFixedVal * SafeDivisor(FUt_Equal));
 }
 
 void TDc_bill_detail::StatePriceOfOtherVatKind(bool withVat)
@@ -274,8 +274,9 @@ void TDc_bill_detail::StatePriceOfOtherVatKind(bool withVat)
     CalcBracket bracket(FBill);
     const Extended discount = FMatDiscount, discount2 = FMatDiscount2, addition = FMatAdd;
     const Extended unitVat = FVatFixedVal * SafeDivisor(FUt_Equal);
-    const Extended price = withVat                ? PriceWithVatOnTop(FPrice)
-                           : atRate ? restated(FPrice) : Functions().RoundVal(FPrice - unitVat);
+    const Extended price = withVat  ? PriceWithVatOnTop(FPrice)
+                           : atRate ? restated(FPrice)
+                                    : Functions().RoundVal(FPrice - unitVat);
     if (price > 0)
         DoSetPrice(price);
     // A percent gives them of the new price; a typed amount takes or loses its VAT as the price does.
