@@ -2621,3 +2621,35 @@ TEST_F(UnchangedSave, AReturnOfTheOtherVatKindLeavesTheSalesAccountsAtNothing)
                     << "account " << row["account"].AsInteger() << " in " << value;
     }
 }
+
+// A return of such a sale stored as returns were before their prices took the VAT in, at the sale's prices without it
+// (tea 35.50, cake 1.33, 10 % off and 500 added), its lines carrying the sale's VAT: opened again it stands at those
+// prices and figures, and saved again unchanged it moves nothing, whole or a tea alone.
+TEST_F(UnchangedSave, AReturnStoredAtItsOnTopSalesPricesStandsAsStored)
+{
+    const TestMaterial cake = company.AddMaterial({.Name = "Cake", .VatPercent = 5});
+    const int onTop = company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 1"});
+    const int backType = company.AddBillType({.Like = SalesReturnBill, .Set = "btype_usevat = 1, btype_usettc = 1"});
+    for (const bool whole : {true, false}) {
+        SCOPED_TRACE(whole ? "whole" : "a tea");
+        auto sale = company.NewBill(onTop, client, {{tea, 3, 35.5}, {cake, 7, 1.33}});
+        sale->SetBillDiscountPercent(10);
+        sale->SetBillAdd(500);
+        ASSERT_TRUE(sale->SaveData());
+        auto back = company.NewReturn(backType, sale->bill_id);
+        if (!whole) {
+            back->bill_detailsList->Delete(&Line(*back, 1), true);
+            Line(*back, 0).SetAmount(1);
+        }
+        for (int index = 0; index < back->bill_detailsList->Count(); ++index)
+            Line(*back, index).SetPrice(index == 0 ? 35.5 : 1.33);
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(back->SaveData());
+        const Extended total = back->BillTotal();
+        auto opened = Load(*back);
+        EXPECT_AMOUNT(opened->BillTotal(), double(total));
+        EXPECT_AMOUNT(Line(*opened, 0).Price(), 35.5);
+        Answers = QList<bool>(40, true);
+        ExpectBillResavesChangeNothing(*back);
+    }
+}
