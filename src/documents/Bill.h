@@ -729,7 +729,9 @@ private:
     bool LoadOneBill(int id, const BillLoading& loading);
     void KeepLoadedOrigin(int linesBefore, Extended debitBefore, Extended creditBefore);
     void StateOriginAsThisTypeStatesVat(int linesBefore, const QList<std::pair<Extended, Extended>>& postingsBefore,
-                                        bool withVat);
+                                        bool withVat, std::optional<Extended> sale = std::nullopt);
+    // What the lines of a bill charged its client with their VAT, in its currency; nothing where one has not booked it.
+    std::optional<Extended> ChargedByLinesOf(int id, bool fromPointOfSale) const;
     // What the lines of such a bill carry of the VAT of its origins, line by line, and the figures of the bill that it
     // holds for; none where an origin's lines did not all come, in their order and at their quantities.
     struct VatOfOrigins

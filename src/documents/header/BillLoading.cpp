@@ -281,7 +281,8 @@ bool TBC_bill::LoadOneBill(int id, const BillLoading& loading)
     if (loading.JustReload && loading.FillBillDetails && Options().EnableVat && bill_type->WorkasResturn &&
         row["btype_usevat"].AsBoolean() && !row["btype_usettc"].AsBoolean() && bill_type->btype_usettc &&
         row["bill_vatstat"].AsInteger() == 0)
-        StateOriginAsThisTypeStatesVat(linesBefore, postingsBefore, true);
+        StateOriginAsThisTypeStatesVat(linesBefore, postingsBefore, true,
+                                       ChargedByLinesOf(id, loading.FillFromPOsBill));
     if (loading.FillForRefrence && bill_type->WorkasResturn)
         TakeTableTaxOfOrigin(row, loading.FillFromPOsBill);
     return true;
@@ -293,7 +294,8 @@ bool TBC_bill::LoadOneBill(int id, const BillLoading& loading)
 // as the sale booked it, so that the bill gives back what the sale charged. A bill that added it on top, taken onto
 // one whose prices include it (`withVat`), comes so with the VAT put in on top of each of them.
 void TBC_bill::StateOriginAsThisTypeStatesVat(int linesBefore,
-                                              const QList<std::pair<Extended, Extended>>& postingsBefore, bool withVat)
+                                              const QList<std::pair<Extended, Extended>>& postingsBefore, bool withVat,
+                                              std::optional<Extended> sale)
 {
     const CalcBracket bracket(*this);
     std::map<Extended, Extended> priceAt;
@@ -320,36 +322,68 @@ void TBC_bill::StateOriginAsThisTypeStatesVat(int linesBefore,
         }
         return RoundExt(sum);
     };
-    // What this bill added to each posting, on each side; the last posting of a side takes the rounding.
+    const auto sideOf = [&](bool debit, int index) {
+        const TDC_OtherAccounts& posting = OtherAccountsList->GetItem(index);
+        return debit ? posting.Madean() : posting.Daen();
+    };
+    const auto before = [&](bool debit, int index) {
+        return index < postingsBefore.size() ? (debit ? postingsBefore[index].first : postingsBefore[index].second)
+                                             : Extended(0);
+    };
+    // What this bill added to the postings of each side, and that restated.
+    std::map<bool, Extended> added, restatedOf;
     for (const bool debit : {true, false}) {
-        Extended added = 0;
-        int last = -1;
-        const auto sideOf = [&](int index) {
-            const TDC_OtherAccounts& posting = OtherAccountsList->GetItem(index);
-            return debit ? posting.Madean() : posting.Daen();
-        };
-        const auto before = [&](int index) {
-            return index < postingsBefore.size() ? (debit ? postingsBefore[index].first : postingsBefore[index].second)
-                                                 : Extended(0);
-        };
         for (int index = 0; index < OtherAccountsList->Count(); ++index)
-            if (const Extended part = sideOf(index) - before(index); part != 0) {
-                added += part;
+            added[debit] += sideOf(debit, index) - before(debit, index);
+        added[debit] = RoundExt(added[debit]);
+        restatedOf[debit] = restated(added[debit]);
+    }
+    // With the VAT put in, the prices round unit by unit and the discount and the addition with their VAT: the bill
+    // then comes to what its sale charged, its addition (or its discount) taking what those roundings leave.
+    if (withVat && sale)
+        if (const bool addedOnDebit = !bill_type->IsOutBill(); added[addedOnDebit] != 0 || added[!addedOnDebit] != 0) {
+            Extended lines = 0;
+            for (int index = linesBefore; index < bill_detailsList->Count(); ++index)
+                if (const TDc_bill_detail& line = bill_detailsList->GetItem(index);
+                    line.Material_ID != 0 && !line.ProcessParent)
+                    lines += PartPriceOf(line);
+            const Extended left = RoundExt(*sale - (lines + restatedOf[addedOnDebit] - restatedOf[!addedOnDebit]));
+            if (added[addedOnDebit] != 0)
+                restatedOf[addedOnDebit] = RoundExt(restatedOf[addedOnDebit] + left);
+            else
+                restatedOf[!addedOnDebit] = RoundExt(restatedOf[!addedOnDebit] - left);
+        }
+    // Each posting of a side takes its share; the last posting of a side takes the rounding.
+    for (const bool debit : {true, false}) {
+        int last = -1;
+        for (int index = 0; index < OtherAccountsList->Count(); ++index)
+            if (sideOf(debit, index) - before(debit, index) != 0)
                 last = index;
-            }
-        const Extended net = restated(RoundExt(added));
+        const Extended net = restatedOf[debit];
         Extended left = net;
-        for (int index = 0; index <= last && added != 0; ++index) {
-            const Extended part = sideOf(index) - before(index);
+        for (int index = 0; index <= last && added[debit] != 0; ++index) {
+            const Extended part = sideOf(debit, index) - before(debit, index);
             if (part == 0)
                 continue;
-            const Extended share = index == last ? left : Round(net * part / added);
+            const Extended share = index == last ? left : Round(net * part / added[debit]);
             left = RoundExt(left - share);
             TDC_OtherAccounts& posting = OtherAccountsList->GetItem(index);
-            debit ? posting.SetMadean(RoundExt(before(index) + share))
-                  : posting.SetDaen(RoundExt(before(index) + share));
+            debit ? posting.SetMadean(RoundExt(before(debit, index) + share))
+                  : posting.SetDaen(RoundExt(before(debit, index) + share));
         }
     }
+}
+
+std::optional<Extended> TBC_bill::ChargedByLinesOf(int id, bool fromPointOfSale) const
+{
+    const TQuery lines = Connection().Query(
+        Sql(R"(select count(*) as counted, ifnull(sum(bd_curnet is null or bd_curvat is null), 0) as unknown,
+                      ifnull(sum(bd_curnet + bd_curvat), 0) as charged
+               from {} where Bill_ID = {} and Process_Id = 0 and Process_Material_ID > 0)",
+            GetBillDetTb(fromPointOfSale), id));
+    if (lines.IsEmpty() || lines["counted"].AsInteger() == 0 || lines["unknown"].AsInteger() != 0)
+        return std::nullopt;
+    return RoundExt(lines["charged"].AsFloat());
 }
 
 // The VAT that the origin just loaded booked, shared over its lines as they booked it, the last line that booked any

@@ -1056,6 +1056,12 @@ Extended TBC_bill::VatBesideNetOfSale(const TDc_bill_detail& line, const Returne
     const Extended cent = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits());
     if (std::abs(given - withVat) > cent * (mine + 1) || given <= net)
         return vat;
+    // At a rate, the VAT of its part of the sale's net, as the sale's lines came to it on their own: the rounding of
+    // the price with the VAT is the price's.
+    if (line.Mat_VatUsePercent && line.bd_vatper() > 0) {
+        const Extended own = Round(sale.Net * line.bd_vatper() / 100);
+        return RoundExt(upTo(before + mine, own) - upTo(before, own));
+    }
     return RoundExt(given - net);
 }
 

@@ -115,9 +115,7 @@ protected:
 
     // Two returns of a sale, saved: one of its first line's goods, then the rest. Together they give back on the VAT
     // account what the sale booked, and each, saved again unchanged, books what it booked.
-    // `vatLeft` is what the rounding of the return's prices leaves on the VAT beyond what the sale booked.
-    std::pair<TestCompany::Bill, TestCompany::Bill> ReturnedInTwo(int returnType, const TBC_bill& sale,
-                                                                  double vatLeft = 0)
+    std::pair<TestCompany::Bill, TestCompany::Bill> ReturnedInTwo(int returnType, const TBC_bill& sale)
     {
         auto first = company.NewReturn(returnType, sale.bill_id);
         first->bill_detailsList->Delete(&Line(*first, 1), true);
@@ -125,7 +123,7 @@ protected:
         EXPECT_TRUE(first->SaveData());
         auto second = company.NewReturn(returnType, sale.bill_id);
         EXPECT_TRUE(second->SaveData());
-        EXPECT_AMOUNT(VatAccountOf(*first) + VatAccountOf(*second), double(-VatAccountOf(sale)) + vatLeft);
+        EXPECT_AMOUNT(VatAccountOf(*first) + VatAccountOf(*second), double(-VatAccountOf(sale)));
         Answers = QList<bool>(40, true);
         ExpectBillResavesChangeNothing(*first);
         ExpectBillResavesChangeNothing(*second);
@@ -642,11 +640,10 @@ TEST_F(UnchangedSave, AReturnUnderATypeThatIncludesTheVatGivesBackWhatItsSaleAdd
     }
     // So without a discount or an addition, where the lines alone carry it, and with ones of a few cents and large
     // ones. With the few cents, the return's prices with the VAT put in (tea 40.82 for 40.825, cake 1.40 for 1.3965)
-    // and the addition's share with its VAT (0.05 for 0.046) leave 0.02 more on the VAT, and on the client, than the
-    // sale booked: its goods, discount and addition come back as booked.
+    // and the addition's share with its VAT (0.05 for 0.046) come to 0.02 above what the client paid: the return's
+    // addition takes that rounding, and its lines carry the VAT of the sale's net, not of the rounded prices.
     const int both = company.AddBillType({.Like = SalesReturnBill, .Set = "btype_usevat = 1, btype_usettc = 1"});
-    for (const auto& [discount, addition, vatLeft] :
-         {std::tuple{0.0, 0.0, 0.0}, {0.03, 0.04, 0.02}, {11.5, 5000.0, 0.0}}) {
+    for (const auto& [discount, addition] : {std::pair{0.0, 0.0}, {0.03, 0.04}, {11.5, 5000.0}}) {
         SCOPED_TRACE(QString("discount %1 addition %2").arg(discount).arg(addition).toStdString());
         const auto bill = [&] {
             auto bill = company.NewBill(onTop, client, {{tea, 3, 35.5}, {cake, 7, 1.33}});
@@ -658,8 +655,8 @@ TEST_F(UnchangedSave, AReturnUnderATypeThatIncludesTheVatGivesBackWhatItsSaleAdd
         const auto whole = bill();
         auto salesReturn = company.NewReturn(both, whole->bill_id);
         ASSERT_TRUE(salesReturn->SaveData());
-        EXPECT_AMOUNT(VatAccountOf(*salesReturn), double(-VatAccountOf(*whole)) + vatLeft);
-        ReturnedInTwo(both, *bill(), vatLeft);
+        EXPECT_AMOUNT(VatAccountOf(*salesReturn), double(-VatAccountOf(*whole)));
+        ReturnedInTwo(both, *bill());
     }
 }
 
@@ -2514,7 +2511,7 @@ TEST_F(UnchangedSave, AReturnWithoutVatKeepsTheCostsOfItsLinesAsStored)
 // part gives back its share of what the client paid. Each return saved again unchanged moves nothing. Before, the
 // whole return of 10 % and 500 gave back 604.23 of the 690.01 paid, its goods 30.03 of 115.81: the sale's net prices
 // were taken for prices with the VAT. With a few cents of discount and addition, the rounding of the prices with the
-// VAT and of the addition's share with its VAT still leaves 0.02 on the client and the VAT.
+// VAT and of the addition's share with its VAT left 0.02 on the client and the VAT: the return's addition takes it.
 TEST_F(UnchangedSave, AReturnOfTheOtherVatKindLeavesTheSalesAccountsAtNothing)
 {
     const TestMaterial cake = company.AddMaterial({.Name = "Cake", .VatPercent = 5});
@@ -2527,9 +2524,6 @@ TEST_F(UnchangedSave, AReturnOfTheOtherVatKindLeavesTheSalesAccountsAtNothing)
         bool Percent = false;
         bool InParts = false;
         bool Dollars = false;
-        // What the rounding of the prices with the VAT put in, and of the shares with theirs, leaves on the client
-        // and the VAT once all is back.
-        double Left = 0;
     };
     const char* const onTop = "btype_usevat = 1";
     const char* const included = "btype_usettc = 1";  // the VAT in the prices, not shown apart
@@ -2541,8 +2535,8 @@ TEST_F(UnchangedSave, AReturnOfTheOtherVatKindLeavesTheSalesAccountsAtNothing)
         {onTop, included, 10, 500, true, true},
         {onTop, shown, 0, 0},
         {onTop, shown, 0, 0, false, true},
-        {onTop, shown, 0.03, 0.04, false, false, false, 0.02},
-        {onTop, included, 0.03, 0.04, false, true, false, 0.02},
+        {onTop, shown, 0.03, 0.04},
+        {onTop, included, 0.03, 0.04, false, true},
         {onTop, shown, 10, 500, true, true, true},
         {onTop, included, 0, 0, false, false, true},
     };
@@ -2603,7 +2597,7 @@ TEST_F(UnchangedSave, AReturnOfTheOtherVatKindLeavesTheSalesAccountsAtNothing)
             ExpectBillResavesChangeNothing(*back);
             returns.push_back(std::move(back));
         }
-        EXPECT_AMOUNT(given, double(paid) + c.Left);
+        EXPECT_AMOUNT(given, double(paid));
         // Every account of the sale stands at nothing, the goods of the sale and of its returns together.
         IdList vouchers{sale->Bill_Bonds_ID};
         for (const auto& back : returns)
@@ -2613,11 +2607,7 @@ TEST_F(UnchangedSave, AReturnOfTheOtherVatKindLeavesTheSalesAccountsAtNothing)
                                                          round(sum({}), 6) as balance
                                                   from acc_moneymoves where MM_Bn_Id in {} group by 1)",
                                                Sql::Trusted(value), vouchers)))
-                EXPECT_NEAR(double(row["balance"].AsFloat()),
-                            row["account"].AsInteger() == client.Account ? -c.Left
-                            : row["account"].AsInteger() == 37           ? c.Left
-                                                                         : 0,
-                            1e-6)
+                EXPECT_NEAR(double(row["balance"].AsFloat()), 0, 1e-6)
                     << "account " << row["account"].AsInteger() << " in " << value;
     }
 }
