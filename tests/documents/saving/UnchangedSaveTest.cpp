@@ -2643,3 +2643,63 @@ TEST_F(UnchangedSave, AReturnStoredAtItsOnTopSalesPricesStandsAsStored)
         ExpectBillResavesChangeNothing(*back);
     }
 }
+
+// Such a sale in a currency below one (0.2667), with a third line, of jam at price 0, and a few cents or a tenth and
+// 500 of discount and addition, taken back on a type whose prices include the VAT: a tea first, that return
+// opened again and changed to two teas and saved, then the rest. Each account of the sale stands at nothing in both
+// currencies once all is back, the VAT and the client to the cent; the changed return saved again unchanged moves
+// nothing.
+TEST_F(UnchangedSave, AReturnOfTheOtherVatKindChangedAfterItsSaveLeavesTheSalesAccountsAtNothing)
+{
+    const TestMaterial cake = company.AddMaterial({.Name = "Cake", .VatPercent = 5});
+    const TestMaterial jam = company.AddMaterial({.Name = "Jam", .VatPercent = 15});
+    const int below = company.AddCurrency({.Rate = 0.2667L});
+    const int saleType = company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 1"});
+    const int backType = company.AddBillType({.Like = SalesReturnBill, .Set = "btype_usevat = 1, btype_usettc = 1"});
+    struct Case
+    {
+        LineSpec Third;
+        Extended Discount, Addition;
+        bool Percent;
+    };
+    for (const Case& c : {Case{{jam, 2, 0.0}, 10, 500, true}, Case{{jam, 2, 0.0}, 0.03, 0.04, false}}) {
+        SCOPED_TRACE(QString("jam at %1, discount %2 addition %3")
+                         .arg(*c.Third.Price)
+                         .arg(double(c.Discount))
+                         .arg(double(c.Addition))
+                         .toStdString());
+        auto sale = company.NewBill(saleType, client);
+        sale->Setcur_id(below);
+        for (const LineSpec& line : {LineSpec{tea, 3, 35.5}, LineSpec{cake, 7, 1.33}, c.Third})
+            company.AddLine(*sale, line);
+        c.Percent ? sale->SetBillDiscountPercent(c.Discount) : sale->SetBillDiscount(c.Discount);
+        sale->SetBillAdd(c.Addition);
+        ASSERT_TRUE(sale->SaveData());
+        auto first = company.NewReturn(backType, sale->bill_id);
+        for (int index = first->bill_detailsList->Count() - 1; index > 0; --index)
+            first->bill_detailsList->Delete(&Line(*first, index), true);
+        Line(*first, 0).SetAmount(1);
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(first->SaveData());
+        auto changed = Load(*first);
+        Line(*changed, 0).SetAmount(2);
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(changed->SaveData());
+        Answers = QList<bool>(40, true);
+        ExpectBillResavesChangeNothing(*changed);
+        auto rest = company.NewReturn(backType, sale->bill_id);
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(rest->SaveData());
+        Answers = QList<bool>(40, true);
+        ExpectBillResavesChangeNothing(*rest);
+        EXPECT_AMOUNT(VatAccountOf(*changed) + VatAccountOf(*rest), double(-VatAccountOf(*sale)));
+        for (const char* const value : {"MM_Val", "MM_Val * Cur_Equal"})
+            for (const Row& row : Db.Query(Sql(
+                     R"(select if(MM_Acc_Id in (51, 52), 0, MM_Acc_Id) as account,
+                                                         round(sum({}), 6) as balance
+                                                  from acc_moneymoves where MM_Bn_Id in {} group by 1)",
+                     Sql::Trusted(value), IdList{sale->Bill_Bonds_ID, changed->Bill_Bonds_ID, rest->Bill_Bonds_ID})))
+                EXPECT_NEAR(double(row["balance"].AsFloat()), 0, 1e-6)
+                    << "account " << row["account"].AsInteger() << " in " << value;
+    }
+}
