@@ -736,7 +736,10 @@ private:
 
     bool LoadOneBill(int id, const BillLoading& loading);
     void KeepLoadedOrigin(int linesBefore, Extended debitBefore, Extended creditBefore);
-    void StateOriginWithoutItsVat(int linesBefore, const QList<std::pair<Extended, Extended>>& postingsBefore);
+    void StateOriginAsThisTypeStatesVat(int linesBefore, const QList<std::pair<Extended, Extended>>& postingsBefore,
+                                        bool withVat, std::optional<Extended> sale = std::nullopt);
+    // What the lines of a bill charged its client with their VAT, in its currency; nothing where one has not booked it.
+    std::optional<Extended> ChargedByLinesOf(int id, bool fromPointOfSale) const;
     // What the lines of such a bill carry of the VAT of its origins, line by line, and the figures of the bill that it
     // holds for; none where an origin's lines did not all come, in their order and at their quantities.
     struct VatOfOrigins
@@ -972,6 +975,7 @@ private:
     std::map<Extended, Extended> BookedVatOf(const OriginRates& origin) const;
     bool StoredWithVatOnTop(const OriginRates& origin) const;
     bool SoldWithVatOnTopOnly(const OriginRates& origin) const;
+    bool LinesStateSaleWithVat(const OriginRates& origin) const;
     bool SoldWithVatIncluded(const OriginRates& origin) const;
     // Where the VAT is added on top, a return's lines of each origin at each rate take their origin's discount less
     // its addition there, and together the VAT that the origin booked on them.
@@ -995,8 +999,14 @@ private:
         bool CarriedKnown = true;      // false where some of them are in another currency than this bill
         bool Elsewhere = false;        // the sale is in another currency than this bill
         std::optional<Extended> Rate;  // that its lines were sold at, where they were at one
+        // Sold with the VAT on top, taken back with it in the price: the line gives back its part of `Net`.
+        bool NetOfSale = false;
     };
     mutable std::map<QString, std::optional<ReturnedLine>> FReturnedLines;
+    std::optional<ReturnedLine> ReturnedLineOfSaleWithVatOnTop(const TDc_bill_detail& line,
+                                                               const std::function<Sql(Extended)>& sameAt) const;
+    Extended VatBesideNetOfSale(const TDc_bill_detail& line, const ReturnedLine& sale, Extended vat) const;
+    std::optional<Extended> SoldAtWithoutVat(const TDc_bill_detail& line) const;
     // Of the lines of a stored return, the quantity, the price, its own discount and addition and the VAT of its own
     // that each was stored with.
     struct StoredReturnedLine

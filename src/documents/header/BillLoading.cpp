@@ -273,10 +273,16 @@ bool TBC_bill::LoadOneBill(int id, const BillLoading& loading)
                                           .FillFromPOsBill = loading.FillFromPOsBill});
     if (loading.JustReload && loading.FillBillDetails && Options().EnableVat && row["btype_usettc"].AsBoolean() &&
         bill_type->btype_usevat && !bill_type->btype_usettc) {
-        StateOriginWithoutItsVat(linesBefore, postingsBefore);
+        StateOriginAsThisTypeStatesVat(linesBefore, postingsBefore, false);
         if (!bill_type->WorkasResturn)
             KeepVatOfOrigin(id, linesBefore, loading.FillFromPOsBill);
     }
+    // A return of a sale that added the VAT on top, on a type whose prices include it, states them with it.
+    if (loading.JustReload && loading.FillBillDetails && Options().EnableVat && bill_type->WorkasResturn &&
+        row["btype_usevat"].AsBoolean() && !row["btype_usettc"].AsBoolean() && bill_type->btype_usettc &&
+        row["bill_vatstat"].AsInteger() == 0)
+        StateOriginAsThisTypeStatesVat(linesBefore, postingsBefore, true,
+                                       ChargedByLinesOf(id, loading.FillFromPOsBill));
     if (loading.FillForRefrence && bill_type->WorkasResturn)
         TakeTableTaxOfOrigin(row, loading.FillFromPOsBill);
     return true;
@@ -285,63 +291,99 @@ bool TBC_bill::LoadOneBill(int id, const BillLoading& loading)
 // A bill whose prices included the VAT, taken onto one that adds it on top, comes as its prices would have been
 // without it: its lines at their prices less the VAT that they held, and its discount and addition, shared over the
 // rates of its lines as their prices came to them, less the VAT of each share. The VAT is added on top of them again
-// as the sale booked it, so that the bill gives back what the sale charged.
-void TBC_bill::StateOriginWithoutItsVat(int linesBefore, const QList<std::pair<Extended, Extended>>& postingsBefore)
+// as the sale booked it, so that the bill gives back what the sale charged. A bill that added it on top, taken onto
+// one whose prices include it (`withVat`), comes so with the VAT put in on top of each of them.
+void TBC_bill::StateOriginAsThisTypeStatesVat(int linesBefore,
+                                              const QList<std::pair<Extended, Extended>>& postingsBefore, bool withVat,
+                                              std::optional<Extended> sale)
 {
     const CalcBracket bracket(*this);
-    std::map<Extended, Extended> grossAt;
-    Extended gross = 0;
+    std::map<Extended, Extended> priceAt;
+    Extended prices = 0;
     for (int index = linesBefore; index < bill_detailsList->Count(); ++index) {
         TDc_bill_detail& line = bill_detailsList->GetItem(index);
         if (line.Material_ID == 0 || line.ProcessParent || line.TotalPrice() == 0)
             continue;
         const Extended price = PartPriceOf(line);
-        grossAt[line.Mat_VatUsePercent ? line.bd_vatper() : 0] += price;
-        gross += price;
-        line.TakeOutIncludedVat();
+        priceAt[line.Mat_VatUsePercent ? line.bd_vatper() : 0] += price;
+        prices += price;
+        withVat ? line.PutInVatOnTop() : line.TakeOutIncludedVat();
     }
     // The last rate takes what the rounding of the shares leaves, as the sale shared them.
-    const auto withoutVat = [&](Extended value) {
-        if (value == 0 || gross == 0)
+    const auto restated = [&](Extended value) {
+        if (value == 0 || prices == 0)
             return value;
-        Extended left = value, net = 0;
-        for (auto rate = grossAt.begin(); rate != grossAt.end(); ++rate) {
-            const Extended part = std::next(rate) == grossAt.end() ? left : Round(value * rate->second / gross);
+        Extended left = value, sum = 0;
+        for (auto rate = priceAt.begin(); rate != priceAt.end(); ++rate) {
+            const Extended part = std::next(rate) == priceAt.end() ? left : Round(value * rate->second / prices);
             left = RoundExt(left - part);
-            net += rate->first > 0 ? Round(part / (1 + rate->first / 100)) : part;
+            const Extended factor = 1 + rate->first / 100;
+            sum += rate->first > 0 ? Round(withVat ? part * factor : part / factor) : part;
         }
-        return RoundExt(net);
+        return RoundExt(sum);
     };
-    // What this bill added to each posting, on each side; the last posting of a side takes the rounding.
+    const auto sideOf = [&](bool debit, int index) {
+        const TDC_OtherAccounts& posting = OtherAccountsList->GetItem(index);
+        return debit ? posting.Madean() : posting.Daen();
+    };
+    const auto before = [&](bool debit, int index) {
+        return index < postingsBefore.size() ? (debit ? postingsBefore[index].first : postingsBefore[index].second)
+                                             : Extended(0);
+    };
+    // What this bill added to the postings of each side, and that restated.
+    std::map<bool, Extended> added, restatedOf;
     for (const bool debit : {true, false}) {
-        Extended added = 0;
-        int last = -1;
-        const auto sideOf = [&](int index) {
-            const TDC_OtherAccounts& posting = OtherAccountsList->GetItem(index);
-            return debit ? posting.Madean() : posting.Daen();
-        };
-        const auto before = [&](int index) {
-            return index < postingsBefore.size() ? (debit ? postingsBefore[index].first : postingsBefore[index].second)
-                                                 : Extended(0);
-        };
         for (int index = 0; index < OtherAccountsList->Count(); ++index)
-            if (const Extended part = sideOf(index) - before(index); part != 0) {
-                added += part;
+            added[debit] += sideOf(debit, index) - before(debit, index);
+        added[debit] = RoundExt(added[debit]);
+        restatedOf[debit] = restated(added[debit]);
+    }
+    // With the VAT put in, the prices round unit by unit and the discount and the addition with their VAT: the bill
+    // then comes to what its sale charged, its addition (or its discount) taking what those roundings leave.
+    if (withVat && sale)
+        if (const bool addedOnDebit = !bill_type->IsOutBill(); added[addedOnDebit] != 0 || added[!addedOnDebit] != 0) {
+            Extended lines = 0;
+            for (int index = linesBefore; index < bill_detailsList->Count(); ++index)
+                if (const TDc_bill_detail& line = bill_detailsList->GetItem(index);
+                    line.Material_ID != 0 && !line.ProcessParent)
+                    lines += PartPriceOf(line);
+            const Extended left = RoundExt(*sale - (lines + restatedOf[addedOnDebit] - restatedOf[!addedOnDebit]));
+            if (added[addedOnDebit] != 0)
+                restatedOf[addedOnDebit] = RoundExt(restatedOf[addedOnDebit] + left);
+            else
+                restatedOf[!addedOnDebit] = RoundExt(restatedOf[!addedOnDebit] - left);
+        }
+    // Each posting of a side takes its share; the last posting of a side takes the rounding.
+    for (const bool debit : {true, false}) {
+        int last = -1;
+        for (int index = 0; index < OtherAccountsList->Count(); ++index)
+            if (sideOf(debit, index) - before(debit, index) != 0)
                 last = index;
-            }
-        const Extended net = withoutVat(RoundExt(added));
+        const Extended net = restatedOf[debit];
         Extended left = net;
-        for (int index = 0; index <= last && added != 0; ++index) {
-            const Extended part = sideOf(index) - before(index);
+        for (int index = 0; index <= last && added[debit] != 0; ++index) {
+            const Extended part = sideOf(debit, index) - before(debit, index);
             if (part == 0)
                 continue;
-            const Extended share = index == last ? left : Round(net * part / added);
+            const Extended share = index == last ? left : Round(net * part / added[debit]);
             left = RoundExt(left - share);
             TDC_OtherAccounts& posting = OtherAccountsList->GetItem(index);
-            debit ? posting.SetMadean(RoundExt(before(index) + share))
-                  : posting.SetDaen(RoundExt(before(index) + share));
+            debit ? posting.SetMadean(RoundExt(before(debit, index) + share))
+                  : posting.SetDaen(RoundExt(before(debit, index) + share));
         }
     }
+}
+
+std::optional<Extended> TBC_bill::ChargedByLinesOf(int id, bool fromPointOfSale) const
+{
+    const TQuery lines = Connection().Query(
+        Sql(R"(select count(*) as counted, ifnull(sum(bd_curnet is null or bd_curvat is null), 0) as unknown,
+                      ifnull(sum(bd_curnet + bd_curvat), 0) as charged
+               from {} where Bill_ID = {} and Process_Id = 0 and Process_Material_ID > 0)",
+            GetBillDetTb(fromPointOfSale), id));
+    if (lines.IsEmpty() || lines["counted"].AsInteger() == 0 || lines["unknown"].AsInteger() != 0)
+        return std::nullopt;
+    return RoundExt(lines["charged"].AsFloat());
 }
 
 // The VAT that the origin just loaded booked, shared over its lines as they booked it, the last line that booked any

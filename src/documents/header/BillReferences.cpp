@@ -488,20 +488,29 @@ std::vector<TBC_bill::OriginRates> TBC_bill::RatesOfOrigins(const std::vector<Or
         rates.push_back({.Bill = BillOriginList->GetBillorigin(0),
                          .Discount = FBillDiscount,
                          .Addition = RoundExt(FBillAdd - TableChargesBackHere())});
-    for (OriginRates& origin : rates)
+    for (OriginRates& origin : rates) {
+        // Lines of a sale that added the VAT on top, which carry it in their prices here, weigh as the sale's net with
+        // its VAT, without the rounding of their prices: its values' shares over the rates then come with their VAT.
+        const bool withVatPutIn =
+            bill_type->btype_usettc && SoldWithVatOnTopOnly(origin) && LinesStateSaleWithVat(origin);
         for (const auto& line : *bill_detailsList) {
             if (line->Material_ID == 0 || line->ProcessParent || line->TotalPrice() == 0 ||
                 (!origin.Uuid.isEmpty() && line->bd_Ref_uuid() != origin.Uuid))
                 continue;
-            origin.Prices[TypeHasVat() ? line->bd_vatper() : 0] += PartPriceOf(*line);
-            origin.Gross += PartPriceOf(*line);
+            Extended weight = PartPriceOf(*line);
+            if (withVatPutIn && line->Mat_VatUsePercent && line->bd_vatper() > 0) {
+                const Extended factor = 1 + line->bd_vatper() / 100;
+                weight *= Round(line->Price() / factor) * factor / line->Price();
+            }
+            origin.Prices[TypeHasVat() ? line->bd_vatper() : 0] += weight;
+            origin.Gross += weight;
         }
-    for (OriginRates& origin : rates)
         if (bill_type->btype_usettc) {
-            origin.VatInLines = SoldWithVatOnTopOnly(origin);
+            origin.VatInLines = SoldWithVatOnTopOnly(origin) && !withVatPutIn;
             origin.VatOnTop = !origin.VatInLines && StoredWithVatOnTop(origin);
         } else if (bill_type->btype_usevat)
             origin.Vat = BookedVatOf(origin);
+    }
     return rates;
 }
 
@@ -732,6 +741,35 @@ void TBC_bill::TakeRatesOfOrigins(std::vector<OriginRates> rates, TakenFrom from
     FPostedByOthers.reset();
 }
 
+// Whether the lines of a return whose prices include the VAT hold those of its sale, which added the VAT on top, with
+// the VAT put in: a line at its sale line's price with it says so. Returns stored before held them at the sale's prices
+// without it, its VAT in their lines' VAT; they stand so.
+bool TBC_bill::LinesStateSaleWithVat(const OriginRates& origin) const
+{
+    const QString sale =
+        origin.Uuid.isEmpty()
+            ? Connection().RunSelect(Sql("select bill_uuid from {} where Bill_ID = {}", GetBillTb(), origin.Bill),
+                                     QString())
+            : origin.Uuid;
+    std::multimap<std::pair<int, int>, Extended> soldAt;
+    for (const Row& row : Connection().Query(Sql(R"(select d.Process_Material_ID, d.Unit_ID, d.Price
+                                                   from {} d join {} b on b.Bill_ID = d.Bill_ID
+                                                   where b.bill_uuid = {} and d.Process_Id = 0 and d.Price != 0)",
+                                                 GetBillDetTb(), GetBillTb(), sale)))
+        soldAt.emplace(std::pair{row[0].AsInteger(), row[1].AsInteger()}, row[2].AsFloat());
+    for (const auto& line : *bill_detailsList) {
+        if (line->Material_ID == 0 || line->ProcessParent || line->Price() == 0 ||
+            (!origin.Uuid.isEmpty() && line->bd_Ref_uuid() != origin.Uuid))
+            continue;
+        const auto [from, to] = soldAt.equal_range({line->Material_ID, line->Unit_ID()});
+        for (auto sold = from; sold != to; ++sold)
+            if (const Extended withVat = line->PriceWithVatOnTop(sold->second);
+                std::abs(withVat - sold->second) > 1e-7L && std::abs(line->Price() - withVat) < 1e-7L)
+                return true;
+    }
+    return false;
+}
+
 // Whether a sale was of a type whose prices include the VAT, with its VAT charged.
 bool TBC_bill::SoldWithVatIncluded(const OriginRates& origin) const
 {
@@ -810,11 +848,17 @@ Extended TBC_bill::VatOfReturnedLine(const TDc_bill_detail& line, Extended vat, 
             .arg(FCur_Id);
     };
     const QString key = keyOf(line);
-    const Sql same = Sql(R"(d.Process_Material_ID = {} and d.Process_Id = 0 and d.Unit_ID = {}
-                            and abs(d.Price - {}) < 0.0000005 {})",
-                         line.Material_ID, line.Unit_ID(), line.Price(),
-                         SqlIf(!fixed, Sql("and abs(d.bd_vatper - {}) < 0.0000005", line.bd_vatper())));
+    const auto sameAt = [&](Extended price) {
+        return Sql(R"(d.Process_Material_ID = {} and d.Process_Id = 0 and d.Unit_ID = {}
+                      and abs(d.Price - {}) < 0.0000005 {})",
+                   line.Material_ID, line.Unit_ID(), price,
+                   SqlIf(!fixed, Sql("and abs(d.bd_vatper - {}) < 0.0000005", line.bd_vatper())));
+    };
+    const Sql same = sameAt(line.Price());
     auto found = FReturnedLines.find(key);
+    if (found == FReturnedLines.end() && bill_type->btype_usettc)
+        if (std::optional<ReturnedLine> ofSale = ReturnedLineOfSaleWithVatOnTop(line, sameAt))
+            found = FReturnedLines.emplace(key, ofSale).first;
     if (found == FReturnedLines.end()) {
         // Where the VAT is added on top, a fixed amount was charged at what the sale booked of its VAT, the bill's
         // rounding with it; where the prices include it, what the sale booked holds the discount's and the addition's
@@ -864,6 +908,8 @@ Extended TBC_bill::VatOfReturnedLine(const TDc_bill_detail& line, Extended vat, 
         return vat;
     }
     const ReturnedLine& sale = *found->second;
+    if (sale.NetOfSale)
+        return VatBesideNetOfSale(line, sale, vat);
     if (saleRate && sale.Rate)
         *saleRate = *sale.Rate;
     // What the lines of this return before this one took of it.
@@ -923,6 +969,100 @@ Extended TBC_bill::VatOfReturnedLine(const TDc_bill_detail& line, Extended vat, 
     // they took: nothing where each took its part after those before it.
     const Extended left = before == sale.Taken && sale.CarriedKnown ? RoundExt(upTo(sale.Taken) - sale.Carried) : 0;
     return RoundExt(upTo(before + mine) - upTo(before) + left);
+}
+
+// A line of a return whose prices include the VAT, taken from a sale that added it on top: the sale's lines of its
+// item and unit whose price with the VAT put in is this line's. Nothing where there are none, or where the sale did
+// not add the VAT on top, or is in another currency.
+std::optional<TBC_bill::ReturnedLine>
+TBC_bill::ReturnedLineOfSaleWithVatOnTop(const TDc_bill_detail& line, const std::function<Sql(Extended)>& sameAt) const
+{
+    if (!Options().EnableVat || Fbill_vatstat != 0 || !SoldWithVatOnTopOnly({.Uuid = line.bd_Ref_uuid()}))
+        return std::nullopt;
+    const std::optional<Extended> soldAt = SoldAtWithoutVat(line);
+    if (!soldAt)
+        return std::nullopt;
+    const TQuery sold = Connection().Query(Sql(R"(select sum(d.Amount) as sold, sum(d.bd_vatval) as vat,
+                          sum(d.Price * d.Amount / if(ifnull(u.Ut_Equal, 0) = 0, 1, u.Ut_Equal) - d.MatDiscount
+                              + d.MatAdd - {}) as net
+                   from {} d join {} b on b.Bill_ID = d.Bill_ID left join units u on u.Ut_Id = d.Unit_ID
+                   where b.bill_uuid = {} and {})",
+                                               Sql::Trusted(Options().EnableBillDbDiscount ? "d.MatDiscount2" : "0"),
+                                               GetBillDetTb(), GetBillTb(), line.bd_Ref_uuid(), sameAt(*soldAt)));
+    const TQuery taken = Connection().Query(
+        Sql(R"(select sum(d.Amount) as taken, ifnull(sum(b.Cur_Id != {}), 0) as elsewhere
+                   from {} d join {} b on b.Bill_ID = d.Bill_ID join bill_type t on t.BType_ID = b.Bill_Type_ID
+                   where d.bd_Ref_uuid = {} and t.WorkasResturn = 'Y' and b.Bill_ID != {} and {})",
+            FCur_Id, GetBillDetTb(), GetBillTb(), line.bd_Ref_uuid(), bill_id, sameAt(line.Price())));
+    if (sold.IsEmpty() || sold["sold"].AsFloat() <= 0 || (!taken.IsEmpty() && taken["elsewhere"].AsInteger() != 0))
+        return std::nullopt;
+    return ReturnedLine{.Sold = sold["sold"].AsFloat(),
+                        .Vat = sold["vat"].AsFloat(),
+                        .Taken = taken.IsEmpty() ? Extended(0) : taken["taken"].AsFloat(),
+                        .Net = sold["net"].AsFloat(),
+                        .NetOfSale = true};
+}
+
+// Of a line whose price includes the VAT, the price of its sale's lines of its item and unit that, with the VAT put in
+// on top, is its price; nothing where none is.
+std::optional<Extended> TBC_bill::SoldAtWithoutVat(const TDc_bill_detail& line) const
+{
+    std::optional<Extended> soldAt;
+    for (const Row& row : Connection().Query(Sql(R"(select distinct d.Price from {} d join {} b on b.Bill_ID = d.Bill_ID
+                                   where b.bill_uuid = {} and b.Cur_Id = {} and d.Process_Material_ID = {}
+                                         and d.Process_Id = 0 and d.Unit_ID = {} and d.Price != 0)",
+                                                 GetBillDetTb(), GetBillTb(), line.bd_Ref_uuid(), FCur_Id,
+                                                 line.Material_ID, line.Unit_ID())))
+        if (const Extended price = row[0].AsFloat();
+            std::abs(line.PriceWithVatOnTop(price) - line.Price()) < 1e-7L && std::abs(price - line.Price()) > 1e-7L)
+            soldAt = price;
+    return soldAt;
+}
+
+// Such a line gives back its part of what its sale's lines were sold for, the last part what is left of it: its VAT
+// is what it comes to beyond that, the rounding of its price with it. A line whose own discount or addition take it
+// beyond the rounding carries the VAT of its own figures.
+Extended TBC_bill::VatBesideNetOfSale(const TDc_bill_detail& line, const ReturnedLine& sale, Extended vat) const
+{
+    // A stored line that keeps its quantity and its price keeps what it was stored with, as its postings do.
+    if (!(FStoredWithFiguresOfItsOwn && line.Mat_VatUsePercent) || FollowsSalesAsStored())
+        if (const std::optional<Extended> kept = StoredVatOfReturnedLine(line))
+            return *kept;
+    constexpr Extended leeway = 1e-9L;
+    Extended before = sale.Taken;
+    for (const auto& other : *bill_detailsList) {
+        if (other.get() == &line)
+            break;
+        if (!other->ProcessParent && other->Material_ID == line.Material_ID &&
+            other->bd_Ref_uuid() == line.bd_Ref_uuid() && other->Unit_ID() == line.Unit_ID() &&
+            std::abs(other->Price() - line.Price()) < 1e-7L)
+            before += other->Amount();
+    }
+    const Extended mine = line.Amount();
+    if (before + mine > sale.Sold + leeway)
+        return vat;
+    const auto upTo = [&](Extended taken, Extended whole) {
+        if (taken < leeway)
+            return Extended(0);
+        return taken >= sale.Sold - leeway ? whole : Round(whole * taken / sale.Sold);
+    };
+    // Of a sale without a discount or an addition, its lines' VAT is their own: the line takes back its part of it, and
+    // the last of them the rest of what they booked beside the price's rounding.
+    if (OfSalesWithoutAdjustments())
+        return RoundExt(upTo(before + mine, sale.Vat) - upTo(before, sale.Vat));
+    const Extended net = RoundExt(upTo(before + mine, sale.Net) - upTo(before, sale.Net));
+    const Extended given = line.NetPrice();
+    const Extended withVat = line.PriceWithVatOnTop(net);
+    const Extended cent = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits());
+    if (std::abs(given - withVat) > cent * (mine + 1) || given <= net)
+        return vat;
+    // At a rate, the VAT of its part of the sale's net, as the sale's lines came to it on their own: the rounding of
+    // the price with the VAT is the price's.
+    if (line.Mat_VatUsePercent && line.bd_vatper() > 0) {
+        const Extended own = Round(sale.Net * line.bd_vatper() / 100);
+        return RoundExt(upTo(before + mine, own) - upTo(before, own));
+    }
+    return RoundExt(given - net);
 }
 
 // Whether a return opened again, taken for one stored with figures of its own until its sales were read, was found to
@@ -1011,11 +1151,17 @@ TBC_bill::RestBookedOfReturnedLines(bool inBillsCurrency, bool ofSalesWithoutAdj
     const Extended halfCent = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits()) / 2;
     for (const auto& [key, lines] : groups) {
         const TDc_bill_detail& first = *lines.front();
-        const Sql same =
-            Sql(R"(d.Process_Material_ID = {} and d.Process_Id = 0 and d.Unit_ID = {}
-                                and abs(d.Price - {}) < 0.0000005 {})",
-                first.Material_ID, first.Unit_ID(), first.Price(),
-                SqlIf(first.Mat_VatUsePercent, Sql("and abs(d.bd_vatper - {}) < 0.0000005", first.bd_vatper())));
+        const auto sameAt = [&](Extended price) {
+            return Sql(R"(d.Process_Material_ID = {} and d.Process_Id = 0 and d.Unit_ID = {}
+                          and abs(d.Price - {}) < 0.0000005 {})",
+                       first.Material_ID, first.Unit_ID(), price,
+                       SqlIf(first.Mat_VatUsePercent, Sql("and abs(d.bd_vatper - {}) < 0.0000005", first.bd_vatper())));
+        };
+        const Sql same = sameAt(first.Price());
+        // Lines of a sale that added the VAT on top hold its prices with the VAT put in.
+        const std::optional<Extended> soldAt =
+            bill_type->btype_usettc && SoldWithVatOnTopOnly({.Uuid = first.bd_Ref_uuid()}) ? SoldAtWithoutVat(first)
+                                                                                           : std::nullopt;
         // All of them are in the bill's currency: in it, the sales' lines and the other returns' keep what they
         // booked there, whatever their rates.
         const Sql booked =
@@ -1031,7 +1177,8 @@ TBC_bill::RestBookedOfReturnedLines(bool inBillsCurrency, bool ofSalesWithoutAdj
         const TQuery sold = Connection().Query(Sql(R"(select {} from {} d join {} b on b.Bill_ID = d.Bill_ID
                                                       left join units u on u.Ut_Id = d.Unit_ID
                                                       where b.bill_uuid = {} and {})",
-                                                   sums, GetBillDetTb(), GetBillTb(), first.bd_Ref_uuid(), same));
+                                                   sums, GetBillDetTb(), GetBillTb(), first.bd_Ref_uuid(),
+                                                   soldAt ? sameAt(*soldAt) : same));
         const TQuery taken =
             Connection().Query(Sql(R"(select {} from {} d join {} b on b.Bill_ID = d.Bill_ID
                                                        join bill_type t on t.BType_ID = b.Bill_Type_ID
@@ -1054,9 +1201,12 @@ TBC_bill::RestBookedOfReturnedLines(bool inBillsCurrency, bool ofSalesWithoutAdj
         const auto equal = [](Extended a, Extended b) {
             return std::abs(a - b) < 1e-9L * std::max<Extended>(1, std::abs(b));
         };
+        // So with the VAT put in, within the rounding of each unit's price.
+        const Extended soldValue = sold["value"].AsFloat() * (soldAt ? first.Price() / *soldAt : Extended(1));
+        const Extended leeway = soldAt ? halfCent * (soldUnits + 1) : halfCent;
         if (!equal(units + taken["units"].AsFloat(), soldUnits) ||
             !equal(gifts + taken["gifts"].AsFloat(), sold["gifts"].AsFloat()) ||
-            std::abs(value + taken["value"].AsFloat() - sold["value"].AsFloat()) >= halfCent)
+            std::abs(value + taken["value"].AsFloat() - soldValue) >= leeway)
             continue;
         const Extended net = sold["net"].AsFloat() - taken["net"].AsFloat();
         const Extended vat = sold["vat"].AsFloat() - taken["vat"].AsFloat();
@@ -1094,14 +1244,16 @@ bool TBC_bill::OfSalesWithoutAdjustments() const
     for (const QString& sale : sales) {
         const TQuery sold = Connection().Query(
             Sql(R"(select count(*) as counted, ifnull(sum(d.bd_curnet is null or d.bd_curvat is null), 0) as unknown,
-                          ifnull(sum(d.bd_curnet + d.bd_curvat), 0) as booked,
+                          ifnull(sum(d.bd_curnet + d.bd_curvat), 0) as booked, ifnull(sum(d.bd_curnet), 0) as net,
                           ifnull(sum(d.Price * d.Amount / if(ifnull(u.Ut_Equal, 0) = 0, 1, u.Ut_Equal)
                                      - d.MatDiscount + d.MatAdd - {}), 0) as value
                    from {} d join {} b on b.Bill_ID = d.Bill_ID left join units u on u.Ut_Id = d.Unit_ID
                    where b.bill_uuid = {} and d.Process_Id = 0 and d.Process_Material_ID > 0)",
                 discount2, GetBillDetTb(), GetBillTb(), sale));
+        // A sale that added the VAT on top, taken back with it in the prices, booked its lines' net at their prices.
+        const bool onTop = bill_type->btype_usettc && SoldWithVatOnTopOnly({.Uuid = sale});
         if (sold.IsEmpty() || sold["counted"].AsInteger() == 0 || sold["unknown"].AsInteger() != 0 ||
-            std::abs(sold["booked"].AsFloat() - sold["value"].AsFloat()) >= halfCent)
+            std::abs(sold[onTop ? "net" : "booked"].AsFloat() - sold["value"].AsFloat()) >= halfCent)
             return false;
     }
     return true;
@@ -1139,13 +1291,22 @@ std::optional<Extended> TBC_bill::InsuranceOfReturnedLine(const TDc_bill_detail&
     // Lines of one item at one price are told apart by what a unit came to after their own discount and addition. A
     // line comes back to the sale's lines nearest to it in that, within the rounding of its own share: lines a
     // fraction of a cent apart each give back their own part, not a part of both together.
-    const auto perUnit = [](const TDc_bill_detail& other) { return other.NetPrice() / other.Amount(); };
+    // Lines taken with the VAT put in on top of their sale's prices are its lines at those prices, a unit as it weighs
+    // without the VAT.
+    const std::optional<Extended> soldAt = bill_type->btype_usettc && SoldWithVatOnTopOnly({.Uuid = line.bd_Ref_uuid()})
+                                               ? SoldAtWithoutVat(line)
+                                               : std::nullopt;
+    const Extended scale = soldAt ? *soldAt / line.Price() : Extended(1);
+    const auto perUnit = [&](const TDc_bill_detail& other) { return other.NetPrice() / other.Amount() * scale; };
     const Sql net =
         Sql("(d.Price * d.Amount / if(ifnull(u.Ut_Equal, 0) = 0, 1, u.Ut_Equal) - d.MatDiscount + d.MatAdd - {})",
             Sql::Trusted(Options().EnableBillDbDiscount ? "d.MatDiscount2" : "0"));
-    const Sql same = Sql(R"(d.Process_Material_ID = {} and d.Process_Id = 0 and d.Unit_ID = {}
-                            and abs(d.Price - {}) < 0.0000005 and d.Amount > 0)",
-                         line.Material_ID, line.Unit_ID(), line.Price());
+    const auto sameAt = [&](Extended price) {
+        return Sql(R"(d.Process_Material_ID = {} and d.Process_Id = 0 and d.Unit_ID = {}
+                      and abs(d.Price - {}) < 0.0000005 and d.Amount > 0)",
+                   line.Material_ID, line.Unit_ID(), price);
+    };
+    const Sql same = sameAt(line.Price());
     // What the sale booked is its insurer's: under another insurer chosen on the return, the return is that one's, at
     // its own percent. Another class of the same insurer gives back what the sale booked with him.
     const int insurer = InsuranceInfo->inscomp_id;
@@ -1176,7 +1337,7 @@ std::optional<Extended> TBC_bill::InsuranceOfReturnedLine(const TDc_bill_detail&
                          and ifnull(b.bill_inscomp_id, 0) = {} and {}
                    order by d.Bill_Detail_ID)",
                                     net, insured, FCur_Id, GetBillDetTb(fromPointOfSale), GetBillTb(fromPointOfSale),
-                                    line.bd_Ref_uuid(), bill_id, insurer, same)))
+                                    line.bd_Ref_uuid(), bill_id, insurer, soldAt ? sameAt(*soldAt) : same)))
             lines.Sold.push_back({row["unit"].AsFloat(), row["Amount"].AsFloat(),
                                   row["insured"].IsNull() ? std::optional<Extended>() : row["insured"].AsFloat(),
                                   row["converted"].AsInteger() != 0});
@@ -1187,7 +1348,7 @@ std::optional<Extended> TBC_bill::InsuranceOfReturnedLine(const TDc_bill_detail&
                         join bill_type t on t.BType_ID = b.Bill_Type_ID left join units u on u.Ut_Id = d.Unit_ID
                    where d.bd_Ref_uuid = {} and t.WorkasResturn = 'Y' and b.Bill_ID != {} and {})",
                                     net, GetBillDetTb(), GetBillTb(), line.bd_Ref_uuid(), bill_id, same)))
-            lines.Taken.push_back({row["unit"].AsFloat(), row["Amount"].AsFloat()});
+            lines.Taken.push_back({row["unit"].AsFloat() * scale, row["Amount"].AsFloat()});
         found = FReturnedInsurance.emplace(key, std::move(lines)).first;
     }
     const ReturnedInsurance& lines = found->second;

@@ -137,6 +137,10 @@ public:
     // Taken from a bill whose prices included the VAT onto one that adds it on top: the price and the line's own
     // discounts and addition come without the VAT that they held.
     void TakeOutIncludedVat();
+    // Taken from a bill that added the VAT on top onto one whose prices include it: they come with the VAT on top.
+    void PutInVatOnTop();
+    // A price without the VAT as this line, whose prices include it, states it.
+    Extended PriceWithVatOnTop(Extended price) const;
     // `deduction` is the line's share of the bill's discount.
     void CalcVat(Extended deduction);
     void SetDefaultInsurance();
@@ -340,6 +344,8 @@ private:
     const TDC_bill_type& Type() const;
     bool IsOutBill() const;
     Extended InUnits(Extended baseAmount) const;
+    // The price and the line's own discounts and addition with the VAT put in on top, or taken out.
+    void StatePriceOfOtherVatKind(bool withVat);
     Extended InBaseUnits(Extended unitAmount) const;
     Extended PerUnit(Extended value) const;
     PriceBasis Basis() const;

@@ -247,26 +247,45 @@ void TDc_bill_detail::RemoveIncludedVat()
 
 void TDc_bill_detail::TakeOutIncludedVat()
 {
+    StatePriceOfOtherVatKind(false);
+}
+
+void TDc_bill_detail::PutInVatOnTop()
+{
+    StatePriceOfOtherVatKind(true);
+}
+
+Extended TDc_bill_detail::PriceWithVatOnTop(Extended price) const
+{
+    return Functions().RoundVal(Mat_VatUsePercent && Fbd_vatper > 0 ? price * (Fbd_vatper + 100) / 100
+                                                                    : price + FVatFixedVal * SafeDivisor(FUt_Equal));
+}
+
+void TDc_bill_detail::StatePriceOfOtherVatKind(bool withVat)
+{
     const bool atRate = Mat_VatUsePercent && Fbd_vatper > 0;
     if (ProcessParent || FPrice == 0 || (!atRate && FVatFixedVal == 0))
         return;
     // A VAT of a fixed amount a unit is none of the line's own discounts and addition.
-    const auto withoutVat = [&](Extended gross) {
-        return atRate ? Functions().RoundVal(gross / ((Fbd_vatper + 100) / 100)) : gross;
+    const Extended factor = (Fbd_vatper + 100) / 100;
+    const auto restated = [&](Extended value) {
+        return atRate ? Functions().RoundVal(withVat ? value * factor : value / factor) : value;
     };
     CalcBracket bracket(FBill);
     const Extended discount = FMatDiscount, discount2 = FMatDiscount2, addition = FMatAdd;
-    const Extended price =
-        atRate ? withoutVat(FPrice) : Functions().RoundVal(FPrice - FVatFixedVal * SafeDivisor(FUt_Equal));
+    const Extended unitVat = FVatFixedVal * SafeDivisor(FUt_Equal);
+    const Extended price = withVat  ? PriceWithVatOnTop(FPrice)
+                           : atRate ? restated(FPrice)
+                                    : Functions().RoundVal(FPrice - unitVat);
     if (price > 0)
         DoSetPrice(price);
-    // A percent gives them of the new price; a typed amount loses its VAT as the price does.
+    // A percent gives them of the new price; a typed amount takes or loses its VAT as the price does.
     if (discount != 0 && FMatDiscount == discount)
-        DoSetMatDiscount(withoutVat(discount));
+        DoSetMatDiscount(restated(discount));
     if (discount2 != 0 && FMatDiscount2 == discount2)
-        DoSetMatDiscount2(withoutVat(discount2));
+        DoSetMatDiscount2(restated(discount2));
     if (addition != 0 && FMatAdd == addition)
-        DoSetMatAdd(withoutVat(addition));
+        DoSetMatAdd(restated(addition));
 }
 
 void TDc_bill_detail::CalcVat(Extended deduction)

@@ -602,9 +602,10 @@ TEST_F(UnchangedSave, ASaleWhosePricesIncludeTheVatShownApartAndItsReturn)
 // A sale of a type that adds the VAT on top of its prices alone, tea 3 x 35.50 at 15 % and cake 7 x 1.33 at 5 %, a
 // tenth off and an addition of 500, booked 85.78 of VAT, which its lines carry with their shares of the discount and
 // the addition. Its returns under a type whose prices include the VAT, shown apart or not, give back those 85.78 on
-// the VAT account, whole and in two parts, and the prices stand as the return's type states them; saved again
-// unchanged, each books what it booked. A line taken back carries its sale's VAT from the moment it is known to be
-// its sale's, though nothing else of it changes then.
+// the VAT account, whole and in two parts, and the prices stand as the return's type states them, with the VAT put in
+// on top of the sale's: the whole return gives back the 690.01 paid (it gave back 604.23, the sale's net prices taken
+// for prices with the VAT). Saved again unchanged, each books what it booked. A line taken back carries its sale's
+// VAT from the moment it is known to be its sale's, though nothing else of it changes then.
 TEST_F(UnchangedSave, AReturnUnderATypeThatIncludesTheVatGivesBackWhatItsSaleAddedOnTop)
 {
     const TestMaterial cake = company.AddMaterial({.Name = "Cake", .VatPercent = 5});
@@ -622,7 +623,7 @@ TEST_F(UnchangedSave, AReturnUnderATypeThatIncludesTheVatGivesBackWhatItsSaleAdd
         const char* Kind;
         double Total;
     };
-    for (const Case& c : {Case{"btype_usevat = 1, btype_usettc = 1", 604.23}, Case{"btype_usettc = 1", 604.23},
+    for (const Case& c : {Case{"btype_usevat = 1, btype_usettc = 1", 690.01}, Case{"btype_usettc = 1", 690.01},
                           Case{"btype_usevat = 1", 690.01}}) {
         SCOPED_TRACE(c.Kind);
         const int returnType = company.AddBillType({.Like = SalesReturnBill, .Set = Sql::Trusted(c.Kind)});
@@ -638,7 +639,9 @@ TEST_F(UnchangedSave, AReturnUnderATypeThatIncludesTheVatGivesBackWhatItsSaleAdd
         EXPECT_AMOUNT(first->BillVat() + second->BillVat(), 85.78);
     }
     // So without a discount or an addition, where the lines alone carry it, and with ones of a few cents and large
-    // ones.
+    // ones. With the few cents, the return's prices with the VAT put in (tea 40.82 for 40.825, cake 1.40 for 1.3965)
+    // and the addition's share with its VAT (0.05 for 0.046) come to 0.02 above what the client paid: the return's
+    // addition takes that rounding, and its lines carry the VAT of the sale's net, not of the rounded prices.
     const int both = company.AddBillType({.Like = SalesReturnBill, .Set = "btype_usevat = 1, btype_usettc = 1"});
     for (const auto& [discount, addition] : {std::pair{0.0, 0.0}, {0.03, 0.04}, {11.5, 5000.0}}) {
         SCOPED_TRACE(QString("discount %1 addition %2").arg(discount).arg(addition).toStdString());
@@ -2497,5 +2500,206 @@ TEST_F(UnchangedSave, AReturnWithoutVatKeepsTheCostsOfItsLinesAsStored)
             ASSERT_TRUE(reopened->SaveData());
             EXPECT_LT(lineCosts().split(',').first().toDouble(), stored.split(',').first().toDouble() - 0.001);
         }
+    }
+}
+
+// Tea 3 x 35.50 at 15 % and cake 7 x 1.33 at 5 %, sold on a type that adds the VAT on top, with no discount or
+// addition, with a tenth off and 500 added, or with a few cents of each, and taken back on a type whose prices include
+// it, shown apart or not, whole or in three parts (a tea, a tea, the rest), at home or in dollars at 3.75: the return
+// shows the sale's prices with the VAT put in, the tea at 40.82, and once all is back each account that the sale
+// booked, the client, the goods, the discount, the addition and the VAT, stands at nothing in both currencies; each
+// part gives back its share of what the client paid. Each return saved again unchanged moves nothing. Before, the
+// whole return of 10 % and 500 gave back 604.23 of the 690.01 paid, its goods 30.03 of 115.81: the sale's net prices
+// were taken for prices with the VAT. With a few cents of discount and addition, the rounding of the prices with the
+// VAT and of the addition's share with its VAT left 0.02 on the client and the VAT: the return's addition takes it.
+TEST_F(UnchangedSave, AReturnOfTheOtherVatKindLeavesTheSalesAccountsAtNothing)
+{
+    const TestMaterial cake = company.AddMaterial({.Name = "Cake", .VatPercent = 5});
+    const int dollar = company.AddCurrency({.Rate = 3.75L});
+    struct Case
+    {
+        const char* Sale;
+        const char* Back;
+        Extended Discount, Addition;
+        bool Percent = false;
+        bool InParts = false;
+        bool Dollars = false;
+    };
+    const char* const onTop = "btype_usevat = 1";
+    const char* const included = "btype_usettc = 1";  // the VAT in the prices, not shown apart
+    const char* const shown = "btype_usevat = 1, btype_usettc = 1";
+    const Case cases[] = {
+        {onTop, shown, 10, 500, true},
+        {onTop, shown, 10, 500, true, true},
+        {onTop, included, 10, 500, true},
+        {onTop, included, 10, 500, true, true},
+        {onTop, shown, 0, 0},
+        {onTop, shown, 0, 0, false, true},
+        {onTop, shown, 0.03, 0.04},
+        {onTop, included, 0.03, 0.04, false, true},
+        {onTop, shown, 10, 500, true, true, true},
+        {onTop, included, 0, 0, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString("sale %1, back %2, discount %3 addition %4%5%6")
+                         .arg(c.Sale, c.Back)
+                         .arg(double(c.Discount))
+                         .arg(double(c.Addition))
+                         .arg(c.InParts ? ", in parts" : "", c.Dollars ? ", in dollars" : "")
+                         .toStdString());
+        const int saleType = company.AddBillType({.Like = SalesBill, .Set = Sql::Trusted(c.Sale)});
+        const int backType = company.AddBillType({.Like = SalesReturnBill, .Set = Sql::Trusted(c.Back)});
+        auto sale = company.NewBill(saleType, client);
+        if (c.Dollars)
+            sale->Setcur_id(dollar);
+        for (const LineSpec& line : {LineSpec{tea, 3, 35.5}, LineSpec{cake, 7, 1.33}})
+            company.AddLine(*sale, line);
+        c.Percent ? sale->SetBillDiscountPercent(c.Discount) : sale->SetBillDiscount(c.Discount);
+        sale->SetBillAdd(c.Addition);
+        ASSERT_TRUE(sale->SaveData());
+        const Extended paid = Extended(Db.RunSelect(
+            Sql("select coalesce(sum(MM_Val), 0) from acc_moneymoves where MM_Bn_Id = {} and MM_Acc_Id = {}",
+                sale->Bill_Bonds_ID, client.Account),
+            0.0L));
+        std::vector<TestCompany::Bill> returns;
+        const QList<QList<std::pair<int, double>>> parts =
+            c.InParts ? QList<QList<std::pair<int, double>>>{{{0, 1}}, {{0, 1}}, {{0, 1}, {1, 7}}}
+                      : QList<QList<std::pair<int, double>>>{{{0, 3}, {1, 7}}};
+        Extended given = 0;
+        for (const QList<std::pair<int, double>>& part : parts) {
+            auto back = company.NewReturn(backType, sale->bill_id);
+            for (int index = back->bill_detailsList->Count() - 1; index >= 0; --index) {
+                const auto taken = std::ranges::find(part, index, &std::pair<int, double>::first);
+                if (taken == part.end())
+                    back->bill_detailsList->Delete(&Line(*back, index), true);
+                else
+                    Line(*back, index).SetAmount(taken->second);
+            }
+            EXPECT_AMOUNT(Line(*back, 0).Price(), 40.82);
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(back->SaveData());
+            const Extended back_ = -Db.RunSelect(
+                Sql("select coalesce(sum(MM_Val), 0) from acc_moneymoves where MM_Bn_Id = {} and MM_Acc_Id = {}",
+                    back->Bill_Bonds_ID, client.Account),
+                0.0L);
+            given += back_;
+            // A part gives back its share of what the client paid, within the rounding of its shares of the discount
+            // and the addition with their VAT and of the prices with theirs.
+            Extended share = 0;
+            for (const auto& [index, amount] : part)
+                share += amount / (index == 0 ? 3 : 7) *
+                         Extended(Db.RunSelect(Sql(R"(select bd_curnet + bd_curvat from bill_detail where Bill_ID = {}
+                                                     order by Bill_Detail_ID limit 1 offset {})",
+                                                   sale->bill_id, index),
+                                               0.0L));
+            EXPECT_NEAR(double(back_), double(share), 0.1);
+            Answers = QList<bool>(40, true);
+            ExpectBillResavesChangeNothing(*back);
+            returns.push_back(std::move(back));
+        }
+        EXPECT_AMOUNT(given, double(paid));
+        // Every account of the sale stands at nothing, the goods of the sale and of its returns together.
+        IdList vouchers{sale->Bill_Bonds_ID};
+        for (const auto& back : returns)
+            vouchers << back->Bill_Bonds_ID;
+        for (const char* const value : {"MM_Val", "MM_Val * Cur_Equal"})
+            for (const Row& row : Db.Query(Sql(R"(select if(MM_Acc_Id in (51, 52), 0, MM_Acc_Id) as account,
+                                                         round(sum({}), 6) as balance
+                                                  from acc_moneymoves where MM_Bn_Id in {} group by 1)",
+                                               Sql::Trusted(value), vouchers)))
+                EXPECT_NEAR(double(row["balance"].AsFloat()), 0, 1e-6)
+                    << "account " << row["account"].AsInteger() << " in " << value;
+    }
+}
+
+// A return of such a sale stored as returns were before their prices took the VAT in, at the sale's prices without it
+// (tea 35.50, cake 1.33, 10 % off and 500 added), its lines carrying the sale's VAT: opened again it stands at those
+// prices and figures, and saved again unchanged it moves nothing, whole or a tea alone.
+TEST_F(UnchangedSave, AReturnStoredAtItsOnTopSalesPricesStandsAsStored)
+{
+    const TestMaterial cake = company.AddMaterial({.Name = "Cake", .VatPercent = 5});
+    const int onTop = company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 1"});
+    const int backType = company.AddBillType({.Like = SalesReturnBill, .Set = "btype_usevat = 1, btype_usettc = 1"});
+    for (const bool whole : {true, false}) {
+        SCOPED_TRACE(whole ? "whole" : "a tea");
+        auto sale = company.NewBill(onTop, client, {{tea, 3, 35.5}, {cake, 7, 1.33}});
+        sale->SetBillDiscountPercent(10);
+        sale->SetBillAdd(500);
+        ASSERT_TRUE(sale->SaveData());
+        auto back = company.NewReturn(backType, sale->bill_id);
+        if (!whole) {
+            back->bill_detailsList->Delete(&Line(*back, 1), true);
+            Line(*back, 0).SetAmount(1);
+        }
+        for (int index = 0; index < back->bill_detailsList->Count(); ++index)
+            Line(*back, index).SetPrice(index == 0 ? 35.5 : 1.33);
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(back->SaveData());
+        const Extended total = back->BillTotal();
+        auto opened = Load(*back);
+        EXPECT_AMOUNT(opened->BillTotal(), double(total));
+        EXPECT_AMOUNT(Line(*opened, 0).Price(), 35.5);
+        Answers = QList<bool>(40, true);
+        ExpectBillResavesChangeNothing(*back);
+    }
+}
+
+// Such a sale in a currency below one (0.2667), with a third line, of jam at price 0, and a few cents or a tenth and
+// 500 of discount and addition, taken back on a type whose prices include the VAT: a tea first, that return
+// opened again and changed to two teas and saved, then the rest. Each account of the sale stands at nothing in both
+// currencies once all is back, the VAT and the client to the cent; the changed return saved again unchanged moves
+// nothing.
+TEST_F(UnchangedSave, AReturnOfTheOtherVatKindChangedAfterItsSaveLeavesTheSalesAccountsAtNothing)
+{
+    const TestMaterial cake = company.AddMaterial({.Name = "Cake", .VatPercent = 5});
+    const TestMaterial jam = company.AddMaterial({.Name = "Jam", .VatPercent = 15});
+    const int below = company.AddCurrency({.Rate = 0.2667L});
+    const int saleType = company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 1"});
+    const int backType = company.AddBillType({.Like = SalesReturnBill, .Set = "btype_usevat = 1, btype_usettc = 1"});
+    struct Case
+    {
+        LineSpec Third;
+        Extended Discount, Addition;
+        bool Percent;
+    };
+    for (const Case& c : {Case{{jam, 2, 0.0}, 10, 500, true}, Case{{jam, 2, 0.0}, 0.03, 0.04, false}}) {
+        SCOPED_TRACE(QString("jam at %1, discount %2 addition %3")
+                         .arg(*c.Third.Price)
+                         .arg(double(c.Discount))
+                         .arg(double(c.Addition))
+                         .toStdString());
+        auto sale = company.NewBill(saleType, client);
+        sale->Setcur_id(below);
+        for (const LineSpec& line : {LineSpec{tea, 3, 35.5}, LineSpec{cake, 7, 1.33}, c.Third})
+            company.AddLine(*sale, line);
+        c.Percent ? sale->SetBillDiscountPercent(c.Discount) : sale->SetBillDiscount(c.Discount);
+        sale->SetBillAdd(c.Addition);
+        ASSERT_TRUE(sale->SaveData());
+        auto first = company.NewReturn(backType, sale->bill_id);
+        for (int index = first->bill_detailsList->Count() - 1; index > 0; --index)
+            first->bill_detailsList->Delete(&Line(*first, index), true);
+        Line(*first, 0).SetAmount(1);
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(first->SaveData());
+        auto changed = Load(*first);
+        Line(*changed, 0).SetAmount(2);
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(changed->SaveData());
+        Answers = QList<bool>(40, true);
+        ExpectBillResavesChangeNothing(*changed);
+        auto rest = company.NewReturn(backType, sale->bill_id);
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(rest->SaveData());
+        Answers = QList<bool>(40, true);
+        ExpectBillResavesChangeNothing(*rest);
+        EXPECT_AMOUNT(VatAccountOf(*changed) + VatAccountOf(*rest), double(-VatAccountOf(*sale)));
+        for (const char* const value : {"MM_Val", "MM_Val * Cur_Equal"})
+            for (const Row& row : Db.Query(Sql(
+                     R"(select if(MM_Acc_Id in (51, 52), 0, MM_Acc_Id) as account,
+                                                         round(sum({}), 6) as balance
+                                                  from acc_moneymoves where MM_Bn_Id in {} group by 1)",
+                     Sql::Trusted(value), IdList{sale->Bill_Bonds_ID, changed->Bill_Bonds_ID, rest->Bill_Bonds_ID})))
+                EXPECT_NEAR(double(row["balance"].AsFloat()), 0, 1e-6)
+                    << "account " << row["account"].AsInteger() << " in " << value;
     }
 }
