@@ -10194,7 +10194,6 @@ TEST_F(BillLineShares, APointOfSaleSaleOpenedAgainGivesTheDiscountOfTheClientsTu
     EXPECT_AMOUNT(opened.ClientDiscountPercent(), 2);
 }
 
-
 // A dollar sale at 3.75 of tea 3 x 8.875, cakes 7 x 1.335 and oil 2 x 1.005, its prices with the VAT, charges 26.63
 // (VAT 3.47), 9.34 (0.44) and 2.01: its lines book what they charged at the rate, as a running sum at the cent, their
 // VAT so too: the tea 99.86 less 13.01, the cake 134.89 - 99.86 = 35.03 less 1.65, the oil the rest of the whole. So
@@ -10279,7 +10278,6 @@ TEST_F(BillLineShares, ADollarSaleStoredByWeightChangedInItsRateDiscountOrPriceS
         EXPECT_EQ(shown(*changed), shown(*sell(change)));
     }
 }
-
 
 // The sweep's three sales with the VAT on top, returned as the bag, one cake and three cakes of each, then the rest;
 // after that the return of three cakes changed to give up a cake of each sale, or deleted, and a last return made of
@@ -10516,7 +10514,6 @@ TEST_F(BillLineShares, AReturnBesideAnotherChangedToOtherPricesBooksWhatItsLines
         EXPECT_EQ(ChangesSince(before), "") << "saved again unchanged";
     }
 }
-
 
 // A dollar sale whose prices include the VAT, tea 3 x 8.875, 12.5 % off and 0.005 added, its teas taken back one a
 // return at 3.75 and at 0.2667 on return types that include the VAT (i) and that add it on top (o): a return that
