@@ -1159,9 +1159,15 @@ TBC_bill::RestBookedOfReturnedLines(bool inBillsCurrency, bool ofSalesWithoutAdj
         };
         const Sql same = sameAt(first.Price());
         // Lines of a sale that added the VAT on top hold its prices with the VAT put in.
-        const std::optional<Extended> soldAt =
-            bill_type->btype_usettc && SoldWithVatOnTopOnly({.Uuid = first.bd_Ref_uuid()}) ? SoldAtWithoutVat(first)
-                                                                                           : std::nullopt;
+        Extended soldAt = 0;
+        const bool atSoldPrice = [&] {
+            if (!bill_type->btype_usettc || !SoldWithVatOnTopOnly({.Uuid = first.bd_Ref_uuid()}))
+                return false;
+            const std::optional<Extended> at = SoldAtWithoutVat(first);
+            if (at)
+                soldAt = *at;
+            return at.has_value();
+        }();
         // All of them are in the bill's currency: in it, the sales' lines and the other returns' keep what they
         // booked there, whatever their rates.
         const Sql booked =
@@ -1178,7 +1184,7 @@ TBC_bill::RestBookedOfReturnedLines(bool inBillsCurrency, bool ofSalesWithoutAdj
                                                       left join units u on u.Ut_Id = d.Unit_ID
                                                       where b.bill_uuid = {} and {})",
                                                    sums, GetBillDetTb(), GetBillTb(), first.bd_Ref_uuid(),
-                                                   soldAt ? sameAt(*soldAt) : same));
+                                                   atSoldPrice ? sameAt(soldAt) : same));
         const TQuery taken =
             Connection().Query(Sql(R"(select {} from {} d join {} b on b.Bill_ID = d.Bill_ID
                                                        join bill_type t on t.BType_ID = b.Bill_Type_ID
@@ -1202,8 +1208,8 @@ TBC_bill::RestBookedOfReturnedLines(bool inBillsCurrency, bool ofSalesWithoutAdj
             return std::abs(a - b) < 1e-9L * std::max<Extended>(1, std::abs(b));
         };
         // So with the VAT put in, within the rounding of each unit's price.
-        const Extended soldValue = sold["value"].AsFloat() * (soldAt ? first.Price() / *soldAt : Extended(1));
-        const Extended leeway = soldAt ? halfCent * (soldUnits + 1) : halfCent;
+        const Extended soldValue = sold["value"].AsFloat() * (atSoldPrice ? first.Price() / soldAt : Extended(1));
+        const Extended leeway = atSoldPrice ? halfCent * (soldUnits + 1) : halfCent;
         if (!equal(units + taken["units"].AsFloat(), soldUnits) ||
             !equal(gifts + taken["gifts"].AsFloat(), sold["gifts"].AsFloat()) ||
             std::abs(value + taken["value"].AsFloat() - soldValue) >= leeway)
@@ -1293,10 +1299,16 @@ std::optional<Extended> TBC_bill::InsuranceOfReturnedLine(const TDc_bill_detail&
     // fraction of a cent apart each give back their own part, not a part of both together.
     // Lines taken with the VAT put in on top of their sale's prices are its lines at those prices, a unit as it weighs
     // without the VAT.
-    const std::optional<Extended> soldAt = bill_type->btype_usettc && SoldWithVatOnTopOnly({.Uuid = line.bd_Ref_uuid()})
-                                               ? SoldAtWithoutVat(line)
-                                               : std::nullopt;
-    const Extended scale = soldAt ? *soldAt / line.Price() : Extended(1);
+    Extended soldAt = 0;
+    const bool atSoldPrice = [&] {
+        if (!bill_type->btype_usettc || !SoldWithVatOnTopOnly({.Uuid = line.bd_Ref_uuid()}))
+            return false;
+        const std::optional<Extended> at = SoldAtWithoutVat(line);
+        if (at)
+            soldAt = *at;
+        return at.has_value();
+    }();
+    const Extended scale = atSoldPrice ? soldAt / line.Price() : Extended(1);
     const auto perUnit = [&](const TDc_bill_detail& other) { return other.NetPrice() / other.Amount() * scale; };
     const Sql net =
         Sql("(d.Price * d.Amount / if(ifnull(u.Ut_Equal, 0) = 0, 1, u.Ut_Equal) - d.MatDiscount + d.MatAdd - {})",
@@ -1337,7 +1349,7 @@ std::optional<Extended> TBC_bill::InsuranceOfReturnedLine(const TDc_bill_detail&
                          and ifnull(b.bill_inscomp_id, 0) = {} and {}
                    order by d.Bill_Detail_ID)",
                                     net, insured, FCur_Id, GetBillDetTb(fromPointOfSale), GetBillTb(fromPointOfSale),
-                                    line.bd_Ref_uuid(), bill_id, insurer, soldAt ? sameAt(*soldAt) : same)))
+                                    line.bd_Ref_uuid(), bill_id, insurer, atSoldPrice ? sameAt(soldAt) : same)))
             lines.Sold.push_back({row["unit"].AsFloat(), row["Amount"].AsFloat(),
                                   row["insured"].IsNull() ? std::optional<Extended>() : row["insured"].AsFloat(),
                                   row["converted"].AsInteger() != 0});
