@@ -346,18 +346,22 @@ TEST_F(ConnectionClosings, OneNoLongerCountedWithinItsOwnReadingLetsItsSocketGoT
         EXPECT_TRUE(closing->HoldsItsSocket());
         EXPECT_EQ(Allowance::Server()->Held(), serverKeeps);
     };
-    // Of the others, those that go while its socket stays after its reading.
+    // Of the others, those that go while its socket stays after its reading, and those that go after its socket while
+    // its connection still waits. Counted as each goes: a poll may run several turns at once.
     int goneBefore = 0;
+    int goneAfter = 0;
     for (const QPointer<Closing>& connection : port->Connections) {
         if (connection != closing)
-            QObject::connect(connection, &QObject::destroyed,
-                             [&] { goneBefore += closing && looked && closing->HoldsItsSocket(); });
+            QObject::connect(connection, &QObject::destroyed, [&] {
+                if (closing && looked)
+                    ++(closing->HoldsItsSocket() ? goneBefore : goneAfter);
+            });
     }
     ClientOf(*closing)->write("close all last");
     Until([&] { return looked; });
-    Until([&] { return !closing || !closing->HoldsItsSocket(); });
-    EXPECT_TRUE(closing);
+    Until([&] { return !closing; });
     EXPECT_LE(goneBefore, Batch);
+    EXPECT_EQ(goneBefore + goneAfter, Many - 1);
     AllGo();
     EXPECT_EQ(Allowance::AllHeld(), allHeld);
 }
