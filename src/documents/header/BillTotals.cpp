@@ -3018,36 +3018,51 @@ void TBC_bill::FollowSalesOfStoredReturn(const StoredLines& lines)
     }
     // What the returns took of a sale is counted at the sale's prices: these lines, stored at another price, are taken
     // off it at the sale's price too, not at their own. Else a return repriced and saved counts the others as taking
-    // more or less than they did, and its percent's share, its price set back, moves by a cent. Known only where the
-    // sale is in this bill's currency and states its prices as this type does, and each line and the sale's lines of
-    // its item and unit carry no discount or addition of their own and those are at one price.
+    // more or less than they did, and its percent's share, its price set back, moves by a cent, or, with a discount of
+    // the line, the whole share. Known only where the sale is in this bill's currency and states its prices as this
+    // type does, and the sale's lines of each line's item and unit are at one price with one discount or addition of
+    // their own per unit, which each line carries as the same part of its price: at the sale's price it then carries
+    // the sale's.
     const std::optional<std::map<QString, Extended>> atSalePrices =
         [&]() -> std::optional<std::map<QString, Extended>> {
         if (!gone.empty())
             return std::nullopt;
+        const bool second = Options().EnableBillDbDiscount;
+        const Sql returnedOwn =
+            second ? Sql("d.MatDiscount + d.MatDiscount2 - d.MatAdd") : Sql("d.MatDiscount - d.MatAdd");
+        const Sql soldOwn = second ? Sql("x.MatDiscount + x.MatDiscount2 - x.MatAdd") : Sql("x.MatDiscount - x.MatAdd");
+        const bool afterOwn = PercentsOfLinesAfterOwn();
         std::map<QString, Extended> values;
         for (const Row& row : Connection().Query(
-                 Sql(R"(select r.bd_Ref_uuid as origin, r.units, r.own, count(distinct s.Price) as prices,
-                               min(s.Price) as price, min(t.btype_usevat) as usevat, min(t.btype_usettc) as usettc,
-                               coalesce(sum(s.MatDiscount != 0 or s.MatDiscount2 != 0 or s.MatAdd != 0
-                                            or b.Cur_Id != {}), 0) as sold_own
-                        from (select d.Bill_Detail_ID, d.bd_Ref_uuid, d.Process_Material_ID, d.Unit_ID,
+                 Sql(R"(select r.bd_Ref_uuid as origin, r.units, round(r.own / (r.Price * r.units), 6) as own_part,
+                               count(distinct s.Price) as prices, min(s.Price) as price,
+                               count(distinct round(s.own / s.Amount, 9)) as owns,
+                               min(s.own / s.Amount) * min(r.ut_equal) as own_per_unit,
+                               min(t.btype_usevat) as usevat, min(t.btype_usettc) as usettc,
+                               coalesce(sum(b.Cur_Id != {}), 0) as other_currency
+                        from (select d.Bill_Detail_ID, d.bd_Ref_uuid, d.Process_Material_ID, d.Unit_ID, d.Price,
+                                     if(ifnull(u.Ut_Equal, 0) = 0, 1, u.Ut_Equal) as ut_equal,
                                      d.Amount / if(ifnull(u.Ut_Equal, 0) = 0, 1, u.Ut_Equal) as units,
-                                     d.MatDiscount != 0 or d.MatDiscount2 != 0 or d.MatAdd != 0 as own
+                                     {} as own
                               from {} d left join units u on u.Ut_Id = d.Unit_ID
                               where d.Bill_ID = {} and d.Process_Material_ID != 0 and d.Process_Id = 0
-                                    and d.Price != 0) r
+                                    and d.Price != 0 and d.Amount != 0) r
                              left join {} b on b.bill_uuid = r.bd_Ref_uuid
                              left join bill_type t on t.BType_ID = b.Bill_Type_ID
-                             left join {} s on s.Bill_ID = b.Bill_ID and s.Process_Material_ID = r.Process_Material_ID
-                                               and s.Unit_ID = r.Unit_ID and s.Process_Id = 0 and s.Price != 0
-                        group by r.Bill_Detail_ID, r.bd_Ref_uuid, r.units, r.own)",
-                     FCur_Id, GetBillDetTb(), bill_id, GetBillTb(), GetBillDetTb()))) {
-            if (row["own"].AsInteger() != 0 || row["prices"].AsInteger() != 1 || row["sold_own"].AsInteger() != 0 ||
-                row["usevat"].AsBoolean() != bill_type->btype_usevat ||
+                             left join (select x.*, {} as own from {} x where x.Amount != 0) s
+                                 on s.Bill_ID = b.Bill_ID and s.Process_Material_ID = r.Process_Material_ID
+                                    and s.Unit_ID = r.Unit_ID and s.Process_Id = 0 and s.Price != 0
+                        group by r.Bill_Detail_ID, r.bd_Ref_uuid, r.units, r.own, r.Price)",
+                     FCur_Id, returnedOwn, GetBillDetTb(), bill_id, GetBillTb(), soldOwn, GetBillDetTb()))) {
+            if (row["prices"].AsInteger() != 1 || row["owns"].AsInteger() != 1 ||
+                row["other_currency"].AsInteger() != 0 || row["usevat"].AsBoolean() != bill_type->btype_usevat ||
                 row["usettc"].AsBoolean() != bill_type->btype_usettc)
                 return std::nullopt;
-            values[row["origin"].As<QString>()] += row["price"].AsFloat() * row["units"].AsFloat();
+            const Extended price = row["price"].AsFloat(), ownPerUnit = row["own_per_unit"].AsFloat();
+            // The line's own discount or addition is not the sale's part of the price: it was given here.
+            if (std::abs(row["own_part"].AsFloat() - ownPerUnit / price) > 0.000001)
+                return std::nullopt;
+            values[row["origin"].As<QString>()] += (price - (afterOwn ? ownPerUnit : 0)) * row["units"].AsFloat();
         }
         if (values.size() != ofOthers.size())
             return std::nullopt;

@@ -10578,3 +10578,79 @@ TEST_F(BillLineShares, AReturnRepricedAndSetBackBooksWhatItBookedBefore)
             }
         }
 }
+
+// The same sale with 5 % off the tea's line, at home and in dollars at 3.75, its teas taken back one a return that
+// includes the VAT: the first return's price lowered by one and saved, then set back and saved, keeps its share of the
+// sale's discount and gives the client back what it gave; the returns never give back more than the sale booked, and
+// each saved again unchanged moves nothing. Before, set back it kept none of the discount (1.05 at home): the returns
+// gave back 22.25 for a sale of 22.13, and at 3.75 the client stood at -28.16 for -27.71.
+TEST_F(BillLineShares, AReturnWithALineDiscountRepricedAndSetBackBooksWhatItBookedBefore)
+{
+    const int included = company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 0, btype_usettc = 1"});
+    const int includedBack =
+        company.AddBillType({.Like = SalesReturnBill, .Set = "btype_usevat = 0, btype_usettc = 1"});
+    LoginAsAdmin();
+    struct Case
+    {
+        int Currency;
+        double Rate;
+    };
+    for (const Case& c : {Case{1, 1}, Case{dollar, 3.75}}) {
+        SCOPED_TRACE(QString("at %1").arg(c.Rate).toStdString());
+        auto sale = company.NewBill(included, client);
+        sale->Setcur_id(c.Currency);
+        sale->SetCur_Equal(Extended(c.Rate));
+        company.AddLine(*sale, {.Material = tea, .Quantity = 3, .Price = 8.875, .DiscountPercent = 5});
+        sale->SetBillDiscountPercent(12.5);
+        sale->SetBillAdd(0.005);
+        ASSERT_TRUE(sale->SaveData());
+        const Extended sold = Booked(*company.LoadBill(sale->bill_id), client.Account);
+        QList<int> returns;
+        for (int each = 0; each < 3; ++each)
+            ASSERT_NO_FATAL_FAILURE(TakeBackOneTea(includedBack, sale->bill_id, returns));
+        const auto share = [&] {
+            return double(
+                Db.RunSelect(Sql("select sum(bd_backdisc) from bill_detail where Bill_ID = {}", returns[0]), 0.0L));
+        };
+        // Each account as the sale and its returns book it together, in the company's currency and the bill's.
+        const auto together = [&] {
+            QStringList figures;
+            for (const Row& row : Db.Query(Sql(R"(select MM_Acc_Id, round(sum(MM_Val * Cur_Equal), 6) as home,
+                                                         round(sum(if(mm_curdiff = 'Y', 0, MM_Val)), 6) as own
+                                                  from acc_moneymoves
+                                                  where MM_Bn_Id in (select Bill_Bonds_ID from bill where Bill_ID in {})
+                                                  group by MM_Acc_Id order by MM_Acc_Id)",
+                                               IdList(QList<int>{sale->bill_id} + returns))))
+                figures << QString("%1:%2/%3")
+                               .arg(row[0].AsInteger())
+                               .arg(double(row[1].AsFloat()), 0, 'f', 6)
+                               .arg(double(row[2].AsFloat()), 0, 'f', 6);
+            return figures.join(' ');
+        };
+        const QString accountsBefore = together();
+        const double shareBefore = share();
+        const Extended paid = Booked(*company.LoadBill(returns[0]), client.Account);
+        Extended price = 0;
+        for (const Extended moved : {Extended(-1), Extended(0)}) {
+            auto back = company.LoadBill(returns[0]);
+            if (moved != 0)
+                price = Line(*back, 0).Price();
+            Line(*back, 0).SetPrice(price + moved);
+            Answers = {true, true, true};
+            ASSERT_TRUE(back->SaveData());
+        }
+        EXPECT_NEAR(share(), shareBefore, 1e-9);
+        EXPECT_EQ(together(), accountsBefore);
+        EXPECT_NEAR(double(Booked(*company.LoadBill(returns[0]), client.Account)), double(paid), 1e-9);
+        Extended given = 0;
+        for (const int id : returns)
+            given += Booked(*company.LoadBill(id), client.Account);
+        EXPECT_LE(std::abs(double(given)), std::abs(double(sold)) + 1e-9) << "sold " << double(sold);
+        for (const int id : returns) {
+            const QStringList before = Snapshot();
+            Answers = QList<bool>(5, true);
+            ASSERT_TRUE(company.LoadBill(id)->SaveData());
+            EXPECT_EQ(ChangesSince(before), "") << "return " << id << " saved again unchanged";
+        }
+    }
+}
