@@ -258,7 +258,8 @@ void TDC_Bond::SettleOtherBillsAgainst(const IdList& settled, bool addToPtpLog)
     IdList changed;
     for (const Row& row : Connection().Query(Sql(R"(select br_id, br_fbn_id, br_sbn_id, br_accid, br_Client_accid,
                                                           br_Cur_id, br_Cur_equal, f.Bn_Date as first_date,
-                                                          s.Bn_Date as second_date
+                                                          s.Bn_Date as second_date, s.Bn_Orgin2 as second_origin,
+                                                          s.Bn_OrginId as second_bill
                                                    from bond_relations
                                                    join acc_bonds f on f.Bn_Id = br_fbn_id
                                                    join acc_bonds s on s.Bn_Id = br_sbn_id
@@ -266,15 +267,28 @@ void TDC_Bond::SettleOtherBillsAgainst(const IdList& settled, bool addToPtpLog)
                                                          and br_value > 0
                                                    order by br_id)",
                                                  settled, Bn_Id, VoucherOrigin::Bill))) {
-        const Settlement again{.Fbn_id = row["br_fbn_id"].AsInteger(),
-                               .Sbn_id = row["br_sbn_id"].AsInteger(),
-                               .Account = {row["br_accid"].AsInteger(), row["br_Client_accid"].AsInteger(),
-                                           row["br_Cur_id"].AsInteger(), row["br_Cur_equal"].AsFloat()},
-                               .Value = 1e15L,
-                               .SbnVal = 1e15L,
-                               .FbnDate = row["first_date"].AsDateTime(),
-                               .SbnDate = row["second_date"].AsDateTime(),
-                               .CheckPaymentdiscount = false};
+        Settlement again{.Fbn_id = row["br_fbn_id"].AsInteger(),
+                         .Sbn_id = row["br_sbn_id"].AsInteger(),
+                         .Account = {row["br_accid"].AsInteger(), row["br_Client_accid"].AsInteger(),
+                                     row["br_Cur_id"].AsInteger(), row["br_Cur_equal"].AsFloat()},
+                         .Value = 1e15L,
+                         .SbnVal = 1e15L,
+                         .FbnDate = row["first_date"].AsDateTime(),
+                         .SbnDate = row["second_date"].AsDateTime()};
+        // A bill is settled as the return's save settles it: against the bill's whole value in the return's
+        // currency, so that an early payment earns the discount of its terms.
+        if (row["second_origin"].As<VoucherOrigin>() == VoucherOrigin::Bill) {
+            TDC_BondReleationsList bill(FSession);
+            bill.FillBondRealationForBillPayment({.BillId = row["second_bill"].AsInteger(),
+                                                  .CurId = again.Account.CurId,
+                                                  .CurEqual = again.Account.CurEqual,
+                                                  .Value = again.Value,
+                                                  .AccId = again.Account.AccId});
+            if (!bill.isEmpty()) {
+                again.SbnVal = bill.first().Bn_OrginVal;
+                again.CheckPaymentdiscount = true;
+            }
+        }
         const auto open = [&](int bondId, DateTime date) {
             return FSession.Functions->RoundVal(
                        TDC_BondReleations::GetRemainValOfbond(FSession, bondId, again.Account, date)) > 0;

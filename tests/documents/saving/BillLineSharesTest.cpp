@@ -10654,3 +10654,83 @@ TEST_F(BillLineShares, AReturnWithALineDiscountRepricedAndSetBackBooksWhatItBook
         }
     }
 }
+
+// A sale of 10 oils at 20 on terms of 5 % off within 10 days, taken back as 4 oils and as one that is raised to three
+// after a receipt of 90: the raise takes the 30 open as 25.50 and a discount of 4.50, 5 % of the 90 that the returns
+// leave. The first return cut to three oils gives up 20 and the discount with it; the second then takes the 50 open as
+// its own save would, 45.50 and the discount of 4.50, not 50 without one, which the sale's next save would then make
+// again.
+TEST_F(BillLineShares, WhatAReturnGivesUpOfASaleOnTermsIsTakenByTheOtherWithItsEarlyPaymentDiscount)
+{
+    auto sale = company.NewBill(SalesBill, client, {{oil, 10, 20}});
+    sale->PaymentCondition->pc_count = 1;
+    sale->PaymentCondition->MaturityDate = Today().AddDays(30);
+    sale->PaymentCondition->pc_daycount = "|10|";
+    sale->PaymentCondition->pc_disper = "|5|";
+    sale->PaymentCondition->pc_disval = "|0|";
+    ASSERT_TRUE(sale->SaveData());
+    const SettlementAccount account{client.Account, client.AccountLink};
+    const auto returnOf = [&](double oils) {
+        auto back = company.NewReturn(SalesReturnBill, sale->bill_id);
+        Line(*back, 0).SetUnitAmount(oils);
+        Answers = QList<bool>(20, true);
+        EXPECT_TRUE(back->SaveData());
+        return back->bill_id;
+    };
+    const auto changed = [&](int billId, double oils) {
+        auto opened = company.LoadBill(billId);
+        if (oils != 0)
+            Line(*opened, 0).SetUnitAmount(oils);
+        Answers = QList<bool>(20, true);
+        EXPECT_TRUE(opened->SaveData());
+        return opened->Bill_Bonds_ID;
+    };
+    const int first = returnOf(4), second = returnOf(1);
+    TBC_Bond receipt(session);
+    receipt.Clear();
+    receipt.SetBond_Type_ID(Receipt);
+    receipt.Acc_moneymovesList.Add({.FMM_Acc_Id = client.Account, .FMM_Val = -90, .FClient_accid = client.AccountLink});
+    receipt.Acc_moneymovesList.Add({Cash, 90});
+    TDC_BondReleationsList paying(session);
+    paying.FillBondRealationForBillPayment({.BillId = sale->bill_id, .Value = 90, .AccId = client.Account});
+    ASSERT_TRUE(receipt.SaveData({.SpecialBondRelationList = &paying}));
+    const auto discount = [&] {
+        return double(TDC_BondReleations::GetBondTOtalCashDiscount(session, sale->Bill_Bonds_ID));
+    };
+    const auto settled = [&](int voucher) {
+        return double(Db.RunSelect(
+            Sql("select ifnull(sum(br_value), 0) from bond_relations where br_fbn_id = {} and br_sbn_id = {}", voucher,
+                sale->Bill_Bonds_ID),
+            0.0L));
+    };
+    const auto open = [&](int voucher) {
+        return double(TDC_BondReleations::GetRemainValOfbond(session, voucher, account, Today()));
+    };
+    EXPECT_NEAR(discount(), 0, 1e-9) << "the receipt leaves 10 open beside a discount of 5";
+
+    const int secondVoucher = changed(second, 3);
+    EXPECT_THAT(settled(secondVoucher), IsAmount(25.5)) << "the second return raised";
+    EXPECT_NEAR(discount(), 4.5, 1e-9);
+
+    changed(first, 3);
+    EXPECT_THAT(settled(secondVoucher), IsAmount(45.5)) << "the first return cut";
+    EXPECT_NEAR(discount(), 4.5, 1e-9);
+    EXPECT_NEAR(open(sale->Bill_Bonds_ID), 0, 1e-9);
+    EXPECT_NEAR(open(secondVoucher), 14.5, 1e-9);
+    EXPECT_THAT(company.Balance(client.Account), IsAmount(-14.5));
+
+    const QStringList before = Snapshot();
+    changed(first, 0);
+    EXPECT_EQ(ChangesSince(before), "") << "the first return saved again unchanged";
+    // The sale's save settles all anew and so writes its discount again, as a voucher of its own.
+    changed(sale->bill_id, 0);
+    EXPECT_THAT(settled(secondVoucher), IsAmount(45.5)) << "the sale saved again unchanged";
+    EXPECT_NEAR(discount(), 4.5, 1e-9);
+    EXPECT_THAT(company.Balance(client.Account), IsAmount(-14.5));
+    // The second return settles the sale after the receipt whose discount it changes: its terms refuse it.
+    const QStringList refused = Snapshot();
+    auto opened = company.LoadBill(second);
+    Answers = QList<bool>(20, true);
+    EXPECT_REFUSED(opened->SaveData(), 1387);
+    EXPECT_EQ(ChangesSince(refused), "");
+}
