@@ -184,8 +184,9 @@ private:
     bool SettlesEachAsStored(const TDC_BondReleationsList& vouchers) const;
     // Neither this voucher nor one of those it settles has anything left open that settling again would take.
     bool NothingLeftToSettleWith(const TDC_BondReleationsList& vouchers) const;
-    // The other bills' vouchers that settle one of these take, in the order they were settled, what it has open.
-    void SettleOtherBillsAgainst(const IdList& settled, bool addToPtpLog);
+    // The other bills' vouchers that settle one of these take, in the order they were settled, what it has open, and
+    // are logged for the other sites.
+    void SettleOtherBillsAgainst(const IdList& settled);
     // The paper notes that the stored lines name.
     IdList StoredPapers() const;
     // The settlements of this voucher made in another currency than their account's, as they stand.

@@ -102,7 +102,7 @@ bool TDC_Bond::SaveData(const VoucherSave& asked)
             IdList settled = settledBefore;
             for (const TDC_BondReleationsRecord& other : *save.SpecialBondRelationList)
                 settled.Add(other.Bn_ID);
-            SettleOtherBillsAgainst(settled, save.AddToPtpLog);
+            SettleOtherBillsAgainst(settled);
         }
         OpenedStamp = WriteChangeStamp(FSession, VoucherStamps, Bn_Id);
         transaction.Commit();
@@ -251,7 +251,7 @@ bool TDC_Bond::NothingLeftToSettleWith(const TDC_BondReleationsList& vouchers) c
     return true;
 }
 
-void TDC_Bond::SettleOtherBillsAgainst(const IdList& settled, bool addToPtpLog)
+void TDC_Bond::SettleOtherBillsAgainst(const IdList& settled)
 {
     if (settled.isEmpty())
         return;
@@ -300,7 +300,9 @@ void TDC_Bond::SettleOtherBillsAgainst(const IdList& settled, bool addToPtpLog)
         TDC_BondReleations::AddPAymentToBond(FSession, again);
         changed.Add(again.Fbn_id);
     }
-    if (addToPtpLog && !changed.isEmpty())
+    // They are documents other than this one, which nothing else logs: so also where this one leaves its log to its
+    // owner.
+    if (!changed.isEmpty())
         FSession.Ptp->AddBnArrToTransactions_log(changed);
 }
 
@@ -437,9 +439,10 @@ bool TDC_Bond::DeleteOrReleaseBond(const VoucherDelete& how)
     if (Bn_Orgin2 == VoucherOrigin::Installment)
         Connection().Execute(Sql("update installment_details set Ind_Ispaied = 'N' where Ind_Id = {}", Bn_OrginId));
 
-    // What a bill's voucher settled goes to the other bills' vouchers settling the same, as far as they have room.
+    // What a bill's voucher or a payment settled goes to the other bills' vouchers settling the same, as far as they
+    // have room. A discount is no payment: it goes and comes with the settlements that earn it.
     const IdList settled =
-        how.JustRelease || Bn_Orgin2 != VoucherOrigin::Bill
+        how.JustRelease || Bn_Orgin2 == VoucherOrigin::EarlyPaymentDiscount
             ? IdList()
             : Connection().SelectIds(Sql("select distinct br_sbn_id from bond_relations where br_fbn_id = {}", Bn_Id));
     // A released voucher still books its notes, so they stay with it.
@@ -456,7 +459,7 @@ bool TDC_Bond::DeleteOrReleaseBond(const VoucherDelete& how)
 
     EndOfBondInsertUpdateDelete(
         {.Mode = MyDel, .AddToPtpLog = how.AddToPtpLog, .TransActionLogUuid = how.TransActionLogUuid}, {}, papers, {});
-    SettleOtherBillsAgainst(settled, how.AddToPtpLog);
+    SettleOtherBillsAgainst(settled);
     transaction.Commit();
     return true;
 }

@@ -10354,8 +10354,8 @@ TEST_F(BillLineShares, AReturnChangedOrDeletedBehindTheRestLeavesEachReturnsSett
 // A sale of 136.50 paid 50 by a receipt settled by hand, returned as one cake and then two: the second return finds
 // only 41 open. The first return deleted, the second takes at once what it gave up, 86.50 in all, and its unchanged
 // save moves nothing. The receipt deleted, the sale has 50 open again beside the 4.50 the return still has: the
-// return's next save takes them as a change would, and the sale no longer stands owed by a client who owes nothing of
-// it. Moved a day, it settles the same again; a receipt settled with the sale between two saves moves nothing.
+// return takes them at once, as its next save would, and the sale no longer stands owed by a client who owes nothing
+// of it. Moved a day, it settles the same again; a receipt settled with the sale between two saves moves nothing.
 TEST_F(BillLineShares, AReturnWithRoomTakesWhatItsSaleHasOpenAgain)
 {
     auto sale = company.NewBill(SalesBill, client, {{cake, 3, 45.5}});
@@ -10408,15 +10408,23 @@ TEST_F(BillLineShares, AReturnWithRoomTakesWhatItsSaleHasOpenAgain)
     savedAgain(two->bill_id);
     EXPECT_EQ(ChangesSince(before), "") << "the second return saved again unchanged";
 
-    ASSERT_TRUE(receipt.DelBond());
-    EXPECT_NEAR(open(sale->Bill_Bonds_ID), 50, 1e-9);
-    savedAgain(two->bill_id);
-    EXPECT_THAT(settled(two->Bill_Bonds_ID), IsAmount(91)) << "the receipt deleted, the return saved again";
+    // Deleted where its own log is left to another, the return that takes what it gave up is logged for the other
+    // sites all the same.
+    const auto edits = [&] {
+        return Db.RunSelect(
+            Sql("select count(*) from transactions_log where tran_orgin = 1 and tran_type = 2 and tran_id = {}",
+                two->bill_id),
+            0);
+    };
+    const int editsBefore = edits();
+    ASSERT_TRUE(receipt.DelBond({.AddToPtpLog = false}));
+    EXPECT_EQ(edits(), editsBefore + 1);
+    EXPECT_THAT(settled(two->Bill_Bonds_ID), IsAmount(91)) << "the receipt deleted";
     EXPECT_NEAR(open(sale->Bill_Bonds_ID), 45.5, 1e-9);
     EXPECT_NEAR(open(two->Bill_Bonds_ID), 0, 1e-9);
     const QStringList after = Snapshot();
     savedAgain(two->bill_id);
-    EXPECT_EQ(ChangesSince(after), "") << "and again";
+    EXPECT_EQ(ChangesSince(after), "") << "the return saved again";
 
     // A day earlier, it settles anew and takes the same; a receipt settled with the sale between two saves leaves it.
     auto earlier = company.LoadBill(two->bill_id);
