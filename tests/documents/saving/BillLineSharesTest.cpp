@@ -10351,6 +10351,24 @@ TEST_F(BillLineShares, AReturnChangedOrDeletedBehindTheRestLeavesEachReturnsSett
     }
 }
 
+namespace {
+
+// What one voucher has settled of another, and what a voucher has open today.
+double SettledWith(Tconnection& db, int voucher, int settled)
+{
+    return double(
+        db.RunSelect(Sql("select ifnull(sum(br_value), 0) from bond_relations where br_fbn_id = {} and br_sbn_id = {}",
+                         voucher, settled),
+                     0.0L));
+}
+
+double OpenToday(Tu_session& session, int voucher, const SettlementAccount& account)
+{
+    return double(TDC_BondReleations::GetRemainValOfbond(session, voucher, account, Today()));
+}
+
+}  // namespace
+
 // A sale of 136.50 paid 50 by a receipt settled by hand, returned as one cake and then two: the second return finds
 // only 41 open. The first return deleted, the second takes at once what it gave up, 86.50 in all, and its unchanged
 // save moves nothing. The receipt deleted, the sale has 50 open again beside the 4.50 the return still has: the
@@ -10386,15 +10404,8 @@ TEST_F(BillLineShares, AReturnWithRoomTakesWhatItsSaleHasOpenAgain)
     };
     const auto one = returnOf(1);
     const auto two = returnOf(2);
-    const auto settled = [&](int voucher) {
-        return double(Db.RunSelect(
-            Sql("select ifnull(sum(br_value), 0) from bond_relations where br_fbn_id = {} and br_sbn_id = {}", voucher,
-                sale->Bill_Bonds_ID),
-            0.0L));
-    };
-    const auto open = [&](int voucher) {
-        return double(TDC_BondReleations::GetRemainValOfbond(session, voucher, account, Today()));
-    };
+    const auto settled = [&](int voucher) { return SettledWith(Db, voucher, sale->Bill_Bonds_ID); };
+    const auto open = [&](int voucher) { return OpenToday(session, voucher, account); };
     const auto savedAgain = [&](int billId) {
         auto opened = company.LoadBill(billId);
         Answers = QList<bool>(20, true);
@@ -10705,15 +10716,8 @@ TEST_F(BillLineShares, WhatAReturnGivesUpOfASaleOnTermsIsTakenByTheOtherWithItsE
     const auto discount = [&] {
         return double(TDC_BondReleations::GetBondTOtalCashDiscount(session, sale->Bill_Bonds_ID));
     };
-    const auto settled = [&](int voucher) {
-        return double(Db.RunSelect(
-            Sql("select ifnull(sum(br_value), 0) from bond_relations where br_fbn_id = {} and br_sbn_id = {}", voucher,
-                sale->Bill_Bonds_ID),
-            0.0L));
-    };
-    const auto open = [&](int voucher) {
-        return double(TDC_BondReleations::GetRemainValOfbond(session, voucher, account, Today()));
-    };
+    const auto settled = [&](int voucher) { return SettledWith(Db, voucher, sale->Bill_Bonds_ID); };
+    const auto open = [&](int voucher) { return OpenToday(session, voucher, account); };
     EXPECT_NEAR(discount(), 0, 1e-9) << "the receipt leaves 10 open beside a discount of 5";
 
     const int secondVoucher = changed(second, 3);
