@@ -1,8 +1,12 @@
 // The point-of-sale and restaurant reports on one day of a restaurant, with figures worked out by hand.
+#include "documents/Bill.h"
 #include "reports/pos/PosLog.h"
 #include "reports/pos/RestaurantSalesReport.h"
 #include "session/options/Options.h"
 #include "support/RestaurantLedger.h"
+
+#include <cmath>
+#include <map>
 
 using namespace testing;
 
@@ -81,9 +85,10 @@ TEST_F(PosReports, RestaurantSalesOfTheDay)
     // Whole minutes of 50, 90 and 30, rounded up.
     EXPECT_EQ(Listed(all, AverageTableTime), QStringList{Text(7642_tag) + " 57" + Text(759_tag)});
     EXPECT_THAT(Listed(all, WaiterSales), ElementsAre("Karim 34.00", "Lina 27.00"));
+    // The oil sold for 57: Family's three less their 10 %.
     const QStringList classes = Listed(all, ClassSales);
     ASSERT_EQ(classes.size(), 2);
-    EXPECT_TRUE(classes[0].endsWith(" 60.00"));
+    EXPECT_TRUE(classes[0].endsWith(" 57.00"));
     EXPECT_EQ(classes[1], "Grain 4.00");
     EXPECT_EQ(Listed(all, SalesLine::FirstSale), QStringList{Text(7624_tag) + " 2024-03-20 12:00:00"});
     EXPECT_EQ(Listed(all, LastClosing), QStringList{Text(7644_tag) + " 2024-03-20 15:30:00"});
@@ -123,7 +128,7 @@ TEST_F(PosReports, RestaurantSalesOfAMaterialAboveTheUser)
     EXPECT_EQ(Listed(sales, SalesLine::LastSale), QStringList{Text(7625_tag) + " 2024-03-20 19:00:00"});
     const QStringList classes = Listed(sales, ClassSales);
     ASSERT_EQ(classes.size(), 1);
-    EXPECT_TRUE(classes[0].endsWith(" 60.00"));
+    EXPECT_TRUE(classes[0].endsWith(" 57.00"));
 }
 
 // On a type whose prices include the VAT (its flag kept as a digit), the discount of a line given 10 % off is that
@@ -314,6 +319,157 @@ TEST_F(PosReports, PrintMonitor)
     ReportAnswer header;
     ASSERT_TRUE(report.DoSearch(&header.Document, {.AFillData = false}));
     EXPECT_THAT(header.Texts("printername"), ElementsAre("Bar", "Kitchen"));
+}
+
+}  // namespace
+
+namespace {
+
+// A day of the points of sale beside the restaurant's, 19 March, with what its bills book beyond plain prices: VAT on
+// top and included, the bill's discount and addition, a line's own discount, a gift, a line at price 0, and a bill in
+// a currency at 3.75, where a cent of it is a fraction of a cent here.
+class PosSoldLines : public PosReports
+{
+protected:
+    PosSoldLines()
+    {
+        SetOption("EnableVat", 1);
+        Db.Execute("update bill_type set btype_usevat = 1 where BType_Has_Bond = 1");
+        Included = company.AddBillType({.Like = Template::SalesBill, .Set = "btype_usevat = 0, btype_usettc = 1"});
+        LoginAsAdmin();
+        Answers = QList<bool>(8, true);  // the tea is sold out of no stock
+        const auto day = [](int hour) { return March(19).At(DateTime::FromTime(hour, 0, 0)); };
+        Pos.Serve({.Table = Table1,
+                   .Waiter = Karim,
+                   .Lines = {{Oil, 7, 10.35}, {Tea, 3, 35.50}},
+                   .Opened = day(12),
+                   .Closed = day(13),
+                   .PointOfSale = Front,
+                   .Discount = 3.33,
+                   .Addition = 1.11});
+        Pos.Serve({.Type = Included,
+                   .Table = Table2,
+                   .Waiter = Lina,
+                   .Lines = {{Tea, 3, 35.50}},
+                   .Opened = day(13),
+                   .Closed = day(14),
+                   .Cash = false,
+                   .Client = Samir,
+                   .PointOfSale = Front,
+                   .DiscountPercent = 10,
+                   .Addition = 50});
+        Pos.Serve({.Table = Table12,
+                   .Waiter = Karim,
+                   .Lines = {{.Material = Oil, .Quantity = 5, .Price = 10, .Gift = 1},
+                             {Rice, 2, 1.005},
+                             {.Material = Oil, .Quantity = 3, .Price = 10, .DiscountPercent = 10},
+                             {Tea, 1, 0}},
+                   .Opened = day(15),
+                   .Closed = day(16),
+                   .PointOfSale = Front});
+        Pos.Serve({.Table = Table21,
+                   .Waiter = Lina,
+                   .Lines = {{Oil, 4, 2.995}, {Tea, 1, 8.875}},
+                   .Opened = day(17),
+                   .Closed = day(18),
+                   .PointOfSale = Front,
+                   .Currency = Dinar,
+                   .Discount = 1});
+        Pos.Serve({.Lines = {{Oil, 3, 2.675}}, .Opened = day(18), .PointOfSale = Front, .Currency = Dinar});
+        Pos.Serve({.Lines = {{Oil, 3, 2.675}},
+                   .Opened = day(19),
+                   .Cash = false,
+                   .Client = Samir,
+                   .PointOfSale = Front,
+                   .Currency = Dinar});
+        Answers.clear();
+    }
+
+    ReportAnswer OfTheDay(int report, const ControlValues& values = {})
+    {
+        return Run(report,
+                   ControlValues{{"DTP_From", Day(2024, 3, 19)}, {"DTP_To", Day(2024, 3, 19)}, {"frm_bransh", 0}} +
+                       values);
+    }
+
+    ReportAnswer Analysis(const QString& grouping, const ControlValues& values = {})
+    {
+        return OfTheDay(
+            509,
+            ControlValues{{"cb_BillSource", 1},
+                          {"ch_GroupBy", grouping},
+                          {"Frm_Bills", IdList{Template::SalesBill, Template::SalesReturnBill, Included}.ToText()}} +
+                values);
+    }
+
+    // The sales of each class, as 688 lists them and as 509 gives them.
+    std::pair<QStringList, QStringList> Classes(const ControlValues& values = {})
+    {
+        QList<SalesLineValue> sales;
+        for (const QJsonValue& row : OfTheDay(688, values).Rows())
+            sales.append({row["RowType_ID"].toInt(), row["col_operation"].toString(), row["col_note"].toString()});
+        QStringList analysis;
+        for (const QJsonValue& row : Analysis("2", values).Rows())
+            analysis << row["Material_Class_Name"].toString() + " " +
+                            QString::number(row["netPrice"].toDouble(), 'f', 2);
+        return {Listed(sales, SalesLine::ClassSales), analysis};
+    }
+
+    const TestMaterial Tea = company.AddMaterial({.Name = "Tea", .SellPrice = 35.5, .BuyPrice = 20, .VatPercent = 15});
+    const int Dinar = company.AddCurrency({.Name = "Dinar", .Rate = 3.75});
+    int Included = 0;
+};
+
+// Each figure of 688 is the sum of its bills as they booked them, at the cent, and so the sum of its parts: cash and
+// credit, the order kinds, the users, the waiters; its classes are what 509 gives each class of the same lines, and
+// with its VAT they come to the bills' value, which is 509's. 724 lists each table bill at what 509 gives it. In the
+// dinar a bill of 8.02 books 30.08 here, two of them 60.16, not 60.15. The same for a clerk.
+TEST_F(PosSoldLines, TheDaysFiguresAreItsBillsAsBookedAndThoseOf509)
+{
+    using namespace SalesLine;
+    for (const int user : {1, company.AddUser({})}) {
+        SCOPED_TRACE(user);
+        LoginAs(user);
+        QList<SalesLineValue> sales;
+        for (const QJsonValue& row : OfTheDay(688).Rows())
+            sales.append({row["RowType_ID"].toInt(), row["col_operation"].toString(), row["col_note"].toString()});
+        const auto sum = [&](int kind) {
+            double total = 0;
+            for (const SalesLineValue& line : sales)
+                if (line.Kind == kind)
+                    total += line.Value.toDouble();
+            return std::round(total * 100) / 100;
+        };
+        EXPECT_DOUBLE_EQ(Figure(sales, BillValue), 556.77);
+        EXPECT_DOUBLE_EQ(Figure(sales, CashValue), 380.84);
+        EXPECT_DOUBLE_EQ(Figure(sales, CreditValue), 175.93);
+        EXPECT_THAT(Listed(sales, OrderKind), ElementsAre(Text(1228_tag) + " 496.61", Text(3038_tag) + " 60.16"));
+        EXPECT_DOUBLE_EQ(sum(UserSales), 556.77);
+        EXPECT_THAT(Listed(sales, WaiterSales), ElementsAre("Karim 271.52", "Lina 225.09"));
+        EXPECT_DOUBLE_EQ(Figure(sales, Vat), 39.56);
+
+        const ReportAnswer byClass = Analysis("2");
+        const auto [listed, classes] = Classes();
+        EXPECT_EQ(listed, classes);
+        const auto [listedInDinars, inDinars] = Classes({{"Frm_Currency", Dinar}});
+        EXPECT_EQ(listedInDinars, inDinars);
+        EXPECT_EQ(inDinars.size(), 2);
+        ASSERT_EQ(classes.size(), 2);
+        EXPECT_TRUE(classes[0].endsWith(" 515.20"));
+        EXPECT_EQ(classes[1], "Grain 2.01");
+        EXPECT_DOUBLE_EQ(sum(ClassSales) + Figure(sales, Vat), Figure(sales, BillValue));
+        EXPECT_DOUBLE_EQ(*byClass.Total("total") + *byClass.Total("vat"), Figure(sales, BillValue));
+
+        std::map<QString, double> booked;
+        for (const QJsonValue& row : Analysis("27").Rows())
+            booked[row["bill_id"].toString()] = row["netPrice"].toDouble() + row["Rowvat"].toDouble();
+        const ReportAnswer tables = OfTheDay(724);
+        ASSERT_EQ(tables.Rows().size(), 4);
+        for (const QJsonValue& row : tables.Rows())
+            EXPECT_NEAR(row["total"].toDouble(), booked[row["bill_id"].toString()], 0.001)
+                << row["bill_id"].toString().toStdString();
+        EXPECT_DOUBLE_EQ(Figure(sales, TableBillsValue), 496.61);
+    }
 }
 
 }  // namespace
