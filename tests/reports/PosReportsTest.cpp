@@ -472,4 +472,20 @@ TEST_F(PosSoldLines, TheDaysFiguresAreItsBillsAsBookedAndThoseOf509)
     }
 }
 
+// A period grouping left open at both ends of the point-of-sale bills spans the days of those bills, not of the
+// ordinary ones: the restaurant's day of 20 March is a day of its own, whatever the ordinary bills of 1 to 10 March.
+TEST_F(PosReports, ThePeriodsOfPointOfSaleBillsLeftOpenAreTheirOwnDays)
+{
+    const ReportAnswer days = RunReport(session, 509,
+                                        {{"cb_BillSource", 1},
+                                         {"ch_GroupBy", ""},
+                                         {"ch_GroupByPeriod", true},
+                                         {"edtEvery", 1},
+                                         {"cboEvery", 0},
+                                         {"DTP_From", 0},
+                                         {"DTP_To", 0}});
+    EXPECT_THAT(days.Texts("frmdate"), ElementsAre("2024-03-20"));
+    EXPECT_THAT(days.Texts("Todate"), ElementsAre("2024-03-20"));
+}
+
 }  // namespace
