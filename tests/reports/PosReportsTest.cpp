@@ -488,4 +488,25 @@ TEST_F(PosReports, ThePeriodsOfPointOfSaleBillsLeftOpenAreTheirOwnDays)
     EXPECT_THAT(days.Texts("Todate"), ElementsAre("2024-03-20"));
 }
 
+// A bill's discount stands in its table's row as a percent of its lines, which 724 shows: the 3.33 off the first
+// bill at table 1, beside its lines' own, as 688 counts it, when new and after an unchanged save. A new bill gave its
+// row none of it, and its first unchanged save all of it: 0.00 and then 3.33.
+TEST_F(PosSoldLines, ABillsDiscountStandsInItsTableRowAsWhenSavedAgainUnchanged)
+{
+    using namespace SalesLine;
+    const auto discounts = [&] {
+        QList<SalesLineValue> sales;
+        for (const QJsonValue& row : OfTheDay(688, {{"Edt_Tbid", 1}}).Rows())
+            sales.append({row["RowType_ID"].toInt(), row["col_operation"].toString(), row["col_note"].toString()});
+        return std::pair{OfTheDay(724, {{"Edt_Tbid", 1}}).Numbers("bill_disc"), Figure(sales, Discount)};
+    };
+    EXPECT_EQ(discounts(), std::pair(QList<double>{3.33}, 3.33));
+    const int id = Db.RunSelect("select min(Bill_ID) from pos_bill where Movement_Date = '2024-03-19'", 0);
+    TBC_bill opened(session, Template::SalesBill, {.AUsePos_bill = true});
+    ASSERT_TRUE(opened.LoadBill(id));
+    Answers = {true};  // the tea is sold out of no stock
+    EXPECT_TRUE(opened.SaveData());
+    EXPECT_EQ(discounts(), std::pair(QList<double>{3.33}, 3.33));
+}
+
 }  // namespace
