@@ -510,3 +510,53 @@ TEST_F(PosSoldLines, ABillsDiscountStandsInItsTableRowAsWhenSavedAgainUnchanged)
 }
 
 }  // namespace
+
+namespace {
+
+// In another currency than the bill's, a bill counts as its parts convert, each at the cent there: its lines' net and
+// their VAT as 509 gives them, and what it books beside them. A tea of 10.06 and its 1.51 VAT are 2.68 and 0.40 dinars,
+// 3.08, where its whole 11.57 is 3.09: 688's bill values, its classes with their VAT, and 724's row of the bill are
+// 509's 3.08. A dinar bill counts in dinars as it charged them.
+TEST_F(PosSoldLines, InAnotherCurrencyEachBillIsItsPartsThereAs509GivesThem)
+{
+    using namespace SalesLine;
+    Answers = {true};  // the tea is sold out of no stock
+    Pos.Serve({.Table = Table1,
+               .Waiter = Karim,
+               .Lines = {{Tea, 1, 10.06}},
+               .Opened = March(19).At(DateTime::FromTime(20, 0, 0)),
+               .Closed = March(19).At(DateTime::FromTime(21, 0, 0)),
+               .PointOfSale = Front});
+    Answers.clear();
+    for (const int user : {1, company.AddUser({})}) {
+        SCOPED_TRACE(user);
+        LoginAs(user);
+        const ControlValues dinars{{"Frm_Currency", Dinar}};
+        QList<SalesLineValue> sales;
+        for (const QJsonValue& row : OfTheDay(688, dinars).Rows())
+            sales.append({row["RowType_ID"].toInt(), row["col_operation"].toString(), row["col_note"].toString()});
+        double classes = 0;
+        for (const SalesLineValue& line : sales)
+            if (line.Kind == ClassSales)
+                classes += line.Value.toDouble();
+        const ReportAnswer byClass = Analysis("2", dinars);
+        const double analysed = std::round((*byClass.Total("total") + *byClass.Total("vat")) * 100) / 100;
+        EXPECT_DOUBLE_EQ(Figure(sales, BillValue), analysed);
+        EXPECT_DOUBLE_EQ(Figure(sales, Vat), *byClass.Total("vat"));
+        EXPECT_DOUBLE_EQ(std::round((classes + Figure(sales, Vat)) * 100) / 100, Figure(sales, BillValue));
+        EXPECT_DOUBLE_EQ(std::round((Figure(sales, CashValue) + Figure(sales, CreditValue)) * 100) / 100,
+                         Figure(sales, BillValue));
+
+        std::map<QString, double> booked;
+        for (const QJsonValue& row : Analysis("27", dinars).Rows())
+            booked[row["bill_id"].toString()] = row["netPrice"].toDouble() + row["Rowvat"].toDouble();
+        const ReportAnswer tables = OfTheDay(724, dinars);
+        ASSERT_EQ(tables.Rows().size(), 5);
+        for (const QJsonValue& row : tables.Rows())
+            EXPECT_NEAR(row["total"].toDouble(), booked[row["bill_id"].toString()], 0.001)
+                << row["bill_id"].toString().toStdString();
+        EXPECT_NEAR(tables.Rows().last()["total"].toDouble(), 3.08, 0.001);
+    }
+}
+
+}  // namespace

@@ -57,13 +57,15 @@ ReportColumns Columns(const ReportValues&)
 }
 
 // The bills of the form's filters, one row each, with their values in the report's currency and signed as sales.
-// Each value is the bill's at the cent, as it books it, so that every figure of the page adds up bills as they are.
+// Each value is the bill's at the cent, as it books it (in another currency, as its parts convert there), so that
+// every figure of the page adds up bills as they are, and each bill is what the reports of its lines give it.
 Sql Bills(const ReportValues& values, const BillTables& tables, const ReportCurrency& currency, int digits)
 {
     const Tu_session& session = values.Session;
     const Sql total = session.StorFunctions->CorrectBilltotalPrivilage();
+    const auto signedAsSale = [](const Sql& value) { return Sql("{} * bill_type.BType_iO * -1", value); };
     const auto sale = [&](const Sql& value) {
-        return Sql("{} * bill_type.BType_iO * -1", TDc_Functions::RoundValSql(currency.OfBill(value), digits));
+        return signedAsSale(TDc_Functions::RoundValSql(currency.OfBill(value), digits));
     };
     Sql sql(R"(select bill.Bill_ID as bill_id, {} as BTotal, bill.Pay_Type, add_tb.tb_Closedt, bill.TB_ID,
                       bill.Operation_Kind, {} as bill_disc, {} as bill_vatval,
@@ -77,7 +79,8 @@ Sql Bills(const ReportValues& values, const BillTables& tables, const ReportCurr
                left join tb on tb.TB_ID = bill.TB_ID
                left join {} on add_tb.Bill_id = bill.Bill_ID
                where bill.Bill_ID > 0)",
-            sale(total), sale("bill.bill_disc"), sale("bill.Bill_VAtVal"), total, tables.Bills,
+            signedAsSale(currency.OfBookedBill(total)), sale("bill.bill_disc"),
+            signedAsSale(currency.OfBookedBillVat("bill.Bill_VAtVal")), total, tables.Bills,
             currency.Join("bill.Movement_Date"), tables.Tables);
     sql += BillTypes.Where(values, "bill_type.BType_ID");
     sql += Dates.Read(values).Where("bill.Movement_Date");
