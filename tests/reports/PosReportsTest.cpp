@@ -1,8 +1,12 @@
 // The point-of-sale and restaurant reports on one day of a restaurant, with figures worked out by hand.
+#include "documents/Bill.h"
 #include "reports/pos/PosLog.h"
 #include "reports/pos/RestaurantSalesReport.h"
 #include "session/options/Options.h"
 #include "support/RestaurantLedger.h"
+
+#include <cmath>
+#include <map>
 
 using namespace testing;
 
@@ -81,9 +85,10 @@ TEST_F(PosReports, RestaurantSalesOfTheDay)
     // Whole minutes of 50, 90 and 30, rounded up.
     EXPECT_EQ(Listed(all, AverageTableTime), QStringList{Text(7642_tag) + " 57" + Text(759_tag)});
     EXPECT_THAT(Listed(all, WaiterSales), ElementsAre("Karim 34.00", "Lina 27.00"));
+    // The oil sold for 57: Family's three less their 10 %.
     const QStringList classes = Listed(all, ClassSales);
     ASSERT_EQ(classes.size(), 2);
-    EXPECT_TRUE(classes[0].endsWith(" 60.00"));
+    EXPECT_TRUE(classes[0].endsWith(" 57.00"));
     EXPECT_EQ(classes[1], "Grain 4.00");
     EXPECT_EQ(Listed(all, SalesLine::FirstSale), QStringList{Text(7624_tag) + " 2024-03-20 12:00:00"});
     EXPECT_EQ(Listed(all, LastClosing), QStringList{Text(7644_tag) + " 2024-03-20 15:30:00"});
@@ -123,7 +128,7 @@ TEST_F(PosReports, RestaurantSalesOfAMaterialAboveTheUser)
     EXPECT_EQ(Listed(sales, SalesLine::LastSale), QStringList{Text(7625_tag) + " 2024-03-20 19:00:00"});
     const QStringList classes = Listed(sales, ClassSales);
     ASSERT_EQ(classes.size(), 1);
-    EXPECT_TRUE(classes[0].endsWith(" 60.00"));
+    EXPECT_TRUE(classes[0].endsWith(" 57.00"));
 }
 
 // On a type whose prices include the VAT (its flag kept as a digit), the discount of a line given 10 % off is that
@@ -314,6 +319,244 @@ TEST_F(PosReports, PrintMonitor)
     ReportAnswer header;
     ASSERT_TRUE(report.DoSearch(&header.Document, {.AFillData = false}));
     EXPECT_THAT(header.Texts("printername"), ElementsAre("Bar", "Kitchen"));
+}
+
+}  // namespace
+
+namespace {
+
+// A day of the points of sale beside the restaurant's, 19 March, with what its bills book beyond plain prices: VAT on
+// top and included, the bill's discount and addition, a line's own discount, a gift, a line at price 0, and a bill in
+// a currency at 3.75, where a cent of it is a fraction of a cent here.
+class PosSoldLines : public PosReports
+{
+protected:
+    PosSoldLines()
+    {
+        SetOption("EnableVat", 1);
+        Db.Execute("update bill_type set btype_usevat = 1 where BType_Has_Bond = 1");
+        Included = company.AddBillType({.Like = Template::SalesBill, .Set = "btype_usevat = 0, btype_usettc = 1"});
+        LoginAsAdmin();
+        Answers = QList<bool>(8, true);  // the tea is sold out of no stock
+        const auto day = [](int hour) { return March(19).At(DateTime::FromTime(hour, 0, 0)); };
+        Pos.Serve({.Table = Table1,
+                   .Waiter = Karim,
+                   .Lines = {{Oil, 7, 10.35}, {Tea, 3, 35.50}},
+                   .Opened = day(12),
+                   .Closed = day(13),
+                   .PointOfSale = Front,
+                   .Discount = 3.33,
+                   .Addition = 1.11});
+        Pos.Serve({.Type = Included,
+                   .Table = Table2,
+                   .Waiter = Lina,
+                   .Lines = {{Tea, 3, 35.50}},
+                   .Opened = day(13),
+                   .Closed = day(14),
+                   .Cash = false,
+                   .Client = Samir,
+                   .PointOfSale = Front,
+                   .DiscountPercent = 10,
+                   .Addition = 50});
+        Pos.Serve({.Table = Table12,
+                   .Waiter = Karim,
+                   .Lines = {{.Material = Oil, .Quantity = 5, .Price = 10, .Gift = 1},
+                             {Rice, 2, 1.005},
+                             {.Material = Oil, .Quantity = 3, .Price = 10, .DiscountPercent = 10},
+                             {Tea, 1, 0}},
+                   .Opened = day(15),
+                   .Closed = day(16),
+                   .PointOfSale = Front});
+        Pos.Serve({.Table = Table21,
+                   .Waiter = Lina,
+                   .Lines = {{Oil, 4, 2.995}, {Tea, 1, 8.875}},
+                   .Opened = day(17),
+                   .Closed = day(18),
+                   .PointOfSale = Front,
+                   .Currency = Dinar,
+                   .Discount = 1});
+        Pos.Serve({.Lines = {{Oil, 3, 2.675}}, .Opened = day(18), .PointOfSale = Front, .Currency = Dinar});
+        Pos.Serve({.Lines = {{Oil, 3, 2.675}},
+                   .Opened = day(19),
+                   .Cash = false,
+                   .Client = Samir,
+                   .PointOfSale = Front,
+                   .Currency = Dinar});
+        Answers.clear();
+    }
+
+    ReportAnswer OfTheDay(int report, const ControlValues& values = {})
+    {
+        return Run(report,
+                   ControlValues{{"DTP_From", Day(2024, 3, 19)}, {"DTP_To", Day(2024, 3, 19)}, {"frm_bransh", 0}} +
+                       values);
+    }
+
+    ReportAnswer Analysis(const QString& grouping, const ControlValues& values = {})
+    {
+        return OfTheDay(
+            509,
+            ControlValues{{"cb_BillSource", 1},
+                          {"ch_GroupBy", grouping},
+                          {"Frm_Bills", IdList{Template::SalesBill, Template::SalesReturnBill, Included}.ToText()}} +
+                values);
+    }
+
+    // The sales of each class, as 688 lists them and as 509 gives them.
+    std::pair<QStringList, QStringList> Classes(const ControlValues& values = {})
+    {
+        QList<SalesLineValue> sales;
+        for (const QJsonValue& row : OfTheDay(688, values).Rows())
+            sales.append({row["RowType_ID"].toInt(), row["col_operation"].toString(), row["col_note"].toString()});
+        QStringList analysis;
+        for (const QJsonValue& row : Analysis("2", values).Rows())
+            analysis << row["Material_Class_Name"].toString() + " " +
+                            QString::number(row["netPrice"].toDouble(), 'f', 2);
+        return {Listed(sales, SalesLine::ClassSales), analysis};
+    }
+
+    const TestMaterial Tea = company.AddMaterial({.Name = "Tea", .SellPrice = 35.5, .BuyPrice = 20, .VatPercent = 15});
+    const int Dinar = company.AddCurrency({.Name = "Dinar", .Rate = 3.75});
+    int Included = 0;
+};
+
+// Each figure of 688 is the sum of its bills as they booked them, at the cent, and so the sum of its parts: cash and
+// credit, the order kinds, the users, the waiters; its classes are what 509 gives each class of the same lines, and
+// with its VAT they come to the bills' value, which is 509's. 724 lists each table bill at what 509 gives it. In the
+// dinar a bill of 8.02 books 30.08 here, two of them 60.16, not 60.15. The same for a clerk.
+TEST_F(PosSoldLines, TheDaysFiguresAreItsBillsAsBookedAndThoseOf509)
+{
+    using namespace SalesLine;
+    for (const int user : {1, company.AddUser({})}) {
+        SCOPED_TRACE(user);
+        LoginAs(user);
+        QList<SalesLineValue> sales;
+        for (const QJsonValue& row : OfTheDay(688).Rows())
+            sales.append({row["RowType_ID"].toInt(), row["col_operation"].toString(), row["col_note"].toString()});
+        const auto sum = [&](int kind) {
+            double total = 0;
+            for (const SalesLineValue& line : sales)
+                if (line.Kind == kind)
+                    total += line.Value.toDouble();
+            return std::round(total * 100) / 100;
+        };
+        EXPECT_DOUBLE_EQ(Figure(sales, BillValue), 556.77);
+        EXPECT_DOUBLE_EQ(Figure(sales, CashValue), 380.84);
+        EXPECT_DOUBLE_EQ(Figure(sales, CreditValue), 175.93);
+        EXPECT_THAT(Listed(sales, OrderKind), ElementsAre(Text(1228_tag) + " 496.61", Text(3038_tag) + " 60.16"));
+        EXPECT_DOUBLE_EQ(sum(UserSales), 556.77);
+        EXPECT_THAT(Listed(sales, WaiterSales), ElementsAre("Karim 271.52", "Lina 225.09"));
+        EXPECT_DOUBLE_EQ(Figure(sales, Vat), 39.56);
+
+        const ReportAnswer byClass = Analysis("2");
+        const auto [listed, classes] = Classes();
+        EXPECT_EQ(listed, classes);
+        const auto [listedInDinars, inDinars] = Classes({{"Frm_Currency", Dinar}});
+        EXPECT_EQ(listedInDinars, inDinars);
+        EXPECT_EQ(inDinars.size(), 2);
+        ASSERT_EQ(classes.size(), 2);
+        EXPECT_TRUE(classes[0].endsWith(" 515.20"));
+        EXPECT_EQ(classes[1], "Grain 2.01");
+        EXPECT_DOUBLE_EQ(sum(ClassSales) + Figure(sales, Vat), Figure(sales, BillValue));
+        EXPECT_DOUBLE_EQ(*byClass.Total("total") + *byClass.Total("vat"), Figure(sales, BillValue));
+
+        std::map<QString, double> booked;
+        for (const QJsonValue& row : Analysis("27").Rows())
+            booked[row["bill_id"].toString()] = row["netPrice"].toDouble() + row["Rowvat"].toDouble();
+        const ReportAnswer tables = OfTheDay(724);
+        ASSERT_EQ(tables.Rows().size(), 4);
+        for (const QJsonValue& row : tables.Rows())
+            EXPECT_NEAR(row["total"].toDouble(), booked[row["bill_id"].toString()], 0.001)
+                << row["bill_id"].toString().toStdString();
+        EXPECT_DOUBLE_EQ(Figure(sales, TableBillsValue), 496.61);
+    }
+}
+
+// A period grouping left open at both ends of the point-of-sale bills spans the days of those bills, not of the
+// ordinary ones: the restaurant's day of 20 March is a day of its own, whatever the ordinary bills of 1 to 10 March.
+TEST_F(PosReports, ThePeriodsOfPointOfSaleBillsLeftOpenAreTheirOwnDays)
+{
+    const ReportAnswer days = RunReport(session, 509,
+                                        {{"cb_BillSource", 1},
+                                         {"ch_GroupBy", ""},
+                                         {"ch_GroupByPeriod", true},
+                                         {"edtEvery", 1},
+                                         {"cboEvery", 0},
+                                         {"DTP_From", 0},
+                                         {"DTP_To", 0}});
+    EXPECT_THAT(days.Texts("frmdate"), ElementsAre("2024-03-20"));
+    EXPECT_THAT(days.Texts("Todate"), ElementsAre("2024-03-20"));
+}
+
+// A bill's discount stands in its table's row as a percent of its lines, which 724 shows: the 3.33 off the first
+// bill at table 1, beside its lines' own, as 688 counts it, when new and after an unchanged save. A new bill gave its
+// row none of it, and its first unchanged save all of it: 0.00 and then 3.33.
+TEST_F(PosSoldLines, ABillsDiscountStandsInItsTableRowAsWhenSavedAgainUnchanged)
+{
+    using namespace SalesLine;
+    const auto discounts = [&] {
+        QList<SalesLineValue> sales;
+        for (const QJsonValue& row : OfTheDay(688, {{"Edt_Tbid", 1}}).Rows())
+            sales.append({row["RowType_ID"].toInt(), row["col_operation"].toString(), row["col_note"].toString()});
+        return std::pair{OfTheDay(724, {{"Edt_Tbid", 1}}).Numbers("bill_disc"), Figure(sales, Discount)};
+    };
+    EXPECT_EQ(discounts(), std::pair(QList<double>{3.33}, 3.33));
+    const int id = Db.RunSelect("select min(Bill_ID) from pos_bill where Movement_Date = '2024-03-19'", 0);
+    TBC_bill opened(session, Template::SalesBill, {.AUsePos_bill = true});
+    ASSERT_TRUE(opened.LoadBill(id));
+    Answers = {true};  // the tea is sold out of no stock
+    EXPECT_TRUE(opened.SaveData());
+    EXPECT_EQ(discounts(), std::pair(QList<double>{3.33}, 3.33));
+}
+
+}  // namespace
+
+namespace {
+
+// In another currency than the bill's, a bill counts as its parts convert, each at the cent there: its lines' net and
+// their VAT as 509 gives them, and what it books beside them. A tea of 10.06 and its 1.51 VAT are 2.68 and 0.40 dinars,
+// 3.08, where its whole 11.57 is 3.09: 688's bill values, its classes with their VAT, and 724's row of the bill are
+// 509's 3.08. A dinar bill counts in dinars as it charged them.
+TEST_F(PosSoldLines, InAnotherCurrencyEachBillIsItsPartsThereAs509GivesThem)
+{
+    using namespace SalesLine;
+    Answers = {true};  // the tea is sold out of no stock
+    Pos.Serve({.Table = Table1,
+               .Waiter = Karim,
+               .Lines = {{Tea, 1, 10.06}},
+               .Opened = March(19).At(DateTime::FromTime(20, 0, 0)),
+               .Closed = March(19).At(DateTime::FromTime(21, 0, 0)),
+               .PointOfSale = Front});
+    Answers.clear();
+    for (const int user : {1, company.AddUser({})}) {
+        SCOPED_TRACE(user);
+        LoginAs(user);
+        const ControlValues dinars{{"Frm_Currency", Dinar}};
+        QList<SalesLineValue> sales;
+        for (const QJsonValue& row : OfTheDay(688, dinars).Rows())
+            sales.append({row["RowType_ID"].toInt(), row["col_operation"].toString(), row["col_note"].toString()});
+        double classes = 0;
+        for (const SalesLineValue& line : sales)
+            if (line.Kind == ClassSales)
+                classes += line.Value.toDouble();
+        const ReportAnswer byClass = Analysis("2", dinars);
+        const double analysed = std::round((*byClass.Total("total") + *byClass.Total("vat")) * 100) / 100;
+        EXPECT_DOUBLE_EQ(Figure(sales, BillValue), analysed);
+        EXPECT_DOUBLE_EQ(Figure(sales, Vat), *byClass.Total("vat"));
+        EXPECT_DOUBLE_EQ(std::round((classes + Figure(sales, Vat)) * 100) / 100, Figure(sales, BillValue));
+        EXPECT_DOUBLE_EQ(std::round((Figure(sales, CashValue) + Figure(sales, CreditValue)) * 100) / 100,
+                         Figure(sales, BillValue));
+
+        std::map<QString, double> booked;
+        for (const QJsonValue& row : Analysis("27", dinars).Rows())
+            booked[row["bill_id"].toString()] = row["netPrice"].toDouble() + row["Rowvat"].toDouble();
+        const ReportAnswer tables = OfTheDay(724, dinars);
+        ASSERT_EQ(tables.Rows().size(), 5);
+        for (const QJsonValue& row : tables.Rows())
+            EXPECT_NEAR(row["total"].toDouble(), booked[row["bill_id"].toString()], 0.001)
+                << row["bill_id"].toString().toStdString();
+        EXPECT_NEAR(tables.Rows().last()["total"].toDouble(), 3.08, 0.001);
+    }
 }
 
 }  // namespace

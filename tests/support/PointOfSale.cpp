@@ -55,6 +55,12 @@ ServedBill PointOfSale::Serve(const Serving& serving)
     bill.AddTbInfo.Person_num = serving.Persons;
     for (const LineSpec& line : serving.Lines)
         FCompany.AddLine(bill, line);
+    if (serving.Discount != 0)
+        bill.SetBillDiscount(serving.Discount);
+    if (serving.DiscountPercent != 0)
+        bill.SetBillDiscountPercent(serving.DiscountPercent);
+    if (serving.Addition != 0)
+        bill.SetBillAdd(serving.Addition);
     for (const PosPayment& payment : serving.Payments)
         bill.banklpayinfo->AddingCashPayment({.Id = payment.Currency, .Rate = payment.Rate}, payment.Value);
     EXPECT_TRUE(bill.SaveData({.GenerateNewRid = true}));

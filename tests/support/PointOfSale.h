@@ -33,6 +33,10 @@ struct Serving
     int Delegate = 0;
     QList<PosPayment> Payments;  // none: a cash bill was paid at once in its own currency
     int Currency = 1;            // the bill's, at its rate of the day
+    // The bill's own discount and addition: an amount, or a percent of the lines.
+    Extended Discount = 0;
+    Extended DiscountPercent = 0;
+    Extended Addition = 0;
 };
 
 struct ServedBill

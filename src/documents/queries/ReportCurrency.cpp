@@ -65,6 +65,50 @@ Sql ReportCurrency::OfBookedShare(const Sql& value, const Sql& own) const
     return Sql("if(bill.Cur_Id = {}, {}, {})", Id, own, converted);
 }
 
+namespace {
+
+struct BookedParts
+{
+    Sql Rate;  // of the conversion, one for the bill
+    Sql Net;   // of the lines, in the company's currency
+    Sql Vat;
+};
+
+BookedParts PartsOf(const ReportCurrency& currency)
+{
+    const auto ofLines = [&](const Sql& column) {
+        return Sql("(select ifnull(sum({}), 0) from {} bill_detail where bill_detail.Bill_ID = bill.Bill_ID)", column,
+                   currency.Lines);
+    };
+    return {Sql("if(bill.Cur_Id = {}, bill.Cur_Equal, {})", currency.Id,
+                TDc_AccFunctions::CorrectFieldCurEqual(Sql("{}", currency.Rate))),
+            ofLines(Sql("bill_detail.bd_booknet")), ofLines(Sql("bill_detail.bd_bookvat"))};
+}
+
+}  // namespace
+
+Sql ReportCurrency::OfBookedBill(const Sql& total) const
+{
+    const auto cents = [&](const Sql& figure) { return TDc_Functions::RoundValSql(figure, Decimals); };
+    const Sql booked = cents(Sql("({}) * bill.Cur_Equal", total));
+    if (Id == BasicCurrencyId)
+        return booked;
+    const BookedParts parts = PartsOf(*this);
+    const Sql converted("{} + {} + {}", cents(Sql("{} / {}", parts.Net, parts.Rate)),
+                        cents(Sql("{} / {}", parts.Vat, parts.Rate)),
+                        cents(Sql("({} - {} - {}) / {}", booked, parts.Net, parts.Vat, parts.Rate)));
+    return Sql("if(bill.Cur_Id = {}, {}, if(({}) = 0, 0, {}))", Id, cents(total), total, converted);
+}
+
+Sql ReportCurrency::OfBookedBillVat(const Sql& vat) const
+{
+    const auto cents = [&](const Sql& figure) { return TDc_Functions::RoundValSql(figure, Decimals); };
+    if (Id == BasicCurrencyId)
+        return cents(Sql("({}) * bill.Cur_Equal", vat));
+    const BookedParts parts = PartsOf(*this);
+    return Sql("if(bill.Cur_Id = {}, {}, {})", Id, cents(vat), cents(Sql("{} / {}", parts.Vat, parts.Rate)));
+}
+
 Sql ReportCurrency::Of(const AmountColumns& amount) const
 {
     return TDc_AccFunctions::CorrectFieldCurrency(amount, Target());

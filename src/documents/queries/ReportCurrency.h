@@ -31,6 +31,13 @@ struct ReportCurrency
     // A bill in this currency gives the share that its line stored in it (`own`, of the same columns in the bill's
     // currency) where one is named: it rounds nothing again, and its lines add up to what the bill charged.
     Sql OfBookedShare(const Sql& value, const Sql& own = {}) const;
+    // A bill's whole value (`total`, in the bill's currency), here at the cent as its parts convert: the net and the
+    // VAT of its lines in `Lines`, each as OfBookedShare sums it over the bill, and what it books beside them. So the
+    // bill is the net and the VAT that the reports of its lines give it. A bill in this currency keeps its own, and
+    // one of a total of 0 (hidden from the user) stays 0.
+    Sql OfBookedBill(const Sql& total) const;
+    // Its VAT (`vat`, in the bill's currency) the same way: that of its lines.
+    Sql OfBookedBillVat(const Sql& vat) const;
     Sql Of(const AmountColumns& amount) const;
     TargetCurrency Target() const { return {Id, Rate}; }
 

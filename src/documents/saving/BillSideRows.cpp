@@ -13,10 +13,14 @@ constexpr int HotelChargeOfBill = 11;
 
 }  // namespace
 
+// The discount of the bill that its header stores, with its lines' own. A point of sale's header stores the bill's
+// discount, and a bill opened again reads it back as that figure: so a new one counts it too, and an unchanged save
+// moves nothing.
 AddTbInfoRec TBC_bill::TableRow() const
 {
     AddTbInfoRec row = AddTbInfo;
-    row.discount_val = PercentOf(LinesTotalAsPriced(), Fbill_disc + LinesDiscountAsPriced());
+    const Extended headerDiscount = FUsePos_bill ? BillDiscount() : Fbill_disc;
+    row.discount_val = PercentOf(LinesTotalAsPriced(), headerDiscount + LinesDiscountAsPriced());
     return row;
 }
 

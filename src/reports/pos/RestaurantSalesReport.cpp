@@ -6,6 +6,7 @@
 #include "reports/controls/Lookups.h"
 #include "reports/pos/RestaurantLog.h"
 #include "reports/sales/BillSource.h"
+#include "reports/stock/StockLines.h"
 #include "session/BC_Usersession.h"
 #include "session/DC_user_Unit.h"
 #include "session/Dc_Functions.h"
@@ -56,11 +57,16 @@ ReportColumns Columns(const ReportValues&)
 }
 
 // The bills of the form's filters, one row each, with their values in the report's currency and signed as sales.
-Sql Bills(const ReportValues& values, const BillTables& tables, const ReportCurrency& currency)
+// Each value is the bill's at the cent, as it books it (in another currency, as its parts convert there), so that
+// every figure of the page adds up bills as they are, and each bill is what the reports of its lines give it.
+Sql Bills(const ReportValues& values, const BillTables& tables, const ReportCurrency& currency, int digits)
 {
     const Tu_session& session = values.Session;
     const Sql total = session.StorFunctions->CorrectBilltotalPrivilage();
-    const auto sale = [&](const Sql& value) { return Sql("{} * bill_type.BType_iO * -1", currency.OfBill(value)); };
+    const auto signedAsSale = [](const Sql& value) { return Sql("{} * bill_type.BType_iO * -1", value); };
+    const auto sale = [&](const Sql& value) {
+        return signedAsSale(TDc_Functions::RoundValSql(currency.OfBill(value), digits));
+    };
     Sql sql(R"(select bill.Bill_ID as bill_id, {} as BTotal, bill.Pay_Type, add_tb.tb_Closedt, bill.TB_ID,
                       bill.Operation_Kind, {} as bill_disc, {} as bill_vatval,
                       {} * bill_type.BType_iO * -1 as BCurTotal, bill.Cur_Id as BillCurId,
@@ -73,7 +79,8 @@ Sql Bills(const ReportValues& values, const BillTables& tables, const ReportCurr
                left join tb on tb.TB_ID = bill.TB_ID
                left join {} on add_tb.Bill_id = bill.Bill_ID
                where bill.Bill_ID > 0)",
-            sale(total), sale("bill.bill_disc"), sale("bill.Bill_VAtVal"), total, tables.Bills,
+            signedAsSale(currency.OfBookedBill(total)), sale("bill.bill_disc"),
+            signedAsSale(currency.OfBookedBillVat("bill.Bill_VAtVal")), total, tables.Bills,
             currency.Join("bill.Movement_Date"), tables.Tables);
     sql += BillTypes.Where(values, "bill_type.BType_ID");
     sql += Dates.Read(values).Where("bill.Movement_Date");
@@ -104,7 +111,7 @@ Sql Bills(const ReportValues& values, const BillTables& tables, const ReportCurr
 constexpr SqlConstant Finished = "(sales_bills.TB_ID = 0 or sales_bills.tb_Closedt is not null)";
 constexpr SqlConstant ClosedTable = "(sales_bills.HasTable and sales_bills.tb_Closedt is not null)";
 
-// A line's value as a sale, in the report's currency at today's rate.
+// A gift's value as a sale, in the report's currency at today's rate.
 Sql LineValue(const ReportValues& values, const ReportCurrency& currency, const Sql& quantity)
 {
     const Sql price = values.Session.user->CorrectPricePrivilage({.UtEQualField = "units1.Ut_Equal"});
@@ -115,24 +122,24 @@ Sql LineValue(const ReportValues& values, const ReportCurrency& currency, const 
 
 // One pass over the lines of the listed bills in stores that the user may see (a line's store is the one it takes
 // from, else the one it puts into), by material class: the sales of the finished bills in materials the user may see,
-// and the gifts of all bills, whatever their materials, as the bills' own values count them too.
+// at what each line booked, and the gifts of all bills, whatever their materials, as the bills' own values count them
+// too.
 Sql ClassLines(const ReportValues& values, const BillTables& tables, const ReportCurrency& currency)
 {
     const Tu_session& session = values.Session;
     const Sql sold("{} and bill_detail.Amount != 0 {}", Sql(Finished), RightsConditions(session, {RowsOf::Materials}));
-    Sql sql(R"(select material.Material_Class_ID, sum(if({}, {}, 0)) as SoldValue, max({}) as Sold,
-                      sum(if(bill_detail.Mat_Gift != 0, {}, 0)) as GiftValue
+    Sql sql(R"(select material.Material_Class_ID, sum(if({}, -bill_type.BType_iO * {}, 0)) as SoldValue,
+                      max({}) as Sold, sum(if(bill_detail.Mat_Gift != 0, {}, 0)) as GiftValue
                from {} join sales_bills on sales_bills.bill_id = bill_detail.Bill_ID
                join {} on bill.Bill_ID = bill_detail.Bill_ID
-               join bill_type on bill_type.BType_ID = bill.Bill_Type_ID
+               join bill_type on bill_type.BType_ID = bill.Bill_Type_ID {}
                join units units1 on units1.Ut_Id = bill_detail.Unit_ID
                join material on material.Material_id = bill_detail.Process_Material_ID
                join storage on storage.Storage_ID = if(bill_detail.Store_From_ID != 0, bill_detail.Store_From_ID,
                                                        bill_detail.Store_To_ID)
                where true {})",
-            sold, LineValue(values, currency, "bill_detail.Amount"), sold,
-            LineValue(values, currency, "bill_detail.Mat_Gift"), tables.Lines, tables.Bills,
-            RightsConditions(session, {RowsOf::Stores}));
+            sold, BookedNet(session, currency), sold, LineValue(values, currency, "bill_detail.Mat_Gift"), tables.Lines,
+            tables.Bills, currency.Join("bill.Movement_Date"), RightsConditions(session, {RowsOf::Stores}));
     sql += SqlIf(!session.Options->DEF_HASManf, "and bill_detail.Process_Id = 0");
     return sql + "group by material.Material_Class_ID";
 }
@@ -361,11 +368,12 @@ void Fill(ReportResult& result, const ReportRows& rows, int digits)
 
 ReportPlan Plan(const ReportValues& values)
 {
-    const ReportCurrency currency = Currency.Read(values);
+    ReportCurrency currency = Currency.Read(values);
     const BillTables tables = BillTables::OfPointOfSale(values.Session);
+    currency.Lines = values.Session.StorFunctions->GetPOsBillDettblName(tables.PointOfSale);
     const int digits = values.Session.Functions->GetRoundPriceDigits();
     ReportPlan plan;
-    plan.Table("sales_bills", Bills(values, tables, currency), "primary key (bill_id)");
+    plan.Table("sales_bills", Bills(values, tables, currency, digits), "primary key (bill_id)");
     plan.Table("sales_classes", ClassLines(values, tables, currency), "primary key (Material_Class_ID)");
     plan.Select = Figures(values, tables, currency, digits);
     plan.Second = Lists(values, tables, digits);

@@ -108,8 +108,9 @@ Sql Conditions(const ReportValues& values)
 ReportPlan Plan(const ReportValues& values)
 {
     const Tu_session& session = values.Session;
-    const ReportCurrency currency = Currency.Read(values);
+    ReportCurrency currency = Currency.Read(values);
     const BillTables tables = BillTables::OfPointOfSale(session);
+    currency.Lines = session.StorFunctions->GetPOsBillDettblName(tables.PointOfSale);
     const int digits = session.Functions->GetRoundPriceDigits();
     const Sql price = currency.OfBill(session.user->CorrectPricePrivilage({.UtEQualField = "units1.Ut_Equal"}));
     const Sql lineValue("({} / units1.Ut_Equal) * bill_type.BType_iO * -1", price);
@@ -137,8 +138,8 @@ ReportPlan Plan(const ReportValues& values)
         session.NameColumn("bill_type.BType_Name", "bill_type.BType_EName"),
         session.NameColumn("client.Client_Name", "client.Client_EName"),
         session.NameColumn("garcon.garcon_Name", "garcon.garcon_EName"), session.Text(351_tag), session.Text(2135_tag),
-        Now(), session.Text(759_tag), currency.OfBill(session.StorFunctions->CorrectBilltotalPrivilage()),
-        currency.OfBill("bill.Bill_VAtVal"),
+        Now(), session.Text(759_tag), currency.OfBookedBill(session.StorFunctions->CorrectBilltotalPrivilage()),
+        currency.OfBookedBillVat("bill.Bill_VAtVal"),
         TDc_Functions::RoundValSql(Sql("sum({} * bill_detail.Amount) * add_tb.discount_val * 0.01", lineValue), digits),
         currency.OfBill("add_tb.bill_taxVal"),
         TDc_Functions::RoundValSql(Sql("sum({} * bill_detail.Mat_Gift)", lineValue), digits), tables.Bills,

@@ -951,15 +951,15 @@ void AddPayments(ReportPlan& plan, const ReportValues& values, const SalesChoice
                      session.StorFunctions->CorrectBilltotalPrivilage(), choice.Tables.Bills, withVoucher);
 }
 
-// The periods of the grouping by period. An open end of the range is the first or last bill that the user may see:
-// the others tell nothing, not even their days.
+// The periods of the grouping by period. An open end of the range is the first or last bill of the chosen source that
+// the user may see: the others tell nothing, not even their days.
 std::optional<DateBuckets> Periods(const ReportValues& values, const SalesChoice& choice)
 {
     if (!choice.ByPeriod)
         return std::nullopt;
     const Tu_session& session = values.Session;
     return DateBuckets(session, Dates.Read(values), PeriodLength.Read(values),
-                       "bill" + WhereVisible(session, {RowsOf::Bills}), "bill.Movement_Date");
+                       choice.Tables.Bills + WhereVisible(session, {RowsOf::Bills}), "bill.Movement_Date");
 }
 
 // The work tables: the directions of the bill types and materials, the chosen units, and the sums over the lines.

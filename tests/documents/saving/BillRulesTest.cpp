@@ -1328,3 +1328,46 @@ TEST_F(BillRules, AReservationKeepsTheColoursOfItsOrder)
     ASSERT_TRUE(delivery->SaveData());
     EXPECT_EQ(Line(*Load(*delivery), 0).Colorid(), red);
 }
+
+// A reference that no other bill of the type may bear is held against the bills that the points of sale keep apart as
+// much as against the others, either way: a second sale at the point of sale, or one elsewhere, of the reference of
+// one there is refused, and was saved. A sale keeps its own, and a posted one stands elsewhere as its posted bill,
+// which the points of sale's next sale of its reference meets.
+TEST_F(BillRules, AReferenceOfTheTypeIsHeldAgainstThePointOfSalesBillsToo)
+{
+    BuyStock();
+    SetOption("AutoPostPosBills", 0);
+    Db.Execute(Sql("update bill_type set BType_distinct_Rid = 'Y' where BType_ID = {}", SalesBill));
+    const auto sale = [&](bool atThePoint, const QString& reference) {
+        std::unique_ptr<TBC_bill> bill = atThePoint ? PosBill(SalesBill) : company.NewBill(SalesBill, NoClient);
+        bill->Setpay_type(true);
+        company.AddLine(*bill, {oil, 1, 12});
+        bill->SetR_ID(reference);
+        return bill;
+    };
+    struct Case
+    {
+        const char* Name;
+        bool FirstAtThePoint;
+        bool SecondAtThePoint;
+    };
+    for (const Case& row : {Case{"both at the point of sale", true, true}, Case{"the second elsewhere", true, false},
+                            Case{"the first elsewhere", false, true}}) {
+        SCOPED_TRACE(row.Name);
+        const QString reference = QString("R-") + row.Name;
+        const auto first = sale(row.FirstAtThePoint, reference);
+        ASSERT_TRUE(first->SaveData());
+        EXPECT_REFUSED(sale(row.SecondAtThePoint, reference)->SaveData(), 1317);
+        EXPECT_TRUE(sale(row.SecondAtThePoint, reference + " 2")->SaveData());
+        const auto opened = row.FirstAtThePoint ? LoadedPosBill(*first) : company.LoadBill(first->bill_id);
+        EXPECT_TRUE(opened->SaveData());
+    }
+
+    const auto atThePoint = sale(true, "P-9");
+    ASSERT_TRUE(atThePoint->SaveData());
+    Db.Execute(Sql("insert into pos_bill_post (pbp_endbillid) values ({})", atThePoint->bill_id));
+    const auto posted = sale(false, "P-9");
+    EXPECT_TRUE(posted->SaveData());
+    EXPECT_TRUE(company.LoadBill(posted->bill_id)->SaveData());
+    EXPECT_REFUSED(sale(true, "P-9")->SaveData(), 1317);
+}
