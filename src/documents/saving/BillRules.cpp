@@ -104,11 +104,10 @@ private:
         RefuseIf(client == 0 && FSession.AccFunctions->CheckIFAccForClient(FBill.CashAcc()), 1316, 7184_tag);
         RefuseIf(FBill.GetClientPoints && client != 0 && FBill.ClientPoints() < 0 && FBill.ClientPointsVal() == 0, 1316,
                  3736_tag);
-        RefuseIf(
-            FType.BType_distinct_Rid &&
-                CheckRIDForBillISRepeated(FSession, {FBill.R_ID(), FBill.IdElsewhere(), client, FType.BType_iO,
-                                                     FType.WorkasResturn, FBill.UsePos_bill() ? FBill.bill_id : 0}),
-            1317, 107_tag, 3124_tag);
+        RefuseIf(FType.BType_distinct_Rid &&
+                     CheckRIDForBillISRepeated(
+                         FSession, {FBill.R_ID(), FBill.IdElsewhere(), client, FType.BType_iO, FType.WorkasResturn}),
+                 1317, 107_tag, 3124_tag);
         RefuseIf(FType.IsOutBill() && !FType.WorkasResturn &&
                      CheckDelExeccedBillLimts(FSession, {FBill.Del_id(), FBill.IdElsewhere(), IsCredit(),
                                                          FBill.BillTotal(), FBill.Payment_Val(), FBill.Cur_Equal()}),
@@ -305,20 +304,10 @@ bool TBC_bill::CheckRIDForBillISRepeated(Tu_session& session, const ReferenceUse
     if (use.Rid.trimmed().isEmpty() || (isPurchase && use.clientId == 0))
         return false;
     const Sql purchases = "(WorkasResturn = 'N' and BType_iO = 1 or WorkasResturn = 'Y' and BType_iO = -1)";
-    const Sql alike =
-        isPurchase ? Sql("and Client_ID = {} and {}", use.clientId, purchases) : Sql("and not {}", purchases);
-    Tconnection& connection = *session.Connection;
-    if (connection.CheckIfQueryHaveResult(Sql(
-            "select 1 from bill join bill_type on BType_ID = Bill_Type_ID where R_ID = {} and Bill_ID != {} {} limit 1",
-            QuotedSqlStr(use.Rid), use.BillId, alike)))
-        return true;
-    // The points of sale keep their bills apart until they post them, and then a posted one is among those above.
-    if (session.Options->AutoPostPosBills)
-        return false;
-    return connection.CheckIfQueryHaveResult(Sql(R"(select 1 from pos_bill join bill_type on BType_ID = Bill_Type_ID
-                                                    where R_ID = {} and Bill_ID != {} and Bill_ID > {} {} limit 1)",
-                                                 QuotedSqlStr(use.Rid), use.PosBillId,
-                                                 session.StorFunctions->GetLastPosPOstedBill(), alike));
+    return session.Connection->CheckIfQueryHaveResult(
+        Sql("select 1 from bill join bill_type on BType_ID = Bill_Type_ID where R_ID = {} and Bill_ID != {} {} limit 1",
+            QuotedSqlStr(use.Rid), use.BillId,
+            isPurchase ? Sql("and Client_ID = {} and {}", use.clientId, purchases) : Sql("and not {}", purchases)));
 }
 
 bool TBC_bill::CheckDelExeccedBillLimts(Tu_session& session, const DelegateSale& sale)

@@ -38,7 +38,6 @@ struct ReferenceUse
     int clientId = 0;
     int Inout = 0;
     bool WorkAsRturn = false;
-    int PosBillId = 0;  // the bill's own id where it is one of the point of sale's, else 0
 };
 
 struct DelegateSale
