@@ -98,7 +98,7 @@ Sql Pairs(const Tu_session& session, const RefSqlRequest& request)
              << "bd_percentid";
     else
         keys << MatchedSpecifications(session, request);
-    if (request.WithDelvStore)
+    if (request.WithDelvStore && request.KindsApart)
         keys << "delvstor";
     QList<Sql> originKeys;
     for (const Sql& key : keys)
@@ -111,13 +111,24 @@ Sql Pairs(const Tu_session& session, const RefSqlRequest& request)
     else
         originKeys << Sql("if({}, o.m_sn, '') as m_sn", Sql(BySerial))
                    << Sql("if({}, o.expd, null) as expd", Sql(ByExpiry));
+    const Sql matched =
+        Sql(R"(select {}, o.bill_detail_id as origin_line, s.sub_row, s.bill_detail_id as sub_line,
+                                      coalesce(min(s.Subbd_Ref_uuid) over (partition by o.bill_detail_id), o.bill_uuid)
+                                          as named_origin,
+                                      o.delvstor as origin_store, s.BType_ref_useorginstor = 'N' as any_store
+                               from tblorginbills o {} join tblsubbills s on {})",
+            Sql::Join(originKeys), SqlIf(request.ShowUnused, "left"), TakesFromOrigin(session, request));
+    // The origin's lines are kept apart by their store where the follow-up lines take of the store alone; where one
+    // takes of any store, the stores of that kind share a row.
+    if (request.WithDelvStore && request.MatchDelvStore && !request.KindsApart)
+        return Sql(R"(select dense_rank() over (order by named_origin, {}, store) as result_row, origin_line, sub_row,
+                             sub_line
+                      from (select *, if(max(any_store) over (partition by named_origin, {}), 0, origin_store) as store
+                            from ({}) matched) stored)",
+                   Sql::Join(keys), Sql::Join(keys), matched);
     return Sql(R"(select dense_rank() over (order by named_origin, {}) as result_row, origin_line, sub_row, sub_line
-                  from (select {}, o.bill_detail_id as origin_line, s.sub_row, s.bill_detail_id as sub_line,
-                               coalesce(min(s.Subbd_Ref_uuid) over (partition by o.bill_detail_id), o.bill_uuid)
-                                   as named_origin
-                        from tblorginbills o {} join tblsubbills s on {}) matched)",
-               Sql::Join(keys), Sql::Join(originKeys), SqlIf(request.ShowUnused, "left"),
-               TakesFromOrigin(session, request));
+                  from ({}) matched)",
+               Sql::Join(keys), matched);
 }
 
 // The follow-up lines that take from no origin row get a row for each material.
