@@ -1,6 +1,7 @@
 #include "documents/queries/ReferenceQuery.h"
 
 #include "catalogue/stock/StockSqlText.h"
+#include "catalogue/stock/StorFunctions.h"
 #include "core/sql/QueryPlan.h"
 #include "documents/parts/BillOrigins.h"
 #include "documents/queries/ReferenceLines.h"
@@ -60,6 +61,14 @@ QList<Sql> MatchedSpecifications(const Tu_session& session, const RefSqlRequest&
         if (request.MatchSpec && grouped)
             columns << column;
     return columns;
+}
+
+// The specifications: the names that the follow-up lines give them, and the ids of the lines, by section.
+const std::array<std::pair<Sql, Sql>, 4>& Specifications()
+{
+    static const std::array<std::pair<Sql, Sql>, 4> specifications{
+        {{"Mcolor", "bd_colorid"}, {"Msize", "bd_sizeid"}, {"MSource", "bd_Sourceid"}, {"MPercent", "bd_percentid"}}};
+    return specifications;
 }
 
 // An origin that moves stock holds its lines to their serial and expiry.
@@ -148,6 +157,8 @@ void AddSums(QueryPlan& plan, const RefSqlRequest& request)
         requested += Sql(", sum(o.{}) as {}", measure.OfOrigin, measure.Requested);
         submitted += Sql(", sum(s.{}) as {}", measure.OfFollowUp, measure.Submitted);
     }
+    for (const auto& [name, id] : Specifications())
+        requested += Sql(", count(distinct o.{}) as {}_kinds", id, id);
     plan.Table("ref_requested", Sql(R"(select result_row, min(origin_line) as origin_line, sum(o.m_count) as m_count,
                              group_concat(o.line_ids order by origin_line) as orginbdlist {}
                       from (select distinct result_row, origin_line from ref_pairs) origins
@@ -187,7 +198,15 @@ Sql OptionalColumns(Tu_session& session, const RefSqlRequest& request)
         {request.WithStoreNames, "Storage_Name, ToStorage_Name"},
         {request.WithRecordGuid, "cast(uuid() as char(36)) as RecordGuid"},
     };
-    Sql sql = AddSpecDefColumnsSql(session, {.NamesOnly = true, .OnlyEnabled = true});
+    // The names of the first follow-up line's specifications; a row that stands for lines of several colours, where
+    // the company does not keep them apart, names none of them.
+    Sql sql;
+    for (int section = 0; section < int(Specifications().size()); ++section) {
+        const auto& [name, id] = Specifications()[section];
+        if (session.StorFunctions->HasSpecValues(section))
+            sql += Sql(", if(requested.{}_kinds > 1, '', {}) as {}, if(requested.{}_kinds > 1, 0, {}id) as {}id", id,
+                       name, name, id, name, name);
+    }
     for (const auto& [wanted, columns] : choices)
         sql += SqlIf(wanted, "," + columns);
     if (request.WithCustomFields) {
