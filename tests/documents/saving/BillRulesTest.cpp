@@ -1400,7 +1400,8 @@ protected:
 // An order of oil 3 from the main store and 2 from another, and a delivery of 2 from the main store, of a type that
 // takes the stores of the order. The delivery is held to what the order has open in its store, so the order is too:
 // its main store cut to 1 is refused though the other store is raised to 4, and cut to 2 it is saved. The delivery
-// then still saves as it stands. The delivery took only one of the two stores before (the other line was dropped).
+// then still saves as it stands. The delivery was offered only one of the two stores before (the other line was
+// dropped), and the cut to 1 was saved.
 TEST_F(ReservedOrders, AnOrderIsHeldToWhatEachOfItsStoresDelivered)
 {
     const auto order = Place(3, 2);
@@ -1420,10 +1421,14 @@ TEST_F(ReservedOrders, AnOrderIsHeldToWhatEachOfItsStoresDelivered)
         Line(*opened, 1).SetUnitAmount(step.Other);
         ExpectSavedOrHeldToItsReturns(*opened, step.Refused, before);
     }
-    const QStringList stored = Snapshot();
+    // Its save rebuilds the order's reservation, so only its own lines are compared.
     Answers = {true, true, true};
     EXPECT_TRUE(Load(*delivery)->SaveData());
-    EXPECT_EQ(ChangesSince(stored), "");
+    EXPECT_EQ(Db.RunSelect(Sql("select group_concat(concat(Store_From_ID, ':', round(Amount))) from bill_detail "
+                               "where Bill_ID = {}",
+                               delivery->bill_id),
+                           QString()),
+              QString("%1:2").arg(MainStore));
 }
 
 // The same order, at one price or at another in the other store, and a delivery of 2 from the main store. A delivery
