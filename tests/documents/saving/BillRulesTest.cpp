@@ -1472,3 +1472,104 @@ TEST_F(ReservedOrders, ADeliveryCountsOnceAgainstTheStoresOfItsOrder)
                        order->bill_id));
     }
 }
+
+// The same order and a delivery of 2 from the main store, of a type that takes the stores of the order, reopened and
+// changed, moved to the other store, and deleted, beside the order's own edits; then one that takes of any store. Each
+// store holds the order to what was delivered from it, and the delivery to what the order has open there.
+TEST_F(ReservedOrders, ADeliveryAndItsOrderEditedInTurnHoldEachOtherStoreByStore)
+{
+    const auto order = Place(3, 2);
+    auto delivery = DeliverOfMainStore(ByStore, *order, 2);
+    struct Step
+    {
+        const char* What;
+        bool OfOrder;
+        double Main, Other;  // the order's lines; for the delivery its amount and whether it is of the other store
+        int Code;
+    };
+    const Step steps[] = {
+        {"the delivery raised to what the main store holds", false, 3, 0, 0},
+        {"the delivery raised beyond it", false, 4, 0, 1311},
+        {"the delivery set back", false, 2, 0, 0},
+        {"the delivery moved to the other store", false, 2, 1, 0},
+        {"the order's main store cut below nothing delivered from it", true, 0.5, 2, 0},
+        {"the order's other store cut below its delivery", true, 3, 1, 1392},
+        {"the delivery moved back beyond the main store", false, 3, 0, 1311},
+        {"the order set back", true, 3, 2, 0},
+        {"the delivery moved back", false, 3, 0, 0},
+        {"the order's main store cut below it", true, 2, 3, 1392},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.What);
+        const QStringList before = Snapshot();
+        const auto opened = Load(step.OfOrder ? *order : *delivery);
+        if (step.OfOrder) {
+            Line(*opened, 0).SetUnitAmount(step.Main);
+            Line(*opened, 1).SetUnitAmount(step.Other);
+        } else {
+            Line(*opened, 0).SetUnitAmount(step.Main);
+            Line(*opened, 0).SetStor_Id(step.Other != 0 ? Other : int(MainStore));
+        }
+        Answers = {true, true, true};
+        EXPECT_EQ(RefusalCode([&] { opened->SaveData(); }), step.Code);
+        if (step.Code != 0) {
+            EXPECT_EQ(ChangesSince(before), "");
+        }
+    }
+    ASSERT_TRUE(Load(*delivery)->DelBill());
+    const auto cut = Load(*order);
+    Line(*cut, 0).SetUnitAmount(1);
+    Line(*cut, 1).SetUnitAmount(4);
+    Answers = {true, true, true};
+    EXPECT_TRUE(cut->SaveData());
+
+    DeliverOfMainStore(AnyStore, *order, 2);
+    for (const Step& step : {Step{"of any store: the main store cut below it", true, 0.5, 4, 0},
+                             Step{"of any store: the order cut below it", true, 0.5, 1, 1392}}) {
+        SCOPED_TRACE(step.What);
+        const auto opened = Load(*order);
+        Line(*opened, 0).SetUnitAmount(step.Main);
+        Line(*opened, 1).SetUnitAmount(step.Other);
+        Answers = {true, true, true};
+        EXPECT_EQ(RefusalCode([&] { opened->SaveData(); }), step.Code);
+    }
+}
+
+// The order's reservation is written anew at every save of the order or of a delivery. Its lines keep the times they
+// were made at, by the order's save, through the delivery's; saved again unchanged, an hour apart, neither moves
+// anything in it; a delivery raised drops the main store's line and the other store's line keeps its times. The
+// reservation's lines took the time of each save before.
+TEST_F(ReservedOrders, AnUnchangedSaveOfAnOrderOrItsDeliveryMovesNothingInTheReservation)
+{
+    FixedClock clock(Today().At(DateTime::FromTime(9, 0)));
+    const auto order = Place(3, 2);
+    clock.Advance(60000);
+    const auto delivery = DeliverOfMainStore(ByStore, *order, 2);
+    const auto reserved = [&] {
+        return Db.RunSelect(
+            Sql(R"(select group_concat(concat(Store_From_ID, ':', round(Amount), ' ', Bill_CreateTime, ' ',
+                                                          Bill_DelivTime) order by Store_From_ID)
+                                   from bill_detail d join bill b on b.Bill_ID = d.Bill_ID
+                                   where b.Bill_Orgin = {} and b.Bill_OrginId = {})",
+                BillOrigin::Reservation, order->bill_id),
+            QString());
+    };
+    const QString made = reserved();
+    ASSERT_TRUE(made.startsWith(QString("%1:1 ").arg(int(MainStore)))) << made.toStdString();
+    EXPECT_EQ(made.count("09:00:00"), 4) << made.toStdString();
+    const QString other = made.mid(made.indexOf(u',') + 1);
+    for (const bool ofOrder : {false, true, false}) {
+        SCOPED_TRACE(ofOrder ? "the order" : "the delivery");
+        clock.Advance(3600000);
+        const QStringList before = Snapshot();
+        Answers = {true, true, true};
+        EXPECT_TRUE(Load(ofOrder ? *order : *delivery)->SaveData());
+        EXPECT_EQ(ChangesSince(before), "");
+    }
+    clock.Advance(3600000);
+    const auto raised = Load(*delivery);
+    Line(*raised, 0).SetUnitAmount(3);
+    Answers = {true, true, true};
+    ASSERT_TRUE(raised->SaveData());
+    EXPECT_EQ(reserved(), other);
+}
