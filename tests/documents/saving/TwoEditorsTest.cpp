@@ -310,6 +310,15 @@ std::pair<SaveOutcome, SaveOutcome> HeldWhileTheOtherWaits(Tconnection& watcher,
         watcher, [&](const TProc& alsoWrite) { return Attempt(held, alsoWrite); }, waiting);
 }
 
+// The first saved, then the second; or at once, the first held while the second waits.
+std::pair<SaveOutcome, SaveOutcome> SavedInTurn(Tconnection& watcher, TBC_bill& first, TBC_bill& second, bool atOnce)
+{
+    if (atOnce)
+        return HeldWhileTheOtherWaits(watcher, first, second);
+    const SaveOutcome saved = Attempt(first);
+    return {saved, Attempt(second)};
+}
+
 }  // namespace
 
 // A sale of 3 oils is cut to 1 in one program while the other saves a return of 2 of its oils, each opened before
@@ -348,10 +357,7 @@ TEST_F(TwoEditors, ASaleCutWhileItsReturnIsSavedElsewhereNeverFallsBelowTheRetur
         TBC_bill& first = order.CutFirst ? *cut : back;
         TBC_bill& second = order.CutFirst ? back : *cut;
         Answers = {true, true, true};
-        const auto [firstOutcome, secondOutcome] = order.Held ? HeldWhileTheOtherWaits(Db, first, second) : [&] {
-            const SaveOutcome saved = Attempt(first);
-            return std::pair(saved, Attempt(second));
-        }();
+        const auto [firstOutcome, secondOutcome] = SavedInTurn(Db, first, second, order.Held);
         EXPECT_EQ(firstOutcome.Code, 0) << firstOutcome.Message;
         EXPECT_EQ(secondOutcome.Code, order.Code) << secondOutcome.Message;
         EXPECT_EQ(secondOutcome.Message, order.Refusal);
@@ -735,10 +741,7 @@ TEST_F(TwoEditors, AnOrderCutInOneStoreWhileItsDeliveryIsSavedElsewhereNeverFall
         TBC_bill& first = order.CutFirst ? *cut : delivery;
         TBC_bill& second = order.CutFirst ? delivery : *cut;
         Answers = {true, true, true};
-        const auto [firstOutcome, secondOutcome] = order.Held ? HeldWhileTheOtherWaits(Db, first, second) : [&] {
-            const SaveOutcome saved = Attempt(first);
-            return std::pair(saved, Attempt(second));
-        }();
+        const auto [firstOutcome, secondOutcome] = SavedInTurn(Db, first, second, order.Held);
         EXPECT_EQ(firstOutcome.Code, 0) << firstOutcome.Message;
         EXPECT_EQ(secondOutcome.Code, order.CutFirst ? 1311 : 1392) << secondOutcome.Message;
         EXPECT_EQ(ordered(placed->bill_id, MainStore), order.CutFirst ? 1 : 3);
