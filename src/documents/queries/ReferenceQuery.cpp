@@ -124,9 +124,19 @@ Sql Pairs(const Tu_session& session, const RefSqlRequest& request)
         Sql(R"(select {}, o.bill_detail_id as origin_line, s.sub_row, s.bill_detail_id as sub_line,
                                       coalesce(min(s.Subbd_Ref_uuid) over (partition by o.bill_detail_id), o.bill_uuid)
                                           as named_origin,
-                                      o.delvstor as origin_store, s.BType_ref_useorginstor = 'N' as any_store
+                                      o.delvstor as origin_store, s.BType_ref_useorginstor = 'N' as any_store,
+                                      s.delvstor as sub_store
                                from tblorginbills o {} join tblsubbills s on {})",
             Sql::Join(originKeys), SqlIf(request.ShowUnused, "left"), TakesFromOrigin(session, request));
+    // A row for each store: a follow-up line that takes of any store counts in the row of the store it took from,
+    // where its origin has one, else in each it may take of.
+    if (request.WithDelvStore && request.MatchDelvStore && request.KindsApart)
+        return Sql(R"(select dense_rank() over (order by named_origin, {}) as result_row, origin_line,
+                             if(taken, sub_row, null) as sub_row, if(taken, sub_line, null) as sub_line
+                      from (select *, sub_line is null or not any_store or origin_store = sub_store
+                                          or not max(origin_store = sub_store) over (partition by sub_line) as taken
+                            from ({}) matched) stored)",
+                   Sql::Join(keys), matched);
     // The origin's lines are kept apart by their store where the follow-up lines take of the store alone; where one
     // takes of any store, the stores of that kind share a row.
     if (request.WithDelvStore && request.MatchDelvStore && !request.KindsApart)

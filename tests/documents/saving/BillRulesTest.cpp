@@ -1573,3 +1573,19 @@ TEST_F(ReservedOrders, AnUnchangedSaveOfAnOrderOrItsDeliveryMovesNothingInTheRes
     ASSERT_TRUE(raised->SaveData());
     EXPECT_EQ(reserved(), other);
 }
+
+// The same order and a delivery of 2 from the main store, of a type that takes of any store: the order's reservation
+// holds back what is left of each store, 1 of the main store and the 2 of the other, 3 in all. The delivery was
+// counted against both stores: 1 of the main store was held back and none of the other.
+TEST_F(ReservedOrders, ADeliveryOfAnyStoreIsHeldBackOnlyFromTheStoreItTookOf)
+{
+    const auto order = Place(3, 2);
+    DeliverOfMainStore(AnyStore, *order, 2);
+    EXPECT_EQ(Db.RunSelect(Sql(R"(select group_concat(concat(Store_From_ID, ':', round(Amount, 2))
+                                                      order by Store_From_ID)
+                                  from bill_detail d join bill b on b.Bill_ID = d.Bill_ID
+                                  where b.Bill_Orgin = {} and b.Bill_OrginId = {})",
+                               BillOrigin::Reservation, order->bill_id),
+                           QString()),
+              QString("%1:1.00,%2:2.00").arg(int(MainStore)).arg(Other));
+}
