@@ -1014,3 +1014,52 @@ TEST_F(ReportsJourney, EveryColumnCallsACardByItsNameInTheScreensLanguage)
         }
     });
 }
+
+// An order of cloth, 3 red and 2 blue, where the company does not keep lines apart by colour, and a delivery of 2 red:
+// the references show one row for the cloth, 5 ordered, 2 delivered and 3 left, in both languages, in no colour, as
+// the row stands for both. It was named red, as if 5 red had been ordered.
+TEST_F(ReportsJourney, TheReferencesOfAnItemOrderedInTwoColoursShowWhatIsLeftOfBoth)
+{
+    session.Options->SaveOption("EnabelMultiItemSpecification", "1", OptionTable::Company);
+    const int red = company.Insert("mat_specdef", "msd_sectionid = 0, msd_code = 'R', msd_name = 'Red'");
+    const int blue = company.Insert("mat_specdef", "msd_sectionid = 0, msd_code = 'B', msd_name = 'Blue'");
+    const TestMaterial cloth = company.AddMaterial({.Name = "Cloth", .Set = "material_forcecolor = 'Y'"});
+    const int orders = company.AddBillType({.Name = "Order", .Set = "BType_Has_Bond = 0, BType_Has_Store = 0"});
+    const int deliveries = company.AddBillType({.Set = Sql("btype_refbills = {}", IdList{orders}.ToQuotedText())});
+    Login();
+    VisitNextClient();
+    const int client = app.Visit->FClient->Client_ID;
+    auto order = company.NewBill(orders, client, {{cloth, 3, 12}, {cloth, 2, 12}});
+    order->bill_detailsList->GetItem(0).SetColorid(red);
+    order->bill_detailsList->GetItem(1).SetColorid(blue);
+    ASSERT_TRUE(order->SaveData());
+    TBC_bill delivery(session, deliveries);
+    IntArray kept;
+    ASSERT_TRUE(delivery.LoadRef({order->bill_id}, kept));
+    while (delivery.bill_detailsList->Count() > 1)
+        delivery.bill_detailsList->Delete(&delivery.bill_detailsList->GetItem(1), true);
+    delivery.bill_detailsList->GetItem(0).SetUnitAmount(2);
+    ASSERT_TRUE(delivery.SaveData());
+
+    for (const bool inArabic : {false, true}) {
+        app.SelectLanguage(inArabic ? 0 : 1);
+        ShowHome();
+        AnswerNextDialog([&](QDialog& form) {
+            Ui::Tap(form, "BtnSearch");
+            Ui::Settle();
+            Ui::Screenshot(form, QString("references-colours-%1").arg(inArabic ? "ar" : "en"));
+            const TQorvanStringGrid& grid = Result(form);
+            QStringList shown;
+            for (int row = grid.FirstDataRow(); row < grid.RowCount(); ++row) {
+                QStringList cells;
+                for (const char* column : {"Col_MAt", "col_matColor", "Col_WantedAmt", "Col_Submmit", "Col_Sum"})
+                    cells << (grid.ColByName(column) ? grid.GetDisplayCell(grid.ColByName(column)->ColIndex(), row)
+                                                     : QString("-"));
+                shown << cells.join(u' ');
+            }
+            EXPECT_EQ(shown, QStringList{"Cloth  5.00 2.00 3.00"});
+            Ui::Tap(form, "BtnCancel");
+        });
+        ShowServerReport(app, 539, 0);
+    }
+}

@@ -1,6 +1,7 @@
 #include "documents/queries/ReferenceQuery.h"
 
 #include "catalogue/stock/StockSqlText.h"
+#include "catalogue/stock/StorFunctions.h"
 #include "core/sql/QueryPlan.h"
 #include "documents/parts/BillOrigins.h"
 #include "documents/queries/ReferenceLines.h"
@@ -62,6 +63,14 @@ QList<Sql> MatchedSpecifications(const Tu_session& session, const RefSqlRequest&
     return columns;
 }
 
+// The specifications: the names that the follow-up lines give them, and the ids of the lines, by section.
+const std::array<std::pair<Sql, Sql>, 4>& Specifications()
+{
+    static const std::array<std::pair<Sql, Sql>, 4> specifications{
+        {{"Mcolor", "bd_colorid"}, {"Msize", "bd_sizeid"}, {"MSource", "bd_Sourceid"}, {"MPercent", "bd_percentid"}}};
+    return specifications;
+}
+
 // An origin that moves stock holds its lines to their serial and expiry.
 constexpr char BySerial[] = "o.orginhasstor != 0";
 constexpr char ByExpiry[] = "o.orginhasstor != 0 and not (o.bio = 1 and o.btype_usestockres = 'Y')";
@@ -98,7 +107,7 @@ Sql Pairs(const Tu_session& session, const RefSqlRequest& request)
              << "bd_percentid";
     else
         keys << MatchedSpecifications(session, request);
-    if (request.WithDelvStore)
+    if (request.WithDelvStore && request.KindsApart)
         keys << "delvstor";
     QList<Sql> originKeys;
     for (const Sql& key : keys)
@@ -111,13 +120,34 @@ Sql Pairs(const Tu_session& session, const RefSqlRequest& request)
     else
         originKeys << Sql("if({}, o.m_sn, '') as m_sn", Sql(BySerial))
                    << Sql("if({}, o.expd, null) as expd", Sql(ByExpiry));
+    const Sql matched =
+        Sql(R"(select {}, o.bill_detail_id as origin_line, s.sub_row, s.bill_detail_id as sub_line,
+                                      coalesce(min(s.Subbd_Ref_uuid) over (partition by o.bill_detail_id), o.bill_uuid)
+                                          as named_origin,
+                                      o.delvstor as origin_store, s.BType_ref_useorginstor = 'N' as any_store,
+                                      s.delvstor as sub_store
+                               from tblorginbills o {} join tblsubbills s on {})",
+            Sql::Join(originKeys), SqlIf(request.ShowUnused, "left"), TakesFromOrigin(session, request));
+    // A row for each store: a follow-up line that takes of any store counts in the row of the store it took from,
+    // where its origin has one, else in each it may take of.
+    if (request.WithDelvStore && request.MatchDelvStore && request.KindsApart)
+        return Sql(R"(select dense_rank() over (order by named_origin, {}) as result_row, origin_line,
+                             if(taken, sub_row, null) as sub_row, if(taken, sub_line, null) as sub_line
+                      from (select *, sub_line is null or not any_store or origin_store = sub_store
+                                          or not max(origin_store = sub_store) over (partition by sub_line) as taken
+                            from ({}) matched) stored)",
+                   Sql::Join(keys), matched);
+    // The origin's lines are kept apart by their store where the follow-up lines take of the store alone; where one
+    // takes of any store, the stores of that kind share a row.
+    if (request.WithDelvStore && request.MatchDelvStore && !request.KindsApart)
+        return Sql(R"(select dense_rank() over (order by named_origin, {}, store) as result_row, origin_line, sub_row,
+                             sub_line
+                      from (select *, if(max(any_store) over (partition by named_origin, {}), 0, origin_store) as store
+                            from ({}) matched) stored)",
+                   Sql::Join(keys), Sql::Join(keys), matched);
     return Sql(R"(select dense_rank() over (order by named_origin, {}) as result_row, origin_line, sub_row, sub_line
-                  from (select {}, o.bill_detail_id as origin_line, s.sub_row, s.bill_detail_id as sub_line,
-                               coalesce(min(s.Subbd_Ref_uuid) over (partition by o.bill_detail_id), o.bill_uuid)
-                                   as named_origin
-                        from tblorginbills o {} join tblsubbills s on {}) matched)",
-               Sql::Join(keys), Sql::Join(originKeys), SqlIf(request.ShowUnused, "left"),
-               TakesFromOrigin(session, request));
+                  from ({}) matched)",
+               Sql::Join(keys), matched);
 }
 
 // The follow-up lines that take from no origin row get a row for each material.
@@ -137,6 +167,8 @@ void AddSums(QueryPlan& plan, const RefSqlRequest& request)
         requested += Sql(", sum(o.{}) as {}", measure.OfOrigin, measure.Requested);
         submitted += Sql(", sum(s.{}) as {}", measure.OfFollowUp, measure.Submitted);
     }
+    for (const auto& [name, id] : Specifications())
+        requested += Sql(", count(distinct o.{}) as {}_kinds", id, id);
     plan.Table("ref_requested", Sql(R"(select result_row, min(origin_line) as origin_line, sum(o.m_count) as m_count,
                              group_concat(o.line_ids order by origin_line) as orginbdlist {}
                       from (select distinct result_row, origin_line from ref_pairs) origins
@@ -176,7 +208,15 @@ Sql OptionalColumns(Tu_session& session, const RefSqlRequest& request)
         {request.WithStoreNames, "Storage_Name, ToStorage_Name"},
         {request.WithRecordGuid, "cast(uuid() as char(36)) as RecordGuid"},
     };
-    Sql sql = AddSpecDefColumnsSql(session, {.NamesOnly = true, .OnlyEnabled = true});
+    // The names of the first follow-up line's specifications; a row that stands for lines of several colours, where
+    // the company does not keep them apart, names none of them.
+    Sql sql;
+    for (int section = 0; section < int(Specifications().size()); ++section) {
+        const auto& [name, id] = Specifications()[section];
+        if (session.StorFunctions->HasSpecValues(section))
+            sql += Sql(", if(requested.{}_kinds > 1, '', {}) as {}, if(requested.{}_kinds > 1, 0, {}id) as {}id", id,
+                       name, name, id, name, name);
+    }
     for (const auto& [wanted, columns] : choices)
         sql += SqlIf(wanted, "," + columns);
     if (request.WithCustomFields) {

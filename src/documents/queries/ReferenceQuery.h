@@ -74,9 +74,11 @@ struct RefSqlRequest
 
     // A follow-up line always matches by material, sections, serial and expiry. These must agree too:
     bool MatchPrice = false;
-    bool MatchOrigin = false;     // Bill_OrginId
-    bool MatchSpec = false;       // those that the company groups references by
-    bool MatchDelvStore = false;  // only together with WithDelvStore
+    bool MatchOrigin = false;  // Bill_OrginId
+    bool MatchSpec = false;    // those that the company groups references by
+    // Only together with WithDelvStore; the origin's stores then keep rows apart, but where a follow-up line of a type
+    // that takes of any store takes of them.
+    bool MatchDelvStore = false;
     // A row for each colour, size, source, percent, serial and expiry of the origin's lines, for a caller that makes
     // lines of the rows, though a follow-up line that need not agree in them counts in each row it may take of.
     bool KindsApart = false;

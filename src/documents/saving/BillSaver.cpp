@@ -529,6 +529,9 @@ bool TBC_bill::Saver::AddLeftOfKinds(const TBC_bill& bill, const IdList& origins
         return false;
     WorkTables tables(connection);
     const bool movesStock = bill.bill_type->BType_Has_Store || bill.bill_type->btype_usestockres;
+    // A bill that reserves its goods to be delivered from the stores of its lines is taken of store by store by the
+    // bills that take its stores.
+    const bool byStore = bill.bill_type->btype_usestockres && !bill.bill_type->BType_Has_Store;
     const TQuery rows = GetRefReportSql(tables, session,
                                         {.OrgBillList = origins,
                                          .Sub = {.Bills = followUps.Bills},
@@ -540,6 +543,7 @@ bool TBC_bill::Saver::AddLeftOfKinds(const TBC_bill& bill, const IdList& origins
                                          .MatchSpec = true,
                                          .MatchDelvStore = true,
                                          .WithLineLists = true,
+                                         .WithDelvStore = byStore,
                                          .BillTable = bill.GetBillTb(),
                                          .DetailTable = bill.GetBillDetTb(),
                                          .RefTable = followUps.RefTable,
@@ -551,10 +555,14 @@ bool TBC_bill::Saver::AddLeftOfKinds(const TBC_bill& bill, const IdList& origins
         if (row["OrginBillid"].IsNull()) {
             const TQuery line = connection.Query(Sql("select * from tblsubbills where bill_detail_id in {} limit 1",
                                                      IdList::Parse(row["bdlist"].AsString())));
-            kind = KindOf(session, line, true, {.Batch = movesStock, .Expiry = byExpiry, .Price = byPrice});
+            kind = KindOf(session, line, true,
+                          {.Batch = movesStock, .Expiry = byExpiry, .Price = byPrice, .Store = byStore});
         } else {
             kind = KindOf(session, row, false,
-                          {.Batch = row["orginhasstor"].AsInteger() != 0, .Expiry = byExpiry, .Price = byPrice});
+                          {.Batch = row["orginhasstor"].AsInteger() != 0,
+                           .Expiry = byExpiry,
+                           .Price = byPrice,
+                           .Store = byStore});
         }
         ItemLeft& item = left[{row["mid1"].AsInteger(), tag + kind}];
         item.Left += takenOnly ? row["submittedAmt"].AsFloat() : row["subMat"].AsFloat();

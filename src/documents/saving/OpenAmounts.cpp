@@ -134,11 +134,15 @@ private:
                               SqlIf(FBill.UsePos_bill(),
                                     "union select billref_orginbillid, billref_subbillid from pos_bill_references"));
         }
-        const TQuery type = FBill.Connection().Query(Sql(
-            "select btype_usestockres, BType_iO from bill_type join {} on Bill_Type_ID = BType_ID where Bill_ID = {}",
-            request.BillTable, first));
+        const TQuery type = FBill.Connection().Query(
+            Sql("select btype_usestockres, BType_iO, BType_Has_Store from bill_type join {} on Bill_Type_ID = BType_ID "
+                "where Bill_ID = {}",
+                request.BillTable, first));
         FOriginReserves = type["btype_usestockres"].AsBoolean();
         FOriginAwaitsGoods = FOriginReserves && type["BType_iO"].AsInteger() == BillDirection::In;
+        // A line that takes the store of its origin takes of the origin's lines in that store alone, where the origin
+        // holds its lines' stores as where they are delivered from.
+        request.MatchDelvStore = TakesTheStore() && !type["BType_Has_Store"].AsBoolean();
 
         FQuery.emplace(GetRefReportSql(tables, FSession, request));
         for (const Row& row : *FQuery)
@@ -211,6 +215,8 @@ private:
         FRows = std::move(rows);
     }
 
+    bool TakesTheStore() const { return FOriginReserves && FType.BType_ref_useorginstor; }
+
     // As the lines of the bills made from an origin hold it to what they took (`LeftOfFollowUpsOrigins`).
     bool Matches(const OpenRow& row, LineKinds& line) const
     {
@@ -220,7 +226,7 @@ private:
                          .Expiry = line.Line.Material_HasExpiredDate &&
                                    (FType.BType_RefloadLoasdExp || !FChecking.CheckForRef),
                          .Price = FOptions.GroupRefPrice && FType.BType_RefLoadPrice,
-                         .Store = FOriginReserves && FType.BType_ref_useorginstor};
+                         .Store = TakesTheStore()};
         const auto [kind, fresh] = row.Kinds.try_emplace(WayOf(by));
         if (fresh)
             kind->second = KindOf(FSession, row.Alike, by);

@@ -6,6 +6,8 @@
 #include "documents/queries/ReferenceQuery.h"
 #include "documents/saving/SystemBills.h"
 
+#include <map>
+
 namespace {
 
 class Reservation
@@ -69,10 +71,44 @@ public:
         if (FMaterials.Count() == 0)
             return FSource.DeleteBillById(FStored);
         TFindBillMatList(*FBill, {.FillItemsDefaluts = false}).LoadFromBillMatList(FMaterials);
+        KeepTimesOfStoredLines();
         SaveSystemBill(*FBill, FOrigin, FOriginId);
     }
 
 private:
+    // The reservation is written anew from what is left to deliver; a line that it held before keeps the times it was
+    // made and delivered at, so that a save that changes nothing moves nothing in it either.
+    void KeepTimesOfStoredLines()
+    {
+        if (FStored == 0)
+            return;
+        const auto kindOf = [](auto... values) { return QStringList{QString::number(values)...}; };
+        std::multimap<QStringList, std::pair<DateTime, DateTime>> stored;
+        for (const Row& row : FSource.Connection().Query(Sql(R"(select Process_Material_ID, Is_Process = 'Y' as process,
+                       Unit_ID, if(Store_From_ID = 0, Store_To_ID, Store_From_ID) as store, bd_delvstor, bd_colorid,
+                       bd_sizeid, bd_Sourceid, bd_percentid, m_sn, Bill_CreateTime, Bill_DelivTime
+                from bill_detail where Bill_ID = {} order by Bill_Detail_ID)",
+                                                             FStored))) {
+            QStringList kind =
+                kindOf(row["Process_Material_ID"].AsInteger(), row["process"].AsInteger(), row["Unit_ID"].AsInteger(),
+                       row["store"].AsInteger(), row["bd_delvstor"].AsInteger(), row["bd_colorid"].AsInteger(),
+                       row["bd_sizeid"].AsInteger(), row["bd_Sourceid"].AsInteger(), row["bd_percentid"].AsInteger());
+            kind << row["m_sn"].AsString();
+            stored.emplace(kind, std::pair(row["Bill_CreateTime"].AsDateTime(), row["Bill_DelivTime"].AsDateTime()));
+        }
+        for (int index = 0; index < FBill->bill_detailsList->Count(); ++index) {
+            TDc_bill_detail& line = FBill->bill_detailsList->GetItem(index);
+            QStringList kind =
+                kindOf(line.Material_ID, int(line.Is_Process), line.Unit_ID(), line.Stor_Id(), line.bd_delvstor,
+                       line.Colorid(), line.Sizeid(), line.Sourceid(), line.Percentid());
+            kind << line.m_sn();
+            if (const auto found = stored.find(kind); found != stored.end()) {
+                std::tie(line.Bill_CreateTime, line.Bill_DelivTime) = found->second;
+                stored.erase(found);
+            }
+        }
+    }
+
     const TBC_bill& FSource;
     const int FOrigin;
     const int FOriginId;

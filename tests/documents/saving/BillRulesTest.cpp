@@ -1,3 +1,4 @@
+#include "support/ReportRun.h"
 #include "support/SavedBillTest.h"
 
 using namespace Template;
@@ -1327,4 +1328,264 @@ TEST_F(BillRules, AReservationKeepsTheColoursOfItsOrder)
     Answers = {true, true, true};
     ASSERT_TRUE(delivery->SaveData());
     EXPECT_EQ(Line(*Load(*delivery), 0).Colorid(), red);
+}
+
+namespace {
+
+// Orders that reserve their goods, of oil to be delivered from the main store and from another, and the deliveries of
+// them, of a type that takes the stores of the order and of one that does not.
+class ReservedOrders : public BillRules
+{
+protected:
+    ReservedOrders()
+    {
+        for (const int store : {int(MainStore), Other}) {
+            const auto stock = company.NewBill(Template::OpeningStockBill, NoClient, {{oil, 100, 10}});
+            stock->SetStorId(store);
+            Line(*stock, 0).SetStor_Id(store);
+            EXPECT_TRUE(stock->SaveData());
+        }
+        LoginAsAdmin();
+    }
+
+    // Of the main store first.
+    Bill Place(double main, double other, double otherPrice = 12)
+    {
+        auto order = company.NewBill(Orders, client, {{oil, main, 12}, {oil, other, otherPrice}});
+        Line(*order, 0).SetStor_Id(MainStore);
+        Line(*order, 1).SetStor_Id(Other);
+        Answers = {true, true, true};
+        EXPECT_TRUE(order->SaveData());
+        return order;
+    }
+
+    // What a new delivery is offered of each store, as it comes.
+    std::map<int, Extended> Offered(int type, const TBC_bill& order)
+    {
+        std::map<int, Extended> offered;
+        const auto delivery = From(type, order);
+        for (int index = 0; index < delivery->bill_detailsList->Count(); ++index)
+            offered[Line(*delivery, index).Stor_Id()] += Line(*delivery, index).TotalAmount();
+        return offered;
+    }
+
+    // Of the first line alone, the main store's.
+    Bill DeliverOfMainStore(int type, const TBC_bill& order, Extended amount)
+    {
+        auto delivery = From(type, order);
+        EXPECT_EQ(delivery->bill_detailsList->Count(), 2);
+        while (delivery->bill_detailsList->Count() > 1)
+            delivery->bill_detailsList->Delete(&Line(*delivery, 1), true);
+        EXPECT_EQ(Line(*delivery, 0).Stor_Id(), MainStore);
+        Line(*delivery, 0).SetUnitAmount(amount);
+        Answers = {true, true, true};
+        EXPECT_TRUE(delivery->SaveData());
+        return delivery;
+    }
+
+    const int Other = company.AddStore();
+    const int Reserved = company.AddStore();
+    const int Orders = company.AddBillType(
+        {.Set = Sql("BType_Has_Bond = 0, BType_Has_Store = 0, btype_usestockres = 'Y', btype_stockresbtypeid = {}, "
+                    "btype_stockresfrmstor = {}, btype_stockrestostor = {}",
+                    TransferBill, MainStore, Reserved)});
+    const int ByStore = company.AddBillType(
+        {.Set = Sql("btype_refbills = {}, BType_ref_useorginstor = 'Y'", IdList{Orders}.ToQuotedText())});
+    const int AnyStore = company.AddBillType(
+        {.Set = Sql("btype_refbills = {}, BType_ref_useorginstor = 'N'", IdList{Orders}.ToQuotedText())});
+};
+
+}  // namespace
+
+// An order of oil 3 from the main store and 2 from another, and a delivery of 2 from the main store, of a type that
+// takes the stores of the order. The delivery is held to what the order has open in its store, so the order is too:
+// its main store cut to 1 is refused though the other store is raised to 4, and cut to 2 it is saved. The delivery
+// then still saves as it stands. The delivery was offered only one of the two stores before (the other line was
+// dropped), and the cut to 1 was saved.
+TEST_F(ReservedOrders, AnOrderIsHeldToWhatEachOfItsStoresDelivered)
+{
+    const auto order = Place(3, 2);
+    EXPECT_EQ(Offered(ByStore, *order), (std::map<int, Extended>{{MainStore, 3}, {Other, 2}}));
+    const auto delivery = DeliverOfMainStore(ByStore, *order, 2);
+    struct Step
+    {
+        double Main, Other;
+        bool Refused;
+    };
+    for (const Step& step : {Step{1, 4, true}, Step{2, 3, false}}) {
+        SCOPED_TRACE(testing::Message() << step.Main << " from the main store, " << step.Other << " from the other");
+        const QStringList before = Snapshot();
+        const auto opened = Load(*order);
+        ASSERT_EQ(opened->bill_detailsList->Count(), 2);
+        Line(*opened, 0).SetUnitAmount(step.Main);
+        Line(*opened, 1).SetUnitAmount(step.Other);
+        ExpectSavedOrHeldToItsReturns(*opened, step.Refused, before);
+    }
+    // Its save rebuilds the order's reservation, so only its own lines are compared.
+    Answers = {true, true, true};
+    EXPECT_TRUE(Load(*delivery)->SaveData());
+    EXPECT_EQ(Db.RunSelect(Sql("select group_concat(concat(Store_From_ID, ':', round(Amount))) from bill_detail "
+                               "where Bill_ID = {}",
+                               delivery->bill_id),
+                           QString()),
+              QString("%1:2").arg(MainStore));
+}
+
+// The same order, at one price or at another in the other store, and a delivery of 2 from the main store. A delivery
+// that takes the stores of the order counts against the main store alone: the next one is offered 1 of it and the 2 of
+// the other. One that takes of any store counts once against the order: the next one is offered 3. Either way the
+// references show the 3 left. At two prices the delivery was counted against both stores: 1 was offered.
+TEST_F(ReservedOrders, ADeliveryCountsOnceAgainstTheStoresOfItsOrder)
+{
+    struct Case
+    {
+        bool TakesStores;
+        double OtherPrice;
+        std::map<int, Extended> Offered = {};  // where the delivery takes the stores
+    };
+    for (const Case& kind : {Case{true, 12, {{MainStore, 1}, {Other, 2}}}, Case{true, 10, {{MainStore, 1}, {Other, 2}}},
+                             Case{false, 12}, Case{false, 10}}) {
+        SCOPED_TRACE(testing::Message() << (kind.TakesStores ? "takes the stores" : "takes of any store") << ", at "
+                                        << kind.OtherPrice);
+        const int type = kind.TakesStores ? ByStore : AnyStore;
+        const auto order = Place(3, 2, kind.OtherPrice);
+        DeliverOfMainStore(type, *order, 2);
+        const std::map<int, Extended> offered = Offered(type, *order);
+        Extended total = 0;
+        for (const auto& [store, amount] : offered)
+            total += amount;
+        EXPECT_THAT(total, IsAmount(3));
+        if (kind.TakesStores) {
+            EXPECT_EQ(offered, kind.Offered);
+        }
+
+        const ReportAnswer shown = RunReport(session, 539, {{"subDatetimeFrom", 0}});
+        QList<double> left;
+        const QStringList bills = shown.Texts("Col_BillId");
+        const QList<double> sums = shown.Numbers("Col_Sum");
+        for (qsizetype row = 0; row < bills.size(); ++row)
+            if (bills[row] == QString::number(order->bill_id))
+                left << sums[row];
+        EXPECT_EQ(left, QList<double>{3});
+        // Nothing stays open for the next case.
+        Db.Execute(Sql("update bill set bill_status = {} where Bill_ID = {}", TDC_BillOriginList::ClosedByHand,
+                       order->bill_id));
+    }
+}
+
+// The same order and a delivery of 2 from the main store, of a type that takes the stores of the order, reopened and
+// changed, moved to the other store, and deleted, beside the order's own edits; then one that takes of any store. Each
+// store holds the order to what was delivered from it, and the delivery to what the order has open there.
+TEST_F(ReservedOrders, ADeliveryAndItsOrderEditedInTurnHoldEachOtherStoreByStore)
+{
+    const auto order = Place(3, 2);
+    auto delivery = DeliverOfMainStore(ByStore, *order, 2);
+    struct Step
+    {
+        const char* What;
+        bool OfOrder;
+        double Main, Other;  // the order's lines; for the delivery its amount and whether it is of the other store
+        int Code;
+    };
+    const Step steps[] = {
+        {"the delivery raised to what the main store holds", false, 3, 0, 0},
+        {"the delivery raised beyond it", false, 4, 0, 1311},
+        {"the delivery set back", false, 2, 0, 0},
+        {"the delivery moved to the other store", false, 2, 1, 0},
+        {"the order's main store cut below nothing delivered from it", true, 0.5, 2, 0},
+        {"the order's other store cut below its delivery", true, 3, 1, 1392},
+        {"the delivery moved back beyond the main store", false, 3, 0, 1311},
+        {"the order set back", true, 3, 2, 0},
+        {"the delivery moved back", false, 3, 0, 0},
+        {"the order's main store cut below it", true, 2, 3, 1392},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.What);
+        const QStringList before = Snapshot();
+        const auto opened = Load(step.OfOrder ? *order : *delivery);
+        if (step.OfOrder) {
+            Line(*opened, 0).SetUnitAmount(step.Main);
+            Line(*opened, 1).SetUnitAmount(step.Other);
+        } else {
+            Line(*opened, 0).SetUnitAmount(step.Main);
+            Line(*opened, 0).SetStor_Id(step.Other != 0 ? Other : int(MainStore));
+        }
+        Answers = {true, true, true};
+        EXPECT_EQ(RefusalCode([&] { opened->SaveData(); }), step.Code);
+        if (step.Code != 0) {
+            EXPECT_EQ(ChangesSince(before), "");
+        }
+    }
+    ASSERT_TRUE(Load(*delivery)->DelBill());
+    const auto cut = Load(*order);
+    Line(*cut, 0).SetUnitAmount(1);
+    Line(*cut, 1).SetUnitAmount(4);
+    Answers = {true, true, true};
+    EXPECT_TRUE(cut->SaveData());
+
+    DeliverOfMainStore(AnyStore, *order, 2);
+    for (const Step& step : {Step{"of any store: the main store cut below it", true, 0.5, 4, 0},
+                             Step{"of any store: the order cut below it", true, 0.5, 1, 1392}}) {
+        SCOPED_TRACE(step.What);
+        const auto opened = Load(*order);
+        Line(*opened, 0).SetUnitAmount(step.Main);
+        Line(*opened, 1).SetUnitAmount(step.Other);
+        Answers = {true, true, true};
+        EXPECT_EQ(RefusalCode([&] { opened->SaveData(); }), step.Code);
+    }
+}
+
+// The order's reservation is written anew at every save of the order or of a delivery. Its lines keep the times they
+// were made at, by the order's save, through the delivery's; saved again unchanged, an hour apart, neither moves
+// anything in it; a delivery raised drops the main store's line and the other store's line keeps its times. The
+// reservation's lines took the time of each save before.
+TEST_F(ReservedOrders, AnUnchangedSaveOfAnOrderOrItsDeliveryMovesNothingInTheReservation)
+{
+    FixedClock clock(Today().At(DateTime::FromTime(9, 0)));
+    const auto order = Place(3, 2);
+    clock.Advance(60000);
+    const auto delivery = DeliverOfMainStore(ByStore, *order, 2);
+    const auto reserved = [&] {
+        return Db.RunSelect(
+            Sql(R"(select group_concat(concat(Store_From_ID, ':', round(Amount), ' ', Bill_CreateTime, ' ',
+                                                          Bill_DelivTime) order by Store_From_ID)
+                                   from bill_detail d join bill b on b.Bill_ID = d.Bill_ID
+                                   where b.Bill_Orgin = {} and b.Bill_OrginId = {})",
+                BillOrigin::Reservation, order->bill_id),
+            QString());
+    };
+    const QString made = reserved();
+    ASSERT_TRUE(made.startsWith(QString("%1:1 ").arg(int(MainStore)))) << made.toStdString();
+    EXPECT_EQ(made.count("09:00:00"), 4) << made.toStdString();
+    const QString other = made.mid(made.indexOf(u',') + 1);
+    for (const bool ofOrder : {false, true, false}) {
+        SCOPED_TRACE(ofOrder ? "the order" : "the delivery");
+        clock.Advance(3600000);
+        const QStringList before = Snapshot();
+        Answers = {true, true, true};
+        EXPECT_TRUE(Load(ofOrder ? *order : *delivery)->SaveData());
+        EXPECT_EQ(ChangesSince(before), "");
+    }
+    clock.Advance(3600000);
+    const auto raised = Load(*delivery);
+    Line(*raised, 0).SetUnitAmount(3);
+    Answers = {true, true, true};
+    ASSERT_TRUE(raised->SaveData());
+    EXPECT_EQ(reserved(), other);
+}
+
+// The same order and a delivery of 2 from the main store, of a type that takes of any store: the order's reservation
+// holds back what is left of each store, 1 of the main store and the 2 of the other, 3 in all. The delivery was
+// counted against both stores: 1 of the main store was held back and none of the other.
+TEST_F(ReservedOrders, ADeliveryOfAnyStoreIsHeldBackOnlyFromTheStoreItTookOf)
+{
+    const auto order = Place(3, 2);
+    DeliverOfMainStore(AnyStore, *order, 2);
+    EXPECT_EQ(Db.RunSelect(Sql(R"(select group_concat(concat(Store_From_ID, ':', round(Amount, 2))
+                                                      order by Store_From_ID)
+                                  from bill_detail d join bill b on b.Bill_ID = d.Bill_ID
+                                  where b.Bill_Orgin = {} and b.Bill_OrginId = {})",
+                               BillOrigin::Reservation, order->bill_id),
+                           QString()),
+              QString("%1:1.00,%2:2.00").arg(int(MainStore)).arg(Other));
 }

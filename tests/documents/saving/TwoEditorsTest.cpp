@@ -310,6 +310,15 @@ std::pair<SaveOutcome, SaveOutcome> HeldWhileTheOtherWaits(Tconnection& watcher,
         watcher, [&](const TProc& alsoWrite) { return Attempt(held, alsoWrite); }, waiting);
 }
 
+// The first saved, then the second; or at once, the first held while the second waits.
+std::pair<SaveOutcome, SaveOutcome> SavedInTurn(Tconnection& watcher, TBC_bill& first, TBC_bill& second, bool atOnce)
+{
+    if (atOnce)
+        return HeldWhileTheOtherWaits(watcher, first, second);
+    const SaveOutcome saved = Attempt(first);
+    return {saved, Attempt(second)};
+}
+
 }  // namespace
 
 // A sale of 3 oils is cut to 1 in one program while the other saves a return of 2 of its oils, each opened before
@@ -348,10 +357,7 @@ TEST_F(TwoEditors, ASaleCutWhileItsReturnIsSavedElsewhereNeverFallsBelowTheRetur
         TBC_bill& first = order.CutFirst ? *cut : back;
         TBC_bill& second = order.CutFirst ? back : *cut;
         Answers = {true, true, true};
-        const auto [firstOutcome, secondOutcome] = order.Held ? HeldWhileTheOtherWaits(Db, first, second) : [&] {
-            const SaveOutcome saved = Attempt(first);
-            return std::pair(saved, Attempt(second));
-        }();
+        const auto [firstOutcome, secondOutcome] = SavedInTurn(Db, first, second, order.Held);
         EXPECT_EQ(firstOutcome.Code, 0) << firstOutcome.Message;
         EXPECT_EQ(secondOutcome.Code, order.Code) << secondOutcome.Message;
         EXPECT_EQ(secondOutcome.Message, order.Refusal);
@@ -672,4 +678,74 @@ TEST_F(TwoEditors, AReturnWaitingWhileItsSaleIsDeletedIsRefused)
     EXPECT_EQ(back.bill_id, 0);
     EXPECT_EQ(Line(back, 0).UnitAmount(), 2);
     EXPECT_EQ(company.Count("bill", Sql("Bill_Type_ID = {}", SalesReturnBill)), 0);
+}
+
+// An order that reserves its goods, of oil 3 to be delivered from the main store and 2 from another, is changed to 1
+// from the main store and 4 from the other in one program, while the other saves a delivery of 2 from the main store,
+// of a type that takes the stores of the order. Whichever saves first stands, one after the other or at once; the later
+// one is refused and writes nothing: the main store never holds less than was delivered from it.
+TEST_F(TwoEditors, AnOrderCutInOneStoreWhileItsDeliveryIsSavedElsewhereNeverFallsBelowTheDelivery)
+{
+    const int store = company.AddStore();
+    const int reserved = company.AddStore();
+    Save(Template::OpeningStockBill, NoClient, {{oil, 100, 10}});
+    const auto stock = company.NewBill(Template::OpeningStockBill, NoClient, {{oil, 100, 10}});
+    stock->SetStorId(store);
+    stock->bill_detailsList->GetItem(0).SetStor_Id(store);
+    ASSERT_TRUE(stock->SaveData());
+    const int orders = company.AddBillType(
+        {.Set = Sql("BType_Has_Bond = 0, BType_Has_Store = 0, btype_usestockres = 'Y', btype_stockresbtypeid = {}, "
+                    "btype_stockresfrmstor = {}, btype_stockrestostor = {}",
+                    TransferBill, MainStore, reserved)});
+    const int deliveries = company.AddBillType(
+        {.Set = Sql("btype_refbills = {}, BType_ref_useorginstor = 'Y'", IdList{orders}.ToQuotedText())});
+    const auto ordered = [&](int bill, int from) {
+        return Db.RunSelect(
+            Sql("select coalesce(sum(Amount), 0) from bill_detail where Bill_ID = {} and bd_delvstor = {}", bill, from),
+            -1.0L);
+    };
+    const auto delivered = [&](int order) {
+        return Db.RunSelect(Sql(R"(select coalesce(sum(d.Amount), 0) from bill_detail d
+                                   join bill b on b.Bill_ID = d.Bill_ID
+                                   where b.Bill_Type_ID = {} and d.Store_From_ID = {}
+                                     and b.Bill_ID in (select billref_subbillid from bill_references
+                                                       where billref_orginbillid = {}))",
+                                deliveries, MainStore, order),
+                            -1.0L);
+    };
+    struct Case
+    {
+        bool CutFirst;
+        bool Held;
+    };
+    for (const Case& order : {Case{true, false}, Case{false, false}, Case{true, true}, Case{false, true}}) {
+        SCOPED_TRACE(testing::Message() << (order.CutFirst ? "the cut first" : "the delivery first")
+                                        << (order.Held ? ", held" : ", one after the other"));
+        const auto placed = company.NewBill(orders, client, {{oil, 3, 12}, {oil, 2, 12}});
+        placed->bill_detailsList->GetItem(0).SetStor_Id(MainStore);
+        placed->bill_detailsList->GetItem(1).SetStor_Id(store);
+        Answers = {true, true, true};
+        ASSERT_TRUE(placed->SaveData());
+        const auto cut = company.LoadBill(placed->bill_id);
+        ASSERT_EQ(cut->bill_detailsList->Count(), 2);
+        cut->bill_detailsList->GetItem(0).SetUnitAmount(1);
+        cut->bill_detailsList->GetItem(1).SetUnitAmount(4);
+        TBC_bill delivery(other, deliveries);
+        IntArray kept;
+        ASSERT_TRUE(delivery.LoadRef({placed->bill_id}, kept));
+        ASSERT_EQ(delivery.bill_detailsList->Count(), 2);
+        ASSERT_EQ(delivery.bill_detailsList->GetItem(0).Stor_Id(), MainStore);
+        delivery.bill_detailsList->Delete(&delivery.bill_detailsList->GetItem(1), true);
+        delivery.bill_detailsList->GetItem(0).SetUnitAmount(2);
+
+        TBC_bill& first = order.CutFirst ? *cut : delivery;
+        TBC_bill& second = order.CutFirst ? delivery : *cut;
+        Answers = {true, true, true};
+        const auto [firstOutcome, secondOutcome] = SavedInTurn(Db, first, second, order.Held);
+        EXPECT_EQ(firstOutcome.Code, 0) << firstOutcome.Message;
+        EXPECT_EQ(secondOutcome.Code, order.CutFirst ? 1311 : 1392) << secondOutcome.Message;
+        EXPECT_EQ(ordered(placed->bill_id, MainStore), order.CutFirst ? 1 : 3);
+        EXPECT_EQ(ordered(placed->bill_id, store), order.CutFirst ? 4 : 2);
+        EXPECT_EQ(delivered(placed->bill_id), order.CutFirst ? 0 : 2);
+    }
 }
