@@ -2703,3 +2703,84 @@ TEST_F(UnchangedSave, AReturnOfTheOtherVatKindChangedAfterItsSaveLeavesTheSalesA
                     << "account " << row["account"].AsInteger() << " in " << value;
     }
 }
+
+// A sale on a type that adds the VAT on top (tea at 35.50 and 15 %, cake 7 x 1.33 at 5 %, 10 % off and 500 added),
+// taken back whole on a type whose prices include it, at the sale's prices without it, as returns were stored before
+// their prices took the VAT in: each line carries the VAT that its sale's line booked. Opened again and changed, each
+// line still carries its part of its sale line's VAT, and a tea typed at a price of its own the VAT of that price.
+// Where the tea was also sold at 40.82, which is 35.50 with its VAT, that line cut from 2 to 1 took itself for one of
+// the teas at 35.50 with the VAT put in: its VAT 5.32 for 24.41, the return's 94.54 for 113.63. A line of the return at
+// a price of its sale's lines now says that the return stands at its sale's prices. A tea typed at 40.82 is read as
+// one at 40.81. Every return saves again unchanged.
+TEST_F(UnchangedSave, AReturnAtItsOnTopSalesPricesIsToldByItsOwnLinesNotByAPriceOfAnother)
+{
+    const TestMaterial cake = company.AddMaterial({.Name = "Cake", .VatPercent = 5});
+    const int onTop = company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 1"});
+    const int backType = company.AddBillType({.Like = SalesReturnBill, .Set = "btype_usevat = 1, btype_usettc = 1"});
+    struct Case
+    {
+        const char* Name;
+        double SecondTea;  // a second line of 2 teas on the sale at this price; 0: one line of 3
+        int Cut;           // the line cut once the return is stored
+        double Amount;     // to this quantity
+        double Typed = 0;  // and typed at this price; 0: not typed
+    };
+    const Case cases[] = {
+        {"sold at 35.50 and 40.83, the 40.83 teas cut to 1", 40.83, 1, 1},
+        {"sold at 35.50 and 40.82, the 40.82 teas cut to 1", 40.82, 1, 1},
+        {"sold at 35.50 and 40.82, the 35.50 teas cut to 1", 40.82, 0, 1},
+        {"sold at 35.50 and 40.82, the cake cut to 3", 40.82, 2, 3},
+        {"the teas cut to 2 and typed at 40.81", 0, 0, 2, 40.81},
+        {"the teas cut to 2 and typed at 40.82", 0, 0, 2, 40.82},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto sale = company.NewBill(onTop, client);
+        QList<LineSpec> lines{{tea, c.SecondTea != 0 ? 2.0 : 3.0, 35.5}};
+        if (c.SecondTea != 0)
+            lines << LineSpec{tea, 2, c.SecondTea};
+        lines << LineSpec{cake, 7, 1.33};
+        for (const LineSpec& line : lines)
+            company.AddLine(*sale, line);
+        sale->SetBillDiscountPercent(10);
+        sale->SetBillAdd(500);
+        ASSERT_TRUE(sale->SaveData());
+        const auto vats = [&](int id) {
+            QList<Extended> figures;
+            for (const Row& row :
+                 Db.Query(Sql("select bd_vatval from bill_detail where Bill_ID = {} order by Bill_Detail_ID", id)))
+                figures << row[0].AsFloat();
+            return figures;
+        };
+        const QList<Extended> sold = vats(sale->bill_id);
+        auto back = company.NewReturn(backType, sale->bill_id);
+        ASSERT_EQ(back->bill_detailsList->Count(), lines.size());
+        for (int index = 0; index < lines.size(); ++index)
+            Line(*back, index).SetPrice(*lines[index].Price);
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(back->SaveData());
+        const QList<Extended> whole = vats(back->bill_id);
+        ASSERT_EQ(whole.size(), sold.size());
+        for (int index = 0; index < sold.size(); ++index)
+            EXPECT_NEAR(double(whole[index]), double(sold[index]), 1e-6) << index;
+        Answers = QList<bool>(40, true);
+        ExpectBillResavesChangeNothing(*back);
+        auto changed = Load(*back);
+        Line(*changed, c.Cut).SetAmount(c.Amount);
+        if (c.Typed != 0)
+            Line(*changed, c.Cut).SetPrice(c.Typed);
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(changed->SaveData());
+        const QList<Extended> carried = vats(back->bill_id);
+        ASSERT_EQ(carried.size(), sold.size());
+        for (int index = 0; index < lines.size(); ++index) {
+            SCOPED_TRACE(index);
+            const double share = index != c.Cut ? double(sold[index])
+                                 : c.Typed != 0 ? c.Typed * c.Amount * 0.15 / 1.15
+                                                : double(sold[index]) * c.Amount / lines[index].Quantity;
+            EXPECT_NEAR(double(carried[index]), share, 0.0051);
+        }
+        Answers = QList<bool>(40, true);
+        ExpectBillResavesChangeNothing(*changed);
+    }
+}
