@@ -766,11 +766,12 @@ bool TBC_bill::LinesStateSaleWithVat(const OriginRates& origin) const
             continue;
         const auto [from, to] = soldAt.equal_range({line->Material_ID, line->Unit_ID()});
         bool putIn = false, asSold = false;
-        for (auto sold = from; sold != to; ++sold) {
-            const Extended price = line->PriceWithVatOnTop(sold->second);
-            putIn |= std::abs(price - sold->second) > 1e-7L && std::abs(line->Price() - price) < 1e-7L;
-            asSold |= std::abs(line->Price() - sold->second) < 1e-7L;
-        }
+        // A price that carries no VAT to put in says neither.
+        for (auto sold = from; sold != to; ++sold)
+            if (const Extended price = line->PriceWithVatOnTop(sold->second); std::abs(price - sold->second) > 1e-7L) {
+                putIn |= std::abs(line->Price() - price) < 1e-7L;
+                asSold |= std::abs(line->Price() - sold->second) < 1e-7L;
+            }
         if (asSold && !putIn)
             return false;
         withVat |= putIn;

@@ -2784,3 +2784,44 @@ TEST_F(UnchangedSave, AReturnAtItsOnTopSalesPricesIsToldByItsOwnLinesNotByAPrice
         ExpectBillResavesChangeNothing(*changed);
     }
 }
+
+// Such a sale with bread 4 x 2.00 at no VAT beside the tea and the cake, taken back whole or a tea first and then the
+// rest, at the prices as the return's type states them (the bread at 2.00 still): every account of the sale stands at
+// nothing, and each return saved again unchanged moves nothing. The bread, at its sale's price, is no sign that the
+// return stands at its sale's prices without the VAT.
+TEST_F(UnchangedSave, AReturnOfTheOtherVatKindBesideALineWithoutVatLeavesTheSalesAccountsAtNothing)
+{
+    const TestMaterial cake = company.AddMaterial({.Name = "Cake", .VatPercent = 5});
+    const TestMaterial bread = company.AddMaterial({.Name = "Bread", .VatPercent = 0});
+    const int onTop = company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 1"});
+    const int backType = company.AddBillType({.Like = SalesReturnBill, .Set = "btype_usevat = 1, btype_usettc = 1"});
+    for (const bool inParts : {false, true}) {
+        SCOPED_TRACE(inParts ? "a tea, then the rest" : "whole");
+        auto sale = company.NewBill(onTop, client, {{tea, 3, 35.5}, {bread, 4, 2.0}, {cake, 7, 1.33}});
+        sale->SetBillDiscountPercent(10);
+        sale->SetBillAdd(500);
+        ASSERT_TRUE(sale->SaveData());
+        IdList vouchers{sale->Bill_Bonds_ID};
+        for (int part = 0; part < (inParts ? 2 : 1); ++part) {
+            auto back = company.NewReturn(backType, sale->bill_id);
+            EXPECT_AMOUNT(Line(*back, 0).Price(), 40.82);
+            if (inParts && part == 0) {
+                for (int index = back->bill_detailsList->Count() - 1; index > 0; --index)
+                    back->bill_detailsList->Delete(&Line(*back, index), true);
+                Line(*back, 0).SetAmount(1);
+            }
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(back->SaveData());
+            Answers = QList<bool>(40, true);
+            ExpectBillResavesChangeNothing(*back);
+            vouchers << back->Bill_Bonds_ID;
+        }
+        for (const char* const value : {"MM_Val", "MM_Val * Cur_Equal"})
+            for (const Row& row : Db.Query(Sql(R"(select if(MM_Acc_Id in (51, 52), 0, MM_Acc_Id) as account,
+                                                         round(sum({}), 6) as balance
+                                                  from acc_moneymoves where MM_Bn_Id in {} group by 1)",
+                                               Sql::Trusted(value), vouchers)))
+                EXPECT_NEAR(double(row["balance"].AsFloat()), 0, 1e-6)
+                    << "account " << row["account"].AsInteger() << " in " << value;
+    }
+}
