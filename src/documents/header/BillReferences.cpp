@@ -766,9 +766,10 @@ bool TBC_bill::LinesStateSaleWithVat(const OriginRates& origin) const
             continue;
         const auto [from, to] = soldAt.equal_range({line->Material_ID, line->Unit_ID()});
         bool putIn = false, asSold = false;
-        // A price that carries no VAT to put in says neither.
+        // A price that carries no VAT to put in says neither, nor one below nothing, which the VAT is not put in.
         for (auto sold = from; sold != to; ++sold)
-            if (const Extended price = line->PriceWithVatOnTop(sold->second); std::abs(price - sold->second) > 1e-7L) {
+            if (const Extended price = line->PriceWithVatOnTop(sold->second);
+                sold->second > 0 && std::abs(price - sold->second) > 1e-7L) {
                 putIn |= std::abs(line->Price() - price) < 1e-7L;
                 asSold |= std::abs(line->Price() - sold->second) < 1e-7L;
             }
