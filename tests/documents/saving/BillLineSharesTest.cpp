@@ -10579,6 +10579,27 @@ TEST_F(BillLineShares, AReturnRepricedAndSetBackBooksWhatItBookedBefore)
         }
 }
 
+namespace {
+
+// Each account as the bills book it together, in the company's currency and the bills' own.
+QString AccountsTogether(Tconnection& db, const QList<int>& bills)
+{
+    QStringList figures;
+    for (const Row& row : db.Query(Sql(R"(select MM_Acc_Id, round(sum(MM_Val * Cur_Equal), 6) as home,
+                                                 round(sum(if(mm_curdiff = 'Y', 0, MM_Val)), 6) as own
+                                          from acc_moneymoves
+                                          where MM_Bn_Id in (select Bill_Bonds_ID from bill where Bill_ID in {})
+                                          group by MM_Acc_Id order by MM_Acc_Id)",
+                                       IdList(bills))))
+        figures << QString("%1:%2/%3")
+                       .arg(row[0].AsInteger())
+                       .arg(double(row[1].AsFloat()), 0, 'f', 6)
+                       .arg(double(row[2].AsFloat()), 0, 'f', 6);
+    return figures.join(' ');
+}
+
+}  // namespace
+
 // The same sale with 5 % off the tea's line, at home and in dollars at 3.75, its teas taken back one a return that
 // includes the VAT: the first return's price lowered by one and saved, then set back and saved, keeps its share of the
 // sale's discount and gives the client back what it gave; the returns never give back more than the sale booked, and
@@ -10613,20 +10634,7 @@ TEST_F(BillLineShares, AReturnWithALineDiscountRepricedAndSetBackBooksWhatItBook
                 Db.RunSelect(Sql("select sum(bd_backdisc) from bill_detail where Bill_ID = {}", returns[0]), 0.0L));
         };
         // Each account as the sale and its returns book it together, in the company's currency and the bill's.
-        const auto together = [&] {
-            QStringList figures;
-            for (const Row& row : Db.Query(Sql(R"(select MM_Acc_Id, round(sum(MM_Val * Cur_Equal), 6) as home,
-                                                         round(sum(if(mm_curdiff = 'Y', 0, MM_Val)), 6) as own
-                                                  from acc_moneymoves
-                                                  where MM_Bn_Id in (select Bill_Bonds_ID from bill where Bill_ID in {})
-                                                  group by MM_Acc_Id order by MM_Acc_Id)",
-                                               IdList(QList<int>{sale->bill_id} + returns))))
-                figures << QString("%1:%2/%3")
-                               .arg(row[0].AsInteger())
-                               .arg(double(row[1].AsFloat()), 0, 'f', 6)
-                               .arg(double(row[2].AsFloat()), 0, 'f', 6);
-            return figures.join(' ');
-        };
+        const auto together = [&] { return AccountsTogether(Db, QList<int>{sale->bill_id} + returns); };
         const QString accountsBefore = together();
         const double shareBefore = share();
         const Extended paid = Booked(*company.LoadBill(returns[0]), client.Account);
@@ -10714,20 +10722,7 @@ TEST_F(BillLineShares, AReturnOfAnotherKindOrOfAnItemAtTwoPricesRepricedAndSetBa
             ASSERT_TRUE(back->SaveData());
             returns << back->bill_id;
         }
-        const auto together = [&] {
-            QStringList figures;
-            for (const Row& row : Db.Query(Sql(R"(select MM_Acc_Id, round(sum(MM_Val * Cur_Equal), 6) as home,
-                                                         round(sum(if(mm_curdiff = 'Y', 0, MM_Val)), 6) as own
-                                                  from acc_moneymoves
-                                                  where MM_Bn_Id in (select Bill_Bonds_ID from bill where Bill_ID in {})
-                                                  group by MM_Acc_Id order by MM_Acc_Id)",
-                                               IdList(QList<int>{sale->bill_id} + returns))))
-                figures << QString("%1:%2/%3")
-                               .arg(row[0].AsInteger())
-                               .arg(double(row[1].AsFloat()), 0, 'f', 6)
-                               .arg(double(row[2].AsFloat()), 0, 'f', 6);
-            return figures.join(' ');
-        };
+        const auto together = [&] { return AccountsTogether(Db, QList<int>{sale->bill_id} + returns); };
         const QString accountsBefore = together();
         const Extended paid = Booked(*company.LoadBill(returns[c.Repriced]), client.Account);
         Extended price = 0;

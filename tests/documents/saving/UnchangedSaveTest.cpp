@@ -2503,6 +2503,23 @@ TEST_F(UnchangedSave, AReturnWithoutVatKeepsTheCostsOfItsLinesAsStored)
     }
 }
 
+namespace {
+
+// Every account that the vouchers booked together stands at nothing, in their own currency and in the company's; the
+// goods of a sale and of its returns (51 and 52) as one.
+void ExpectAccountsAtNothing(Tconnection& db, const IdList& vouchers)
+{
+    for (const char* const value : {"MM_Val", "MM_Val * Cur_Equal"})
+        for (const Row& row : db.Query(Sql(R"(select if(MM_Acc_Id in (51, 52), 0, MM_Acc_Id) as account,
+                                                     round(sum({}), 6) as balance
+                                              from acc_moneymoves where MM_Bn_Id in {} group by 1)",
+                                           Sql::Trusted(value), vouchers)))
+            EXPECT_NEAR(double(row["balance"].AsFloat()), 0, 1e-6)
+                << "account " << row["account"].AsInteger() << " in " << value;
+}
+
+}  // namespace
+
 // Tea 3 x 35.50 at 15 % and cake 7 x 1.33 at 5 %, sold on a type that adds the VAT on top, with no discount or
 // addition, with a tenth off and 500 added, or with a few cents of each, and taken back on a type whose prices include
 // it, shown apart or not, whole or in three parts (a tea, a tea, the rest), at home or in dollars at 3.75: the return
@@ -2602,13 +2619,7 @@ TEST_F(UnchangedSave, AReturnOfTheOtherVatKindLeavesTheSalesAccountsAtNothing)
         IdList vouchers{sale->Bill_Bonds_ID};
         for (const auto& back : returns)
             vouchers << back->Bill_Bonds_ID;
-        for (const char* const value : {"MM_Val", "MM_Val * Cur_Equal"})
-            for (const Row& row : Db.Query(Sql(R"(select if(MM_Acc_Id in (51, 52), 0, MM_Acc_Id) as account,
-                                                         round(sum({}), 6) as balance
-                                                  from acc_moneymoves where MM_Bn_Id in {} group by 1)",
-                                               Sql::Trusted(value), vouchers)))
-                EXPECT_NEAR(double(row["balance"].AsFloat()), 0, 1e-6)
-                    << "account " << row["account"].AsInteger() << " in " << value;
+        ExpectAccountsAtNothing(Db, vouchers);
     }
 }
 
@@ -2693,14 +2704,7 @@ TEST_F(UnchangedSave, AReturnOfTheOtherVatKindChangedAfterItsSaveLeavesTheSalesA
         Answers = QList<bool>(40, true);
         ExpectBillResavesChangeNothing(*rest);
         EXPECT_AMOUNT(VatAccountOf(*changed) + VatAccountOf(*rest), double(-VatAccountOf(*sale)));
-        for (const char* const value : {"MM_Val", "MM_Val * Cur_Equal"})
-            for (const Row& row : Db.Query(Sql(
-                     R"(select if(MM_Acc_Id in (51, 52), 0, MM_Acc_Id) as account,
-                                                         round(sum({}), 6) as balance
-                                                  from acc_moneymoves where MM_Bn_Id in {} group by 1)",
-                     Sql::Trusted(value), IdList{sale->Bill_Bonds_ID, changed->Bill_Bonds_ID, rest->Bill_Bonds_ID})))
-                EXPECT_NEAR(double(row["balance"].AsFloat()), 0, 1e-6)
-                    << "account " << row["account"].AsInteger() << " in " << value;
+        ExpectAccountsAtNothing(Db, IdList{sale->Bill_Bonds_ID, changed->Bill_Bonds_ID, rest->Bill_Bonds_ID});
     }
 }
 
@@ -2816,12 +2820,60 @@ TEST_F(UnchangedSave, AReturnOfTheOtherVatKindBesideALineWithoutVatLeavesTheSale
             ExpectBillResavesChangeNothing(*back);
             vouchers << back->Bill_Bonds_ID;
         }
-        for (const char* const value : {"MM_Val", "MM_Val * Cur_Equal"})
-            for (const Row& row : Db.Query(Sql(R"(select if(MM_Acc_Id in (51, 52), 0, MM_Acc_Id) as account,
-                                                         round(sum({}), 6) as balance
-                                                  from acc_moneymoves where MM_Bn_Id in {} group by 1)",
-                                               Sql::Trusted(value), vouchers)))
-                EXPECT_NEAR(double(row["balance"].AsFloat()), 0, 1e-6)
-                    << "account " << row["account"].AsInteger() << " in " << value;
+        ExpectAccountsAtNothing(Db, vouchers);
     }
+}
+
+// Such a sale of tea 3 x 35.50 and cake 7 x 1.33, with a gift of a tea, with a bread at price 0 or in dollars at
+// 3.75, taken back whole, or a tea first and then the rest, at the prices as the return's type states them: every
+// account of the sale stands at nothing, and each return saved again unchanged moves nothing. Neither the gift, nor
+// the bread, nor the dollars take the return for one at its sale's prices without the VAT.
+TEST_F(UnchangedSave, AReturnOfTheOtherVatKindOfRarerLinesLeavesTheSalesAccountsAtNothing)
+{
+    const TestMaterial cake = company.AddMaterial({.Name = "Cake", .VatPercent = 5});
+    const TestMaterial bread = company.AddMaterial({.Name = "Bread", .VatPercent = 15});
+    const int onTop = company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 1"});
+    const int backType = company.AddBillType({.Like = SalesReturnBill, .Set = "btype_usevat = 1, btype_usettc = 1"});
+    const int dollar = company.AddCurrency({.Rate = 3.75L});
+    struct Case
+    {
+        const char* Name;
+        QList<LineSpec> Lines;
+        int Currency = 0;
+        bool InParts = true;  // also a tea first, then the rest
+    };
+    const Case cases[] = {
+        {"a gift of a tea", {{.Material = tea, .Quantity = 3, .Price = 35.5, .Gift = 1}, {cake, 7, 1.33}}, 0, false},
+        {"a bread at price 0", {{tea, 3, 35.5}, {bread, 2, 0.0}, {cake, 7, 1.33}}},
+        {"in dollars", {{tea, 3, 35.5}, {cake, 7, 1.33}}, dollar},
+    };
+    for (const Case& c : cases)
+        for (const bool inParts : {false, true}) {
+            if (inParts && !c.InParts)
+                continue;
+            SCOPED_TRACE(QString("%1, %2").arg(c.Name, inParts ? "a tea, then the rest" : "whole").toStdString());
+            auto sale = company.NewBill(onTop, client);
+            if (c.Currency != 0)
+                sale->Setcur_id(c.Currency);
+            for (const LineSpec& line : c.Lines)
+                company.AddLine(*sale, line);
+            sale->SetBillDiscountPercent(10);
+            sale->SetBillAdd(500);
+            ASSERT_TRUE(sale->SaveData());
+            IdList vouchers{sale->Bill_Bonds_ID};
+            for (int part = 0; part < (inParts ? 2 : 1); ++part) {
+                auto back = company.NewReturn(backType, sale->bill_id);
+                if (inParts && part == 0) {
+                    for (int index = back->bill_detailsList->Count() - 1; index > 0; --index)
+                        back->bill_detailsList->Delete(&Line(*back, index), true);
+                    Line(*back, 0).SetAmount(1);
+                }
+                Answers = QList<bool>(20, true);
+                ASSERT_TRUE(back->SaveData());
+                Answers = QList<bool>(40, true);
+                ExpectBillResavesChangeNothing(*back);
+                vouchers << back->Bill_Bonds_ID;
+            }
+            ExpectAccountsAtNothing(Db, vouchers);
+        }
 }
