@@ -2825,9 +2825,9 @@ TEST_F(UnchangedSave, AReturnOfTheOtherVatKindBesideALineWithoutVatLeavesTheSale
 }
 
 // Such a sale of tea 3 x 35.50 and cake 7 x 1.33, with a gift of a tea, with a bread at price 0 or in dollars at
-// 3.75, taken back whole, or a tea first and then the rest, at the prices as the return's type states them: every
-// account of the sale stands at nothing, and each return saved again unchanged moves nothing. Neither the gift, nor
-// the bread, nor the dollars take the return for one at its sale's prices without the VAT.
+// 3.75, taken back whole, or a tea (with the gift) first and then the rest, at the prices as the return's type states
+// them: every account of the sale stands at nothing, and each return saved again unchanged moves nothing. Neither the
+// gift, nor the bread, nor the dollars take the return for one at its sale's prices without the VAT.
 TEST_F(UnchangedSave, AReturnOfTheOtherVatKindOfRarerLinesLeavesTheSalesAccountsAtNothing)
 {
     const TestMaterial cake = company.AddMaterial({.Name = "Cake", .VatPercent = 5});
@@ -2840,17 +2840,14 @@ TEST_F(UnchangedSave, AReturnOfTheOtherVatKindOfRarerLinesLeavesTheSalesAccounts
         const char* Name;
         QList<LineSpec> Lines;
         int Currency = 0;
-        bool InParts = true;  // also a tea first, then the rest
     };
     const Case cases[] = {
-        {"a gift of a tea", {{.Material = tea, .Quantity = 3, .Price = 35.5, .Gift = 1}, {cake, 7, 1.33}}, 0, false},
+        {"a gift of a tea", {{.Material = tea, .Quantity = 3, .Price = 35.5, .Gift = 1}, {cake, 7, 1.33}}},
         {"a bread at price 0", {{tea, 3, 35.5}, {bread, 2, 0.0}, {cake, 7, 1.33}}},
         {"in dollars", {{tea, 3, 35.5}, {cake, 7, 1.33}}, dollar},
     };
     for (const Case& c : cases)
         for (const bool inParts : {false, true}) {
-            if (inParts && !c.InParts)
-                continue;
             SCOPED_TRACE(QString("%1, %2").arg(c.Name, inParts ? "a tea, then the rest" : "whole").toStdString());
             auto sale = company.NewBill(onTop, client);
             if (c.Currency != 0)
