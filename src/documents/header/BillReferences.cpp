@@ -766,7 +766,8 @@ bool TBC_bill::LinesStateSaleWithVat(const OriginRates& origin) const
             continue;
         const auto [from, to] = soldAt.equal_range({line->Material_ID, line->Unit_ID()});
         bool putIn = false, asSold = false;
-        // A price that carries no VAT to put in says neither, nor one below nothing, which the VAT is not put in.
+        // A price that carries no VAT to put in says neither, nor one below nothing: returns stored before kept such a
+        // line at its sale's price, whichever way they stated the others.
         for (auto sold = from; sold != to; ++sold)
             if (const Extended price = line->PriceWithVatOnTop(sold->second);
                 sold->second > 0 && std::abs(price - sold->second) > 1e-7L) {

@@ -2824,10 +2824,12 @@ TEST_F(UnchangedSave, AReturnOfTheOtherVatKindBesideALineWithoutVatLeavesTheSale
     }
 }
 
-// Such a sale of tea 3 x 35.50 and cake 7 x 1.33, with a gift of a tea, with a bread at price 0 or in dollars at
-// 3.75, taken back whole, or a tea (with the gift) first and then the rest, at the prices as the return's type states
-// them: every account of the sale stands at nothing, and each return saved again unchanged moves nothing. Neither the
-// gift, nor the bread, nor the dollars take the return for one at its sale's prices without the VAT.
+// Such a sale of tea 3 x 35.50 and cake 7 x 1.33, with a gift of a tea, with a bread at price 0, in dollars at 3.75 or
+// with a cake at -1.33, taken back whole, or a tea (with the gift) first and then the rest, at the prices as the
+// return's type states them: every account of the sale stands at nothing, and each return saved again unchanged moves
+// nothing. Neither the gift, nor the bread, nor the dollars take the return for one at its sale's prices without the
+// VAT. Before, the cake below nothing came at -1.33, without its VAT put in, and carried its sale line's VAT: 0.31 was
+// left on the client, 0.35 on the goods and 0.04 on the discount.
 TEST_F(UnchangedSave, AReturnOfTheOtherVatKindOfRarerLinesLeavesTheSalesAccountsAtNothing)
 {
     const TestMaterial cake = company.AddMaterial({.Name = "Cake", .VatPercent = 5});
@@ -2845,6 +2847,7 @@ TEST_F(UnchangedSave, AReturnOfTheOtherVatKindOfRarerLinesLeavesTheSalesAccounts
         {"a gift of a tea", {{.Material = tea, .Quantity = 3, .Price = 35.5, .Gift = 1}, {cake, 7, 1.33}}},
         {"a bread at price 0", {{tea, 3, 35.5}, {bread, 2, 0.0}, {cake, 7, 1.33}}},
         {"in dollars", {{tea, 3, 35.5}, {cake, 7, 1.33}}, dollar},
+        {"a cake below nothing", {{tea, 3, 35.5}, {cake, 7, 1.33}, {cake, 1, -1.33}}},
     };
     for (const Case& c : cases)
         for (const bool inParts : {false, true}) {
