@@ -2789,51 +2789,18 @@ TEST_F(UnchangedSave, AReturnAtItsOnTopSalesPricesIsToldByItsOwnLinesNotByAPrice
     }
 }
 
-// Such a sale with bread 4 x 2.00 at no VAT beside the tea and the cake, taken back whole or a tea first and then the
-// rest, at the prices as the return's type states them (the bread at 2.00 still): every account of the sale stands at
-// nothing, and each return saved again unchanged moves nothing. The bread, at its sale's price, is no sign that the
-// return stands at its sale's prices without the VAT.
-TEST_F(UnchangedSave, AReturnOfTheOtherVatKindBesideALineWithoutVatLeavesTheSalesAccountsAtNothing)
-{
-    const TestMaterial cake = company.AddMaterial({.Name = "Cake", .VatPercent = 5});
-    const TestMaterial bread = company.AddMaterial({.Name = "Bread", .VatPercent = 0});
-    const int onTop = company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 1"});
-    const int backType = company.AddBillType({.Like = SalesReturnBill, .Set = "btype_usevat = 1, btype_usettc = 1"});
-    for (const bool inParts : {false, true}) {
-        SCOPED_TRACE(inParts ? "a tea, then the rest" : "whole");
-        auto sale = company.NewBill(onTop, client, {{tea, 3, 35.5}, {bread, 4, 2.0}, {cake, 7, 1.33}});
-        sale->SetBillDiscountPercent(10);
-        sale->SetBillAdd(500);
-        ASSERT_TRUE(sale->SaveData());
-        IdList vouchers{sale->Bill_Bonds_ID};
-        for (int part = 0; part < (inParts ? 2 : 1); ++part) {
-            auto back = company.NewReturn(backType, sale->bill_id);
-            EXPECT_AMOUNT(Line(*back, 0).Price(), 40.82);
-            if (inParts && part == 0) {
-                for (int index = back->bill_detailsList->Count() - 1; index > 0; --index)
-                    back->bill_detailsList->Delete(&Line(*back, index), true);
-                Line(*back, 0).SetAmount(1);
-            }
-            Answers = QList<bool>(20, true);
-            ASSERT_TRUE(back->SaveData());
-            Answers = QList<bool>(40, true);
-            ExpectBillResavesChangeNothing(*back);
-            vouchers << back->Bill_Bonds_ID;
-        }
-        ExpectAccountsAtNothing(Db, vouchers);
-    }
-}
-
-// Such a sale of tea 3 x 35.50 and cake 7 x 1.33, with a gift of a tea, with a bread at price 0, in dollars at 3.75 or
-// with a cake at -1.33, taken back whole, or a tea (with the gift) first and then the rest, at the prices as the
-// return's type states them: every account of the sale stands at nothing, and each return saved again unchanged moves
-// nothing. Neither the gift, nor the bread, nor the dollars take the return for one at its sale's prices without the
-// VAT. Before, the cake below nothing came at -1.33, without its VAT put in, and carried its sale line's VAT: 0.31 was
-// left on the client, 0.35 on the goods and 0.04 on the discount.
+// Such a sale of tea 3 x 35.50 and cake 7 x 1.33, beside bread 4 x 2.00 at no VAT or 2 rolls at price 0, with a gift
+// of a tea, in dollars at 3.75 or with a cake at -1.33, taken back whole, or a tea (with the gift) first and then the
+// rest, at the prices as the return's type states them (the tea at 40.82, the bread at 2.00 still): every account of
+// the sale stands at nothing, and each return saved again unchanged moves nothing. None of these lines takes the return
+// for one at its sale's prices without the VAT: before, the bread at no VAT, at its sale's price, left 64.75 on the
+// client. Before, the cake below nothing came at -1.33, without its VAT put in, and carried its sale line's VAT: 0.31
+// was left on the client, 0.35 on the goods and 0.04 on the discount.
 TEST_F(UnchangedSave, AReturnOfTheOtherVatKindOfRarerLinesLeavesTheSalesAccountsAtNothing)
 {
     const TestMaterial cake = company.AddMaterial({.Name = "Cake", .VatPercent = 5});
-    const TestMaterial bread = company.AddMaterial({.Name = "Bread", .VatPercent = 15});
+    const TestMaterial bread = company.AddMaterial({.Name = "Bread", .VatPercent = 0});
+    const TestMaterial roll = company.AddMaterial({.Name = "Roll", .VatPercent = 15});
     const int onTop = company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 1"});
     const int backType = company.AddBillType({.Like = SalesReturnBill, .Set = "btype_usevat = 1, btype_usettc = 1"});
     const int dollar = company.AddCurrency({.Rate = 3.75L});
@@ -2844,8 +2811,9 @@ TEST_F(UnchangedSave, AReturnOfTheOtherVatKindOfRarerLinesLeavesTheSalesAccounts
         int Currency = 0;
     };
     const Case cases[] = {
+        {"a bread at no VAT", {{tea, 3, 35.5}, {bread, 4, 2.0}, {cake, 7, 1.33}}},
         {"a gift of a tea", {{.Material = tea, .Quantity = 3, .Price = 35.5, .Gift = 1}, {cake, 7, 1.33}}},
-        {"a bread at price 0", {{tea, 3, 35.5}, {bread, 2, 0.0}, {cake, 7, 1.33}}},
+        {"a roll at price 0", {{tea, 3, 35.5}, {roll, 2, 0.0}, {cake, 7, 1.33}}},
         {"in dollars", {{tea, 3, 35.5}, {cake, 7, 1.33}}, dollar},
         {"a cake below nothing", {{tea, 3, 35.5}, {cake, 7, 1.33}, {cake, 1, -1.33}}},
     };
@@ -2863,6 +2831,7 @@ TEST_F(UnchangedSave, AReturnOfTheOtherVatKindOfRarerLinesLeavesTheSalesAccounts
             IdList vouchers{sale->Bill_Bonds_ID};
             for (int part = 0; part < (inParts ? 2 : 1); ++part) {
                 auto back = company.NewReturn(backType, sale->bill_id);
+                EXPECT_AMOUNT(Line(*back, 0).Price(), 40.82);
                 if (inParts && part == 0) {
                     for (int index = back->bill_detailsList->Count() - 1; index > 0; --index)
                         back->bill_detailsList->Delete(&Line(*back, index), true);
