@@ -743,7 +743,9 @@ void TBC_bill::TakeRatesOfOrigins(std::vector<OriginRates> rates, TakenFrom from
 
 // Whether the lines of a return whose prices include the VAT hold those of its sale, which added the VAT on top, with
 // the VAT put in: a line at its sale line's price with it says so. Returns stored before held them at the sale's prices
-// without it, its VAT in their lines' VAT; they stand so.
+// without it, its VAT in their lines' VAT; they stand so: a line at a price of its sale's lines, and at no such price
+// with the VAT put in, says that the return holds them so, whatever price another of its lines was given. An item sold
+// at a price that is another of its prices with the VAT put in, or a price typed at that figure, is no such sign.
 bool TBC_bill::LinesStateSaleWithVat(const OriginRates& origin) const
 {
     const QString sale =
@@ -757,17 +759,26 @@ bool TBC_bill::LinesStateSaleWithVat(const OriginRates& origin) const
                                                    where b.bill_uuid = {} and d.Process_Id = 0 and d.Price != 0)",
                                                  GetBillDetTb(), GetBillTb(), sale)))
         soldAt.emplace(std::pair{row[0].AsInteger(), row[1].AsInteger()}, row[2].AsFloat());
+    bool withVat = false;
     for (const auto& line : *bill_detailsList) {
         if (line->Material_ID == 0 || line->ProcessParent || line->Price() == 0 ||
             (!origin.Uuid.isEmpty() && line->bd_Ref_uuid() != origin.Uuid))
             continue;
         const auto [from, to] = soldAt.equal_range({line->Material_ID, line->Unit_ID()});
+        bool putIn = false, asSold = false;
+        // A price that carries no VAT to put in says neither, nor one below nothing: returns stored before kept such a
+        // line at its sale's price, whichever way they stated the others.
         for (auto sold = from; sold != to; ++sold)
-            if (const Extended withVat = line->PriceWithVatOnTop(sold->second);
-                std::abs(withVat - sold->second) > 1e-7L && std::abs(line->Price() - withVat) < 1e-7L)
-                return true;
+            if (const Extended price = line->PriceWithVatOnTop(sold->second);
+                sold->second > 0 && std::abs(price - sold->second) > 1e-7L) {
+                putIn |= std::abs(line->Price() - price) < 1e-7L;
+                asSold |= std::abs(line->Price() - sold->second) < 1e-7L;
+            }
+        if (asSold && !putIn)
+            return false;
+        withVat |= putIn;
     }
-    return false;
+    return withVat;
 }
 
 // Whether a sale was of a type whose prices include the VAT, with its VAT charged.
@@ -1008,6 +1019,9 @@ TBC_bill::ReturnedLineOfSaleWithVatOnTop(const TDc_bill_detail& line, const std:
 std::optional<Extended> TBC_bill::SoldAtWithoutVat(const TDc_bill_detail& line) const
 {
     std::optional<Extended> soldAt;
+    // Nor where the return holds its sale's prices as they were sold: that price is then one of its own.
+    if (!LinesStateSaleWithVat({.Uuid = line.bd_Ref_uuid()}))
+        return soldAt;
     for (const Row& row : Connection().Query(Sql(R"(select distinct d.Price from {} d join {} b on b.Bill_ID = d.Bill_ID
                                    where b.bill_uuid = {} and b.Cur_Id = {} and d.Process_Material_ID = {}
                                          and d.Process_Id = 0 and d.Unit_ID = {} and d.Price != 0)",

@@ -3022,7 +3022,8 @@ void TBC_bill::FollowSalesOfStoredReturn(const StoredLines& lines)
     // the line, the whole share. Known only where the sale is in this bill's currency and states its prices as this
     // type does, and the sale's lines of each line's item and unit are at one price with one discount or addition of
     // their own per unit, which each line carries as the same part of its price: at the sale's price it then carries
-    // the sale's.
+    // the sale's. A sale whose prices include the VAT, taken back on a type that adds it on top, is counted at its
+    // prices as they came here, without the VAT of the line's rate.
     const std::optional<std::map<QString, Extended>> atSalePrices =
         [&]() -> std::optional<std::map<QString, Extended>> {
         if (!gone.empty())
@@ -3033,9 +3034,10 @@ void TBC_bill::FollowSalesOfStoredReturn(const StoredLines& lines)
         const Sql soldOwn = second ? Sql("x.MatDiscount + x.MatDiscount2 - x.MatAdd") : Sql("x.MatDiscount - x.MatAdd");
         const bool afterOwn = PercentsOfLinesAfterOwn();
         std::map<QString, Extended> values;
-        for (const Row& row : Connection().Query(
-                 Sql(R"(select r.bd_Ref_uuid as origin, r.units, round(r.own / (r.Price * r.units), 6) as own_part,
+        for (const Row& row : Connection().Query(Sql(R"(select r.Bill_Detail_ID as id, r.bd_Ref_uuid as origin, r.units,
+                               round(r.own / (r.Price * r.units), 6) as own_part,
                                count(distinct s.Price) as prices, min(s.Price) as price,
+                               count(distinct s.bd_vatper) as rates, min(s.bd_vatper) as rate,
                                count(distinct round(s.own / s.Amount, 9)) as owns,
                                min(s.own / s.Amount) * min(r.ut_equal) as own_per_unit,
                                min(t.btype_usevat) as usevat, min(t.btype_usettc) as usettc,
@@ -3053,16 +3055,34 @@ void TBC_bill::FollowSalesOfStoredReturn(const StoredLines& lines)
                                  on s.Bill_ID = b.Bill_ID and s.Process_Material_ID = r.Process_Material_ID
                                     and s.Unit_ID = r.Unit_ID and s.Process_Id = 0 and s.Price != 0
                         group by r.Bill_Detail_ID, r.bd_Ref_uuid, r.units, r.own, r.Price)",
-                     FCur_Id, returnedOwn, GetBillDetTb(), bill_id, GetBillTb(), soldOwn, GetBillDetTb()))) {
+                                                     FCur_Id, returnedOwn, GetBillDetTb(), bill_id, GetBillTb(),
+                                                     soldOwn, GetBillDetTb()))) {
+            // As the line loader states a sale whose prices include the VAT on a type that adds it on top.
+            const bool withoutVat =
+                Options().EnableVat && row["usettc"].AsBoolean() && bill_type->btype_usevat && !bill_type->btype_usettc;
             if (row["prices"].AsInteger() != 1 || row["owns"].AsInteger() != 1 ||
-                row["other_currency"].AsInteger() != 0 || row["usevat"].AsBoolean() != bill_type->btype_usevat ||
-                row["usettc"].AsBoolean() != bill_type->btype_usettc)
+                row["other_currency"].AsInteger() != 0 ||
+                (!withoutVat && (row["usevat"].AsBoolean() != bill_type->btype_usevat ||
+                                 row["usettc"].AsBoolean() != bill_type->btype_usettc)))
                 return std::nullopt;
-            const Extended price = row["price"].AsFloat(), ownPerUnit = row["own_per_unit"].AsFloat();
+            const Extended sold = row["price"].AsFloat(), ownPerUnit = row["own_per_unit"].AsFloat();
             // The line's own discount or addition is not the sale's part of the price: it was given here.
-            if (std::abs(row["own_part"].AsFloat() - ownPerUnit / price) > 0.000001)
+            if (std::abs(row["own_part"].AsFloat() - ownPerUnit / sold) > 0.000001)
                 return std::nullopt;
-            values[row["origin"].As<QString>()] += (price - (afterOwn ? ownPerUnit : 0)) * row["units"].AsFloat();
+            Extended price = sold;
+            if (withoutVat) {
+                const TDc_bill_detail* line = nullptr;
+                for (const auto& each : *bill_detailsList)
+                    if (each->Bill_Detail_ID == row["id"].AsInteger())
+                        line = each.get();
+                const Extended rate = row["rate"].AsFloat();
+                if (!line || row["rates"].AsInteger() != 1 || !line->Mat_VatUsePercent ||
+                    std::abs(line->bd_vatper() - rate) > 0.0000005)
+                    return std::nullopt;
+                price = Round(sold / ((rate + 100) / 100));
+            }
+            values[row["origin"].As<QString>()] +=
+                (price - (afterOwn ? ownPerUnit * price / sold : 0)) * row["units"].AsFloat();
         }
         if (values.size() != ofOthers.size())
             return std::nullopt;

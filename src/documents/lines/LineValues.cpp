@@ -277,7 +277,8 @@ void TDc_bill_detail::StatePriceOfOtherVatKind(bool withVat)
     const Extended price = withVat  ? PriceWithVatOnTop(FPrice)
                            : atRate ? restated(FPrice)
                                     : Functions().RoundVal(FPrice - unitVat);
-    if (price > 0)
+    // At a rate, a price below nothing is restated as one above it is: its VAT is below nothing too.
+    if (atRate ? price != 0 : price > 0)
         DoSetPrice(price);
     // A percent gives them of the new price; a typed amount takes or loses its VAT as the price does.
     if (discount != 0 && FMatDiscount == discount)

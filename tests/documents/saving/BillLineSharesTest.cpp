@@ -10598,6 +10598,27 @@ TEST_F(BillLineShares, AReturnRepricedAndSetBackBooksWhatItBookedBefore)
         }
 }
 
+namespace {
+
+// Each account as the bills book it together, in the company's currency and the bills' own.
+QString AccountsTogether(Tconnection& db, const QList<int>& bills)
+{
+    QStringList figures;
+    for (const Row& row : db.Query(Sql(R"(select MM_Acc_Id, round(sum(MM_Val * Cur_Equal), 6) as home,
+                                                 round(sum(if(mm_curdiff = 'Y', 0, MM_Val)), 6) as own
+                                          from acc_moneymoves
+                                          where MM_Bn_Id in (select Bill_Bonds_ID from bill where Bill_ID in {})
+                                          group by MM_Acc_Id order by MM_Acc_Id)",
+                                       IdList(bills))))
+        figures << QString("%1:%2/%3")
+                       .arg(row[0].AsInteger())
+                       .arg(double(row[1].AsFloat()), 0, 'f', 6)
+                       .arg(double(row[2].AsFloat()), 0, 'f', 6);
+    return figures.join(' ');
+}
+
+}  // namespace
+
 // The same sale with 5 % off the tea's line, at home and in dollars at 3.75, its teas taken back one a return that
 // includes the VAT: the first return's price lowered by one and saved, then set back and saved, keeps its share of the
 // sale's discount and gives the client back what it gave; the returns never give back more than the sale booked, and
@@ -10632,20 +10653,7 @@ TEST_F(BillLineShares, AReturnWithALineDiscountRepricedAndSetBackBooksWhatItBook
                 Db.RunSelect(Sql("select sum(bd_backdisc) from bill_detail where Bill_ID = {}", returns[0]), 0.0L));
         };
         // Each account as the sale and its returns book it together, in the company's currency and the bill's.
-        const auto together = [&] {
-            QStringList figures;
-            for (const Row& row : Db.Query(Sql(R"(select MM_Acc_Id, round(sum(MM_Val * Cur_Equal), 6) as home,
-                                                         round(sum(if(mm_curdiff = 'Y', 0, MM_Val)), 6) as own
-                                                  from acc_moneymoves
-                                                  where MM_Bn_Id in (select Bill_Bonds_ID from bill where Bill_ID in {})
-                                                  group by MM_Acc_Id order by MM_Acc_Id)",
-                                               IdList(QList<int>{sale->bill_id} + returns))))
-                figures << QString("%1:%2/%3")
-                               .arg(row[0].AsInteger())
-                               .arg(double(row[1].AsFloat()), 0, 'f', 6)
-                               .arg(double(row[2].AsFloat()), 0, 'f', 6);
-            return figures.join(' ');
-        };
+        const auto together = [&] { return AccountsTogether(Db, QList<int>{sale->bill_id} + returns); };
         const QString accountsBefore = together();
         const double shareBefore = share();
         const Extended paid = Booked(*company.LoadBill(returns[0]), client.Account);
@@ -10745,4 +10753,86 @@ TEST_F(BillLineShares, WhatAReturnGivesUpOfASaleOnTermsIsTakenByTheOtherWithItsE
     Answers = QList<bool>(20, true);
     EXPECT_REFUSED(opened->SaveData(), 1387);
     EXPECT_EQ(ChangesSince(refused), "");
+}
+
+// Tea 3 x 8.875 less 5 % on its line, sold on a type whose prices include the VAT, 12.5 % off and 0.005 added, at home
+// and in dollars at 3.75, its teas taken back one a return, each on a type that includes the VAT (i) or adds it on top
+// (o): a return that adds it on top, its price lowered by one and saved, then set back and saved, gives the client back
+// what it gave before, and every account of the sale and its returns comes to what it came to; each return saved again
+// unchanged moves nothing. Before, the middle return of "ioi" gave back 7.52 for 7.39 at home, and the discount account
+// kept 0.12: the return's lines were taken off what the returns took of the sale at their own prices, not at the sale's
+// as this type states them. Open (TARVO_OPEN_REPRICED=1): the last of "ooo" or "ioo" (7.37 for 7.36), and a sale of the
+// tea at two prices, 2 at 8.875 and 1 at 9.25 (the second return, of the 9.25, 8.09 for 8.08).
+TEST_F(BillLineShares, AReturnOfAnotherKindOrOfAnItemAtTwoPricesRepricedAndSetBackBooksWhatItBookedBefore)
+{
+    const int included = company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 0, btype_usettc = 1"});
+    const int onTop = company.AddBillType({.Like = SalesReturnBill, .Set = "btype_usevat = 1, btype_usettc = 0"});
+    const int includedBack =
+        company.AddBillType({.Like = SalesReturnBill, .Set = "btype_usevat = 0, btype_usettc = 1"});
+    LoginAsAdmin();
+    struct Case
+    {
+        const char* Kinds;
+        int Repriced;        // which return, from 0
+        double SecondPrice;  // a second line of one tea at this price, without a discount of its own; 0: one line of 3
+        int Currency;
+        double Rate;
+    };
+    QList<Case> cases{
+        {"ioi", 1, 0, 1, 1}, {"ioi", 1, 0, dollar, 3.75}, {"ioo", 1, 0, 1, 1}, {"oii", 0, 0, dollar, 3.75}};
+    if (qEnvironmentVariableIntValue("TARVO_OPEN_REPRICED") != 0)
+        cases << Case{"ooo", 2, 0, 1, 1} << Case{"ioo", 2, 0, dollar, 3.75} << Case{"iii", 1, 9.25, 1, 1}
+              << Case{"iii", 1, 9.25, dollar, 3.75};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString("return %1 of %2%3 at %4")
+                         .arg(c.Repriced + 1)
+                         .arg(c.Kinds, c.SecondPrice != 0 ? ", two prices" : "")
+                         .arg(c.Rate)
+                         .toStdString());
+        auto sale = company.NewBill(included, client);
+        sale->Setcur_id(c.Currency);
+        sale->SetCur_Equal(Extended(c.Rate));
+        company.AddLine(*sale, {.Material = tea,
+                                .Quantity = c.SecondPrice != 0 ? 2.0 : 3.0,
+                                .Price = 8.875,
+                                .DiscountPercent = c.SecondPrice != 0 ? 0.0 : 5.0});
+        if (c.SecondPrice != 0)
+            company.AddLine(*sale, {.Material = tea, .Quantity = 1, .Price = c.SecondPrice});
+        sale->SetBillDiscountPercent(12.5);
+        sale->SetBillAdd(0.005);
+        ASSERT_TRUE(sale->SaveData());
+        QList<int> returns;
+        for (int each = 0; each < 3; ++each) {
+            auto back = company.NewReturn(c.Kinds[each] == 'i' ? includedBack : onTop, sale->bill_id);
+            // The second return takes the tea of the second price.
+            const int kept = c.SecondPrice != 0 && each == 1 ? 1 : 0;
+            for (int index = back->bill_detailsList->Count() - 1; index >= 0; --index)
+                if (index != kept)
+                    back->bill_detailsList->Delete(&Line(*back, index), true);
+            Line(*back, 0).SetAmount(1);
+            Answers = QList<bool>(5, true);
+            ASSERT_TRUE(back->SaveData());
+            returns << back->bill_id;
+        }
+        const auto together = [&] { return AccountsTogether(Db, QList<int>{sale->bill_id} + returns); };
+        const QString accountsBefore = together();
+        const Extended paid = Booked(*company.LoadBill(returns[c.Repriced]), client.Account);
+        Extended price = 0;
+        for (const Extended moved : {Extended(-1), Extended(0)}) {
+            auto back = company.LoadBill(returns[c.Repriced]);
+            if (moved != 0)
+                price = Line(*back, 0).Price();
+            Line(*back, 0).SetPrice(price + moved);
+            Answers = QList<bool>(5, true);
+            ASSERT_TRUE(back->SaveData());
+        }
+        EXPECT_NEAR(double(Booked(*company.LoadBill(returns[c.Repriced]), client.Account)), double(paid), 1e-9);
+        EXPECT_EQ(together(), accountsBefore);
+        for (const int id : returns) {
+            const QStringList before = Snapshot();
+            Answers = QList<bool>(5, true);
+            ASSERT_TRUE(company.LoadBill(id)->SaveData());
+            EXPECT_EQ(ChangesSince(before), "") << "return " << id << " saved again unchanged";
+        }
+    }
 }

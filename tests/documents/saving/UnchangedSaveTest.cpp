@@ -2503,6 +2503,23 @@ TEST_F(UnchangedSave, AReturnWithoutVatKeepsTheCostsOfItsLinesAsStored)
     }
 }
 
+namespace {
+
+// Every account that the vouchers booked together stands at nothing, in their own currency and in the company's; the
+// goods of a sale and of its returns (51 and 52) as one.
+void ExpectAccountsAtNothing(Tconnection& db, const IdList& vouchers)
+{
+    for (const char* const value : {"MM_Val", "MM_Val * Cur_Equal"})
+        for (const Row& row : db.Query(Sql(R"(select if(MM_Acc_Id in (51, 52), 0, MM_Acc_Id) as account,
+                                                     round(sum({}), 6) as balance
+                                              from acc_moneymoves where MM_Bn_Id in {} group by 1)",
+                                           Sql::Trusted(value), vouchers)))
+            EXPECT_NEAR(double(row["balance"].AsFloat()), 0, 1e-6)
+                << "account " << row["account"].AsInteger() << " in " << value;
+}
+
+}  // namespace
+
 // Tea 3 x 35.50 at 15 % and cake 7 x 1.33 at 5 %, sold on a type that adds the VAT on top, with no discount or
 // addition, with a tenth off and 500 added, or with a few cents of each, and taken back on a type whose prices include
 // it, shown apart or not, whole or in three parts (a tea, a tea, the rest), at home or in dollars at 3.75: the return
@@ -2602,13 +2619,7 @@ TEST_F(UnchangedSave, AReturnOfTheOtherVatKindLeavesTheSalesAccountsAtNothing)
         IdList vouchers{sale->Bill_Bonds_ID};
         for (const auto& back : returns)
             vouchers << back->Bill_Bonds_ID;
-        for (const char* const value : {"MM_Val", "MM_Val * Cur_Equal"})
-            for (const Row& row : Db.Query(Sql(R"(select if(MM_Acc_Id in (51, 52), 0, MM_Acc_Id) as account,
-                                                         round(sum({}), 6) as balance
-                                                  from acc_moneymoves where MM_Bn_Id in {} group by 1)",
-                                               Sql::Trusted(value), vouchers)))
-                EXPECT_NEAR(double(row["balance"].AsFloat()), 0, 1e-6)
-                    << "account " << row["account"].AsInteger() << " in " << value;
+        ExpectAccountsAtNothing(Db, vouchers);
     }
 }
 
@@ -2693,13 +2704,145 @@ TEST_F(UnchangedSave, AReturnOfTheOtherVatKindChangedAfterItsSaveLeavesTheSalesA
         Answers = QList<bool>(40, true);
         ExpectBillResavesChangeNothing(*rest);
         EXPECT_AMOUNT(VatAccountOf(*changed) + VatAccountOf(*rest), double(-VatAccountOf(*sale)));
-        for (const char* const value : {"MM_Val", "MM_Val * Cur_Equal"})
-            for (const Row& row : Db.Query(Sql(
-                     R"(select if(MM_Acc_Id in (51, 52), 0, MM_Acc_Id) as account,
-                                                         round(sum({}), 6) as balance
-                                                  from acc_moneymoves where MM_Bn_Id in {} group by 1)",
-                     Sql::Trusted(value), IdList{sale->Bill_Bonds_ID, changed->Bill_Bonds_ID, rest->Bill_Bonds_ID})))
-                EXPECT_NEAR(double(row["balance"].AsFloat()), 0, 1e-6)
-                    << "account " << row["account"].AsInteger() << " in " << value;
+        ExpectAccountsAtNothing(Db, IdList{sale->Bill_Bonds_ID, changed->Bill_Bonds_ID, rest->Bill_Bonds_ID});
     }
+}
+
+// A sale on a type that adds the VAT on top (tea at 35.50 and 15 %, cake 7 x 1.33 at 5 %, 10 % off and 500 added),
+// taken back whole on a type whose prices include it, at the sale's prices without it, as returns were stored before
+// their prices took the VAT in: each line carries the VAT that its sale's line booked. Opened again and changed, each
+// line still carries its part of its sale line's VAT, and a tea typed at a price of its own the VAT of that price.
+// Where the tea was also sold at 40.82, which is 35.50 with its VAT, that line cut from 2 to 1 took itself for one of
+// the teas at 35.50 with the VAT put in: its VAT 5.32 for 24.41, the return's 94.54 for 113.63. A line of the return at
+// a price of its sale's lines now says that the return stands at its sale's prices. A tea typed at 40.82 is read as
+// one at 40.81. Every return saves again unchanged.
+TEST_F(UnchangedSave, AReturnAtItsOnTopSalesPricesIsToldByItsOwnLinesNotByAPriceOfAnother)
+{
+    const TestMaterial cake = company.AddMaterial({.Name = "Cake", .VatPercent = 5});
+    const int onTop = company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 1"});
+    const int backType = company.AddBillType({.Like = SalesReturnBill, .Set = "btype_usevat = 1, btype_usettc = 1"});
+    struct Case
+    {
+        const char* Name;
+        double SecondTea;  // a second line of 2 teas on the sale at this price; 0: one line of 3
+        int Cut;           // the line cut once the return is stored
+        double Amount;     // to this quantity
+        double Typed = 0;  // and typed at this price; 0: not typed
+    };
+    const Case cases[] = {
+        {"sold at 35.50 and 40.83, the 40.83 teas cut to 1", 40.83, 1, 1},
+        {"sold at 35.50 and 40.82, the 40.82 teas cut to 1", 40.82, 1, 1},
+        {"sold at 35.50 and 40.82, the 35.50 teas cut to 1", 40.82, 0, 1},
+        {"sold at 35.50 and 40.82, the cake cut to 3", 40.82, 2, 3},
+        {"the teas cut to 2 and typed at 40.81", 0, 0, 2, 40.81},
+        {"the teas cut to 2 and typed at 40.82", 0, 0, 2, 40.82},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto sale = company.NewBill(onTop, client);
+        QList<LineSpec> lines{{tea, c.SecondTea != 0 ? 2.0 : 3.0, 35.5}};
+        if (c.SecondTea != 0)
+            lines << LineSpec{tea, 2, c.SecondTea};
+        lines << LineSpec{cake, 7, 1.33};
+        for (const LineSpec& line : lines)
+            company.AddLine(*sale, line);
+        sale->SetBillDiscountPercent(10);
+        sale->SetBillAdd(500);
+        ASSERT_TRUE(sale->SaveData());
+        const auto vats = [&](int id) {
+            QList<Extended> figures;
+            for (const Row& row :
+                 Db.Query(Sql("select bd_vatval from bill_detail where Bill_ID = {} order by Bill_Detail_ID", id)))
+                figures << row[0].AsFloat();
+            return figures;
+        };
+        const QList<Extended> sold = vats(sale->bill_id);
+        auto back = company.NewReturn(backType, sale->bill_id);
+        ASSERT_EQ(back->bill_detailsList->Count(), lines.size());
+        for (int index = 0; index < lines.size(); ++index)
+            Line(*back, index).SetPrice(*lines[index].Price);
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(back->SaveData());
+        const QList<Extended> whole = vats(back->bill_id);
+        ASSERT_EQ(whole.size(), sold.size());
+        for (int index = 0; index < sold.size(); ++index)
+            EXPECT_NEAR(double(whole[index]), double(sold[index]), 1e-6) << index;
+        Answers = QList<bool>(40, true);
+        ExpectBillResavesChangeNothing(*back);
+        auto changed = Load(*back);
+        Line(*changed, c.Cut).SetAmount(c.Amount);
+        if (c.Typed != 0)
+            Line(*changed, c.Cut).SetPrice(c.Typed);
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(changed->SaveData());
+        const QList<Extended> carried = vats(back->bill_id);
+        ASSERT_EQ(carried.size(), sold.size());
+        for (int index = 0; index < lines.size(); ++index) {
+            SCOPED_TRACE(index);
+            const double share = index != c.Cut ? double(sold[index])
+                                 : c.Typed != 0 ? c.Typed * c.Amount * 0.15 / 1.15
+                                                : double(sold[index]) * c.Amount / lines[index].Quantity;
+            EXPECT_NEAR(double(carried[index]), share, 0.0051);
+        }
+        Answers = QList<bool>(40, true);
+        ExpectBillResavesChangeNothing(*changed);
+    }
+}
+
+// Such a sale of tea 3 x 35.50 and cake 7 x 1.33, beside bread 4 x 2.00 at no VAT or 2 rolls at price 0, with a gift
+// of a tea, in dollars at 3.75 or with a cake at -1.33, taken back whole, or a tea (with the gift) first and then the
+// rest, at the prices as the return's type states them (the tea at 40.82, the bread at 2.00 still): every account of
+// the sale stands at nothing, and each return saved again unchanged moves nothing. None of these lines takes the return
+// for one at its sale's prices without the VAT: before, the bread at no VAT, at its sale's price, left 64.75 on the
+// client. Before, the cake below nothing came at -1.33, without its VAT put in, and carried its sale line's VAT: 0.31
+// was left on the client, 0.35 on the goods and 0.04 on the discount.
+TEST_F(UnchangedSave, AReturnOfTheOtherVatKindOfRarerLinesLeavesTheSalesAccountsAtNothing)
+{
+    const TestMaterial cake = company.AddMaterial({.Name = "Cake", .VatPercent = 5});
+    const TestMaterial bread = company.AddMaterial({.Name = "Bread", .VatPercent = 0});
+    const TestMaterial roll = company.AddMaterial({.Name = "Roll", .VatPercent = 15});
+    const int onTop = company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 1"});
+    const int backType = company.AddBillType({.Like = SalesReturnBill, .Set = "btype_usevat = 1, btype_usettc = 1"});
+    const int dollar = company.AddCurrency({.Rate = 3.75L});
+    struct Case
+    {
+        const char* Name;
+        QList<LineSpec> Lines;
+        int Currency = 0;
+    };
+    const Case cases[] = {
+        {"a bread at no VAT", {{tea, 3, 35.5}, {bread, 4, 2.0}, {cake, 7, 1.33}}},
+        {"a gift of a tea", {{.Material = tea, .Quantity = 3, .Price = 35.5, .Gift = 1}, {cake, 7, 1.33}}},
+        {"a roll at price 0", {{tea, 3, 35.5}, {roll, 2, 0.0}, {cake, 7, 1.33}}},
+        {"in dollars", {{tea, 3, 35.5}, {cake, 7, 1.33}}, dollar},
+        {"a cake below nothing", {{tea, 3, 35.5}, {cake, 7, 1.33}, {cake, 1, -1.33}}},
+    };
+    for (const Case& c : cases)
+        for (const bool inParts : {false, true}) {
+            SCOPED_TRACE(QString("%1, %2").arg(c.Name, inParts ? "a tea, then the rest" : "whole").toStdString());
+            auto sale = company.NewBill(onTop, client);
+            if (c.Currency != 0)
+                sale->Setcur_id(c.Currency);
+            for (const LineSpec& line : c.Lines)
+                company.AddLine(*sale, line);
+            sale->SetBillDiscountPercent(10);
+            sale->SetBillAdd(500);
+            ASSERT_TRUE(sale->SaveData());
+            IdList vouchers{sale->Bill_Bonds_ID};
+            for (int part = 0; part < (inParts ? 2 : 1); ++part) {
+                auto back = company.NewReturn(backType, sale->bill_id);
+                EXPECT_AMOUNT(Line(*back, 0).Price(), 40.82);
+                if (inParts && part == 0) {
+                    for (int index = back->bill_detailsList->Count() - 1; index > 0; --index)
+                        back->bill_detailsList->Delete(&Line(*back, index), true);
+                    Line(*back, 0).SetAmount(1);
+                }
+                Answers = QList<bool>(20, true);
+                ASSERT_TRUE(back->SaveData());
+                Answers = QList<bool>(40, true);
+                ExpectBillResavesChangeNothing(*back);
+                vouchers << back->Bill_Bonds_ID;
+            }
+            ExpectAccountsAtNothing(Db, vouchers);
+        }
 }
