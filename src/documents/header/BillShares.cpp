@@ -171,10 +171,11 @@ bool SharedAtTheRate(const TBC_bill& bill)
 }
 
 // The lines of a stored bill that keep their quantities, prices, own discounts, addition and VAT, and were stored with
-// these shares.
-bool StandsAsStored(const TBC_bill& bill, const std::vector<LineShare>& shares)
+// these shares, at the rate it was stored at: in the company's currency, or with `own` in the bill's. A bill rated anew
+// books anew what its lines charge, as one made anew at that rate.
+bool StandsAsStored(const TBC_bill& bill, const std::vector<LineShare>& shares, bool own = false)
 {
-    if (shares.empty())
+    if (bill.bill_id <= 0 || shares.empty())
         return false;
     const std::map<const TDc_bill_detail*, TBC_bill::OwnShareAsStored> stored = bill.OwnSharesAsStored();
     const auto same = [](Extended a, Extended b) { return std::abs(a - b) <= 1e-9L; };
@@ -187,7 +188,8 @@ bool StandsAsStored(const TBC_bill& bill, const std::vector<LineShare>& shares)
         return kept.Known && same(kept.Amount, line.Amount()) && same(kept.Price, line.Price()) &&
                same(kept.Discount, line.MatDiscount()) && same(kept.SecondDiscount, line.MatDiscount2()) &&
                same(kept.Addition, line.MatAdd()) && same(kept.LineVat, line.bd_vatval()) &&
-               same(kept.Net, share.Net) && same(kept.Vat, share.Vat);
+               same(own ? kept.OwnNet : kept.Net, share.Net) && same(own ? kept.OwnVat : kept.Vat, share.Vat) &&
+               same(kept.Rate, bill.Cur_Equal());
     });
 }
 
@@ -438,38 +440,18 @@ BillShares ShareOut(const TBC_bill& bill, bool continuousCost, bool inCompanyCur
     return shares;
 }
 
-// Whether the lines of a stored bill stand as stored with their shares in the bill's own currency by their weights, as
-// bills in another currency were shared before their lines took the running sums there.
-bool OwnSharesStoredByWeight(const TBC_bill& bill, const std::vector<LineShare>& byWeight)
-{
-    if (bill.bill_id <= 0 || byWeight.empty())
-        return false;
-    const std::map<const TDc_bill_detail*, TBC_bill::OwnShareAsStored> stored = bill.OwnSharesAsStored();
-    const auto same = [](Extended a, Extended b) { return std::abs(a - b) <= 1e-9L; };
-    return std::ranges::all_of(byWeight, [&](const LineShare& share) {
-        const auto found = stored.find(share.Line);
-        if (found == stored.end())
-            return false;
-        const TBC_bill::OwnShareAsStored& kept = found->second;
-        const TDc_bill_detail& line = *share.Line;
-        return kept.Known && same(kept.Amount, line.Amount()) && same(kept.Price, line.Price()) &&
-               same(kept.Discount, line.MatDiscount()) && same(kept.SecondDiscount, line.MatDiscount2()) &&
-               same(kept.Addition, line.MatAdd()) && same(kept.LineVat, line.bd_vatval()) &&
-               same(kept.OwnNet, share.Net) && same(kept.OwnVat, share.Vat);
-    });
-}
-
 // What the lines of a sale or a sales return in another currency charge in its own currency. Without a discount, an
 // addition or a table's tax of the bill's own, as a running sum at the cent in the bill's order: its returns give
 // its lines back one after the other at what all they took comes to at the cent, and so what they charged. Beside
 // such figures a return's part of each is rounded on its own, which no share of the lines follows, and they share by
-// their weights. A stored bill whose lines stand as stored with their shares by their weights keeps those, and books
-// in the company's currency what they give at the rate.
+// their weights. A stored bill whose lines stand as stored, at its rate, with their shares by their weights, as bills
+// in another currency were shared before their lines took the running sums, keeps those, and books in the company's
+// currency what they give at the rate.
 BillShares OwnShares(const TBC_bill& bill, bool continuousCost)
 {
     BillShares byWeight = ShareOut(bill, continuousCost, false, {}, false);
     if (bill.BillDiscount() != 0 || bill.BillAdd() != 0 || bill.BillDiscountPercent() != 0 ||
-        bill.BillAddPercent() != 0 || bill.AddTbInfo.havetax || OwnSharesStoredByWeight(bill, byWeight.Lines))
+        bill.BillAddPercent() != 0 || bill.AddTbInfo.havetax || StandsAsStored(bill, byWeight.Lines, true))
         return byWeight;
     return ShareOut(bill, continuousCost, false, {}, false, true);
 }
@@ -487,8 +469,7 @@ BillShares ShareOutBill(const TBC_bill& bill, bool continuousCost, bool inCompan
     // client stands at no cent there.
     BillShares byWeight = ShareOut(bill, continuousCost, true, cents, false);
     const auto atTheCent = [&](Extended value) { return std::abs(value - bill.Round(value)) <= 1e-9L; };
-    if (!atTheCent(byWeight.Net) || !atTheCent(byWeight.Vat) ||
-        (bill.bill_id > 0 && StandsAsStored(bill, byWeight.Lines)))
+    if (!atTheCent(byWeight.Net) || !atTheCent(byWeight.Vat) || StandsAsStored(bill, byWeight.Lines))
         return byWeight;
     return ShareOut(bill, continuousCost, true, cents, true);
 }

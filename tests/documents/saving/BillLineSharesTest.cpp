@@ -10242,6 +10242,26 @@ TEST_F(BillLineShares, ADollarSaleBooksWhatItsLinesChargedAtTheRateAndKeepsShare
     EXPECT_EQ(shown(*stored), atTheRate);
 }
 
+namespace {
+
+// A sale in dollars of these lines at their prices, changed as given before it is saved.
+TestCompany::Bill SaleInDollars(TestCompany& company, const TestClient& client, int dollar,
+                                const QList<LineSpec>& lines, const std::function<void(TBC_bill&)>& change = {})
+{
+    auto sale = company.NewBill(SalesBill, client);
+    sale->Setcur_id(dollar);
+    for (const LineSpec& line : lines)
+        company.AddLine(*sale, line);
+    for (int index = 0; index < lines.size(); ++index)
+        sale->bill_detailsList->GetItem(index).SetPrice(lines[index].Price.value_or(0));
+    if (change)
+        change(*sale);
+    EXPECT_TRUE(sale->SaveData());
+    return sale;
+}
+
+}  // namespace
+
 // The dollar sale above, stored by an earlier version with its lines' shares by their weights, then changed in its
 // rate, its discount or a line's price: it books what a sale made anew with those figures books, at the rate, and
 // keeps nothing of what it was stored with.
@@ -10250,15 +10270,7 @@ TEST_F(BillLineShares, ADollarSaleStoredByWeightChangedInItsRateDiscountOrPriceS
     UseVat(Db, VatIncluded, SalesBill, SalesReturnBill);
     const QList<LineSpec> lines{{tea, 3, 8.875}, {cake, 7, 1.335}, {oil, 2, 1.005}};
     const auto sell = [&](const std::function<void(TBC_bill&)>& change) {
-        auto sale = company.NewBill(SalesBill, client);
-        sale->Setcur_id(dollar);
-        for (const LineSpec& line : lines)
-            company.AddLine(*sale, line);
-        for (int index = 0; index < lines.size(); ++index)
-            Line(*sale, index).SetPrice(lines[index].Price.value_or(0));
-        change(*sale);
-        EXPECT_TRUE(sale->SaveData());
-        return sale;
+        return SaleInDollars(company, client, dollar, lines, change);
     };
     const auto shown = [&](const TBC_bill& bill) {
         QStringList figures;
@@ -10665,23 +10677,16 @@ TEST_F(BillLineShares, AReturnWithALineDiscountRepricedAndSetBackBooksWhatItBook
 // dollars as a running sum at the cent, 26.62, 9.35 and 2.01 with VAT 3.99 and 0.47, as its returns give them back
 // one by one, and books that at the rate. Stored by an earlier version with its lines' shares in dollars by their
 // weights (26.62, 9.34, 2.02) and in riyals at the rate of those, it keeps them through an unchanged save; a change of
-// a line, made and undone, shares it as a new sale.
+// a line, made and undone, shares it as a new sale, and so does a change of its rate, a line added or one deleted.
 TEST_F(BillLineShares, ADollarSaleChargesItsLinesAsARunningSumAndKeepsSharesStoredByWeight)
 {
     UseVat(Db, VatOnTop, SalesBill, SalesReturnBill);
-    auto sale = company.NewBill(SalesBill, client);
-    sale->Setcur_id(dollar);
     const QList<LineSpec> lines{{tea, 3, 8.875}, {cake, 7, 1.335}, {oil, 2, 1.005}};
-    for (const LineSpec& line : lines)
-        company.AddLine(*sale, line);
-    for (int index = 0; index < lines.size(); ++index)
-        Line(*sale, index).SetPrice(lines[index].Price.value_or(0));
-    ASSERT_TRUE(sale->SaveData());
-    const auto shown = [&] {
+    const auto shown = [&](const TBC_bill& bill) {
         QStringList figures;
         for (const Row& row : Db.Query(Sql(R"(select bd_curnet, bd_curvat, bd_booknet, bd_bookvat from bill_detail
                                               where Bill_ID = {} order by Bill_Detail_ID)",
-                                           sale->bill_id)))
+                                           bill.bill_id)))
             figures << QString("%1/%2 %3/%4")
                            .arg(double(row[0].AsFloat()), 0, 'f', 2)
                            .arg(double(row[1].AsFloat()), 0, 'f', 2)
@@ -10689,17 +10694,21 @@ TEST_F(BillLineShares, ADollarSaleChargesItsLinesAsARunningSumAndKeepsSharesStor
                            .arg(double(row[3].AsFloat()), 0, 'f', 2);
         return figures.join(", ").toStdString();
     };
-    const std::string running = "26.62/3.99 99.83/14.96, 9.35/0.47 35.06/1.76, 2.01/0.00 7.54/0.00";
-    EXPECT_EQ(shown(), running);
-    const std::string byWeight = "26.62/3.99 99.83/14.96, 9.34/0.47 35.03/1.76, 2.02/0.00 7.57/0.00";
     const QList<std::array<double, 4>> stored{
         {26.62, 3.99, 99.83, 14.96}, {9.34, 0.47, 35.03, 1.76}, {2.02, 0, 7.57, 0}};
-    for (int index = 0; index < lines.size(); ++index)
-        Db.Execute(Sql(R"(update bill_detail set bd_curnet = {}, bd_curvat = {}, bd_booknet = {}, bd_bookvat = {}
-                          where Bill_Detail_ID = {})",
-                       stored[index][0], stored[index][1], stored[index][2], stored[index][3],
-                       Line(*sale, index).Bill_Detail_ID));
-    EXPECT_EQ(shown(), byWeight);
+    const auto storeByWeight = [&](const TBC_bill& sale) {
+        for (int index = 0; index < lines.size(); ++index)
+            Db.Execute(Sql(R"(update bill_detail set bd_curnet = {}, bd_curvat = {}, bd_booknet = {}, bd_bookvat = {}
+                              where Bill_Detail_ID = {})",
+                           stored[index][0], stored[index][1], stored[index][2], stored[index][3],
+                           Line(sale, index).Bill_Detail_ID));
+    };
+    Bill sale = SaleInDollars(company, client, dollar, lines);
+    const std::string running = "26.62/3.99 99.83/14.96, 9.35/0.47 35.06/1.76, 2.01/0.00 7.54/0.00";
+    EXPECT_EQ(shown(*sale), running);
+    storeByWeight(*sale);
+    const std::string byWeight = "26.62/3.99 99.83/14.96, 9.34/0.47 35.03/1.76, 2.02/0.00 7.57/0.00";
+    EXPECT_EQ(shown(*sale), byWeight);
     const QStringList snapshot = Snapshot();
     ASSERT_TRUE(Load(*sale)->SaveData());
     EXPECT_EQ(ChangesSince(snapshot), "");
@@ -10708,5 +10717,28 @@ TEST_F(BillLineShares, ADollarSaleChargesItsLinesAsARunningSumAndKeepsSharesStor
         Line(*changed, 2).SetUnitAmount(oils);
         ASSERT_TRUE(changed->SaveData());
     }
-    EXPECT_EQ(shown(), running);
+    EXPECT_EQ(shown(*sale), running);
+
+    // Before, a rate changed kept the dollars by their weights: 9.34 and 2.02 at 3.76, where a sale made at 3.76
+    // charges 9.35 and 2.01 (35.12 and 7.59 in riyals for 35.16 and 7.55).
+    const std::pair<const char*, std::function<void(TBC_bill&)>> changes[] = {
+        {"the rate", [](TBC_bill& bill) { bill.SetCur_Equal(3.76); }},
+        {"the rate below one", [](TBC_bill& bill) { bill.SetCur_Equal(0.2667); }},
+        {"a line added",
+         [&](TBC_bill& bill) {
+             company.AddLine(bill, {cake, 3, 1.115});
+             Line(bill, bill.bill_detailsList->Count() - 1).SetPrice(1.115);
+         }},
+        {"the oil deleted", [](TBC_bill& bill) { bill.bill_detailsList->Delete(&Line(bill, 2), true); }},
+        {"the tea deleted", [](TBC_bill& bill) { bill.bill_detailsList->Delete(&Line(bill, 0), true); }},
+    };
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        Bill old = SaleInDollars(company, client, dollar, lines);
+        storeByWeight(*old);
+        Bill changed = Load(*old);
+        change(*changed);
+        ASSERT_TRUE(changed->SaveData());
+        EXPECT_EQ(shown(*changed), shown(*SaleInDollars(company, client, dollar, lines, change)));
+    }
 }
