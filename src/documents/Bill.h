@@ -214,6 +214,7 @@ public:
     {
         Extended Amount = 0, Price = 0, Discount = 0, SecondDiscount = 0, Addition = 0, LineVat = 0;
         Extended Net = 0, Vat = 0, OwnNet = 0, OwnVat = 0;
+        Extended Rate = 1;  // the bill's, as stored
         bool Known = false;
     };
     std::map<const TDc_bill_detail*, OwnShareAsStored> StoredOwnSharesOfLines() const;

@@ -43,9 +43,11 @@ Extended CostOf(const TDc_bill_detail& line, bool continuous, Extended rate)
 
 // Each part gets its weight's share of the whole, at the cent; the taker gets what the rounding leaves, so that the
 // parts add up to the whole. Without any weight the taker gets it all. A part with a figure of its own keeps it, and
-// the others share what it leaves.
+// the others share what it leaves. `running`: each part gets what its weight brings the running sum of the shares to
+// at the cent, in the bill's order, as returns of the parts in that order give them back.
 void Spread(const TBC_bill& bill, std::vector<LineShare>& shares, const std::vector<Extended>& weights,
-            const std::vector<std::optional<Extended>>& own, Extended LineShare::*part, Extended whole, size_t taker)
+            const std::vector<std::optional<Extended>>& own, Extended LineShare::*part, Extended whole, size_t taker,
+            bool running = false)
 {
     Extended sum = 0, kept = 0;
     for (size_t index = 0; index < weights.size(); ++index)
@@ -54,11 +56,18 @@ void Spread(const TBC_bill& bill, std::vector<LineShare>& shares, const std::vec
         else
             sum += weights[index];
     const Extended left = bill.RoundExt(whole - kept);
-    Extended given = 0;
+    Extended given = 0, weighed = 0;
     for (size_t index = 0; index < shares.size(); ++index) {
+        const Extended before = weighed;
+        if (!own[index])
+            weighed += weights[index];
         if (index == taker)
             continue;
-        const Extended share = own[index] ? *own[index] : sum == 0 ? 0 : bill.Round(left * weights[index] / sum);
+        const Extended share = own[index] ? *own[index]
+                               : sum == 0 ? 0
+                               : running
+                                   ? bill.RoundExt(bill.Round(left * weighed / sum) - bill.Round(left * before / sum))
+                                   : bill.Round(left * weights[index] / sum);
         shares[index].*part = share;
         given += share;
     }
@@ -162,10 +171,11 @@ bool SharedAtTheRate(const TBC_bill& bill)
 }
 
 // The lines of a stored bill that keep their quantities, prices, own discounts, addition and VAT, and were stored with
-// these shares.
-bool StandsAsStored(const TBC_bill& bill, const std::vector<LineShare>& shares)
+// these shares, at the rate it was stored at: in the company's currency, or with `own` in the bill's. A bill rated anew
+// books anew what its lines charge, as one made anew at that rate.
+bool StandsAsStored(const TBC_bill& bill, const std::vector<LineShare>& shares, bool own = false)
 {
-    if (shares.empty())
+    if (bill.bill_id <= 0 || shares.empty())
         return false;
     const std::map<const TDc_bill_detail*, TBC_bill::OwnShareAsStored> stored = bill.OwnSharesAsStored();
     const auto same = [](Extended a, Extended b) { return std::abs(a - b) <= 1e-9L; };
@@ -178,7 +188,8 @@ bool StandsAsStored(const TBC_bill& bill, const std::vector<LineShare>& shares)
         return kept.Known && same(kept.Amount, line.Amount()) && same(kept.Price, line.Price()) &&
                same(kept.Discount, line.MatDiscount()) && same(kept.SecondDiscount, line.MatDiscount2()) &&
                same(kept.Addition, line.MatAdd()) && same(kept.LineVat, line.bd_vatval()) &&
-               same(kept.Net, share.Net) && same(kept.Vat, share.Vat);
+               same(own ? kept.OwnNet : kept.Net, share.Net) && same(own ? kept.OwnVat : kept.Vat, share.Vat) &&
+               same(kept.Rate, bill.Cur_Equal());
     });
 }
 
@@ -213,10 +224,12 @@ std::map<const TDc_bill_detail*, Extended> BoughtLineValues(const TBC_bill& bill
 
 namespace {
 
+BillShares OwnShares(const TBC_bill& bill, bool continuousCost);
+
 // `atTheRate`: in another currency, the lines book in the company's currency what they charged in the bill's at its
-// rate (below); else each its weight's share of the whole.
+// rate (below); else each its weight's share of the whole. `running`: in the bill's own currency, as a running sum.
 BillShares ShareOut(const TBC_bill& bill, bool continuousCost, bool inCompanyCurrency, const BasicCents& cents,
-                    bool atTheRate)
+                    bool atTheRate, bool running = false)
 {
     BillShares shares;
     const Extended rate = inCompanyCurrency ? bill.Cur_Equal() : 1;
@@ -388,8 +401,8 @@ BillShares ShareOut(const TBC_bill& bill, bool continuousCost, bool inCompanyCur
     const auto shareOut = [&](const std::vector<std::optional<Extended>>& givenNets,
                               const std::vector<std::optional<Extended>>& givenVats) {
         std::vector<LineShare> lines = shares.Lines;
-        Spread(bill, lines, nets, givenNets, &LineShare::Net, shares.Net, netTaker);
-        Spread(bill, lines, vats, givenVats, &LineShare::Vat, shares.Vat, vatTaker);
+        Spread(bill, lines, nets, givenNets, &LineShare::Net, shares.Net, netTaker, running);
+        Spread(bill, lines, vats, givenVats, &LineShare::Vat, shares.Vat, vatTaker, running);
         return lines;
     };
     if (!atTheRate) {
@@ -403,7 +416,7 @@ BillShares ShareOut(const TBC_bill& bill, bool continuousCost, bool inCompanyCur
     // sum at the cent in the bill's order, their VAT so too and their net the rest of what they charged: lines taken
     // back in that order, one or several at a time, give back what they booked, and in any other order within a cent
     // of it. The lines that take the rounding take what the whole leaves.
-    const std::vector<LineShare> own = ShareOut(bill, continuousCost, false, {}, false).Lines;
+    const std::vector<LineShare> own = OwnShares(bill, continuousCost).Lines;
     const auto atRate = [&](Extended value) { return bill.Round(bill.RoundExt(bill.RoundExt(value) * rate)); };
     std::vector<std::optional<Extended>> charged(own.size());
     Extended gross = 0, vat = 0;
@@ -427,19 +440,36 @@ BillShares ShareOut(const TBC_bill& bill, bool continuousCost, bool inCompanyCur
     return shares;
 }
 
+// What the lines of a sale or a sales return in another currency charge in its own currency. Without a discount, an
+// addition or a table's tax of the bill's own, as a running sum at the cent in the bill's order: its returns give
+// its lines back one after the other at what all they took comes to at the cent, and so what they charged. Beside
+// such figures a return's part of each is rounded on its own, which no share of the lines follows, and they share by
+// their weights. A stored bill whose lines stand as stored, at its rate, with their shares by their weights, as bills
+// in another currency were shared before their lines took the running sums, keeps those, and books in the company's
+// currency what they give at the rate.
+BillShares OwnShares(const TBC_bill& bill, bool continuousCost)
+{
+    BillShares byWeight = ShareOut(bill, continuousCost, false, {}, false);
+    if (bill.BillDiscount() != 0 || bill.BillAdd() != 0 || bill.BillDiscountPercent() != 0 ||
+        bill.BillAddPercent() != 0 || bill.AddTbInfo.havetax || StandsAsStored(bill, byWeight.Lines, true))
+        return byWeight;
+    return ShareOut(bill, continuousCost, false, {}, false, true);
+}
+
 }  // namespace
 
 // A bill in another currency stored with its lines' shares by their weights keeps them while it stands as stored.
 BillShares ShareOutBill(const TBC_bill& bill, bool continuousCost, bool inCompanyCurrency, const BasicCents& cents)
 {
-    if (!inCompanyCurrency || !SharedAtTheRate(bill))
+    if (!SharedAtTheRate(bill))
         return ShareOut(bill, continuousCost, inCompanyCurrency, cents, false);
+    if (!inCompanyCurrency)
+        return OwnShares(bill, continuousCost);
     // So does one whose voucher an earlier version stored with fractions of a cent in the company's currency: its
     // client stands at no cent there.
     BillShares byWeight = ShareOut(bill, continuousCost, true, cents, false);
     const auto atTheCent = [&](Extended value) { return std::abs(value - bill.Round(value)) <= 1e-9L; };
-    if (!atTheCent(byWeight.Net) || !atTheCent(byWeight.Vat) ||
-        (bill.bill_id > 0 && StandsAsStored(bill, byWeight.Lines)))
+    if (!atTheCent(byWeight.Net) || !atTheCent(byWeight.Vat) || StandsAsStored(bill, byWeight.Lines))
         return byWeight;
     return ShareOut(bill, continuousCost, true, cents, true);
 }

@@ -656,9 +656,10 @@ std::map<const TDc_bill_detail*, TBC_bill::OwnShareAsStored> TBC_bill::StoredOwn
                                                           bd_vatval, bd_booknet, bd_bookvat,
                                                           bd_curnet, bd_curvat,
                                                           bd_booknet is not null and bd_bookvat is not null
-                                                          and bd_curnet is not null and bd_curvat is not null as known
+                                                          and bd_curnet is not null and bd_curvat is not null as known,
+                                                          (select Cur_Equal from {} where Bill_ID = {}) as rate
                                                    from {} where Bill_ID = {} and Process_Id = 0)",
-                                GetBillDetTb(), bill_id)))
+                                GetBillTb(), bill_id, GetBillDetTb(), bill_id)))
         stored[row["Bill_Detail_ID"].AsInteger()] = {.Amount = row["Amount"].AsFloat(),
                                                      .Price = row["Price"].AsFloat(),
                                                      .Discount = row["MatDiscount"].AsFloat(),
@@ -669,6 +670,7 @@ std::map<const TDc_bill_detail*, TBC_bill::OwnShareAsStored> TBC_bill::StoredOwn
                                                      .Vat = row["bd_bookvat"].AsFloat(),
                                                      .OwnNet = row["bd_curnet"].AsFloat(),
                                                      .OwnVat = row["bd_curvat"].AsFloat(),
+                                                     .Rate = row["rate"].AsFloat(),
                                                      .Known = row["known"].AsInteger() != 0};
     for (const auto& line : *bill_detailsList)
         if (const auto found = stored.find(line->Bill_Detail_ID); line->Bill_Detail_ID != 0 && found != stored.end())

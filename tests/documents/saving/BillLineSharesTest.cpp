@@ -8195,9 +8195,15 @@ std::vector<WholeBesideCase> WholeBesideCases()
         {"onTopDollarsCakeWholeEditedBesideOil", VatOnTop, 3.75, halfCents, 10, 0, 5.55, cakeWholeEditedBesideOil},
         {"onTopDollarsCakeWholeDeletedTakenAgain", VatOnTop, 3.75, halfCents, 10, 0, 5.55, cakeWholeDeletedTakenAgain},
         // As above: the cake now gives back its 34.94/1.77 (34.95/1.76 for 34.93/1.76 before), the oil 7.88 for 7.84.
-        // In dollars the oil comes back at 2.10 for the 2.09 that the sale charged for it (the sale's rounding put the
-        // cent on the oil, the return's on the cake and the oil together), and the client's side at the rate follows.
+        // In dollars the oil comes back at 2.10 for the 2.09 that the sale charged for it, and the client's side at
+        // the rate follows. The return of the cake and the oil comes to 11.89 there, its lines, its part of the
+        // discount and its part of the addition each at the cent on its own (11.355 - 1.1355 + 1.659: 11.36 - 1.13 +
+        // 1.66), where the sale's cake and oil charged 11.88 of its 39.73 (11.8788 of them); the tea taken back after
+        // them then comes to the rest. No share-out of the sale gives both their own cents; so at home (below).
         {"includedDollarsCakeWholeEditedBesideOil", VatIncluded, 3.75, halfCents, 10, 0, 5.55, cakeWholeEditedBesideOil,
+         true},
+        // The same at home: the oil comes back at 2.10 for the 2.09 that it booked.
+        {"includedHomeCakeWholeEditedBesideOil", VatIncluded, 0, halfCents, 10, 0, 5.55, cakeWholeEditedBesideOil,
          true},
         {"onTopDollarsPartEditedToWhole", VatOnTop, 3.75, halfCents, 10, 0, 5.55, partEditedToWhole},
         {"includedBelowOnePartEditedToWhole", VatIncluded, 0.2667, halfCents, 10, 0, 5.55, partEditedToWhole},
@@ -8227,11 +8233,11 @@ std::vector<WholeBesideCase> WholeBesideCases()
         {"includedDollarsNoAdjustmentsWholeBesidePart", VatIncluded, 3.75, halfCents, 0, 0, 0, wholeBesidePart},
         {"includedBelowOneNoAdjustmentsTwoWholeBesideOil", VatIncluded, 0.2667, halfCents, 0, 0, 0,
          twoRatesWholeBesideOil},
-        // The cake 35.06/1.76 for 35.03/1.76, the oil 7.54 for 7.57 (the tea 99.83/14.96 for 99.85/14.97 before). In
-        // dollars the sale charged the tea 26.62, the cake 9.34 and the oil 2.02, each line at the even cent and the
-        // last taking the rest; its returns, at what all they took comes to at the cent, give back 26.62, 9.35
-        // and 2.01.
-        {"onTopDollarsNoAdjustmentsEachWholeInTurn", VatOnTop, 3.75, halfCents, 0, 0, 0, eachWholeInTurn, true},
+        // Before, the cake 35.06/1.76 for 35.03/1.76, the oil 7.54 for 7.57 (the tea 99.83/14.96 for 99.85/14.97
+        // before that). In dollars the sale charged the tea 26.62, the cake 9.34 and the oil 2.02, each line at its
+        // own cent and the last taking the rest, where its returns, at what all they took comes to at the cent, give
+        // back 26.62, 9.35 and 2.01; now the sale charges them so, as a running sum in the bill's order.
+        {"onTopDollarsNoAdjustmentsEachWholeInTurn", VatOnTop, 3.75, halfCents, 0, 0, 0, eachWholeInTurn},
     };
     std::vector<WholeBesideCase> cases;
     for (const WholeBesideCase& which : all)
@@ -10236,6 +10242,26 @@ TEST_F(BillLineShares, ADollarSaleBooksWhatItsLinesChargedAtTheRateAndKeepsShare
     EXPECT_EQ(shown(*stored), atTheRate);
 }
 
+namespace {
+
+// A sale in dollars of these lines at their prices, changed as given before it is saved.
+TestCompany::Bill SaleInDollars(TestCompany& company, const TestClient& client, int dollar,
+                                const QList<LineSpec>& lines, const std::function<void(TBC_bill&)>& change = {})
+{
+    auto sale = company.NewBill(SalesBill, client);
+    sale->Setcur_id(dollar);
+    for (const LineSpec& line : lines)
+        company.AddLine(*sale, line);
+    for (int index = 0; index < lines.size(); ++index)
+        sale->bill_detailsList->GetItem(index).SetPrice(lines[index].Price.value_or(0));
+    if (change)
+        change(*sale);
+    EXPECT_TRUE(sale->SaveData());
+    return sale;
+}
+
+}  // namespace
+
 // The dollar sale above, stored by an earlier version with its lines' shares by their weights, then changed in its
 // rate, its discount or a line's price: it books what a sale made anew with those figures books, at the rate, and
 // keeps nothing of what it was stored with.
@@ -10244,15 +10270,7 @@ TEST_F(BillLineShares, ADollarSaleStoredByWeightChangedInItsRateDiscountOrPriceS
     UseVat(Db, VatIncluded, SalesBill, SalesReturnBill);
     const QList<LineSpec> lines{{tea, 3, 8.875}, {cake, 7, 1.335}, {oil, 2, 1.005}};
     const auto sell = [&](const std::function<void(TBC_bill&)>& change) {
-        auto sale = company.NewBill(SalesBill, client);
-        sale->Setcur_id(dollar);
-        for (const LineSpec& line : lines)
-            company.AddLine(*sale, line);
-        for (int index = 0; index < lines.size(); ++index)
-            Line(*sale, index).SetPrice(lines[index].Price.value_or(0));
-        change(*sale);
-        EXPECT_TRUE(sale->SaveData());
-        return sale;
+        return SaleInDollars(company, client, dollar, lines, change);
     };
     const auto shown = [&](const TBC_bill& bill) {
         QStringList figures;
@@ -10834,5 +10852,75 @@ TEST_F(BillLineShares, AReturnOfAnotherKindOrOfAnItemAtTwoPricesRepricedAndSetBa
             ASSERT_TRUE(company.LoadBill(id)->SaveData());
             EXPECT_EQ(ChangesSince(before), "") << "return " << id << " saved again unchanged";
         }
+    }
+}
+
+// A dollar sale at 3.75 of tea 3 x 8.875, cakes 7 x 1.335 and oil 2 x 1.005 with the VAT on top charges its lines in
+// dollars as a running sum at the cent, 26.62, 9.35 and 2.01 with VAT 3.99 and 0.47, as its returns give them back
+// one by one, and books that at the rate. Stored by an earlier version with its lines' shares in dollars by their
+// weights (26.62, 9.34, 2.02) and in riyals at the rate of those, it keeps them through an unchanged save; a change of
+// a line, made and undone, shares it as a new sale, and so does a change of its rate, a line added or one deleted.
+TEST_F(BillLineShares, ADollarSaleChargesItsLinesAsARunningSumAndKeepsSharesStoredByWeight)
+{
+    UseVat(Db, VatOnTop, SalesBill, SalesReturnBill);
+    const QList<LineSpec> lines{{tea, 3, 8.875}, {cake, 7, 1.335}, {oil, 2, 1.005}};
+    const auto shown = [&](const TBC_bill& bill) {
+        QStringList figures;
+        for (const Row& row : Db.Query(Sql(R"(select bd_curnet, bd_curvat, bd_booknet, bd_bookvat from bill_detail
+                                              where Bill_ID = {} order by Bill_Detail_ID)",
+                                           bill.bill_id)))
+            figures << QString("%1/%2 %3/%4")
+                           .arg(double(row[0].AsFloat()), 0, 'f', 2)
+                           .arg(double(row[1].AsFloat()), 0, 'f', 2)
+                           .arg(double(row[2].AsFloat()), 0, 'f', 2)
+                           .arg(double(row[3].AsFloat()), 0, 'f', 2);
+        return figures.join(", ").toStdString();
+    };
+    const QList<std::array<double, 4>> stored{
+        {26.62, 3.99, 99.83, 14.96}, {9.34, 0.47, 35.03, 1.76}, {2.02, 0, 7.57, 0}};
+    const auto storeByWeight = [&](const TBC_bill& sale) {
+        for (int index = 0; index < lines.size(); ++index)
+            Db.Execute(Sql(R"(update bill_detail set bd_curnet = {}, bd_curvat = {}, bd_booknet = {}, bd_bookvat = {}
+                              where Bill_Detail_ID = {})",
+                           stored[index][0], stored[index][1], stored[index][2], stored[index][3],
+                           Line(sale, index).Bill_Detail_ID));
+    };
+    Bill sale = SaleInDollars(company, client, dollar, lines);
+    const std::string running = "26.62/3.99 99.83/14.96, 9.35/0.47 35.06/1.76, 2.01/0.00 7.54/0.00";
+    EXPECT_EQ(shown(*sale), running);
+    storeByWeight(*sale);
+    const std::string byWeight = "26.62/3.99 99.83/14.96, 9.34/0.47 35.03/1.76, 2.02/0.00 7.57/0.00";
+    EXPECT_EQ(shown(*sale), byWeight);
+    const QStringList snapshot = Snapshot();
+    ASSERT_TRUE(Load(*sale)->SaveData());
+    EXPECT_EQ(ChangesSince(snapshot), "");
+    for (const double oils : {3, 2}) {
+        Bill changed = Load(*sale);
+        Line(*changed, 2).SetUnitAmount(oils);
+        ASSERT_TRUE(changed->SaveData());
+    }
+    EXPECT_EQ(shown(*sale), running);
+
+    // Before, a rate changed kept the dollars by their weights: 9.34 and 2.02 at 3.76, where a sale made at 3.76
+    // charges 9.35 and 2.01 (35.12 and 7.59 in riyals for 35.16 and 7.55).
+    const std::pair<const char*, std::function<void(TBC_bill&)>> changes[] = {
+        {"the rate", [](TBC_bill& bill) { bill.SetCur_Equal(3.76); }},
+        {"the rate below one", [](TBC_bill& bill) { bill.SetCur_Equal(0.2667); }},
+        {"a line added",
+         [&](TBC_bill& bill) {
+             company.AddLine(bill, {cake, 3, 1.115});
+             Line(bill, bill.bill_detailsList->Count() - 1).SetPrice(1.115);
+         }},
+        {"the oil deleted", [](TBC_bill& bill) { bill.bill_detailsList->Delete(&Line(bill, 2), true); }},
+        {"the tea deleted", [](TBC_bill& bill) { bill.bill_detailsList->Delete(&Line(bill, 0), true); }},
+    };
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        Bill old = SaleInDollars(company, client, dollar, lines);
+        storeByWeight(*old);
+        Bill changed = Load(*old);
+        change(*changed);
+        ASSERT_TRUE(changed->SaveData());
+        EXPECT_EQ(shown(*changed), shown(*SaleInDollars(company, client, dollar, lines, change)));
     }
 }
