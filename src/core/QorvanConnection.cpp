@@ -45,6 +45,20 @@ Sql TimeZoneStatement()
     return Sql("set @@session.time_zone = {}", QString::asprintf("%+d:00", hours));
 }
 
+// A link opened again after a lost or closed one may reach another node of a cluster, as a balancer sends it where it
+// will, and that node may not yet have applied what this connection committed through the one before: a save made
+// again would find its own bill missing there, or as it stood before. The new link first waits until its node has
+// applied what the cluster had committed by then; its later reads wait for no one.
+void CatchUpWithTheCluster(ServerLink& link)
+{
+    const auto cluster = link.Run("show variables like 'wsrep_on'");
+    if (!cluster || cluster->RowCount() == 0 || cluster->At(0, 1).AsString().compare("ON", Qt::CaseInsensitive) != 0)
+        return;
+    link.Run("set session wsrep_sync_wait = 1");
+    link.Run("select 1");
+    link.Run("set session wsrep_sync_wait = default");
+}
+
 }  // namespace
 
 void SetDatabaseErrorObserver(std::function<void(const EDatabaseError&)> observer)
@@ -152,6 +166,8 @@ ServerLink& Tconnection::ReadyLink()
     FOnDatabase = false;
     FLink = Reporting([this] {
         auto link = std::make_unique<ServerLink>(FSettings);
+        if (FLinkedBefore)
+            CatchUpWithTheCluster(*link);
         QList<Sql> statements = FSettings.SessionSetup.values();
         statements << SqlIf(SyncSessionTimeZone, TimeZoneStatement());
         ScriptSplitter script(Sql::Join(statements, ";\n").Text().toStdString());
@@ -160,6 +176,7 @@ ServerLink& Tconnection::ReadyLink()
         return link;
     });
     FOnDatabase = !FSettings.Database.isEmpty();
+    FLinkedBefore = true;
     return *FLink;
 }
 

@@ -1025,3 +1025,109 @@ TEST_F(Cluster, ReturnsSavedAtOnceThroughEveryNodeTakeBackNoMoreThanWasSold)
         ExpectSoundBooks(db);
     }
 }
+
+// A station saves through a balancer, here a relay that sends each link that opens on to the next node, and the answer
+// of its commit, or the commit itself, is cut off: a return of 2 oils of a sale of 3, or a cut of a sale of 3 with a
+// return of 1 to 2. The look for the commit reaches the second node, and the station's link then opens again on the
+// third, which lags behind the others, as a node that is applying a heavy transaction does. Saved again at once, the
+// bill is found there as the cluster holds it: kept, it saves over itself under its number, neither deleted (1404) nor
+// changed by another (1406); not kept, it saves as it would have. Every node then holds it once.
+TEST_F(Cluster, ABillSavedAgainAfterItsCommitWasCutOffIsFoundAsKeptOnANodeThatLags)
+{
+    ExpectDatabaseError(DatabaseErrorCode::Deadlock);
+    ExpectDatabaseError(DatabaseErrorCode::ConnectionLost);
+    ExpectDatabaseError(DatabaseErrorCode::ServerGone);
+    Tconnection first(Company(0));
+    TestCompany company(first);
+    const TestMaterial oil = company.AddMaterial({.Name = "Oil"});
+    const TestClient client = company.AddClient();
+    first.Execute("create table lag (id int primary key, n int not null) comment = 'A test''s own'");
+    first.Execute("insert into lag values (1, 0)");
+    const int port1 = FCluster->Settings(0).Port, port2 = FCluster->Settings(1).Port,
+              port3 = FCluster->Settings(2).Port;
+    CommitRelay balancer(port1);
+    const auto station = StationSession(balancer.Port(), Password);
+    const auto other = StationSession(port2, Password);
+    other->Options->SaveOption("AlertNegSell", "0", OptionTable::Company);
+    other->Options->SaveOption("DisableEditlist", "1", OptionTable::Company);
+    FCluster->WaitUntilSynced();
+    for (Tu_session* each : {station.get(), other.get()})
+        each->Options->loadoption(true);
+
+    using Fault = CommitRelay::Fault;
+    struct Case
+    {
+        const char* What;
+        bool Cut;  // else a return of 2
+        Fault Strikes;
+    };
+    for (const Case& item : {Case{"a return, its answer cut", false, Fault::CutAnswer},
+                             Case{"a cut, its answer cut", true, Fault::CutAnswer},
+                             Case{"a return, its commit cut", false, Fault::CutCommit},
+                             Case{"a cut, its commit cut", true, Fault::CutCommit}}) {
+        SCOPED_TRACE(item.What);
+        company.Session = other.get();
+        const auto sale = company.NewBill(SalesBill, client, {{oil, 3, 12}});
+        ASSERT_TRUE(sale->SaveData());
+        if (item.Cut) {
+            ASSERT_EQ(Attempt(*ReturnOf(*other, *sale, 1)).Code, Saved);
+        }
+        FCluster->WaitUntilSynced();
+        // The station's link opens on the first node.
+        balancer.SendNewLinksTo({port1});
+        station->Connection->Close_connecttion();
+        const auto mine = item.Cut ? CutOf(*station, *sale, 2) : ReturnOf(*station, *sale, 2);
+
+        // The third node applies nothing from now on while the table stays locked there: the cluster's next
+        // transaction waits for it, and those after it wait in turn.
+        Tconnection laggard(Company(2));
+        laggard.Execute("lock tables lag write");
+        Tconnection(Company(1)).Execute("update lag set n = n + 1");
+        for (const QDeadlineTimer deadline(WaitMilliseconds / 10);
+             laggard.RunSelect("select count(*) from information_schema.processlist "
+                               "where state = 'Waiting for table metadata lock'",
+                               0) == 0;) {
+            ASSERT_FALSE(deadline.hasExpired()) << "the third node does not lag";
+            QThread::msleep(10);
+        }
+
+        // The node catches up two seconds after the cut, or once the station has saved again.
+        std::atomic<bool> savedAgain = false;
+        auto caughtUp = std::async(std::launch::async, [&] {
+            const QDeadlineTimer cutInTime(WaitMilliseconds / 10);
+            while (!balancer.Struck() && !savedAgain && !cutInTime.hasExpired())
+                QThread::msleep(5);
+            const QDeadlineTimer lagging(2000);
+            while (!savedAgain && !lagging.hasExpired())
+                QThread::msleep(5);
+            laggard.Execute("unlock tables");
+        });
+        balancer.Arm(item.Strikes);
+        balancer.SendNewLinksTo({port2, port3});
+        const Outcome outcome = Attempt(*mine);
+        EXPECT_TRUE(balancer.Struck());
+        const bool kept = item.Strikes == Fault::CutAnswer;
+        EXPECT_EQ(outcome.Code, kept ? Saved : DatabaseErrorCode::CommitNotStored) << outcome.Message.toStdString();
+        const qint64 number = mine->bill_tid();
+
+        const Outcome again = Attempt(*mine);
+        savedAgain = true;
+        caughtUp.get();
+        EXPECT_EQ(again.Code, Saved) << again.Message.toStdString();
+        EXPECT_EQ(station->Connection->RunSelect("select @@port", 0), port3);
+        if (kept) {
+            EXPECT_EQ(mine->bill_tid(), number);
+        }
+        FCluster->WaitUntilSynced();
+        for (int node = 0; node < Nodes; ++node) {
+            SCOPED_TRACE(testing::Message() << "node " << node + 1);
+            Tconnection db(Company(node));
+            const SoldAndReturned stored = AsStored(db, *sale);
+            EXPECT_EQ(stored.Sold, item.Cut ? 2 : 3);
+            EXPECT_EQ(stored.Returned, item.Cut ? 1 : 2);
+            EXPECT_EQ(stored.Returns, 1);
+            EXPECT_EQ(db.RunSelect(Sql("select count(*) from bill where bill_uuid = {}", mine->bill_uuid), -1), 1);
+            ExpectSoundBooks(db);
+        }
+    }
+}
