@@ -1131,3 +1131,63 @@ TEST_F(Cluster, ABillSavedAgainAfterItsCommitWasCutOffIsFoundAsKeptOnANodeThatLa
         }
     }
 }
+
+// A station saves a return of 2 oils of a sale of 3 through a balancer in front of the first node, which is killed as
+// it has committed the return, before the answer reaches the station. The station's look for the commit reaches the
+// second node, which stalls until the cluster counts the first one out: the return is reported saved, or, after 4
+// seconds, as not known to be (docs/server.md). A return of 2 more through the second node is refused (1311), as the
+// nodes that are left hold the first; saved again, the first stays one return, and once the killed node is back it
+// holds it once too.
+TEST_F(Cluster, AReturnWhoseNodeIsKilledAsItCommitsIsStoredOnceAndHoldsTheOthersToIt)
+{
+    ExpectDatabaseError(DatabaseErrorCode::Deadlock);
+    ExpectDatabaseError(DatabaseErrorCode::ConnectionLost);
+    ExpectDatabaseError(DatabaseErrorCode::ServerGone);
+    ExpectDatabaseError("Can't connect");
+    Tconnection first(Company(1));
+    TestCompany company(first);
+    const TestMaterial oil = company.AddMaterial({.Name = "Oil"});
+    const TestClient client = company.AddClient();
+    CommitRelay balancer(FCluster->Settings(0).Port);
+    const auto station = StationSession(balancer.Port(), Password);
+    const auto other = StationSession(FCluster->Settings(1).Port, Password);
+    other->Options->SaveOption("AlertNegSell", "0", OptionTable::Company);
+    FCluster->WaitUntilSynced();
+    for (Tu_session* each : {station.get(), other.get()})
+        each->Options->loadoption(true);
+    company.Session = other.get();
+    const auto sale = company.NewBill(SalesBill, client, {{oil, 3, 12}});
+    ASSERT_TRUE(sale->SaveData());
+    FCluster->WaitUntilSynced();
+    const auto mine = ReturnOf(*station, *sale, 2);
+    const auto theirs = ReturnOf(*other, *sale, 2);
+
+    const qint64 killed = FCluster->ProcessId(0);
+    balancer.SendNewLinksTo({FCluster->Settings(1).Port});
+    balancer.Arm(CommitRelay::Fault::HoldAnswer, [killed] { ::kill(pid_t(killed), SIGKILL); });
+    const Outcome outcome = Attempt(*mine);
+    EXPECT_TRUE(balancer.Struck());
+    EXPECT_THAT(outcome.Code, testing::AnyOf(Saved, DatabaseErrorCode::CommitUnknown)) << outcome.Message.toStdString();
+    EXPECT_EQ(mine->bill_id != 0, outcome.Code == Saved);
+    std::printf("the return whose node was killed: %s\n", outcome.Code == Saved ? "saved" : "not known");
+    const Outcome refused = Attempt(*theirs);
+    EXPECT_EQ(refused.Code, 1311) << refused.Message.toStdString();
+    EXPECT_EQ(refused.Message, BeyondWhatIsLeft);
+    const Outcome again = Attempt(*mine);
+    EXPECT_EQ(again.Code, Saved) << again.Message.toStdString();
+    EXPECT_EQ(mine->bill_detailsList->GetItem(0).UnitAmount(), 2);
+
+    FCluster->Kill(0);
+    FCluster->Restart(0);
+    FCluster->WaitUntilSynced();
+    for (int node = 0; node < Nodes; ++node) {
+        SCOPED_TRACE(testing::Message() << "node " << node + 1);
+        Tconnection db(Company(node));
+        const SoldAndReturned stored = AsStored(db, *sale);
+        EXPECT_EQ(stored.Sold, 3);
+        EXPECT_EQ(stored.Returned, 2);
+        EXPECT_EQ(stored.Returns, 1);
+        EXPECT_EQ(db.RunSelect(Sql("select count(*) from bill where bill_uuid = {}", mine->bill_uuid), -1), 1);
+        ExpectSoundBooks(db);
+    }
+}
