@@ -1191,3 +1191,58 @@ TEST_F(Cluster, AReturnWhoseNodeIsKilledAsItCommitsIsStoredOnceAndHoldsTheOthers
         ExpectSoundBooks(db);
     }
 }
+
+// A station saves a return of 2 oils of a sale of 3 through the third node after its link was lost, while that node is
+// cut off from the others: the link that opens again there finds a node that has left the cluster, whose wait for the
+// others fails at once. The save is refused as one that met a node not ready (1047), not as a lock wait that ran out;
+// once the node is back, it is saved once.
+TEST_F(Cluster, ASaveWhoseLinkOpensAgainOnANodeCutOffFromTheOthersIsRefusedAsNotReady)
+{
+    ExpectDatabaseError(DatabaseErrorCode::NodeNotReady);
+    Tconnection first(Company(0));
+    TestCompany company(first);
+    const TestMaterial oil = company.AddMaterial({.Name = "Oil"});
+    const TestClient client = company.AddClient();
+    const auto station = StationSession(FCluster->Settings(2).Port, Password);
+    const auto other = StationSession(FCluster->Settings(1).Port, Password);
+    FCluster->WaitUntilSynced();
+    station->Options->loadoption(true);
+    company.Session = other.get();
+    const auto sale = company.NewBill(SalesBill, client, {{oil, 3, 12}});
+    ASSERT_TRUE(sale->SaveData());
+    FCluster->WaitUntilSynced();
+    const auto mine = ReturnOf(*station, *sale, 2);
+
+    Tconnection third(Company(2));
+    const auto joined = [&](bool isolated) {
+        third.Execute(
+            Sql("set global wsrep_provider_options = {}", QString(isolated ? "gmcast.isolate=1" : "gmcast.isolate=0")));
+    };
+    joined(true);
+    for (const QDeadlineTimer deadline(WaitMilliseconds / 10);
+         third.RunSelect("select variable_value from information_schema.global_status "
+                         "where variable_name = 'wsrep_cluster_status'",
+                         QString()) == "Primary";) {
+        ASSERT_FALSE(deadline.hasExpired()) << "the third node stays in the cluster";
+        QThread::msleep(20);
+    }
+    station->Connection->Close_connecttion();
+    const Outcome refused = Attempt(*mine);
+    joined(false);
+    EXPECT_NE(refused.Code, Saved);
+    EXPECT_THAT(refused.Message.toStdString(), testing::HasSubstr("WSREP has not yet prepared node"));
+    EXPECT_EQ(mine->bill_id, 0);
+
+    FCluster->WaitUntilSynced();
+    const Outcome again = Attempt(*mine);
+    EXPECT_EQ(again.Code, Saved) << again.Message.toStdString();
+    FCluster->WaitUntilSynced();
+    for (int node = 0; node < Nodes; ++node) {
+        SCOPED_TRACE(testing::Message() << "node " << node + 1);
+        Tconnection db(Company(node));
+        const SoldAndReturned stored = AsStored(db, *sale);
+        EXPECT_EQ(stored.Returned, 2);
+        EXPECT_EQ(stored.Returns, 1);
+        ExpectSoundBooks(db);
+    }
+}
