@@ -754,6 +754,22 @@ SoldAndReturned AsStored(Tconnection& db, const TBC_bill& sale)
             db.RunSelect(Sql("select count(distinct b.Bill_ID) {}", returns), -1)};
 }
 
+// Every node holds the sale at `sold`, `returned` of it in `returns` returns, the bill of `uuid` once, and sound books.
+void ExpectEveryNodeHolds(LocalCluster& cluster, const TBC_bill& sale, const SoldAndReturned& expected,
+                          const QString& uuid)
+{
+    for (int node = 0; node < Nodes; ++node) {
+        SCOPED_TRACE(testing::Message() << "node " << node + 1);
+        Tconnection db(cluster.Settings(node, CompanyDatabaseTest::CompanyDatabase));
+        const SoldAndReturned stored = AsStored(db, sale);
+        EXPECT_EQ(stored.Sold, expected.Sold);
+        EXPECT_EQ(stored.Returned, expected.Returned);
+        EXPECT_EQ(stored.Returns, expected.Returns);
+        EXPECT_EQ(db.RunSelect(Sql("select count(*) from bill where bill_uuid = {}", uuid), -1), 1);
+        ExpectSoundBooks(db);
+    }
+}
+
 }  // namespace
 
 // Two stations, each through a node of its own, save at the same moment: a cut of a sale of 3 oils to 1 and a return
@@ -1119,16 +1135,9 @@ TEST_F(Cluster, ABillSavedAgainAfterItsCommitWasCutOffIsFoundAsKeptOnANodeThatLa
             EXPECT_EQ(mine->bill_tid(), number);
         }
         FCluster->WaitUntilSynced();
-        for (int node = 0; node < Nodes; ++node) {
-            SCOPED_TRACE(testing::Message() << "node " << node + 1);
-            Tconnection db(Company(node));
-            const SoldAndReturned stored = AsStored(db, *sale);
-            EXPECT_EQ(stored.Sold, item.Cut ? 2 : 3);
-            EXPECT_EQ(stored.Returned, item.Cut ? 1 : 2);
-            EXPECT_EQ(stored.Returns, 1);
-            EXPECT_EQ(db.RunSelect(Sql("select count(*) from bill where bill_uuid = {}", mine->bill_uuid), -1), 1);
-            ExpectSoundBooks(db);
-        }
+        ExpectEveryNodeHolds(*FCluster, *sale,
+                             {.Sold = item.Cut ? 2.0L : 3.0L, .Returned = item.Cut ? 1.0L : 2.0L, .Returns = 1},
+                             mine->bill_uuid);
     }
 }
 
@@ -1180,16 +1189,7 @@ TEST_F(Cluster, AReturnWhoseNodeIsKilledAsItCommitsIsStoredOnceAndHoldsTheOthers
     FCluster->Kill(0);
     FCluster->Restart(0);
     FCluster->WaitUntilSynced();
-    for (int node = 0; node < Nodes; ++node) {
-        SCOPED_TRACE(testing::Message() << "node " << node + 1);
-        Tconnection db(Company(node));
-        const SoldAndReturned stored = AsStored(db, *sale);
-        EXPECT_EQ(stored.Sold, 3);
-        EXPECT_EQ(stored.Returned, 2);
-        EXPECT_EQ(stored.Returns, 1);
-        EXPECT_EQ(db.RunSelect(Sql("select count(*) from bill where bill_uuid = {}", mine->bill_uuid), -1), 1);
-        ExpectSoundBooks(db);
-    }
+    ExpectEveryNodeHolds(*FCluster, *sale, {.Sold = 3, .Returned = 2, .Returns = 1}, mine->bill_uuid);
 }
 
 // A station saves a return of 2 oils of a sale of 3 through the third node after its link was lost, while that node is
@@ -1237,12 +1237,5 @@ TEST_F(Cluster, ASaveWhoseLinkOpensAgainOnANodeCutOffFromTheOthersIsRefusedAsNot
     const Outcome again = Attempt(*mine);
     EXPECT_EQ(again.Code, Saved) << again.Message.toStdString();
     FCluster->WaitUntilSynced();
-    for (int node = 0; node < Nodes; ++node) {
-        SCOPED_TRACE(testing::Message() << "node " << node + 1);
-        Tconnection db(Company(node));
-        const SoldAndReturned stored = AsStored(db, *sale);
-        EXPECT_EQ(stored.Returned, 2);
-        EXPECT_EQ(stored.Returns, 1);
-        ExpectSoundBooks(db);
-    }
+    ExpectEveryNodeHolds(*FCluster, *sale, {.Sold = 3, .Returned = 2, .Returns = 1}, mine->bill_uuid);
 }
