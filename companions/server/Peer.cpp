@@ -48,6 +48,8 @@ constexpr qint64 MessageFloor = 80 << 10;
 // After the reason of its closing, what a client still sends is read and dropped for this long, so that its computer
 // does not throw the reason away with a reset before it has been read.
 constexpr std::chrono::seconds Lingering{2};
+// How soon one whose words wait for the server, when its time is up, is judged again.
+constexpr std::chrono::milliseconds CatchingUp{100};
 
 // A sign of life is known as one before any room is looked for, so that it is never refused nor answered.
 bool IsHeartbeat(QByteArrayView text)
@@ -389,10 +391,27 @@ void Peer::Silent()
         return Dismiss(NotProven);
     // Of one that has logged in, the silence counts from the last that came, which left the timer as it was.
     if (FHeard.isValid() && !FDismissed) {
-        if (const std::chrono::milliseconds heard(FHeard.elapsed()); heard < LongestSilence)
+        if (const std::chrono::milliseconds heard(FHeard.elapsed()); heard < LongestSilence) {
+            FOverdue.invalidate();
             return FSilence.start(LongestSilence - heard);
+        }
+    }
+    // What its client sent in time and the server has not read yet, nor taken its turn for, as while the computer kept
+    // the server from running, was no silence of the client: it is judged again once the server has caught up, for as
+    // long as a silent client is given at most.
+    if (!FDismissed && WaitsForTheServer()) {
+        if (!FOverdue.isValid())
+            FOverdue.start();
+        if (FOverdue.elapsed() < std::chrono::milliseconds(LongestSilence).count())
+            return FSilence.start(CatchingUp);
     }
     Close();
+}
+
+bool Peer::WaitsForTheServer()
+{
+    return state() == ConnectedState &&
+           (FWaitsItsTurn || bytesAvailable() > 0 || encryptedBytesAvailable() > 0 || Unread() > 0);
 }
 
 void Peer::Stalled()
@@ -848,6 +867,7 @@ void Peer::LogIn(const QJsonObject& message)
     FAccount = login.Account;
     FDevice = login.Token;
     FSilence.start(LongestSilence);
+    FOverdue.invalidate();
     FHeard.start();
     Send({{"result", true}, {"token", login.Token}});
     Prove(message["proof"]);

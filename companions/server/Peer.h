@@ -88,6 +88,8 @@ private:
     bool SkipHeartbeats();
     // Whether its client, as far as can be told yet, reads what it is told in plain.
     bool MayReadPlain();
+    // Whether what its client has sent waits for the server: unread, or read whole and waiting for its turn.
+    bool WaitsForTheServer();
     void ChooseEncryption();
     void LogIn(const QJsonObject& message);
     // Of a proof shown at the login (docs/server.md, Shares): a token given before proves at once; a user's name and
@@ -152,6 +154,7 @@ private:
 
     Listener& FListener;
     ConnectionTimer FSilence{this, true};
+    QElapsedTimer FOverdue;  // since its time was up while its words waited for the server
     // Since the last that came from a client that has logged in.
     QElapsedTimer FHeard;
     // Runs from a message of another that found no room while others were waiting to be sent, and runs again for as

@@ -45,6 +45,31 @@ Sql TimeZoneStatement()
     return Sql("set @@session.time_zone = {}", QString::asprintf("%+d:00", hours));
 }
 
+// A link opened again after a lost or closed one may reach another node of a cluster, as a balancer sends it where it
+// will, and that node may not yet have applied what this connection committed through the one before: a save made
+// again would find its own bill missing there, or as it stood before. The new link first waits until its node has
+// applied what the cluster had committed by then; its later reads wait for no one, as the wait is asked for that one
+// statement alone and the session keeps its own setting whether the wait ends or fails.
+void CatchUpWithTheCluster(ServerLink& link)
+{
+    const auto cluster = link.Run("show variables like 'wsrep_on'");
+    if (!cluster || cluster->RowCount() == 0 || cluster->At(0, 1).AsString().compare("ON", Qt::CaseInsensitive) != 0)
+        return;
+    try {
+        link.Run("set statement wsrep_sync_wait = 1 for select 1");
+    } catch (const EDatabaseError& error) {
+        // A node that has left the cluster's primary component, or still takes the cluster's state, fails the wait at
+        // once as a lock wait that ran out; it runs no statement of the company either, and says so to every other.
+        if (error.Code != DatabaseErrorCode::LockWaitTimeout || !link.IsAlive())
+            throw;
+        const auto ready = link.Run("show status like 'wsrep_ready'");
+        if (ready && ready->RowCount() > 0 && ready->At(0, 1).AsString().compare("ON", Qt::CaseInsensitive) == 0)
+            throw;
+        throw EDatabaseError("WSREP has not yet prepared node for application use", DatabaseErrorCode::NodeNotReady,
+                             error.Statement);
+    }
+}
+
 }  // namespace
 
 void SetDatabaseErrorObserver(std::function<void(const EDatabaseError&)> observer)
@@ -152,6 +177,8 @@ ServerLink& Tconnection::ReadyLink()
     FOnDatabase = false;
     FLink = Reporting([this] {
         auto link = std::make_unique<ServerLink>(FSettings);
+        if (FLinkedBefore)
+            CatchUpWithTheCluster(*link);
         QList<Sql> statements = FSettings.SessionSetup.values();
         statements << SqlIf(SyncSessionTimeZone, TimeZoneStatement());
         ScriptSplitter script(Sql::Join(statements, ";\n").Text().toStdString());
@@ -160,6 +187,7 @@ ServerLink& Tconnection::ReadyLink()
         return link;
     });
     FOnDatabase = !FSettings.Database.isEmpty();
+    FLinkedBefore = true;
     return *FLink;
 }
 

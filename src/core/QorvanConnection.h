@@ -179,7 +179,8 @@ private:
     bool FTransactionLost = false;        // the server undid it; nothing more may be sent until the scopes end
     int FTransactionLostBy = 0;           // the error that undid it, when the server gave one
     int FWorkTableSets = 0;
-    QString FCommitMarkOwner;  // this connection's row of commit_marks, once it has saved
+    QString FCommitMarkOwner;    // this connection's row of commit_marks, once it has saved
+    bool FLinkedBefore = false;  // a link of this connection was open once, which a new one follows
     bool FReporting = false;
     std::atomic<bool> FCancelled = false;
     std::atomic<bool> FOnDatabase = false;

@@ -754,6 +754,22 @@ SoldAndReturned AsStored(Tconnection& db, const TBC_bill& sale)
             db.RunSelect(Sql("select count(distinct b.Bill_ID) {}", returns), -1)};
 }
 
+// Every node holds the sale at `sold`, `returned` of it in `returns` returns, the bill of `uuid` once, and sound books.
+void ExpectEveryNodeHolds(LocalCluster& cluster, const TBC_bill& sale, const SoldAndReturned& expected,
+                          const QString& uuid)
+{
+    for (int node = 0; node < Nodes; ++node) {
+        SCOPED_TRACE(testing::Message() << "node " << node + 1);
+        Tconnection db(cluster.Settings(node, CompanyDatabaseTest::CompanyDatabase));
+        const SoldAndReturned stored = AsStored(db, sale);
+        EXPECT_EQ(stored.Sold, expected.Sold);
+        EXPECT_EQ(stored.Returned, expected.Returned);
+        EXPECT_EQ(stored.Returns, expected.Returns);
+        EXPECT_EQ(db.RunSelect(Sql("select count(*) from bill where bill_uuid = {}", uuid), -1), 1);
+        ExpectSoundBooks(db);
+    }
+}
+
 }  // namespace
 
 // Two stations, each through a node of its own, save at the same moment: a cut of a sale of 3 oils to 1 and a return
@@ -1024,4 +1040,202 @@ TEST_F(Cluster, ReturnsSavedAtOnceThroughEveryNodeTakeBackNoMoreThanWasSold)
         EXPECT_EQ(stored.Returns, 4);
         ExpectSoundBooks(db);
     }
+}
+
+// A station saves through a balancer, here a relay that sends each link that opens on to the next node, and the answer
+// of its commit, or the commit itself, is cut off: a return of 2 oils of a sale of 3, or a cut of a sale of 3 with a
+// return of 1 to 2. The look for the commit reaches the second node, and the station's link then opens again on the
+// third, which lags behind the others, as a node that is applying a heavy transaction does. Saved again at once, the
+// bill is found there as the cluster holds it: kept, it saves over itself under its number, neither deleted (1404) nor
+// changed by another (1406); not kept, it saves as it would have. Every node then holds it once.
+TEST_F(Cluster, ABillSavedAgainAfterItsCommitWasCutOffIsFoundAsKeptOnANodeThatLags)
+{
+    ExpectDatabaseError(DatabaseErrorCode::Deadlock);
+    ExpectDatabaseError(DatabaseErrorCode::ConnectionLost);
+    ExpectDatabaseError(DatabaseErrorCode::ServerGone);
+    Tconnection first(Company(0));
+    TestCompany company(first);
+    const TestMaterial oil = company.AddMaterial({.Name = "Oil"});
+    const TestClient client = company.AddClient();
+    first.Execute("create table lag (id int primary key, n int not null) comment = 'A test''s own'");
+    first.Execute("insert into lag values (1, 0)");
+    const int port1 = FCluster->Settings(0).Port, port2 = FCluster->Settings(1).Port,
+              port3 = FCluster->Settings(2).Port;
+    CommitRelay balancer(port1);
+    const auto station = StationSession(balancer.Port(), Password);
+    const auto other = StationSession(port2, Password);
+    other->Options->SaveOption("AlertNegSell", "0", OptionTable::Company);
+    other->Options->SaveOption("DisableEditlist", "1", OptionTable::Company);
+    FCluster->WaitUntilSynced();
+    for (Tu_session* each : {station.get(), other.get()})
+        each->Options->loadoption(true);
+
+    using Fault = CommitRelay::Fault;
+    struct Case
+    {
+        const char* What;
+        bool Cut;  // else a return of 2
+        Fault Strikes;
+    };
+    for (const Case& item : {Case{"a return, its answer cut", false, Fault::CutAnswer},
+                             Case{"a cut, its answer cut", true, Fault::CutAnswer},
+                             Case{"a return, its commit cut", false, Fault::CutCommit},
+                             Case{"a cut, its commit cut", true, Fault::CutCommit}}) {
+        SCOPED_TRACE(item.What);
+        company.Session = other.get();
+        const auto sale = company.NewBill(SalesBill, client, {{oil, 3, 12}});
+        ASSERT_TRUE(sale->SaveData());
+        if (item.Cut) {
+            ASSERT_EQ(Attempt(*ReturnOf(*other, *sale, 1)).Code, Saved);
+        }
+        FCluster->WaitUntilSynced();
+        // The station's link opens on the first node.
+        balancer.SendNewLinksTo({port1});
+        station->Connection->Close_connecttion();
+        const auto mine = item.Cut ? CutOf(*station, *sale, 2) : ReturnOf(*station, *sale, 2);
+
+        // The third node applies nothing from now on while the table stays locked there: the cluster's next
+        // transaction waits for it, and those after it wait in turn.
+        Tconnection laggard(Company(2));
+        laggard.Execute("lock tables lag write");
+        Tconnection(Company(1)).Execute("update lag set n = n + 1");
+        for (const QDeadlineTimer deadline(WaitMilliseconds / 10);
+             laggard.RunSelect("select count(*) from information_schema.processlist "
+                               "where state = 'Waiting for table metadata lock'",
+                               0) == 0;) {
+            ASSERT_FALSE(deadline.hasExpired()) << "the third node does not lag";
+            QThread::msleep(10);
+        }
+
+        // The node catches up two seconds after the cut, or once the station has saved again.
+        std::atomic<bool> savedAgain = false;
+        auto caughtUp = std::async(std::launch::async, [&] {
+            const QDeadlineTimer cutInTime(WaitMilliseconds / 10);
+            while (!balancer.Struck() && !savedAgain && !cutInTime.hasExpired())
+                QThread::msleep(5);
+            const QDeadlineTimer lagging(2000);
+            while (!savedAgain && !lagging.hasExpired())
+                QThread::msleep(5);
+            laggard.Execute("unlock tables");
+        });
+        balancer.Arm(item.Strikes);
+        balancer.SendNewLinksTo({port2, port3});
+        const Outcome outcome = Attempt(*mine);
+        EXPECT_TRUE(balancer.Struck());
+        const bool kept = item.Strikes == Fault::CutAnswer;
+        EXPECT_EQ(outcome.Code, kept ? Saved : DatabaseErrorCode::CommitNotStored) << outcome.Message.toStdString();
+        const qint64 number = mine->bill_tid();
+
+        const Outcome again = Attempt(*mine);
+        savedAgain = true;
+        caughtUp.get();
+        EXPECT_EQ(again.Code, Saved) << again.Message.toStdString();
+        EXPECT_EQ(station->Connection->RunSelect("select @@port", 0), port3);
+        if (kept) {
+            EXPECT_EQ(mine->bill_tid(), number);
+        }
+        FCluster->WaitUntilSynced();
+        ExpectEveryNodeHolds(*FCluster, *sale,
+                             {.Sold = item.Cut ? 2.0L : 3.0L, .Returned = item.Cut ? 1.0L : 2.0L, .Returns = 1},
+                             mine->bill_uuid);
+    }
+}
+
+// A station saves a return of 2 oils of a sale of 3 through a balancer in front of the first node, which is killed as
+// it has committed the return, before the answer reaches the station. The station's look for the commit reaches the
+// second node, which stalls until the cluster counts the first one out: the return is reported saved, or, after 4
+// seconds, as not known to be (docs/server.md). A return of 2 more through the second node is refused (1311), as the
+// nodes that are left hold the first; saved again, the first stays one return, and once the killed node is back it
+// holds it once too.
+TEST_F(Cluster, AReturnWhoseNodeIsKilledAsItCommitsIsStoredOnceAndHoldsTheOthersToIt)
+{
+    ExpectDatabaseError(DatabaseErrorCode::Deadlock);
+    ExpectDatabaseError(DatabaseErrorCode::ConnectionLost);
+    ExpectDatabaseError(DatabaseErrorCode::ServerGone);
+    ExpectDatabaseError("Can't connect");
+    Tconnection first(Company(1));
+    TestCompany company(first);
+    const TestMaterial oil = company.AddMaterial({.Name = "Oil"});
+    const TestClient client = company.AddClient();
+    CommitRelay balancer(FCluster->Settings(0).Port);
+    const auto station = StationSession(balancer.Port(), Password);
+    const auto other = StationSession(FCluster->Settings(1).Port, Password);
+    other->Options->SaveOption("AlertNegSell", "0", OptionTable::Company);
+    FCluster->WaitUntilSynced();
+    for (Tu_session* each : {station.get(), other.get()})
+        each->Options->loadoption(true);
+    company.Session = other.get();
+    const auto sale = company.NewBill(SalesBill, client, {{oil, 3, 12}});
+    ASSERT_TRUE(sale->SaveData());
+    FCluster->WaitUntilSynced();
+    const auto mine = ReturnOf(*station, *sale, 2);
+    const auto theirs = ReturnOf(*other, *sale, 2);
+
+    const qint64 killed = FCluster->ProcessId(0);
+    balancer.SendNewLinksTo({FCluster->Settings(1).Port});
+    balancer.Arm(CommitRelay::Fault::HoldAnswer, [killed] { ::kill(pid_t(killed), SIGKILL); });
+    const Outcome outcome = Attempt(*mine);
+    EXPECT_TRUE(balancer.Struck());
+    EXPECT_THAT(outcome.Code, testing::AnyOf(Saved, DatabaseErrorCode::CommitUnknown)) << outcome.Message.toStdString();
+    EXPECT_EQ(mine->bill_id != 0, outcome.Code == Saved);
+    std::printf("the return whose node was killed: %s\n", outcome.Code == Saved ? "saved" : "not known");
+    const Outcome refused = Attempt(*theirs);
+    EXPECT_EQ(refused.Code, 1311) << refused.Message.toStdString();
+    EXPECT_EQ(refused.Message, BeyondWhatIsLeft);
+    const Outcome again = Attempt(*mine);
+    EXPECT_EQ(again.Code, Saved) << again.Message.toStdString();
+    EXPECT_EQ(mine->bill_detailsList->GetItem(0).UnitAmount(), 2);
+
+    FCluster->Kill(0);
+    FCluster->Restart(0);
+    FCluster->WaitUntilSynced();
+    ExpectEveryNodeHolds(*FCluster, *sale, {.Sold = 3, .Returned = 2, .Returns = 1}, mine->bill_uuid);
+}
+
+// A station saves a return of 2 oils of a sale of 3 through the third node after its link was lost, while that node is
+// cut off from the others: the link that opens again there finds a node that has left the cluster, whose wait for the
+// others fails at once. The save is refused as one that met a node not ready (1047), not as a lock wait that ran out;
+// once the node is back, it is saved once.
+TEST_F(Cluster, ASaveWhoseLinkOpensAgainOnANodeCutOffFromTheOthersIsRefusedAsNotReady)
+{
+    ExpectDatabaseError(DatabaseErrorCode::NodeNotReady);
+    Tconnection first(Company(0));
+    TestCompany company(first);
+    const TestMaterial oil = company.AddMaterial({.Name = "Oil"});
+    const TestClient client = company.AddClient();
+    const auto station = StationSession(FCluster->Settings(2).Port, Password);
+    const auto other = StationSession(FCluster->Settings(1).Port, Password);
+    FCluster->WaitUntilSynced();
+    station->Options->loadoption(true);
+    company.Session = other.get();
+    const auto sale = company.NewBill(SalesBill, client, {{oil, 3, 12}});
+    ASSERT_TRUE(sale->SaveData());
+    FCluster->WaitUntilSynced();
+    const auto mine = ReturnOf(*station, *sale, 2);
+
+    Tconnection third(Company(2));
+    const auto joined = [&](bool isolated) {
+        third.Execute(
+            Sql("set global wsrep_provider_options = {}", QString(isolated ? "gmcast.isolate=1" : "gmcast.isolate=0")));
+    };
+    joined(true);
+    for (const QDeadlineTimer deadline(WaitMilliseconds / 10);
+         third.RunSelect("select variable_value from information_schema.global_status "
+                         "where variable_name = 'wsrep_cluster_status'",
+                         QString()) == "Primary";) {
+        ASSERT_FALSE(deadline.hasExpired()) << "the third node stays in the cluster";
+        QThread::msleep(20);
+    }
+    station->Connection->Close_connecttion();
+    const Outcome refused = Attempt(*mine);
+    joined(false);
+    EXPECT_NE(refused.Code, Saved);
+    EXPECT_THAT(refused.Message.toStdString(), testing::HasSubstr("WSREP has not yet prepared node"));
+    EXPECT_EQ(mine->bill_id, 0);
+
+    FCluster->WaitUntilSynced();
+    const Outcome again = Attempt(*mine);
+    EXPECT_EQ(again.Code, Saved) << again.Message.toStdString();
+    FCluster->WaitUntilSynced();
+    ExpectEveryNodeHolds(*FCluster, *sale, {.Sold = 3, .Returned = 2, .Returns = 1}, mine->bill_uuid);
 }

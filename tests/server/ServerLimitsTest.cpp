@@ -558,6 +558,19 @@ TEST_F(ServerLimits, AFloodFromTheDelegatesOwnAddressKeepsNoDelegateWhoProvesHim
             std::string What;
         };
         std::vector<Delegate> stayed;
+        // Those who stayed say that they are there as their programs do, or the server lets them go as silent, however
+        // long the rows after theirs take on a busy computer.
+        QElapsedTimer heard;
+        heard.start();
+        const auto keepAlive = [&] {
+            if (heard.elapsed() < std::chrono::milliseconds(Wire::Heartbeat).count() / 2)
+                return;
+            for (Delegate& each : stayed) {
+                each.Socket->write(Wire::Encode({}));
+                each.Socket->flush();
+            }
+            heard.start();
+        };
 
         QString forged = proof;
         forged[forged.size() / 2] = forged[forged.size() / 2] == u'A' ? u'B' : u'A';
@@ -597,6 +610,7 @@ TEST_F(ServerLimits, AFloodFromTheDelegatesOwnAddressKeepsNoDelegateWhoProvesHim
                 int tries = 0, outpaced = 0;
                 bool in = false;
                 for (const QDeadlineTimer deadline(PatienceMs(20'000)); !in && !deadline.hasExpired(); ++tries) {
+                    keepAlive();
                     delegate = std::make_unique<QSslSocket>();
                     delegate->setProxy(QNetworkProxy::NoProxy);
                     delegate->setPeerVerifyMode(QSslSocket::VerifyNone);
@@ -3382,3 +3396,70 @@ TEST_F(ServerLimits, ANewProgramFromAnAddressWhereNothingIsProvenGetsInOverTlsBe
 }
 
 }  // namespace
+
+// A client that logs in as soon as it is connected, over TLS and plain, while the server is kept from running (stopped
+// here, as a starved computer keeps it) for longer than the time given to log in: its login came in time, and waits
+// only for the server to read it. Once the server runs again it is let in, and nobody closes it for a silence that was
+// the server's own.
+// Whether the server has taken in every connection that the system completed for its port: none waits in the queue of
+// its listening socket (/proc/net/tcp, the receive queue of a socket that listens).
+static bool AllTakenIn(int port)
+{
+    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        QFile file(table);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            if (fields.size() < 5 || fields[3] != "0A" ||
+                !fields[1].endsWith(':' + QByteArray::number(port, 16).toUpper().rightJustified(4, '0')))
+                continue;
+            if (fields[4].split(':').value(1).toLongLong(nullptr, 16) > 0)
+                return false;
+        }
+    }
+    return true;
+}
+
+TEST_F(ServerLimits, ALoginThatCameInTimeWhileTheServerCouldNotRunIsTakenIn)
+{
+    static const TestCertificate certificate;
+    SetServiceSetting("Certificate", certificate.CertificateFile);
+    SetServiceSetting("PrivateKey", certificate.KeyFile);
+    Start({{"LoginSeconds", "1"}});
+    const RemoteAddress locks = Address();
+    const qint64 process = server->ProcessId();
+    for (const bool tls : {true, false}) {
+        SCOPED_TRACE(tls ? "over TLS" : "plain");
+        QSslSocket client;
+        client.setProxy(QNetworkProxy::NoProxy);
+        client.setPeerVerifyMode(QSslSocket::VerifyNone);
+        ASSERT_TRUE(client.bind(QHostAddress("127.0.0.2")));
+        if (tls) {
+            // Once its handshake is done, the server has taken the connection in and counts its time to log in.
+            client.connectToHostEncrypted("127.0.0.1", quint16(locks.Port));
+            ASSERT_TRUE(client.waitForEncrypted(PatienceMs(5000)));
+        } else {
+            client.connectToHost("127.0.0.1", quint16(locks.Port));
+            ASSERT_TRUE(client.waitForConnected(PatienceMs(5000)));
+            for (const QDeadlineTimer deadline(PatienceMs(5000)); !AllTakenIn(locks.Port);) {
+                ASSERT_FALSE(deadline.hasExpired()) << "the server did not take the connection in";
+                QThread::msleep(10);
+            }
+        }
+        StopProcess(process);
+        auto resume = qScopeGuard([process] { ContinueProcess(process); });
+        client.write(Login());
+        ASSERT_TRUE(client.waitForBytesWritten(PatienceMs(5000)));
+        const QDeadlineTimer stopped(1500);
+        while (!stopped.hasExpired())
+            QThread::msleep(int(stopped.remainingTime()));
+        resume.dismiss();
+        ContinueProcess(process);
+        EXPECT_EQ(Answer(client), "result");
+        const QByteArray call =
+            Wire::Encode({{"method", "TMereonEntityMethods.RemoveEntity"}, {"arguments", QJsonArray{1, 39, "r"}}});
+        client.write(call);
+        EXPECT_EQ(Answer(client), "result");
+    }
+}

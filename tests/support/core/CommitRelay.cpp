@@ -42,6 +42,8 @@ bool SendAll(int socket, const char* data, qsizetype size)
 struct CommitRelay::State
 {
     int ServerPort = 0;
+    // Where the next links go before ServerPort, first one first.
+    std::vector<int> NextPorts;
     int Listening = -1;
     int Port = 0;
     int Wake[2] = {-1, -1};
@@ -80,9 +82,19 @@ struct CommitRelay::State
         }
     }
 
+    int NextServerPort()
+    {
+        const std::scoped_lock lock(Mutex);
+        if (NextPorts.empty())
+            return ServerPort;
+        ServerPort = NextPorts.front();
+        NextPorts.erase(NextPorts.begin());
+        return ServerPort;
+    }
+
     void Relay(int client)
     {
-        const int server = Connected(ServerPort);
+        const int server = Connected(NextServerPort());
         QByteArray fromClient;
         bool holding = false;
         char buffer[65536];
@@ -220,6 +232,12 @@ void CommitRelay::ArmEvery(int nth, Fault fault)
 int CommitRelay::Strikes() const
 {
     return FState->Strikes;
+}
+
+void CommitRelay::SendNewLinksTo(std::vector<int> serverPorts)
+{
+    const std::scoped_lock lock(FState->Mutex);
+    FState->NextPorts = std::move(serverPorts);
 }
 
 bool CommitRelay::Struck() const

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class CommitRelay
 {
@@ -32,6 +33,9 @@ public:
     // Whether the armed fault has met its commit, and how many commits it has met since it was armed.
     bool Struck() const;
     int Strikes() const;
+    // As a balancer in front of several servers does: the links that open from now on go to these ports, one each in
+    // turn, and those after them to the last. The links that are open stay where they are.
+    void SendNewLinksTo(std::vector<int> serverPorts);
 
 private:
     struct State;
