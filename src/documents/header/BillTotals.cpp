@@ -1924,12 +1924,14 @@ Extended TBC_bill::WithRoundingOfOrigins(Extended linesTotal) const
 // goods came to 101.48 without their VAT. Of all that the returns took of the sale's lines with these, what those lines
 // came to without their VAT and the VAT that they booked: its lines carry back beside their prices what that leaves
 // given the other returns, so that the returns of the sale give its goods back as it booked them, the last the rest.
-// Nothing where a line has a discount or an addition of its own, or a return of it states the VAT otherwise or is in
-// another currency.
+// Nothing where a line has a discount or an addition of its own, or a return of it states the VAT otherwise, or the
+// bill is in another currency than the company's.
 std::optional<std::pair<Extended, Extended>> TBC_bill::TakenOfIncludedSaleOnTop(const QString& origin) const
 {
+    // In another currency the sale's lines booked at the rate, as a running sum, what they charged there: their
+    // returns follow that.
     if (!bill_type->btype_usevat || bill_type->btype_usettc || !Options().EnableVat || Fbill_vatstat != 0 ||
-        !SoldWithVatIncluded({.Uuid = origin}))
+        FCur_Id != BasicCurrencyId || FCur_Equal != 1 || !SoldWithVatIncluded({.Uuid = origin}))
         return std::nullopt;
     std::map<std::pair<int, int>, Extended> taken;
     for (const auto& line : *bill_detailsList) {
