@@ -1934,12 +1934,21 @@ std::optional<std::pair<Extended, Extended>> TBC_bill::TakenOfIncludedSaleOnTop(
         FCur_Id != BasicCurrencyId || FCur_Equal != 1 || !SoldWithVatIncluded({.Uuid = origin}))
         return std::nullopt;
     std::map<std::pair<int, int>, Extended> taken;
+    // The prices that the returns took each item back at, the lowest and the highest: only lines at the sale's price
+    // without its VAT come back at what the sale booked, not one typed at another or of an item sold at two prices.
+    std::map<std::pair<int, int>, std::pair<Extended, Extended>> prices;
+    const auto takenAt = [&prices](std::pair<int, int> key, Extended lowest, Extended highest) {
+        const auto [at, added] = prices.emplace(key, std::pair{lowest, highest});
+        if (!added)
+            at->second = {std::min(at->second.first, lowest), std::max(at->second.second, highest)};
+    };
     for (const auto& line : *bill_detailsList) {
         if (line->Material_ID <= 0 || line->ProcessParent || line->bd_Ref_uuid() != origin || line->TotalPrice() == 0)
             continue;
         if (line->MatDiscount() != 0 || line->MatDiscount2() != 0 || line->MatAdd() != 0)
             return std::nullopt;
         taken[{line->Material_ID, line->Unit_ID()}] += line->Amount();
+        takenAt({line->Material_ID, line->Unit_ID()}, line->Price(), line->Price());
     }
     const Sql own = Sql::Trusted("d.MatDiscount != 0 or d.MatDiscount2 != 0 or d.MatAdd != 0");
     const Sql others =
@@ -1952,16 +1961,21 @@ std::optional<std::pair<Extended, Extended>> TBC_bill::TakenOfIncludedSaleOnTop(
         if (!kind["btype_usevat"].AsBoolean() || kind["btype_usettc"].AsBoolean() ||
             kind["Cur_Id"].AsInteger() != FCur_Id || kind["own"].AsInteger() != 0)
             return std::nullopt;
-    for (const Row& row : Connection().Query(
-             Sql("select d.Process_Material_ID as item, d.Unit_ID as unit, sum(d.Amount) as units {} group by 1, 2",
-                 others)))
+    for (const Row& row :
+         Connection().Query(Sql(R"(select d.Process_Material_ID as item, d.Unit_ID as unit, sum(d.Amount) as units,
+                           min(d.Price) as lowest, max(d.Price) as highest {} group by 1, 2)",
+                                others))) {
         taken[{row["item"].AsInteger(), row["unit"].AsInteger()}] += row["units"].AsFloat();
+        takenAt({row["item"].AsInteger(), row["unit"].AsInteger()}, row["lowest"].AsFloat(), row["highest"].AsFloat());
+    }
     Extended net = 0, vat = 0;
     int items = 0;
     for (const Row& row :
          Connection().Query(Sql(R"(select d.Process_Material_ID as item, d.Unit_ID as unit, sum(d.Amount) as units,
                            sum(d.Price * d.Amount / if(ifnull(u.Ut_Equal, 0) = 0, 1, u.Ut_Equal) - d.bd_vatval) as net,
-                           sum(d.bd_bookvat) as vat, sum(({}) or d.bd_bookvat is null or b.Cur_Id != {}) as apart
+                           sum(d.bd_bookvat) as vat, sum(({}) or d.bd_bookvat is null or b.Cur_Id != {}) as apart,
+                           min(d.Price) as price, count(distinct d.Price, d.bd_vatper) as prices,
+                           max(d.bd_vatper) as rate
                     from {} d join {} b on b.Bill_ID = d.Bill_ID left join units u on u.Ut_Id = d.Unit_ID
                     where b.bill_uuid = {} and d.Process_Id = 0 and d.Process_Material_ID > 0 and d.Price != 0
                     group by 1, 2)",
@@ -1971,6 +1985,13 @@ std::optional<std::pair<Extended, Extended>> TBC_bill::TakenOfIncludedSaleOnTop(
         const auto found = taken.find({row["item"].AsInteger(), row["unit"].AsInteger()});
         if (found == taken.end())
             continue;
+        const auto& at = prices.at(found->first);
+        const Extended rate = row["rate"].AsFloat();
+        const Extended price = row["price"].AsFloat();
+        const Extended converted = rate > 0 ? FSession.Functions->RoundVal(price / (1 + rate / 100)) : price;
+        if (row["prices"].AsInteger() != 1 || std::abs(at.first - converted) > 1e-9L ||
+            std::abs(at.second - converted) > 1e-9L)
+            return std::nullopt;
         const Extended units = row["units"].AsFloat();
         const Extended leeway = 1e-9L * std::max<Extended>(1, units);
         if (units <= 0 || found->second > units + leeway)

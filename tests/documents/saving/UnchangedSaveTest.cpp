@@ -2838,3 +2838,50 @@ TEST_F(UnchangedSave, AReturnOfTheOtherVatKindGivesBackWhatTheSaleChargedForWhat
                     << "account " << row["account"].AsInteger() << " in " << value;
     }
 }
+
+// A sale whose prices include the VAT (tea at 15 %, cake at 5 %, no discount or addition) taken back in part on a type
+// that adds the VAT on top gives back what its own lines come to: a tea typed back at 20.00 gives back 23.00, and of
+// teas sold at 35.50 and at 20.00 the two at 20.00 give back 40.00, not the sale's average over its teas.
+TEST_F(UnchangedSave, APartReturnOnTopOfAnIncludedSaleGivesBackWhatItsOwnLinesComeTo)
+{
+    const TestMaterial cake = company.AddMaterial({.Name = "Cake", .VatPercent = 5});
+    const int saleType = company.AddBillType({.Like = SalesBill, .Set = Sql::Trusted("btype_usettc = 1")});
+    const int backType = company.AddBillType({.Like = SalesReturnBill, .Set = Sql::Trusted("btype_usevat = 1")});
+    struct Case
+    {
+        const char* Name;
+        QList<LineSpec> Sold;
+        // The line that comes back, and the price that it is typed at (0: as converted).
+        int Kept;
+        double Price;
+        double Back;
+    };
+    const Case cases[] = {
+        {"a tea typed at 20.00", {{tea, 3, 35.5}, {cake, 7, 1.33}}, 0, 20, 23},
+        {"the teas at 20.00 of two prices", {{tea, 1, 35.5}, {tea, 2, 20}, {cake, 7, 1.33}}, 1, 0, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto sale = company.NewBill(saleType, client);
+        for (const LineSpec& line : c.Sold)
+            company.AddLine(*sale, line);
+        ASSERT_TRUE(sale->SaveData());
+        auto back = company.NewReturn(backType, sale->bill_id);
+        for (int line = back->bill_detailsList->Count() - 1; line >= 0; --line)
+            if (line != c.Kept)
+                back->bill_detailsList->Delete(&Line(*back, line), true);
+        if (c.Kept == 0)
+            Line(*back, 0).SetAmount(1);
+        if (c.Price != 0)
+            Line(*back, 0).SetPrice(c.Price);
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(back->SaveData());
+        const Extended given = -Extended(Db.RunSelect(
+            Sql("select coalesce(sum(MM_Val), 0) from acc_moneymoves where MM_Bn_Id = {} and MM_Acc_Id = {}",
+                back->Bill_Bonds_ID, client.Account),
+            0.0L));
+        EXPECT_NEAR(double(given), c.Back, 0.05);
+        Answers = QList<bool>(40, true);
+        ExpectBillResavesChangeNothing(*back);
+    }
+}
