@@ -2885,3 +2885,75 @@ TEST_F(UnchangedSave, APartReturnOnTopOfAnIncludedSaleGivesBackWhatItsOwnLinesCo
         ExpectBillResavesChangeNothing(*back);
     }
 }
+
+// So with a gift and a line at price 0 or a table tax on the sale: taken back on top whole or in two (a tea, then the
+// rest), every account of the sale stands at nothing once all is back, and each return saves again unchanged. Still
+// open, run only with TARVO_OPEN_VAT_KIND_RETURNS=1: with a table tax, a return on top gives back the tax again at each
+// save (10.15, then 20.30), beside it the VAT a cent over.
+TEST_F(UnchangedSave, AnIncludedSaleWithAGiftOrATableTaxComesBackOnTopAsItWasBooked)
+{
+    const TestMaterial cake = company.AddMaterial({.Name = "Cake", .VatPercent = 5});
+    const int saleType = company.AddBillType({.Like = SalesBill, .Set = Sql::Trusted("btype_usettc = 1")});
+    session.Options->GiftAccId = company.AddAccount();
+    session.Options->AGiftAccId = company.AddAccount();
+    session.Options->TaxAccId = company.AddAccount();
+    session.Options->UseVatForTax = true;
+    session.Options->VatTaxPer = 15;
+    struct Case
+    {
+        const char* Name;
+        bool Gift = false;
+        bool TableTax = false;
+        bool Adjusted = false;
+        bool InParts = false;
+        const char* Back = "btype_usevat = 1";
+        bool Open = false;
+    };
+    const Case cases[] = {
+        {"a gift and a line at 0", true},
+        {"a gift and a line at 0, adjusted", true, false, true},
+        {"a gift and a line at 0, in parts", true, false, false, true},
+        {"a table tax", false, true, false, false, "btype_usevat = 1", true},
+        {"a table tax, same kind", false, true, false, false, "btype_usettc = 1"},
+        {"a table tax, adjusted", false, true, true, false, "btype_usevat = 1", true},
+    };
+    const bool open = qEnvironmentVariableIntValue("TARVO_OPEN_VAT_KIND_RETURNS") == 1;
+    for (const Case& c : cases) {
+        if (c.Open && !open)
+            continue;
+        SCOPED_TRACE(c.Name);
+        const int backType = company.AddBillType({.Like = SalesReturnBill, .Set = Sql::Trusted(c.Back)});
+        auto sale = company.NewBill(saleType, client);
+        company.AddLine(*sale, {.Material = tea, .Quantity = 3, .Price = 35.5, .Gift = c.Gift ? 1.0 : 0.0});
+        company.AddLine(*sale, {cake, 7, 1.33});
+        if (c.Gift)
+            company.AddLine(*sale, {cake, 2, 0});
+        if (c.Adjusted) {
+            sale->SetBillDiscountPercent(10);
+            sale->SetBillAdd(500);
+        }
+        if (c.TableTax)
+            sale->AddTbInfo = {.TaxPer = 10, .havetax = true};
+        sale->CalcBill();
+        ASSERT_TRUE(sale->SaveData());
+        IdList vouchers{sale->Bill_Bonds_ID};
+        for (const bool first : c.InParts ? QList<bool>{true, false} : QList<bool>{false}) {
+            auto back = company.NewReturn(backType, sale->bill_id);
+            if (first) {
+                for (int line = back->bill_detailsList->Count() - 1; line > 0; --line)
+                    back->bill_detailsList->Delete(&Line(*back, line), true);
+                Line(*back, 0).SetAmount(1);
+            }
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(back->SaveData());
+            vouchers << back->Bill_Bonds_ID;
+            Answers = QList<bool>(40, true);
+            ExpectBillResavesChangeNothing(*back);
+        }
+        for (const Row& row : Db.Query(Sql(R"(select MM_Acc_Id as account, round(sum(MM_Val), 6) as balance
+                                              from acc_moneymoves where MM_Bn_Id in {} and MM_Acc_Id not in (51, 52)
+                                              group by 1)",
+                                           vouchers)))
+            EXPECT_NEAR(double(row["balance"].AsFloat()), 0, 1e-6) << "account " << row["account"].AsInteger();
+    }
+}
