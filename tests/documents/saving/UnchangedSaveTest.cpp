@@ -2503,6 +2503,23 @@ TEST_F(UnchangedSave, AReturnWithoutVatKeepsTheCostsOfItsLinesAsStored)
     }
 }
 
+namespace {
+
+// Every account that the vouchers booked together stands at nothing, in their own currency and in the company's; the
+// goods of a sale and of its returns (51 and 52) as one.
+void ExpectAccountsAtNothing(Tconnection& db, const IdList& vouchers)
+{
+    for (const char* const value : {"MM_Val", "MM_Val * Cur_Equal"})
+        for (const Row& row : db.Query(Sql(R"(select if(MM_Acc_Id in (51, 52), 0, MM_Acc_Id) as account,
+                                                     round(sum({}), 6) as balance
+                                              from acc_moneymoves where MM_Bn_Id in {} group by 1)",
+                                           Sql::Trusted(value), vouchers)))
+            EXPECT_NEAR(double(row["balance"].AsFloat()), 0, 1e-6)
+                << "account " << row["account"].AsInteger() << " in " << value;
+}
+
+}  // namespace
+
 // Tea 3 x 35.50 at 15 % and cake 7 x 1.33 at 5 %, sold on a type that adds the VAT on top, with no discount or
 // addition, with a tenth off and 500 added, or with a few cents of each, and taken back on a type whose prices include
 // it, shown apart or not, whole or in three parts (a tea, a tea, the rest), at home or in dollars at 3.75: the return
@@ -2602,13 +2619,7 @@ TEST_F(UnchangedSave, AReturnOfTheOtherVatKindLeavesTheSalesAccountsAtNothing)
         IdList vouchers{sale->Bill_Bonds_ID};
         for (const auto& back : returns)
             vouchers << back->Bill_Bonds_ID;
-        for (const char* const value : {"MM_Val", "MM_Val * Cur_Equal"})
-            for (const Row& row : Db.Query(Sql(R"(select if(MM_Acc_Id in (51, 52), 0, MM_Acc_Id) as account,
-                                                         round(sum({}), 6) as balance
-                                                  from acc_moneymoves where MM_Bn_Id in {} group by 1)",
-                                               Sql::Trusted(value), vouchers)))
-                EXPECT_NEAR(double(row["balance"].AsFloat()), 0, 1e-6)
-                    << "account " << row["account"].AsInteger() << " in " << value;
+        ExpectAccountsAtNothing(Db, vouchers);
     }
 }
 
@@ -2829,13 +2840,7 @@ TEST_F(UnchangedSave, AReturnOfTheOtherVatKindGivesBackWhatTheSaleChargedForWhat
         IdList vouchers{sale->Bill_Bonds_ID};
         for (const auto& back : returns)
             vouchers << back->Bill_Bonds_ID;
-        for (const char* const value : {"MM_Val", "MM_Val * Cur_Equal"})
-            for (const Row& row : Db.Query(Sql(R"(select if(MM_Acc_Id in (51, 52), 0, MM_Acc_Id) as account,
-                                                         round(sum({}), 6) as balance
-                                                  from acc_moneymoves where MM_Bn_Id in {} group by 1)",
-                                               Sql::Trusted(value), vouchers)))
-                EXPECT_NEAR(double(row["balance"].AsFloat()), 0, 1e-6)
-                    << "account " << row["account"].AsInteger() << " in " << value;
+        ExpectAccountsAtNothing(Db, vouchers);
     }
 }
 
@@ -2950,10 +2955,6 @@ TEST_F(UnchangedSave, AnIncludedSaleWithAGiftOrATableTaxComesBackOnTopAsItWasBoo
             Answers = QList<bool>(40, true);
             ExpectBillResavesChangeNothing(*back);
         }
-        for (const Row& row : Db.Query(Sql(R"(select MM_Acc_Id as account, round(sum(MM_Val), 6) as balance
-                                              from acc_moneymoves where MM_Bn_Id in {} and MM_Acc_Id not in (51, 52)
-                                              group by 1)",
-                                           vouchers)))
-            EXPECT_NEAR(double(row["balance"].AsFloat()), 0, 1e-6) << "account " << row["account"].AsInteger();
+        ExpectAccountsAtNothing(Db, vouchers);
     }
 }
