@@ -2958,3 +2958,41 @@ TEST_F(UnchangedSave, AnIncludedSaleWithAGiftOrATableTaxComesBackOnTopAsItWasBoo
         ExpectAccountsAtNothing(Db, vouchers);
     }
 }
+
+// An included sale taken back on top a tea at a time, the first of them deleted, the rest taken back after: the client
+// has back what he paid and every account of the sale stands at nothing; the one left, saved again, moves nothing.
+TEST_F(UnchangedSave, AnIncludedSaleTakenBackOnTopAfterAReturnOfItWentStandsAtNothing)
+{
+    const TestMaterial cake = company.AddMaterial({.Name = "Cake", .VatPercent = 5});
+    const int saleType = company.AddBillType({.Like = SalesBill, .Set = Sql::Trusted("btype_usettc = 1")});
+    const int backType = company.AddBillType({.Like = SalesReturnBill, .Set = Sql::Trusted("btype_usevat = 1")});
+    for (const bool adjusted : {false, true}) {
+        SCOPED_TRACE(adjusted ? "adjusted" : "neither");
+        auto sale = company.NewBill(saleType, client);
+        company.AddLine(*sale, {tea, 3, 35.5});
+        company.AddLine(*sale, {cake, 7, 1.33});
+        if (adjusted) {
+            sale->SetBillDiscountPercent(10);
+            sale->SetBillAdd(500);
+        }
+        ASSERT_TRUE(sale->SaveData());
+        std::vector<TestCompany::Bill> teas;
+        for (int index = 0; index < 2; ++index) {
+            auto back = company.NewReturn(backType, sale->bill_id);
+            for (int line = back->bill_detailsList->Count() - 1; line > 0; --line)
+                back->bill_detailsList->Delete(&Line(*back, line), true);
+            Line(*back, 0).SetAmount(1);
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(back->SaveData());
+            teas.push_back(std::move(back));
+        }
+        ASSERT_TRUE(Load(*teas[0])->DelBill({.CheckDelVaildation = false, .ForceDelBill = true}));
+        auto rest = company.NewReturn(backType, sale->bill_id);
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(rest->SaveData());
+        Answers = QList<bool>(40, true);
+        ExpectBillResavesChangeNothing(*teas[1]);
+        ExpectBillResavesChangeNothing(*rest);
+        ExpectAccountsAtNothing(Db, IdList{sale->Bill_Bonds_ID, teas[1]->Bill_Bonds_ID, rest->Bill_Bonds_ID});
+    }
+}
