@@ -643,10 +643,16 @@ private:
     void CheckLineRules();
     void SettlePoints(Extended total);
     bool PointsActive() const;
-    void SetLinesTotal(Extended total);
+    void SetLinesTotal(Extended total, std::optional<Extended> base = std::nullopt);
     // A return's lines come to what their sales or purchases charged for them: each one's rounding at the cent comes
     // back with its lines, the last return of them taking what the others left.
     Extended WithRoundingOfOrigins(Extended linesTotal) const;
+    // Of a return that adds the VAT on top of a sale whose prices included it, what the sale's lines that the returns
+    // took with these came to without their VAT, and the VAT that they booked; and what these carry beside others.
+    std::optional<std::pair<Extended, Extended>> TakenOfIncludedSaleOnTop(const QString& origin) const;
+    Extended CarriedBesideOthers(Extended all, Extended carried, Extended mine) const;
+    // What its lines carry back so beside their prices, which the percents of the sale are not of.
+    mutable Extended FNetRoundingOnTop = 0;
     Extended VatWithRoundingOfOrigins(Extended linesVat) const;
     void TakeLinesAdjustmentsRoundingOfOrigins();
     bool TakesRoundingOfOrigins() const;

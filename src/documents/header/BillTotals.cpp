@@ -128,11 +128,14 @@ std::optional<Extended> TBC_bill::CalcLinesAndPostings()
         FDiscountVatByRate.clear();
         FAdditionVatByRate.clear();
         FAdjustmentVatOfOrigins.clear();
-        SetLinesTotal(charged);
+        // What such a return's lines carry back of the goods of a sale whose prices included the VAT is none of what
+        // the sale's percents were of: they stand of its lines as their units come to them.
+        const Extended base = RoundExt(charged - FNetRoundingOnTop);
+        SetLinesTotal(charged, base);
         // A return of sales adding the VAT on top takes its percents of what the lines were sold for, as their shares
         // were given.
         if (bill_type->btype_usevat)
-            SetLinesGross(Round(Round(charged) - FLinesDiscount + FLinesAdd));
+            SetLinesGross(Round(Round(base) - FLinesDiscount + FLinesAdd));
     } else
         SetLinesGross(Round(Round(charged) - FLinesDiscount + FLinesAdd));
     CalcTableTaxes(linesTotal);
@@ -1861,6 +1864,7 @@ Extended TBC_bill::WithRoundingOfOrigins(Extended linesTotal) const
 {
     for (auto& entry : FRoundingOfOrigins)
         entry.second.Value = 0;
+    FNetRoundingOnTop = 0;
     if (!TakesRoundingOfOrigins())
         return linesTotal;
     std::map<QString, Extended> returned;
@@ -1901,6 +1905,11 @@ Extended TBC_bill::WithRoundingOfOrigins(Extended linesTotal) const
             others = std::pair{before.ByOthers->Value, before.ByOthers->ValueCarried};
         const OriginRounding* stored = asStored ? StoredRoundingOf(origin) : nullptr;
         Extended rounding = stored ? stored->Value : RoundExt(RoundingTaken(value, before.Value, others, round));
+        if (const auto ofSale = before.ByOthers ? TakenOfIncludedSaleOnTop(origin) : std::nullopt) {
+            if (!stored)
+                rounding = CarriedBesideOthers(ofSale->first, before.ByOthers->ValueCarried, value);
+            FNetRoundingOnTop = RoundExt(FNetRoundingOnTop + rounding);
+        }
         if (const std::optional<Extended> ofRests = rests.empty() || stored ? std::nullopt : atRests(origin, value);
             ofRests && std::abs(*ofRests - rounding) <= cent + 1e-9L)
             rounding = *ofRests;
@@ -1908,6 +1917,101 @@ Extended TBC_bill::WithRoundingOfOrigins(Extended linesTotal) const
         total += rounding;
     }
     return RoundExt(total);
+}
+
+// A return that adds the VAT on top of a sale whose prices included it holds the sale's prices without their VAT, a
+// unit at the cent: tea 3 x 35.50 at 15 % comes back at 30.87, cake 7 x 1.33 at 5 % at 1.27, 101.50 where the sale's
+// goods came to 101.48 without their VAT. Of all that the returns took of the sale's lines with these, what those lines
+// came to without their VAT and the VAT that they booked: its lines carry back beside their prices what that leaves
+// given the other returns, so that the returns of the sale give its goods back as it booked them, the last the rest.
+// Nothing where a line has a discount or an addition of its own, or a return of it states the VAT otherwise, or the
+// bill is in another currency than the company's.
+std::optional<std::pair<Extended, Extended>> TBC_bill::TakenOfIncludedSaleOnTop(const QString& origin) const
+{
+    // In another currency the sale's lines booked at the rate, as a running sum, what they charged there: their
+    // returns follow that.
+    if (!bill_type->btype_usevat || bill_type->btype_usettc || !Options().EnableVat || Fbill_vatstat != 0 ||
+        FCur_Id != BasicCurrencyId || FCur_Equal != 1 || !SoldWithVatIncluded({.Uuid = origin}))
+        return std::nullopt;
+    std::map<std::pair<int, int>, Extended> taken;
+    // The prices that the returns took each item back at, the lowest and the highest: only lines at the sale's price
+    // without its VAT come back at what the sale booked, not one typed at another or of an item sold at two prices.
+    std::map<std::pair<int, int>, std::pair<Extended, Extended>> prices;
+    const auto takenAt = [&prices](std::pair<int, int> key, Extended lowest, Extended highest) {
+        const auto [at, added] = prices.emplace(key, std::pair{lowest, highest});
+        if (!added)
+            at->second = {std::min(at->second.first, lowest), std::max(at->second.second, highest)};
+    };
+    for (const auto& line : *bill_detailsList) {
+        if (line->Material_ID <= 0 || line->ProcessParent || line->bd_Ref_uuid() != origin || line->TotalPrice() == 0)
+            continue;
+        if (line->MatDiscount() != 0 || line->MatDiscount2() != 0 || line->MatAdd() != 0)
+            return std::nullopt;
+        taken[{line->Material_ID, line->Unit_ID()}] += line->Amount();
+        takenAt({line->Material_ID, line->Unit_ID()}, line->Price(), line->Price());
+    }
+    const Sql own = Sql::Trusted("d.MatDiscount != 0 or d.MatDiscount2 != 0 or d.MatAdd != 0");
+    const Sql others =
+        Sql(R"(from {} d join {} b on b.Bill_ID = d.Bill_ID join bill_type t on t.BType_ID = b.Bill_Type_ID
+                              where d.bd_Ref_uuid = {} and t.WorkasResturn = 'Y' and b.Bill_ID != {}
+                                    and d.Process_Id = 0 and d.Process_Material_ID > 0 and d.Price != 0)",
+            GetBillDetTb(), GetBillTb(), origin, bill_id);
+    for (const Row& kind : Connection().Query(
+             Sql("select distinct t.btype_usevat, t.btype_usettc, b.Cur_Id, ({}) as own {}", own, others)))
+        if (!kind["btype_usevat"].AsBoolean() || kind["btype_usettc"].AsBoolean() ||
+            kind["Cur_Id"].AsInteger() != FCur_Id || kind["own"].AsInteger() != 0)
+            return std::nullopt;
+    for (const Row& row :
+         Connection().Query(Sql(R"(select d.Process_Material_ID as item, d.Unit_ID as unit, sum(d.Amount) as units,
+                           min(d.Price) as lowest, max(d.Price) as highest {} group by 1, 2)",
+                                others))) {
+        taken[{row["item"].AsInteger(), row["unit"].AsInteger()}] += row["units"].AsFloat();
+        takenAt({row["item"].AsInteger(), row["unit"].AsInteger()}, row["lowest"].AsFloat(), row["highest"].AsFloat());
+    }
+    Extended net = 0, vat = 0;
+    int items = 0;
+    for (const Row& row :
+         Connection().Query(Sql(R"(select d.Process_Material_ID as item, d.Unit_ID as unit, sum(d.Amount) as units,
+                           sum(d.Price * d.Amount / if(ifnull(u.Ut_Equal, 0) = 0, 1, u.Ut_Equal) - d.bd_vatval) as net,
+                           sum(d.bd_bookvat) as vat, sum(({}) or d.bd_bookvat is null or b.Cur_Id != {}) as apart,
+                           min(d.Price) as price, count(distinct d.Price, d.bd_vatper) as prices,
+                           max(d.bd_vatper) as rate
+                    from {} d join {} b on b.Bill_ID = d.Bill_ID left join units u on u.Ut_Id = d.Unit_ID
+                    where b.bill_uuid = {} and d.Process_Id = 0 and d.Process_Material_ID > 0 and d.Price != 0
+                    group by 1, 2)",
+                                own, FCur_Id, GetBillDetTb(), GetBillTb(), origin))) {
+        if (row["apart"].AsInteger() != 0)
+            return std::nullopt;
+        const auto found = taken.find({row["item"].AsInteger(), row["unit"].AsInteger()});
+        if (found == taken.end())
+            continue;
+        const auto& at = prices.at(found->first);
+        const Extended rate = row["rate"].AsFloat();
+        const Extended price = row["price"].AsFloat();
+        const Extended converted = rate > 0 ? FSession.Functions->RoundVal(price / (1 + rate / 100)) : price;
+        if (row["prices"].AsInteger() != 1 || std::abs(at.first - converted) > 1e-9L ||
+            std::abs(at.second - converted) > 1e-9L)
+            return std::nullopt;
+        const Extended units = row["units"].AsFloat();
+        const Extended leeway = 1e-9L * std::max<Extended>(1, units);
+        if (units <= 0 || found->second > units + leeway)
+            return std::nullopt;
+        const Extended part = std::abs(found->second - units) <= leeway ? Extended(1) : found->second / units;
+        net += row["net"].AsFloat() * part;
+        vat += row["vat"].AsFloat() * part;
+        ++items;
+    }
+    if (items != int(taken.size()))
+        return std::nullopt;
+    return std::pair{Round(net), Round(vat)};
+}
+
+// Of such a figure, what these lines carry back beside their own `mine`: what all the returns took comes to, less
+// what the others carry of it. A return gives back, never charges: where the others carry more, it takes nothing.
+Extended TBC_bill::CarriedBesideOthers(Extended all, Extended carried, Extended mine) const
+{
+    const Extended back = RoundExt(all - carried);
+    return RoundExt((mine >= 0 ? back < 0 : back > 0) ? -mine : back - mine);
 }
 
 // A sale charges its lines' own discounts and additions together at the cent. Returned, each one's lines carry back
@@ -2046,6 +2150,11 @@ Extended TBC_bill::VatWithRoundingOfOrigins(Extended linesVat) const
         if (before.ByOthers)
             others = std::pair{before.ByOthers->Vat, before.ByOthers->VatCarried};
         Extended rounding = RoundExt(RoundingTaken(vat, before.Vat, others, round));
+        // Of a sale whose prices included the VAT, without a discount or an addition that the return follows, the
+        // lines come back with the VAT that the sale's lines booked, not that of their own prices without it.
+        if (!FAdjustmentsFollowOrigins && before.ByOthers)
+            if (const auto ofSale = TakenOfIncludedSaleOnTop(origin))
+                rounding = CarriedBesideOthers(ofSale->second, before.ByOthers->VatCarried, vat);
         if (kept)
             if (const auto stored = FKeptReturn->RoundingVat.find(origin); stored != FKeptReturn->RoundingVat.end())
                 rounding = stored->second;
@@ -2055,14 +2164,14 @@ Extended TBC_bill::VatWithRoundingOfOrigins(Extended linesVat) const
     return RoundExt(total);
 }
 
-void TBC_bill::SetLinesTotal(Extended total)
+void TBC_bill::SetLinesTotal(Extended total, std::optional<Extended> base)
 {
     total = Round(total);
     if (std::exchange(FBillDetialsTotal, total) == total || PercentsOfLinesAfterOwn())
         return;
     for (const Adjustment* which : {&Adjustment::Discount, &Adjustment::Addition}) {
         if (this->*which->SetAsPercent)
-            FollowPercent(*which, total);
+            FollowPercent(*which, base ? Round(*base) : total);
         else
             DerivePercent(*which);
     }
