@@ -875,6 +875,9 @@ std::map<QString, TBC_bill::RateShare> TBC_bill::SharesOfOriginsAtNoRate(std::ma
             before =
                 !FStoredReturn ? FOriginsTaken : std::max<Extended>(0, RoundExt(FOriginsTaken - (byOthers - before)));
             byOthers = FOriginsTaken;
+        } else if (!FStoredReturn && !FOriginParts.empty()) {
+            // Of several, one being made has all the others before it: they took what the sale's lines give.
+            byOthers = before;
         }
         const auto takes = [&](Extended percent, Extended whole, Extended carried) {
             if (percent == 0 || whole == 0)
@@ -2229,6 +2232,34 @@ Extended TBC_bill::LeftGivenOtherReturns(const Adjustment& which, Extended value
         before += Round(percentOf(part.Percents) * part.Taken / 100);
     const Extended carried = percentOf(others->Carried);
     const Extended cent = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits());
+    // Of several sales, where the others were changed to other prices since they took the sales' lines and carry what
+    // the percents give on their own lines, what they took is counted so, as they carry it: this one then takes its
+    // own share, never more than the sales of its lines leave given what the others carry of them.
+    std::optional<Extended> whole;
+    if (!FOriginParts.empty() && OthersCarryWhatTheirLinesTook(which, carried)) {
+        const std::map<QString, Extended> bases = BasesByOrigin();
+        Extended atOwnPrices = 0, leftHere = 0;
+        bool changed = false, known = true;
+        for (const OriginPart& part : FOriginParts) {
+            const auto origin = std::ranges::find(FOriginRates, part.Uuid, &OriginRates::Sale);
+            Extended took = 0;
+            for (const auto& [rate, taken] : origin->TakenByOthers)
+                took += taken;
+            atOwnPrices += Round(percentOf(part.Percents) * took / 100);
+            if (const auto here = bases.find(part.Uuid); here == bases.end() || here->second == 0)
+                continue;
+            changed = changed || std::abs(RoundExt(took - part.Taken)) >= cent;
+            known = known && origin->SharesKnown;
+            Extended carriedOfIt = 0;
+            for (const auto& [rate, share] : origin->SharesCarried)
+                carriedOfIt += which.IsDiscount ? share.Discount : share.Addition;
+            leftHere += (which.IsDiscount ? part.Discount : part.Addition) - carriedOfIt;
+        }
+        if (changed && known) {
+            before = atOwnPrices;
+            whole = leftHere;
+        }
+    }
     const Extended apart = std::abs(RoundExt(before - carried));
     if (apart >= cent * parts + cent / 2 &&
         (apart >= cent * (parts + 1) + cent / 2 || !OthersStandAsOneMadeAgainLeftThem(which, *others)) &&
@@ -2237,6 +2268,8 @@ Extended TBC_bill::LeftGivenOtherReturns(const Adjustment& which, Extended value
         return value;
     const Extended tax = which.IsDiscount ? 0 : ReturnedTableTax().first;
     Extended left = std::max<Extended>(0, RoundExt(value - tax + before - carried - LeftOfSalesNotHere(which)));
+    if (whole)
+        left = std::min(left, std::max<Extended>(0, RoundExt(*whole)));
     if (which.IsDiscount && base > 0)
         left = std::min(left, Round(base));
     return left + tax;

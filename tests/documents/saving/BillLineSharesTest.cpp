@@ -10654,3 +10654,83 @@ TEST_F(BillLineShares, AReturnWithALineDiscountRepricedAndSetBackBooksWhatItBook
         }
     }
 }
+
+// A sale of 7 oils at 32.25, 5 % off them, and 12 teas at 52.75, 7 % off (60.11); a first return takes the oils and 6
+// teas, then is changed to oils at 53. A second return takes teas of that sale and the tea of another (20.15, 9 % off:
+// 1.81): it books each sale's share as its lines keep it, as where the first was left at the sale's prices, and never
+// more than the first sale has left. Before, the first return's own prices stood against what the returns before took
+// at the sale's and the second booked nothing, its lines keeping +7.48 and -7.48.
+TEST_F(BillLineShares, AReturnOfTwoSalesBesideAnotherChangedToOtherPricesBooksWhatItsLinesKeep)
+{
+    struct Case
+    {
+        const char* Name;
+        VatKind Vat;
+        Extended Teas;
+        double Back;  // what the second books beside the first changed, of both sales
+    };
+    const Case cases[] = {
+        {"no VAT, 2 teas", NoVat, 2, 9.19},         {"no VAT, the last teas", NoVat, 6, 13.80},
+        {"on top, 2 teas", VatOnTop, 2, 9.29},      {"on top, the last teas", VatOnTop, 6, 14.47},
+        {"included, 2 teas", VatIncluded, 2, 9.19}, {"included, the last teas", VatIncluded, 6, 14.30},
+    };
+    const auto kept = [&](int bill) {
+        return Db.RunSelect(Sql("select sum(bd_backdisc) from bill_detail where Bill_ID = {}", bill), 0.0);
+    };
+    for (const Case& which : cases) {
+        SCOPED_TRACE(which.Name);
+        UseVat(Db, which.Vat, SalesBill, SalesReturnBill);
+        Extended booked[2] = {};
+        for (const bool changed : {false, true}) {
+            SCOPED_TRACE(changed ? "first changed" : "first as made");
+            auto sale = company.NewBill(SalesBill, client);
+            company.AddLine(*sale, {.Material = oil, .Quantity = 7, .Price = 32.25, .DiscountPercent = 5});
+            company.AddLine(*sale, {.Material = tea, .Quantity = 12, .Price = 52.75});
+            sale->SetBillDiscountPercent(7);
+            ASSERT_TRUE(sale->SaveData());
+            auto other = company.NewBill(SalesBill, client);
+            company.AddLine(*other, {.Material = tea, .Quantity = 1, .Price = 20.15});
+            other->SetBillDiscountPercent(9);
+            ASSERT_TRUE(other->SaveData());
+            EXPECT_AMOUNT(other->BillDiscount(), 1.81);
+            auto first = company.NewReturn(SalesReturnBill, sale->bill_id);
+            Line(*first, 1).SetUnitAmount(6);
+            ASSERT_TRUE(first->SaveData());
+            Extended carried = first->BillDiscount();
+            if (changed) {
+                auto again = company.LoadBill(first->bill_id);
+                Line(*again, 0).SetPrice(53);
+                Answers = QList<bool>(5, true);
+                ASSERT_TRUE(again->SaveData());
+                carried = again->BillDiscount();
+            }
+            auto second = company.NewBill(SalesReturnBill, 0);
+            IntArray taken, origins;
+            origins << sale->bill_id << other->bill_id;
+            ASSERT_TRUE(second->LoadRef(origins, taken));
+            ASSERT_EQ(second->bill_detailsList->Count(), 2);
+            for (TDc_bill_detail* line : second->bill_detailsList->Items())
+                if (line->bd_Ref_uuid() == sale->bill_uuid)
+                    line->SetUnitAmount(which.Teas);
+            ASSERT_TRUE(second->SaveData());
+            const Extended back = second->BillDiscount();
+            booked[changed] = back;
+            EXPECT_GT(back, 1.81);
+            EXPECT_LE(double(back), std::round(double(60.11 - carried + 1.81) * 100) / 100 + 1e-9);
+            EXPECT_NEAR(kept(second->bill_id), double(back), 1e-9);
+            for (const Row& row :
+                 Db.Query(Sql("select bd_backdisc from bill_detail where Bill_ID = {}", second->bill_id)))
+                EXPECT_GE(row["bd_backdisc"].AsFloat(), 0.0);
+            for (const int bill : {first->bill_id, second->bill_id}) {
+                const QStringList before = Snapshot();
+                Answers = QList<bool>(5, true);
+                ASSERT_TRUE(company.LoadBill(bill)->SaveData());
+                EXPECT_EQ(ChangesSince(before), "") << "saved again unchanged " << bill;
+            }
+        }
+        EXPECT_AMOUNT(booked[1], which.Back);
+        if (which.Teas == 2) {
+            EXPECT_AMOUNT(booked[1], double(booked[0])) << "as where the first was left";
+        }
+    }
+}
