@@ -10734,3 +10734,86 @@ TEST_F(BillLineShares, AReturnOfTwoSalesBesideAnotherChangedToOtherPricesBooksWh
         }
     }
 }
+
+// The sale of 7 oils and 12 teas, 7 % off (60.11), and its first return of the oils and 6 teas changed to oils at 53,
+// as above; a second return of 2 teas, of that sale alone or beside the tea of another sale (1.81 off), stored, then
+// opened again and changed to take the last 6 teas: it books no more than the sales have left given
+// what the first carries of them, its lines keep what it books, and every return saved again unchanged moves nothing.
+// Before, it booked what the percent gives on its lines beside what the returns took at the sale's prices: the last
+// teas took 22.15 of the 11.99 left (VAT on top 22.45 of 12.66, included 22.15 of 12.49).
+TEST_F(BillLineShares, AStoredReturnChangedBesideAnotherChangedToOtherPricesBooksNoMoreThanItsSalesHaveLeft)
+{
+    struct Case
+    {
+        const char* Name;
+        VatKind Vat;
+        bool Several;  // beside the tea of the other sale
+        Extended Made, Teas;
+        double Back;
+    };
+    const Case cases[] = {
+        {"no VAT, the last teas", NoVat, false, 2, 6, 11.99},
+        {"no VAT, of two sales, the last teas", NoVat, true, 2, 6, 13.80},
+        {"on top, the last teas", VatOnTop, false, 2, 6, 12.66},
+        {"on top, of two sales, the last teas", VatOnTop, true, 2, 6, 14.47},
+        {"included, the last teas", VatIncluded, false, 2, 6, 12.49},
+        {"included, of two sales, the last teas", VatIncluded, true, 2, 6, 14.30},
+    };
+    const auto kept = [&](int bill) {
+        return Db.RunSelect(Sql("select sum(bd_backdisc) from bill_detail where Bill_ID = {}", bill), 0.0);
+    };
+    for (const Case& which : cases) {
+        SCOPED_TRACE(which.Name);
+        UseVat(Db, which.Vat, SalesBill, SalesReturnBill);
+        auto sale = company.NewBill(SalesBill, client);
+        company.AddLine(*sale, {.Material = oil, .Quantity = 7, .Price = 32.25, .DiscountPercent = 5});
+        company.AddLine(*sale, {.Material = tea, .Quantity = 12, .Price = 52.75});
+        sale->SetBillDiscountPercent(7);
+        ASSERT_TRUE(sale->SaveData());
+        auto other = company.NewBill(SalesBill, client);
+        company.AddLine(*other, {.Material = tea, .Quantity = 1, .Price = 20.15});
+        other->SetBillDiscountPercent(9);
+        ASSERT_TRUE(other->SaveData());
+        auto first = company.NewReturn(SalesReturnBill, sale->bill_id);
+        Line(*first, 1).SetUnitAmount(6);
+        ASSERT_TRUE(first->SaveData());
+        auto changed = company.LoadBill(first->bill_id);
+        Line(*changed, 0).SetPrice(53);
+        Answers = QList<bool>(5, true);
+        ASSERT_TRUE(changed->SaveData());
+        auto second = company.NewBill(SalesReturnBill, 0);
+        IntArray taken, origins;
+        origins << sale->bill_id;
+        if (which.Several)
+            origins << other->bill_id;
+        ASSERT_TRUE(second->LoadRef(origins, taken));
+        ASSERT_EQ(second->bill_detailsList->Count(), which.Several ? 2 : 1);
+        const auto teasOfSale = [&](TBC_bill& bill, Extended teas) {
+            for (TDc_bill_detail* line : bill.bill_detailsList->Items())
+                if (line->bd_Ref_uuid() == sale->bill_uuid)
+                    line->SetUnitAmount(teas);
+        };
+        teasOfSale(*second, which.Made);
+        ASSERT_TRUE(second->SaveData());
+        auto again = company.LoadBill(second->bill_id);
+        teasOfSale(*again, which.Teas);
+        Answers = QList<bool>(5, true);
+        ASSERT_TRUE(again->SaveData());
+        const Extended back = again->BillDiscount();
+        EXPECT_AMOUNT(back, which.Back);
+        const double left =
+            std::round((sale->BillDiscount() - kept(first->bill_id) + (which.Several ? other->BillDiscount() : 0)) *
+                       100) /
+            100;
+        EXPECT_LE(double(back), left + 1e-9) << "what the sales have left";
+        EXPECT_NEAR(kept(second->bill_id), double(back), 1e-9);
+        for (const Row& row : Db.Query(Sql("select bd_backdisc from bill_detail where Bill_ID = {}", second->bill_id)))
+            EXPECT_GE(row["bd_backdisc"].AsFloat(), 0.0);
+        for (const int bill : {first->bill_id, second->bill_id}) {
+            const QStringList before = Snapshot();
+            Answers = QList<bool>(5, true);
+            ASSERT_TRUE(company.LoadBill(bill)->SaveData());
+            EXPECT_EQ(ChangesSince(before), "") << "saved again unchanged " << bill;
+        }
+    }
+}
