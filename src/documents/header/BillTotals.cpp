@@ -468,14 +468,16 @@ std::pair<Extended, Extended> TBC_bill::TakenAtRate(const OriginRates& origin, E
     // before it, as its whole discount and addition do.
     const Extended cent = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits());
     const Extended leeway = cent + cent / 2;
-    // The last of them gives back the rest of it as it stands, however it was changed, its lines' prices too; and no
-    // return more than that.
+    // The last of them gives back the rest of it as it stands, however it was changed, its lines' prices too; and a
+    // stored one changed no more than that.
     const std::pair<Extended, Extended> rest{left(atRate, discount ? carried.Discount : carried.Addition),
                                              left(vatOf(atRate), discount ? carried.DiscountVat : carried.AdditionVat)};
     if (TakesRestOfSale(origin))
         return rest;
     const std::pair<Extended, Extended>& taken =
         std::abs(givenOthers.first - besideEarlier.first) < leeway ? givenOthers : besideEarlier;
+    if (!HeldToLeftOf(origin))
+        return taken;
     const std::pair<Extended, Extended>& atMost =
         NoMoreThanLeftOf(taken.first, atRate, discount ? carried.Discount : carried.Addition) != taken.first ? rest
                                                                                                              : taken;
@@ -911,10 +913,10 @@ std::map<QString, TBC_bill::RateShare> TBC_bill::SharesOfOriginsAtNoRate(std::ma
             const Extended rest = RoundExt(whole - carried);
             return (whole >= 0 ? rest < 0 : rest > 0) ? Extended(0) : rest;
         };
-        // No return takes more than the sale has left given what the others carry of it.
+        // A stored one changed takes no more than the sale has left given what the others carry of it.
         const auto takesNoMore = [&](Extended percent, Extended whole, Extended carried) {
             const Extended taken = takes(percent, whole, carried);
-            return origin.CarriedKnown && origin.SharesKnown ? NoMoreThanLeftOf(taken, whole, carried) : taken;
+            return HeldToLeftOf(origin) ? NoMoreThanLeftOf(taken, whole, carried) : taken;
         };
         const auto earlier = [&](Extended percent, Extended whole) {
             if (percent == 0 || whole == 0)
@@ -1231,9 +1233,9 @@ void TBC_bill::SplitAdjustmentVat()
                 const Extended percent = which->IsDiscount ? part.Percents.first : part.Percents.second;
                 Extended own =
                     Round(percent * ReturnedWith(part, Round(found->second)) / 100) - Round(percent * part.Taken / 100);
-                // No more than the sale has left given what the others carry of it.
+                // Of a stored one changed, no more than the sale has left given what the others carry of it.
                 if (const auto origin = std::ranges::find(FOriginRates, part.Uuid, &OriginRates::Sale);
-                    origin != FOriginRates.end() && origin->CarriedKnown && origin->SharesKnown)
+                    origin != FOriginRates.end() && HeldToLeftOf(*origin))
                     own = NoMoreThanLeftOf(own, which->IsDiscount ? origin->Discount : origin->Addition,
                                            CarriedOfSale(*origin, which->IsDiscount));
                 share(own, weigh(&part.Uuid), *parts, &part.Uuid);
@@ -1495,6 +1497,8 @@ std::map<QString, Extended> TBC_bill::RestOfEachSale(const Adjustment& which, Ex
         if (std::abs(RoundExt(before - carried)) >= cent * Extended(parts) + cent / 2 &&
             !OthersCarryWhatTheirLinesTook(which, carried, &part) && !TakesRestOfSale(*origin))
             othersKnown = false;
+        else if (!HeldToLeftOf(*origin))
+            besideOthers[part.Uuid] = RoundExt(own[part.Uuid] + before - carried);
         else
             besideOthers[part.Uuid] = NoMoreThanLeftOf(RoundExt(own[part.Uuid] + before - carried),
                                                        which.IsDiscount ? origin->Discount : origin->Addition, carried);
@@ -2119,7 +2123,7 @@ void TBC_bill::FollowPercent(const Adjustment& which, Extended base)
             Extended here = base != FStoredReturn->Base && share->Rest ? *share->Rest : share->Here;
             const bool asStored = base == FStoredReturn->Base && here == pick(FStoredReturn->Values);
             // Changed, it books no more than its sale has left.
-            if (!asStored)
+            if (ChangedSinceStored())
                 here = NoMoreThanSalesLeave(which, here);
             StoreAdjustment(which, here);
             Change(this->*which.Percent, asStored ? pick(FStoredReturn->Percents) : PercentOf(base, here),
@@ -2169,7 +2173,8 @@ void TBC_bill::FollowPercent(const Adjustment& which, Extended base)
             return;
         }
         // Changed, it books no more than its sales have left.
-        value = NoMoreThanSalesLeave(which, value);
+        if (ChangedSinceStored())
+            value = NoMoreThanSalesLeave(which, value);
     }
     StoreAdjustment(which, value);
     const Extended own = this->*which.Value - (which.IsDiscount ? FGroupOfferTotalDisacount : ChargesInAddition());
@@ -2337,12 +2342,26 @@ std::optional<Extended> TBC_bill::LeftOfSalesWithLinesHere(const Adjustment& whi
     Extended left = 0;
     for (const auto& [sale, base] : BasesByOrigin()) {
         const auto origin = std::ranges::find(origins, sale, &OriginRates::Sale);
-        if (sale.isEmpty() || origin == origins.end() || !origin->CarriedKnown || !origin->SharesKnown)
+        if (sale.isEmpty() || origin == origins.end() || !origin->CarriedKnown || !origin->SharesKnown ||
+            origin->OfOtherVatKinds)
             return std::nullopt;
         const Extended whole = which.IsDiscount ? origin->Discount : origin->Addition;
         left += NoMoreThanLeftOf(whole, whole, CarriedOfSale(*origin, which.IsDiscount));
     }
     return RoundExt(left);
+}
+
+// Whether this is a stored return whose lines were changed since it was opened.
+bool TBC_bill::ChangedSinceStored() const
+{
+    return FStoredReturn && AdjustmentBase() != FStoredReturn->Base;
+}
+
+// Whether, changed so, what it takes of a sale is held to what the sale has left given what the others carry of it:
+// where that is known, and in the sale's form (beside bills of the other kind of VAT it is not).
+bool TBC_bill::HeldToLeftOf(const OriginRates& origin) const
+{
+    return ChangedSinceStored() && origin.CarriedKnown && origin.SharesKnown && !origin.OfOtherVatKinds;
 }
 
 // What all the other returns carry of a sale's discount or addition, at all its rates.
