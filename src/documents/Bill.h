@@ -697,6 +697,7 @@ private:
     Extended NoMoreThanSalesLeave(const Adjustment& which, Extended value) const;
     Extended NoMoreThanLeftOf(Extended share, Extended whole, Extended carried) const;
     bool ChangedSinceStored() const;
+    bool HeldToLeftOfSales() const;
     Extended WhatLinesKeepOfSeveral(const Adjustment& which, Extended value) const;
     bool FollowsSalesAsStored() const;
     struct SaleShare
@@ -922,7 +923,6 @@ private:
     const OriginRates* SoleOriginBesideGone() const;
     bool OthersCarryWhatTheirLinesTook(const Adjustment& which, Extended carried, const OriginPart* of = nullptr) const;
     Extended CarriedOfSale(const OriginRates& origin, bool discount) const;
-    bool HeldToLeftOf(const OriginRates& origin) const;
     bool BooksRestOfSales(const Adjustment& which, Extended value) const;
     // Whether this return being made, beside all the other returns of the sale, takes just what is left of its lines,
     // beside others that carry shares of it: it then gives back the rest of the sale's discount and addition as they

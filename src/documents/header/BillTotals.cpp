@@ -476,7 +476,7 @@ std::pair<Extended, Extended> TBC_bill::TakenAtRate(const OriginRates& origin, E
         return rest;
     const std::pair<Extended, Extended>& taken =
         std::abs(givenOthers.first - besideEarlier.first) < leeway ? givenOthers : besideEarlier;
-    if (!HeldToLeftOf(origin))
+    if (!HeldToLeftOfSales())
         return taken;
     const std::pair<Extended, Extended>& atMost =
         NoMoreThanLeftOf(taken.first, atRate, discount ? carried.Discount : carried.Addition) != taken.first ? rest
@@ -916,7 +916,7 @@ std::map<QString, TBC_bill::RateShare> TBC_bill::SharesOfOriginsAtNoRate(std::ma
         // A stored one changed takes no more than the sale has left given what the others carry of it.
         const auto takesNoMore = [&](Extended percent, Extended whole, Extended carried) {
             const Extended taken = takes(percent, whole, carried);
-            return HeldToLeftOf(origin) ? NoMoreThanLeftOf(taken, whole, carried) : taken;
+            return HeldToLeftOfSales() ? NoMoreThanLeftOf(taken, whole, carried) : taken;
         };
         const auto earlier = [&](Extended percent, Extended whole) {
             if (percent == 0 || whole == 0)
@@ -1235,7 +1235,7 @@ void TBC_bill::SplitAdjustmentVat()
                     Round(percent * ReturnedWith(part, Round(found->second)) / 100) - Round(percent * part.Taken / 100);
                 // Of a stored one changed, no more than the sale has left given what the others carry of it.
                 if (const auto origin = std::ranges::find(FOriginRates, part.Uuid, &OriginRates::Sale);
-                    origin != FOriginRates.end() && HeldToLeftOf(*origin))
+                    origin != FOriginRates.end() && HeldToLeftOfSales())
                     own = NoMoreThanLeftOf(own, which->IsDiscount ? origin->Discount : origin->Addition,
                                            CarriedOfSale(*origin, which->IsDiscount));
                 share(own, weigh(&part.Uuid), *parts, &part.Uuid);
@@ -1497,7 +1497,7 @@ std::map<QString, Extended> TBC_bill::RestOfEachSale(const Adjustment& which, Ex
         if (std::abs(RoundExt(before - carried)) >= cent * Extended(parts) + cent / 2 &&
             !OthersCarryWhatTheirLinesTook(which, carried, &part) && !TakesRestOfSale(*origin))
             othersKnown = false;
-        else if (!HeldToLeftOf(*origin))
+        else if (!HeldToLeftOfSales())
             besideOthers[part.Uuid] = RoundExt(own[part.Uuid] + before - carried);
         else
             besideOthers[part.Uuid] = NoMoreThanLeftOf(RoundExt(own[part.Uuid] + before - carried),
@@ -2123,7 +2123,7 @@ void TBC_bill::FollowPercent(const Adjustment& which, Extended base)
             Extended here = base != FStoredReturn->Base && share->Rest ? *share->Rest : share->Here;
             const bool asStored = base == FStoredReturn->Base && here == pick(FStoredReturn->Values);
             // Changed, it books no more than its sale has left.
-            if (ChangedSinceStored())
+            if (HeldToLeftOfSales())
                 here = NoMoreThanSalesLeave(which, here);
             StoreAdjustment(which, here);
             Change(this->*which.Percent, asStored ? pick(FStoredReturn->Percents) : PercentOf(base, here),
@@ -2173,7 +2173,7 @@ void TBC_bill::FollowPercent(const Adjustment& which, Extended base)
             return;
         }
         // Changed, it books no more than its sales have left.
-        if (ChangedSinceStored())
+        if (HeldToLeftOfSales())
             value = NoMoreThanSalesLeave(which, value);
     }
     StoreAdjustment(which, value);
@@ -2357,11 +2357,12 @@ bool TBC_bill::ChangedSinceStored() const
     return FStoredReturn && AdjustmentBase() != FStoredReturn->Base;
 }
 
-// Whether, changed so, what it takes of a sale is held to what the sale has left given what the others carry of it:
-// where that is known, and in the sale's form (beside bills of the other kind of VAT it is not).
-bool TBC_bill::HeldToLeftOf(const OriginRates& origin) const
+// Whether, changed so, what it takes of its sales is held to what they have left given what the others carry of them,
+// its value as its lines: where that is known of every sale of its lines, in the sales' form (beside bills of the
+// other kind of VAT it is not), and none of them is gone.
+bool TBC_bill::HeldToLeftOfSales() const
 {
-    return ChangedSinceStored() && origin.CarriedKnown && origin.SharesKnown && !origin.OfOtherVatKinds;
+    return ChangedSinceStored() && LeftOfSalesWithLinesHere(Adjustment::Discount).has_value();
 }
 
 // What all the other returns carry of a sale's discount or addition, at all its rates.
