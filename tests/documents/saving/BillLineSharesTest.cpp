@@ -67,6 +67,34 @@ protected:
         saleId = sale->bill_id;
     }
 
+    // A sale of 7 oils at 32.25 less 5 % and 12 teas at 52.75, 7 % off (60.11), and another of a tea at 20.15, 9 % off
+    // (1.81); a first return of the oils and 6 teas of the first, then changed to oils at 53 where asked.
+    struct TeasOfTwoSales
+    {
+        std::unique_ptr<TBC_bill> Sale, Other, First;
+    };
+    TeasOfTwoSales SellTeasAndTakeBackOils(bool changed)
+    {
+        TeasOfTwoSales bills{company.NewBill(SalesBill, client), company.NewBill(SalesBill, client), nullptr};
+        company.AddLine(*bills.Sale, {.Material = oil, .Quantity = 7, .Price = 32.25, .DiscountPercent = 5});
+        company.AddLine(*bills.Sale, {.Material = tea, .Quantity = 12, .Price = 52.75});
+        bills.Sale->SetBillDiscountPercent(7);
+        EXPECT_TRUE(bills.Sale->SaveData());
+        company.AddLine(*bills.Other, {.Material = tea, .Quantity = 1, .Price = 20.15});
+        bills.Other->SetBillDiscountPercent(9);
+        EXPECT_TRUE(bills.Other->SaveData());
+        bills.First = company.NewReturn(SalesReturnBill, bills.Sale->bill_id);
+        Line(*bills.First, 1).SetUnitAmount(6);
+        EXPECT_TRUE(bills.First->SaveData());
+        if (changed) {
+            bills.First = company.LoadBill(bills.First->bill_id);
+            Line(*bills.First, 0).SetPrice(53);
+            Answers = QList<bool>(5, true);
+            EXPECT_TRUE(bills.First->SaveData());
+        }
+        return bills;
+    }
+
     // One tea of that sale taken back on a return of this type, added to the returns.
     void TakeBackOneTea(int type, int saleId, QList<int>& returns)
     {
@@ -10683,27 +10711,13 @@ TEST_F(BillLineShares, AReturnOfTwoSalesBesideAnotherChangedToOtherPricesBooksWh
         Extended booked[2] = {};
         for (const bool changed : {false, true}) {
             SCOPED_TRACE(changed ? "first changed" : "first as made");
-            auto sale = company.NewBill(SalesBill, client);
-            company.AddLine(*sale, {.Material = oil, .Quantity = 7, .Price = 32.25, .DiscountPercent = 5});
-            company.AddLine(*sale, {.Material = tea, .Quantity = 12, .Price = 52.75});
-            sale->SetBillDiscountPercent(7);
-            ASSERT_TRUE(sale->SaveData());
-            auto other = company.NewBill(SalesBill, client);
-            company.AddLine(*other, {.Material = tea, .Quantity = 1, .Price = 20.15});
-            other->SetBillDiscountPercent(9);
-            ASSERT_TRUE(other->SaveData());
+            TeasOfTwoSales bills = SellTeasAndTakeBackOils(changed);
+            const auto& sale = bills.Sale;
+            const auto& other = bills.Other;
+            const auto& first = bills.First;
+            ASSERT_FALSE(HasFailure());
             EXPECT_AMOUNT(other->BillDiscount(), 1.81);
-            auto first = company.NewReturn(SalesReturnBill, sale->bill_id);
-            Line(*first, 1).SetUnitAmount(6);
-            ASSERT_TRUE(first->SaveData());
-            Extended carried = first->BillDiscount();
-            if (changed) {
-                auto again = company.LoadBill(first->bill_id);
-                Line(*again, 0).SetPrice(53);
-                Answers = QList<bool>(5, true);
-                ASSERT_TRUE(again->SaveData());
-                carried = again->BillDiscount();
-            }
+            const Extended carried = first->BillDiscount();
             auto second = company.NewBill(SalesReturnBill, 0);
             IntArray taken, origins;
             origins << sale->bill_id << other->bill_id;
@@ -10765,22 +10779,11 @@ TEST_F(BillLineShares, AStoredReturnChangedBesideAnotherChangedToOtherPricesBook
     for (const Case& which : cases) {
         SCOPED_TRACE(which.Name);
         UseVat(Db, which.Vat, SalesBill, SalesReturnBill);
-        auto sale = company.NewBill(SalesBill, client);
-        company.AddLine(*sale, {.Material = oil, .Quantity = 7, .Price = 32.25, .DiscountPercent = 5});
-        company.AddLine(*sale, {.Material = tea, .Quantity = 12, .Price = 52.75});
-        sale->SetBillDiscountPercent(7);
-        ASSERT_TRUE(sale->SaveData());
-        auto other = company.NewBill(SalesBill, client);
-        company.AddLine(*other, {.Material = tea, .Quantity = 1, .Price = 20.15});
-        other->SetBillDiscountPercent(9);
-        ASSERT_TRUE(other->SaveData());
-        auto first = company.NewReturn(SalesReturnBill, sale->bill_id);
-        Line(*first, 1).SetUnitAmount(6);
-        ASSERT_TRUE(first->SaveData());
-        auto changed = company.LoadBill(first->bill_id);
-        Line(*changed, 0).SetPrice(53);
-        Answers = QList<bool>(5, true);
-        ASSERT_TRUE(changed->SaveData());
+        TeasOfTwoSales bills = SellTeasAndTakeBackOils(true);
+        const auto& sale = bills.Sale;
+        const auto& other = bills.Other;
+        const auto& first = bills.First;
+        ASSERT_FALSE(HasFailure());
         auto second = company.NewBill(SalesReturnBill, 0);
         IntArray taken, origins;
         origins << sale->bill_id;
