@@ -68,20 +68,21 @@ protected:
     }
 
     // A sale of 7 oils at 32.25 less 5 % and 12 teas at 52.75, 7 % off (60.11), and another of a tea at 20.15, 9 % off
-    // (1.81); a first return of the oils and 6 teas of the first, then changed to oils at 53 where asked.
+    // (1.81), or so much added; a first return of the oils and 6 teas of the first, then changed to oils at 53 where
+    // asked.
     struct TeasOfTwoSales
     {
         std::unique_ptr<TBC_bill> Sale, Other, First;
     };
-    TeasOfTwoSales SellTeasAndTakeBackOils(bool changed)
+    TeasOfTwoSales SellTeasAndTakeBackOils(bool changed, bool added = false)
     {
         TeasOfTwoSales bills{company.NewBill(SalesBill, client), company.NewBill(SalesBill, client), nullptr};
         company.AddLine(*bills.Sale, {.Material = oil, .Quantity = 7, .Price = 32.25, .DiscountPercent = 5});
         company.AddLine(*bills.Sale, {.Material = tea, .Quantity = 12, .Price = 52.75});
-        bills.Sale->SetBillDiscountPercent(7);
+        added ? bills.Sale->SetBillAddPercent(7) : bills.Sale->SetBillDiscountPercent(7);
         EXPECT_TRUE(bills.Sale->SaveData());
         company.AddLine(*bills.Other, {.Material = tea, .Quantity = 1, .Price = 20.15});
-        bills.Other->SetBillDiscountPercent(9);
+        added ? bills.Other->SetBillAddPercent(9) : bills.Other->SetBillDiscountPercent(9);
         EXPECT_TRUE(bills.Other->SaveData());
         bills.First = company.NewReturn(SalesReturnBill, bills.Sale->bill_id);
         Line(*bills.First, 1).SetUnitAmount(6);
@@ -10764,22 +10765,28 @@ TEST_F(BillLineShares, AStoredReturnChangedBesideAnotherChangedToOtherPricesBook
         bool Several;  // beside the tea of the other sale
         Extended Made, Teas;
         double Back;
+        bool Added = false;  // the percents added, not taken off
     };
     const Case cases[] = {
         {"no VAT, the last teas", NoVat, false, 2, 6, 11.99},
         {"no VAT, of two sales, the last teas", NoVat, true, 2, 6, 13.80},
+        {"no VAT, added, the last teas", NoVat, false, 2, 6, 11.99, true},
+        {"no VAT, added, of two sales, the last teas", NoVat, true, 2, 6, 13.80, true},
         {"on top, the last teas", VatOnTop, false, 2, 6, 12.66},
         {"on top, of two sales, the last teas", VatOnTop, true, 2, 6, 14.47},
         {"included, the last teas", VatIncluded, false, 2, 6, 12.49},
         {"included, of two sales, the last teas", VatIncluded, true, 2, 6, 14.30},
     };
-    const auto kept = [&](int bill) {
-        return Db.RunSelect(Sql("select sum(bd_backdisc) from bill_detail where Bill_ID = {}", bill), 0.0);
-    };
     for (const Case& which : cases) {
+        const auto kept = [&](int bill) {
+            return Db.RunSelect(Sql("select sum({}) from bill_detail where Bill_ID = {}",
+                                    Sql::Trusted(which.Added ? "bd_backadd" : "bd_backdisc"), bill),
+                                0.0);
+        };
+        const auto figure = [&](const TBC_bill& bill) { return which.Added ? bill.BillAdd() : bill.BillDiscount(); };
         SCOPED_TRACE(which.Name);
         UseVat(Db, which.Vat, SalesBill, SalesReturnBill);
-        TeasOfTwoSales bills = SellTeasAndTakeBackOils(true);
+        TeasOfTwoSales bills = SellTeasAndTakeBackOils(true, which.Added);
         const auto& sale = bills.Sale;
         const auto& other = bills.Other;
         const auto& first = bills.First;
@@ -10802,16 +10809,15 @@ TEST_F(BillLineShares, AStoredReturnChangedBesideAnotherChangedToOtherPricesBook
         teasOfSale(*again, which.Teas);
         Answers = QList<bool>(5, true);
         ASSERT_TRUE(again->SaveData());
-        const Extended back = again->BillDiscount();
+        const Extended back = figure(*again);
         EXPECT_AMOUNT(back, which.Back);
         const double left =
-            std::round((sale->BillDiscount() - kept(first->bill_id) + (which.Several ? other->BillDiscount() : 0)) *
-                       100) /
-            100;
+            std::round((figure(*sale) - kept(first->bill_id) + (which.Several ? figure(*other) : 0)) * 100) / 100;
         EXPECT_LE(double(back), left + 1e-9) << "what the sales have left";
         EXPECT_NEAR(kept(second->bill_id), double(back), 1e-9);
-        for (const Row& row : Db.Query(Sql("select bd_backdisc from bill_detail where Bill_ID = {}", second->bill_id)))
-            EXPECT_GE(row["bd_backdisc"].AsFloat(), 0.0);
+        for (const Row& row :
+             Db.Query(Sql("select bd_backdisc, bd_backadd from bill_detail where Bill_ID = {}", second->bill_id)))
+            EXPECT_GE(row[which.Added ? "bd_backadd" : "bd_backdisc"].AsFloat(), 0.0);
         for (const int bill : {first->bill_id, second->bill_id}) {
             const QStringList before = Snapshot();
             Answers = QList<bool>(5, true);
