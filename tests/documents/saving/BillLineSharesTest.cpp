@@ -73,6 +73,7 @@ protected:
     struct TeasOfTwoSales
     {
         std::unique_ptr<TBC_bill> Sale, Other, First;
+        bool Saved = true;
     };
     TeasOfTwoSales SellTeasAndTakeBackOils(bool changed, bool added = false)
     {
@@ -80,18 +81,18 @@ protected:
         company.AddLine(*bills.Sale, {.Material = oil, .Quantity = 7, .Price = 32.25, .DiscountPercent = 5});
         company.AddLine(*bills.Sale, {.Material = tea, .Quantity = 12, .Price = 52.75});
         added ? bills.Sale->SetBillAddPercent(7) : bills.Sale->SetBillDiscountPercent(7);
-        EXPECT_TRUE(bills.Sale->SaveData());
+        bills.Saved = bills.Sale->SaveData() && bills.Saved;
         company.AddLine(*bills.Other, {.Material = tea, .Quantity = 1, .Price = 20.15});
         added ? bills.Other->SetBillAddPercent(9) : bills.Other->SetBillDiscountPercent(9);
-        EXPECT_TRUE(bills.Other->SaveData());
+        bills.Saved = bills.Other->SaveData() && bills.Saved;
         bills.First = company.NewReturn(SalesReturnBill, bills.Sale->bill_id);
         Line(*bills.First, 1).SetUnitAmount(6);
-        EXPECT_TRUE(bills.First->SaveData());
+        bills.Saved = bills.First->SaveData() && bills.Saved;
         if (changed) {
             bills.First = company.LoadBill(bills.First->bill_id);
             Line(*bills.First, 0).SetPrice(53);
             Answers = QList<bool>(5, true);
-            EXPECT_TRUE(bills.First->SaveData());
+            bills.Saved = bills.First->SaveData() && bills.Saved;
         }
         return bills;
     }
@@ -10716,7 +10717,7 @@ TEST_F(BillLineShares, AReturnOfTwoSalesBesideAnotherChangedToOtherPricesBooksWh
             const auto& sale = bills.Sale;
             const auto& other = bills.Other;
             const auto& first = bills.First;
-            ASSERT_FALSE(HasFailure());
+            ASSERT_TRUE(bills.Saved);
             EXPECT_AMOUNT(other->BillDiscount(), 1.81);
             const Extended carried = first->BillDiscount();
             auto second = company.NewBill(SalesReturnBill, 0);
@@ -10790,7 +10791,7 @@ TEST_F(BillLineShares, AStoredReturnChangedBesideAnotherChangedToOtherPricesBook
         const auto& sale = bills.Sale;
         const auto& other = bills.Other;
         const auto& first = bills.First;
-        ASSERT_FALSE(HasFailure());
+        ASSERT_TRUE(bills.Saved);
         auto second = company.NewBill(SalesReturnBill, 0);
         IntArray taken, origins;
         origins << sale->bill_id;
