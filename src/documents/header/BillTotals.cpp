@@ -2357,12 +2357,19 @@ bool TBC_bill::ChangedSinceStored() const
     return FStoredReturn && AdjustmentBase() != FStoredReturn->Base;
 }
 
-// Whether, changed so, what it takes of its sales is held to what they have left given what the others carry of them,
-// its value as its lines: where that is known of every sale of its lines, in the sales' form (beside bills of the
-// other kind of VAT it is not), and none of them is gone.
+// Whether, changed so beside other returns of its sales, what it takes of them is held to what they have left given
+// what the others carry of them, its value as its lines: where that is known of every sale of its lines, in the sales'
+// form (beside bills of the other kind of VAT it is not), and none of them is gone. Alone, it takes what their
+// percents give on its lines as they now stand.
 bool TBC_bill::HeldToLeftOfSales() const
 {
-    return ChangedSinceStored() && LeftOfSalesWithLinesHere(Adjustment::Discount).has_value();
+    if (!ChangedSinceStored() || !LeftOfSalesWithLinesHere(Adjustment::Discount))
+        return false;
+    const std::map<QString, Extended> bases = BasesByOrigin();
+    return std::ranges::any_of(OriginsAsParts(), [&bases](const OriginRates& origin) {
+        return bases.contains(origin.Sale) &&
+               std::ranges::any_of(origin.TakenByOthers, [](const auto& atRate) { return atRate.second != 0; });
+    });
 }
 
 // What all the other returns carry of a sale's discount or addition, at all its rates.

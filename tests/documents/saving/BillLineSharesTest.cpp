@@ -10756,7 +10756,8 @@ TEST_F(BillLineShares, AReturnOfTwoSalesBesideAnotherChangedToOtherPricesBooksWh
 // opened again and changed to take the last 6 teas: it books no more than the sales have left given
 // what the first carries of them, its lines keep what it books, and every return saved again unchanged moves nothing.
 // Before, it booked what the percent gives on its lines beside what the returns took at the sale's prices: the last
-// teas took 22.15 of the 11.99 left (VAT on top 22.45 of 12.66, included 22.15 of 12.49).
+// teas took 22.15 of the 11.99 left (VAT on top 22.45 of 12.66, included 22.15 of 12.49). So where the first is changed
+// only after the second was stored.
 TEST_F(BillLineShares, AStoredReturnChangedBesideAnotherChangedToOtherPricesBooksNoMoreThanItsSalesHaveLeft)
 {
     struct Case
@@ -10765,8 +10766,9 @@ TEST_F(BillLineShares, AStoredReturnChangedBesideAnotherChangedToOtherPricesBook
         VatKind Vat;
         bool Several;  // beside the tea of the other sale
         Extended Made, Teas;
-        double Back;
-        bool Added = false;  // the percents added, not taken off
+        double Back;              // -1: not pinned
+        bool Added = false;       // the percents added, not taken off
+        bool FirstLater = false;  // the first changed only after the second was stored
     };
     const Case cases[] = {
         {"no VAT, the last teas", NoVat, false, 2, 6, 11.99},
@@ -10777,6 +10779,8 @@ TEST_F(BillLineShares, AStoredReturnChangedBesideAnotherChangedToOtherPricesBook
         {"on top, of two sales, the last teas", VatOnTop, true, 2, 6, 14.47},
         {"included, the last teas", VatIncluded, false, 2, 6, 12.49},
         {"included, of two sales, the last teas", VatIncluded, true, 2, 6, 14.30},
+        {"included, the first changed later, the last teas", VatIncluded, false, 2, 6, -1, false, true},
+        {"included, of two sales, the first changed later, the last teas", VatIncluded, true, 2, 6, -1, false, true},
     };
     for (const Case& which : cases) {
         const auto kept = [&](int bill) {
@@ -10787,7 +10791,7 @@ TEST_F(BillLineShares, AStoredReturnChangedBesideAnotherChangedToOtherPricesBook
         const auto figure = [&](const TBC_bill& bill) { return which.Added ? bill.BillAdd() : bill.BillDiscount(); };
         SCOPED_TRACE(which.Name);
         UseVat(Db, which.Vat, SalesBill, SalesReturnBill);
-        TeasOfTwoSales bills = SellTeasAndTakeBackOils(true, which.Added);
+        TeasOfTwoSales bills = SellTeasAndTakeBackOils(!which.FirstLater, which.Added);
         const auto& sale = bills.Sale;
         const auto& other = bills.Other;
         const auto& first = bills.First;
@@ -10806,12 +10810,20 @@ TEST_F(BillLineShares, AStoredReturnChangedBesideAnotherChangedToOtherPricesBook
         };
         teasOfSale(*second, which.Made);
         ASSERT_TRUE(second->SaveData());
+        if (which.FirstLater) {
+            auto changed = company.LoadBill(first->bill_id);
+            Line(*changed, 0).SetPrice(53);
+            Answers = QList<bool>(5, true);
+            ASSERT_TRUE(changed->SaveData());
+        }
         auto again = company.LoadBill(second->bill_id);
         teasOfSale(*again, which.Teas);
         Answers = QList<bool>(5, true);
         ASSERT_TRUE(again->SaveData());
         const Extended back = figure(*again);
-        EXPECT_AMOUNT(back, which.Back);
+        if (which.Back >= 0) {
+            EXPECT_AMOUNT(back, which.Back);
+        }
         const double left =
             std::round((figure(*sale) - kept(first->bill_id) + (which.Several ? figure(*other) : 0)) * 100) / 100;
         EXPECT_LE(double(back), left + 1e-9) << "what the sales have left";
