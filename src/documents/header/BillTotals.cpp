@@ -2360,10 +2360,13 @@ bool TBC_bill::ChangedSinceStored() const
 // Whether, changed so beside other returns of its sales, what it takes of them is held to what they have left given
 // what the others carry of them, its value as its lines: where that is known of every sale of its lines, in the sales'
 // form (beside bills of the other kind of VAT it is not), and none of them is gone. Alone, it takes what their
-// percents give on its lines as they now stand.
+// percents give on its lines as they now stand. With the VAT on top, not where it gives back the table's tax: its
+// lines then carry their VAT beside the tax as the others' do not, and saved again unchanged they would move.
 bool TBC_bill::HeldToLeftOfSales() const
 {
     if (!ChangedSinceStored() || !LeftOfSalesWithLinesHere(Adjustment::Discount))
+        return false;
+    if (bill_type->btype_usevat && !bill_type->btype_usettc && ReturnedTableTax().first != 0)
         return false;
     const std::map<QString, Extended> bases = BasesByOrigin();
     return std::ranges::any_of(OriginsAsParts(), [&bases](const OriginRates& origin) {

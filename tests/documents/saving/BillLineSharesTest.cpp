@@ -10839,3 +10839,114 @@ TEST_F(BillLineShares, AStoredReturnChangedBesideAnotherChangedToOtherPricesBook
         }
     }
 }
+
+// The two sales of teas and the first return of the oils and 6 teas changed to oils at 53, as above, in another
+// currency above and below 1, with the table's tax, with a gift on the teas, with a line at price 0: a second return
+// of 2 teas of the first sale and the tea of the other, stored and opened again to take the last 6, books no more than
+// the sales have left, its lines keep what it books, and each return saved again unchanged moves nothing. With the VAT
+// on top and the table's tax, and beside the other sale deleted, the second takes what the percents give on its lines
+// (it is not held), and saved again unchanged still moves nothing: held so with the VAT on top and the tax, the first
+// return saved again unchanged moved its VAT by 0.70 and the second its nets by 1.00 between its lines.
+TEST_F(BillLineShares, AStoredReturnChangedBesideAnotherChangedHoldsToWhatItsSalesLeaveWhateverTheSale)
+{
+    struct Case
+    {
+        const char* Name;
+        VatKind Vat;
+        long double Rate = 0;  // of the sales' currency; 0 the company's own
+        bool TableTax = false, Added = false, Gift = false, PriceZero = false, OtherDeleted = false;
+        bool Held = true;  // held to what the sales have left
+    };
+    const Case cases[] = {
+        {"dollars, no VAT", NoVat, 3.75L},
+        {"dollars, on top", VatOnTop, 3.75L},
+        {"below one, included", VatIncluded, 0.2667L},
+        {"below one, no VAT", NoVat, 0.2667L},
+        {"table tax, added, no VAT", NoVat, 0, true, true},
+        {"table tax, added, included", VatIncluded, 0, true, true},
+        {"table tax, added, on top", VatOnTop, 0, true, true, false, false, false, false},
+        {"table tax, on top", VatOnTop, 0, true, false, false, false, false, false},
+        {"a gift, on top", VatOnTop, 0, false, false, true},
+        {"a line at price 0, included", VatIncluded, 0, false, false, false, true},
+        {"the other sale deleted, no VAT", NoVat, 0, false, false, false, false, true, false},
+        {"the other sale deleted, on top", VatOnTop, 0, false, false, false, false, true, false},
+    };
+    session.Options->TaxAccId = company.AddAccount();
+    for (const Case& which : cases) {
+        SCOPED_TRACE(which.Name);
+        Db.Execute(Sql("update bill_type set btype_usevat = {}, btype_usettc = {} where BType_ID in ({}, {})",
+                       int(which.Vat == VatOnTop), int(which.Vat == VatIncluded), SalesBill, SalesReturnBill));
+        const int currency = which.Rate != 0 ? company.AddCurrency({.Rate = which.Rate}) : 0;
+        const auto kept = [&](int bill) {
+            return Db.RunSelect(Sql("select sum({}) from bill_detail where Bill_ID = {}",
+                                    Sql::Trusted(which.Added ? "bd_backadd" : "bd_backdisc"), bill),
+                                0.0);
+        };
+        // The addition brings back the table's tax beside what the lines keep.
+        const bool taxed = which.TableTax && which.Added;
+        const auto figure = [&](const TBC_bill& bill) {
+            return which.Added ? bill.BillAdd() - (taxed ? bill.AddTbInfo.TaxValue : 0) : bill.BillDiscount();
+        };
+        auto sale = company.NewBill(SalesBill, client);
+        auto other = company.NewBill(SalesBill, client);
+        if (currency != 0) {
+            sale->Setcur_id(currency);
+            other->Setcur_id(currency);
+        }
+        company.AddLine(*sale, {.Material = oil, .Quantity = 7, .Price = 32.25, .DiscountPercent = 5});
+        company.AddLine(*sale, {.Material = tea, .Quantity = 12, .Price = 52.75, .Gift = which.Gift ? 2.0 : 0.0});
+        if (which.PriceZero)
+            company.AddLine(*sale, {cake, 3, 0});
+        which.Added ? sale->SetBillAddPercent(7) : sale->SetBillDiscountPercent(7);
+        if (which.TableTax)
+            sale->AddTbInfo = {.TaxPer = 10, .havetax = true};
+        sale->CalcBill();
+        ASSERT_TRUE(sale->SaveData());
+        company.AddLine(*other, {.Material = tea, .Quantity = 1, .Price = 20.15});
+        which.Added ? other->SetBillAddPercent(9) : other->SetBillDiscountPercent(9);
+        ASSERT_TRUE(other->SaveData());
+        auto first = company.NewReturn(SalesReturnBill, sale->bill_id);
+        Line(*first, 1).SetUnitAmount(6);
+        Answers = QList<bool>(5, true);
+        ASSERT_TRUE(first->SaveData());
+        first = company.LoadBill(first->bill_id);
+        Line(*first, 0).SetPrice(53);
+        Answers = QList<bool>(5, true);
+        ASSERT_TRUE(first->SaveData());
+
+        auto second = company.NewBill(SalesReturnBill, 0);
+        IntArray taken, origins;
+        origins << sale->bill_id << other->bill_id;
+        ASSERT_TRUE(second->LoadRef(origins, taken));
+        const auto teasOfSale = [&](TBC_bill& bill, Extended teas) {
+            for (TDc_bill_detail* line : bill.bill_detailsList->Items())
+                if (line->bd_Ref_uuid() == sale->bill_uuid)
+                    line->SetUnitAmount(line->Material_ID == tea.Id ? teas : 0);
+        };
+        teasOfSale(*second, 2);
+        Answers = QList<bool>(5, true);
+        ASSERT_TRUE(second->SaveData());
+        if (which.OtherDeleted) {
+            ASSERT_TRUE(company.LoadBill(other->bill_id)->DelBill({.CheckDelVaildation = false, .ForceDelBill = true}));
+        }
+        auto again = company.LoadBill(second->bill_id);
+        teasOfSale(*again, 6);
+        Answers = QList<bool>(5, true);
+        ASSERT_TRUE(again->SaveData());
+        const Extended back = figure(*again);
+        const double left =
+            std::round((figure(*sale) - kept(first->bill_id) + (which.OtherDeleted ? 0 : double(figure(*other)))) *
+                       100) /
+            100;
+        if (which.Held) {
+            EXPECT_LE(double(back), left + 1e-9) << "what the sales have left";
+        }
+        EXPECT_NEAR(kept(again->bill_id), double(back), 1e-9);
+        for (const int bill : {first->bill_id, second->bill_id}) {
+            const QStringList before = Snapshot();
+            Answers = QList<bool>(5, true);
+            ASSERT_TRUE(company.LoadBill(bill)->SaveData());
+            EXPECT_EQ(ChangesSince(before), "") << "saved again unchanged " << bill;
+        }
+    }
+}
