@@ -698,6 +698,13 @@ private:
     void FollowPercent(const Adjustment& which, Extended base);
     Extended LeftGivenOtherReturns(const Adjustment& which, Extended value, Extended base) const;
     Extended LeftOfSalesNotHere(const Adjustment& which) const;
+    // Of the sales that the lines here are of, what their discount or addition has left given what all the other
+    // returns carry of it; unknown where a line is of a sale not known here or what the others carry of it is not.
+    std::optional<Extended> LeftOfSalesWithLinesHere(const Adjustment& which) const;
+    Extended NoMoreThanSalesLeave(const Adjustment& which, Extended value) const;
+    Extended NoMoreThanLeftOf(Extended share, Extended whole, Extended carried) const;
+    bool ChangedSinceStored() const;
+    bool HeldToLeftOfSales() const;
     Extended WhatLinesKeepOfSeveral(const Adjustment& which, Extended value) const;
     bool FollowsSalesAsStored() const;
     struct SaleShare
@@ -922,6 +929,7 @@ private:
                               const std::map<QString, Extended>& lastRateOf) const;
     const OriginRates* SoleOriginBesideGone() const;
     bool OthersCarryWhatTheirLinesTook(const Adjustment& which, Extended carried, const OriginPart* of = nullptr) const;
+    Extended CarriedOfSale(const OriginRates& origin, bool discount) const;
     bool BooksRestOfSales(const Adjustment& which, Extended value) const;
     // Whether this return being made, beside all the other returns of the sale, takes just what is left of its lines,
     // beside others that carry shares of it: it then gives back the rest of the sale's discount and addition as they

@@ -471,11 +471,23 @@ std::pair<Extended, Extended> TBC_bill::TakenAtRate(const OriginRates& origin, E
     // before it, as its whole discount and addition do.
     const Extended cent = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits());
     const Extended leeway = cent + cent / 2;
-    // The last of them gives back the rest of it as it stands, however it was changed, its lines' prices too.
+    // The last of them gives back the rest of it as it stands, however it was changed, its lines' prices too; and a
+    // stored one changed no more than that.
+    const std::pair<Extended, Extended> rest{left(atRate, discount ? carried.Discount : carried.Addition),
+                                             left(vatOf(atRate), discount ? carried.DiscountVat : carried.AdditionVat)};
     if (TakesRestOfSale(origin))
-        return {left(atRate, discount ? carried.Discount : carried.Addition),
-                left(vatOf(atRate), discount ? carried.DiscountVat : carried.AdditionVat)};
-    return std::abs(givenOthers.first - besideEarlier.first) < leeway ? givenOthers : besideEarlier;
+        return rest;
+    const std::pair<Extended, Extended>& taken =
+        std::abs(givenOthers.first - besideEarlier.first) < leeway ? givenOthers : besideEarlier;
+    if (!HeldToLeftOfSales())
+        return taken;
+    const std::pair<Extended, Extended>& atMost =
+        NoMoreThanLeftOf(taken.first, atRate, discount ? carried.Discount : carried.Addition) != taken.first ? rest
+                                                                                                             : taken;
+    // Nor more than the sale has left at all, where the others carry more than its share at the other rates.
+    const Extended ofSale =
+        NoMoreThanLeftOf(atMost.first, discount ? origin.Discount : origin.Addition, CarriedOfSale(origin, discount));
+    return ofSale != atMost.first ? std::pair{ofSale, vatOf(ofSale)} : atMost;
 }
 
 bool TBC_bill::TakesRestOfSale(const OriginRates& origin) const
@@ -878,6 +890,9 @@ std::map<QString, TBC_bill::RateShare> TBC_bill::SharesOfOriginsAtNoRate(std::ma
             before =
                 !FStoredReturn ? FOriginsTaken : std::max<Extended>(0, RoundExt(FOriginsTaken - (byOthers - before)));
             byOthers = FOriginsTaken;
+        } else if (!FStoredReturn && !FOriginParts.empty()) {
+            // Of several, one being made has all the others before it: they took what the sale's lines give.
+            byOthers = before;
         }
         const auto takes = [&](Extended percent, Extended whole, Extended carried) {
             if (percent == 0 || whole == 0)
@@ -901,6 +916,11 @@ std::map<QString, TBC_bill::RateShare> TBC_bill::SharesOfOriginsAtNoRate(std::ma
             const Extended rest = RoundExt(whole - carried);
             return (whole >= 0 ? rest < 0 : rest > 0) ? Extended(0) : rest;
         };
+        // A stored one changed takes no more than the sale has left given what the others carry of it.
+        const auto takesNoMore = [&](Extended percent, Extended whole, Extended carried) {
+            const Extended taken = takes(percent, whole, carried);
+            return HeldToLeftOfSales() ? NoMoreThanLeftOf(taken, whole, carried) : taken;
+        };
         const auto earlier = [&](Extended percent, Extended whole) {
             if (percent == 0 || whole == 0)
                 return Extended(0);
@@ -910,9 +930,9 @@ std::map<QString, TBC_bill::RateShare> TBC_bill::SharesOfOriginsAtNoRate(std::ma
         const RateShare carried = found == origin.SharesCarried.end() ? RateShare() : found->second;
         RateShare& share = shares[origin.Sale];
         if (discount && origin.Discount != 0)
-            share.Discount = takes(percents.first, origin.Discount, carried.Discount);
+            share.Discount = takesNoMore(percents.first, origin.Discount, carried.Discount);
         if (addition && origin.Addition != 0)
-            share.Addition = takes(percents.second, origin.Addition, carried.Addition);
+            share.Addition = takesNoMore(percents.second, origin.Addition, carried.Addition);
         if (beside) {
             RateShare& own = (*beside)[origin.Sale];
             own.Discount = discount && origin.Discount != 0 ? earlier(percents.first, origin.Discount) : 0;
@@ -1214,8 +1234,13 @@ void TBC_bill::SplitAdjustmentVat()
                     continue;
                 // What the sale's percent gives on its lines here, as the value is found.
                 const Extended percent = which->IsDiscount ? part.Percents.first : part.Percents.second;
-                const Extended own =
+                Extended own =
                     Round(percent * ReturnedWith(part, Round(found->second)) / 100) - Round(percent * part.Taken / 100);
+                // Of a stored one changed, no more than the sale has left given what the others carry of it.
+                if (const auto origin = std::ranges::find(FOriginRates, part.Uuid, &OriginRates::Sale);
+                    origin != FOriginRates.end() && HeldToLeftOfSales())
+                    own = NoMoreThanLeftOf(own, which->IsDiscount ? origin->Discount : origin->Addition,
+                                           CarriedOfSale(*origin, which->IsDiscount));
                 share(own, weigh(&part.Uuid), *parts, &part.Uuid);
                 rest = RoundExt(rest - own);
             }
@@ -1469,16 +1494,17 @@ std::map<QString, Extended> TBC_bill::RestOfEachSale(const Adjustment& which, Ex
             othersKnown = false;
             continue;
         }
-        Extended carried = 0;
-        for (const auto& [rate, shares] : origin->SharesCarried)
-            carried += which.IsDiscount ? shares.Discount : shares.Addition;
+        const Extended carried = CarriedOfSale(*origin, which.IsDiscount);
         const auto parts =
             std::ranges::count_if(PricesOfOrigin(*origin), [](const auto& atRate) { return atRate.second != 0; });
         if (std::abs(RoundExt(before - carried)) >= cent * Extended(parts) + cent / 2 &&
             !OthersCarryWhatTheirLinesTook(which, carried, &part) && !TakesRestOfSale(*origin))
             othersKnown = false;
-        else
+        else if (!HeldToLeftOfSales())
             besideOthers[part.Uuid] = RoundExt(own[part.Uuid] + before - carried);
+        else
+            besideOthers[part.Uuid] = NoMoreThanLeftOf(RoundExt(own[part.Uuid] + before - carried),
+                                                       which.IsDiscount ? origin->Discount : origin->Addition, carried);
     }
     const auto restsOf = [&](const std::map<QString, Extended>& shares) -> std::optional<std::map<QString, Extended>> {
         Extended sum = 0;
@@ -2203,9 +2229,12 @@ void TBC_bill::FollowPercent(const Adjustment& which, Extended base)
                 return which.IsDiscount ? pair.first : pair.second;
             };
             // Changed so as to bring back the last of its sale's lines, it takes what the other returns leave.
-            const Extended here = base != FStoredReturn->Base && share->Rest ? *share->Rest : share->Here;
-            StoreAdjustment(which, here);
+            Extended here = base != FStoredReturn->Base && share->Rest ? *share->Rest : share->Here;
             const bool asStored = base == FStoredReturn->Base && here == pick(FStoredReturn->Values);
+            // Changed, it books no more than its sale has left.
+            if (HeldToLeftOfSales())
+                here = NoMoreThanSalesLeave(which, here);
+            StoreAdjustment(which, here);
             Change(this->*which.Percent, asStored ? pick(FStoredReturn->Percents) : PercentOf(base, here),
                    which.PercentEvent);
             return;
@@ -2252,6 +2281,9 @@ void TBC_bill::FollowPercent(const Adjustment& which, Extended base)
             Change(this->*which.Percent, pick(FStoredReturn->Percents), which.PercentEvent);
             return;
         }
+        // Changed, it books no more than its sales have left.
+        if (HeldToLeftOfSales())
+            value = NoMoreThanSalesLeave(which, value);
     }
     StoreAdjustment(which, value);
     const Extended own = this->*which.Value - (which.IsDiscount ? FGroupOfferTotalDisacount : ChargesInAddition());
@@ -2338,6 +2370,27 @@ Extended TBC_bill::LeftGivenOtherReturns(const Adjustment& which, Extended value
         before += Round(percentOf(part.Percents) * part.Taken / 100);
     const Extended carried = percentOf(others->Carried);
     const Extended cent = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits());
+    // Of several sales, where the others were changed to other prices since they took the sales' lines and carry what
+    // the percents give on their own lines, what they took is counted so, as they carry it: this one then takes its
+    // own share, never more than the sales of its lines leave given what the others carry of them.
+    std::optional<Extended> whole;
+    if (!FOriginParts.empty() && OthersCarryWhatTheirLinesTook(which, carried)) {
+        const std::map<QString, Extended> bases = BasesByOrigin();
+        Extended atOwnPrices = 0;
+        bool changed = false;
+        for (const OriginPart& part : FOriginParts) {
+            const auto origin = std::ranges::find(FOriginRates, part.Uuid, &OriginRates::Sale);
+            Extended took = 0;
+            for (const auto& [rate, taken] : origin->TakenByOthers)
+                took += taken;
+            atOwnPrices += Round(percentOf(part.Percents) * took / 100);
+            if (const auto here = bases.find(part.Uuid); here != bases.end() && here->second != 0)
+                changed = changed || std::abs(RoundExt(took - part.Taken)) >= cent;
+        }
+        if (changed)
+            if ((whole = LeftOfSalesWithLinesHere(which)))
+                before = atOwnPrices;
+    }
     const Extended apart = std::abs(RoundExt(before - carried));
     if (apart >= cent * parts + cent / 2 &&
         (apart >= cent * (parts + 1) + cent / 2 || !OthersStandAsOneMadeAgainLeftThem(which, *others)) &&
@@ -2346,6 +2399,8 @@ Extended TBC_bill::LeftGivenOtherReturns(const Adjustment& which, Extended value
         return value;
     const Extended tax = which.IsDiscount ? 0 : ReturnedTableTax().first;
     Extended left = std::max<Extended>(0, RoundExt(value - tax + before - carried - LeftOfSalesNotHere(which)));
+    if (whole)
+        left = std::min(left, std::max<Extended>(0, *whole));
     if (which.IsDiscount && base > 0)
         left = std::min(left, Round(base));
     return left + tax;
@@ -2384,6 +2439,75 @@ Extended TBC_bill::LeftOfSalesNotHere(const Adjustment& which) const
         left += Round(percent * part.Taken / 100) - carried;
     }
     return RoundExt(left);
+}
+
+// What the sales of the lines here have left of their discount or addition, beside all that the other returns carry of
+// them: a return never books more than that, else the returns together give back more than the sales took off.
+std::optional<Extended> TBC_bill::LeftOfSalesWithLinesHere(const Adjustment& which) const
+{
+    const std::vector<OriginRates>& origins = OriginsAsParts();
+    if (origins.empty() || !FGoneOrigins.empty())
+        return std::nullopt;
+    Extended left = 0;
+    for (const auto& [sale, base] : BasesByOrigin()) {
+        const auto origin = std::ranges::find(origins, sale, &OriginRates::Sale);
+        if (sale.isEmpty() || origin == origins.end() || !origin->CarriedKnown || !origin->SharesKnown ||
+            origin->OfOtherVatKinds)
+            return std::nullopt;
+        const Extended whole = which.IsDiscount ? origin->Discount : origin->Addition;
+        left += NoMoreThanLeftOf(whole, whole, CarriedOfSale(*origin, which.IsDiscount));
+    }
+    return RoundExt(left);
+}
+
+// Whether this is a stored return whose lines were changed since it was opened.
+bool TBC_bill::ChangedSinceStored() const
+{
+    return FStoredReturn && AdjustmentBase() != FStoredReturn->Base;
+}
+
+// Whether, changed so beside other returns of its sales, what it takes of them is held to what they have left given
+// what the others carry of them, its value as its lines: where that is known of every sale of its lines, in the sales'
+// form (beside bills of the other kind of VAT it is not), and none of them is gone. Alone, it takes what their
+// percents give on its lines as they now stand. With the VAT on top, not where it gives back the table's tax: its
+// lines then carry their VAT beside the tax as the others' do not, and saved again unchanged they would move.
+bool TBC_bill::HeldToLeftOfSales() const
+{
+    if (!ChangedSinceStored() || !LeftOfSalesWithLinesHere(Adjustment::Discount))
+        return false;
+    if (bill_type->btype_usevat && !bill_type->btype_usettc && ReturnedTableTax().first != 0)
+        return false;
+    const std::map<QString, Extended> bases = BasesByOrigin();
+    return std::ranges::any_of(OriginsAsParts(), [&bases](const OriginRates& origin) {
+        return bases.contains(origin.Sale) &&
+               std::ranges::any_of(origin.TakenByOthers, [](const auto& atRate) { return atRate.second != 0; });
+    });
+}
+
+// What all the other returns carry of a sale's discount or addition, at all its rates.
+Extended TBC_bill::CarriedOfSale(const OriginRates& origin, bool discount) const
+{
+    Extended carried = 0;
+    for (const auto& [rate, share] : origin.SharesCarried)
+        carried += discount ? share.Discount : share.Addition;
+    return RoundExt(carried);
+}
+
+// A share of a sale's discount or addition, no more than the sale has left of it given what the others carry of it
+// (nothing where they carry all of it or more).
+Extended TBC_bill::NoMoreThanLeftOf(Extended share, Extended whole, Extended carried) const
+{
+    Extended rest = RoundExt(whole - carried);
+    if (whole >= 0 ? rest < 0 : rest > 0)
+        rest = 0;
+    return whole >= 0 ? std::min(share, rest) : std::max(share, rest);
+}
+
+// The value, no more than the sales of its lines leave (beside the table's tax that the addition brings back).
+Extended TBC_bill::NoMoreThanSalesLeave(const Adjustment& which, Extended value) const
+{
+    const std::optional<Extended> left = LeftOfSalesWithLinesHere(which);
+    return left ? std::min(value, *left + (which.IsDiscount ? 0 : ReturnedTableTax().first)) : value;
 }
 
 // Of one sale with VAT at its rates, its value shared by the prices of its lines as they are, not rounded: what all

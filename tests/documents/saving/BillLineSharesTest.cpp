@@ -67,6 +67,36 @@ protected:
         saleId = sale->bill_id;
     }
 
+    // A sale of 7 oils at 32.25 less 5 % and 12 teas at 52.75, 7 % off (60.11), and another of a tea at 20.15, 9 % off
+    // (1.81), or so much added; a first return of the oils and 6 teas of the first, then changed to oils at 53 where
+    // asked.
+    struct TeasOfTwoSales
+    {
+        std::unique_ptr<TBC_bill> Sale, Other, First;
+        bool Saved = true;
+    };
+    TeasOfTwoSales SellTeasAndTakeBackOils(bool changed, bool added = false)
+    {
+        TeasOfTwoSales bills{company.NewBill(SalesBill, client), company.NewBill(SalesBill, client), nullptr};
+        company.AddLine(*bills.Sale, {.Material = oil, .Quantity = 7, .Price = 32.25, .DiscountPercent = 5});
+        company.AddLine(*bills.Sale, {.Material = tea, .Quantity = 12, .Price = 52.75});
+        added ? bills.Sale->SetBillAddPercent(7) : bills.Sale->SetBillDiscountPercent(7);
+        bills.Saved = bills.Sale->SaveData() && bills.Saved;
+        company.AddLine(*bills.Other, {.Material = tea, .Quantity = 1, .Price = 20.15});
+        added ? bills.Other->SetBillAddPercent(9) : bills.Other->SetBillDiscountPercent(9);
+        bills.Saved = bills.Other->SaveData() && bills.Saved;
+        bills.First = company.NewReturn(SalesReturnBill, bills.Sale->bill_id);
+        Line(*bills.First, 1).SetUnitAmount(6);
+        bills.Saved = bills.First->SaveData() && bills.Saved;
+        if (changed) {
+            bills.First = company.LoadBill(bills.First->bill_id);
+            Line(*bills.First, 0).SetPrice(53);
+            Answers = QList<bool>(5, true);
+            bills.Saved = bills.First->SaveData() && bills.Saved;
+        }
+        return bills;
+    }
+
     // One tea of that sale taken back on a return of this type, added to the returns.
     void TakeBackOneTea(int type, int saleId, QList<int>& returns)
     {
@@ -10922,5 +10952,271 @@ TEST_F(BillLineShares, ADollarSaleChargesItsLinesAsARunningSumAndKeepsSharesStor
         change(*changed);
         ASSERT_TRUE(changed->SaveData());
         EXPECT_EQ(shown(*changed), shown(*SaleInDollars(company, client, dollar, lines, change)));
+    }
+}
+
+// A sale of 7 oils at 32.25, 5 % off them, and 12 teas at 52.75, 7 % off (60.11); a first return takes the oils and 6
+// teas, then is changed to oils at 53. A second return takes teas of that sale and the tea of another (20.15, 9 % off:
+// 1.81): it books each sale's share as its lines keep it, as where the first was left at the sale's prices, and never
+// more than the first sale has left. Before, the first return's own prices stood against what the returns before took
+// at the sale's and the second booked nothing, its lines keeping +7.48 and -7.48.
+TEST_F(BillLineShares, AReturnOfTwoSalesBesideAnotherChangedToOtherPricesBooksWhatItsLinesKeep)
+{
+    struct Case
+    {
+        const char* Name;
+        VatKind Vat;
+        Extended Teas;
+        double Back;  // what the second books beside the first changed, of both sales
+    };
+    const Case cases[] = {
+        {"no VAT, 2 teas", NoVat, 2, 9.19},         {"no VAT, the last teas", NoVat, 6, 13.80},
+        {"on top, 2 teas", VatOnTop, 2, 9.29},      {"on top, the last teas", VatOnTop, 6, 14.47},
+        {"included, 2 teas", VatIncluded, 2, 9.19}, {"included, the last teas", VatIncluded, 6, 14.30},
+    };
+    const auto kept = [&](int bill) {
+        return Db.RunSelect(Sql("select sum(bd_backdisc) from bill_detail where Bill_ID = {}", bill), 0.0);
+    };
+    for (const Case& which : cases) {
+        SCOPED_TRACE(which.Name);
+        UseVat(Db, which.Vat, SalesBill, SalesReturnBill);
+        Extended booked[2] = {};
+        for (const bool changed : {false, true}) {
+            SCOPED_TRACE(changed ? "first changed" : "first as made");
+            TeasOfTwoSales bills = SellTeasAndTakeBackOils(changed);
+            const auto& sale = bills.Sale;
+            const auto& other = bills.Other;
+            const auto& first = bills.First;
+            ASSERT_TRUE(bills.Saved);
+            EXPECT_AMOUNT(other->BillDiscount(), 1.81);
+            const Extended carried = first->BillDiscount();
+            auto second = company.NewBill(SalesReturnBill, 0);
+            IntArray taken, origins;
+            origins << sale->bill_id << other->bill_id;
+            ASSERT_TRUE(second->LoadRef(origins, taken));
+            ASSERT_EQ(second->bill_detailsList->Count(), 2);
+            for (TDc_bill_detail* line : second->bill_detailsList->Items())
+                if (line->bd_Ref_uuid() == sale->bill_uuid)
+                    line->SetUnitAmount(which.Teas);
+            ASSERT_TRUE(second->SaveData());
+            const Extended back = second->BillDiscount();
+            booked[changed] = back;
+            EXPECT_GT(back, 1.81);
+            EXPECT_LE(double(back), std::round(double(60.11 - carried + 1.81) * 100) / 100 + 1e-9);
+            EXPECT_NEAR(kept(second->bill_id), double(back), 1e-9);
+            for (const Row& row :
+                 Db.Query(Sql("select bd_backdisc from bill_detail where Bill_ID = {}", second->bill_id)))
+                EXPECT_GE(row["bd_backdisc"].AsFloat(), 0.0);
+            for (const int bill : {first->bill_id, second->bill_id}) {
+                const QStringList before = Snapshot();
+                Answers = QList<bool>(5, true);
+                ASSERT_TRUE(company.LoadBill(bill)->SaveData());
+                EXPECT_EQ(ChangesSince(before), "") << "saved again unchanged " << bill;
+            }
+        }
+        EXPECT_AMOUNT(booked[1], which.Back);
+        if (which.Teas == 2) {
+            EXPECT_AMOUNT(booked[1], double(booked[0])) << "as where the first was left";
+        }
+    }
+}
+
+// The sale of 7 oils and 12 teas, 7 % off (60.11), and its first return of the oils and 6 teas changed to oils at 53,
+// as above; a second return of 2 teas, of that sale alone or beside the tea of another sale (1.81 off), stored, then
+// opened again and changed to take the last 6 teas: it books no more than the sales have left given
+// what the first carries of them, its lines keep what it books, and every return saved again unchanged moves nothing.
+// Before, it booked what the percent gives on its lines beside what the returns took at the sale's prices: the last
+// teas took 22.15 of the 11.99 left (VAT on top 22.45 of 12.66, included 22.15 of 12.49). So where the first is changed
+// only after the second was stored.
+TEST_F(BillLineShares, AStoredReturnChangedBesideAnotherChangedToOtherPricesBooksNoMoreThanItsSalesHaveLeft)
+{
+    struct Case
+    {
+        const char* Name;
+        VatKind Vat;
+        bool Several;  // beside the tea of the other sale
+        Extended Made, Teas;
+        double Back;              // -1: not pinned
+        bool Added = false;       // the percents added, not taken off
+        bool FirstLater = false;  // the first changed only after the second was stored
+    };
+    const Case cases[] = {
+        {"no VAT, the last teas", NoVat, false, 2, 6, 11.99},
+        {"no VAT, of two sales, the last teas", NoVat, true, 2, 6, 13.80},
+        {"no VAT, added, the last teas", NoVat, false, 2, 6, 11.99, true},
+        {"no VAT, added, of two sales, the last teas", NoVat, true, 2, 6, 13.80, true},
+        {"on top, the last teas", VatOnTop, false, 2, 6, 12.66},
+        {"on top, of two sales, the last teas", VatOnTop, true, 2, 6, 14.47},
+        {"included, the last teas", VatIncluded, false, 2, 6, 12.49},
+        {"included, of two sales, the last teas", VatIncluded, true, 2, 6, 14.30},
+        {"included, the first changed later, the last teas", VatIncluded, false, 2, 6, -1, false, true},
+        {"included, of two sales, the first changed later, the last teas", VatIncluded, true, 2, 6, -1, false, true},
+    };
+    for (const Case& which : cases) {
+        const auto kept = [&](int bill) {
+            return Db.RunSelect(Sql("select sum({}) from bill_detail where Bill_ID = {}",
+                                    Sql::Trusted(which.Added ? "bd_backadd" : "bd_backdisc"), bill),
+                                0.0);
+        };
+        const auto figure = [&](const TBC_bill& bill) { return which.Added ? bill.BillAdd() : bill.BillDiscount(); };
+        SCOPED_TRACE(which.Name);
+        UseVat(Db, which.Vat, SalesBill, SalesReturnBill);
+        TeasOfTwoSales bills = SellTeasAndTakeBackOils(!which.FirstLater, which.Added);
+        const auto& sale = bills.Sale;
+        const auto& other = bills.Other;
+        const auto& first = bills.First;
+        ASSERT_TRUE(bills.Saved);
+        auto second = company.NewBill(SalesReturnBill, 0);
+        IntArray taken, origins;
+        origins << sale->bill_id;
+        if (which.Several)
+            origins << other->bill_id;
+        ASSERT_TRUE(second->LoadRef(origins, taken));
+        ASSERT_EQ(second->bill_detailsList->Count(), which.Several ? 2 : 1);
+        const auto teasOfSale = [&](TBC_bill& bill, Extended teas) {
+            for (TDc_bill_detail* line : bill.bill_detailsList->Items())
+                if (line->bd_Ref_uuid() == sale->bill_uuid)
+                    line->SetUnitAmount(teas);
+        };
+        teasOfSale(*second, which.Made);
+        ASSERT_TRUE(second->SaveData());
+        if (which.FirstLater) {
+            auto changed = company.LoadBill(first->bill_id);
+            Line(*changed, 0).SetPrice(53);
+            Answers = QList<bool>(5, true);
+            ASSERT_TRUE(changed->SaveData());
+        }
+        auto again = company.LoadBill(second->bill_id);
+        teasOfSale(*again, which.Teas);
+        Answers = QList<bool>(5, true);
+        ASSERT_TRUE(again->SaveData());
+        const Extended back = figure(*again);
+        if (which.Back >= 0) {
+            EXPECT_AMOUNT(back, which.Back);
+        }
+        const double left =
+            std::round((figure(*sale) - kept(first->bill_id) + (which.Several ? figure(*other) : 0)) * 100) / 100;
+        EXPECT_LE(double(back), left + 1e-9) << "what the sales have left";
+        EXPECT_NEAR(kept(second->bill_id), double(back), 1e-9);
+        for (const Row& row :
+             Db.Query(Sql("select bd_backdisc, bd_backadd from bill_detail where Bill_ID = {}", second->bill_id)))
+            EXPECT_GE(row[which.Added ? "bd_backadd" : "bd_backdisc"].AsFloat(), 0.0);
+        for (const int bill : {first->bill_id, second->bill_id}) {
+            const QStringList before = Snapshot();
+            Answers = QList<bool>(5, true);
+            ASSERT_TRUE(company.LoadBill(bill)->SaveData());
+            EXPECT_EQ(ChangesSince(before), "") << "saved again unchanged " << bill;
+        }
+    }
+}
+
+// The two sales of teas and the first return of the oils and 6 teas changed to oils at 53, as above, in another
+// currency above and below 1, with the table's tax, with a gift on the teas, with a line at price 0: a second return
+// of 2 teas of the first sale and the tea of the other, stored and opened again to take the last 6, books no more than
+// the sales have left, its lines keep what it books, and each return saved again unchanged moves nothing. With the VAT
+// on top and the table's tax, and beside the other sale deleted, the second takes what the percents give on its lines
+// (it is not held), and saved again unchanged still moves nothing: held so with the VAT on top and the tax, the first
+// return saved again unchanged moved its VAT by 0.70 and the second its nets by 1.00 between its lines.
+TEST_F(BillLineShares, AStoredReturnChangedBesideAnotherChangedHoldsToWhatItsSalesLeaveWhateverTheSale)
+{
+    struct Case
+    {
+        const char* Name;
+        VatKind Vat;
+        long double Rate = 0;  // of the sales' currency; 0 the company's own
+        bool TableTax = false, Added = false, Gift = false, PriceZero = false, OtherDeleted = false;
+        bool Held = true;  // held to what the sales have left
+    };
+    const Case cases[] = {
+        {"dollars, no VAT", NoVat, 3.75L},
+        {"dollars, on top", VatOnTop, 3.75L},
+        {"below one, included", VatIncluded, 0.2667L},
+        {"below one, no VAT", NoVat, 0.2667L},
+        {"table tax, added, no VAT", NoVat, 0, true, true},
+        {"table tax, added, included", VatIncluded, 0, true, true},
+        {"table tax, added, on top", VatOnTop, 0, true, true, false, false, false, false},
+        {"table tax, on top", VatOnTop, 0, true, false, false, false, false, false},
+        {"a gift, on top", VatOnTop, 0, false, false, true},
+        {"a line at price 0, included", VatIncluded, 0, false, false, false, true},
+        {"the other sale deleted, no VAT", NoVat, 0, false, false, false, false, true, false},
+        {"the other sale deleted, on top", VatOnTop, 0, false, false, false, false, true, false},
+    };
+    session.Options->TaxAccId = company.AddAccount();
+    for (const Case& which : cases) {
+        SCOPED_TRACE(which.Name);
+        Db.Execute(Sql("update bill_type set btype_usevat = {}, btype_usettc = {} where BType_ID in ({}, {})",
+                       int(which.Vat == VatOnTop), int(which.Vat == VatIncluded), SalesBill, SalesReturnBill));
+        const int currency = which.Rate != 0 ? company.AddCurrency({.Rate = which.Rate}) : 0;
+        const auto kept = [&](int bill) {
+            return Db.RunSelect(Sql("select sum({}) from bill_detail where Bill_ID = {}",
+                                    Sql::Trusted(which.Added ? "bd_backadd" : "bd_backdisc"), bill),
+                                0.0);
+        };
+        // The addition brings back the table's tax beside what the lines keep.
+        const bool taxed = which.TableTax && which.Added;
+        const auto figure = [&](const TBC_bill& bill) {
+            return which.Added ? bill.BillAdd() - (taxed ? bill.AddTbInfo.TaxValue : 0) : bill.BillDiscount();
+        };
+        auto sale = company.NewBill(SalesBill, client);
+        auto other = company.NewBill(SalesBill, client);
+        if (currency != 0) {
+            sale->Setcur_id(currency);
+            other->Setcur_id(currency);
+        }
+        company.AddLine(*sale, {.Material = oil, .Quantity = 7, .Price = 32.25, .DiscountPercent = 5});
+        company.AddLine(*sale, {.Material = tea, .Quantity = 12, .Price = 52.75, .Gift = which.Gift ? 2.0 : 0.0});
+        if (which.PriceZero)
+            company.AddLine(*sale, {cake, 3, 0});
+        which.Added ? sale->SetBillAddPercent(7) : sale->SetBillDiscountPercent(7);
+        if (which.TableTax)
+            sale->AddTbInfo = {.TaxPer = 10, .havetax = true};
+        sale->CalcBill();
+        ASSERT_TRUE(sale->SaveData());
+        company.AddLine(*other, {.Material = tea, .Quantity = 1, .Price = 20.15});
+        which.Added ? other->SetBillAddPercent(9) : other->SetBillDiscountPercent(9);
+        ASSERT_TRUE(other->SaveData());
+        auto first = company.NewReturn(SalesReturnBill, sale->bill_id);
+        Line(*first, 1).SetUnitAmount(6);
+        Answers = QList<bool>(5, true);
+        ASSERT_TRUE(first->SaveData());
+        first = company.LoadBill(first->bill_id);
+        Line(*first, 0).SetPrice(53);
+        Answers = QList<bool>(5, true);
+        ASSERT_TRUE(first->SaveData());
+
+        auto second = company.NewBill(SalesReturnBill, 0);
+        IntArray taken, origins;
+        origins << sale->bill_id << other->bill_id;
+        ASSERT_TRUE(second->LoadRef(origins, taken));
+        const auto teasOfSale = [&](TBC_bill& bill, Extended teas) {
+            for (TDc_bill_detail* line : bill.bill_detailsList->Items())
+                if (line->bd_Ref_uuid() == sale->bill_uuid)
+                    line->SetUnitAmount(line->Material_ID == tea.Id ? teas : 0);
+        };
+        teasOfSale(*second, 2);
+        Answers = QList<bool>(5, true);
+        ASSERT_TRUE(second->SaveData());
+        if (which.OtherDeleted) {
+            ASSERT_TRUE(company.LoadBill(other->bill_id)->DelBill({.CheckDelVaildation = false, .ForceDelBill = true}));
+        }
+        auto again = company.LoadBill(second->bill_id);
+        teasOfSale(*again, 6);
+        Answers = QList<bool>(5, true);
+        ASSERT_TRUE(again->SaveData());
+        const Extended back = figure(*again);
+        const double left =
+            std::round((figure(*sale) - kept(first->bill_id) + (which.OtherDeleted ? 0 : double(figure(*other)))) *
+                       100) /
+            100;
+        if (which.Held) {
+            EXPECT_LE(double(back), left + 1e-9) << "what the sales have left";
+        }
+        EXPECT_NEAR(kept(again->bill_id), double(back), 1e-9);
+        for (const int bill : {first->bill_id, second->bill_id}) {
+            const QStringList before = Snapshot();
+            Answers = QList<bool>(5, true);
+            ASSERT_TRUE(company.LoadBill(bill)->SaveData());
+            EXPECT_EQ(ChangesSince(before), "") << "saved again unchanged " << bill;
+        }
     }
 }
