@@ -10739,10 +10739,89 @@ TEST_F(BillLineShares, WhatAReturnGivesUpOfASaleOnTermsIsTakenByTheOtherWithItsE
     EXPECT_THAT(settled(secondVoucher), IsAmount(45.5)) << "the sale saved again unchanged";
     EXPECT_NEAR(discount(), 4.5, 1e-9);
     EXPECT_THAT(company.Balance(client.Account), IsAmount(-14.5));
-    // The second return settles the sale after the receipt whose discount it changes: its terms refuse it.
+    // The second return saved again unchanged leaves the discount that its settlement earned as it is. Changed, it
+    // settles the sale after the receipt whose discount it changes: its terms refuse it.
     const QStringList refused = Snapshot();
+    EXPECT_REFUSED(changed(second, 0), 0);
+    EXPECT_EQ(ChangesSince(refused), "") << "the second return saved again unchanged";
     auto opened = company.LoadBill(second);
+    Line(*opened, 0).SetUnitAmount(2);
     Answers = QList<bool>(20, true);
     EXPECT_REFUSED(opened->SaveData(), 1387);
     EXPECT_EQ(ChangesSince(refused), "");
+}
+
+// A sale of 10 oils at 20 on terms of 5 % off within 10 days, one oil taken back, then a receipt inside the days. A
+// receipt of 90 or of 10 leaves more open than the discount of 9 and so earns none: the return saved again unchanged,
+// raised to two oils, saved again unchanged once more, a new return of one oil and that one saved again unchanged all
+// go through and move nothing. Before, the raised return saved again unchanged was refused, and so was the new return.
+// A receipt of 171 settles the 180 open with the discount of 9: the return that came before it may still be saved, and
+// a new return against the discounted sale is refused.
+TEST_F(BillLineShares, AReturnAfterAReceiptIsRefusedOnlyWhereTheReceiptEarnedTheEarlyPaymentDiscount)
+{
+    struct Case
+    {
+        double Receipt;
+        double Discount;
+    };
+    for (const Case& c : {Case{90, 0}, Case{10, 0}, Case{171, 9}}) {
+        SCOPED_TRACE(QString("receipt of %1").arg(c.Receipt).toStdString());
+        auto sale = company.NewBill(SalesBill, client, {{oil, 10, 20}});
+        sale->PaymentCondition->pc_count = 1;
+        sale->PaymentCondition->MaturityDate = Today().AddDays(30);
+        sale->PaymentCondition->pc_daycount = "|10|";
+        sale->PaymentCondition->pc_disper = "|5|";
+        sale->PaymentCondition->pc_disval = "|0|";
+        ASSERT_TRUE(sale->SaveData());
+        const auto returnOfOne = [&]() -> std::optional<int> {
+            auto back = company.NewReturn(SalesReturnBill, sale->bill_id);
+            Line(*back, 0).SetUnitAmount(1);
+            Answers = QList<bool>(20, true);
+            const int refusal = RefusalCode([&] { EXPECT_TRUE(back->SaveData()); });
+            if (refusal != 0) {
+                EXPECT_EQ(refusal, 1387);
+                return std::nullopt;
+            }
+            return back->bill_id;
+        };
+        const auto savedAgain = [&](int billId) {
+            const QStringList before = Snapshot();
+            auto opened = company.LoadBill(billId);
+            Answers = QList<bool>(20, true);
+            EXPECT_REFUSED(EXPECT_TRUE(opened->SaveData()), 0) << "bill " << billId << " saved again unchanged";
+            EXPECT_EQ(ChangesSince(before), "") << "bill " << billId << " saved again unchanged";
+        };
+        const std::optional<int> first = returnOfOne();
+        ASSERT_TRUE(first.has_value());
+
+        TBC_Bond receipt(session);
+        receipt.Clear();
+        receipt.SetBond_Type_ID(Receipt);
+        receipt.Acc_moneymovesList.Add(
+            {.FMM_Acc_Id = client.Account, .FMM_Val = -c.Receipt, .FClient_accid = client.AccountLink});
+        receipt.Acc_moneymovesList.Add({Cash, c.Receipt});
+        TDC_BondReleationsList paying(session);
+        paying.FillBondRealationForBillPayment({.BillId = sale->bill_id, .Value = c.Receipt, .AccId = client.Account});
+        ASSERT_TRUE(receipt.SaveData({.SpecialBondRelationList = &paying}));
+        EXPECT_NEAR(double(TDC_BondReleations::GetBondTOtalCashDiscount(session, sale->Bill_Bonds_ID)), c.Discount,
+                    1e-9);
+
+        savedAgain(*first);
+        {
+            auto raised = company.LoadBill(*first);
+            Line(*raised, 0).SetUnitAmount(2);
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(raised->SaveData());
+        }
+        savedAgain(*first);
+        const QStringList before = Snapshot();
+        const std::optional<int> second = returnOfOne();
+        EXPECT_EQ(second.has_value(), c.Discount == 0);
+        if (second) {
+            savedAgain(*second);
+            savedAgain(*first);
+        } else {
+            EXPECT_EQ(ChangesSince(before), "") << "the refused return";
+        }
+    }
 }
