@@ -10825,3 +10825,127 @@ TEST_F(BillLineShares, AReturnAfterAReceiptIsRefusedOnlyWhereTheReceiptEarnedThe
         }
     }
 }
+
+// 10 oils at 20 on terms of 5 % off within 10 days. A receipt of 171 leaves 29 open, more than the discount of 10, and
+// earns none: a return of one oil after it may be booked, in the basic currency or another above or below 1, and it
+// settles the 29 with the discount of 9 itself. Saved again unchanged it moves nothing; raised to two oils it would
+// change that discount and is refused. A return of two oils of which 10 is paid back at once books 30 against the sale,
+// a receipt of 161.5 then earns the discount of 8.5, and the return saved again unchanged moves nothing. A purchase on
+// the same terms with one oil given back: after a payment of 90 another may be given back; after one of 171, which
+// earns the discount of 9, it is refused, and allowed again once that payment, and its discount with it, is deleted.
+TEST_F(BillLineShares, AReturnOnTermsWithItsOwnPaymentOrAfterAReceiptWithoutDiscountSavesAgainAsItStands)
+{
+    const auto onTerms = [&](int currency) {
+        auto sale = company.NewBill(SalesBill, client, {{oil, 10, 20}});
+        if (currency != 0)
+            sale->Setcur_id(currency);
+        sale->PaymentCondition->pc_count = 1;
+        sale->PaymentCondition->MaturityDate = Today().AddDays(30);
+        sale->PaymentCondition->pc_daycount = "|10|";
+        sale->PaymentCondition->pc_disper = "|5|";
+        sale->PaymentCondition->pc_disval = "|0|";
+        EXPECT_TRUE(sale->SaveData());
+        return sale;
+    };
+    const auto receive = [&](const TBC_bill& sale, double value) {
+        const int currency = sale.cur_id();
+        const Extended rate = sale.Cur_Equal();
+        TBC_Bond receipt(session);
+        receipt.Clear();
+        receipt.SetBond_Type_ID(Receipt);
+        receipt.Acc_moneymovesList.Add({.FMM_Acc_Id = client.Account,
+                                        .FMM_Val = -value,
+                                        .FCur_Id = currency,
+                                        .FCur_Equal = rate,
+                                        .FClient_accid = client.AccountLink});
+        receipt.Acc_moneymovesList.Add({.FMM_Acc_Id = Cash, .FMM_Val = value, .FCur_Id = currency, .FCur_Equal = rate});
+        TDC_BondReleationsList paying(session);
+        paying.FillBondRealationForBillPayment(
+            {.BillId = sale.bill_id, .CurId = currency, .CurEqual = rate, .Value = value, .AccId = client.Account});
+        EXPECT_TRUE(receipt.SaveData({.SpecialBondRelationList = &paying}));
+    };
+    const auto savedAgain = [&](int billId) {
+        const QStringList before = Snapshot();
+        auto opened = company.LoadBill(billId);
+        Answers = QList<bool>(20, true);
+        EXPECT_REFUSED(EXPECT_TRUE(opened->SaveData()), 0) << "bill " << billId << " saved again unchanged";
+        EXPECT_EQ(ChangesSince(before), "") << "bill " << billId << " saved again unchanged";
+    };
+    for (const double rate : {1.0, 0.8, 1.25}) {
+        SCOPED_TRACE(QString("a return after a receipt without discount, rate %1").arg(rate).toStdString());
+        auto sale = onTerms(rate == 1 ? 0 : company.AddCurrency({.Rate = rate}));
+        receive(*sale, 171);
+        EXPECT_NEAR(double(TDC_BondReleations::GetBondTOtalCashDiscount(session, sale->Bill_Bonds_ID)), 0, 1e-9);
+        auto back = company.NewReturn(SalesReturnBill, sale->bill_id);
+        Line(*back, 0).SetUnitAmount(1);
+        Answers = QList<bool>(20, true);
+        EXPECT_REFUSED(EXPECT_TRUE(back->SaveData()), 0);
+        EXPECT_NEAR(double(TDC_BondReleations::GetBondTOtalCashDiscount(session, sale->Bill_Bonds_ID)), 9, 1e-9)
+            << "the return settles the 29 open with the discount of 9";
+        savedAgain(back->bill_id);
+        const QStringList before = Snapshot();
+        auto raised = company.LoadBill(back->bill_id);
+        Line(*raised, 0).SetUnitAmount(2);
+        Answers = QList<bool>(20, true);
+        EXPECT_REFUSED(raised->SaveData(), 1387) << "raised, the return would change the discount it earned";
+        EXPECT_EQ(ChangesSince(before), "");
+    }
+    {
+        SCOPED_TRACE("a return paid back in part");
+        auto sale = onTerms(0);
+        auto back = company.NewReturn(SalesReturnBill, sale->bill_id);
+        Line(*back, 0).SetUnitAmount(2);
+        back->SetPayment_Val(10);
+        Answers = QList<bool>(20, true);
+        EXPECT_REFUSED(EXPECT_TRUE(back->SaveData()), 0);
+        receive(*sale, 161.5);
+        EXPECT_NEAR(double(TDC_BondReleations::GetBondTOtalCashDiscount(session, sale->Bill_Bonds_ID)), 8.5, 1e-9);
+        savedAgain(back->bill_id);
+    }
+    for (const double paid : {90.0, 171.0}) {
+        SCOPED_TRACE(QString("a purchase paid %1").arg(paid).toStdString());
+        auto purchase = company.NewBill(PurchaseBill, supplier, {{oil, 10, 20}});
+        purchase->PaymentCondition->pc_count = 1;
+        purchase->PaymentCondition->MaturityDate = Today().AddDays(30);
+        purchase->PaymentCondition->pc_daycount = "|10|";
+        purchase->PaymentCondition->pc_disper = "|5|";
+        purchase->PaymentCondition->pc_disval = "|0|";
+        ASSERT_TRUE(purchase->SaveData());
+        const auto giveBack = [&] {
+            auto back = company.NewReturn(PurchaseReturnBill, purchase->bill_id);
+            Line(*back, 0).SetUnitAmount(1);
+            Answers = QList<bool>(20, true);
+            return std::pair{RefusalCode([&] { EXPECT_TRUE(back->SaveData()); }), back->bill_id};
+        };
+        const auto [firstRefusal, first] = giveBack();
+        EXPECT_EQ(firstRefusal, 0);
+        TBC_Bond payment(session);
+        payment.Clear();
+        payment.SetBond_Type_ID(Payment);
+        payment.Acc_moneymovesList.Add(
+            {.FMM_Acc_Id = supplier.Account, .FMM_Val = paid, .FClient_accid = supplier.AccountLink});
+        payment.Acc_moneymovesList.Add({Cash, -paid});
+        TDC_BondReleationsList paying(session);
+        paying.FillBondRealationForBillPayment({.BillId = purchase->bill_id, .Value = paid, .AccId = supplier.Account});
+        ASSERT_TRUE(payment.SaveData({.SpecialBondRelationList = &paying}));
+        const double discount = TDC_BondReleations::GetBondTOtalCashDiscount(session, purchase->Bill_Bonds_ID);
+        EXPECT_NEAR(discount, paid == 171 ? 9 : 0, 1e-9);
+        savedAgain(first);
+        const QStringList before = Snapshot();
+        const auto [refusal, second] = giveBack();
+        EXPECT_EQ(refusal, discount == 0 ? 0 : 1387);
+        if (refusal == 0)
+            savedAgain(second);
+        else
+            EXPECT_EQ(ChangesSince(before), "");
+        if (refusal != 0) {
+            ASSERT_TRUE(payment.DelBond({}));
+            EXPECT_NEAR(double(TDC_BondReleations::GetBondTOtalCashDiscount(session, purchase->Bill_Bonds_ID)), 0,
+                        1e-9);
+            const auto [after, third] = giveBack();
+            EXPECT_EQ(after, 0) << "a return once the discounted payment is deleted";
+            if (after == 0)
+                savedAgain(third);
+        }
+    }
+}
