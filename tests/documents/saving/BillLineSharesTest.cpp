@@ -10674,6 +10674,42 @@ TEST_F(BillLineShares, AReturnWithALineDiscountRepricedAndSetBackBooksWhatItBook
     }
 }
 
+namespace {
+
+// Terms of 5 % off when paid within 10 days.
+void OnEarlyPaymentTerms(TBC_bill& bill)
+{
+    bill.PaymentCondition->pc_count = 1;
+    bill.PaymentCondition->MaturityDate = Today().AddDays(30);
+    bill.PaymentCondition->pc_daycount = "|10|";
+    bill.PaymentCondition->pc_disper = "|5|";
+    bill.PaymentCondition->pc_disval = "|0|";
+}
+
+// Cash from the party (a receipt) or to it (a payment) in the bill's currency, settled with the bill as it is saved.
+bool SettledInCash(TBC_Bond& voucher, const TBC_bill& bill, const TestClient& party, double value, bool received)
+{
+    Tu_session& session = voucher.Session();
+    const double sign = received ? -1 : 1;
+    const int currency = bill.cur_id();
+    const Extended rate = bill.Cur_Equal();
+    voucher.Clear();
+    voucher.SetBond_Type_ID(received ? Receipt : Payment);
+    voucher.Acc_moneymovesList.Add({.FMM_Acc_Id = party.Account,
+                                    .FMM_Val = sign * value,
+                                    .FCur_Id = currency,
+                                    .FCur_Equal = rate,
+                                    .FClient_accid = party.AccountLink});
+    voucher.Acc_moneymovesList.Add(
+        {.FMM_Acc_Id = Cash, .FMM_Val = -sign * value, .FCur_Id = currency, .FCur_Equal = rate});
+    TDC_BondReleationsList paying(session);
+    paying.FillBondRealationForBillPayment(
+        {.BillId = bill.bill_id, .CurId = currency, .CurEqual = rate, .Value = value, .AccId = party.Account});
+    return voucher.SaveData({.SpecialBondRelationList = &paying});
+}
+
+}  // namespace
+
 // A sale of 10 oils at 20 on terms of 5 % off within 10 days, taken back as 4 oils and as one that is raised to three
 // after a receipt of 90: the raise takes the 30 open as 25.50 and a discount of 4.50, 5 % of the 90 that the returns
 // leave. The first return cut to three oils gives up 20 and the discount with it; the second then takes the 50 open as
@@ -10682,11 +10718,7 @@ TEST_F(BillLineShares, AReturnWithALineDiscountRepricedAndSetBackBooksWhatItBook
 TEST_F(BillLineShares, WhatAReturnGivesUpOfASaleOnTermsIsTakenByTheOtherWithItsEarlyPaymentDiscount)
 {
     auto sale = company.NewBill(SalesBill, client, {{oil, 10, 20}});
-    sale->PaymentCondition->pc_count = 1;
-    sale->PaymentCondition->MaturityDate = Today().AddDays(30);
-    sale->PaymentCondition->pc_daycount = "|10|";
-    sale->PaymentCondition->pc_disper = "|5|";
-    sale->PaymentCondition->pc_disval = "|0|";
+    OnEarlyPaymentTerms(*sale);
     ASSERT_TRUE(sale->SaveData());
     const SettlementAccount account{client.Account, client.AccountLink};
     const auto returnOf = [&](double oils) {
@@ -10706,13 +10738,7 @@ TEST_F(BillLineShares, WhatAReturnGivesUpOfASaleOnTermsIsTakenByTheOtherWithItsE
     };
     const int first = returnOf(4), second = returnOf(1);
     TBC_Bond receipt(session);
-    receipt.Clear();
-    receipt.SetBond_Type_ID(Receipt);
-    receipt.Acc_moneymovesList.Add({.FMM_Acc_Id = client.Account, .FMM_Val = -90, .FClient_accid = client.AccountLink});
-    receipt.Acc_moneymovesList.Add({Cash, 90});
-    TDC_BondReleationsList paying(session);
-    paying.FillBondRealationForBillPayment({.BillId = sale->bill_id, .Value = 90, .AccId = client.Account});
-    ASSERT_TRUE(receipt.SaveData({.SpecialBondRelationList = &paying}));
+    ASSERT_TRUE(SettledInCash(receipt, *sale, client, 90, true));
     const auto discount = [&] {
         return double(TDC_BondReleations::GetBondTOtalCashDiscount(session, sale->Bill_Bonds_ID));
     };
@@ -10767,11 +10793,7 @@ TEST_F(BillLineShares, AReturnAfterAReceiptIsRefusedOnlyWhereTheReceiptEarnedThe
     for (const Case& c : {Case{90, 0}, Case{10, 0}, Case{171, 9}}) {
         SCOPED_TRACE(QString("receipt of %1").arg(c.Receipt).toStdString());
         auto sale = company.NewBill(SalesBill, client, {{oil, 10, 20}});
-        sale->PaymentCondition->pc_count = 1;
-        sale->PaymentCondition->MaturityDate = Today().AddDays(30);
-        sale->PaymentCondition->pc_daycount = "|10|";
-        sale->PaymentCondition->pc_disper = "|5|";
-        sale->PaymentCondition->pc_disval = "|0|";
+        OnEarlyPaymentTerms(*sale);
         ASSERT_TRUE(sale->SaveData());
         const auto returnOfOne = [&]() -> std::optional<int> {
             auto back = company.NewReturn(SalesReturnBill, sale->bill_id);
@@ -10795,14 +10817,7 @@ TEST_F(BillLineShares, AReturnAfterAReceiptIsRefusedOnlyWhereTheReceiptEarnedThe
         ASSERT_TRUE(first.has_value());
 
         TBC_Bond receipt(session);
-        receipt.Clear();
-        receipt.SetBond_Type_ID(Receipt);
-        receipt.Acc_moneymovesList.Add(
-            {.FMM_Acc_Id = client.Account, .FMM_Val = -c.Receipt, .FClient_accid = client.AccountLink});
-        receipt.Acc_moneymovesList.Add({Cash, c.Receipt});
-        TDC_BondReleationsList paying(session);
-        paying.FillBondRealationForBillPayment({.BillId = sale->bill_id, .Value = c.Receipt, .AccId = client.Account});
-        ASSERT_TRUE(receipt.SaveData({.SpecialBondRelationList = &paying}));
+        ASSERT_TRUE(SettledInCash(receipt, *sale, client, c.Receipt, true));
         EXPECT_NEAR(double(TDC_BondReleations::GetBondTOtalCashDiscount(session, sale->Bill_Bonds_ID)), c.Discount,
                     1e-9);
 
@@ -10839,30 +10854,13 @@ TEST_F(BillLineShares, AReturnOnTermsWithItsOwnPaymentOrAfterAReceiptWithoutDisc
         auto sale = company.NewBill(SalesBill, client, {{oil, 10, 20}});
         if (currency != 0)
             sale->Setcur_id(currency);
-        sale->PaymentCondition->pc_count = 1;
-        sale->PaymentCondition->MaturityDate = Today().AddDays(30);
-        sale->PaymentCondition->pc_daycount = "|10|";
-        sale->PaymentCondition->pc_disper = "|5|";
-        sale->PaymentCondition->pc_disval = "|0|";
+        OnEarlyPaymentTerms(*sale);
         EXPECT_TRUE(sale->SaveData());
         return sale;
     };
     const auto receive = [&](const TBC_bill& sale, double value) {
-        const int currency = sale.cur_id();
-        const Extended rate = sale.Cur_Equal();
         TBC_Bond receipt(session);
-        receipt.Clear();
-        receipt.SetBond_Type_ID(Receipt);
-        receipt.Acc_moneymovesList.Add({.FMM_Acc_Id = client.Account,
-                                        .FMM_Val = -value,
-                                        .FCur_Id = currency,
-                                        .FCur_Equal = rate,
-                                        .FClient_accid = client.AccountLink});
-        receipt.Acc_moneymovesList.Add({.FMM_Acc_Id = Cash, .FMM_Val = value, .FCur_Id = currency, .FCur_Equal = rate});
-        TDC_BondReleationsList paying(session);
-        paying.FillBondRealationForBillPayment(
-            {.BillId = sale.bill_id, .CurId = currency, .CurEqual = rate, .Value = value, .AccId = client.Account});
-        EXPECT_TRUE(receipt.SaveData({.SpecialBondRelationList = &paying}));
+        EXPECT_TRUE(SettledInCash(receipt, sale, client, value, true));
     };
     const auto savedAgain = [&](int billId) {
         const QStringList before = Snapshot();
@@ -10905,11 +10903,7 @@ TEST_F(BillLineShares, AReturnOnTermsWithItsOwnPaymentOrAfterAReceiptWithoutDisc
     for (const double paid : {90.0, 171.0}) {
         SCOPED_TRACE(QString("a purchase paid %1").arg(paid).toStdString());
         auto purchase = company.NewBill(PurchaseBill, supplier, {{oil, 10, 20}});
-        purchase->PaymentCondition->pc_count = 1;
-        purchase->PaymentCondition->MaturityDate = Today().AddDays(30);
-        purchase->PaymentCondition->pc_daycount = "|10|";
-        purchase->PaymentCondition->pc_disper = "|5|";
-        purchase->PaymentCondition->pc_disval = "|0|";
+        OnEarlyPaymentTerms(*purchase);
         ASSERT_TRUE(purchase->SaveData());
         const auto giveBack = [&] {
             auto back = company.NewReturn(PurchaseReturnBill, purchase->bill_id);
@@ -10920,14 +10914,7 @@ TEST_F(BillLineShares, AReturnOnTermsWithItsOwnPaymentOrAfterAReceiptWithoutDisc
         const auto [firstRefusal, first] = giveBack();
         EXPECT_EQ(firstRefusal, 0);
         TBC_Bond payment(session);
-        payment.Clear();
-        payment.SetBond_Type_ID(Payment);
-        payment.Acc_moneymovesList.Add(
-            {.FMM_Acc_Id = supplier.Account, .FMM_Val = paid, .FClient_accid = supplier.AccountLink});
-        payment.Acc_moneymovesList.Add({Cash, -paid});
-        TDC_BondReleationsList paying(session);
-        paying.FillBondRealationForBillPayment({.BillId = purchase->bill_id, .Value = paid, .AccId = supplier.Account});
-        ASSERT_TRUE(payment.SaveData({.SpecialBondRelationList = &paying}));
+        ASSERT_TRUE(SettledInCash(payment, *purchase, supplier, paid, false));
         const double discount = TDC_BondReleations::GetBondTOtalCashDiscount(session, purchase->Bill_Bonds_ID);
         EXPECT_NEAR(discount, paid == 171 ? 9 : 0, 1e-9);
         savedAgain(first);
