@@ -196,6 +196,19 @@ bool TDC_BondReleations::CheckAllowReturnBill(Tu_session& session, const BillSet
                                 .SbnDate = bill.Bn_Date};
     if (CheckPaymentConditionDiscount(session, settlement, 0, false).Discount <= 0)
         return true;
+    // Inside the days every return would earn a discount, as nothing is taken to be open: what counts is whether the
+    // bill's payments were granted one. A stored return saved again for the value it booked leaves that one as it is.
+    if (GetBondTOtalCashDiscount(session, bill.Bn_ID) == 0)
+        return true;
+    if (returnBondId != 0) {
+        const Extended booked =
+            session.Connection->RunSelect(Sql(R"(select ifnull(sum(MM_Val * Cur_Equal), 0) from acc_moneymoves
+                   where MM_Bn_Id = {} and MM_Acc_Id = {} and ifnull(mm_curdiff, 'N') != 'Y')",
+                                              returnBondId, returned.AccId),
+                                          0.0L);
+        if (session.Functions->RoundVal(std::abs(booked) - std::abs(returned.Value) * returned.CurEqual) == 0)
+            return true;
+    }
 
     const auto lastRelation = [&](int bondId, const Sql& limit) {
         return session.Connection->RunSelect(

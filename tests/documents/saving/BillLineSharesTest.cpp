@@ -10730,6 +10730,42 @@ TEST_F(BillLineShares, AReturnWithALineDiscountRepricedAndSetBackBooksWhatItBook
     }
 }
 
+namespace {
+
+// Terms of 5 % off when paid within 10 days.
+void OnEarlyPaymentTerms(TBC_bill& bill)
+{
+    bill.PaymentCondition->pc_count = 1;
+    bill.PaymentCondition->MaturityDate = Today().AddDays(30);
+    bill.PaymentCondition->pc_daycount = "|10|";
+    bill.PaymentCondition->pc_disper = "|5|";
+    bill.PaymentCondition->pc_disval = "|0|";
+}
+
+// Cash from the party (a receipt) or to it (a payment) in the bill's currency, settled with the bill as it is saved.
+bool SettledInCash(TBC_Bond& voucher, const TBC_bill& bill, const TestClient& party, double value, bool received)
+{
+    Tu_session& session = voucher.Session();
+    const double sign = received ? -1 : 1;
+    const int currency = bill.cur_id();
+    const Extended rate = bill.Cur_Equal();
+    voucher.Clear();
+    voucher.SetBond_Type_ID(received ? Receipt : Payment);
+    voucher.Acc_moneymovesList.Add({.FMM_Acc_Id = party.Account,
+                                    .FMM_Val = sign * value,
+                                    .FCur_Id = currency,
+                                    .FCur_Equal = rate,
+                                    .FClient_accid = party.AccountLink});
+    voucher.Acc_moneymovesList.Add(
+        {.FMM_Acc_Id = Cash, .FMM_Val = -sign * value, .FCur_Id = currency, .FCur_Equal = rate});
+    TDC_BondReleationsList paying(session);
+    paying.FillBondRealationForBillPayment(
+        {.BillId = bill.bill_id, .CurId = currency, .CurEqual = rate, .Value = value, .AccId = party.Account});
+    return voucher.SaveData({.SpecialBondRelationList = &paying});
+}
+
+}  // namespace
+
 // A sale of 10 oils at 20 on terms of 5 % off within 10 days, taken back as 4 oils and as one that is raised to three
 // after a receipt of 90: the raise takes the 30 open as 25.50 and a discount of 4.50, 5 % of the 90 that the returns
 // leave. The first return cut to three oils gives up 20 and the discount with it; the second then takes the 50 open as
@@ -10738,11 +10774,7 @@ TEST_F(BillLineShares, AReturnWithALineDiscountRepricedAndSetBackBooksWhatItBook
 TEST_F(BillLineShares, WhatAReturnGivesUpOfASaleOnTermsIsTakenByTheOtherWithItsEarlyPaymentDiscount)
 {
     auto sale = company.NewBill(SalesBill, client, {{oil, 10, 20}});
-    sale->PaymentCondition->pc_count = 1;
-    sale->PaymentCondition->MaturityDate = Today().AddDays(30);
-    sale->PaymentCondition->pc_daycount = "|10|";
-    sale->PaymentCondition->pc_disper = "|5|";
-    sale->PaymentCondition->pc_disval = "|0|";
+    OnEarlyPaymentTerms(*sale);
     ASSERT_TRUE(sale->SaveData());
     const SettlementAccount account{client.Account, client.AccountLink};
     const auto returnOf = [&](double oils) {
@@ -10762,13 +10794,7 @@ TEST_F(BillLineShares, WhatAReturnGivesUpOfASaleOnTermsIsTakenByTheOtherWithItsE
     };
     const int first = returnOf(4), second = returnOf(1);
     TBC_Bond receipt(session);
-    receipt.Clear();
-    receipt.SetBond_Type_ID(Receipt);
-    receipt.Acc_moneymovesList.Add({.FMM_Acc_Id = client.Account, .FMM_Val = -90, .FClient_accid = client.AccountLink});
-    receipt.Acc_moneymovesList.Add({Cash, 90});
-    TDC_BondReleationsList paying(session);
-    paying.FillBondRealationForBillPayment({.BillId = sale->bill_id, .Value = 90, .AccId = client.Account});
-    ASSERT_TRUE(receipt.SaveData({.SpecialBondRelationList = &paying}));
+    ASSERT_TRUE(SettledInCash(receipt, *sale, client, 90, true));
     const auto discount = [&] {
         return double(TDC_BondReleations::GetBondTOtalCashDiscount(session, sale->Bill_Bonds_ID));
     };
@@ -10795,12 +10821,176 @@ TEST_F(BillLineShares, WhatAReturnGivesUpOfASaleOnTermsIsTakenByTheOtherWithItsE
     EXPECT_THAT(settled(secondVoucher), IsAmount(45.5)) << "the sale saved again unchanged";
     EXPECT_NEAR(discount(), 4.5, 1e-9);
     EXPECT_THAT(company.Balance(client.Account), IsAmount(-14.5));
-    // The second return settles the sale after the receipt whose discount it changes: its terms refuse it.
+    // The second return saved again unchanged leaves the discount that its settlement earned as it is. Changed, it
+    // settles the sale after the receipt whose discount it changes: its terms refuse it.
     const QStringList refused = Snapshot();
+    EXPECT_REFUSED(changed(second, 0), 0);
+    EXPECT_EQ(ChangesSince(refused), "") << "the second return saved again unchanged";
     auto opened = company.LoadBill(second);
+    Line(*opened, 0).SetUnitAmount(2);
     Answers = QList<bool>(20, true);
     EXPECT_REFUSED(opened->SaveData(), 1387);
     EXPECT_EQ(ChangesSince(refused), "");
+}
+
+// A sale of 10 oils at 20 on terms of 5 % off within 10 days, one oil taken back, then a receipt inside the days. A
+// receipt of 90 or of 10 leaves more open than the discount of 9 and so earns none: the return saved again unchanged,
+// raised to two oils, saved again unchanged once more, a new return of one oil and that one saved again unchanged all
+// go through and move nothing. Before, the raised return saved again unchanged was refused, and so was the new return.
+// A receipt of 171 settles the 180 open with the discount of 9: the return that came before it may still be saved, and
+// a new return against the discounted sale is refused.
+TEST_F(BillLineShares, AReturnAfterAReceiptIsRefusedOnlyWhereTheReceiptEarnedTheEarlyPaymentDiscount)
+{
+    struct Case
+    {
+        double Receipt;
+        double Discount;
+    };
+    for (const Case& c : {Case{90, 0}, Case{10, 0}, Case{171, 9}}) {
+        SCOPED_TRACE(QString("receipt of %1").arg(c.Receipt).toStdString());
+        auto sale = company.NewBill(SalesBill, client, {{oil, 10, 20}});
+        OnEarlyPaymentTerms(*sale);
+        ASSERT_TRUE(sale->SaveData());
+        const auto returnOfOne = [&]() -> std::optional<int> {
+            auto back = company.NewReturn(SalesReturnBill, sale->bill_id);
+            Line(*back, 0).SetUnitAmount(1);
+            Answers = QList<bool>(20, true);
+            const int refusal = RefusalCode([&] { EXPECT_TRUE(back->SaveData()); });
+            if (refusal != 0) {
+                EXPECT_EQ(refusal, 1387);
+                return std::nullopt;
+            }
+            return back->bill_id;
+        };
+        const auto savedAgain = [&](int billId) {
+            const QStringList before = Snapshot();
+            auto opened = company.LoadBill(billId);
+            Answers = QList<bool>(20, true);
+            EXPECT_REFUSED(EXPECT_TRUE(opened->SaveData()), 0) << "bill " << billId << " saved again unchanged";
+            EXPECT_EQ(ChangesSince(before), "") << "bill " << billId << " saved again unchanged";
+        };
+        const std::optional<int> first = returnOfOne();
+        ASSERT_TRUE(first.has_value());
+
+        TBC_Bond receipt(session);
+        ASSERT_TRUE(SettledInCash(receipt, *sale, client, c.Receipt, true));
+        EXPECT_NEAR(double(TDC_BondReleations::GetBondTOtalCashDiscount(session, sale->Bill_Bonds_ID)), c.Discount,
+                    1e-9);
+
+        savedAgain(*first);
+        {
+            auto raised = company.LoadBill(*first);
+            Line(*raised, 0).SetUnitAmount(2);
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(raised->SaveData());
+        }
+        savedAgain(*first);
+        const QStringList before = Snapshot();
+        const std::optional<int> second = returnOfOne();
+        EXPECT_EQ(second.has_value(), c.Discount == 0);
+        if (second) {
+            savedAgain(*second);
+            savedAgain(*first);
+        } else {
+            EXPECT_EQ(ChangesSince(before), "") << "the refused return";
+        }
+    }
+}
+
+// 10 oils at 20 on terms of 5 % off within 10 days. A receipt of 171 leaves 29 open, more than the discount of 10, and
+// earns none: a return of one oil after it may be booked, in the basic currency or another above or below 1, and it
+// settles the 29 with the discount of 9 itself. Saved again unchanged it moves nothing; raised to two oils it would
+// change that discount and is refused. A return of two oils of which 10 is paid back at once books 30 against the sale,
+// a receipt of 161.5 then earns the discount of 8.5, and the return saved again unchanged moves nothing. A purchase on
+// the same terms with one oil given back: after a payment of 90 another may be given back; after one of 171, which
+// earns the discount of 9, it is refused, and allowed again once that payment, and its discount with it, is deleted.
+TEST_F(BillLineShares, AReturnOnTermsWithItsOwnPaymentOrAfterAReceiptWithoutDiscountSavesAgainAsItStands)
+{
+    const auto onTerms = [&](int currency) {
+        auto sale = company.NewBill(SalesBill, client, {{oil, 10, 20}});
+        if (currency != 0)
+            sale->Setcur_id(currency);
+        OnEarlyPaymentTerms(*sale);
+        EXPECT_TRUE(sale->SaveData());
+        return sale;
+    };
+    const auto receive = [&](const TBC_bill& sale, double value) {
+        TBC_Bond receipt(session);
+        EXPECT_TRUE(SettledInCash(receipt, sale, client, value, true));
+    };
+    const auto savedAgain = [&](int billId) {
+        const QStringList before = Snapshot();
+        auto opened = company.LoadBill(billId);
+        Answers = QList<bool>(20, true);
+        EXPECT_REFUSED(EXPECT_TRUE(opened->SaveData()), 0) << "bill " << billId << " saved again unchanged";
+        EXPECT_EQ(ChangesSince(before), "") << "bill " << billId << " saved again unchanged";
+    };
+    for (const double rate : {1.0, 0.8, 1.25}) {
+        SCOPED_TRACE(QString("a return after a receipt without discount, rate %1").arg(rate).toStdString());
+        auto sale = onTerms(rate == 1 ? 0 : company.AddCurrency({.Rate = rate}));
+        receive(*sale, 171);
+        EXPECT_NEAR(double(TDC_BondReleations::GetBondTOtalCashDiscount(session, sale->Bill_Bonds_ID)), 0, 1e-9);
+        auto back = company.NewReturn(SalesReturnBill, sale->bill_id);
+        Line(*back, 0).SetUnitAmount(1);
+        Answers = QList<bool>(20, true);
+        EXPECT_REFUSED(EXPECT_TRUE(back->SaveData()), 0);
+        EXPECT_NEAR(double(TDC_BondReleations::GetBondTOtalCashDiscount(session, sale->Bill_Bonds_ID)), 9, 1e-9)
+            << "the return settles the 29 open with the discount of 9";
+        savedAgain(back->bill_id);
+        const QStringList before = Snapshot();
+        auto raised = company.LoadBill(back->bill_id);
+        Line(*raised, 0).SetUnitAmount(2);
+        Answers = QList<bool>(20, true);
+        EXPECT_REFUSED(raised->SaveData(), 1387) << "raised, the return would change the discount it earned";
+        EXPECT_EQ(ChangesSince(before), "");
+    }
+    {
+        SCOPED_TRACE("a return paid back in part");
+        auto sale = onTerms(0);
+        auto back = company.NewReturn(SalesReturnBill, sale->bill_id);
+        Line(*back, 0).SetUnitAmount(2);
+        back->SetPayment_Val(10);
+        Answers = QList<bool>(20, true);
+        EXPECT_REFUSED(EXPECT_TRUE(back->SaveData()), 0);
+        receive(*sale, 161.5);
+        EXPECT_NEAR(double(TDC_BondReleations::GetBondTOtalCashDiscount(session, sale->Bill_Bonds_ID)), 8.5, 1e-9);
+        savedAgain(back->bill_id);
+    }
+    for (const double paid : {90.0, 171.0}) {
+        SCOPED_TRACE(QString("a purchase paid %1").arg(paid).toStdString());
+        auto purchase = company.NewBill(PurchaseBill, supplier, {{oil, 10, 20}});
+        OnEarlyPaymentTerms(*purchase);
+        ASSERT_TRUE(purchase->SaveData());
+        const auto giveBack = [&] {
+            auto back = company.NewReturn(PurchaseReturnBill, purchase->bill_id);
+            Line(*back, 0).SetUnitAmount(1);
+            Answers = QList<bool>(20, true);
+            return std::pair{RefusalCode([&] { EXPECT_TRUE(back->SaveData()); }), back->bill_id};
+        };
+        const auto [firstRefusal, first] = giveBack();
+        EXPECT_EQ(firstRefusal, 0);
+        TBC_Bond payment(session);
+        ASSERT_TRUE(SettledInCash(payment, *purchase, supplier, paid, false));
+        const double discount = TDC_BondReleations::GetBondTOtalCashDiscount(session, purchase->Bill_Bonds_ID);
+        EXPECT_NEAR(discount, paid == 171 ? 9 : 0, 1e-9);
+        savedAgain(first);
+        const QStringList before = Snapshot();
+        const auto [refusal, second] = giveBack();
+        EXPECT_EQ(refusal, discount == 0 ? 0 : 1387);
+        if (refusal == 0)
+            savedAgain(second);
+        else
+            EXPECT_EQ(ChangesSince(before), "");
+        if (refusal != 0) {
+            ASSERT_TRUE(payment.DelBond({}));
+            EXPECT_NEAR(double(TDC_BondReleations::GetBondTOtalCashDiscount(session, purchase->Bill_Bonds_ID)), 0,
+                        1e-9);
+            const auto [after, third] = giveBack();
+            EXPECT_EQ(after, 0) << "a return once the discounted payment is deleted";
+            if (after == 0)
+                savedAgain(third);
+        }
+    }
 }
 
 // Tea 3 x 8.875 less 5 % on its line, sold on a type whose prices include the VAT, 12.5 % off and 0.005 added, at home
