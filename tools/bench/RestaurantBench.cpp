@@ -1,5 +1,5 @@
 // The restaurant sales of a month of 100,000 point-of-sale bill lines, against one bare statement that gives the same
-// sums: of the finished bills, of the deleted items, and of the lines by material class.
+// sums: of the finished bills, of the deleted items, and of what the lines booked by material class.
 #include "bench/Bench.h"
 #include "bench/LargeCompany.h"
 #include "reports/BC_Report.h"
@@ -42,7 +42,8 @@ DateTime LastDay()
 // line, and a deleted item for every tenth line.
 void AddMonth(Tconnection& company)
 {
-    if (company.RunSelect("select count(*) from pos_bill_detail", 0) == Bills * LinesPerBill)
+    if (company.RunSelect("select count(*) from pos_bill_detail where bd_booknet = Amount * Price", 0) ==
+        Bills * LinesPerBill)
         return;
     std::fprintf(stderr, "Making a month of the restaurant\n");
     company.Execute(Sql(R"(
@@ -61,9 +62,10 @@ void AddMonth(Tconnection& company)
         from seq_1_to_{};
 
         insert into pos_bill_detail (Bill_ID, Process_Material_ID, Unit_ID, Amount, Mat_Gift, Price, costprice,
-                                     Store_From_ID, Bill_CreateTime, User_ID)
+                                     bd_booknet, Store_From_ID, Bill_CreateTime, User_ID)
         select straight_join pos_bill.Bill_ID, Ut_Mat_ID, Ut_Id, seq % 3 + 1, seq % 17 = 0, Ut_Sell_Price,
-               Ut_Sell_Price, 1, timestamp(pos_bill.Movement_Date, pos_bill.Create_Time), 1
+               Ut_Sell_Price, (seq % 3 + 1) * Ut_Sell_Price, 1, timestamp(pos_bill.Movement_Date, pos_bill.Create_Time),
+               1
         from seq_0_to_{}
         join pos_bill on pos_bill.Bill_ID = seq div {} + 1
         join units on Ut_Id = 2 * (seq % {}) + 1;
@@ -138,10 +140,8 @@ Sums RunReference()
         select (select sum(sign * total) from finished) as sales,
                (select sum(rml_oldval * rml_Qnt) from res_activitylog
                 where rml_recordtype = {} and rml_datetime between {} and {}) as deleted,
-               (select sum(value) from (select sum(finished.sign * pos_bill_detail.Price * pos_bill_detail.Amount
-                                                   / units.Ut_Equal) as value
+               (select sum(value) from (select sum(finished.sign * pos_bill_detail.bd_booknet) as value
                                         from finished join pos_bill_detail on pos_bill_detail.Bill_ID = finished.Bill_ID
-                                        join units on units.Ut_Id = pos_bill_detail.Unit_ID
                                         join material on material.Material_id = pos_bill_detail.Process_Material_ID
                                         group by material.Material_Class_ID) as classes) as classes)",
                                                            DateToSql(FirstDay()), DateToSql(LastDay()), ItemDeleted,
