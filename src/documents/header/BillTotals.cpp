@@ -872,8 +872,10 @@ std::map<QString, TBC_bill::RateShare> TBC_bill::SharesOfOriginsAtNoRate(std::ma
         // keep a cent on the line that the return did not book, or book one that it does not keep.
         std::pair<Extended, Extended> percents = FOriginPercents;
         Extended before = ValueAt(origin.Taken, 0);
+        const OriginPart* ofSale = nullptr;
         if (const auto part = std::ranges::find(FOriginParts, origin.Uuid, &OriginPart::Uuid);
             !origin.Uuid.isEmpty() && part != FOriginParts.end()) {
+            ofSale = &*part;
             percents = part->Percents;
             took = Round(took);
             if (!FStoredReturn)
@@ -893,6 +895,10 @@ std::map<QString, TBC_bill::RateShare> TBC_bill::SharesOfOriginsAtNoRate(std::ma
         } else if (!FStoredReturn && !FOriginParts.empty()) {
             // Of several, one being made has all the others before it: they took what the sale's lines give.
             byOthers = before;
+        } else if (ofSale && FGoneOrigins.empty()) {
+            // Of several, one opened again counts the others so, each sale at its own lines.
+            before = std::max<Extended>(0, RoundExt(ofSale->Taken - (byOthers - before)));
+            byOthers = ofSale->Taken;
         }
         const auto takes = [&](Extended percent, Extended whole, Extended carried) {
             if (percent == 0 || whole == 0)

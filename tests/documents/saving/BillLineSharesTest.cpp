@@ -11410,3 +11410,75 @@ TEST_F(BillLineShares, AStoredReturnChangedBesideAnotherChangedHoldsToWhatItsSal
         }
     }
 }
+
+// The two sales of teas and the first return changed to oils at 53, as above: a second return of 2 teas of the first
+// sale and the tea of the other (9.19 off, 7.38 and 1.81), stored, opened again, its teas set to 6 and back to 2, books
+// what it booked when stored, and so its lines. Before, it booked 9.20, its tea 7.39.
+TEST_F(BillLineShares, AStoredReturnOfTwoSalesChangedAndSetBackBooksWhatItBookedBefore)
+{
+    TeasOfTwoSales bills = SellTeasAndTakeBackOils(true);
+    ASSERT_TRUE(bills.Saved);
+    auto second = company.NewBill(SalesReturnBill, 0);
+    IntArray taken, origins;
+    origins << bills.Sale->bill_id << bills.Other->bill_id;
+    ASSERT_TRUE(second->LoadRef(origins, taken));
+    const auto teasOfSale = [&](TBC_bill& bill, Extended teas) {
+        for (TDc_bill_detail* line : bill.bill_detailsList->Items())
+            if (line->bd_Ref_uuid() == bills.Sale->bill_uuid)
+                line->SetUnitAmount(teas);
+    };
+    teasOfSale(*second, 2);
+    Answers = QList<bool>(5, true);
+    ASSERT_TRUE(second->SaveData());
+    EXPECT_AMOUNT(second->BillDiscount(), 9.19);
+    const QStringList before = Snapshot();
+    auto again = company.LoadBill(second->bill_id);
+    teasOfSale(*again, 6);
+    teasOfSale(*again, 2);
+    Answers = QList<bool>(5, true);
+    ASSERT_TRUE(again->SaveData());
+    EXPECT_AMOUNT(again->BillDiscount(), 9.19);
+    EXPECT_EQ(ChangesSince(before), "") << "set back as stored";
+}
+
+// So changed for good: the second return, stored at 2 teas and the tea of the other sale, opened again and changed to
+// other teas, books what a new return of the same lines books beside the first, each sale's share kept as the new one
+// keeps it, at the sale's lines beside what the first took of them there. Before, at 1 tea it booked 5.51 where the new
+// one books 5.50 (the sale's tea 3.70 for 3.69): the first stood at its own prices beside what the sale's lines give.
+TEST_F(BillLineShares, AStoredReturnOfTwoSalesChangedBooksWhatANewReturnOfItsLinesBooks)
+{
+    const auto keptOf = [&](int bill) {
+        QStringList lines;
+        for (const Row& row : Db.Query(Sql(R"(select bd_backdisc, bd_booknet from bill_detail where Bill_ID = {}
+                                              order by Bill_Detail_ID)",
+                                           bill)))
+            lines << QString("%1/%2").arg(row[0].AsFloat(), 0, 'f', 2).arg(row[1].AsFloat(), 0, 'f', 2);
+        return lines.join(' ');
+    };
+    for (const Extended teas : {1, 3}) {
+        SCOPED_TRACE(double(teas));
+        const auto returnOf = [&](const TeasOfTwoSales& bills, Extended made) {
+            auto back = company.NewBill(SalesReturnBill, 0);
+            IntArray taken, origins;
+            origins << bills.Sale->bill_id << bills.Other->bill_id;
+            EXPECT_TRUE(back->LoadRef(origins, taken));
+            for (TDc_bill_detail* line : back->bill_detailsList->Items())
+                if (line->bd_Ref_uuid() == bills.Sale->bill_uuid)
+                    line->SetUnitAmount(made);
+            Answers = QList<bool>(5, true);
+            EXPECT_TRUE(back->SaveData());
+            return back;
+        };
+        TeasOfTwoSales changed = SellTeasAndTakeBackOils(true), made = SellTeasAndTakeBackOils(true);
+        ASSERT_TRUE(changed.Saved && made.Saved);
+        auto again = company.LoadBill(returnOf(changed, 2)->bill_id);
+        for (TDc_bill_detail* line : again->bill_detailsList->Items())
+            if (line->bd_Ref_uuid() == changed.Sale->bill_uuid)
+                line->SetUnitAmount(teas);
+        Answers = QList<bool>(5, true);
+        ASSERT_TRUE(again->SaveData());
+        const auto fresh = returnOf(made, teas);
+        EXPECT_AMOUNT(again->BillDiscount(), double(fresh->BillDiscount()));
+        EXPECT_EQ(keptOf(again->bill_id), keptOf(fresh->bill_id));
+    }
+}
