@@ -888,14 +888,14 @@ std::map<QString, TBC_bill::RateShare> TBC_bill::SharesOfOriginsAtNoRate(std::ma
         // after it taken as the sale's lines less what is left of them and these: those before are that less what
         // those after took.
         Extended byOthers = ValueAt(origin.TakenByOthers, 0);
-        if (FOriginParts.empty() && FOriginsAtNoRate.size() == 1 && FGoneOrigins.empty()) {
+        if (FOriginParts.empty() && FOriginsAtNoRate.size() == 1) {
             before =
                 !FStoredReturn ? FOriginsTaken : std::max<Extended>(0, RoundExt(FOriginsTaken - (byOthers - before)));
             byOthers = FOriginsTaken;
         } else if (!FStoredReturn && !FOriginParts.empty()) {
             // Of several, one being made has all the others before it: they took what the sale's lines give.
             byOthers = before;
-        } else if (ofSale && FGoneOrigins.empty()) {
+        } else if (ofSale) {
             // Of several, one opened again counts the others so, each sale at its own lines.
             before = std::max<Extended>(0, RoundExt(ofSale->Taken - (byOthers - before)));
             byOthers = ofSale->Taken;

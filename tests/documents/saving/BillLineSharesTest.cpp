@@ -11482,3 +11482,158 @@ TEST_F(BillLineShares, AStoredReturnOfTwoSalesChangedBooksWhatANewReturnOfItsLin
         EXPECT_EQ(keptOf(again->bill_id), keptOf(fresh->bill_id));
     }
 }
+
+// The two sales of teas and the first return changed to oils at 53, in another currency above and below 1, with the
+// VAT on top and included, with the table's tax, a gift, a line at price 0, and with the other sale deleted under the
+// second return: the second, of 2 teas of the first sale and the tea of the other, stored, opened again, its teas set
+// to 6 and back to 2, books what it booked when stored and moves nothing.
+TEST_F(BillLineShares, AStoredReturnOfTwoSalesChangedAndSetBackMovesNothingWhateverTheSale)
+{
+    struct Case
+    {
+        const char* Name;
+        VatKind Vat;
+        long double Rate = 0;  // of the sales' currency; 0 the company's own
+        bool TableTax = false, Added = false, Gift = false, PriceZero = false, OtherDeleted = false;
+        bool Third = false;  // beside the tea of a third sale, deleted under it
+    };
+    const Case cases[] = {
+        {"no VAT", NoVat},
+        {"on top", VatOnTop},
+        {"included", VatIncluded},
+        {"added, no VAT", NoVat, 0, false, true},
+        {"dollars, no VAT", NoVat, 3.75L},
+        {"dollars, on top", VatOnTop, 3.75L},
+        {"below one, no VAT", NoVat, 0.2667L},
+        {"below one, included", VatIncluded, 0.2667L},
+        {"table tax, no VAT", NoVat, 0, true},
+        {"table tax, added, no VAT", NoVat, 0, true, true},
+        {"table tax, on top", VatOnTop, 0, true},
+        {"table tax, added, included", VatIncluded, 0, true, true},
+        {"a gift, no VAT", NoVat, 0, false, false, true},
+        {"a line at price 0, no VAT", NoVat, 0, false, false, false, true},
+        {"the other sale deleted, no VAT", NoVat, 0, false, false, false, false, true},
+        {"the other sale deleted, added, no VAT", NoVat, 0, false, true, false, false, true},
+        {"the other sale deleted, on top", VatOnTop, 0, false, false, false, false, true},
+        {"the other sale deleted, included", VatIncluded, 0, false, false, false, false, true},
+        {"a third sale deleted, no VAT", NoVat, 0, false, false, false, false, false, true},
+        {"a third sale deleted, added, no VAT", NoVat, 0, false, true, false, false, false, true},
+        {"a third sale deleted, on top", VatOnTop, 0, false, false, false, false, false, true},
+    };
+    session.Options->TaxAccId = company.AddAccount();
+    for (const Case& which : cases) {
+        SCOPED_TRACE(which.Name);
+        Db.Execute(Sql("update bill_type set btype_usevat = {}, btype_usettc = {} where BType_ID in ({}, {})",
+                       int(which.Vat == VatOnTop), int(which.Vat == VatIncluded), SalesBill, SalesReturnBill));
+        const int currency = which.Rate != 0 ? company.AddCurrency({.Rate = which.Rate}) : 0;
+        auto sale = company.NewBill(SalesBill, client);
+        auto other = company.NewBill(SalesBill, client);
+        if (currency != 0) {
+            sale->Setcur_id(currency);
+            other->Setcur_id(currency);
+        }
+        company.AddLine(*sale, {.Material = oil, .Quantity = 7, .Price = 32.25, .DiscountPercent = 5});
+        company.AddLine(*sale, {.Material = tea, .Quantity = 12, .Price = 52.75, .Gift = which.Gift ? 2.0 : 0.0});
+        if (which.PriceZero)
+            company.AddLine(*sale, {cake, 3, 0});
+        which.Added ? sale->SetBillAddPercent(7) : sale->SetBillDiscountPercent(7);
+        if (which.TableTax)
+            sale->AddTbInfo = {.TaxPer = 10, .havetax = true};
+        sale->CalcBill();
+        ASSERT_TRUE(sale->SaveData());
+        company.AddLine(*other, {.Material = tea, .Quantity = 1, .Price = 20.15});
+        which.Added ? other->SetBillAddPercent(9) : other->SetBillDiscountPercent(9);
+        ASSERT_TRUE(other->SaveData());
+        auto third = company.NewBill(SalesBill, client);
+        if (which.Third) {
+            company.AddLine(*third, {.Material = tea, .Quantity = 1, .Price = 17.35});
+            which.Added ? third->SetBillAddPercent(11) : third->SetBillDiscountPercent(11);
+            ASSERT_TRUE(third->SaveData());
+        }
+        auto first = company.NewReturn(SalesReturnBill, sale->bill_id);
+        Line(*first, 1).SetUnitAmount(6);
+        Answers = QList<bool>(5, true);
+        ASSERT_TRUE(first->SaveData());
+        first = company.LoadBill(first->bill_id);
+        Line(*first, 0).SetPrice(53);
+        Answers = QList<bool>(5, true);
+        ASSERT_TRUE(first->SaveData());
+
+        auto second = company.NewBill(SalesReturnBill, 0);
+        IntArray taken, origins;
+        origins << sale->bill_id << other->bill_id;
+        if (which.Third)
+            origins << third->bill_id;
+        ASSERT_TRUE(second->LoadRef(origins, taken));
+        const auto teasOfSale = [&](TBC_bill& bill, Extended teas) {
+            for (TDc_bill_detail* line : bill.bill_detailsList->Items())
+                if (line->bd_Ref_uuid() == sale->bill_uuid)
+                    line->SetUnitAmount(line->Material_ID == tea.Id ? teas : 0);
+        };
+        teasOfSale(*second, 2);
+        Answers = QList<bool>(5, true);
+        ASSERT_TRUE(second->SaveData());
+        if (which.OtherDeleted) {
+            ASSERT_TRUE(company.LoadBill(other->bill_id)->DelBill({.CheckDelVaildation = false, .ForceDelBill = true}));
+        }
+        if (which.Third) {
+            ASSERT_TRUE(company.LoadBill(third->bill_id)->DelBill({.CheckDelVaildation = false, .ForceDelBill = true}));
+        }
+        auto stored = company.LoadBill(second->bill_id);
+        const Extended discount = stored->BillDiscount(), addition = stored->BillAdd();
+        const QStringList before = Snapshot();
+        auto again = company.LoadBill(second->bill_id);
+        teasOfSale(*again, 6);
+        teasOfSale(*again, 2);
+        Answers = QList<bool>(5, true);
+        ASSERT_TRUE(again->SaveData());
+        EXPECT_AMOUNT(again->BillDiscount(), double(discount));
+        EXPECT_AMOUNT(again->BillAdd(), double(addition));
+        EXPECT_EQ(ChangesSince(before), "") << "set back as stored";
+    }
+}
+
+// So with the other sale deleted under the second return, changed for good to other teas: its tea of the other sale
+// keeps what it was stored with (1.81) and its teas of the first what a new return of them alone books beside the first
+// return. Before, at 1 tea it booked 5.51 (the sale's tea 3.70 for 3.69): the first counted at its own prices beside
+// what the sale's lines give.
+TEST_F(BillLineShares, AStoredReturnOfTwoSalesOneDeletedUnderItBooksOfTheOtherWhatANewReturnBooks)
+{
+    const auto keptOf = [&](int bill, const QString& sale, bool added) {
+        return Db.RunSelect(Sql("select sum({}) from bill_detail where Bill_ID = {} and bd_Ref_uuid = {}",
+                                Sql::Trusted(added ? "bd_backadd" : "bd_backdisc"), bill, sale),
+                            0.0);
+    };
+    for (const bool added : {false, true})
+        for (const Extended teas : {1, 3}) {
+            SCOPED_TRACE(testing::Message() << (added ? "added, " : "") << double(teas) << " teas");
+            TeasOfTwoSales changed = SellTeasAndTakeBackOils(true, added), made = SellTeasAndTakeBackOils(true, added);
+            ASSERT_TRUE(changed.Saved && made.Saved);
+            auto second = company.NewBill(SalesReturnBill, 0);
+            IntArray taken, origins;
+            origins << changed.Sale->bill_id << changed.Other->bill_id;
+            ASSERT_TRUE(second->LoadRef(origins, taken));
+            const auto teasOfSale = [&](TBC_bill& bill, Extended count) {
+                for (TDc_bill_detail* line : bill.bill_detailsList->Items())
+                    if (line->bd_Ref_uuid() == changed.Sale->bill_uuid)
+                        line->SetUnitAmount(count);
+            };
+            teasOfSale(*second, 2);
+            Answers = QList<bool>(5, true);
+            ASSERT_TRUE(second->SaveData());
+            ASSERT_TRUE(
+                company.LoadBill(changed.Other->bill_id)->DelBill({.CheckDelVaildation = false, .ForceDelBill = true}));
+            auto again = company.LoadBill(second->bill_id);
+            teasOfSale(*again, teas);
+            Answers = QList<bool>(5, true);
+            ASSERT_TRUE(again->SaveData());
+            auto fresh = company.NewReturn(SalesReturnBill, made.Sale->bill_id);
+            Line(*fresh, 0).SetUnitAmount(teas);
+            Answers = QList<bool>(5, true);
+            ASSERT_TRUE(fresh->SaveData());
+            const Extended own = added ? fresh->BillAdd() : fresh->BillDiscount();
+            EXPECT_NEAR(keptOf(again->bill_id, changed.Sale->bill_uuid, added), double(own), 1e-9);
+            EXPECT_NEAR(keptOf(again->bill_id, changed.Other->bill_uuid, added), 1.81, 1e-9);
+            EXPECT_AMOUNT(added ? again->BillAdd() : again->BillDiscount(), double(own) + 1.81);
+        }
+}
