@@ -97,6 +97,63 @@ protected:
         return bills;
     }
 
+    // So in a currency at this rate (0 the company's own), with the teas' gift of 2, a cake at price 0 on the first
+    // sale, the table's tax on it, and the first return changed to oils at 53.
+    struct TeasAsSold
+    {
+        long double Rate = 0;
+        bool Added = false, Gift = false, PriceZero = false, TableTax = false;
+    };
+    TeasOfTwoSales SellTeasAndChangeBackOils(const TeasAsSold& as)
+    {
+        TeasOfTwoSales bills{company.NewBill(SalesBill, client), company.NewBill(SalesBill, client), nullptr};
+        if (as.Rate != 0) {
+            const int currency = company.AddCurrency({.Rate = as.Rate});
+            bills.Sale->Setcur_id(currency);
+            bills.Other->Setcur_id(currency);
+        }
+        company.AddLine(*bills.Sale, {.Material = oil, .Quantity = 7, .Price = 32.25, .DiscountPercent = 5});
+        company.AddLine(*bills.Sale, {.Material = tea, .Quantity = 12, .Price = 52.75, .Gift = as.Gift ? 2.0 : 0.0});
+        if (as.PriceZero)
+            company.AddLine(*bills.Sale, {cake, 3, 0});
+        as.Added ? bills.Sale->SetBillAddPercent(7) : bills.Sale->SetBillDiscountPercent(7);
+        if (as.TableTax)
+            bills.Sale->AddTbInfo = {.TaxPer = 10, .havetax = true};
+        bills.Sale->CalcBill();
+        bills.Saved = bills.Sale->SaveData() && bills.Saved;
+        company.AddLine(*bills.Other, {.Material = tea, .Quantity = 1, .Price = 20.15});
+        as.Added ? bills.Other->SetBillAddPercent(9) : bills.Other->SetBillDiscountPercent(9);
+        bills.Saved = bills.Other->SaveData() && bills.Saved;
+        bills.First = company.NewReturn(SalesReturnBill, bills.Sale->bill_id);
+        Line(*bills.First, 1).SetUnitAmount(6);
+        Answers = QList<bool>(5, true);
+        bills.Saved = bills.First->SaveData() && bills.Saved;
+        bills.First = company.LoadBill(bills.First->bill_id);
+        Line(*bills.First, 0).SetPrice(53);
+        Answers = QList<bool>(5, true);
+        bills.Saved = bills.First->SaveData() && bills.Saved;
+        return bills;
+    }
+
+    // A return of these sales, of so many teas of the first sale given and none of its other lines, beside the lines of
+    // the others, stored.
+    std::unique_ptr<TBC_bill> ReturnOfTeas(const IntArray& sales, const TBC_bill& sale, Extended teas)
+    {
+        auto back = company.NewBill(SalesReturnBill, 0);
+        IntArray taken;
+        EXPECT_TRUE(back->LoadRef(sales, taken));
+        SetTeasOf(*back, sale, teas);
+        Answers = QList<bool>(5, true);
+        EXPECT_TRUE(back->SaveData());
+        return back;
+    }
+    void SetTeasOf(TBC_bill& bill, const TBC_bill& sale, Extended teas) const
+    {
+        for (TDc_bill_detail* line : bill.bill_detailsList->Items())
+            if (line->bd_Ref_uuid() == sale.bill_uuid)
+                line->SetUnitAmount(line->Material_ID == tea.Id ? teas : 0);
+    }
+
     // One tea of that sale taken back on a return of this type, added to the returns.
     void TakeBackOneTea(int type, int saleId, QList<int>& returns)
     {
@@ -11334,9 +11391,6 @@ TEST_F(BillLineShares, AStoredReturnChangedBesideAnotherChangedHoldsToWhatItsSal
     session.Options->TaxAccId = company.AddAccount();
     for (const Case& which : cases) {
         SCOPED_TRACE(which.Name);
-        Db.Execute(Sql("update bill_type set btype_usevat = {}, btype_usettc = {} where BType_ID in ({}, {})",
-                       int(which.Vat == VatOnTop), int(which.Vat == VatIncluded), SalesBill, SalesReturnBill));
-        const int currency = which.Rate != 0 ? company.AddCurrency({.Rate = which.Rate}) : 0;
         const auto kept = [&](int bill) {
             return Db.RunSelect(Sql("select sum({}) from bill_detail where Bill_ID = {}",
                                     Sql::Trusted(which.Added ? "bd_backadd" : "bd_backdisc"), bill),
@@ -11347,50 +11401,27 @@ TEST_F(BillLineShares, AStoredReturnChangedBesideAnotherChangedHoldsToWhatItsSal
         const auto figure = [&](const TBC_bill& bill) {
             return which.Added ? bill.BillAdd() - (taxed ? bill.AddTbInfo.TaxValue : 0) : bill.BillDiscount();
         };
-        auto sale = company.NewBill(SalesBill, client);
-        auto other = company.NewBill(SalesBill, client);
-        if (currency != 0) {
-            sale->Setcur_id(currency);
-            other->Setcur_id(currency);
-        }
-        company.AddLine(*sale, {.Material = oil, .Quantity = 7, .Price = 32.25, .DiscountPercent = 5});
-        company.AddLine(*sale, {.Material = tea, .Quantity = 12, .Price = 52.75, .Gift = which.Gift ? 2.0 : 0.0});
-        if (which.PriceZero)
-            company.AddLine(*sale, {cake, 3, 0});
-        which.Added ? sale->SetBillAddPercent(7) : sale->SetBillDiscountPercent(7);
-        if (which.TableTax)
-            sale->AddTbInfo = {.TaxPer = 10, .havetax = true};
-        sale->CalcBill();
-        ASSERT_TRUE(sale->SaveData());
-        company.AddLine(*other, {.Material = tea, .Quantity = 1, .Price = 20.15});
-        which.Added ? other->SetBillAddPercent(9) : other->SetBillDiscountPercent(9);
-        ASSERT_TRUE(other->SaveData());
-        auto first = company.NewReturn(SalesReturnBill, sale->bill_id);
-        Line(*first, 1).SetUnitAmount(6);
-        Answers = QList<bool>(5, true);
-        ASSERT_TRUE(first->SaveData());
-        first = company.LoadBill(first->bill_id);
-        Line(*first, 0).SetPrice(53);
-        Answers = QList<bool>(5, true);
-        ASSERT_TRUE(first->SaveData());
+        Db.Execute(Sql("update bill_type set btype_usevat = {}, btype_usettc = {} where BType_ID in ({}, {})",
+                       int(which.Vat == VatOnTop), int(which.Vat == VatIncluded), SalesBill, SalesReturnBill));
+        TeasOfTwoSales bills = SellTeasAndChangeBackOils({.Rate = which.Rate,
+                                                          .Added = which.Added,
+                                                          .Gift = which.Gift,
+                                                          .PriceZero = which.PriceZero,
+                                                          .TableTax = which.TableTax});
+        ASSERT_TRUE(bills.Saved);
+        const auto& sale = bills.Sale;
+        const auto& other = bills.Other;
+        const auto& first = bills.First;
 
-        auto second = company.NewBill(SalesReturnBill, 0);
-        IntArray taken, origins;
+        IntArray origins;
         origins << sale->bill_id << other->bill_id;
-        ASSERT_TRUE(second->LoadRef(origins, taken));
-        const auto teasOfSale = [&](TBC_bill& bill, Extended teas) {
-            for (TDc_bill_detail* line : bill.bill_detailsList->Items())
-                if (line->bd_Ref_uuid() == sale->bill_uuid)
-                    line->SetUnitAmount(line->Material_ID == tea.Id ? teas : 0);
-        };
-        teasOfSale(*second, 2);
-        Answers = QList<bool>(5, true);
-        ASSERT_TRUE(second->SaveData());
+        auto second = ReturnOfTeas(origins, *sale, 2);
+        ASSERT_FALSE(HasFailure());
         if (which.OtherDeleted) {
             ASSERT_TRUE(company.LoadBill(other->bill_id)->DelBill({.CheckDelVaildation = false, .ForceDelBill = true}));
         }
         auto again = company.LoadBill(second->bill_id);
-        teasOfSale(*again, 6);
+        SetTeasOf(*again, *sale, 6);
         Answers = QList<bool>(5, true);
         ASSERT_TRUE(again->SaveData());
         const Extended back = figure(*again);
@@ -11418,23 +11449,15 @@ TEST_F(BillLineShares, AStoredReturnOfTwoSalesChangedAndSetBackBooksWhatItBooked
 {
     TeasOfTwoSales bills = SellTeasAndTakeBackOils(true);
     ASSERT_TRUE(bills.Saved);
-    auto second = company.NewBill(SalesReturnBill, 0);
-    IntArray taken, origins;
+    IntArray origins;
     origins << bills.Sale->bill_id << bills.Other->bill_id;
-    ASSERT_TRUE(second->LoadRef(origins, taken));
-    const auto teasOfSale = [&](TBC_bill& bill, Extended teas) {
-        for (TDc_bill_detail* line : bill.bill_detailsList->Items())
-            if (line->bd_Ref_uuid() == bills.Sale->bill_uuid)
-                line->SetUnitAmount(teas);
-    };
-    teasOfSale(*second, 2);
-    Answers = QList<bool>(5, true);
-    ASSERT_TRUE(second->SaveData());
+    auto second = ReturnOfTeas(origins, *bills.Sale, 2);
+    ASSERT_FALSE(HasFailure());
     EXPECT_AMOUNT(second->BillDiscount(), 9.19);
     const QStringList before = Snapshot();
     auto again = company.LoadBill(second->bill_id);
-    teasOfSale(*again, 6);
-    teasOfSale(*again, 2);
+    SetTeasOf(*again, *bills.Sale, 6);
+    SetTeasOf(*again, *bills.Sale, 2);
     Answers = QList<bool>(5, true);
     ASSERT_TRUE(again->SaveData());
     EXPECT_AMOUNT(again->BillDiscount(), 9.19);
@@ -11445,42 +11468,48 @@ TEST_F(BillLineShares, AStoredReturnOfTwoSalesChangedAndSetBackBooksWhatItBooked
 // other teas, books what a new return of the same lines books beside the first, each sale's share kept as the new one
 // keeps it, at the sale's lines beside what the first took of them there. Before, at 1 tea it booked 5.51 where the new
 // one books 5.50 (the sale's tea 3.70 for 3.69): the first stood at its own prices beside what the sale's lines give.
+// So with the percents added, and with the other sale deleted under the second before it is opened again: its tea of
+// that sale keeps what it was stored with, as the new one's does, where before the same cent moved.
 TEST_F(BillLineShares, AStoredReturnOfTwoSalesChangedBooksWhatANewReturnOfItsLinesBooks)
 {
     const auto keptOf = [&](int bill) {
         QStringList lines;
-        for (const Row& row : Db.Query(Sql(R"(select bd_backdisc, bd_booknet from bill_detail where Bill_ID = {}
-                                              order by Bill_Detail_ID)",
+        for (const Row& row : Db.Query(Sql(R"(select bd_backdisc, bd_backadd, bd_booknet from bill_detail
+                                              where Bill_ID = {} order by Bill_Detail_ID)",
                                            bill)))
-            lines << QString("%1/%2").arg(row[0].AsFloat(), 0, 'f', 2).arg(row[1].AsFloat(), 0, 'f', 2);
+            lines << QString("%1/%2/%3")
+                         .arg(row[0].AsFloat(), 0, 'f', 2)
+                         .arg(row[1].AsFloat(), 0, 'f', 2)
+                         .arg(row[2].AsFloat(), 0, 'f', 2);
         return lines.join(' ');
     };
-    for (const Extended teas : {1, 3}) {
-        SCOPED_TRACE(double(teas));
-        const auto returnOf = [&](const TeasOfTwoSales& bills, Extended made) {
-            auto back = company.NewBill(SalesReturnBill, 0);
-            IntArray taken, origins;
-            origins << bills.Sale->bill_id << bills.Other->bill_id;
-            EXPECT_TRUE(back->LoadRef(origins, taken));
-            for (TDc_bill_detail* line : back->bill_detailsList->Items())
-                if (line->bd_Ref_uuid() == bills.Sale->bill_uuid)
-                    line->SetUnitAmount(made);
-            Answers = QList<bool>(5, true);
-            EXPECT_TRUE(back->SaveData());
-            return back;
-        };
-        TeasOfTwoSales changed = SellTeasAndTakeBackOils(true), made = SellTeasAndTakeBackOils(true);
-        ASSERT_TRUE(changed.Saved && made.Saved);
-        auto again = company.LoadBill(returnOf(changed, 2)->bill_id);
-        for (TDc_bill_detail* line : again->bill_detailsList->Items())
-            if (line->bd_Ref_uuid() == changed.Sale->bill_uuid)
-                line->SetUnitAmount(teas);
-        Answers = QList<bool>(5, true);
-        ASSERT_TRUE(again->SaveData());
-        const auto fresh = returnOf(made, teas);
-        EXPECT_AMOUNT(again->BillDiscount(), double(fresh->BillDiscount()));
-        EXPECT_EQ(keptOf(again->bill_id), keptOf(fresh->bill_id));
-    }
+    for (const bool deleted : {false, true})
+        for (const bool added : {false, true})
+            for (const Extended teas : {1, 3}) {
+                SCOPED_TRACE(testing::Message()
+                             << (deleted ? "the other deleted, " : "") << (added ? "added, " : "") << double(teas));
+                const auto returnOf = [&](const TeasOfTwoSales& bills, Extended made) {
+                    IntArray origins;
+                    origins << bills.Sale->bill_id << bills.Other->bill_id;
+                    return ReturnOfTeas(origins, *bills.Sale, made);
+                };
+                TeasOfTwoSales changed = SellTeasAndTakeBackOils(true, added),
+                               made = SellTeasAndTakeBackOils(true, added);
+                ASSERT_TRUE(changed.Saved && made.Saved);
+                const int stored = returnOf(changed, 2)->bill_id;
+                if (deleted) {
+                    ASSERT_TRUE(company.LoadBill(changed.Other->bill_id)
+                                    ->DelBill({.CheckDelVaildation = false, .ForceDelBill = true}));
+                }
+                auto again = company.LoadBill(stored);
+                SetTeasOf(*again, *changed.Sale, teas);
+                Answers = QList<bool>(5, true);
+                ASSERT_TRUE(again->SaveData());
+                const auto fresh = returnOf(made, teas);
+                EXPECT_AMOUNT(again->BillDiscount(), double(fresh->BillDiscount()));
+                EXPECT_AMOUNT(again->BillAdd(), double(fresh->BillAdd()));
+                EXPECT_EQ(keptOf(again->bill_id), keptOf(fresh->bill_id));
+            }
 }
 
 // The two sales of teas and the first return changed to oils at 53, in another currency above and below 1, with the
@@ -11493,86 +11522,55 @@ TEST_F(BillLineShares, AStoredReturnOfTwoSalesChangedAndSetBackMovesNothingWhate
     {
         const char* Name;
         VatKind Vat;
-        long double Rate = 0;  // of the sales' currency; 0 the company's own
-        bool TableTax = false, Added = false, Gift = false, PriceZero = false, OtherDeleted = false;
+        TeasAsSold As = {};
+        bool OtherDeleted = false;
         bool Third = false;  // beside the tea of a third sale, deleted under it
     };
     const Case cases[] = {
         {"no VAT", NoVat},
         {"on top", VatOnTop},
         {"included", VatIncluded},
-        {"added, no VAT", NoVat, 0, false, true},
-        {"dollars, no VAT", NoVat, 3.75L},
-        {"dollars, on top", VatOnTop, 3.75L},
-        {"below one, no VAT", NoVat, 0.2667L},
-        {"below one, included", VatIncluded, 0.2667L},
-        {"table tax, no VAT", NoVat, 0, true},
-        {"table tax, added, no VAT", NoVat, 0, true, true},
-        {"table tax, on top", VatOnTop, 0, true},
-        {"table tax, added, included", VatIncluded, 0, true, true},
-        {"a gift, no VAT", NoVat, 0, false, false, true},
-        {"a line at price 0, no VAT", NoVat, 0, false, false, false, true},
-        {"the other sale deleted, no VAT", NoVat, 0, false, false, false, false, true},
-        {"the other sale deleted, added, no VAT", NoVat, 0, false, true, false, false, true},
-        {"the other sale deleted, on top", VatOnTop, 0, false, false, false, false, true},
-        {"the other sale deleted, included", VatIncluded, 0, false, false, false, false, true},
-        {"a third sale deleted, no VAT", NoVat, 0, false, false, false, false, false, true},
-        {"a third sale deleted, added, no VAT", NoVat, 0, false, true, false, false, false, true},
-        {"a third sale deleted, on top", VatOnTop, 0, false, false, false, false, false, true},
+        {"added, no VAT", NoVat, {.Added = true}},
+        {"dollars, no VAT", NoVat, {.Rate = 3.75L}},
+        {"dollars, on top", VatOnTop, {.Rate = 3.75L}},
+        {"below one, no VAT", NoVat, {.Rate = 0.2667L}},
+        {"below one, included", VatIncluded, {.Rate = 0.2667L}},
+        {"table tax, no VAT", NoVat, {.TableTax = true}},
+        {"table tax, added, no VAT", NoVat, {.Added = true, .TableTax = true}},
+        {"table tax, on top", VatOnTop, {.TableTax = true}},
+        {"table tax, added, included", VatIncluded, {.Added = true, .TableTax = true}},
+        {"a gift, no VAT", NoVat, {.Gift = true}},
+        {"a line at price 0, no VAT", NoVat, {.PriceZero = true}},
+        {"the other sale deleted, no VAT", NoVat, {}, true},
+        {"the other sale deleted, added, no VAT", NoVat, {.Added = true}, true},
+        {"the other sale deleted, on top", VatOnTop, {}, true},
+        {"the other sale deleted, included", VatIncluded, {}, true},
+        {"a third sale deleted, no VAT", NoVat, {}, false, true},
+        {"a third sale deleted, added, no VAT", NoVat, {.Added = true}, false, true},
+        {"a third sale deleted, on top", VatOnTop, {}, false, true},
     };
     session.Options->TaxAccId = company.AddAccount();
     for (const Case& which : cases) {
         SCOPED_TRACE(which.Name);
         Db.Execute(Sql("update bill_type set btype_usevat = {}, btype_usettc = {} where BType_ID in ({}, {})",
                        int(which.Vat == VatOnTop), int(which.Vat == VatIncluded), SalesBill, SalesReturnBill));
-        const int currency = which.Rate != 0 ? company.AddCurrency({.Rate = which.Rate}) : 0;
-        auto sale = company.NewBill(SalesBill, client);
-        auto other = company.NewBill(SalesBill, client);
-        if (currency != 0) {
-            sale->Setcur_id(currency);
-            other->Setcur_id(currency);
-        }
-        company.AddLine(*sale, {.Material = oil, .Quantity = 7, .Price = 32.25, .DiscountPercent = 5});
-        company.AddLine(*sale, {.Material = tea, .Quantity = 12, .Price = 52.75, .Gift = which.Gift ? 2.0 : 0.0});
-        if (which.PriceZero)
-            company.AddLine(*sale, {cake, 3, 0});
-        which.Added ? sale->SetBillAddPercent(7) : sale->SetBillDiscountPercent(7);
-        if (which.TableTax)
-            sale->AddTbInfo = {.TaxPer = 10, .havetax = true};
-        sale->CalcBill();
-        ASSERT_TRUE(sale->SaveData());
-        company.AddLine(*other, {.Material = tea, .Quantity = 1, .Price = 20.15});
-        which.Added ? other->SetBillAddPercent(9) : other->SetBillDiscountPercent(9);
-        ASSERT_TRUE(other->SaveData());
+        TeasOfTwoSales bills = SellTeasAndChangeBackOils(which.As);
+        ASSERT_TRUE(bills.Saved);
+        const auto& sale = bills.Sale;
+        const auto& other = bills.Other;
         auto third = company.NewBill(SalesBill, client);
         if (which.Third) {
             company.AddLine(*third, {.Material = tea, .Quantity = 1, .Price = 17.35});
-            which.Added ? third->SetBillAddPercent(11) : third->SetBillDiscountPercent(11);
+            which.As.Added ? third->SetBillAddPercent(11) : third->SetBillDiscountPercent(11);
             ASSERT_TRUE(third->SaveData());
         }
-        auto first = company.NewReturn(SalesReturnBill, sale->bill_id);
-        Line(*first, 1).SetUnitAmount(6);
-        Answers = QList<bool>(5, true);
-        ASSERT_TRUE(first->SaveData());
-        first = company.LoadBill(first->bill_id);
-        Line(*first, 0).SetPrice(53);
-        Answers = QList<bool>(5, true);
-        ASSERT_TRUE(first->SaveData());
 
-        auto second = company.NewBill(SalesReturnBill, 0);
-        IntArray taken, origins;
+        IntArray origins;
         origins << sale->bill_id << other->bill_id;
         if (which.Third)
             origins << third->bill_id;
-        ASSERT_TRUE(second->LoadRef(origins, taken));
-        const auto teasOfSale = [&](TBC_bill& bill, Extended teas) {
-            for (TDc_bill_detail* line : bill.bill_detailsList->Items())
-                if (line->bd_Ref_uuid() == sale->bill_uuid)
-                    line->SetUnitAmount(line->Material_ID == tea.Id ? teas : 0);
-        };
-        teasOfSale(*second, 2);
-        Answers = QList<bool>(5, true);
-        ASSERT_TRUE(second->SaveData());
+        auto second = ReturnOfTeas(origins, *sale, 2);
+        ASSERT_FALSE(HasFailure());
         if (which.OtherDeleted) {
             ASSERT_TRUE(company.LoadBill(other->bill_id)->DelBill({.CheckDelVaildation = false, .ForceDelBill = true}));
         }
@@ -11583,57 +11581,12 @@ TEST_F(BillLineShares, AStoredReturnOfTwoSalesChangedAndSetBackMovesNothingWhate
         const Extended discount = stored->BillDiscount(), addition = stored->BillAdd();
         const QStringList before = Snapshot();
         auto again = company.LoadBill(second->bill_id);
-        teasOfSale(*again, 6);
-        teasOfSale(*again, 2);
+        SetTeasOf(*again, *sale, 6);
+        SetTeasOf(*again, *sale, 2);
         Answers = QList<bool>(5, true);
         ASSERT_TRUE(again->SaveData());
         EXPECT_AMOUNT(again->BillDiscount(), double(discount));
         EXPECT_AMOUNT(again->BillAdd(), double(addition));
         EXPECT_EQ(ChangesSince(before), "") << "set back as stored";
     }
-}
-
-// So with the other sale deleted under the second return, changed for good to other teas: its tea of the other sale
-// keeps what it was stored with (1.81) and its teas of the first what a new return of them alone books beside the first
-// return. Before, at 1 tea it booked 5.51 (the sale's tea 3.70 for 3.69): the first counted at its own prices beside
-// what the sale's lines give.
-TEST_F(BillLineShares, AStoredReturnOfTwoSalesOneDeletedUnderItBooksOfTheOtherWhatANewReturnBooks)
-{
-    const auto keptOf = [&](int bill, const QString& sale, bool added) {
-        return Db.RunSelect(Sql("select sum({}) from bill_detail where Bill_ID = {} and bd_Ref_uuid = {}",
-                                Sql::Trusted(added ? "bd_backadd" : "bd_backdisc"), bill, sale),
-                            0.0);
-    };
-    for (const bool added : {false, true})
-        for (const Extended teas : {1, 3}) {
-            SCOPED_TRACE(testing::Message() << (added ? "added, " : "") << double(teas) << " teas");
-            TeasOfTwoSales changed = SellTeasAndTakeBackOils(true, added), made = SellTeasAndTakeBackOils(true, added);
-            ASSERT_TRUE(changed.Saved && made.Saved);
-            auto second = company.NewBill(SalesReturnBill, 0);
-            IntArray taken, origins;
-            origins << changed.Sale->bill_id << changed.Other->bill_id;
-            ASSERT_TRUE(second->LoadRef(origins, taken));
-            const auto teasOfSale = [&](TBC_bill& bill, Extended count) {
-                for (TDc_bill_detail* line : bill.bill_detailsList->Items())
-                    if (line->bd_Ref_uuid() == changed.Sale->bill_uuid)
-                        line->SetUnitAmount(count);
-            };
-            teasOfSale(*second, 2);
-            Answers = QList<bool>(5, true);
-            ASSERT_TRUE(second->SaveData());
-            ASSERT_TRUE(
-                company.LoadBill(changed.Other->bill_id)->DelBill({.CheckDelVaildation = false, .ForceDelBill = true}));
-            auto again = company.LoadBill(second->bill_id);
-            teasOfSale(*again, teas);
-            Answers = QList<bool>(5, true);
-            ASSERT_TRUE(again->SaveData());
-            auto fresh = company.NewReturn(SalesReturnBill, made.Sale->bill_id);
-            Line(*fresh, 0).SetUnitAmount(teas);
-            Answers = QList<bool>(5, true);
-            ASSERT_TRUE(fresh->SaveData());
-            const Extended own = added ? fresh->BillAdd() : fresh->BillDiscount();
-            EXPECT_NEAR(keptOf(again->bill_id, changed.Sale->bill_uuid, added), double(own), 1e-9);
-            EXPECT_NEAR(keptOf(again->bill_id, changed.Other->bill_uuid, added), 1.81, 1e-9);
-            EXPECT_AMOUNT(added ? again->BillAdd() : again->BillDiscount(), double(own) + 1.81);
-        }
 }
