@@ -136,16 +136,16 @@ protected:
     }
 
     // A return of these sales, of so many teas of the first sale given and none of its other lines, beside the lines of
-    // the others, stored.
+    // the others, stored; none where it could not be.
     std::unique_ptr<TBC_bill> ReturnOfTeas(const IntArray& sales, const TBC_bill& sale, Extended teas)
     {
         auto back = company.NewBill(SalesReturnBill, 0);
         IntArray taken;
-        EXPECT_TRUE(back->LoadRef(sales, taken));
+        if (!back->LoadRef(sales, taken))
+            return nullptr;
         SetTeasOf(*back, sale, teas);
         Answers = QList<bool>(5, true);
-        EXPECT_TRUE(back->SaveData());
-        return back;
+        return back->SaveData() ? std::move(back) : nullptr;
     }
     void SetTeasOf(TBC_bill& bill, const TBC_bill& sale, Extended teas) const
     {
@@ -11416,7 +11416,7 @@ TEST_F(BillLineShares, AStoredReturnChangedBesideAnotherChangedHoldsToWhatItsSal
         IntArray origins;
         origins << sale->bill_id << other->bill_id;
         auto second = ReturnOfTeas(origins, *sale, 2);
-        ASSERT_FALSE(HasFailure());
+        ASSERT_TRUE(second);
         if (which.OtherDeleted) {
             ASSERT_TRUE(company.LoadBill(other->bill_id)->DelBill({.CheckDelVaildation = false, .ForceDelBill = true}));
         }
@@ -11452,7 +11452,7 @@ TEST_F(BillLineShares, AStoredReturnOfTwoSalesChangedAndSetBackBooksWhatItBooked
     IntArray origins;
     origins << bills.Sale->bill_id << bills.Other->bill_id;
     auto second = ReturnOfTeas(origins, *bills.Sale, 2);
-    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(second);
     EXPECT_AMOUNT(second->BillDiscount(), 9.19);
     const QStringList before = Snapshot();
     auto again = company.LoadBill(second->bill_id);
@@ -11496,16 +11496,18 @@ TEST_F(BillLineShares, AStoredReturnOfTwoSalesChangedBooksWhatANewReturnOfItsLin
                 TeasOfTwoSales changed = SellTeasAndTakeBackOils(true, added),
                                made = SellTeasAndTakeBackOils(true, added);
                 ASSERT_TRUE(changed.Saved && made.Saved);
-                const int stored = returnOf(changed, 2)->bill_id;
+                const auto stored = returnOf(changed, 2);
+                ASSERT_TRUE(stored);
                 if (deleted) {
                     ASSERT_TRUE(company.LoadBill(changed.Other->bill_id)
                                     ->DelBill({.CheckDelVaildation = false, .ForceDelBill = true}));
                 }
-                auto again = company.LoadBill(stored);
+                auto again = company.LoadBill(stored->bill_id);
                 SetTeasOf(*again, *changed.Sale, teas);
                 Answers = QList<bool>(5, true);
                 ASSERT_TRUE(again->SaveData());
                 const auto fresh = returnOf(made, teas);
+                ASSERT_TRUE(fresh);
                 EXPECT_AMOUNT(again->BillDiscount(), double(fresh->BillDiscount()));
                 EXPECT_AMOUNT(again->BillAdd(), double(fresh->BillAdd()));
                 EXPECT_EQ(keptOf(again->bill_id), keptOf(fresh->bill_id));
@@ -11574,7 +11576,7 @@ TEST_F(BillLineShares, AStoredReturnOfTwoSalesChangedAndSetBackMovesNothingWhate
         if (which.Third)
             origins << third->bill_id;
         auto second = ReturnOfTeas(origins, *sale, 2);
-        ASSERT_FALSE(HasFailure());
+        ASSERT_TRUE(second);
         if (which.OtherDeleted) {
             ASSERT_TRUE(company.LoadBill(other->bill_id)->DelBill({.CheckDelVaildation = false, .ForceDelBill = true}));
         }
