@@ -560,3 +560,46 @@ TEST_F(PosSoldLines, InAnotherCurrencyEachBillIsItsPartsThereAs509GivesThem)
 }
 
 }  // namespace
+
+namespace {
+
+// 853 reads what each line booked: the oil and the tea of the dinar bill at table 21, 1 dinar off, come to 42.79 and
+// 31.69 here, as they booked them, and to 11.41 and 8.45 dinars, as the bill charged them. Their discounts are what
+// their prices give beyond that: 2.135 and 1.59125, where the discount shared out by weight at read time gave 2.15 and
+// 1.60, and 42.775 for the oil. The other lines are as before, the gift counted as a discount. The same for a clerk.
+TEST_F(PosSoldLines, ItemDiscountsAreWhatEachLinesPriceGivesBeyondWhatItBooked)
+{
+    const QString dinarBill =
+        QString::number(Db.RunSelect(Sql("select Bill_ID from pos_bill where TB_ID = {}", Table21), 0));
+    struct Case
+    {
+        const char* Currency;
+        ControlValues Values;
+        Extended Rate;
+        QList<double> Discounts;  // of the rows in their order, as shown
+        double Oil, Tea;          // the dinar bill's lines, as they booked
+    };
+    const QList<Case> cases{{"home", {}, 3.75, {0.90, 1.32, 8.33, 3.00, 2.14, 1.59}, 42.79, 31.69},
+                            {"dinar", {{"Frm_Currency", Dinar}}, 1, {0.24, 0.35, 2.22, 0.80, 0.57, 0.42}, 11.41, 8.45}};
+    for (const int user : {1, company.AddUser({})}) {
+        LoginAs(user);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(QString("user %1, %2").arg(user).arg(c.Currency).toStdString());
+            const ReportAnswer discounts = OfTheDay(853, c.Values);
+            EXPECT_THAT(discounts.Numbers("RowDiscount"), Pointwise(DoubleNear(0.001), c.Discounts));
+            EXPECT_THAT(discounts.Numbers("MDiscountper"), Contains(10));
+            for (const QJsonValue& value : discounts.Rows()) {
+                const QJsonObject row = value.toObject();
+                if (row["bill_id"].toString() != dinarBill)
+                    continue;
+                const bool oil = row["Mat_NAme"].toString() == "Oil";
+                const double gross = double(c.Rate) * (oil ? 4 * 2.995 : 8.875);
+                // Shown at the cent, the discount is within half a cent of what it is.
+                EXPECT_NEAR(gross - row["RowDiscount"].toDouble(), oil ? c.Oil : c.Tea, 0.0051)
+                    << row["Mat_NAme"].toString().toStdString();
+            }
+        }
+    }
+}
+
+}  // namespace
