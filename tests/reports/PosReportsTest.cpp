@@ -603,3 +603,50 @@ TEST_F(PosSoldLines, ItemDiscountsAreWhatEachLinesPriceGivesBeyondWhatItBooked)
 }
 
 }  // namespace
+
+namespace {
+
+// 688's discount is its bills' own with their lines' own, as 724 shows each table bill's and the discount account
+// takes them: the 3.00 off the oils of table 12, and the 7.10 off two teas at table 7 on the type whose prices include
+// the VAT beside that bill's 2, count as 724 lists them. It counted the bills' own alone: 19.73 for 724's 29.83, and
+// nothing at table 12. So in dinars, and for a clerk.
+TEST_F(PosSoldLines, TheDaysDiscountIsThatOfItsBillsWithTheirLinesOwnAs724ListsThem)
+{
+    using namespace SalesLine;
+    Answers = {true};  // the tea is sold out of no stock
+    Pos.Serve({.Type = Included,
+               .Table = Table7,
+               .Waiter = Lina,
+               .Lines = {{.Material = Tea, .Quantity = 2, .Price = 35.50, .DiscountPercent = 10}},
+               .Opened = March(19).At(DateTime::FromTime(20, 0, 0)),
+               .Closed = March(19).At(DateTime::FromTime(21, 0, 0)),
+               .PointOfSale = Front,
+               .Discount = 2});
+    Answers.clear();
+    const auto discount = [&](const ControlValues& values) {
+        QList<SalesLineValue> sales;
+        for (const QJsonValue& row : OfTheDay(688, values).Rows())
+            sales.append({row["RowType_ID"].toInt(), row["col_operation"].toString(), row["col_note"].toString()});
+        return Figure(sales, Discount);
+    };
+    const auto listed = [&](const ControlValues& values) {
+        double sum = 0;
+        for (const double value : OfTheDay(724, values).Numbers("bill_disc"))
+            sum += value;
+        return std::round(sum * 100) / 100;
+    };
+    for (const int user : {1, company.AddUser({})}) {
+        LoginAs(user);
+        for (const ControlValues& currency : {ControlValues{}, ControlValues{{"Frm_Currency", Dinar}}}) {
+            SCOPED_TRACE(QString("user %1, currency %2").arg(user).arg(currency.size()).toStdString());
+            EXPECT_DOUBLE_EQ(discount(currency), listed(currency));
+            EXPECT_DOUBLE_EQ(discount(currency + ControlValues{{"Edt_Tbid", 12}}),
+                             listed(currency + ControlValues{{"Edt_Tbid", 12}}));
+        }
+        EXPECT_DOUBLE_EQ(discount({}), 29.83);
+        EXPECT_DOUBLE_EQ(discount({{"Edt_Tbid", 12}}), 3);
+        EXPECT_DOUBLE_EQ(discount({{"Edt_Tbid", 7}}), 9.10);
+    }
+}
+
+}  // namespace
