@@ -650,3 +650,52 @@ TEST_F(PosSoldLines, TheDaysDiscountIsThatOfItsBillsWithTheirLinesOwnAs724ListsT
 }
 
 }  // namespace
+
+namespace {
+
+// A restaurant that posts its bills at once writes ordinary bills.
+class PostedTableBills : public RestaurantLedger
+{
+protected:
+    PostedTableBills() : RestaurantLedger(true) {}
+};
+
+// A table bill of a restaurant that posts at once shows its own discount beside its lines' own in 724 and 688, as the
+// bill of a point of sale does: 3.33 off the bill and 3.00 off three oils, 6.33, where both showed the 3.00 alone
+// (688 nothing before it counted the lines' own). So when the bill is saved again unchanged, and for a clerk.
+TEST_F(PostedTableBills, ABillsOwnDiscountShowsInTheTableBillsAndTheDaysSales)
+{
+    using namespace SalesLine;
+    LoginAsAdmin();
+    Answers = {true};  // the oil is sold out of no stock
+    const ServedBill bill =
+        Pos.Serve({.Table = Table1,
+                   .Waiter = Karim,
+                   .Lines = {{Oil, 7, 10.35}, {.Material = Oil, .Quantity = 3, .Price = 10, .DiscountPercent = 10}},
+                   .Opened = March(19).At(DateTime::FromTime(12, 0, 0)),
+                   .Closed = March(19).At(DateTime::FromTime(13, 0, 0)),
+                   .PointOfSale = Front,
+                   .Discount = 3.33});
+    Answers.clear();
+    const ControlValues day{{"DTP_From", Day(2024, 3, 19)}, {"DTP_To", Day(2024, 3, 19)}, {"frm_bransh", 0}};
+    const auto discounts = [&] {
+        double sales = 0;
+        for (const QJsonValue& row : RunReport(session, 688, day).Rows())
+            if (row["RowType_ID"].toInt() == Discount)
+                sales = row["col_note"].toString().toDouble();
+        return std::pair{RunReport(session, 724, day).Numbers("bill_disc"), sales};
+    };
+    for (const int user : {1, company.AddUser({})}) {
+        LoginAs(user);
+        EXPECT_EQ(discounts(), std::pair(QList<double>{6.33}, 6.33));
+    }
+    LoginAsAdmin();
+    TBC_bill opened(session, Template::SalesBill);
+    ASSERT_TRUE(opened.LoadBill(bill.Id));
+    EXPECT_DOUBLE_EQ(double(opened.BillDiscount()), 3.33);
+    Answers = {true};
+    EXPECT_TRUE(opened.SaveData());
+    EXPECT_EQ(discounts(), std::pair(QList<double>{6.33}, 6.33));
+}
+
+}  // namespace
