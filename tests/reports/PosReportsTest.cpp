@@ -1,5 +1,8 @@
 // The point-of-sale and restaurant reports on one day of a restaurant, with figures worked out by hand.
+#include "core/QorvanGlobalProcs.h"
 #include "documents/Bill.h"
+#include "migration/Migration.h"
+#include "migration/Steps.h"
 #include "reports/pos/PosLog.h"
 #include "reports/pos/RestaurantSalesReport.h"
 #include "session/options/Options.h"
@@ -696,6 +699,133 @@ TEST_F(PostedTableBills, ABillsOwnDiscountShowsInTheTableBillsAndTheDaysSales)
     Answers = {true};
     EXPECT_TRUE(opened.SaveData());
     EXPECT_EQ(discounts(), std::pair(QList<double>{6.33}, 6.33));
+}
+
+}  // namespace
+
+namespace {
+
+// The step gives the bills of a restaurant that posts at once, stored before their headers kept their own discount,
+// what the save now writes: each bill's own discount, and its table's percent with it beside its lines' own. So 688
+// and 724 show it at once, and the bills saved again unchanged move nothing. The bills: 3.33 off beside 10 % off three
+// oils; 10 % off teas whose prices include the VAT, 50 added; 1 dinar off at 3.75 and 0.07 off at 0.2667 (its lines
+// 5.025 and 1.005, 6.03 together), at tables; a bill taken away 2 off; a return 0.50 off.
+TEST_F(PostedTableBills, TheStepGivesTheBillsStoredBeforeTheirOwnDiscountAsTheSaveWritesIt)
+{
+    using namespace SalesLine;
+    SetOption("EnableVat", 1);
+    const int included =
+        company.AddBillType({.Like = Template::SalesBill, .Set = "btype_usevat = 0, btype_usettc = 1"});
+    const TestMaterial tea = company.AddMaterial({.Name = "Tea", .SellPrice = 35.5, .VatPercent = 15});
+    const int dinar = company.AddCurrency({.Name = "Dinar", .Rate = 3.75});
+    const int lira = company.AddCurrency({.Name = "Lira", .Rate = 0.2667});
+    LoginAsAdmin();
+    const auto day = [](int hour) { return March(19).At(DateTime::FromTime(hour, 0, 0)); };
+    Answers = QList<bool>(12, true);  // sold out of no stock
+    Pos.Serve({.Table = Table1,
+               .Waiter = Karim,
+               .Lines = {{Oil, 7, 10.35}, {.Material = Oil, .Quantity = 3, .Price = 10, .DiscountPercent = 10}},
+               .Opened = day(12),
+               .Closed = day(13),
+               .PointOfSale = Front,
+               .Discount = 3.33});
+    Pos.Serve({.Type = included,
+               .Table = Table2,
+               .Waiter = Lina,
+               .Lines = {{tea, 3, 35.50}, {Rice, 1, 0}},
+               .Opened = day(13),
+               .Closed = day(14),
+               .PointOfSale = Front,
+               .DiscountPercent = 10,
+               .Addition = 50});
+    Pos.Serve({.Table = Table21,
+               .Waiter = Lina,
+               .Lines = {{Oil, 4, 2.995}, {tea, 1, 8.875}},
+               .Opened = day(14),
+               .Closed = day(15),
+               .PointOfSale = Front,
+               .Currency = dinar,
+               .Discount = 1});
+    Pos.Serve({.Table = Table12,
+               .Waiter = Karim,
+               .Lines = {{.Material = Oil, .Quantity = 5, .Price = 1.005, .Gift = 1}, {Rice, 3, 0.335}},
+               .Opened = day(15),
+               .Closed = day(16),
+               .PointOfSale = Front,
+               .Currency = lira,
+               .Discount = 0.07});
+    Pos.Serve({.Lines = {{Oil, 3, 2.675}}, .Opened = day(16), .PointOfSale = Front, .Discount = 2});
+    Pos.Serve({.Type = Template::SalesReturnBill,
+               .Lines = {{Oil, 1, 10.35}},
+               .Opened = day(17),
+               .PointOfSale = Front,
+               .Discount = 0.5});
+    Answers.clear();
+
+    const ControlValues day19{{"DTP_From", Day(2024, 3, 19)}, {"DTP_To", Day(2024, 3, 19)}, {"frm_bransh", 0}};
+    const auto shown = [&] {
+        QStringList figures;
+        for (const ControlValues& currency : {ControlValues{}, ControlValues{{"Frm_Currency", dinar}}}) {
+            for (const QJsonValue& row : RunReport(session, 688, day19 + currency).Rows())
+                if (row["RowType_ID"].toInt() == Discount)
+                    figures << row["col_note"].toString();
+            for (const double value : RunReport(session, 724, day19 + currency).Numbers("bill_disc"))
+                figures << QString::number(value, 'f', 2);
+        }
+        return figures;
+    };
+    const auto stored = [&] {
+        QStringList rows;
+        for (const Row& row : Db.Query(R"(select concat_ws(' ', bill.Bill_ID, bill.bill_disc, add_tb.discount_val)
+                                          from bill left join add_tb on add_tb.Bill_id = bill.Bill_ID
+                                          order by bill.Bill_ID)"))
+            rows << row[0].AsString();
+        return rows;
+    };
+    const auto saveAll = [&] {
+        for (const Row& row : Db.Query("select Bill_ID from bill order by Bill_ID")) {
+            auto bill = company.LoadBill(row[0].AsInteger());
+            Answers = QList<bool>(4, true);
+            ASSERT_TRUE(bill->SaveData()) << row[0].AsInteger();
+            Answers.clear();
+        }
+    };
+    const QStringList saved = stored(), figures = shown();
+    EXPECT_THAT(figures, Contains("6.33"));
+    saveAll();
+    ASSERT_EQ(stored(), saved);
+
+    // As they were stored before: no discount of their own on the header, and the table's percent of the lines' own.
+    std::map<int, Extended> linesOwn;
+    for (const Row& row : Db.Query("select Bill_ID from add_tb order by Bill_ID")) {
+        const auto bill = company.LoadBill(row[0].AsInteger());
+        linesOwn[row[0].AsInteger()] = PercentOf(bill->LinesTotalAsPriced(), bill->LinesDiscountAsPriced());
+    }
+    Db.Execute("update bill set bill_disc = 0");
+    for (const auto& [bill, percent] : linesOwn)
+        Db.Execute(Sql("update add_tb set discount_val = {} where Bill_id = {}", percent, bill));
+    ASSERT_NE(stored(), saved);
+
+    MigrationPlan plan = CompanyPlan();
+    std::erase_if(plan.Steps, [](const MigrationStep& step) { return step.Id != 16; });
+    ASSERT_EQ(plan.Steps.size(), 1u);
+    for (int run = 0; run < 2; ++run) {
+        Migration migration(Db, {"step_test_done", plan.Steps});
+        for (const Migration::Job& job : migration.StepJobs())
+            job();
+        Db.Execute("drop table step_test_done");
+    }
+    const QStringList stepped = stored();
+    ASSERT_EQ(stepped.size(), saved.size());
+    for (qsizetype index = 0; index < saved.size(); ++index) {
+        const QStringList mine = stepped[index].split(' '), theirs = saved[index].split(' ');
+        ASSERT_EQ(mine.size(), theirs.size()) << saved[index].toStdString();
+        for (qsizetype column = 0; column < mine.size(); ++column)
+            EXPECT_NEAR(mine[column].toDouble(), theirs[column].toDouble(), 1e-8) << saved[index].toStdString();
+    }
+    EXPECT_EQ(shown(), figures);
+    saveAll();
+    EXPECT_EQ(stored(), stepped);
 }
 
 }  // namespace
