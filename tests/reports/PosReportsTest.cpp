@@ -829,3 +829,62 @@ TEST_F(PostedTableBills, TheStepGivesTheBillsStoredBeforeTheirOwnDiscountAsTheSa
 }
 
 }  // namespace
+
+namespace {
+
+// A line's own discount at a fraction of a cent counts in 688 as its bill booked it, at the cent: 12.5 % off three oils
+// at 10.005 in dinars, 3.751875, books 3.75 beside the bill's 3.33, 26.55 here as 724 lists it, where 688 gave 26.56;
+// a return at a table of 2 oils at 10.35 less 5 %, 1.035, books 1.04 beside its 0.50, 5.78 here for 5.76 (each table
+// with the bill it had). So the day's discount is the sum of 724's rows here, in dinars and at 0.2667, for a table
+// alone, and for a clerk.
+TEST_F(PosSoldLines, ALinesDiscountAtAFractionOfACentCountsInTheDaysAsItsBillBookedIt)
+{
+    using namespace SalesLine;
+    const int lira = company.AddCurrency({.Name = "Lira", .Rate = 0.2667});
+    const auto day = [](int hour) { return March(19).At(DateTime::FromTime(hour, 0, 0)); };
+    Answers = QList<bool>(4, true);  // sold out of no stock
+    Pos.Serve({.Table = Table1,
+               .Waiter = Karim,
+               .Lines = {{Oil, 7, 10.35}, {.Material = Oil, .Quantity = 3, .Price = 10.005, .DiscountPercent = 12.5}},
+               .Opened = day(20),
+               .Closed = day(21),
+               .PointOfSale = Front,
+               .Currency = Dinar,
+               .Discount = 3.33});
+    Pos.Serve({.Type = Template::SalesReturnBill,
+               .Table = Table12,
+               .Waiter = Karim,
+               .Lines = {{.Material = Oil, .Quantity = 2, .Price = 10.35, .DiscountPercent = 5}},
+               .Opened = day(21),
+               .Closed = day(22),
+               .PointOfSale = Front,
+               .Currency = Dinar,
+               .Discount = 0.5});
+    Answers.clear();
+    const auto discount = [&](const ControlValues& values) {
+        QList<SalesLineValue> sales;
+        for (const QJsonValue& row : OfTheDay(688, values).Rows())
+            sales.append({row["RowType_ID"].toInt(), row["col_operation"].toString(), row["col_note"].toString()});
+        return Figure(sales, Discount);
+    };
+    const auto listed = [&](const ControlValues& values) {
+        double sum = 0;
+        for (const double value : OfTheDay(724, values).Numbers("bill_disc"))
+            sum += value;
+        return std::round(sum * 100) / 100;
+    };
+    for (const int user : {1, company.AddUser({})}) {
+        LoginAs(user);
+        for (const int currency : {1, Dinar, lira})
+            for (const int table : {0, 1, 12}) {
+                SCOPED_TRACE(
+                    QString("user %1, currency %2, table %3").arg(user).arg(currency).arg(table).toStdString());
+                const ControlValues values{{"Frm_Currency", currency}, {"Edt_Tbid", table}};
+                EXPECT_DOUBLE_EQ(discount(values), listed(values));
+            }
+        EXPECT_DOUBLE_EQ(discount({{"Edt_Tbid", 1}}), 3.33 + 26.55);
+        EXPECT_DOUBLE_EQ(discount({{"Edt_Tbid", 12}}), 3 - 5.78);
+    }
+}
+
+}  // namespace

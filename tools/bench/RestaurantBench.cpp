@@ -1,6 +1,6 @@
 // The restaurant sales of a month of 100,000 point-of-sale bill lines, against one bare statement that gives the same
 // sums: of the finished bills, of the deleted items, of what the lines booked by material class, and of the bills'
-// discounts with their lines' own.
+// discounts with their lines' own at the cent.
 #include "bench/Bench.h"
 #include "bench/LargeCompany.h"
 #include "reports/BC_Report.h"
@@ -152,9 +152,12 @@ Sums RunReference()
                                         from finished join pos_bill_detail on pos_bill_detail.Bill_ID = finished.Bill_ID
                                         join material on material.Material_id = pos_bill_detail.Process_Material_ID
                                         group by material.Material_Class_ID) as classes) as classes,
-               (select sum(finished.sign * finished.bill_disc) from finished)
-               + (select sum(finished.sign * (pos_bill_detail.MatDiscount + pos_bill_detail.MatDiscount2))
-                  from finished join pos_bill_detail on pos_bill_detail.Bill_ID = finished.Bill_ID) as discount)",
+               (select sum(finished.sign * (finished.bill_disc + round(ifnull(own.discount, 0), 2)))
+                from finished
+                left join (select pos_bill_detail.Bill_ID,
+                                  sum(pos_bill_detail.MatDiscount + pos_bill_detail.MatDiscount2) as discount
+                           from finished join pos_bill_detail on pos_bill_detail.Bill_ID = finished.Bill_ID
+                           group by pos_bill_detail.Bill_ID) as own on own.Bill_ID = finished.Bill_ID) as discount)",
                                                            DateToSql(FirstDay()), DateToSql(LastDay()), ItemDeleted,
                                                            FirstDay(), LastDay().At(DateTime::FromTime(23, 59, 59))));
     const Row row = *sums.begin();
