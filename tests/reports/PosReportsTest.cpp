@@ -418,6 +418,22 @@ protected:
         return {Listed(sales, SalesLine::ClassSales), analysis};
     }
 
+    // 688's discount of the day, and the sum of 724's rows of it at the cent.
+    double DaysDiscount(const ControlValues& values)
+    {
+        QList<SalesLineValue> sales;
+        for (const QJsonValue& row : OfTheDay(688, values).Rows())
+            sales.append({row["RowType_ID"].toInt(), row["col_operation"].toString(), row["col_note"].toString()});
+        return Figure(sales, SalesLine::Discount);
+    }
+    double TableBillsDiscount(const ControlValues& values)
+    {
+        double sum = 0;
+        for (const double value : OfTheDay(724, values).Numbers("bill_disc"))
+            sum += value;
+        return std::round(sum * 100) / 100;
+    }
+
     const TestMaterial Tea = company.AddMaterial({.Name = "Tea", .SellPrice = 35.5, .BuyPrice = 20, .VatPercent = 15});
     const int Dinar = company.AddCurrency({.Name = "Dinar", .Rate = 3.75});
     int Included = 0;
@@ -626,18 +642,8 @@ TEST_F(PosSoldLines, TheDaysDiscountIsThatOfItsBillsWithTheirLinesOwnAs724ListsT
                .PointOfSale = Front,
                .Discount = 2});
     Answers.clear();
-    const auto discount = [&](const ControlValues& values) {
-        QList<SalesLineValue> sales;
-        for (const QJsonValue& row : OfTheDay(688, values).Rows())
-            sales.append({row["RowType_ID"].toInt(), row["col_operation"].toString(), row["col_note"].toString()});
-        return Figure(sales, Discount);
-    };
-    const auto listed = [&](const ControlValues& values) {
-        double sum = 0;
-        for (const double value : OfTheDay(724, values).Numbers("bill_disc"))
-            sum += value;
-        return std::round(sum * 100) / 100;
-    };
+    const auto discount = [&](const ControlValues& values) { return DaysDiscount(values); };
+    const auto listed = [&](const ControlValues& values) { return TableBillsDiscount(values); };
     for (const int user : {1, company.AddUser({})}) {
         LoginAs(user);
         for (const ControlValues& currency : {ControlValues{}, ControlValues{{"Frm_Currency", Dinar}}}) {
@@ -861,18 +867,8 @@ TEST_F(PosSoldLines, ALinesDiscountAtAFractionOfACentCountsInTheDaysAsItsBillBoo
                .Currency = Dinar,
                .Discount = 0.5});
     Answers.clear();
-    const auto discount = [&](const ControlValues& values) {
-        QList<SalesLineValue> sales;
-        for (const QJsonValue& row : OfTheDay(688, values).Rows())
-            sales.append({row["RowType_ID"].toInt(), row["col_operation"].toString(), row["col_note"].toString()});
-        return Figure(sales, Discount);
-    };
-    const auto listed = [&](const ControlValues& values) {
-        double sum = 0;
-        for (const double value : OfTheDay(724, values).Numbers("bill_disc"))
-            sum += value;
-        return std::round(sum * 100) / 100;
-    };
+    const auto discount = [&](const ControlValues& values) { return DaysDiscount(values); };
+    const auto listed = [&](const ControlValues& values) { return TableBillsDiscount(values); };
     for (const int user : {1, company.AddUser({})}) {
         LoginAs(user);
         for (const int currency : {1, Dinar, lira})
