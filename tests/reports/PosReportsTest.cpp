@@ -715,7 +715,7 @@ namespace {
 // what the save now writes: each bill's own discount, and its table's percent with it beside its lines' own. So 688
 // and 724 show it at once, and the bills saved again unchanged move nothing. The bills: 3.33 off beside 10 % off three
 // oils; 10 % off teas whose prices include the VAT, 50 added; 1 dinar off at 3.75 and 0.07 off at 0.2667 (its lines
-// 5.025 and 1.005, 6.03 together), at tables; a bill taken away 2 off; a return 0.50 off.
+// 5.025 and 1.005, 6.03 together), at tables; a bill taken away 2 off; a return 0.50 off; and ordinary bills.
 TEST_F(PostedTableBills, TheStepGivesTheBillsStoredBeforeTheirOwnDiscountAsTheSaveWritesIt)
 {
     using namespace SalesLine;
@@ -766,6 +766,19 @@ TEST_F(PostedTableBills, TheStepGivesTheBillsStoredBeforeTheirOwnDiscountAsTheSa
                .Opened = day(17),
                .PointOfSale = Front,
                .Discount = 0.5});
+    Answers.clear();
+    // Ordinary bills beside them: 12.5 % typed off teas of 26.625, at home and in dollars, and a purchase 0.35 off.
+    for (const int currency : {1, Dollar}) {
+        auto sale = company.NewSale(Samir);
+        sale->Setcur_id(currency);
+        company.AddLine(*sale, {tea, 3, 8.875});
+        sale->SetBillDiscountPercent(12.5);
+        Answers = QList<bool>(4, true);
+        ASSERT_TRUE(sale->SaveData());
+    }
+    auto purchase = company.NewPurchase(Supplier, {{Oil, 3, 4.005}});
+    purchase->SetBillDiscount(0.35);
+    ASSERT_TRUE(purchase->SaveData());
     Answers.clear();
 
     const ControlValues day19{{"DTP_From", Day(2024, 3, 19)}, {"DTP_To", Day(2024, 3, 19)}, {"frm_bransh", 0}};
