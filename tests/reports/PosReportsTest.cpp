@@ -1,5 +1,8 @@
 // The point-of-sale and restaurant reports on one day of a restaurant, with figures worked out by hand.
+#include "core/QorvanGlobalProcs.h"
 #include "documents/Bill.h"
+#include "migration/Migration.h"
+#include "migration/Steps.h"
 #include "reports/pos/PosLog.h"
 #include "reports/pos/RestaurantSalesReport.h"
 #include "session/options/Options.h"
@@ -415,6 +418,22 @@ protected:
         return {Listed(sales, SalesLine::ClassSales), analysis};
     }
 
+    // 688's discount of the day, and the sum of 724's rows of it at the cent.
+    double DaysDiscount(const ControlValues& values)
+    {
+        QList<SalesLineValue> sales;
+        for (const QJsonValue& row : OfTheDay(688, values).Rows())
+            sales.append({row["RowType_ID"].toInt(), row["col_operation"].toString(), row["col_note"].toString()});
+        return Figure(sales, SalesLine::Discount);
+    }
+    double TableBillsDiscount(const ControlValues& values)
+    {
+        double sum = 0;
+        for (const double value : OfTheDay(724, values).Numbers("bill_disc"))
+            sum += value;
+        return std::round(sum * 100) / 100;
+    }
+
     const TestMaterial Tea = company.AddMaterial({.Name = "Tea", .SellPrice = 35.5, .BuyPrice = 20, .VatPercent = 15});
     const int Dinar = company.AddCurrency({.Name = "Dinar", .Rate = 3.75});
     int Included = 0;
@@ -556,6 +575,324 @@ TEST_F(PosSoldLines, InAnotherCurrencyEachBillIsItsPartsThereAs509GivesThem)
             EXPECT_NEAR(row["total"].toDouble(), booked[row["bill_id"].toString()], 0.001)
                 << row["bill_id"].toString().toStdString();
         EXPECT_NEAR(tables.Rows().last()["total"].toDouble(), 3.08, 0.001);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// 853 reads what each line booked: the oil and the tea of the dinar bill at table 21, 1 dinar off, come to 42.79 and
+// 31.69 here, as they booked them, and to 11.41 and 8.45 dinars, as the bill charged them. Their discounts are what
+// their prices give beyond that: 2.135 and 1.59125, where the discount shared out by weight at read time gave 2.15 and
+// 1.60, and 42.775 for the oil. The other lines are as before, the gift counted as a discount. The same for a clerk.
+TEST_F(PosSoldLines, ItemDiscountsAreWhatEachLinesPriceGivesBeyondWhatItBooked)
+{
+    const QString dinarBill =
+        QString::number(Db.RunSelect(Sql("select Bill_ID from pos_bill where TB_ID = {}", Table21), 0));
+    struct Case
+    {
+        const char* Currency;
+        ControlValues Values;
+        Extended Rate;
+        QList<double> Discounts;  // of the rows in their order, as shown
+        double Oil, Tea;          // the dinar bill's lines, as they booked
+    };
+    const QList<Case> cases{{"home", {}, 3.75, {0.90, 1.32, 8.33, 3.00, 2.14, 1.59}, 42.79, 31.69},
+                            {"dinar", {{"Frm_Currency", Dinar}}, 1, {0.24, 0.35, 2.22, 0.80, 0.57, 0.42}, 11.41, 8.45}};
+    for (const int user : {1, company.AddUser({})}) {
+        LoginAs(user);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(QString("user %1, %2").arg(user).arg(c.Currency).toStdString());
+            const ReportAnswer discounts = OfTheDay(853, c.Values);
+            EXPECT_THAT(discounts.Numbers("RowDiscount"), Pointwise(DoubleNear(0.001), c.Discounts));
+            EXPECT_THAT(discounts.Numbers("MDiscountper"), Contains(10));
+            for (const QJsonValue& value : discounts.Rows()) {
+                const QJsonObject row = value.toObject();
+                if (row["bill_id"].toString() != dinarBill)
+                    continue;
+                const bool oil = row["Mat_NAme"].toString() == "Oil";
+                const double gross = double(c.Rate) * (oil ? 4 * 2.995 : 8.875);
+                // Shown at the cent, the discount is within half a cent of what it is.
+                EXPECT_NEAR(gross - row["RowDiscount"].toDouble(), oil ? c.Oil : c.Tea, 0.0051)
+                    << row["Mat_NAme"].toString().toStdString();
+            }
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// 688's discount is its bills' own with their lines' own, as 724 shows each table bill's and the discount account
+// takes them: the 3.00 off the oils of table 12, and the 7.10 off two teas at table 7 on the type whose prices include
+// the VAT beside that bill's 2, count as 724 lists them. It counted the bills' own alone: 19.73 for 724's 29.83, and
+// nothing at table 12. So in dinars, and for a clerk.
+TEST_F(PosSoldLines, TheDaysDiscountIsThatOfItsBillsWithTheirLinesOwnAs724ListsThem)
+{
+    using namespace SalesLine;
+    Answers = {true};  // the tea is sold out of no stock
+    Pos.Serve({.Type = Included,
+               .Table = Table7,
+               .Waiter = Lina,
+               .Lines = {{.Material = Tea, .Quantity = 2, .Price = 35.50, .DiscountPercent = 10}},
+               .Opened = March(19).At(DateTime::FromTime(20, 0, 0)),
+               .Closed = March(19).At(DateTime::FromTime(21, 0, 0)),
+               .PointOfSale = Front,
+               .Discount = 2});
+    Answers.clear();
+    const auto discount = [&](const ControlValues& values) { return DaysDiscount(values); };
+    const auto listed = [&](const ControlValues& values) { return TableBillsDiscount(values); };
+    for (const int user : {1, company.AddUser({})}) {
+        LoginAs(user);
+        for (const ControlValues& currency : {ControlValues{}, ControlValues{{"Frm_Currency", Dinar}}}) {
+            SCOPED_TRACE(QString("user %1, currency %2").arg(user).arg(currency.size()).toStdString());
+            EXPECT_DOUBLE_EQ(discount(currency), listed(currency));
+            EXPECT_DOUBLE_EQ(discount(currency + ControlValues{{"Edt_Tbid", 12}}),
+                             listed(currency + ControlValues{{"Edt_Tbid", 12}}));
+        }
+        EXPECT_DOUBLE_EQ(discount({}), 29.83);
+        EXPECT_DOUBLE_EQ(discount({{"Edt_Tbid", 12}}), 3);
+        EXPECT_DOUBLE_EQ(discount({{"Edt_Tbid", 7}}), 9.10);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A restaurant that posts its bills at once writes ordinary bills.
+class PostedTableBills : public RestaurantLedger
+{
+protected:
+    PostedTableBills() : RestaurantLedger(true) {}
+};
+
+// A table bill of a restaurant that posts at once shows its own discount beside its lines' own in 724 and 688, as the
+// bill of a point of sale does: 3.33 off the bill and 3.00 off three oils, 6.33, where both showed the 3.00 alone
+// (688 nothing before it counted the lines' own). So when the bill is saved again unchanged, and for a clerk.
+TEST_F(PostedTableBills, ABillsOwnDiscountShowsInTheTableBillsAndTheDaysSales)
+{
+    using namespace SalesLine;
+    LoginAsAdmin();
+    Answers = {true};  // the oil is sold out of no stock
+    const ServedBill bill =
+        Pos.Serve({.Table = Table1,
+                   .Waiter = Karim,
+                   .Lines = {{Oil, 7, 10.35}, {.Material = Oil, .Quantity = 3, .Price = 10, .DiscountPercent = 10}},
+                   .Opened = March(19).At(DateTime::FromTime(12, 0, 0)),
+                   .Closed = March(19).At(DateTime::FromTime(13, 0, 0)),
+                   .PointOfSale = Front,
+                   .Discount = 3.33});
+    Answers.clear();
+    const ControlValues day{{"DTP_From", Day(2024, 3, 19)}, {"DTP_To", Day(2024, 3, 19)}, {"frm_bransh", 0}};
+    const auto discounts = [&] {
+        double sales = 0;
+        for (const QJsonValue& row : RunReport(session, 688, day).Rows())
+            if (row["RowType_ID"].toInt() == Discount)
+                sales = row["col_note"].toString().toDouble();
+        return std::pair{RunReport(session, 724, day).Numbers("bill_disc"), sales};
+    };
+    for (const int user : {1, company.AddUser({})}) {
+        LoginAs(user);
+        EXPECT_EQ(discounts(), std::pair(QList<double>{6.33}, 6.33));
+    }
+    LoginAsAdmin();
+    TBC_bill opened(session, Template::SalesBill);
+    ASSERT_TRUE(opened.LoadBill(bill.Id));
+    EXPECT_DOUBLE_EQ(double(opened.BillDiscount()), 3.33);
+    Answers = {true};
+    EXPECT_TRUE(opened.SaveData());
+    EXPECT_EQ(discounts(), std::pair(QList<double>{6.33}, 6.33));
+}
+
+}  // namespace
+
+namespace {
+
+// The step gives the bills of a restaurant that posts at once, stored before their headers kept their own discount,
+// what the save now writes: each bill's own discount, and its table's percent with it beside its lines' own. So 688
+// and 724 show it at once, and the bills saved again unchanged move nothing. The bills: 3.33 off beside 10 % off three
+// oils; 10 % off teas whose prices include the VAT, 50 added; 1 dinar off at 3.75 and 0.07 off at 0.2667 (its lines
+// 5.025 and 1.005, 6.03 together), at tables; a bill taken away 2 off; a return 0.50 off; and ordinary bills.
+TEST_F(PostedTableBills, TheStepGivesTheBillsStoredBeforeTheirOwnDiscountAsTheSaveWritesIt)
+{
+    using namespace SalesLine;
+    SetOption("EnableVat", 1);
+    const int included =
+        company.AddBillType({.Like = Template::SalesBill, .Set = "btype_usevat = 0, btype_usettc = 1"});
+    const TestMaterial tea = company.AddMaterial({.Name = "Tea", .SellPrice = 35.5, .VatPercent = 15});
+    const int dinar = company.AddCurrency({.Name = "Dinar", .Rate = 3.75});
+    const int lira = company.AddCurrency({.Name = "Lira", .Rate = 0.2667});
+    LoginAsAdmin();
+    const auto day = [](int hour) { return March(19).At(DateTime::FromTime(hour, 0, 0)); };
+    Answers = QList<bool>(12, true);  // sold out of no stock
+    Pos.Serve({.Table = Table1,
+               .Waiter = Karim,
+               .Lines = {{Oil, 7, 10.35}, {.Material = Oil, .Quantity = 3, .Price = 10, .DiscountPercent = 10}},
+               .Opened = day(12),
+               .Closed = day(13),
+               .PointOfSale = Front,
+               .Discount = 3.33});
+    Pos.Serve({.Type = included,
+               .Table = Table2,
+               .Waiter = Lina,
+               .Lines = {{tea, 3, 35.50}, {Rice, 1, 0}},
+               .Opened = day(13),
+               .Closed = day(14),
+               .PointOfSale = Front,
+               .DiscountPercent = 10,
+               .Addition = 50});
+    Pos.Serve({.Table = Table21,
+               .Waiter = Lina,
+               .Lines = {{Oil, 4, 2.995}, {tea, 1, 8.875}},
+               .Opened = day(14),
+               .Closed = day(15),
+               .PointOfSale = Front,
+               .Currency = dinar,
+               .Discount = 1});
+    Pos.Serve({.Table = Table12,
+               .Waiter = Karim,
+               .Lines = {{.Material = Oil, .Quantity = 5, .Price = 1.005, .Gift = 1}, {Rice, 3, 0.335}},
+               .Opened = day(15),
+               .Closed = day(16),
+               .PointOfSale = Front,
+               .Currency = lira,
+               .Discount = 0.07});
+    Pos.Serve({.Lines = {{Oil, 3, 2.675}}, .Opened = day(16), .PointOfSale = Front, .Discount = 2});
+    Pos.Serve({.Type = Template::SalesReturnBill,
+               .Lines = {{Oil, 1, 10.35}},
+               .Opened = day(17),
+               .PointOfSale = Front,
+               .Discount = 0.5});
+    Answers.clear();
+    // Ordinary bills beside them: 12.5 % typed off teas of 26.625, at home and in dollars, and a purchase 0.35 off.
+    for (const int currency : {1, Dollar}) {
+        auto sale = company.NewSale(Samir);
+        sale->Setcur_id(currency);
+        company.AddLine(*sale, {tea, 3, 8.875});
+        sale->SetBillDiscountPercent(12.5);
+        Answers = QList<bool>(4, true);
+        ASSERT_TRUE(sale->SaveData());
+    }
+    auto purchase = company.NewPurchase(Supplier, {{Oil, 3, 4.005}});
+    purchase->SetBillDiscount(0.35);
+    ASSERT_TRUE(purchase->SaveData());
+    Answers.clear();
+
+    const ControlValues day19{{"DTP_From", Day(2024, 3, 19)}, {"DTP_To", Day(2024, 3, 19)}, {"frm_bransh", 0}};
+    const auto shown = [&] {
+        QStringList figures;
+        for (const ControlValues& currency : {ControlValues{}, ControlValues{{"Frm_Currency", dinar}}}) {
+            for (const QJsonValue& row : RunReport(session, 688, day19 + currency).Rows())
+                if (row["RowType_ID"].toInt() == Discount)
+                    figures << row["col_note"].toString();
+            for (const double value : RunReport(session, 724, day19 + currency).Numbers("bill_disc"))
+                figures << QString::number(value, 'f', 2);
+        }
+        return figures;
+    };
+    const auto stored = [&] {
+        QStringList rows;
+        for (const Row& row : Db.Query(R"(select concat_ws(' ', bill.Bill_ID, bill.bill_disc, add_tb.discount_val)
+                                          from bill left join add_tb on add_tb.Bill_id = bill.Bill_ID
+                                          order by bill.Bill_ID)"))
+            rows << row[0].AsString();
+        return rows;
+    };
+    const auto saveAll = [&] {
+        for (const Row& row : Db.Query("select Bill_ID from bill order by Bill_ID")) {
+            auto bill = company.LoadBill(row[0].AsInteger());
+            Answers = QList<bool>(4, true);
+            ASSERT_TRUE(bill->SaveData()) << row[0].AsInteger();
+            Answers.clear();
+        }
+    };
+    const QStringList saved = stored(), figures = shown();
+    EXPECT_THAT(figures, Contains("6.33"));
+    saveAll();
+    ASSERT_EQ(stored(), saved);
+
+    // As they were stored before: no discount of their own on the header, and the table's percent of the lines' own.
+    std::map<int, Extended> linesOwn;
+    for (const Row& row : Db.Query("select Bill_ID from add_tb order by Bill_ID")) {
+        const auto bill = company.LoadBill(row[0].AsInteger());
+        linesOwn[row[0].AsInteger()] = PercentOf(bill->LinesTotalAsPriced(), bill->LinesDiscountAsPriced());
+    }
+    Db.Execute("update bill set bill_disc = 0");
+    for (const auto& [bill, percent] : linesOwn)
+        Db.Execute(Sql("update add_tb set discount_val = {} where Bill_id = {}", percent, bill));
+    ASSERT_NE(stored(), saved);
+
+    MigrationPlan plan = CompanyPlan();
+    std::erase_if(plan.Steps, [](const MigrationStep& step) { return step.Id != 16; });
+    ASSERT_EQ(plan.Steps.size(), 1u);
+    for (int run = 0; run < 2; ++run) {
+        Migration migration(Db, {"step_test_done", plan.Steps});
+        for (const Migration::Job& job : migration.StepJobs())
+            job();
+        Db.Execute("drop table step_test_done");
+    }
+    const QStringList stepped = stored();
+    ASSERT_EQ(stepped.size(), saved.size());
+    for (qsizetype index = 0; index < saved.size(); ++index) {
+        const QStringList mine = stepped[index].split(' '), theirs = saved[index].split(' ');
+        ASSERT_EQ(mine.size(), theirs.size()) << saved[index].toStdString();
+        for (qsizetype column = 0; column < mine.size(); ++column)
+            EXPECT_NEAR(mine[column].toDouble(), theirs[column].toDouble(), 1e-8) << saved[index].toStdString();
+    }
+    EXPECT_EQ(shown(), figures);
+    saveAll();
+    EXPECT_EQ(stored(), stepped);
+}
+
+}  // namespace
+
+namespace {
+
+// A line's own discount at a fraction of a cent counts in 688 as its bill booked it, at the cent: 12.5 % off three oils
+// at 10.005 in dinars, 3.751875, books 3.75 beside the bill's 3.33, 26.55 here as 724 lists it, where 688 gave 26.56;
+// a return at a table of 2 oils at 10.35 less 5 %, 1.035, books 1.04 beside its 0.50, 5.78 here for 5.76 (each table
+// with the bill it had). So the day's discount is the sum of 724's rows here, in dinars and at 0.2667, for a table
+// alone, and for a clerk.
+TEST_F(PosSoldLines, ALinesDiscountAtAFractionOfACentCountsInTheDaysAsItsBillBookedIt)
+{
+    using namespace SalesLine;
+    const int lira = company.AddCurrency({.Name = "Lira", .Rate = 0.2667});
+    const auto day = [](int hour) { return March(19).At(DateTime::FromTime(hour, 0, 0)); };
+    Answers = QList<bool>(4, true);  // sold out of no stock
+    Pos.Serve({.Table = Table1,
+               .Waiter = Karim,
+               .Lines = {{Oil, 7, 10.35}, {.Material = Oil, .Quantity = 3, .Price = 10.005, .DiscountPercent = 12.5}},
+               .Opened = day(20),
+               .Closed = day(21),
+               .PointOfSale = Front,
+               .Currency = Dinar,
+               .Discount = 3.33});
+    Pos.Serve({.Type = Template::SalesReturnBill,
+               .Table = Table12,
+               .Waiter = Karim,
+               .Lines = {{.Material = Oil, .Quantity = 2, .Price = 10.35, .DiscountPercent = 5}},
+               .Opened = day(21),
+               .Closed = day(22),
+               .PointOfSale = Front,
+               .Currency = Dinar,
+               .Discount = 0.5});
+    Answers.clear();
+    const auto discount = [&](const ControlValues& values) { return DaysDiscount(values); };
+    const auto listed = [&](const ControlValues& values) { return TableBillsDiscount(values); };
+    for (const int user : {1, company.AddUser({})}) {
+        LoginAs(user);
+        for (const int currency : {1, Dinar, lira})
+            for (const int table : {0, 1, 12}) {
+                SCOPED_TRACE(
+                    QString("user %1, currency %2, table %3").arg(user).arg(currency).arg(table).toStdString());
+                const ControlValues values{{"Frm_Currency", currency}, {"Edt_Tbid", table}};
+                EXPECT_DOUBLE_EQ(discount(values), listed(values));
+            }
+        EXPECT_DOUBLE_EQ(discount({{"Edt_Tbid", 1}}), 3.33 + 26.55);
+        EXPECT_DOUBLE_EQ(discount({{"Edt_Tbid", 12}}), 3 - 5.78);
     }
 }
 

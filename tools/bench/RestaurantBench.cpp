@@ -1,5 +1,6 @@
 // The restaurant sales of a month of 100,000 point-of-sale bill lines, against one bare statement that gives the same
-// sums: of the finished bills, of the deleted items, and of what the lines booked by material class.
+// sums: of the finished bills, of the deleted items, of what the lines booked by material class, and of the bills'
+// discounts with their lines' own at the cent.
 #include "bench/Bench.h"
 #include "bench/LargeCompany.h"
 #include "reports/BC_Report.h"
@@ -20,12 +21,14 @@ constexpr int ItemDeleted = 4;
 constexpr int BillValue = 8;
 constexpr int DeletedItems = 9;
 constexpr int ClassSales = 20;
+constexpr int Discount = 25;
 
 struct Sums
 {
     Extended Sales = 0;
     Extended Deleted = 0;
     Extended Classes = 0;
+    Extended Discount = 0;
 };
 
 DateTime FirstDay()
@@ -39,11 +42,12 @@ DateTime LastDay()
 }
 
 // June: tables in one section, bills at tables, taken away and delivered, a third of the cash bills with a payment
-// line, and a deleted item for every tenth line.
+// line, a tenth off every seventh line, and a deleted item for every tenth line.
 void AddMonth(Tconnection& company)
 {
-    if (company.RunSelect("select count(*) from pos_bill_detail where bd_booknet = Amount * Price", 0) ==
-        Bills * LinesPerBill)
+    if (company.RunSelect("select count(*) from pos_bill_detail where bd_booknet = Amount * Price - MatDiscount", 0) ==
+            Bills * LinesPerBill &&
+        company.RunSelect("select count(*) from pos_bill_detail where MatDiscount != 0", 0) > 0)
         return;
     std::fprintf(stderr, "Making a month of the restaurant\n");
     company.Execute(Sql(R"(
@@ -62,15 +66,16 @@ void AddMonth(Tconnection& company)
         from seq_1_to_{};
 
         insert into pos_bill_detail (Bill_ID, Process_Material_ID, Unit_ID, Amount, Mat_Gift, Price, costprice,
-                                     bd_booknet, Store_From_ID, Bill_CreateTime, User_ID)
+                                     MatDiscount, bd_booknet, Store_From_ID, Bill_CreateTime, User_ID)
         select straight_join pos_bill.Bill_ID, Ut_Mat_ID, Ut_Id, seq % 3 + 1, seq % 17 = 0, Ut_Sell_Price,
-               Ut_Sell_Price, (seq % 3 + 1) * Ut_Sell_Price, 1, timestamp(pos_bill.Movement_Date, pos_bill.Create_Time),
-               1
+               Ut_Sell_Price, if(seq % 7 = 0, round(Ut_Sell_Price / 10, 2), 0),
+               (seq % 3 + 1) * Ut_Sell_Price - if(seq % 7 = 0, round(Ut_Sell_Price / 10, 2), 0), 1,
+               timestamp(pos_bill.Movement_Date, pos_bill.Create_Time), 1
         from seq_0_to_{}
         join pos_bill on pos_bill.Bill_ID = seq div {} + 1
         join units on Ut_Id = 2 * (seq % {}) + 1;
 
-        update pos_bill join (select Bill_ID, sum(Amount * Price) as line_total from pos_bill_detail group by Bill_ID)
+        update pos_bill join (select Bill_ID, sum(bd_booknet) as line_total from pos_bill_detail group by Bill_ID)
                              as totals using (Bill_ID)
         set total = line_total;
 
@@ -124,6 +129,9 @@ Sums RunReport()
         case ClassSales:
             sums.Classes += value;
             break;
+        case Discount:
+            sums.Discount = value;
+            break;
         }
     }
     return sums;
@@ -132,7 +140,7 @@ Sums RunReport()
 Sums RunReference()
 {
     const TQuery sums = Restaurant().Connection->Query(Sql(R"(
-        with finished as (select pos_bill.Bill_ID, -bill_type.BType_iO as sign, pos_bill.total
+        with finished as (select pos_bill.Bill_ID, -bill_type.BType_iO as sign, pos_bill.total, pos_bill.bill_disc
                           from pos_bill join bill_type on bill_type.BType_ID = pos_bill.Bill_Type_ID
                           left join pos_add_tb on pos_add_tb.Bill_id = pos_bill.Bill_ID
                           where pos_bill.Movement_Date between {} and {}
@@ -143,11 +151,17 @@ Sums RunReference()
                (select sum(value) from (select sum(finished.sign * pos_bill_detail.bd_booknet) as value
                                         from finished join pos_bill_detail on pos_bill_detail.Bill_ID = finished.Bill_ID
                                         join material on material.Material_id = pos_bill_detail.Process_Material_ID
-                                        group by material.Material_Class_ID) as classes) as classes)",
+                                        group by material.Material_Class_ID) as classes) as classes,
+               (select sum(finished.sign * (finished.bill_disc + round(ifnull(own.discount, 0), 2)))
+                from finished
+                left join (select pos_bill_detail.Bill_ID,
+                                  sum(pos_bill_detail.MatDiscount + pos_bill_detail.MatDiscount2) as discount
+                           from finished join pos_bill_detail on pos_bill_detail.Bill_ID = finished.Bill_ID
+                           group by pos_bill_detail.Bill_ID) as own on own.Bill_ID = finished.Bill_ID) as discount)",
                                                            DateToSql(FirstDay()), DateToSql(LastDay()), ItemDeleted,
                                                            FirstDay(), LastDay().At(DateTime::FromTime(23, 59, 59))));
     const Row row = *sums.begin();
-    return {row["sales"].AsFloat(), row["deleted"].AsFloat(), row["classes"].AsFloat()};
+    return {row["sales"].AsFloat(), row["deleted"].AsFloat(), row["classes"].AsFloat(), row["discount"].AsFloat()};
 }
 
 const Benchmark Sales("report-restaurant-sales", [] {
@@ -156,7 +170,7 @@ const Benchmark Sales("report-restaurant-sales", [] {
     const auto reference = RunReference();
     for (const auto& [mine, theirs] :
          {std::pair{ours.Sales, reference.Sales}, std::pair{ours.Deleted, reference.Deleted},
-          std::pair{ours.Classes, reference.Classes}})
+          std::pair{ours.Classes, reference.Classes}, std::pair{ours.Discount, reference.Discount}})
         ExpectSame(mine, theirs);
     Compare(
         "report-restaurant-sales", [] { RunReport(); }, [] { RunReference(); });

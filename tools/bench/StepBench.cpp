@@ -1,5 +1,5 @@
 // The steps that give the stored lines of a company what each booked, in the company's currency and in the bill's own,
-// on the company of a million lines.
+// and the stored bills their own discount, on the company of a million lines.
 #include "Bench.h"
 #include "LargeCompany.h"
 
@@ -12,6 +12,7 @@ namespace {
 
 constexpr int SharesStep = 9;
 constexpr int OwnSharesStep = 15;
+constexpr int OwnDiscountsStep = 16;
 constexpr double SecondsLimit = 120;
 
 // Runs the company step `id` alone, as an update of the company runs it, and gives its time in seconds.
@@ -61,5 +62,17 @@ void MeasureOwnSharesStep()
 }
 
 const Benchmark OwnSharesStepBench("step-own-shares", MeasureOwnSharesStep);
+
+// The large company's bills have no discount of their own: the step reads every bill's postings and finds none to give.
+void MeasureOwnDiscountsStep()
+{
+    Tu_session& session = BenchSession(OncePass() ? CompanySize::Small : CompanySize::Large);
+    Tconnection& db = *session.Connection;
+    const int lines = db.RunSelect("select count(*) from bill_detail", 0);
+    const double seconds = TimeStep(db, OwnDiscountsStep);
+    PrintMeasure(QString("step-own-discounts-%1-lines").arg(lines), seconds, SecondsLimit, "s");
+}
+
+const Benchmark OwnDiscountsStepBench("step-own-discounts", MeasureOwnDiscountsStep);
 
 }  // namespace

@@ -754,7 +754,9 @@ BillRow TBC_bill::Saver::HeaderRow() const
                 .User_ID = FSession.user->UserID,
                 .Client_AccId = bill.Client_ID() != 0 ? bill.ClientManipulateId() : 0,
                 .bill_tid = bill.bill_tid(),
-                .bill_disc = bill.bill_disc(),
+                // The bill's own discount, as a point of sale's header keeps it, so that the restaurant's reports read
+                // it in a company that posts its tables' bills at once too.
+                .bill_disc = bill.BillDiscount(),
                 .Del_Per = bill.Del_id() != 0 ? bill.Del_Pers() : 0,
                 // The lines' own additions as they were typed on them, with any VAT that the prices include.
                 .BillAdd = bill.LinesAddAsPriced(),

@@ -13,14 +13,12 @@ constexpr int HotelChargeOfBill = 11;
 
 }  // namespace
 
-// The discount of the bill that its header stores, with its lines' own. A point of sale's header stores the bill's
-// discount, and a bill opened again reads it back as that figure: so a new one counts it too, and an unchanged save
-// moves nothing.
+// The discount of the bill that its header stores, with its lines' own. The header stores the bill's discount, and a
+// bill opened again reads it back as that figure: so a new one counts it too, and an unchanged save moves nothing.
 AddTbInfoRec TBC_bill::TableRow() const
 {
     AddTbInfoRec row = AddTbInfo;
-    const Extended headerDiscount = FUsePos_bill ? BillDiscount() : Fbill_disc;
-    row.discount_val = PercentOf(LinesTotalAsPriced(), headerDiscount + LinesDiscountAsPriced());
+    row.discount_val = PercentOf(LinesTotalAsPriced(), BillDiscount() + LinesDiscountAsPriced());
     return row;
 }
 

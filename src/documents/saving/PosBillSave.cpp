@@ -57,8 +57,7 @@ void TBC_bill::Saver::WritePosHeader()
     if (AsksForNewUuid(FBill.bill_uuid))
         FBill.bill_uuid = FSession.Functions->GetNewUuid();
 
-    BillRow row = HeaderRow();
-    row.bill_disc = FBill.BillDiscount();
+    const BillRow row = HeaderRow();
     Sql columns("{}, {}, Is_Audit = {}, Bill_Orgin = {}, Bill_OrginId = {}, Pos_id = {}", CommonHeaderAssignments(row),
                 PercentAssignments(), row.Is_Audit, row.Bill_Orgin, row.Bill_OrginId, row.Pos_id);
     columns += SqlIf(isNew || !FWriting.SetAlterUser, Sql(", User_ID = {}", row.User_ID));

@@ -2,6 +2,7 @@
 
 #include "catalogue/stock/StockSqlText.h"
 #include "catalogue/stock/StorFunctions.h"
+#include "core/sql/Flags.h"
 #include "reports/ReportRights.h"
 #include "reports/controls/Filters.h"
 #include "reports/controls/Lookups.h"
@@ -9,6 +10,7 @@
 #include "reports/pos/PosControls.h"
 #include "reports/pos/PosLog.h"
 #include "reports/sales/BillSource.h"
+#include "reports/stock/StockLines.h"
 #include "session/BC_Usersession.h"
 #include "session/Branch.h"
 #include "session/DC_user_Unit.h"
@@ -82,18 +84,35 @@ Sql Approvals(const DateRange& dates)
     return sql + dates.Where("pos_activitylog.pml_datetime") + "group by pml_bill_uuid";
 }
 
+// A line's discount for each piece sold: its price, as the bill's type states it, less what the line booked for each
+// of its pieces, gifts too, with its VAT where the prices include it. So a gift counts as a discount, and the pieces
+// of a line without one come to what it booked: the bill's share of the line is read as the save stored it, and
+// nothing is shared out or rounded again.
+Sql UnitDiscount(const Sql& price, const Sql& net, const Sql& vat)
+{
+    const Sql pieces("(bill_detail.Amount + bill_detail.Mat_Gift) / units.Ut_Equal");
+    return Sql("greatest({} - ({} + if({}, {}, 0)) / nullif({}, 0), 0)", price, net,
+               FlagIsSet("bill_type.btype_usettc"), vat, pieces);
+}
+
 ReportPlan Plan(const ReportValues& values)
 {
     const Tu_session& session = values.Session;
-    const ReportCurrency currency = Currency.Read(values);
     const DateRange dates = Dates.Read(values);
     const BillTables tables = BillTables::OfPointOfSale(session);
+    ReportCurrency currency = Currency.Read(values);
+    currency.Lines = session.StorFunctions->GetPOsBillDettblName(tables.PointOfSale);
     const int extended = session.Functions->GetRoundPRiceExtraDigits();
-    const Sql discount = session.StorFunctions->GetBillItemDiscount({.GetOver = true, .ExcludeVat = true});
+    const Sql ownPrice = session.user->CorrectPricePrivilage({.excludeMatVat4ttc = true});
+    const Sql unitPrice = currency.OfBill(ownPrice);
+    const Sql discount = UnitDiscount(unitPrice, BookedNet(session, currency), BookedVat(session, currency));
+    // The lines listed are those whose price gives more than their net before the bill rounds it to the cent: a
+    // line that its bill's rounding alone took a fraction of a cent off carries no discount.
+    const Sql listed = session.StorFunctions->GetBillItemDiscount({.GetOver = true, .ExcludeVat = true});
+    const Sql price("round({}, {})", unitPrice, extended);
     // Sales give a positive discount, other bills a negative one.
-    const Sql price("round({}, {})", currency.OfBill(session.user->CorrectPricePrivilage({.excludeMatVat4ttc = true})),
-                    extended);
-    const Sql signedDiscount("round(if(bill_type.BType_iO = -1, 1, -1) * {}, {})", currency.OfBill(discount), extended);
+    const Sql sign("if(bill_type.BType_iO = -1, 1, -1)");
+    const Sql signedDiscount("round({} * {}, {})", sign, discount, extended);
     const Sql quantity("bill_detail.Amount / units.Ut_Equal");
     Sql specifications, specificationJoins;
     for (const int section : KeptSpecifications(session)) {
@@ -104,8 +123,8 @@ ReportPlan Plan(const ReportValues& values)
     ReportPlan plan;
     plan.Select = Sql(R"(
         select bill.Bill_ID, bill.Movement_Date, {} as btype_name, {} as Client_Name, {} as Mprice, {} as MDiscount,
-               {} as Amount, bill_detail.Mat_Gift / units.Ut_Equal as Mat_Gift, {} * {} as RowDiscount,
-               round({} * 100 / nullif({}, 0), {}) as MDiscountper, bill.bill_tid, {} as Mat_NAme,
+               {} as Amount, bill_detail.Mat_Gift / units.Ut_Equal as Mat_Gift, {} * {} * {} as RowDiscount,
+               round({} * {} * 100 / nullif({}, 0), {}) as MDiscountper, bill.bill_tid, {} as Mat_NAme,
                material.Material_Code, units.ut_name, {} as User, {} as admin,
                pos_offers.poffer_name, {} as br_name, {} as POS_Name {}
         from {}
@@ -123,12 +142,12 @@ ReportPlan Plan(const ReportValues& values)
         where round({}, {}) > 0)",
                       session.NameColumn("bill_type.BType_Name", "bill_type.BType_EName"),
                       session.NameColumn("client.Client_Name", "client.Client_EName"), price, signedDiscount, quantity,
-                      signedDiscount, quantity, signedDiscount, price, session.Functions->GetRoundPriceDigits(),
+                      sign, discount, quantity, sign, discount, unitPrice, session.Functions->GetRoundPriceDigits(),
                       session.NameColumn("material.Material_aname", "material.Material_ename"),
                       TBC_user::ShownNameColumn(session), TBC_user::ShownNameColumn(session, "user_permissions2"),
                       BranchNameSql(values), session.NameColumn("pos.POS_Name", "pos.POS_EName"), specifications,
                       tables.Bills, tables.Lines, currency.Join("bill.Movement_Date"), JoinBillClient(session),
-                      Approvals(dates), specificationJoins, discount, extended);
+                      Approvals(dates), specificationJoins, listed, extended);
     plan.Select += BillTypes.Where(values, "bill.Bill_Type_ID");
     plan.Select += RightsConditions(session, {RowsOf::Bills, RowsOf::Materials});
     plan.Select += Branch.Read(values).Where("bill.bill_brid");

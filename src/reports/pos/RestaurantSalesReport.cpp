@@ -58,11 +58,19 @@ ReportColumns Columns(const ReportValues&)
 
 // The bills of the form's filters, one row each, with their values in the report's currency and signed as sales.
 // Each value is the bill's at the cent, as it books it (in another currency, as its parts convert there), so that
-// every figure of the page adds up bills as they are, and each bill is what the reports of its lines give it.
+// every figure of the page adds up bills as they are, and each bill is what the reports of its lines give it. A bill's
+// discount is its own with its lines' own, as its discount account takes them and its table's row keeps them: the
+// lines' own at the cent, as the bill books them.
 Sql Bills(const ReportValues& values, const BillTables& tables, const ReportCurrency& currency, int digits)
 {
     const Tu_session& session = values.Session;
     const Sql total = session.StorFunctions->CorrectBilltotalPrivilage();
+    // Rounded within, so that each reading of the discount reads the lines once.
+    const Sql discount(
+        "(bill.bill_disc + (select {} from {} where bill_detail.Bill_ID = bill.Bill_ID))",
+        TDc_Functions::RoundValSql(
+            Sql("ifnull(sum({}), 0)", session.StorFunctions->GetBillItemDiscount({.GetRowTotal = true})), digits),
+        tables.Lines);
     const auto signedAsSale = [](const Sql& value) { return Sql("{} * bill_type.BType_iO * -1", value); };
     const auto sale = [&](const Sql& value) {
         return signedAsSale(TDc_Functions::RoundValSql(currency.OfBill(value), digits));
@@ -79,7 +87,7 @@ Sql Bills(const ReportValues& values, const BillTables& tables, const ReportCurr
                left join tb on tb.TB_ID = bill.TB_ID
                left join {} on add_tb.Bill_id = bill.Bill_ID
                where bill.Bill_ID > 0)",
-            signedAsSale(currency.OfBookedBill(total)), sale("bill.bill_disc"),
+            signedAsSale(currency.OfBookedBill(total)), sale(discount),
             signedAsSale(currency.OfBookedBillVat("bill.Bill_VAtVal")), total, tables.Bills,
             currency.Join("bill.Movement_Date"), tables.Tables);
     sql += BillTypes.Where(values, "bill_type.BType_ID");
