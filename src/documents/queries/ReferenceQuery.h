@@ -80,8 +80,11 @@ struct RefSqlRequest
     // that takes of any store takes of them.
     bool MatchDelvStore = false;
     // A row for each colour, size, source, percent, serial and expiry of the origin's lines, for a caller that makes
-    // lines of the rows, though a follow-up line that need not agree in them counts in each row it may take of.
+    // lines of the rows. A follow-up line that need not agree in them, or in the store, may take of several rows: it
+    // counts in them as far as they have room, its own first.
     bool KindsApart = false;
+    // delvstor of an origin that moves its goods from or to stores of its own: those stores, as of a follow-up.
+    bool StoresOfOwnLines = false;
 
     bool WithLineLists = false;     // bdlist, orginbdlist: comma lists of line ids
     bool WithOrgLineId = false;     // orgindetid
