@@ -1743,3 +1743,35 @@ TEST_F(ReservedOrders, AnOrderWithAStoreOfItsOwnOffersItsLinesInTheirStores)
         ExpectSavedOrHeldToItsReturns(*cut, refused, before);
     }
 }
+
+// Where the points of sale post their bills at once, a sale taken back whole by a return that names it in its header
+// alone is marked closed, and open again once the return is cut or deleted. It stayed open.
+TEST_F(BillRules, APostedPointOfSaleSaleTakenBackWholeIsMarkedClosed)
+{
+    SetOption("AutoPostPosBills", 1);
+    const auto sale = Save(SalesBill, client, {{oil, 3, 12}, {rice, 2, 8}});
+    const auto status = [&] {
+        return Db.RunSelect(Sql("select bill_status from bill where Bill_ID = {}", sale->bill_id), -1);
+    };
+    auto back = company.NewBill(SalesReturnBill, client.Id);
+    IntArray kept;
+    ASSERT_TRUE(back->LoadRef({sale->bill_id}, kept, {.ALoadFromPOsBill = true}));
+    ASSERT_EQ(back->bill_detailsList->Count(), 2);
+    Answers = {true, true, true};
+    ASSERT_TRUE(back->SaveData());
+    ASSERT_EQ(company.Count("bill_references", Sql("billref_subbillid = {}", back->bill_id)), 0);
+    EXPECT_EQ(status(), TDC_BillOriginList::Closed);
+
+    const auto cut = Load(*back);
+    Line(*cut, 0).SetUnitAmount(2);
+    Answers = {true, true, true};
+    ASSERT_TRUE(cut->SaveData());
+    EXPECT_EQ(status(), TDC_BillOriginList::Open);
+    const auto whole = Load(*back);
+    Line(*whole, 0).SetUnitAmount(3);
+    Answers = {true, true, true};
+    ASSERT_TRUE(whole->SaveData());
+    EXPECT_EQ(status(), TDC_BillOriginList::Closed);
+    ASSERT_TRUE(Load(*back)->DelBill());
+    EXPECT_EQ(status(), TDC_BillOriginList::Open);
+}
