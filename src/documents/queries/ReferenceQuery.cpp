@@ -10,6 +10,9 @@
 #include "session/options/Options.h"
 #include "session/records/CustomFields.h"
 
+#include <cmath>
+#include <map>
+
 // In all statements `o` is a row of tblorginbills and `s` one of tblsubbills.
 namespace {
 
@@ -201,21 +204,23 @@ void ShareLinesOfSeveralRows(WorkTables& tables)
     for (auto& [id, line] : lines)
         std::ranges::stable_sort(line.Parts, {},
                                  [&](const Part& part) { return std::pair(!part.Own, rows[part.Row].FirstLine); });
+    // Quantities are of three decimals at most; rounded finer, what a line holds of each row adds up to it exactly.
+    const auto round = [](Extended quantity) { return std::round(quantity * 1000000) / 1000000; };
     const auto share = [&](bool ownOnly) {
         for (auto& [id, line] : lines) {
             if (line.Taken <= 0)
                 continue;
             Extended left = line.Taken;
             for (const Part& part : line.Parts)
-                left -= part.Held;
+                left = round(left - part.Held);
             for (Part& part : line.Parts) {
                 if (left <= 0 || (ownOnly && !part.Own))
                     continue;
                 Extended& room = rows[part.Row].Left;
-                const Extended held = std::clamp(room, Extended(0), left);
+                const Extended held = round(std::clamp(room, Extended(0), left));
                 part.Held += held;
                 room -= held;
-                left -= held;
+                left = round(left - held);
             }
         }
     };
@@ -226,7 +231,7 @@ void ShareLinesOfSeveralRows(WorkTables& tables)
         Extended left = line.Taken;
         for (const Part& part : line.Parts)
             left -= part.Held;
-        line.Parts.front().Held += left;
+        line.Parts.front().Held += round(left);
         for (const Part& part : line.Parts)
             values << (line.Taken == 0 ? Sql("({}, {}, {}, 1)", part.Row, id, int(&part == &line.Parts.front()))
                                        : Sql("({}, {}, {}, {})", part.Row, id, part.Held, line.Taken));
