@@ -144,6 +144,7 @@ Sql OriginColumns(Tu_session& session, const RefSqlRequest& request)
                  round(sum(Amount + Mat_Gift), 3) as ReqAmt, round(sum(Amount), 3) as ReqJustAmt,
                  round(sum(Mat_Gift), 3) as ReqJustGift, round(sum(Statistics_Amount), 3) as ReqStatistics_Amount,
                  if(bill_detail.CalcUt_id = 0, m_count, sum(m_count)) as m_count, {} as delvstor,
+                 bd_delvstor as line_delvstor,
                  bill.bill_status, bill.R_ID, bill.bill_uuid, bill.Bill_Type_ID,
                  bill.Client_ID as orginclientid, bill.Client_AccId as orginClient_AccId,
                  BType_iO as bio, btype_usestockres, (btype_usestockres = 'Y') + BType_Has_Store as orginhasstor)",

@@ -297,7 +297,7 @@ Sql OptionalColumns(Tu_session& session, const RefSqlRequest& request)
         {request.WithOrgClient, "orginclientid, orginClient_AccId"},
         {request.WithRefIds, "SubRefId, orginRefId"},
         {request.WithBranches, "Subbill_brid, orginbill_brid"},
-        {request.WithDelvStore, "o.delvstor"},
+        {request.WithDelvStore, "o.delvstor, o.line_delvstor"},
         {request.WithCostCentre, "CC_Name, CC_Id"},
         {request.WithDelegate, "del_Name"},
         {request.WithStoreNames, "Storage_Name, ToStorage_Name"},

@@ -1775,3 +1775,44 @@ TEST_F(BillRules, APostedPointOfSaleSaleTakenBackWholeIsMarkedClosed)
     ASSERT_TRUE(Load(*back)->DelBill());
     EXPECT_EQ(status(), TDC_BillOriginList::Open);
 }
+
+// The order above, of a type with a store of its own that reserves its goods, delivered 2 from the main store by a type
+// that takes its stores and then 3 from the other by one of any store: the reservation holds back 3, then nothing. It
+// held back all 5 after the first delivery, and 2 once the order was closed, as a delivery that takes the order's
+// stores was looked for in the stores that the order's lines are delivered from, which it does not name.
+TEST_F(ReservedOrders, AnOrderWithAStoreOfItsOwnIsReservedLessWhatEachStoreDelivered)
+{
+    const int orders = company.AddBillType(
+        {.Set = Sql("BType_Has_Bond = 0, BType_Has_Store = 1, btype_usestockres = 'Y', btype_stockresbtypeid = {}, "
+                    "btype_stockresfrmstor = {}, btype_stockrestostor = {}",
+                    TransferBill, MainStore, Reserved)});
+    const int byStore = company.AddBillType(
+        {.Set = Sql("btype_refbills = {}, BType_ref_useorginstor = 'Y'", IdList{orders}.ToQuotedText())});
+    const int anyStore = company.AddBillType(
+        {.Set = Sql("btype_refbills = {}, BType_ref_useorginstor = 'N'", IdList{orders}.ToQuotedText())});
+    auto order = company.NewBill(orders, client, {{oil, 3, 12}, {oil, 2, 12}});
+    Line(*order, 0).SetStor_Id(MainStore);
+    Line(*order, 1).SetStor_Id(Other);
+    Answers = {true, true, true};
+    ASSERT_TRUE(order->SaveData());
+    const auto reserved = [&] {
+        return Db.RunSelect(Sql(R"(select concat(group_concat(distinct Store_From_ID), ':', round(sum(Amount), 2))
+                                   from bill_detail d join bill b on b.Bill_ID = d.Bill_ID
+                                   where b.Bill_Orgin = {} and b.Bill_OrginId = {})",
+                                BillOrigin::Reservation, order->bill_id),
+                            QString());
+    };
+    EXPECT_EQ(reserved(), QString("%1:5.00").arg(int(MainStore)));
+    DeliverOfMainStore(byStore, *order, 2);
+    EXPECT_EQ(reserved(), QString("%1:3.00").arg(int(MainStore)));
+    auto delivery = From(anyStore, *order);
+    while (delivery->bill_detailsList->Count() > 1)
+        delivery->bill_detailsList->Delete(&Line(*delivery, 1), true);
+    Line(*delivery, 0).SetStor_Id(Other);
+    Line(*delivery, 0).SetUnitAmount(3);
+    Answers = {true, true, true};
+    ASSERT_TRUE(delivery->SaveData());
+    EXPECT_EQ(reserved(), QString());
+    EXPECT_EQ(Db.RunSelect(Sql("select bill_status from bill where Bill_ID = {}", order->bill_id), -1),
+              TDC_BillOriginList::Closed);
+}
