@@ -54,6 +54,40 @@ protected:
         } else
             EXPECT_TRUE(opened.SaveData());
     }
+
+    // An order that reserves its goods, of cloth red 3 and blue 2, where the company does not keep lines apart by
+    // colour, and the type of its deliveries. No order where it could not be saved.
+    struct ColouredOrder
+    {
+        int Red, Blue;
+        TestMaterial Cloth;
+        int Deliveries;
+        Bill Order;
+    };
+    ColouredOrder PlaceColouredOrder()
+    {
+        const int red = company.Insert("mat_specdef", "msd_sectionid = 0, msd_code = 'R', msd_name = 'Red'");
+        const int blue = company.Insert("mat_specdef", "msd_sectionid = 0, msd_code = 'B', msd_name = 'Blue'");
+        const TestMaterial cloth = company.AddMaterial({.Name = "Cloth", .Set = "material_forcecolor = 'Y'"});
+        BuyStock();
+        const int reserved = company.AddStore();
+        const int orders = company.AddBillType(
+            {.Set = Sql("BType_Has_Bond = 0, BType_Has_Store = 0, btype_usestockres = 'Y', btype_stockresbtypeid = {}, "
+                        "btype_stockresfrmstor = {}, btype_stockrestostor = {}",
+                        TransferBill, MainStore, reserved)});
+        const int deliveries = company.AddBillType({.Set = Sql("btype_refbills = {}", IdList{orders}.ToQuotedText())});
+        LoginAsAdmin();
+        TBC_Options& options = *session.Options;
+        options.EnabelMultiItemSpecification = options.ThereISColor = true;
+        options.GroupRefColor = false;
+        auto order = company.NewBill(orders, client, {{cloth, 3, 12}, {cloth, 2, 12}});
+        Line(*order, 0).SetColorid(red);
+        Line(*order, 1).SetColorid(blue);
+        Answers = {true, true, true};
+        if (!order->SaveData())
+            order = nullptr;
+        return {red, blue, cloth, deliveries, std::move(order)};
+    }
 };
 
 }  // namespace
@@ -1291,25 +1325,11 @@ TEST_F(BillRules, ASaleCutToWhatItsReturnTookIsClosedAndRaisedIsOpenAgain)
 // delivery takes of it.
 TEST_F(BillRules, AReservationKeepsTheColoursOfItsOrder)
 {
-    const int red = company.Insert("mat_specdef", "msd_sectionid = 0, msd_code = 'R', msd_name = 'Red'");
-    const int blue = company.Insert("mat_specdef", "msd_sectionid = 0, msd_code = 'B', msd_name = 'Blue'");
-    const auto cloth = company.AddMaterial({.Name = "Cloth", .Set = "material_forcecolor = 'Y'"});
-    BuyStock();
-    const int reserved = company.AddStore();
-    const int orders = company.AddBillType(
-        {.Set = Sql("BType_Has_Bond = 0, BType_Has_Store = 0, btype_usestockres = 'Y', btype_stockresbtypeid = {}, "
-                    "btype_stockresfrmstor = {}, btype_stockrestostor = {}",
-                    TransferBill, MainStore, reserved)});
-    const int deliveries = company.AddBillType({.Set = Sql("btype_refbills = {}", IdList{orders}.ToQuotedText())});
-    LoginAsAdmin();
-    TBC_Options& options = *session.Options;
-    options.EnabelMultiItemSpecification = options.ThereISColor = true;
-    options.GroupRefColor = false;
-    const auto order = company.NewBill(orders, client, {{cloth, 3, 12}, {cloth, 2, 12}});
-    Line(*order, 0).SetColorid(red);
-    Line(*order, 1).SetColorid(blue);
-    Answers = {true, true, true};
-    ASSERT_TRUE(order->SaveData());
+    const ColouredOrder placed = PlaceColouredOrder();
+    ASSERT_TRUE(placed.Order);
+    const int red = placed.Red, deliveries = placed.Deliveries;
+    const TestMaterial& cloth = placed.Cloth;
+    const Bill& order = placed.Order;
     const auto reservedOf = [&] {
         return Db.RunSelect(
             Sql(R"(select group_concat(concat(bd_colorid = {}, ':', round(Amount)) order by bd_colorid = {}
@@ -1349,9 +1369,9 @@ protected:
     }
 
     // Of the main store first.
-    Bill Place(double main, double other, double otherPrice = 12)
+    Bill Place(double main, double other, double otherPrice = 12, int type = 0)
     {
-        auto order = company.NewBill(Orders, client, {{oil, main, 12}, {oil, other, otherPrice}});
+        auto order = company.NewBill(type ? type : Orders, client, {{oil, main, 12}, {oil, other, otherPrice}});
         Line(*order, 0).SetStor_Id(MainStore);
         Line(*order, 1).SetStor_Id(Other);
         Answers = {true, true, true};
@@ -1381,6 +1401,23 @@ protected:
         Answers = {true, true, true};
         EXPECT_TRUE(delivery->SaveData());
         return delivery;
+    }
+
+    // A type of orders that reserve their goods and move them from stores of their own, and the types of their
+    // deliveries that take the stores of the order and any store.
+    struct OwnStoreTypes
+    {
+        int Orders, ByStore, AnyStore;
+    };
+    OwnStoreTypes AddOwnStoreTypes()
+    {
+        const int orders = company.AddBillType(
+            {.Set = Sql("BType_Has_Bond = 0, BType_Has_Store = 1, btype_usestockres = 'Y', btype_stockresbtypeid = {}, "
+                        "btype_stockresfrmstor = {}, btype_stockrestostor = {}",
+                        TransferBill, MainStore, Reserved)});
+        const QString refers = IdList{orders}.ToQuotedText();
+        return {orders, company.AddBillType({.Set = Sql("btype_refbills = {}, BType_ref_useorginstor = 'Y'", refers)}),
+                company.AddBillType({.Set = Sql("btype_refbills = {}, BType_ref_useorginstor = 'N'", refers)})};
     }
 
     const int Other = company.AddStore();
@@ -1669,25 +1706,11 @@ TEST_F(ReservedOrders, EachDeliveryCountsOnceByItsOwnStoreRule)
 // the first left red 2 and blue 1, and the second nothing.
 TEST_F(BillRules, ADeliveryCountsOnceInTheColoursOfTheReservation)
 {
-    const int red = company.Insert("mat_specdef", "msd_sectionid = 0, msd_code = 'R', msd_name = 'Red'");
-    const int blue = company.Insert("mat_specdef", "msd_sectionid = 0, msd_code = 'B', msd_name = 'Blue'");
-    const auto cloth = company.AddMaterial({.Name = "Cloth", .Set = "material_forcecolor = 'Y'"});
-    BuyStock();
-    const int reserved = company.AddStore();
-    const int orders = company.AddBillType(
-        {.Set = Sql("BType_Has_Bond = 0, BType_Has_Store = 0, btype_usestockres = 'Y', btype_stockresbtypeid = {}, "
-                    "btype_stockresfrmstor = {}, btype_stockrestostor = {}",
-                    TransferBill, MainStore, reserved)});
-    const int deliveries = company.AddBillType({.Set = Sql("btype_refbills = {}", IdList{orders}.ToQuotedText())});
-    LoginAsAdmin();
-    TBC_Options& options = *session.Options;
-    options.EnabelMultiItemSpecification = options.ThereISColor = true;
-    options.GroupRefColor = false;
-    const auto order = company.NewBill(orders, client, {{cloth, 3, 12}, {cloth, 2, 12}});
-    Line(*order, 0).SetColorid(red);
-    Line(*order, 1).SetColorid(blue);
-    Answers = {true, true, true};
-    ASSERT_TRUE(order->SaveData());
+    const ColouredOrder placed = PlaceColouredOrder();
+    ASSERT_TRUE(placed.Order);
+    const int red = placed.Red, blue = placed.Blue, deliveries = placed.Deliveries;
+    const TestMaterial& cloth = placed.Cloth;
+    const Bill& order = placed.Order;
     struct Step
     {
         int Colour;
@@ -1720,17 +1743,8 @@ TEST_F(BillRules, ADeliveryCountsOnceInTheColoursOfTheReservation)
 // the stores they are delivered from, which such an order does not name.
 TEST_F(ReservedOrders, AnOrderWithAStoreOfItsOwnOffersItsLinesInTheirStores)
 {
-    const int orders = company.AddBillType(
-        {.Set = Sql("BType_Has_Bond = 0, BType_Has_Store = 1, btype_usestockres = 'Y', btype_stockresbtypeid = {}, "
-                    "btype_stockresfrmstor = {}, btype_stockrestostor = {}",
-                    TransferBill, MainStore, Reserved)});
-    const int byStore = company.AddBillType(
-        {.Set = Sql("btype_refbills = {}, BType_ref_useorginstor = 'Y'", IdList{orders}.ToQuotedText())});
-    auto order = company.NewBill(orders, client, {{oil, 3, 12}, {oil, 2, 12}});
-    Line(*order, 0).SetStor_Id(MainStore);
-    Line(*order, 1).SetStor_Id(Other);
-    Answers = {true, true, true};
-    ASSERT_TRUE(order->SaveData());
+    const auto [orders, byStore, anyStore] = AddOwnStoreTypes();
+    const auto order = Place(3, 2, 12, orders);
     EXPECT_EQ(Offered(byStore, *order), (std::map<int, Extended>{{MainStore, 3}, {Other, 2}}));
     DeliverOfMainStore(byStore, *order, 2);
     EXPECT_EQ(Offered(byStore, *order), (std::map<int, Extended>{{MainStore, 1}, {Other, 2}}));
@@ -1782,19 +1796,8 @@ TEST_F(BillRules, APostedPointOfSaleSaleTakenBackWholeIsMarkedClosed)
 // stores was looked for in the stores that the order's lines are delivered from, which it does not name.
 TEST_F(ReservedOrders, AnOrderWithAStoreOfItsOwnIsReservedLessWhatEachStoreDelivered)
 {
-    const int orders = company.AddBillType(
-        {.Set = Sql("BType_Has_Bond = 0, BType_Has_Store = 1, btype_usestockres = 'Y', btype_stockresbtypeid = {}, "
-                    "btype_stockresfrmstor = {}, btype_stockrestostor = {}",
-                    TransferBill, MainStore, Reserved)});
-    const int byStore = company.AddBillType(
-        {.Set = Sql("btype_refbills = {}, BType_ref_useorginstor = 'Y'", IdList{orders}.ToQuotedText())});
-    const int anyStore = company.AddBillType(
-        {.Set = Sql("btype_refbills = {}, BType_ref_useorginstor = 'N'", IdList{orders}.ToQuotedText())});
-    auto order = company.NewBill(orders, client, {{oil, 3, 12}, {oil, 2, 12}});
-    Line(*order, 0).SetStor_Id(MainStore);
-    Line(*order, 1).SetStor_Id(Other);
-    Answers = {true, true, true};
-    ASSERT_TRUE(order->SaveData());
+    const auto [orders, byStore, anyStore] = AddOwnStoreTypes();
+    const auto order = Place(3, 2, 12, orders);
     const auto reserved = [&] {
         return Db.RunSelect(Sql(R"(select concat(group_concat(distinct Store_From_ID), ':', round(sum(Amount), 2))
                                    from bill_detail d join bill b on b.Bill_ID = d.Bill_ID
