@@ -2,6 +2,7 @@
 
 #include "catalogue/stock/StorFunctions.h"
 #include "core/sql/WorkTables.h"
+#include "documents/header/BillHeader.h"
 #include "documents/queries/ReferenceQuery.h"
 #include "session/BC_Usersession.h"
 #include "session/Branch.h"
@@ -129,12 +130,26 @@ void TDC_BillOriginList::ReDirectRealtedBillToBillID(int fromBillId, int toBillI
 bool TDC_BillOriginList::IsOriginClosed(const IdList& origins, OPerationMode mode) const
 {
     WorkTables tables(*FSession->Connection);
-    const TQuery open = GetRefReportSql(tables, *FSession,
-                                        {.OrgBillList = origins,
-                                         .ShowUnused = true,
-                                         .MatchPrice = FSession->Options->GroupRefPrice,
-                                         .MatchSpec = true,
-                                         .MatchDelvStore = true});
+    RefSqlRequest request{.OrgBillList = origins,
+                          .ShowUnused = true,
+                          .MatchPrice = FSession->Options->GroupRefPrice,
+                          .MatchSpec = true,
+                          .MatchDelvStore = true};
+    // Where the points of sale post their bills at once, their bills are ordinary ones, and a bill made of one as of a
+    // point-of-sale bill names it in its header alone: it takes of it as much as one that names it in the references.
+    if (FSession->Options->AutoPostPosBills) {
+        const Sql namedInHeader = Sql("select Bill_OrginId as billref_orginbillid, Bill_ID as billref_subbillid "
+                                      "from bill where Bill_Orgin = {} and Bill_OrginId in {}",
+                                      BillOrigin::PosBill, origins);
+        if (FSession->Connection->CheckIfQueryHaveResult(namedInHeader)) {
+            request.RefTable = "closing_references";
+            tables.Create(request.RefTable, Sql(R"(select billref_orginbillid, billref_subbillid from bill_references
+                                                   where billref_orginbillid in {}
+                                                   union {})",
+                                                origins, namedInHeader));
+        }
+    }
+    const TQuery open = GetRefReportSql(tables, *FSession, request);
     return open.IsEmpty() &&
            (mode != MyDel || FSession->Connection->CheckIfQueryHaveResult("select 1 from tblsubbills limit 1"));
 }

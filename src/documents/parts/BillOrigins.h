@@ -68,6 +68,8 @@ public:
     void CheckRefrenceifClosed(bool withUpdate, OPerationMode mode) const;
     // The same for all origins of the bills that take over the chosen ones. This list stays as it is.
     void CheckRefrenceifClosedForBillTypes(const OriginRecheck& scope) const;
+    // Closes these origins where nothing is left of them to take over, and opens them otherwise.
+    void UpdateStatus(const IdList& origins, OPerationMode mode) const;
     QJsonObject ToJson() const;
 
     bool FBringRefSeries = false;  // the origins open and close together
@@ -78,7 +80,6 @@ public:
 
 private:
     bool IsOriginClosed(const IdList& origins, OPerationMode mode) const;
-    void UpdateStatus(const IdList& origins, OPerationMode mode) const;
 
     Tu_session* FSession;
 };

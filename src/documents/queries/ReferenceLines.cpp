@@ -127,17 +127,28 @@ Sql WhereOriginStore(const Tu_session& session, int storeId)
                stores, stores);
 }
 
+// The store that an origin's line is delivered from: the one it names for that, or, asked for, the store that a bill of
+// stores of its own moves the line's goods from or to, as a follow-up line's store is read.
+Sql OriginDeliveryStore(const RefSqlRequest& request)
+{
+    return request.StoresOfOwnLines
+               ? Sql("if(Store_From_ID != 0, Store_From_ID, if(Store_To_ID = 0, bd_delvstor, Store_To_ID))")
+               : Sql("bd_delvstor");
+}
+
 Sql OriginColumns(Tu_session& session, const RefSqlRequest& request)
 {
-    Sql sql =
+    Sql sql(
         R"(, min(bill_detail_id) as bill_detail_id, group_concat(bill_detail_id order by bill_detail_id) as line_ids,
                  ifnull(-first_follow_up, bill.Bill_ID) as BillRefIndex,
                  round(sum(Amount + Mat_Gift), 3) as ReqAmt, round(sum(Amount), 3) as ReqJustAmt,
                  round(sum(Mat_Gift), 3) as ReqJustGift, round(sum(Statistics_Amount), 3) as ReqStatistics_Amount,
-                 if(bill_detail.CalcUt_id = 0, m_count, sum(m_count)) as m_count, bd_delvstor as delvstor,
+                 if(bill_detail.CalcUt_id = 0, m_count, sum(m_count)) as m_count, {} as delvstor,
+                 bd_delvstor as line_delvstor,
                  bill.bill_status, bill.R_ID, bill.bill_uuid, bill.Bill_Type_ID,
                  bill.Client_ID as orginclientid, bill.Client_AccId as orginClient_AccId,
-                 BType_iO as bio, btype_usestockres, (btype_usestockres = 'Y') + BType_Has_Store as orginhasstor)";
+                 BType_iO as bio, btype_usestockres, (btype_usestockres = 'Y') + BType_Has_Store as orginhasstor)",
+        OriginDeliveryStore(request));
     if (request.WithCosts)
         sql += Sql(", {} * (Amount + Mat_Gift) / Amount / units.ut_equal as orgincost", Cost(session, request));
     if (request.WithCostCentre)
@@ -176,7 +187,7 @@ Sql LikeOriginLines(const Tu_session& session, const RefSqlRequest& request)
     columns << RefSectionColumns(session) << RefDimensionColumns(session);
     columns << SqlIf(session.Options->grouprefbyAccnote, "bill_detail.Acc_Notes");
     columns << SqlIf(request.MatchSpec, "bd_colorid, bd_sizeid, bd_Sourceid, bd_percentid");
-    columns << SqlIf(request.MatchDelvStore && request.WithDelvStore, "bd_delvstor");
+    columns << SqlIf(request.MatchDelvStore && request.WithDelvStore, OriginDeliveryStore(request));
     return Sql::Join(columns);
 }
 

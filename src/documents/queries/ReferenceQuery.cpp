@@ -10,6 +10,9 @@
 #include "session/options/Options.h"
 #include "session/records/CustomFields.h"
 
+#include <cmath>
+#include <map>
+
 // In all statements `o` is a row of tblorginbills and `s` one of tblsubbills.
 namespace {
 
@@ -92,6 +95,13 @@ Sql TakesFromOrigin(const Tu_session& session, const RefSqlRequest& request)
                        "and (s.delvstor = o.delvstor or s.BType_ref_useorginstor = 'N')");
 }
 
+// Whether the rows are kept apart by what a follow-up line need not agree in, its store or its colour: such a line may
+// take of several rows, and shares what it took among them (ShareLinesOfSeveralRows).
+bool SharesLines(const RefSqlRequest& request)
+{
+    return request.KindsApart || (request.WithDelvStore && request.MatchDelvStore);
+}
+
 // Every origin row with each follow-up line that takes from it, and the row of the result that the pair belongs to.
 // Origins that were taken over together have a row each while their follow-up lines name them (Subbd_Ref_uuid), and
 // so has a line that no follow-up line took yet. A line that names none draws on them all, so they share one.
@@ -100,15 +110,24 @@ Sql Pairs(const Tu_session& session, const RefSqlRequest& request)
     // The origin's lines that a follow-up line may take of alike share a row, as they share what it took.
     QList<Sql> keys = CommonKeys(session, request);
     keys << "BillRefIndex";
-    if (request.KindsApart)
-        keys << "bd_colorid"
-             << "bd_sizeid"
-             << "bd_Sourceid"
-             << "bd_percentid";
-    else
+    // The row of a line's own kinds, where its origin has one, is the first it takes of.
+    QList<Sql> ownRow;
+    if (request.KindsApart) {
+        for (const auto& [name, id] : Specifications()) {
+            keys << id;
+            ownRow << Sql("s.{} = o.{}", id, id);
+        }
+        ownRow << "s.m_sn = o.m_sn"
+               << "s.expd <=> o.expd";
+    } else {
         keys << MatchedSpecifications(session, request);
-    if (request.WithDelvStore && request.KindsApart)
+    }
+    // The origin's lines are kept apart by their store where the follow-up lines take of the store alone, though a
+    // line of a type that takes of any store may take of them all.
+    if (request.WithDelvStore && (request.KindsApart || request.MatchDelvStore)) {
         keys << "delvstor";
+        ownRow << "s.delvstor = o.delvstor";
+    }
     QList<Sql> originKeys;
     for (const Sql& key : keys)
         originKeys << Sql("o.{}", key);
@@ -120,34 +139,109 @@ Sql Pairs(const Tu_session& session, const RefSqlRequest& request)
     else
         originKeys << Sql("if({}, o.m_sn, '') as m_sn", Sql(BySerial))
                    << Sql("if({}, o.expd, null) as expd", Sql(ByExpiry));
+    const Sql own = ownRow.isEmpty() ? Sql("0") : Sql("coalesce({}, 0)", Sql::Join(ownRow, " and "));
     const Sql matched =
         Sql(R"(select {}, o.bill_detail_id as origin_line, s.sub_row, s.bill_detail_id as sub_line,
                                       coalesce(min(s.Subbd_Ref_uuid) over (partition by o.bill_detail_id), o.bill_uuid)
-                                          as named_origin,
-                                      o.delvstor as origin_store, s.BType_ref_useorginstor = 'N' as any_store,
-                                      s.delvstor as sub_store
+                                          as named_origin, {} as own_row
                                from tblorginbills o {} join tblsubbills s on {})",
-            Sql::Join(originKeys), SqlIf(request.ShowUnused, "left"), TakesFromOrigin(session, request));
-    // A row for each store: a follow-up line that takes of any store counts in the row of the store it took from,
-    // where its origin has one, else in each it may take of.
-    if (request.WithDelvStore && request.MatchDelvStore && request.KindsApart)
-        return Sql(R"(select dense_rank() over (order by named_origin, {}) as result_row, origin_line,
-                             if(taken, sub_row, null) as sub_row, if(taken, sub_line, null) as sub_line
-                      from (select *, sub_line is null or not any_store or origin_store = sub_store
-                                          or not max(origin_store = sub_store) over (partition by sub_line) as taken
-                            from ({}) matched) stored)",
-                   Sql::Join(keys), matched);
-    // The origin's lines are kept apart by their store where the follow-up lines take of the store alone; where one
-    // takes of any store, the stores of that kind share a row.
-    if (request.WithDelvStore && request.MatchDelvStore && !request.KindsApart)
-        return Sql(R"(select dense_rank() over (order by named_origin, {}, store) as result_row, origin_line, sub_row,
-                             sub_line
-                      from (select *, if(max(any_store) over (partition by named_origin, {}), 0, origin_store) as store
-                            from ({}) matched) stored)",
-                   Sql::Join(keys), Sql::Join(keys), matched);
-    return Sql(R"(select dense_rank() over (order by named_origin, {}) as result_row, origin_line, sub_row, sub_line
+            Sql::Join(originKeys), own, SqlIf(request.ShowUnused, "left"), TakesFromOrigin(session, request));
+    return Sql(R"(select dense_rank() over (order by named_origin, {}) as result_row, origin_line, sub_row, sub_line,
+                         own_row
                   from ({}) matched)",
                Sql::Join(keys), matched);
+}
+
+// A follow-up line that may take of several rows counts in them as far as they have room, what the lines that take of
+// one of them alone left of it: first in its own row, then in the others in the order of the origin's lines. What it
+// took beyond all of them counts in its own row, or in the first. A line of several rows counted in each before, so a
+// delivery of any store or colour was held back from every one.
+void ShareLinesOfSeveralRows(WorkTables& tables)
+{
+    Tconnection& connection = tables.Connection();
+    struct Room
+    {
+        int FirstLine = 0;
+        Extended Left = 0;
+    };
+    std::map<int, Room> rows;
+    for (const Row& row : connection.Query(R"(
+             select r.result_row, min(r.origin_line) as first_line, sum(o.ReqAmt) as requested
+             from (select distinct result_row, origin_line from ref_pairs where origin_line is not null) r
+                  join tblorginbills o on o.bill_detail_id = r.origin_line
+             group by r.result_row)"))
+        rows[row["result_row"].AsInteger()] = {row["first_line"].AsInteger(), row["requested"].AsFloat()};
+    struct Part
+    {
+        int Row;
+        bool Own;
+        Extended Held = 0;
+    };
+    struct Line
+    {
+        Extended Taken = 0;
+        std::vector<Part> Parts;
+    };
+    std::map<int, Line> lines;
+    for (const Row& row : connection.Query(R"(
+             select f.result_row, f.sub_line, f.own_row, -s.St_Amount as taken
+             from (select result_row, sub_line, max(own_row) as own_row, min(sub_row) as sub_row from ref_pairs
+                   where sub_line is not null group by result_row, sub_line) f
+                  join tblsubbills s on s.sub_row = f.sub_row
+             order by f.sub_line, f.result_row)")) {
+        Line& line = lines[row["sub_line"].AsInteger()];
+        line.Taken = row["taken"].AsFloat();
+        line.Parts.push_back({row["result_row"].AsInteger(), row["own_row"].AsInteger() != 0});
+    }
+    std::erase_if(lines, [&](const auto& line) {
+        if (line.second.Parts.size() > 1)
+            return false;
+        rows[line.second.Parts.front().Row].Left -= line.second.Taken;
+        return true;
+    });
+    if (lines.empty())
+        return;
+    for (auto& [id, line] : lines)
+        std::ranges::stable_sort(line.Parts, {},
+                                 [&](const Part& part) { return std::pair(!part.Own, rows[part.Row].FirstLine); });
+    // Quantities are of three decimals at most; rounded finer, what a line holds of each row adds up to it exactly.
+    const auto round = [](Extended quantity) { return std::round(quantity * 1000000) / 1000000; };
+    const auto share = [&](bool ownOnly) {
+        for (auto& [id, line] : lines) {
+            if (line.Taken <= 0)
+                continue;
+            Extended left = line.Taken;
+            for (const Part& part : line.Parts)
+                left = round(left - part.Held);
+            for (Part& part : line.Parts) {
+                if (left <= 0 || (ownOnly && !part.Own))
+                    continue;
+                Extended& room = rows[part.Row].Left;
+                const Extended held = round(std::clamp(room, Extended(0), left));
+                part.Held += held;
+                room -= held;
+                left = round(left - held);
+            }
+        }
+    };
+    share(true);
+    share(false);
+    QList<Sql> values;
+    for (auto& [id, line] : lines) {
+        Extended left = line.Taken;
+        for (const Part& part : line.Parts)
+            left -= part.Held;
+        line.Parts.front().Held += round(left);
+        for (const Part& part : line.Parts)
+            values << (line.Taken == 0 ? Sql("({}, {}, {}, 1)", part.Row, id, int(&part == &line.Parts.front()))
+                                       : Sql("({}, {}, {}, {})", part.Row, id, part.Held, line.Taken));
+    }
+    tables.Define("ref_shares", "result_row int, sub_line int, held decimal(65, 30), taken decimal(65, 30), "
+                                "primary key (result_row, sub_line)");
+    tables.Execute("insert into ref_shares values" + Sql::Join(values));
+    tables.Execute(R"(update ref_pairs p join ref_shares x on x.result_row = p.result_row and x.sub_line = p.sub_line
+                      set p.share = x.held / x.taken)");
+    tables.Execute("update ref_pairs set sub_row = null, sub_line = null where share = 0");
 }
 
 // The follow-up lines that take from no origin row get a row for each material.
@@ -165,7 +259,8 @@ void AddSums(QueryPlan& plan, const RefSqlRequest& request)
     Sql requested, submitted;
     for (const Measure& measure : Measures(request)) {
         requested += Sql(", sum(o.{}) as {}", measure.OfOrigin, measure.Requested);
-        submitted += Sql(", sum(s.{}) as {}", measure.OfFollowUp, measure.Submitted);
+        submitted += Sql(", sum(s.{} {}) as {}", measure.OfFollowUp, SqlIf(SharesLines(request), "* follow_ups.share"),
+                         measure.Submitted);
     }
     for (const auto& [name, id] : Specifications())
         requested += Sql(", count(distinct o.{}) as {}_kinds", id, id);
@@ -178,8 +273,8 @@ void AddSums(QueryPlan& plan, const RefSqlRequest& request)
     plan.Table(
         "ref_submitted",
         Sql(R"(select result_row, min(s.sub_row) as sub_row, group_concat(sub_line order by sub_line) as bdlist {}
-                      from (select result_row, sub_line, min(sub_row) as sub_row from ref_pairs
-                            group by result_row, sub_line) follow_ups
+                      from (select result_row, sub_line, min(sub_row) as sub_row, max(share) as share
+                            from ref_pairs group by result_row, sub_line) follow_ups
                       join tblsubbills s on s.sub_row = follow_ups.sub_row
                       group by result_row)",
             submitted),
@@ -202,7 +297,7 @@ Sql OptionalColumns(Tu_session& session, const RefSqlRequest& request)
         {request.WithOrgClient, "orginclientid, orginClient_AccId"},
         {request.WithRefIds, "SubRefId, orginRefId"},
         {request.WithBranches, "Subbill_brid, orginbill_brid"},
-        {request.WithDelvStore, "o.delvstor"},
+        {request.WithDelvStore, "o.delvstor, o.line_delvstor"},
         {request.WithCostCentre, "CC_Name, CC_Id"},
         {request.WithDelegate, "del_Name"},
         {request.WithStoreNames, "Storage_Name, ToStorage_Name"},
@@ -279,7 +374,11 @@ QueryPlan RefReportPlan(Tu_session& session, const RefSqlRequest& request)
                           : EachFollowUpLine();
     } else {
         AddOriginLines(plan, session, request);
-        plan.Table("ref_pairs", Pairs(session, request), "origin_line int null, key (sub_line)");
+        plan.Table("ref_pairs", Pairs(session, request),
+                   "origin_line int null, own_row int not null default 0, share decimal(65, 30) not null default 1, "
+                   "key (sub_line)");
+        if (SharesLines(request))
+            plan.Stage(ShareLinesOfSeveralRows);
         if (request.ShowUnmatched && request.ShowUnused)
             AddUnmatchedLines(plan);
         AddSums(plan, request);

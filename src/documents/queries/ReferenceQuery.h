@@ -80,8 +80,12 @@ struct RefSqlRequest
     // that takes of any store takes of them.
     bool MatchDelvStore = false;
     // A row for each colour, size, source, percent, serial and expiry of the origin's lines, for a caller that makes
-    // lines of the rows, though a follow-up line that need not agree in them counts in each row it may take of.
+    // lines of the rows. A follow-up line that need not agree in them, or in the store, may take of several rows: it
+    // counts in them as far as they have room, its own first.
     bool KindsApart = false;
+    // delvstor of an origin that moves its goods from or to stores of its own: those stores, as of a follow-up. The
+    // store that its lines name to be delivered from stays in line_delvstor.
+    bool StoresOfOwnLines = false;
 
     bool WithLineLists = false;     // bdlist, orginbdlist: comma lists of line ids
     bool WithOrgLineId = false;     // orgindetid
@@ -92,7 +96,7 @@ struct RefSqlRequest
     bool WithOrgClient = false;     // orginclientid, orginClient_AccId
     bool WithRefIds = false;        // orginRefId, SubRefId
     bool WithBranches = false;      // orginbill_brid, Subbill_brid
-    bool WithDelvStore = false;     // delvstor
+    bool WithDelvStore = false;     // delvstor, line_delvstor
     bool WithCostCentre = false;    // CC_Id, CC_Name
     bool WithDelegate = false;      // del_Name
     bool WithStoreNames = false;    // Storage_Name, ToStorage_Name

@@ -529,9 +529,9 @@ bool TBC_bill::Saver::AddLeftOfKinds(const TBC_bill& bill, const IdList& origins
         return false;
     WorkTables tables(connection);
     const bool movesStock = bill.bill_type->BType_Has_Store || bill.bill_type->btype_usestockres;
-    // A bill that reserves its goods to be delivered from the stores of its lines is taken of store by store by the
-    // bills that take its stores.
-    const bool byStore = bill.bill_type->btype_usestockres && !bill.bill_type->BType_Has_Store;
+    // A bill that reserves its goods to be delivered from the stores of its lines, or from its own, is taken of store
+    // by store by the bills that take its stores.
+    const bool byStore = bill.bill_type->btype_usestockres;
     const TQuery rows = GetRefReportSql(tables, session,
                                         {.OrgBillList = origins,
                                          .Sub = {.Bills = followUps.Bills},
@@ -542,6 +542,7 @@ bool TBC_bill::Saver::AddLeftOfKinds(const TBC_bill& bill, const IdList& origins
                                          .MatchPrice = byPrice,
                                          .MatchSpec = true,
                                          .MatchDelvStore = true,
+                                         .StoresOfOwnLines = byStore,
                                          .WithLineLists = true,
                                          .WithDelvStore = byStore,
                                          .BillTable = bill.GetBillTb(),

@@ -10,6 +10,7 @@
 #include "server/sync/Ptp.h"
 #include "session/BC_Usersession.h"
 #include "session/Branch.h"
+#include "session/options/Options.h"
 
 namespace {
 
@@ -35,8 +36,14 @@ void UpdateRelatedBills(TBC_bill& bill, const BillChange& change)
     bill.CheckDiscount(deleted);
     UpdateReservationsOfOrigins(bill, change.Mode);
     bill.SyncExchangeInBill(deleted, change.AExchangeUUid);
-    if (bill.UPdateRefrenceStatus)
-        bill.BillOriginList->CheckRefrenceifClosed(true, change.Mode);
+    if (!bill.UPdateRefrenceStatus)
+        return;
+    bill.BillOriginList->CheckRefrenceifClosed(true, change.Mode);
+    // Where the points of sale post their bills at once, a bill made of one names it in its header alone, which its
+    // save leaves out of the origins meanwhile (and a delete out of those it had as loaded).
+    if (bill.Bill_Orgin == BillOrigin::PosBill && bill.Bill_OrginId != 0 && !bill.UsePos_bill() &&
+        bill.Options().AutoPostPosBills)
+        bill.BillOriginList->UpdateStatus({bill.Bill_OrginId}, change.Mode);
 }
 
 void UpdatePricesAndStatus(TBC_bill& bill, OPerationMode mode)

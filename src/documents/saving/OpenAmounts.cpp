@@ -135,14 +135,14 @@ private:
                                     "union select billref_orginbillid, billref_subbillid from pos_bill_references"));
         }
         const TQuery type = FBill.Connection().Query(
-            Sql("select btype_usestockres, BType_iO, BType_Has_Store from bill_type join {} on Bill_Type_ID = BType_ID "
+            Sql("select btype_usestockres, BType_iO from bill_type join {} on Bill_Type_ID = BType_ID "
                 "where Bill_ID = {}",
                 request.BillTable, first));
         FOriginReserves = type["btype_usestockres"].AsBoolean();
         FOriginAwaitsGoods = FOriginReserves && type["BType_iO"].AsInteger() == BillDirection::In;
-        // A line that takes the store of its origin takes of the origin's lines in that store alone, where the origin
-        // holds its lines' stores as where they are delivered from.
-        request.MatchDelvStore = TakesTheStore() && !type["BType_Has_Store"].AsBoolean();
+        // A line that takes the store of its origin takes of the origin's lines in that store alone: the store they are
+        // delivered from, or that of the origin's own lines where it has stores of its own.
+        request.MatchDelvStore = request.StoresOfOwnLines = TakesTheStore();
 
         FQuery.emplace(GetRefReportSql(tables, FSession, request));
         for (const Row& row : *FQuery)
@@ -180,8 +180,8 @@ private:
             return;
         std::map<int, std::vector<std::pair<Extended, Extended>>> takers;
         for (const Row& row : FBill.Connection().Query(R"(
-                 select f.result_row, -s.St_Amount as taken, s.Price
-                 from (select result_row, sub_line, min(sub_row) as sub_row from ref_pairs
+                 select f.result_row, -s.St_Amount * f.share as taken, s.Price
+                 from (select result_row, sub_line, min(sub_row) as sub_row, max(share) as share from ref_pairs
                        where sub_line is not null group by result_row, sub_line) f
                       join tblsubbills s on s.sub_row = f.sub_row
                  order by f.result_row, s.bill_detail_id)"))

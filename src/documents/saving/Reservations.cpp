@@ -152,7 +152,7 @@ void ReserveLine(Reservation& reservation, const TBC_bill& bill, const Row& line
         return;
     TBillMat& material = reservation.Add(line, line["orginUtid"].AsInteger(), amount,
                                          functions.RoundCount(line["orgincost"].AsFloat() * factor));
-    (issues ? material.FStor_Id : material.bd_delvstor) = line["delvstor"].AsInteger();
+    (issues ? material.FStor_Id : material.bd_delvstor) = line["line_delvstor"].AsInteger();
     material.FColorid = line["bd_colorid"].AsInteger();
     material.FSizeid = line["bd_sizeid"].AsInteger();
     material.FSourceid = line["bd_Sourceid"].AsInteger();
@@ -172,6 +172,7 @@ void ReserveBill(Reservation& reservation, Tu_session& session, const Reservatio
                                                    .MatchSpec = true,
                                                    .MatchDelvStore = !update.AGeneratedBillUseReservation,
                                                    .KindsApart = true,
+                                                   .StoresOfOwnLines = type["BType_Has_Store"].AsBoolean(),
                                                    .WithCosts = true,
                                                    .WithUnits = true,
                                                    .WithCurrencies = true,
@@ -226,7 +227,8 @@ void TBC_bill::CheckBillReversation(const ReservationUpdate& update) const
     BooksTransaction transaction(Connection());
     Reservation reservation(*this, BillOrigin::Reservation, update.ABill_Id);
     const TQuery type =
-        Connection().Query(Sql(R"(select btype_stockresbtypeid, btype_stockresfrmstor, btype_stockrestostor, BType_iO
+        Connection().Query(Sql(R"(select btype_stockresbtypeid, btype_stockresfrmstor, btype_stockrestostor, BType_iO,
+                      BType_Has_Store
                from bill_type
                where BType_ID = coalesce({}, (select Bill_Type_ID from bill where Bill_ID = {}))
                  and btype_usestockres = 'Y' and btype_stockresbtypeid != 0 and btype_stockresfrmstor != 0

@@ -54,6 +54,40 @@ protected:
         } else
             EXPECT_TRUE(opened.SaveData());
     }
+
+    // An order that reserves its goods, of cloth red 3 and blue 2, where the company does not keep lines apart by
+    // colour, and the type of its deliveries. No order where it could not be saved.
+    struct ColouredOrder
+    {
+        int Red, Blue;
+        TestMaterial Cloth;
+        int Deliveries;
+        Bill Order;
+    };
+    ColouredOrder PlaceColouredOrder()
+    {
+        const int red = company.Insert("mat_specdef", "msd_sectionid = 0, msd_code = 'R', msd_name = 'Red'");
+        const int blue = company.Insert("mat_specdef", "msd_sectionid = 0, msd_code = 'B', msd_name = 'Blue'");
+        const TestMaterial cloth = company.AddMaterial({.Name = "Cloth", .Set = "material_forcecolor = 'Y'"});
+        BuyStock();
+        const int reserved = company.AddStore();
+        const int orders = company.AddBillType(
+            {.Set = Sql("BType_Has_Bond = 0, BType_Has_Store = 0, btype_usestockres = 'Y', btype_stockresbtypeid = {}, "
+                        "btype_stockresfrmstor = {}, btype_stockrestostor = {}",
+                        TransferBill, MainStore, reserved)});
+        const int deliveries = company.AddBillType({.Set = Sql("btype_refbills = {}", IdList{orders}.ToQuotedText())});
+        LoginAsAdmin();
+        TBC_Options& options = *session.Options;
+        options.EnabelMultiItemSpecification = options.ThereISColor = true;
+        options.GroupRefColor = false;
+        auto order = company.NewBill(orders, client, {{cloth, 3, 12}, {cloth, 2, 12}});
+        Line(*order, 0).SetColorid(red);
+        Line(*order, 1).SetColorid(blue);
+        Answers = {true, true, true};
+        if (!order->SaveData())
+            order = nullptr;
+        return {red, blue, cloth, deliveries, std::move(order)};
+    }
 };
 
 }  // namespace
@@ -1291,25 +1325,11 @@ TEST_F(BillRules, ASaleCutToWhatItsReturnTookIsClosedAndRaisedIsOpenAgain)
 // delivery takes of it.
 TEST_F(BillRules, AReservationKeepsTheColoursOfItsOrder)
 {
-    const int red = company.Insert("mat_specdef", "msd_sectionid = 0, msd_code = 'R', msd_name = 'Red'");
-    const int blue = company.Insert("mat_specdef", "msd_sectionid = 0, msd_code = 'B', msd_name = 'Blue'");
-    const auto cloth = company.AddMaterial({.Name = "Cloth", .Set = "material_forcecolor = 'Y'"});
-    BuyStock();
-    const int reserved = company.AddStore();
-    const int orders = company.AddBillType(
-        {.Set = Sql("BType_Has_Bond = 0, BType_Has_Store = 0, btype_usestockres = 'Y', btype_stockresbtypeid = {}, "
-                    "btype_stockresfrmstor = {}, btype_stockrestostor = {}",
-                    TransferBill, MainStore, reserved)});
-    const int deliveries = company.AddBillType({.Set = Sql("btype_refbills = {}", IdList{orders}.ToQuotedText())});
-    LoginAsAdmin();
-    TBC_Options& options = *session.Options;
-    options.EnabelMultiItemSpecification = options.ThereISColor = true;
-    options.GroupRefColor = false;
-    const auto order = company.NewBill(orders, client, {{cloth, 3, 12}, {cloth, 2, 12}});
-    Line(*order, 0).SetColorid(red);
-    Line(*order, 1).SetColorid(blue);
-    Answers = {true, true, true};
-    ASSERT_TRUE(order->SaveData());
+    const ColouredOrder placed = PlaceColouredOrder();
+    ASSERT_TRUE(placed.Order);
+    const int red = placed.Red, deliveries = placed.Deliveries;
+    const TestMaterial& cloth = placed.Cloth;
+    const Bill& order = placed.Order;
     const auto reservedOf = [&] {
         return Db.RunSelect(
             Sql(R"(select group_concat(concat(bd_colorid = {}, ':', round(Amount)) order by bd_colorid = {}
@@ -1349,9 +1369,9 @@ protected:
     }
 
     // Of the main store first.
-    Bill Place(double main, double other, double otherPrice = 12)
+    Bill Place(double main, double other, double otherPrice = 12, int type = 0)
     {
-        auto order = company.NewBill(Orders, client, {{oil, main, 12}, {oil, other, otherPrice}});
+        auto order = company.NewBill(type ? type : Orders, client, {{oil, main, 12}, {oil, other, otherPrice}});
         Line(*order, 0).SetStor_Id(MainStore);
         Line(*order, 1).SetStor_Id(Other);
         Answers = {true, true, true};
@@ -1381,6 +1401,23 @@ protected:
         Answers = {true, true, true};
         EXPECT_TRUE(delivery->SaveData());
         return delivery;
+    }
+
+    // A type of orders that reserve their goods and move them from stores of their own, and the types of their
+    // deliveries that take the stores of the order and any store.
+    struct OwnStoreTypes
+    {
+        int Orders, ByStore, AnyStore;
+    };
+    OwnStoreTypes AddOwnStoreTypes()
+    {
+        const int orders = company.AddBillType(
+            {.Set = Sql("BType_Has_Bond = 0, BType_Has_Store = 1, btype_usestockres = 'Y', btype_stockresbtypeid = {}, "
+                        "btype_stockresfrmstor = {}, btype_stockrestostor = {}",
+                        TransferBill, MainStore, Reserved)});
+        const QString refers = IdList{orders}.ToQuotedText();
+        return {orders, company.AddBillType({.Set = Sql("btype_refbills = {}, BType_ref_useorginstor = 'Y'", refers)}),
+                company.AddBillType({.Set = Sql("btype_refbills = {}, BType_ref_useorginstor = 'N'", refers)})};
     }
 
     const int Other = company.AddStore();
@@ -1588,4 +1625,197 @@ TEST_F(ReservedOrders, ADeliveryOfAnyStoreIsHeldBackOnlyFromTheStoreItTookOf)
                                BillOrigin::Reservation, order->bill_id),
                            QString()),
               QString("%1:1.00,%2:2.00").arg(int(MainStore)).arg(Other));
+}
+
+// The same order, of oil 3 from the main store and 2 from another, delivered in turn by both kinds of delivery, from
+// its stores and from a third that it does not have. Each delivery counts once: one that takes the stores of the order
+// in its store, one of any store in its own store as far as the order has room there, then in the others. A new
+// delivery that takes the stores is offered what is left of each, the reservation holds that back, and the order cut
+// below what is left of a store or of the whole is refused. With both kinds the stores shared one row, of the main
+// store alone, and one of any store from a third counted against every store.
+TEST_F(ReservedOrders, EachDeliveryCountsOnceByItsOwnStoreRule)
+{
+    const int third = company.AddStore();
+    const auto stock = company.NewBill(Template::OpeningStockBill, NoClient, {{oil, 100, 10}});
+    stock->SetStorId(third);
+    Line(*stock, 0).SetStor_Id(third);
+    ASSERT_TRUE(stock->SaveData());
+    struct Delivery
+    {
+        bool TakesStores;
+        int Store;
+        double Amount;
+    };
+    struct Case
+    {
+        const char* What;
+        QList<Delivery> Deliveries;
+        std::map<int, Extended> Offered;
+        double CutMain, CutOther;  // refused
+    };
+    const int main = MainStore;
+    const Case cases[] = {
+        {"both kinds, the second from the other store",
+         {{true, main, 2}, {false, Other, 1}},
+         {{main, 1}, {Other, 1}},
+         1,
+         4},
+        {"both kinds from the main store", {{true, main, 2}, {false, main, 1}}, {{Other, 2}}, 1.5, 3.5},
+        {"of any store, from a store the order does not have", {{false, third, 1}}, {{main, 2}, {Other, 2}}, 0.5, 0.4},
+        {"of any store, beyond what its own store holds", {{false, main, 4}}, {{Other, 1}}, 3, 0.5},
+    };
+    for (const Case& kind : cases) {
+        SCOPED_TRACE(kind.What);
+        const auto order = Place(3, 2);
+        for (const Delivery& delivery : kind.Deliveries) {
+            auto bill = From(delivery.TakesStores ? ByStore : AnyStore, *order);
+            while (bill->bill_detailsList->Count() > 1)
+                bill->bill_detailsList->Delete(&Line(*bill, 1), true);
+            Line(*bill, 0).SetStor_Id(delivery.Store);
+            Line(*bill, 0).SetUnitAmount(delivery.Amount);
+            Answers = {true, true, true};
+            ASSERT_TRUE(bill->SaveData());
+        }
+        std::map<int, Extended> offered = Offered(ByStore, *order);
+        std::erase_if(offered, [](const auto& store) { return store.second == 0; });
+        EXPECT_EQ(offered, kind.Offered);
+        QStringList reserved;
+        for (const auto& [store, amount] : kind.Offered)
+            reserved << QString("%1:%2").arg(store).arg(double(amount), 0, 'f', 2);
+        EXPECT_EQ(Db.RunSelect(Sql(R"(select group_concat(concat(Store_From_ID, ':', round(Amount, 2))
+                                                          order by Store_From_ID)
+                                      from bill_detail d join bill b on b.Bill_ID = d.Bill_ID
+                                      where b.Bill_Orgin = {} and b.Bill_OrginId = {})",
+                                   BillOrigin::Reservation, order->bill_id),
+                               QString()),
+                  reserved.join(','));
+
+        const QStringList before = Snapshot();
+        const auto cut = Load(*order);
+        Line(*cut, 0).SetUnitAmount(kind.CutMain);
+        Line(*cut, 1).SetUnitAmount(kind.CutOther);
+        ExpectSavedOrHeldToItsReturns(*cut, true, before);
+        Db.Execute(Sql("update bill set bill_status = {} where Bill_ID = {}", TDC_BillOriginList::ClosedByHand,
+                       order->bill_id));
+    }
+}
+
+// An order of cloth red 3 and blue 2 that reserves its goods, where the company does not keep lines apart by colour,
+// delivered red 1 and then blue 3. Each delivery counts in its own colour's row as far as it has room, then in the
+// other's: the reservation holds back red 2 and blue 2, then red 1. A delivery counted in each colour's row before, so
+// the first left red 2 and blue 1, and the second nothing.
+TEST_F(BillRules, ADeliveryCountsOnceInTheColoursOfTheReservation)
+{
+    const ColouredOrder placed = PlaceColouredOrder();
+    ASSERT_TRUE(placed.Order);
+    const int red = placed.Red, blue = placed.Blue, deliveries = placed.Deliveries;
+    const TestMaterial& cloth = placed.Cloth;
+    const Bill& order = placed.Order;
+    struct Step
+    {
+        int Colour;
+        double Amount;
+        const char* Reserved;
+    };
+    for (const Step& step : {Step{red, 1, "blue 2 red 2"}, Step{blue, 3, "red 1"}}) {
+        SCOPED_TRACE(step.Reserved);
+        const auto delivery = From(deliveries, *order);
+        for (int index = delivery->bill_detailsList->Count() - 1; index >= 0; --index)
+            if (index != 0)
+                delivery->bill_detailsList->Delete(&Line(*delivery, index), true);
+        Line(*delivery, 0).SetColorid(step.Colour);
+        Line(*delivery, 0).SetUnitAmount(step.Amount);
+        Answers = {true, true, true};
+        ASSERT_TRUE(delivery->SaveData());
+        EXPECT_EQ(Db.RunSelect(Sql(R"(select group_concat(concat(if(bd_colorid = {}, 'red', 'blue'), ' ', round(Amount))
+                                                          order by bd_colorid = {} separator ' ')
+                                      from bill_detail d join bill b on b.Bill_ID = d.Bill_ID
+                                      where b.Bill_Orgin = {} and b.Bill_OrginId = {} and Process_Material_ID = {})",
+                                   red, red, BillOrigin::Reservation, order->bill_id, cloth.Id),
+                               QString()),
+                  step.Reserved);
+    }
+}
+
+// An order that reserves its goods and moves them from a store of its own, of oil 3 from the main store and 2 from
+// another: a delivery of a type that takes the stores of the order is offered each line in its store, and then what is
+// left of it; the order is held to what each store delivered. It was offered nothing, as the lines were looked for in
+// the stores they are delivered from, which such an order does not name.
+TEST_F(ReservedOrders, AnOrderWithAStoreOfItsOwnOffersItsLinesInTheirStores)
+{
+    const auto [orders, byStore, anyStore] = AddOwnStoreTypes();
+    const auto order = Place(3, 2, 12, orders);
+    EXPECT_EQ(Offered(byStore, *order), (std::map<int, Extended>{{MainStore, 3}, {Other, 2}}));
+    DeliverOfMainStore(byStore, *order, 2);
+    EXPECT_EQ(Offered(byStore, *order), (std::map<int, Extended>{{MainStore, 1}, {Other, 2}}));
+    for (const auto& [main, other, refused] : {std::tuple(1, 4, true), std::tuple(2, 3, false)}) {
+        SCOPED_TRACE(testing::Message() << main << " from the main store, " << other << " from the other");
+        const QStringList before = Snapshot();
+        const auto cut = Load(*order);
+        Line(*cut, 0).SetUnitAmount(main);
+        Line(*cut, 1).SetUnitAmount(other);
+        ExpectSavedOrHeldToItsReturns(*cut, refused, before);
+    }
+}
+
+// Where the points of sale post their bills at once, a sale taken back whole by a return that names it in its header
+// alone is marked closed, and open again once the return is cut or deleted. It stayed open.
+TEST_F(BillRules, APostedPointOfSaleSaleTakenBackWholeIsMarkedClosed)
+{
+    SetOption("AutoPostPosBills", 1);
+    const auto sale = Save(SalesBill, client, {{oil, 3, 12}, {rice, 2, 8}});
+    const auto status = [&] {
+        return Db.RunSelect(Sql("select bill_status from bill where Bill_ID = {}", sale->bill_id), -1);
+    };
+    auto back = company.NewBill(SalesReturnBill, client.Id);
+    IntArray kept;
+    ASSERT_TRUE(back->LoadRef({sale->bill_id}, kept, {.ALoadFromPOsBill = true}));
+    ASSERT_EQ(back->bill_detailsList->Count(), 2);
+    Answers = {true, true, true};
+    ASSERT_TRUE(back->SaveData());
+    ASSERT_EQ(company.Count("bill_references", Sql("billref_subbillid = {}", back->bill_id)), 0);
+    EXPECT_EQ(status(), TDC_BillOriginList::Closed);
+
+    const auto cut = Load(*back);
+    Line(*cut, 0).SetUnitAmount(2);
+    Answers = {true, true, true};
+    ASSERT_TRUE(cut->SaveData());
+    EXPECT_EQ(status(), TDC_BillOriginList::Open);
+    const auto whole = Load(*back);
+    Line(*whole, 0).SetUnitAmount(3);
+    Answers = {true, true, true};
+    ASSERT_TRUE(whole->SaveData());
+    EXPECT_EQ(status(), TDC_BillOriginList::Closed);
+    ASSERT_TRUE(Load(*back)->DelBill());
+    EXPECT_EQ(status(), TDC_BillOriginList::Open);
+}
+
+// The order above, of a type with a store of its own that reserves its goods, delivered 2 from the main store by a type
+// that takes its stores and then 3 from the other by one of any store: the reservation holds back 3, then nothing. It
+// held back all 5 after the first delivery, and 2 once the order was closed, as a delivery that takes the order's
+// stores was looked for in the stores that the order's lines are delivered from, which it does not name.
+TEST_F(ReservedOrders, AnOrderWithAStoreOfItsOwnIsReservedLessWhatEachStoreDelivered)
+{
+    const auto [orders, byStore, anyStore] = AddOwnStoreTypes();
+    const auto order = Place(3, 2, 12, orders);
+    const auto reserved = [&] {
+        return Db.RunSelect(Sql(R"(select concat(group_concat(distinct Store_From_ID), ':', round(sum(Amount), 2))
+                                   from bill_detail d join bill b on b.Bill_ID = d.Bill_ID
+                                   where b.Bill_Orgin = {} and b.Bill_OrginId = {})",
+                                BillOrigin::Reservation, order->bill_id),
+                            QString());
+    };
+    EXPECT_EQ(reserved(), QString("%1:5.00").arg(int(MainStore)));
+    DeliverOfMainStore(byStore, *order, 2);
+    EXPECT_EQ(reserved(), QString("%1:3.00").arg(int(MainStore)));
+    auto delivery = From(anyStore, *order);
+    while (delivery->bill_detailsList->Count() > 1)
+        delivery->bill_detailsList->Delete(&Line(*delivery, 1), true);
+    Line(*delivery, 0).SetStor_Id(Other);
+    Line(*delivery, 0).SetUnitAmount(3);
+    Answers = {true, true, true};
+    ASSERT_TRUE(delivery->SaveData());
+    EXPECT_EQ(reserved(), QString());
+    EXPECT_EQ(Db.RunSelect(Sql("select bill_status from bill where Bill_ID = {}", order->bill_id), -1),
+              TDC_BillOriginList::Closed);
 }
