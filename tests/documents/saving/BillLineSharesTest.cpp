@@ -11410,3 +11410,53 @@ TEST_F(BillLineShares, AStoredReturnChangedBesideAnotherChangedHoldsToWhatItsSal
         }
     }
 }
+
+// 10 oils at 20 and 5 cakes at -5 (175) on terms of 5 % off within 10 days, 162 paid inside the days: a return of one
+// oil and three cakes books 5 against the bill, which settles the 13 open with the discount of 8.50 itself. Its net
+// cannot be turned about to book 5 the other way, which the terms' check would take for the net it already booked:
+// neither by paying back 10, more than its total, nor by taking back all five cakes, a total of -5. A credit bill left
+// owing below nothing is refused, and nothing moves. So for a purchase given back to a supplier.
+TEST_F(BillLineShares, AReturnOnTermsWhoseNetWouldTurnAboutIsRefusedAndMovesNothing)
+{
+    struct Case
+    {
+        const char* Name;
+        int Kind, Back;
+        bool Sale;
+    };
+    for (const Case& c : {Case{"a sale", SalesBill, SalesReturnBill, true},
+                          Case{"a purchase", PurchaseBill, PurchaseReturnBill, false}}) {
+        SCOPED_TRACE(c.Name);
+        const TestClient& party = c.Sale ? client : supplier;
+        auto bill = company.NewBill(c.Kind, party, {{oil, 10, 20}, {cake, 5, -5}});
+        OnEarlyPaymentTerms(*bill);
+        ASSERT_TRUE(bill->SaveData());
+        TBC_Bond paid(session);
+        ASSERT_TRUE(SettledInCash(paid, *bill, party, 162, c.Sale));
+        const auto discount = [&] {
+            return double(TDC_BondReleations::GetBondTOtalCashDiscount(session, bill->Bill_Bonds_ID));
+        };
+        EXPECT_NEAR(discount(), 0, 1e-9);
+        auto back = company.NewReturn(c.Back, bill->bill_id);
+        ASSERT_EQ(back->bill_detailsList->Count(), 2);
+        Line(*back, 0).SetUnitAmount(1);
+        Line(*back, 1).SetUnitAmount(3);
+        Answers = QList<bool>(20, true);
+        EXPECT_REFUSED(EXPECT_TRUE(back->SaveData()), 0);
+        EXPECT_NEAR(discount(), 8.5, 1e-9) << "the return settles the 13 open with the discount";
+        EXPECT_NEAR(std::abs(double(Booked(*company.LoadBill(back->bill_id), party.Account))), 5, 1e-9);
+
+        for (const bool paidBack : {true, false}) {
+            const QStringList before = Snapshot();
+            auto opened = company.LoadBill(back->bill_id);
+            if (paidBack)
+                opened->SetPayment_Val(10);
+            else
+                Line(*opened, 1).SetUnitAmount(5);
+            Answers = QList<bool>(20, true);
+            EXPECT_REFUSED(opened->SaveData(), 1334) << (paidBack ? "paid back 10" : "all five cakes");
+            EXPECT_EQ(ChangesSince(before), "");
+        }
+        EXPECT_NEAR(discount(), 8.5, 1e-9);
+    }
+}
