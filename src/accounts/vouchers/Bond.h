@@ -187,6 +187,8 @@ private:
     // The other bills' vouchers that settle one of these take, in the order they were settled, what it has open, and
     // are logged for the other sites.
     void SettleOtherBillsAgainst(const IdList& settled);
+    // The vouchers that this one, as stored, pays or settles; none for a discount.
+    IdList SettledByThis() const;
     // The paper notes that the stored lines name.
     IdList StoredPapers() const;
     // The settlements of this voucher made in another currency than their account's, as they stand.

@@ -53,7 +53,7 @@ bool TDC_Bond::SaveData(const VoucherSave& asked)
             bn_series = Bn_Origin = 0;
         bn_isposted = save.BnPostType == BEA_Default ? GetTypeAutoPost() : save.BnPostType == BEA_Posted;
 
-        IdList settledBefore, papersBefore;
+        IdList settledBefore, papersBefore, paidBefore;
         QList<Settlement> ownCurrency;
         // A voucher saved again as it stands keeps what it settled, where settling anew could take no more than that:
         // it would take its share again as it lies. Where it or one of its vouchers has something open beside the
@@ -71,6 +71,7 @@ bool TDC_Bond::SaveData(const VoucherSave& asked)
                 ownCurrency = SettledInTheirOwnCurrency();
             }
             papersBefore = StoredPapers();
+            paidBefore = SettledByThis();
             UpdateHeader();
             DeleteBondDetails(mayKeep);
         } else {
@@ -97,11 +98,15 @@ bool TDC_Bond::SaveData(const VoucherSave& asked)
         if (save.AddToEndOfBondInUp)
             EndOfBondInsertUpdateDelete(save, settledBefore, papersBefore, ownCurrency);
         // What this one gave up of its vouchers goes to the others that settle them and have room, at once: else
-        // it would wait for whichever of them happened to be saved next, and stand open on both sides till then.
-        if (save.KeepSettlementsOfUnchanged && save.SpecialBondRelationList && !FSettlementsKept) {
-            IdList settled = settledBefore;
-            for (const TDC_BondReleationsRecord& other : *save.SpecialBondRelationList)
-                settled.Add(other.Bn_ID);
+        // it would wait for whichever of them happened to be saved next, and stand open on both sides till then. So
+        // for a payment edited down, as for one deleted.
+        if (!FSettlementsKept) {
+            IdList settled = paidBefore;
+            if (save.KeepSettlementsOfUnchanged && save.SpecialBondRelationList) {
+                settled.Add(settledBefore);
+                for (const TDC_BondReleationsRecord& other : *save.SpecialBondRelationList)
+                    settled.Add(other.Bn_ID);
+            }
             SettleOtherBillsAgainst(settled);
         }
         OpenedStamp = WriteChangeStamp(FSession, VoucherStamps, Bn_Id);
@@ -249,6 +254,15 @@ bool TDC_Bond::NothingLeftToSettleWith(const TDC_BondReleationsList& vouchers) c
         if (open(Bn_Id, other, Bn_Date) && open(other.Bn_ID, other, other.Bn_Date))
             return false;
     return true;
+}
+
+// The vouchers that this one pays or settles. A discount is no payment: it goes and comes with the settlements that
+// earn it.
+IdList TDC_Bond::SettledByThis() const
+{
+    if (Bn_Id == 0 || Bn_Orgin2 == VoucherOrigin::EarlyPaymentDiscount)
+        return {};
+    return Connection().SelectIds(Sql("select distinct br_sbn_id from bond_relations where br_fbn_id = {}", Bn_Id));
 }
 
 void TDC_Bond::SettleOtherBillsAgainst(const IdList& settled)
@@ -441,10 +455,7 @@ bool TDC_Bond::DeleteOrReleaseBond(const VoucherDelete& how)
 
     // What a bill's voucher or a payment settled goes to the other bills' vouchers settling the same, as far as they
     // have room. A discount is no payment: it goes and comes with the settlements that earn it.
-    const IdList settled =
-        how.JustRelease || Bn_Orgin2 == VoucherOrigin::EarlyPaymentDiscount
-            ? IdList()
-            : Connection().SelectIds(Sql("select distinct br_sbn_id from bond_relations where br_fbn_id = {}", Bn_Id));
+    const IdList settled = how.JustRelease ? IdList() : SettledByThis();
     // A released voucher still books its notes, so they stay with it.
     if (!how.JustRelease) {
         DeleteBondDetails();

@@ -11460,3 +11460,72 @@ TEST_F(BillLineShares, AReturnOnTermsWhoseNetWouldTurnAboutIsRefusedAndMovesNoth
         EXPECT_NEAR(discount(), 8.5, 1e-9);
     }
 }
+
+// A sale of 136.50, a receipt of 50 settled with it, one cake taken back and then two: the second return finds only 41
+// open. The receipt edited down to 20 gives up 30 of the sale, which the second return takes at its save, 71 in all,
+// and is logged for the other sites; saved again unchanged, neither moves anything. Before, the 30 stood open on the
+// sale and on the return till the return's next save. So in dollars, and for a receipt saved again without its
+// settlement, which gives up all of its 50.
+TEST_F(BillLineShares, APaymentEditedDownGivesUpWhatItNoLongerPaysAtItsOwnSave)
+{
+    struct Case
+    {
+        const char* Name;
+        bool Dollars;
+        double Kept;   // what the receipt still settles, 0 for none
+        double Taken;  // what the second return then settles
+    };
+    for (const Case& c : {Case{"at home", false, 20, 71}, Case{"in dollars", true, 20, 71},
+                          Case{"saved without its settlement", false, 0, 91}}) {
+        SCOPED_TRACE(c.Name);
+        auto sale = company.NewBill(SalesBill, client, {{cake, 3, 45.5}});
+        if (c.Dollars)
+            sale->Setcur_id(dollar);
+        ASSERT_TRUE(sale->SaveData());
+        TBC_Bond receipt(session);
+        ASSERT_TRUE(SettledInCash(receipt, *sale, client, 50, true));
+        const auto returnOf = [&](double cakes) {
+            auto back = company.NewReturn(SalesReturnBill, sale->bill_id);
+            Line(*back, 0).SetUnitAmount(cakes);
+            Answers = QList<bool>(20, true);
+            EXPECT_TRUE(back->SaveData());
+            return back;
+        };
+        returnOf(1);
+        const auto two = returnOf(2);
+        const auto settled = [&](int voucher) { return SettledWith(Db, voucher, sale->Bill_Bonds_ID); };
+        EXPECT_THAT(settled(two->Bill_Bonds_ID), IsAmount(41));
+        const auto edits = [&] {
+            return Db.RunSelect(
+                Sql("select count(*) from transactions_log where tran_orgin = 1 and tran_type = 2 and tran_id = {}",
+                    two->bill_id),
+                0);
+        };
+        const int editsBefore = edits();
+
+        const auto editedTo = [&](double value) {
+            TBC_Bond edited(session);
+            EXPECT_TRUE(edited.LoadBond(receipt.Bn_Id));
+            for (TDc_Acc_moneymoves& line : edited.Acc_moneymovesList)
+                line.FMM_Val = line.FMM_Val > 0 ? value : -value;
+            TDC_BondReleationsList paying(session);
+            if (c.Kept != 0)
+                paying.FillBondRealationForBillPayment({.BillId = sale->bill_id,
+                                                        .CurId = sale->cur_id(),
+                                                        .CurEqual = sale->Cur_Equal(),
+                                                        .Value = value,
+                                                        .AccId = client.Account});
+            EXPECT_TRUE(edited.SaveData({.Mode = Myedit, .SpecialBondRelationList = &paying}));
+        };
+        editedTo(20);
+        EXPECT_THAT(settled(receipt.Bn_Id), IsAmount(c.Kept)) << "the receipt edited down";
+        EXPECT_THAT(settled(two->Bill_Bonds_ID), IsAmount(c.Taken)) << "the second return";
+        EXPECT_EQ(edits(), editsBefore + 1);
+
+        const QStringList before = Snapshot();
+        editedTo(20);
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(company.LoadBill(two->bill_id)->SaveData());
+        EXPECT_EQ(ChangesSince(before), "") << "the receipt and the return saved again unchanged";
+    }
+}
