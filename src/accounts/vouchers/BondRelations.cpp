@@ -214,10 +214,13 @@ bool TDC_BondReleations::MAkeRelations(RelationsToMake how)
             changed.Add(travelsAlone ? bill.Bn_ID : payment.Bn_ID);
         }
     }
-    if (AddToPtp)
+    const bool made = !changed.isEmpty();
+    if (AddToPtp) {
+        changed.removeAll(LogsItself);
         FSession.Ptp->AddBnArrToTransactions_log(changed);
+    }
     transaction.Commit();
-    return !changed.isEmpty();
+    return made;
 }
 
 void TDC_BondReleations::Relate(TDC_BondReleationsRecord& bill, TDC_BondReleationsRecord& payment, RelationsToMake how)

@@ -166,6 +166,8 @@ public:
     TDC_BondReleationsList PaymentList;
     TDC_BondReleationsList BondPaymentList;
     bool AddToPtp = false;
+    // A voucher whose own save writes its log, which AddToPtp leaves out.
+    int LogsItself = 0;
 
 private:
     void Relate(TDC_BondReleationsRecord& bill, TDC_BondReleationsRecord& payment, RelationsToMake how);

@@ -424,6 +424,10 @@ void TDC_Bond::SettleOpenItems(const VoucherSave& save, IdList preferred, const 
                              Bn_Id);
     for (const Row& row : Connection().Query(clientAccounts)) {
         TDC_BondReleations relations(FSession);
+        // The vouchers that carry the settlements made are logged for the other sites, as nothing else logs them;
+        // this one logs itself, or leaves its log to its owner.
+        relations.AddToPtp = true;
+        relations.LogsItself = Bn_Id;
         relations.GetRelatedBond({row[0].AsInteger(), row[1].AsInteger(), row[2].AsInteger(), row[3].AsFloat()},
                                  {.BondReleationType = row["IsSuplier"].AsBoolean() ? BRT_Daen : BRT_Madean,
                                   .SpeicalBnlist = automatic ? IdList() : preferred,
