@@ -118,6 +118,23 @@ struct EarlyPaymentDiscount
     int Discountbnid = 0;
 };
 
+// Discount vouchers that a voucher's save gives up with the settlements that earned them. One that the save writes
+// again with the same figures takes back its id, numbers, uuid and time: a save that changes nothing moves nothing.
+// Held from the outermost save of a connection to its end, on the thread that runs it.
+class DiscountsSetAside
+{
+public:
+    explicit DiscountsSetAside(Tu_session& session);
+    ~DiscountsSetAside();
+    Q_DISABLE_COPY_MOVE(DiscountsSetAside)
+
+    // The stored discount voucher, about to be deleted, while a save is under way.
+    static void Keep(Tu_session& session, int bondId);
+
+private:
+    const void* FOwner = nullptr;
+};
+
 struct WrittenRelation
 {
     int Id = 0;

@@ -41,6 +41,7 @@ bool TDC_Bond::SaveData(const VoucherSave& asked)
     WriteWhole(FSession, [&] {
         BooksTransaction transaction(Connection());
         FUndo.Restore(transaction, static_cast<VoucherHeader&>(*this), bn_isposted, Acc_moneymovesList);
+        const DiscountsSetAside givenUp(FSession);
 
         // One that a person opened for a change is saved only over what was opened.
         if (asked.Mode == Myedit)
@@ -522,7 +523,9 @@ void TDC_Bond::DeleteBOndRealtionsByBnid(Tu_session& session, const RelationChoi
 
     const Sql discounts("select Bn_Id from acc_bonds where Bn_Orgin2 = {} and Bn_OrginId in {} and Bn_Id != {}",
                         VoucherOrigin::EarlyPaymentDiscount, vouchers, choice.Bn_id);
-    for (const int discountId : connection.SelectIds(discounts))
+    for (const int discountId : connection.SelectIds(discounts)) {
+        DiscountsSetAside::Keep(session, discountId);
         Del_BondById(session, discountId, {.ForeceDelete = true});
+    }
     transaction.Commit();
 }

@@ -11529,3 +11529,44 @@ TEST_F(BillLineShares, APaymentEditedDownGivesUpWhatItNoLongerPaysAtItsOwnSave)
         EXPECT_EQ(ChangesSince(before), "") << "the receipt and the return saved again unchanged";
     }
 }
+
+// A sale of 10 oils at 20 on terms of 5 % off within 10 days, paid 190 inside them, which earns the discount of 10. The
+// sale saved again unchanged settles all anew and writes the discount again as it was: the same voucher, under its
+// id, its numbers and its time, and nothing moves. Before, it stood under a new id and new numbers. Raised to 11 oils,
+// the receipt no longer covers what is open, and the discount goes.
+TEST_F(BillLineShares, ASaleSavedAgainUnchangedKeepsTheVoucherOfItsEarlyPaymentDiscount)
+{
+    auto sale = company.NewBill(SalesBill, client, {{oil, 10, 20}});
+    OnEarlyPaymentTerms(*sale);
+    ASSERT_TRUE(sale->SaveData());
+    TBC_Bond receipt(session);
+    ASSERT_TRUE(SettledInCash(receipt, *sale, client, 190, true));
+    const auto discounts = [&] {
+        return Db.SelectIds(Sql("select Bn_Id from acc_bonds where Bn_Orgin2 = {} and Bn_OrginId = {}",
+                                VoucherOrigin::EarlyPaymentDiscount, sale->Bill_Bonds_ID));
+    };
+    const IdList before = discounts();
+    ASSERT_EQ(before.size(), 1);
+    EXPECT_NEAR(double(TDC_BondReleations::GetBondTOtalCashDiscount(session, sale->Bill_Bonds_ID)), 10, 1e-9);
+    const QStringList stored = Snapshot();
+    const auto header = [&] {
+        return Db.SelectTexts(Sql("select concat_ws(' ', Bn_Id, bn_series, Bn_Origin, bn_uuid, Bn_CTime, Bn_UserId) "
+                                  "from acc_bonds where Bn_Id in {}",
+                                  discounts()));
+    };
+    const QStringList headerBefore = header();
+    for (int round = 0; round < 2; ++round) {
+        auto opened = company.LoadBill(sale->bill_id);
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(opened->SaveData());
+        EXPECT_EQ(discounts(), before) << "saved again unchanged, round " << round;
+        EXPECT_EQ(header(), headerBefore);
+        EXPECT_EQ(ChangesSince(stored), "");
+    }
+    auto raised = company.LoadBill(sale->bill_id);
+    Line(*raised, 0).SetUnitAmount(11);
+    Answers = QList<bool>(20, true);
+    ASSERT_TRUE(raised->SaveData());
+    EXPECT_TRUE(discounts().isEmpty()) << "the receipt no longer covers what is open";
+    EXPECT_THAT(SettledWith(Db, receipt.Bn_Id, sale->Bill_Bonds_ID), IsAmount(190));
+}
