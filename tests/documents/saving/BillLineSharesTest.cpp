@@ -11532,8 +11532,8 @@ TEST_F(BillLineShares, APaymentEditedDownGivesUpWhatItNoLongerPaysAtItsOwnSave)
 
 // A sale of 10 oils at 20 on terms of 5 % off within 10 days, paid 190 inside them, which earns the discount of 10. The
 // sale saved again unchanged settles all anew and writes the discount again as it was: the same voucher, under its
-// id, its numbers and its time, and nothing moves. Before, it stood under a new id and new numbers. Raised to 11 oils,
-// the receipt no longer covers what is open, and the discount goes.
+// id, its numbers and its time, and nothing moves; so for the receipt saved again. Before, it stood under a new id and
+// a new uuid. Raised to 11 oils, the receipt no longer covers what is open, and the discount goes.
 TEST_F(BillLineShares, ASaleSavedAgainUnchangedKeepsTheVoucherOfItsEarlyPaymentDiscount)
 {
     auto sale = company.NewBill(SalesBill, client, {{oil, 10, 20}});
@@ -11561,6 +11561,16 @@ TEST_F(BillLineShares, ASaleSavedAgainUnchangedKeepsTheVoucherOfItsEarlyPaymentD
         ASSERT_TRUE(opened->SaveData());
         EXPECT_EQ(discounts(), before) << "saved again unchanged, round " << round;
         EXPECT_EQ(header(), headerBefore);
+        EXPECT_EQ(ChangesSince(stored), "");
+    }
+    {
+        TBC_Bond again(session);
+        ASSERT_TRUE(again.LoadBond(receipt.Bn_Id));
+        TDC_BondReleationsList paying(session);
+        paying.FillBondRealationForBillPayment(
+            {.BillId = sale->bill_id, .CurId = 1, .CurEqual = 1, .Value = 190, .AccId = client.Account});
+        ASSERT_TRUE(again.SaveData({.Mode = Myedit, .SpecialBondRelationList = &paying}));
+        EXPECT_EQ(header(), headerBefore) << "the receipt saved again unchanged";
         EXPECT_EQ(ChangesSince(stored), "");
     }
     auto raised = company.LoadBill(sale->bill_id);
