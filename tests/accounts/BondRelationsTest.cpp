@@ -371,3 +371,31 @@ TEST_F(Relations, OpenItemsSettledByAnotherSaveAreLoggedWithTheVoucherThatCarrie
 }
 
 }  // namespace
+
+namespace {
+
+// With automatic settlement, a bill voucher saved again unchanged settles with the receipt again as before: the
+// receipt's settlement stands as it was, and the receipt is not logged again for the other sites. Raised, the bill
+// takes more of the receipt, and the receipt is logged once.
+TEST_F(Relations, AVoucherSavedAgainUnchangedLogsNoOtherVoucherAgain)
+{
+    SetOption("AutoLinkePayments", 1);
+    const auto edits = [&](int bondId) {
+        return company.Count("transactions_log", Sql("tran_orgin = 0 and tran_id = {} and tran_type = 2", bondId));
+    };
+    const auto receipt = Saved(NewReceipt(100));
+    const auto bill = Saved(NewBillVoucher(60));
+    ASSERT_EQ(edits(receipt->Bn_Id), 1);
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(bill->SaveData({.Mode = Myedit}));
+        EXPECT_THAT(OpenValue(*bill), IsAmount(0));
+        EXPECT_THAT(OpenValue(*receipt), IsAmount(40));
+        EXPECT_EQ(edits(receipt->Bn_Id), 1) << "saved again unchanged, round " << round;
+    }
+    ChangeValue(*bill, 70);
+    ASSERT_TRUE(bill->SaveData({.Mode = Myedit}));
+    EXPECT_THAT(OpenValue(*receipt), IsAmount(30));
+    EXPECT_EQ(edits(receipt->Bn_Id), 2) << "raised, the bill takes more of the receipt";
+}
+
+}  // namespace

@@ -5,6 +5,7 @@
 #include "accounts/vouchers/SettlementSql.h"
 #include "core/QorvanGlobalProcs.h"
 #include "platform/CommaText.h"
+#include "server/sync/Ptp.h"
 #include "session/BC_Usersession.h"
 #include "session/DC_user_Unit.h"
 #include "session/Dc_Functions.h"
@@ -19,6 +20,7 @@ struct SetAsideDiscount
     int Id = 0;
     qint64 Series = 0, Number = 0;
     QString Uuid;
+    int Kind = 0, TypeId = 0;
     DateTime Created;
     int User = 0;
 
@@ -182,6 +184,7 @@ int BuildDiscountBond(Tu_session& session, const Settlement& discount, const QSt
                  .Bn_AccId = account.AccId,
                  .Bn_Client_accId = account.Client_accId});
     bond.SaveData({.SpecialBondRelationList = &settles,
+                   .AddToPtpLog = !kept,
                    .GenerateNewSerial = !kept,
                    .CheckPaymentdiscount = false,
                    .AllowAutoLink = false});
@@ -208,28 +211,42 @@ DiscountsSetAside::~DiscountsSetAside()
     aside.Vouchers.clear();
 }
 
-void DiscountsSetAside::Keep(Tu_session& session, int bondId)
+void DiscountsSetAside::Finish(Tu_session& session) const
+{
+    if (FOwner == nullptr)
+        return;
+    SetAside& aside = Aside();
+    for (const SetAsideDiscount& given : std::as_const(aside.Vouchers))
+        if (!session.Connection->CheckIfQueryHaveResult(Sql("select 1 from acc_bonds where Bn_Id = {}", given.Id)))
+            session.Ptp->AddBnToTransactions_log(
+                {MyDel, given.Id, given.Uuid, given.TypeId, int(VoucherOrigin::EarlyPaymentDiscount)}, given.Kind);
+    aside.Vouchers.clear();
+}
+
+bool DiscountsSetAside::Keep(Tu_session& session, int bondId)
 {
     SetAside& aside = Aside();
     if (aside.Owner != session.Connection.get())
-        return;
-    const TQuery stored = session.Connection->Query(
-        Sql(R"(select Bn_Id, bn_series, Bn_Origin, bn_uuid, Bn_CTime, Bn_UserId, Bn_OrginId, Bn_Date, Cur_Id,
+        return false;
+    const TQuery stored = session.Connection->Query(Sql(
+        R"(select Bn_Id, bn_series, Bn_Origin, bn_uuid, Bn_Type, Bond_Type_ID, Bn_CTime, Bn_UserId, Bn_OrginId, Bn_Date, Cur_Id,
                       Cur_Equal, per_level, bond_brid, Bn_Note,
                       (select count(*) from acc_moneymoves where MM_Bn_Id = Bn_Id) as postings
                from acc_bonds where Bn_Id = {} and Bn_Orgin2 = {})",
-            bondId, VoucherOrigin::EarlyPaymentDiscount));
+        bondId, VoucherOrigin::EarlyPaymentDiscount));
     if (stored.IsEmpty())
-        return;
+        return false;
     const TQuery client = session.Connection->Query(
         Sql("select MM_Acc_Id, Client_accid, MM_Val from acc_moneymoves where MM_Bn_Id = {} and MM_BD_ID = {}", bondId,
             PostingLink::Discount));
     if (client.IsEmpty())
-        return;
+        return false;
     aside.Vouchers << SetAsideDiscount{.Id = bondId,
                                        .Series = stored["bn_series"].AsInt64(),
                                        .Number = stored["Bn_Origin"].AsInt64(),
                                        .Uuid = stored["bn_uuid"].AsString(),
+                                       .Kind = stored["Bn_Type"].AsInteger(),
+                                       .TypeId = stored["Bond_Type_ID"].AsInteger(),
                                        .Created = stored["Bn_CTime"].AsDateTime(),
                                        .User = stored["Bn_UserId"].AsInteger(),
                                        .Discounted = stored["Bn_OrginId"].AsInteger(),
@@ -243,6 +260,7 @@ void DiscountsSetAside::Keep(Tu_session& session, int bondId)
                                        .ClientLink = client["Client_accid"].AsInteger(),
                                        .Value = client["MM_Val"].AsFloat(),
                                        .Postings = stored["postings"].AsInteger()};
+    return true;
 }
 
 EarlyPaymentDiscount TDC_BondReleations::CheckPaymentConditionDiscount(Tu_session& session,

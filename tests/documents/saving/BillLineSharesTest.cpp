@@ -11580,3 +11580,132 @@ TEST_F(BillLineShares, ASaleSavedAgainUnchangedKeepsTheVoucherOfItsEarlyPaymentD
     EXPECT_TRUE(discounts().isEmpty()) << "the receipt no longer covers what is open";
     EXPECT_THAT(SettledWith(Db, receipt.Bn_Id, sale->Bill_Bonds_ID), IsAmount(190));
 }
+
+// The sale of 136.50 paid 50, one cake taken back and then two, which find 41 open. The receipt edited up to 80 finds
+// nothing more open on the sale: it keeps the 50 it settled, the return its 41, and 30 stands open on the receipt. A
+// receipt in dollars at 3.75 of a sale at home, 20 dollars (75), leaves the second return 16; edited down to 8 dollars
+// (30) it gives up 45, which the return takes at the receipt's save (61), and edited back up to 20 it takes what is
+// open again, 30. Each saved again unchanged moves nothing.
+TEST_F(BillLineShares, APaymentEditedUpOrInAnotherCurrencyLeavesEachSettlementWhereItBelongs)
+{
+    const int dollars = company.AddCurrency({.Rate = 3.75L});
+    struct Step
+    {
+        double Value;        // the receipt, in its currency
+        double Kept, Taken;  // what the receipt and the second return then settle of the sale, at home
+    };
+    struct Case
+    {
+        const char* Name;
+        bool Dollars;
+        double Receipt, Found;  // the receipt, and what the second return finds open
+        QList<Step> Steps;
+    };
+    for (const Case& c : {Case{"edited up", false, 50, 41, {{80, 50, 41}}},
+                          Case{"in dollars", true, 20, 16, {{8, 30, 61}, {20, 30, 61}}}}) {
+        SCOPED_TRACE(c.Name);
+        auto sale = company.NewBill(SalesBill, client, {{cake, 3, 45.5}});
+        ASSERT_TRUE(sale->SaveData());
+        const int currency = c.Dollars ? dollars : sale->cur_id();
+        const Extended rate = c.Dollars ? 3.75L : sale->Cur_Equal();
+        const auto write = [&](TBC_Bond& receipt, double value, OPerationMode mode) {
+            if (mode == MyInsert) {
+                receipt.Clear();
+                receipt.SetBond_Type_ID(Receipt);
+                receipt.Acc_moneymovesList.Add({.FMM_Acc_Id = client.Account,
+                                                .FMM_Val = -value,
+                                                .FCur_Id = currency,
+                                                .FCur_Equal = rate,
+                                                .FClient_accid = client.AccountLink});
+                receipt.Acc_moneymovesList.Add(
+                    {.FMM_Acc_Id = Cash, .FMM_Val = value, .FCur_Id = currency, .FCur_Equal = rate});
+            } else {
+                EXPECT_TRUE(receipt.LoadBond(receipt.Bn_Id));
+                for (TDc_Acc_moneymoves& line : receipt.Acc_moneymovesList)
+                    line.FMM_Val = line.FMM_Val > 0 ? value : -value;
+            }
+            TDC_BondReleationsList paying(session);
+            paying.FillBondRealationForBillPayment({.BillId = sale->bill_id,
+                                                    .CurId = currency,
+                                                    .CurEqual = rate,
+                                                    .Value = value,
+                                                    .AccId = client.Account});
+            EXPECT_TRUE(receipt.SaveData({.Mode = mode, .SpecialBondRelationList = &paying}));
+        };
+        TBC_Bond receipt(session);
+        write(receipt, c.Receipt, MyInsert);
+        const auto returnOf = [&](double cakes) {
+            auto back = company.NewReturn(SalesReturnBill, sale->bill_id);
+            Line(*back, 0).SetUnitAmount(cakes);
+            Answers = QList<bool>(20, true);
+            EXPECT_TRUE(back->SaveData());
+            return back;
+        };
+        returnOf(1);
+        const auto two = returnOf(2);
+        // At home, whatever the currency of the settlement.
+        const auto settled = [&](int voucher) {
+            return double(Db.RunSelect(Sql(R"(select ifnull(sum(round(br_value * br_Cur_equal, 2)), 0)
+                                              from bond_relations where br_fbn_id = {} and br_sbn_id = {})",
+                                           voucher, sale->Bill_Bonds_ID),
+                                       0.0L));
+        };
+        EXPECT_THAT(settled(two->Bill_Bonds_ID), IsAmount(c.Found));
+        for (const Step& step : c.Steps) {
+            SCOPED_TRACE(step.Value);
+            write(receipt, step.Value, Myedit);
+            EXPECT_THAT(settled(receipt.Bn_Id), IsAmount(step.Kept)) << "the receipt";
+            EXPECT_THAT(settled(two->Bill_Bonds_ID), IsAmount(step.Taken)) << "the second return";
+
+            const QStringList before = Snapshot();
+            write(receipt, step.Value, Myedit);
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(company.LoadBill(two->bill_id)->SaveData());
+            EXPECT_EQ(ChangesSince(before), "") << "the receipt and the return saved again unchanged";
+        }
+    }
+}
+
+// The sale of 10 oils at 20 on terms, paid 190 within the days, with its discount of 10: saved again unchanged, it logs
+// itself alone for the other sites, neither its receipt nor its discount's voucher, which did not change. Raised to 11
+// oils, the discount goes, and its voucher is logged as deleted, once.
+TEST_F(BillLineShares, ASaleOnTermsSavedAgainUnchangedLogsNoOtherVoucher)
+{
+    auto sale = company.NewBill(SalesBill, client, {{oil, 10, 20}});
+    OnEarlyPaymentTerms(*sale);
+    ASSERT_TRUE(sale->SaveData());
+    TBC_Bond receipt(session);
+    ASSERT_TRUE(SettledInCash(receipt, *sale, client, 190, true));
+    const int discount = Db.RunSelect(Sql("select Bn_Id from acc_bonds where Bn_Orgin2 = {} and Bn_OrginId = {}",
+                                          VoucherOrigin::EarlyPaymentDiscount, sale->Bill_Bonds_ID),
+                                      0);
+    ASSERT_NE(discount, 0);
+    // By kind of change: 1 an insert, 2 an edit, 3 a delete.
+    const auto logged = [&](int bondId) {
+        return Db
+            .SelectTexts(Sql("select tran_type from transactions_log where tran_orgin = 0 and tran_id = {} "
+                             "order by trlg_id",
+                             bondId))
+            .join(' ');
+    };
+    const QString receiptLogged = logged(receipt.Bn_Id), discountLogged = logged(discount);
+    const auto saleLogged = [&] {
+        return Db.RunSelect(
+            Sql("select count(*) from transactions_log where tran_orgin = 1 and tran_id = {}", sale->bill_id), 0);
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const int saleBefore = saleLogged();
+        auto opened = company.LoadBill(sale->bill_id);
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(opened->SaveData());
+        EXPECT_EQ(saleLogged(), saleBefore + 1);
+        EXPECT_EQ(logged(receipt.Bn_Id), receiptLogged);
+        EXPECT_EQ(logged(discount), discountLogged);
+    }
+    auto raised = company.LoadBill(sale->bill_id);
+    Line(*raised, 0).SetUnitAmount(11);
+    Answers = QList<bool>(20, true);
+    ASSERT_TRUE(raised->SaveData());
+    EXPECT_EQ(logged(discount), discountLogged + " 3");
+}
