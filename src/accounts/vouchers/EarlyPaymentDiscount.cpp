@@ -58,9 +58,10 @@ std::optional<SetAsideDiscount> TakeSetAside(Tu_session& session, const SetAside
     for (qsizetype index = 0; index < aside.Vouchers.size(); ++index) {
         const SetAsideDiscount& kept = aside.Vouchers[index];
         if (kept.Discounted == written.Discounted && kept.Date == written.Date && kept.CurId == written.CurId &&
-            kept.CurEqual == written.CurEqual && kept.Level == written.Level && kept.Branch == written.Branch &&
-            kept.Note == written.Note && kept.AccId == written.AccId && kept.ClientLink == written.ClientLink &&
-            same(kept.Value, written.Value) && kept.Postings == 2)
+            functions.RoundVal(kept.CurEqual - written.CurEqual, {.AForCurrencyEqual = true}) == 0 &&
+            kept.Level == written.Level && kept.Branch == written.Branch && kept.Note == written.Note &&
+            kept.AccId == written.AccId && kept.ClientLink == written.ClientLink && same(kept.Value, written.Value) &&
+            kept.Postings == 2)
             return aside.Vouchers.takeAt(index);
     }
     return std::nullopt;
@@ -228,12 +229,14 @@ bool DiscountsSetAside::Keep(Tu_session& session, int bondId)
     SetAside& aside = Aside();
     if (aside.Owner != session.Connection.get())
         return false;
+    // Its two lines, beside the cents that a rate below 1 leaves in the company's currency, which its save makes again.
     const TQuery stored = session.Connection->Query(Sql(
-        R"(select Bn_Id, bn_series, Bn_Origin, bn_uuid, Bn_Type, Bond_Type_ID, Bn_CTime, Bn_UserId, Bn_OrginId, Bn_Date, Cur_Id,
-                      Cur_Equal, per_level, bond_brid, Bn_Note,
-                      (select count(*) from acc_moneymoves where MM_Bn_Id = Bn_Id) as postings
-               from acc_bonds where Bn_Id = {} and Bn_Orgin2 = {})",
-        bondId, VoucherOrigin::EarlyPaymentDiscount));
+        R"(select Bn_Id, bn_series, Bn_Origin, bn_uuid, Bn_Type, Bond_Type_ID, Bn_CTime, Bn_UserId, Bn_OrginId, Bn_Date,
+                  Cur_Id, Cur_Equal, per_level, bond_brid, Bn_Note,
+                  (select count(*) from acc_moneymoves
+                   where MM_Bn_Id = Bn_Id and not (mm_curdiff = 'Y' and MM_BD_ID = {})) as postings
+           from acc_bonds where Bn_Id = {} and Bn_Orgin2 = {})",
+        PostingLink::BasicCents, bondId, VoucherOrigin::EarlyPaymentDiscount));
     if (stored.IsEmpty())
         return false;
     const TQuery client = session.Connection->Query(

@@ -10751,6 +10751,8 @@ bool SettledInCash(TBC_Bond& voucher, const TBC_bill& bill, const TestClient& pa
     const Extended rate = bill.Cur_Equal();
     voucher.Clear();
     voucher.SetBond_Type_ID(received ? Receipt : Payment);
+    voucher.Cur_Id = currency;
+    voucher.Cur_Equal = rate;
     voucher.Acc_moneymovesList.Add({.FMM_Acc_Id = party.Account,
                                     .FMM_Val = sign * value,
                                     .FCur_Id = currency,
@@ -11465,150 +11467,42 @@ TEST_F(BillLineShares, AReturnOnTermsWhoseNetWouldTurnAboutIsRefusedAndMovesNoth
 // open. The receipt edited down to 20 gives up 30 of the sale, which the second return takes at its save, 71 in all,
 // and is logged for the other sites; saved again unchanged, neither moves anything. Before, the 30 stood open on the
 // sale and on the return till the return's next save. So in dollars, and for a receipt saved again without its
-// settlement, which gives up all of its 50.
+// settlement, which gives up all of its 50. Edited up to 80, it finds nothing more open: it keeps its 50, the return
+// its 41. A receipt of 20 dollars at 3.75 of the sale at home (75) leaves the return 16; edited down to 8 dollars (30)
+// it gives up 45, which the return takes (61), and edited back up to 20 dollars it takes the 30 open again.
 TEST_F(BillLineShares, APaymentEditedDownGivesUpWhatItNoLongerPaysAtItsOwnSave)
-{
-    struct Case
-    {
-        const char* Name;
-        bool Dollars;
-        double Kept;   // what the receipt still settles, 0 for none
-        double Taken;  // what the second return then settles
-    };
-    for (const Case& c : {Case{"at home", false, 20, 71}, Case{"in dollars", true, 20, 71},
-                          Case{"saved without its settlement", false, 0, 91}}) {
-        SCOPED_TRACE(c.Name);
-        auto sale = company.NewBill(SalesBill, client, {{cake, 3, 45.5}});
-        if (c.Dollars)
-            sale->Setcur_id(dollar);
-        ASSERT_TRUE(sale->SaveData());
-        TBC_Bond receipt(session);
-        ASSERT_TRUE(SettledInCash(receipt, *sale, client, 50, true));
-        const auto returnOf = [&](double cakes) {
-            auto back = company.NewReturn(SalesReturnBill, sale->bill_id);
-            Line(*back, 0).SetUnitAmount(cakes);
-            Answers = QList<bool>(20, true);
-            EXPECT_TRUE(back->SaveData());
-            return back;
-        };
-        returnOf(1);
-        const auto two = returnOf(2);
-        const auto settled = [&](int voucher) { return SettledWith(Db, voucher, sale->Bill_Bonds_ID); };
-        EXPECT_THAT(settled(two->Bill_Bonds_ID), IsAmount(41));
-        const auto edits = [&] {
-            return Db.RunSelect(
-                Sql("select count(*) from transactions_log where tran_orgin = 1 and tran_type = 2 and tran_id = {}",
-                    two->bill_id),
-                0);
-        };
-        const int editsBefore = edits();
-
-        const auto editedTo = [&](double value) {
-            TBC_Bond edited(session);
-            EXPECT_TRUE(edited.LoadBond(receipt.Bn_Id));
-            for (TDc_Acc_moneymoves& line : edited.Acc_moneymovesList)
-                line.FMM_Val = line.FMM_Val > 0 ? value : -value;
-            TDC_BondReleationsList paying(session);
-            if (c.Kept != 0)
-                paying.FillBondRealationForBillPayment({.BillId = sale->bill_id,
-                                                        .CurId = sale->cur_id(),
-                                                        .CurEqual = sale->Cur_Equal(),
-                                                        .Value = value,
-                                                        .AccId = client.Account});
-            EXPECT_TRUE(edited.SaveData({.Mode = Myedit, .SpecialBondRelationList = &paying}));
-        };
-        editedTo(20);
-        EXPECT_THAT(settled(receipt.Bn_Id), IsAmount(c.Kept)) << "the receipt edited down";
-        EXPECT_THAT(settled(two->Bill_Bonds_ID), IsAmount(c.Taken)) << "the second return";
-        EXPECT_EQ(edits(), editsBefore + 1);
-
-        const QStringList before = Snapshot();
-        editedTo(20);
-        Answers = QList<bool>(20, true);
-        ASSERT_TRUE(company.LoadBill(two->bill_id)->SaveData());
-        EXPECT_EQ(ChangesSince(before), "") << "the receipt and the return saved again unchanged";
-    }
-}
-
-// A sale of 10 oils at 20 on terms of 5 % off within 10 days, paid 190 inside them, which earns the discount of 10. The
-// sale saved again unchanged settles all anew and writes the discount again as it was: the same voucher, under its
-// id, its numbers and its time, and nothing moves; so for the receipt saved again. Before, it stood under a new id and
-// a new uuid. Raised to 11 oils, the receipt no longer covers what is open, and the discount goes.
-TEST_F(BillLineShares, ASaleSavedAgainUnchangedKeepsTheVoucherOfItsEarlyPaymentDiscount)
-{
-    auto sale = company.NewBill(SalesBill, client, {{oil, 10, 20}});
-    OnEarlyPaymentTerms(*sale);
-    ASSERT_TRUE(sale->SaveData());
-    TBC_Bond receipt(session);
-    ASSERT_TRUE(SettledInCash(receipt, *sale, client, 190, true));
-    const auto discounts = [&] {
-        return Db.SelectIds(Sql("select Bn_Id from acc_bonds where Bn_Orgin2 = {} and Bn_OrginId = {}",
-                                VoucherOrigin::EarlyPaymentDiscount, sale->Bill_Bonds_ID));
-    };
-    const IdList before = discounts();
-    ASSERT_EQ(before.size(), 1);
-    EXPECT_NEAR(double(TDC_BondReleations::GetBondTOtalCashDiscount(session, sale->Bill_Bonds_ID)), 10, 1e-9);
-    const QStringList stored = Snapshot();
-    const auto header = [&] {
-        return Db.SelectTexts(Sql("select concat_ws(' ', Bn_Id, bn_series, Bn_Origin, bn_uuid, Bn_CTime, Bn_UserId) "
-                                  "from acc_bonds where Bn_Id in {}",
-                                  discounts()));
-    };
-    const QStringList headerBefore = header();
-    for (int round = 0; round < 2; ++round) {
-        auto opened = company.LoadBill(sale->bill_id);
-        Answers = QList<bool>(20, true);
-        ASSERT_TRUE(opened->SaveData());
-        EXPECT_EQ(discounts(), before) << "saved again unchanged, round " << round;
-        EXPECT_EQ(header(), headerBefore);
-        EXPECT_EQ(ChangesSince(stored), "");
-    }
-    {
-        TBC_Bond again(session);
-        ASSERT_TRUE(again.LoadBond(receipt.Bn_Id));
-        TDC_BondReleationsList paying(session);
-        paying.FillBondRealationForBillPayment(
-            {.BillId = sale->bill_id, .CurId = 1, .CurEqual = 1, .Value = 190, .AccId = client.Account});
-        ASSERT_TRUE(again.SaveData({.Mode = Myedit, .SpecialBondRelationList = &paying}));
-        EXPECT_EQ(header(), headerBefore) << "the receipt saved again unchanged";
-        EXPECT_EQ(ChangesSince(stored), "");
-    }
-    auto raised = company.LoadBill(sale->bill_id);
-    Line(*raised, 0).SetUnitAmount(11);
-    Answers = QList<bool>(20, true);
-    ASSERT_TRUE(raised->SaveData());
-    EXPECT_TRUE(discounts().isEmpty()) << "the receipt no longer covers what is open";
-    EXPECT_THAT(SettledWith(Db, receipt.Bn_Id, sale->Bill_Bonds_ID), IsAmount(190));
-}
-
-// The sale of 136.50 paid 50, one cake taken back and then two, which find 41 open. The receipt edited up to 80 finds
-// nothing more open on the sale: it keeps the 50 it settled, the return its 41, and 30 stands open on the receipt. A
-// receipt in dollars at 3.75 of a sale at home, 20 dollars (75), leaves the second return 16; edited down to 8 dollars
-// (30) it gives up 45, which the return takes at the receipt's save (61), and edited back up to 20 it takes what is
-// open again, 30. Each saved again unchanged moves nothing.
-TEST_F(BillLineShares, APaymentEditedUpOrInAnotherCurrencyLeavesEachSettlementWhereItBelongs)
 {
     const int dollars = company.AddCurrency({.Rate = 3.75L});
     struct Step
     {
         double Value;        // the receipt, in its currency
-        double Kept, Taken;  // what the receipt and the second return then settle of the sale, at home
+        double Kept, Taken;  // what the receipt, 0 for none, and the second return then settle of the sale, at home
+        bool ReturnLogged;
     };
     struct Case
     {
         const char* Name;
-        bool Dollars;
-        double Receipt, Found;  // the receipt, and what the second return finds open
+        bool Dollars;         // the sale and the receipt
+        bool ReceiptDollars;  // the receipt alone
+        double Receipt, Found;
+        bool KeepsSettlement;
         QList<Step> Steps;
     };
-    for (const Case& c : {Case{"edited up", false, 50, 41, {{80, 50, 41}}},
-                          Case{"in dollars", true, 20, 16, {{8, 30, 61}, {20, 30, 61}}}}) {
+    for (const Case& c :
+         {Case{"at home", false, false, 50, 41, true, {{20, 20, 71, true}}},
+          Case{"in dollars", true, false, 50, 41, true, {{20, 20, 71, true}}},
+          Case{"saved without its settlement", false, false, 50, 41, false, {{20, 0, 91, true}}},
+          Case{"edited up", false, false, 50, 41, true, {{80, 50, 41, false}}},
+          Case{"a receipt in dollars", false, true, 20, 16, true, {{8, 30, 61, true}, {20, 30, 61, false}}}}) {
         SCOPED_TRACE(c.Name);
         auto sale = company.NewBill(SalesBill, client, {{cake, 3, 45.5}});
+        if (c.Dollars)
+            sale->Setcur_id(dollar);
         ASSERT_TRUE(sale->SaveData());
-        const int currency = c.Dollars ? dollars : sale->cur_id();
-        const Extended rate = c.Dollars ? 3.75L : sale->Cur_Equal();
-        const auto write = [&](TBC_Bond& receipt, double value, OPerationMode mode) {
+        const int currency = c.ReceiptDollars ? dollars : sale->cur_id();
+        const Extended rate = c.ReceiptDollars ? 3.75L : sale->Cur_Equal();
+        TBC_Bond receipt(session);
+        const auto write = [&](double value, OPerationMode mode) {
             if (mode == MyInsert) {
                 receipt.Clear();
                 receipt.SetBond_Type_ID(Receipt);
@@ -11625,15 +11519,15 @@ TEST_F(BillLineShares, APaymentEditedUpOrInAnotherCurrencyLeavesEachSettlementWh
                     line.FMM_Val = line.FMM_Val > 0 ? value : -value;
             }
             TDC_BondReleationsList paying(session);
-            paying.FillBondRealationForBillPayment({.BillId = sale->bill_id,
-                                                    .CurId = currency,
-                                                    .CurEqual = rate,
-                                                    .Value = value,
-                                                    .AccId = client.Account});
+            if (mode == MyInsert || c.KeepsSettlement)
+                paying.FillBondRealationForBillPayment({.BillId = sale->bill_id,
+                                                        .CurId = currency,
+                                                        .CurEqual = rate,
+                                                        .Value = value,
+                                                        .AccId = client.Account});
             EXPECT_TRUE(receipt.SaveData({.Mode = mode, .SpecialBondRelationList = &paying}));
         };
-        TBC_Bond receipt(session);
-        write(receipt, c.Receipt, MyInsert);
+        write(c.Receipt, MyInsert);
         const auto returnOf = [&](double cakes) {
             auto back = company.NewReturn(SalesReturnBill, sale->bill_id);
             Line(*back, 0).SetUnitAmount(cakes);
@@ -11643,22 +11537,31 @@ TEST_F(BillLineShares, APaymentEditedUpOrInAnotherCurrencyLeavesEachSettlementWh
         };
         returnOf(1);
         const auto two = returnOf(2);
-        // At home, whatever the currency of the settlement.
+        // In the sale's currency, whatever the currency of the settlement.
         const auto settled = [&](int voucher) {
-            return double(Db.RunSelect(Sql(R"(select ifnull(sum(round(br_value * br_Cur_equal, 2)), 0)
-                                              from bond_relations where br_fbn_id = {} and br_sbn_id = {})",
-                                           voucher, sale->Bill_Bonds_ID),
-                                       0.0L));
+            const Extended value = Db.RunSelect(Sql(R"(select ifnull(sum(round(br_value * br_Cur_equal, 2)), 0)
+                                                       from bond_relations where br_fbn_id = {} and br_sbn_id = {})",
+                                                    voucher, sale->Bill_Bonds_ID),
+                                                0.0L);
+            return double(c.ReceiptDollars ? value : SettledWith(Db, voucher, sale->Bill_Bonds_ID));
         };
         EXPECT_THAT(settled(two->Bill_Bonds_ID), IsAmount(c.Found));
+        const auto edits = [&] {
+            return Db.RunSelect(
+                Sql("select count(*) from transactions_log where tran_orgin = 1 and tran_type = 2 and tran_id = {}",
+                    two->bill_id),
+                0);
+        };
         for (const Step& step : c.Steps) {
             SCOPED_TRACE(step.Value);
-            write(receipt, step.Value, Myedit);
-            EXPECT_THAT(settled(receipt.Bn_Id), IsAmount(step.Kept)) << "the receipt";
+            const int editsBefore = edits();
+            write(step.Value, Myedit);
+            EXPECT_THAT(settled(receipt.Bn_Id), IsAmount(step.Kept)) << "the receipt edited";
             EXPECT_THAT(settled(two->Bill_Bonds_ID), IsAmount(step.Taken)) << "the second return";
+            EXPECT_EQ(edits(), editsBefore + (step.ReturnLogged ? 1 : 0));
 
             const QStringList before = Snapshot();
-            write(receipt, step.Value, Myedit);
+            write(step.Value, Myedit);
             Answers = QList<bool>(20, true);
             ASSERT_TRUE(company.LoadBill(two->bill_id)->SaveData());
             EXPECT_EQ(ChangesSince(before), "") << "the receipt and the return saved again unchanged";
@@ -11666,46 +11569,83 @@ TEST_F(BillLineShares, APaymentEditedUpOrInAnotherCurrencyLeavesEachSettlementWh
     }
 }
 
-// The sale of 10 oils at 20 on terms, paid 190 within the days, with its discount of 10: saved again unchanged, it logs
-// itself alone for the other sites, neither its receipt nor its discount's voucher, which did not change. Raised to 11
-// oils, the discount goes, and its voucher is logged as deleted, once.
-TEST_F(BillLineShares, ASaleOnTermsSavedAgainUnchangedLogsNoOtherVoucher)
+// A sale of 10 oils at 20 on terms of 5 % off within 10 days, paid 190 inside them, which earns the discount of 10. The
+// sale saved again unchanged settles all anew and writes the discount again as it was: the same voucher, under its
+// id, its numbers and its time, and nothing moves; so for the receipt saved again. Before, it stood under a new id and
+// a new uuid. Saved again unchanged, the sale logs itself alone for the other sites, neither its receipt nor its
+// discount's voucher, which did not change. Raised to 11 oils, the receipt no longer covers what is open, the discount
+// goes, and its voucher is logged as deleted, once. So in a currency above 1 and in one below.
+TEST_F(BillLineShares, ASaleSavedAgainUnchangedKeepsTheVoucherOfItsEarlyPaymentDiscount)
 {
-    auto sale = company.NewBill(SalesBill, client, {{oil, 10, 20}});
-    OnEarlyPaymentTerms(*sale);
-    ASSERT_TRUE(sale->SaveData());
-    TBC_Bond receipt(session);
-    ASSERT_TRUE(SettledInCash(receipt, *sale, client, 190, true));
-    const int discount = Db.RunSelect(Sql("select Bn_Id from acc_bonds where Bn_Orgin2 = {} and Bn_OrginId = {}",
-                                          VoucherOrigin::EarlyPaymentDiscount, sale->Bill_Bonds_ID),
-                                      0);
-    ASSERT_NE(discount, 0);
-    // By kind of change: 1 an insert, 2 an edit, 3 a delete.
-    const auto logged = [&](int bondId) {
-        return Db
-            .SelectTexts(Sql("select tran_type from transactions_log where tran_orgin = 0 and tran_id = {} "
-                             "order by trlg_id",
-                             bondId))
-            .join(' ');
-    };
-    const QString receiptLogged = logged(receipt.Bn_Id), discountLogged = logged(discount);
-    const auto saleLogged = [&] {
-        return Db.RunSelect(
-            Sql("select count(*) from transactions_log where tran_orgin = 1 and tran_id = {}", sale->bill_id), 0);
-    };
-    for (int round = 0; round < 2; ++round) {
-        SCOPED_TRACE(round);
-        const int saleBefore = saleLogged();
-        auto opened = company.LoadBill(sale->bill_id);
+    for (const Extended rate : {1.0L, 3.75L, 0.2667L}) {
+        SCOPED_TRACE(double(rate));
+        auto sale = company.NewBill(SalesBill, client, {{oil, 10, 20}});
+        if (rate != 1)
+            sale->Setcur_id(company.AddCurrency({.Rate = rate}));
+        OnEarlyPaymentTerms(*sale);
+        ASSERT_TRUE(sale->SaveData());
+        TBC_Bond receipt(session);
+        ASSERT_TRUE(SettledInCash(receipt, *sale, client, 190, true));
+        const auto discounts = [&] {
+            return Db.SelectIds(Sql("select Bn_Id from acc_bonds where Bn_Orgin2 = {} and Bn_OrginId = {}",
+                                    VoucherOrigin::EarlyPaymentDiscount, sale->Bill_Bonds_ID));
+        };
+        const IdList before = discounts();
+        ASSERT_EQ(before.size(), 1);
+        EXPECT_NEAR(double(TDC_BondReleations::GetBondTOtalCashDiscount(session, sale->Bill_Bonds_ID)), 10, 1e-9);
+        const QStringList stored = Snapshot();
+        const auto header = [&] {
+            return Db.SelectTexts(
+                Sql("select concat_ws(' ', Bn_Id, bn_series, Bn_Origin, bn_uuid, Bn_CTime, Bn_UserId) "
+                    "from acc_bonds where Bn_Id in {}",
+                    discounts()));
+        };
+        const QStringList headerBefore = header();
+        // By kind of change: 1 an insert, 2 an edit, 3 a delete.
+        const auto logged = [&](int bondId) {
+            return Db
+                .SelectTexts(Sql("select tran_type from transactions_log where tran_orgin = 0 and tran_id = {} "
+                                 "order by trlg_id",
+                                 bondId))
+                .join(' ');
+        };
+        const auto saleLogged = [&] {
+            return Db.RunSelect(
+                Sql("select count(*) from transactions_log where tran_orgin = 1 and tran_id = {}", sale->bill_id), 0);
+        };
+        const QString receiptLogged = logged(receipt.Bn_Id), discountLogged = logged(before[0]);
+        for (int round = 0; round < 2; ++round) {
+            const int saleBefore = saleLogged();
+            auto opened = company.LoadBill(sale->bill_id);
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(opened->SaveData());
+            EXPECT_EQ(discounts(), before) << "saved again unchanged, round " << round;
+            EXPECT_EQ(header(), headerBefore);
+            EXPECT_EQ(ChangesSince(stored), "");
+            EXPECT_EQ(saleLogged(), saleBefore + 1);
+            EXPECT_EQ(logged(receipt.Bn_Id), receiptLogged);
+            EXPECT_EQ(logged(before[0]), discountLogged);
+        }
+        {
+            TBC_Bond again(session);
+            ASSERT_TRUE(again.LoadBond(receipt.Bn_Id));
+            TDC_BondReleationsList paying(session);
+            paying.FillBondRealationForBillPayment({.BillId = sale->bill_id,
+                                                    .CurId = sale->cur_id(),
+                                                    .CurEqual = sale->Cur_Equal(),
+                                                    .Value = 190,
+                                                    .AccId = client.Account});
+            ASSERT_TRUE(again.SaveData({.Mode = Myedit, .SpecialBondRelationList = &paying}));
+            EXPECT_EQ(header(), headerBefore) << "the receipt saved again unchanged";
+            EXPECT_EQ(ChangesSince(stored), "");
+            EXPECT_EQ(logged(before[0]), discountLogged);
+        }
+        auto raised = company.LoadBill(sale->bill_id);
+        Line(*raised, 0).SetUnitAmount(11);
         Answers = QList<bool>(20, true);
-        ASSERT_TRUE(opened->SaveData());
-        EXPECT_EQ(saleLogged(), saleBefore + 1);
-        EXPECT_EQ(logged(receipt.Bn_Id), receiptLogged);
-        EXPECT_EQ(logged(discount), discountLogged);
+        ASSERT_TRUE(raised->SaveData());
+        EXPECT_TRUE(discounts().isEmpty()) << "the receipt no longer covers what is open";
+        EXPECT_THAT(SettledWith(Db, receipt.Bn_Id, sale->Bill_Bonds_ID), IsAmount(190));
+        EXPECT_EQ(logged(before[0]), discountLogged + " 3");
     }
-    auto raised = company.LoadBill(sale->bill_id);
-    Line(*raised, 0).SetUnitAmount(11);
-    Answers = QList<bool>(20, true);
-    ASSERT_TRUE(raised->SaveData());
-    EXPECT_EQ(logged(discount), discountLogged + " 3");
 }
