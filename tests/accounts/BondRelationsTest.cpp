@@ -335,4 +335,67 @@ TEST_F(Relations, TheCheckOfTheBooksSeesWhatIsWrong)
     }
 }
 
+// Open items settled by a voucher's save are logged for the other sites with the voucher that carries each settlement:
+// a bill settled with a receipt that stood open logs the receipt as edited, once; a receipt that settles a bill
+// standing open is logged by its own save alone, and its bill, which does not carry the settlement, not at all. So for
+// a receipt edited up to take a second bill.
+TEST_F(Relations, OpenItemsSettledByAnotherSaveAreLoggedWithTheVoucherThatCarriesThem)
+{
+    SetOption("AutoLinkePayments", 1);
+    // As the log writes them: 1 an insert, 2 an edit.
+    const auto logged = [&](int bondId, OPerationMode mode) {
+        return company.Count("transactions_log", Sql("tran_orgin = 0 and tran_id = {} and tran_type = {}", bondId,
+                                                     mode == MyInsert ? 1 : 2));
+    };
+    const auto receipt = Saved(NewReceipt(100));
+    EXPECT_EQ(logged(receipt->Bn_Id, MyInsert), 1);
+    EXPECT_EQ(logged(receipt->Bn_Id, Myedit), 0);
+    const auto bill = Saved(NewBillVoucher(60));
+    EXPECT_THAT(OpenValue(*bill), IsAmount(0));
+    EXPECT_EQ(logged(receipt->Bn_Id, Myedit), 1) << "the receipt settled by the bill's save";
+
+    const auto second = Saved(NewBillVoucher(90));
+    EXPECT_THAT(OpenValue(*second), IsAmount(50));
+    EXPECT_EQ(logged(receipt->Bn_Id, Myedit), 2) << "the receipt settled by the second bill's save";
+    const auto later = Saved(NewReceipt(30));
+    EXPECT_THAT(OpenValue(*second), IsAmount(20));
+    EXPECT_EQ(logged(later->Bn_Id, MyInsert), 1);
+    EXPECT_EQ(logged(later->Bn_Id, Myedit), 0) << "a receipt that settles at its own save";
+    EXPECT_EQ(company.Count("transactions_log", Sql("tran_orgin = 1 and tran_id = {}", second->Bn_OrginId)), 0)
+        << "the bill, which does not carry the settlement";
+
+    ChangeValue(*later, -50);
+    later->SaveData({.Mode = Myedit});
+    EXPECT_THAT(OpenValue(*second), IsAmount(0));
+    EXPECT_EQ(logged(later->Bn_Id, Myedit), 1) << "the receipt edited, by its own save alone";
+}
+
+}  // namespace
+
+namespace {
+
+// With automatic settlement, a bill voucher saved again unchanged settles with the receipt again as before: the
+// receipt's settlement stands as it was, and the receipt is not logged again for the other sites. Raised, the bill
+// takes more of the receipt, and the receipt is logged once.
+TEST_F(Relations, AVoucherSavedAgainUnchangedLogsNoOtherVoucherAgain)
+{
+    SetOption("AutoLinkePayments", 1);
+    const auto edits = [&](int bondId) {
+        return company.Count("transactions_log", Sql("tran_orgin = 0 and tran_id = {} and tran_type = 2", bondId));
+    };
+    const auto receipt = Saved(NewReceipt(100));
+    const auto bill = Saved(NewBillVoucher(60));
+    ASSERT_EQ(edits(receipt->Bn_Id), 1);
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(bill->SaveData({.Mode = Myedit}));
+        EXPECT_THAT(OpenValue(*bill), IsAmount(0));
+        EXPECT_THAT(OpenValue(*receipt), IsAmount(40));
+        EXPECT_EQ(edits(receipt->Bn_Id), 1) << "saved again unchanged, round " << round;
+    }
+    ChangeValue(*bill, 70);
+    ASSERT_TRUE(bill->SaveData({.Mode = Myedit}));
+    EXPECT_THAT(OpenValue(*receipt), IsAmount(30));
+    EXPECT_EQ(edits(receipt->Bn_Id), 2) << "raised, the bill takes more of the receipt";
+}
+
 }  // namespace

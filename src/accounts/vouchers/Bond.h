@@ -187,13 +187,19 @@ private:
     // The other bills' vouchers that settle one of these take, in the order they were settled, what it has open, and
     // are logged for the other sites.
     void SettleOtherBillsAgainst(const IdList& settled);
+    // The vouchers that this one, as stored, pays or settles; none for a discount.
+    IdList SettledByThis() const;
+    // Its settlements as they stand, with their values.
+    QList<Settlement> StoredSettlements() const;
     // The paper notes that the stored lines name.
     IdList StoredPapers() const;
     // The settlements of this voucher made in another currency than their account's, as they stand.
     QList<Settlement> SettledInTheirOwnCurrency() const;
+    // stoodBefore: its settlements as the edit found them.
     void EndOfBondInsertUpdateDelete(const VoucherSave& save, IdList settledBefore, IdList papers,
-                                     const QList<Settlement>& ownCurrency);
-    void SettleOpenItems(const VoucherSave& save, IdList preferred, const QList<Settlement>& ownCurrency);
+                                     const QList<Settlement>& ownCurrency, const QList<Settlement>& stoodBefore = {});
+    void SettleOpenItems(const VoucherSave& save, IdList preferred, const QList<Settlement>& ownCurrency,
+                         const QList<Settlement>& stoodBefore);
 
     int FBond_Type_ID = 0;
     bool FFilterCustomFieldsByType;

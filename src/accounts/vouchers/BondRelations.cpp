@@ -202,25 +202,30 @@ bool TDC_BondReleations::MAkeRelations(RelationsToMake how)
         return (item.IsSelected || how.RelateAllRecords) && item.Bn_ID != 0 && item.Bn_OrginalRemainVal > 0;
     };
     IdList changed;
+    bool made = false;
     for (TDC_BondReleationsRecord& bill : BillList) {
         for (TDC_BondReleationsRecord& payment : PaymentList) {
             if (!takesPart(bill))
                 break;
             if (!takesPart(payment))
                 continue;
-            Relate(bill, payment, how);
+            made = true;
+            if (Relate(bill, payment, how))
+                continue;
             const bool travelsAlone =
                 bill.Bn_orgin2 == VoucherOrigin::None || bill.Bn_orgin2 == VoucherOrigin::BillPayment;
             changed.Add(travelsAlone ? bill.Bn_ID : payment.Bn_ID);
         }
     }
-    if (AddToPtp)
+    if (AddToPtp) {
+        changed.removeAll(LogsItself);
         FSession.Ptp->AddBnArrToTransactions_log(changed);
+    }
     transaction.Commit();
-    return !changed.isEmpty();
+    return made;
 }
 
-void TDC_BondReleations::Relate(TDC_BondReleationsRecord& bill, TDC_BondReleationsRecord& payment, RelationsToMake how)
+bool TDC_BondReleations::Relate(TDC_BondReleationsRecord& bill, TDC_BondReleationsRecord& payment, RelationsToMake how)
 {
     const bool billIsSecond = bill.Bn_orgin2 == VoucherOrigin::Bill;
     TDC_BondReleationsRecord& first = billIsSecond ? payment : bill;
@@ -249,7 +254,7 @@ void TDC_BondReleations::Relate(TDC_BondReleationsRecord& bill, TDC_BondReleatio
     if (value <= 0) {
         closeIfSpent(first, firstOpen, 0);
         closeIfSpent(second, secondOpen, 0);
-        return;
+        return false;
     }
 
     const WrittenRelation written =
@@ -274,6 +279,20 @@ void TDC_BondReleations::Relate(TDC_BondReleationsRecord& bill, TDC_BondReleatio
     lower(second, written.DiscountVal != 0 ? second.Bn_OrginalRemainVal : written.Value);
     closeIfSpent(first, firstOpen, written.Value);
     closeIfSpent(second, secondOpen, written.Value);
+
+    const TDc_Functions& functions = *FSession.Functions;
+    for (qsizetype index = 0; index < StoodBefore.size(); ++index) {
+        const Settlement& stood = StoodBefore[index];
+        const bool samePair = (stood.Fbn_id == first.Bn_ID && stood.Sbn_id == second.Bn_ID) ||
+                              (stood.Fbn_id == second.Bn_ID && stood.Sbn_id == first.Bn_ID);
+        if (samePair && stood.Account.AccId == account.AccId && stood.Account.CurId == account.CurId &&
+            functions.RoundVal(stood.Account.CurEqual - account.CurEqual, {.AForCurrencyEqual = true}) == 0 &&
+            functions.RoundVal(stood.Value - written.Value) == 0) {
+            StoodBefore.removeAt(index);
+            return true;
+        }
+    }
+    return false;
 }
 
 WrittenRelation TDC_BondReleations::insup_bond_relations(Tu_session& session, const Settlement& asked,

@@ -118,6 +118,27 @@ struct EarlyPaymentDiscount
     int Discountbnid = 0;
 };
 
+// Discount vouchers that a voucher's save gives up with the settlements that earned them. One that the save writes
+// again with the same figures takes back its id, numbers, uuid and time, and is not logged for the other sites: a save
+// that changes nothing moves nothing. Held from the outermost save of a connection to its end, on the thread that runs
+// it; those not written again are logged as deleted at its end.
+class DiscountsSetAside
+{
+public:
+    explicit DiscountsSetAside(Tu_session& session);
+    ~DiscountsSetAside();
+    Q_DISABLE_COPY_MOVE(DiscountsSetAside)
+
+    // The stored discount voucher, about to be deleted, while a save is under way: true when it is kept here, and its
+    // delete is logged by Finish.
+    static bool Keep(Tu_session& session, int bondId);
+    // At the end of the save, before its commit: logs the delete of those not written again.
+    void Finish(Tu_session& session) const;
+
+private:
+    const void* FOwner = nullptr;
+};
+
 struct WrittenRelation
 {
     int Id = 0;
@@ -166,9 +187,15 @@ public:
     TDC_BondReleationsList PaymentList;
     TDC_BondReleationsList BondPaymentList;
     bool AddToPtp = false;
+    // A voucher whose own save writes its log, which AddToPtp leaves out.
+    int LogsItself = 0;
+    // Settlements that stood so before the save under way gave them up: one written again as it stood changes no
+    // voucher, and AddToPtp logs none for it.
+    QList<Settlement> StoodBefore;
 
 private:
-    void Relate(TDC_BondReleationsRecord& bill, TDC_BondReleationsRecord& payment, RelationsToMake how);
+    // True when what it wrote is one of StoodBefore, which it then takes out of the list.
+    bool Relate(TDC_BondReleationsRecord& bill, TDC_BondReleationsRecord& payment, RelationsToMake how);
 
     Tu_session& FSession;
     SettlementAccount FAccount;

@@ -41,6 +41,7 @@ bool TDC_Bond::SaveData(const VoucherSave& asked)
     WriteWhole(FSession, [&] {
         BooksTransaction transaction(Connection());
         FUndo.Restore(transaction, static_cast<VoucherHeader&>(*this), bn_isposted, Acc_moneymovesList);
+        const DiscountsSetAside givenUp(FSession);
 
         // One that a person opened for a change is saved only over what was opened.
         if (asked.Mode == Myedit)
@@ -53,8 +54,8 @@ bool TDC_Bond::SaveData(const VoucherSave& asked)
             bn_series = Bn_Origin = 0;
         bn_isposted = save.BnPostType == BEA_Default ? GetTypeAutoPost() : save.BnPostType == BEA_Posted;
 
-        IdList settledBefore, papersBefore;
-        QList<Settlement> ownCurrency;
+        IdList settledBefore, papersBefore, paidBefore;
+        QList<Settlement> ownCurrency, stoodBefore;
         // A voucher saved again as it stands keeps what it settled, where settling anew could take no more than that:
         // it would take its share again as it lies. Where it or one of its vouchers has something open beside the
         // other, it settles anew and takes it, as an edit does. Where every voucher meets every open item on each
@@ -71,6 +72,8 @@ bool TDC_Bond::SaveData(const VoucherSave& asked)
                 ownCurrency = SettledInTheirOwnCurrency();
             }
             papersBefore = StoredPapers();
+            paidBefore = SettledByThis();
+            stoodBefore = StoredSettlements();
             UpdateHeader();
             DeleteBondDetails(mayKeep);
         } else {
@@ -95,16 +98,21 @@ bool TDC_Bond::SaveData(const VoucherSave& asked)
         if (save.SpecialBondRelationList && !FSettlementsKept)
             Settle(*save.SpecialBondRelationList);
         if (save.AddToEndOfBondInUp)
-            EndOfBondInsertUpdateDelete(save, settledBefore, papersBefore, ownCurrency);
+            EndOfBondInsertUpdateDelete(save, settledBefore, papersBefore, ownCurrency, stoodBefore);
         // What this one gave up of its vouchers goes to the others that settle them and have room, at once: else
-        // it would wait for whichever of them happened to be saved next, and stand open on both sides till then.
-        if (save.KeepSettlementsOfUnchanged && save.SpecialBondRelationList && !FSettlementsKept) {
-            IdList settled = settledBefore;
-            for (const TDC_BondReleationsRecord& other : *save.SpecialBondRelationList)
-                settled.Add(other.Bn_ID);
+        // it would wait for whichever of them happened to be saved next, and stand open on both sides till then. So
+        // for a payment edited down, as for one deleted.
+        if (!FSettlementsKept) {
+            IdList settled = paidBefore;
+            if (save.KeepSettlementsOfUnchanged && save.SpecialBondRelationList) {
+                settled.Add(settledBefore);
+                for (const TDC_BondReleationsRecord& other : *save.SpecialBondRelationList)
+                    settled.Add(other.Bn_ID);
+            }
             SettleOtherBillsAgainst(settled);
         }
         OpenedStamp = WriteChangeStamp(FSession, VoucherStamps, Bn_Id);
+        givenUp.Finish(FSession);
         transaction.Commit();
     });
     return true;
@@ -251,6 +259,30 @@ bool TDC_Bond::NothingLeftToSettleWith(const TDC_BondReleationsList& vouchers) c
     return true;
 }
 
+// The vouchers that this one pays or settles. A discount is no payment: it goes and comes with the settlements that
+// earn it.
+IdList TDC_Bond::SettledByThis() const
+{
+    if (Bn_Id == 0 || Bn_Orgin2 == VoucherOrigin::EarlyPaymentDiscount)
+        return {};
+    return Connection().SelectIds(Sql("select distinct br_sbn_id from bond_relations where br_fbn_id = {}", Bn_Id));
+}
+
+QList<Settlement> TDC_Bond::StoredSettlements() const
+{
+    QList<Settlement> stored;
+    for (const Row& row : Connection().Query(
+             Sql(R"(select br_fbn_id, br_sbn_id, br_accid, br_Client_accid, br_Cur_id, br_Cur_equal, br_value
+                    from bond_relations where br_fbn_id = {} or br_sbn_id = {} order by br_id)",
+                 Bn_Id, Bn_Id)))
+        stored << Settlement{.Fbn_id = row["br_fbn_id"].AsInteger(),
+                             .Sbn_id = row["br_sbn_id"].AsInteger(),
+                             .Account = {row["br_accid"].AsInteger(), row["br_Client_accid"].AsInteger(),
+                                         row["br_Cur_id"].AsInteger(), row["br_Cur_equal"].AsFloat()},
+                             .Value = row["br_value"].AsFloat()};
+    return stored;
+}
+
 void TDC_Bond::SettleOtherBillsAgainst(const IdList& settled)
 {
     if (settled.isEmpty())
@@ -349,9 +381,9 @@ QList<Settlement> TDC_Bond::SettledInTheirOwnCurrency() const
 }
 
 void TDC_Bond::EndOfBondInsertUpdateDelete(const VoucherSave& save, IdList settledBefore, IdList papers,
-                                           const QList<Settlement>& ownCurrency)
+                                           const QList<Settlement>& ownCurrency, const QList<Settlement>& stoodBefore)
 {
-    SettleOpenItems(save, std::move(settledBefore), ownCurrency);
+    SettleOpenItems(save, std::move(settledBefore), ownCurrency, stoodBefore);
     if (save.AddToPtpLog) {
         FSession.Ptp->AddBnToTransactions_log(
             {save.Mode, Bn_Id, bn_uuid, FBond_Type_ID, int(Bn_Orgin2), save.TransActionLogUuid}, Bn_Type);
@@ -365,7 +397,8 @@ void TDC_Bond::EndOfBondInsertUpdateDelete(const VoucherSave& save, IdList settl
 // What it had settled with them in their own currency, while it still stands in that or a return settles it so, it
 // settles so again at the rate that it was settled at, as far as both are open, unless this save settled the two again
 // already.
-void TDC_Bond::SettleOpenItems(const VoucherSave& save, IdList preferred, const QList<Settlement>& ownCurrency)
+void TDC_Bond::SettleOpenItems(const VoucherSave& save, IdList preferred, const QList<Settlement>& ownCurrency,
+                               const QList<Settlement>& stoodBefore)
 {
     const bool automatic = save.AllowAutoLink && FSession.Options->AutoLinkePayments;
     // Settlements kept as they stand meet no voucher again.
@@ -410,6 +443,12 @@ void TDC_Bond::SettleOpenItems(const VoucherSave& save, IdList preferred, const 
                              Bn_Id);
     for (const Row& row : Connection().Query(clientAccounts)) {
         TDC_BondReleations relations(FSession);
+        // The vouchers that carry the settlements made are logged for the other sites, as nothing else logs them;
+        // this one logs itself, or leaves its log to its owner. One settled again as it stood has not changed.
+        relations.AddToPtp = true;
+        relations.LogsItself = Bn_Id;
+        if (isEdit)
+            relations.StoodBefore = stoodBefore;
         relations.GetRelatedBond({row[0].AsInteger(), row[1].AsInteger(), row[2].AsInteger(), row[3].AsFloat()},
                                  {.BondReleationType = row["IsSuplier"].AsBoolean() ? BRT_Daen : BRT_Madean,
                                   .SpeicalBnlist = automatic ? IdList() : preferred,
@@ -441,10 +480,7 @@ bool TDC_Bond::DeleteOrReleaseBond(const VoucherDelete& how)
 
     // What a bill's voucher or a payment settled goes to the other bills' vouchers settling the same, as far as they
     // have room. A discount is no payment: it goes and comes with the settlements that earn it.
-    const IdList settled =
-        how.JustRelease || Bn_Orgin2 == VoucherOrigin::EarlyPaymentDiscount
-            ? IdList()
-            : Connection().SelectIds(Sql("select distinct br_sbn_id from bond_relations where br_fbn_id = {}", Bn_Id));
+    const IdList settled = how.JustRelease ? IdList() : SettledByThis();
     // A released voucher still books its notes, so they stay with it.
     if (!how.JustRelease) {
         DeleteBondDetails();
@@ -507,7 +543,9 @@ void TDC_Bond::DeleteBOndRealtionsByBnid(Tu_session& session, const RelationChoi
 
     const Sql discounts("select Bn_Id from acc_bonds where Bn_Orgin2 = {} and Bn_OrginId in {} and Bn_Id != {}",
                         VoucherOrigin::EarlyPaymentDiscount, vouchers, choice.Bn_id);
+    // One that the save under way keeps aside logs its delete at the end of the save, if it is not written again.
     for (const int discountId : connection.SelectIds(discounts))
-        Del_BondById(session, discountId, {.ForeceDelete = true});
+        Del_BondById(session, discountId,
+                     {.ForeceDelete = true, .AddToPtpLog = !DiscountsSetAside::Keep(session, discountId)});
     transaction.Commit();
 }

@@ -5,6 +5,7 @@
 #include "accounts/vouchers/SettlementSql.h"
 #include "core/QorvanGlobalProcs.h"
 #include "platform/CommaText.h"
+#include "server/sync/Ptp.h"
 #include "session/BC_Usersession.h"
 #include "session/DC_user_Unit.h"
 #include "session/Dc_Functions.h"
@@ -12,6 +13,59 @@
 #include "session/writers/PaymentConditions.h"
 
 namespace {
+
+// A discount voucher as it was stored: what it is known by, and the figures that it books.
+struct SetAsideDiscount
+{
+    int Id = 0;
+    qint64 Series = 0, Number = 0;
+    QString Uuid;
+    int Kind = 0, TypeId = 0;
+    DateTime Created;
+    int User = 0;
+
+    int Discounted = 0;
+    DateTime Date;
+    int CurId = 0;
+    Extended CurEqual = 0;
+    int Level = 0, Branch = 0;
+    QString Note;
+    int AccId = 0, ClientLink = 0;
+    Extended Value = 0;  // on the client's account
+    int Postings = 0;
+};
+
+struct SetAside
+{
+    const void* Owner = nullptr;
+    QList<SetAsideDiscount> Vouchers;
+};
+
+SetAside& Aside()
+{
+    thread_local SetAside aside;
+    return aside;
+}
+
+// The one set aside by this connection's save that books what is about to be written, taken out of the list.
+std::optional<SetAsideDiscount> TakeSetAside(Tu_session& session, const SetAsideDiscount& written)
+{
+    SetAside& aside = Aside();
+    if (aside.Owner != session.Connection.get())
+        return std::nullopt;
+    const TDc_Functions& functions = *session.Functions;
+    const auto same = [&](Extended a, Extended b) { return functions.RoundVal(a - b) == 0; };
+    for (qsizetype index = 0; index < aside.Vouchers.size(); ++index) {
+        const SetAsideDiscount& kept = aside.Vouchers[index];
+        if (kept.Discounted == written.Discounted && kept.Date == written.Date && kept.CurId == written.CurId &&
+            functions.RoundVal(kept.CurEqual - written.CurEqual, {.AForCurrencyEqual = true}) == 0 &&
+            kept.Level == written.Level && kept.Branch == written.Branch && kept.Note == written.Note &&
+            kept.AccId == written.AccId && kept.ClientLink == written.ClientLink && same(kept.Value, written.Value) &&
+            kept.Postings == 2)
+            return aside.Vouchers.takeAt(index);
+    }
+    return std::nullopt;
+}
 
 struct Tier
 {
@@ -75,11 +129,23 @@ int BuildDiscountBond(Tu_session& session, const Settlement& discount, const QSt
             discount.Fbn_id, account.AccId,
             SqlIf(session.Options->UseSameAccForClients, Sql("and Client_accid = {}", account.Client_accId))));
 
+    const Extended value = payment["val"].AsFloat() > 0 ? discount.Value : -discount.Value;
+    const std::optional<SetAsideDiscount> kept =
+        TakeSetAside(session, {.Discounted = discount.Sbn_id,
+                               .Date = discount.FbnDate,
+                               .CurId = account.CurId,
+                               .CurEqual = account.CurEqual,
+                               .Level = payment["per_level"].AsInteger(),
+                               .Branch = payment["bond_brid"].AsInteger(),
+                               .Note = note,
+                               .AccId = account.AccId,
+                               .ClientLink = payment["client_link"].AsInteger(),
+                               .Value = value});
     TDC_Bond bond(session);
     bond.Set_acc_bonds_Variables({.Bn_Date = discount.FbnDate,
                                   .Bn_Note = note,
-                                  .Bn_CTime = Now(),
-                                  .Bn_UserId = session.user->UserID,
+                                  .Bn_CTime = kept ? kept->Created : Now(),
+                                  .Bn_UserId = kept ? kept->User : session.user->UserID,
                                   .Cur_Id = account.CurId,
                                   .Cur_Equal = account.CurEqual,
                                   .Bn_Orgin2 = VoucherOrigin::EarlyPaymentDiscount,
@@ -87,6 +153,12 @@ int BuildDiscountBond(Tu_session& session, const Settlement& discount, const QSt
                                   .per_level = payment["per_level"].AsInteger(),
                                   .bond_brid = payment["bond_brid"].AsInteger()},
                                  0);
+    if (kept) {
+        bond.Bn_Id = kept->Id;
+        bond.Bn_Origin = kept->Number;
+        bond.bn_series = kept->Series;
+        bond.bn_uuid = kept->Uuid;
+    }
     const auto add = [&](int accountId, Extended value, int counterAccount) -> PostingValues& {
         return bond.Acc_moneymovesList.Add({.FMM_Acc_Id = accountId,
                                             .FMM_Val = value,
@@ -98,7 +170,6 @@ int BuildDiscountBond(Tu_session& session, const Settlement& discount, const QSt
                                             .Fmm_RAcc_id = counterAccount,
                                             .Fmm_pr_level = bond.per_level});
     };
-    const Extended value = payment["val"].AsFloat() > 0 ? discount.Value : -discount.Value;
     PostingValues& clientLine = add(account.AccId, value, session.Options->fastpayDiscount);
     clientLine.FMM_BD_ID = PostingLink::Discount;
     clientLine.FClient_accid = payment["client_link"].AsInteger();
@@ -113,11 +184,87 @@ int BuildDiscountBond(Tu_session& session, const Settlement& discount, const QSt
                  .Bn_PaymentVal = discount.Value,
                  .Bn_AccId = account.AccId,
                  .Bn_Client_accId = account.Client_accId});
-    bond.SaveData({.SpecialBondRelationList = &settles, .CheckPaymentdiscount = false, .AllowAutoLink = false});
+    bond.SaveData({.SpecialBondRelationList = &settles,
+                   .AddToPtpLog = !kept,
+                   .GenerateNewSerial = !kept,
+                   .CheckPaymentdiscount = false,
+                   .AllowAutoLink = false});
     return bond.Bn_Id;
 }
 
 }  // namespace
+
+DiscountsSetAside::DiscountsSetAside(Tu_session& session)
+{
+    SetAside& aside = Aside();
+    if (aside.Owner != nullptr)
+        return;
+    aside.Owner = FOwner = session.Connection.get();
+    aside.Vouchers.clear();
+}
+
+DiscountsSetAside::~DiscountsSetAside()
+{
+    if (FOwner == nullptr)
+        return;
+    SetAside& aside = Aside();
+    aside.Owner = nullptr;
+    aside.Vouchers.clear();
+}
+
+void DiscountsSetAside::Finish(Tu_session& session) const
+{
+    if (FOwner == nullptr)
+        return;
+    SetAside& aside = Aside();
+    for (const SetAsideDiscount& given : std::as_const(aside.Vouchers))
+        if (!session.Connection->CheckIfQueryHaveResult(Sql("select 1 from acc_bonds where Bn_Id = {}", given.Id)))
+            session.Ptp->AddBnToTransactions_log(
+                {MyDel, given.Id, given.Uuid, given.TypeId, int(VoucherOrigin::EarlyPaymentDiscount)}, given.Kind);
+    aside.Vouchers.clear();
+}
+
+bool DiscountsSetAside::Keep(Tu_session& session, int bondId)
+{
+    SetAside& aside = Aside();
+    if (aside.Owner != session.Connection.get())
+        return false;
+    // Its two lines, beside the cents that a rate below 1 leaves in the company's currency, which its save makes again.
+    const TQuery stored = session.Connection->Query(Sql(
+        R"(select Bn_Id, bn_series, Bn_Origin, bn_uuid, Bn_Type, Bond_Type_ID, Bn_CTime, Bn_UserId, Bn_OrginId, Bn_Date,
+                  Cur_Id, Cur_Equal, per_level, bond_brid, Bn_Note,
+                  (select count(*) from acc_moneymoves
+                   where MM_Bn_Id = Bn_Id and not (mm_curdiff = 'Y' and MM_BD_ID = {})) as postings
+           from acc_bonds where Bn_Id = {} and Bn_Orgin2 = {})",
+        PostingLink::BasicCents, bondId, VoucherOrigin::EarlyPaymentDiscount));
+    if (stored.IsEmpty())
+        return false;
+    const TQuery client = session.Connection->Query(
+        Sql("select MM_Acc_Id, Client_accid, MM_Val from acc_moneymoves where MM_Bn_Id = {} and MM_BD_ID = {}", bondId,
+            PostingLink::Discount));
+    if (client.IsEmpty())
+        return false;
+    aside.Vouchers << SetAsideDiscount{.Id = bondId,
+                                       .Series = stored["bn_series"].AsInt64(),
+                                       .Number = stored["Bn_Origin"].AsInt64(),
+                                       .Uuid = stored["bn_uuid"].AsString(),
+                                       .Kind = stored["Bn_Type"].AsInteger(),
+                                       .TypeId = stored["Bond_Type_ID"].AsInteger(),
+                                       .Created = stored["Bn_CTime"].AsDateTime(),
+                                       .User = stored["Bn_UserId"].AsInteger(),
+                                       .Discounted = stored["Bn_OrginId"].AsInteger(),
+                                       .Date = stored["Bn_Date"].AsDateTime(),
+                                       .CurId = stored["Cur_Id"].AsInteger(),
+                                       .CurEqual = stored["Cur_Equal"].AsFloat(),
+                                       .Level = stored["per_level"].AsInteger(),
+                                       .Branch = stored["bond_brid"].AsInteger(),
+                                       .Note = stored["Bn_Note"].AsString(),
+                                       .AccId = client["MM_Acc_Id"].AsInteger(),
+                                       .ClientLink = client["Client_accid"].AsInteger(),
+                                       .Value = client["MM_Val"].AsFloat(),
+                                       .Postings = stored["postings"].AsInteger()};
+    return true;
+}
 
 EarlyPaymentDiscount TDC_BondReleations::CheckPaymentConditionDiscount(Tu_session& session,
                                                                        const Settlement& settlement,

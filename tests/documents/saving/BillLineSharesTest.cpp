@@ -10808,6 +10808,8 @@ bool SettledInCash(TBC_Bond& voucher, const TBC_bill& bill, const TestClient& pa
     const Extended rate = bill.Cur_Equal();
     voucher.Clear();
     voucher.SetBond_Type_ID(received ? Receipt : Payment);
+    voucher.Cur_Id = currency;
+    voucher.Cur_Equal = rate;
     voucher.Acc_moneymovesList.Add({.FMM_Acc_Id = party.Account,
                                     .FMM_Val = sign * value,
                                     .FCur_Id = currency,
@@ -11594,5 +11596,242 @@ TEST_F(BillLineShares, AStoredReturnOfTwoSalesChangedAndSetBackMovesNothingWhate
         EXPECT_AMOUNT(again->BillDiscount(), double(discount));
         EXPECT_AMOUNT(again->BillAdd(), double(addition));
         EXPECT_EQ(ChangesSince(before), "") << "set back as stored";
+    }
+}
+
+// 10 oils at 20 and 5 cakes at -5 (175) on terms of 5 % off within 10 days, 162 paid inside the days: a return of one
+// oil and three cakes books 5 against the bill, which settles the 13 open with the discount of 8.50 itself. Its net
+// cannot be turned about to book 5 the other way, which the terms' check would take for the net it already booked:
+// neither by paying back 10, more than its total, nor by taking back all five cakes, a total of -5. A credit bill left
+// owing below nothing is refused, and nothing moves. So for a purchase given back to a supplier.
+TEST_F(BillLineShares, AReturnOnTermsWhoseNetWouldTurnAboutIsRefusedAndMovesNothing)
+{
+    struct Case
+    {
+        const char* Name;
+        int Kind, Back;
+        bool Sale;
+    };
+    for (const Case& c : {Case{"a sale", SalesBill, SalesReturnBill, true},
+                          Case{"a purchase", PurchaseBill, PurchaseReturnBill, false}}) {
+        SCOPED_TRACE(c.Name);
+        const TestClient& party = c.Sale ? client : supplier;
+        auto bill = company.NewBill(c.Kind, party, {{oil, 10, 20}, {cake, 5, -5}});
+        OnEarlyPaymentTerms(*bill);
+        ASSERT_TRUE(bill->SaveData());
+        TBC_Bond paid(session);
+        ASSERT_TRUE(SettledInCash(paid, *bill, party, 162, c.Sale));
+        const auto discount = [&] {
+            return double(TDC_BondReleations::GetBondTOtalCashDiscount(session, bill->Bill_Bonds_ID));
+        };
+        EXPECT_NEAR(discount(), 0, 1e-9);
+        auto back = company.NewReturn(c.Back, bill->bill_id);
+        ASSERT_EQ(back->bill_detailsList->Count(), 2);
+        Line(*back, 0).SetUnitAmount(1);
+        Line(*back, 1).SetUnitAmount(3);
+        Answers = QList<bool>(20, true);
+        EXPECT_REFUSED(EXPECT_TRUE(back->SaveData()), 0);
+        EXPECT_NEAR(discount(), 8.5, 1e-9) << "the return settles the 13 open with the discount";
+        EXPECT_NEAR(std::abs(double(Booked(*company.LoadBill(back->bill_id), party.Account))), 5, 1e-9);
+
+        for (const bool paidBack : {true, false}) {
+            const QStringList before = Snapshot();
+            auto opened = company.LoadBill(back->bill_id);
+            if (paidBack)
+                opened->SetPayment_Val(10);
+            else
+                Line(*opened, 1).SetUnitAmount(5);
+            Answers = QList<bool>(20, true);
+            EXPECT_REFUSED(opened->SaveData(), 1334) << (paidBack ? "paid back 10" : "all five cakes");
+            EXPECT_EQ(ChangesSince(before), "");
+        }
+        EXPECT_NEAR(discount(), 8.5, 1e-9);
+    }
+}
+
+// A sale of 136.50, a receipt of 50 settled with it, one cake taken back and then two: the second return finds only 41
+// open. The receipt edited down to 20 gives up 30 of the sale, which the second return takes at its save, 71 in all,
+// and is logged for the other sites; saved again unchanged, neither moves anything. Before, the 30 stood open on the
+// sale and on the return till the return's next save. So in dollars, and for a receipt saved again without its
+// settlement, which gives up all of its 50. Edited up to 80, it finds nothing more open: it keeps its 50, the return
+// its 41. A receipt of 20 dollars at 3.75 of the sale at home (75) leaves the return 16; edited down to 8 dollars (30)
+// it gives up 45, which the return takes (61), and edited back up to 20 dollars it takes the 30 open again.
+TEST_F(BillLineShares, APaymentEditedDownGivesUpWhatItNoLongerPaysAtItsOwnSave)
+{
+    const int dollars = company.AddCurrency({.Rate = 3.75L});
+    struct Step
+    {
+        double Value;        // the receipt, in its currency
+        double Kept, Taken;  // what the receipt, 0 for none, and the second return then settle of the sale, at home
+        bool ReturnLogged;
+    };
+    struct Case
+    {
+        const char* Name;
+        bool Dollars;         // the sale and the receipt
+        bool ReceiptDollars;  // the receipt alone
+        double Receipt, Found;
+        bool KeepsSettlement;
+        QList<Step> Steps;
+    };
+    for (const Case& c :
+         {Case{"at home", false, false, 50, 41, true, {{20, 20, 71, true}}},
+          Case{"in dollars", true, false, 50, 41, true, {{20, 20, 71, true}}},
+          Case{"saved without its settlement", false, false, 50, 41, false, {{20, 0, 91, true}}},
+          Case{"edited up", false, false, 50, 41, true, {{80, 50, 41, false}}},
+          Case{"a receipt in dollars", false, true, 20, 16, true, {{8, 30, 61, true}, {20, 30, 61, false}}}}) {
+        SCOPED_TRACE(c.Name);
+        auto sale = company.NewBill(SalesBill, client, {{cake, 3, 45.5}});
+        if (c.Dollars)
+            sale->Setcur_id(dollar);
+        ASSERT_TRUE(sale->SaveData());
+        const int currency = c.ReceiptDollars ? dollars : sale->cur_id();
+        const Extended rate = c.ReceiptDollars ? 3.75L : sale->Cur_Equal();
+        TBC_Bond receipt(session);
+        const auto write = [&](double value, OPerationMode mode) {
+            if (mode == MyInsert) {
+                receipt.Clear();
+                receipt.SetBond_Type_ID(Receipt);
+                receipt.Acc_moneymovesList.Add({.FMM_Acc_Id = client.Account,
+                                                .FMM_Val = -value,
+                                                .FCur_Id = currency,
+                                                .FCur_Equal = rate,
+                                                .FClient_accid = client.AccountLink});
+                receipt.Acc_moneymovesList.Add(
+                    {.FMM_Acc_Id = Cash, .FMM_Val = value, .FCur_Id = currency, .FCur_Equal = rate});
+            } else {
+                EXPECT_TRUE(receipt.LoadBond(receipt.Bn_Id));
+                for (TDc_Acc_moneymoves& line : receipt.Acc_moneymovesList)
+                    line.FMM_Val = line.FMM_Val > 0 ? value : -value;
+            }
+            TDC_BondReleationsList paying(session);
+            if (mode == MyInsert || c.KeepsSettlement)
+                paying.FillBondRealationForBillPayment({.BillId = sale->bill_id,
+                                                        .CurId = currency,
+                                                        .CurEqual = rate,
+                                                        .Value = value,
+                                                        .AccId = client.Account});
+            EXPECT_TRUE(receipt.SaveData({.Mode = mode, .SpecialBondRelationList = &paying}));
+        };
+        write(c.Receipt, MyInsert);
+        const auto returnOf = [&](double cakes) {
+            auto back = company.NewReturn(SalesReturnBill, sale->bill_id);
+            Line(*back, 0).SetUnitAmount(cakes);
+            Answers = QList<bool>(20, true);
+            EXPECT_TRUE(back->SaveData());
+            return back;
+        };
+        returnOf(1);
+        const auto two = returnOf(2);
+        // In the sale's currency, whatever the currency of the settlement.
+        const auto settled = [&](int voucher) {
+            const Extended value = Db.RunSelect(Sql(R"(select ifnull(sum(round(br_value * br_Cur_equal, 2)), 0)
+                                                       from bond_relations where br_fbn_id = {} and br_sbn_id = {})",
+                                                    voucher, sale->Bill_Bonds_ID),
+                                                0.0L);
+            return double(c.ReceiptDollars ? value : SettledWith(Db, voucher, sale->Bill_Bonds_ID));
+        };
+        EXPECT_THAT(settled(two->Bill_Bonds_ID), IsAmount(c.Found));
+        const auto edits = [&] {
+            return Db.RunSelect(
+                Sql("select count(*) from transactions_log where tran_orgin = 1 and tran_type = 2 and tran_id = {}",
+                    two->bill_id),
+                0);
+        };
+        for (const Step& step : c.Steps) {
+            SCOPED_TRACE(step.Value);
+            const int editsBefore = edits();
+            write(step.Value, Myedit);
+            EXPECT_THAT(settled(receipt.Bn_Id), IsAmount(step.Kept)) << "the receipt edited";
+            EXPECT_THAT(settled(two->Bill_Bonds_ID), IsAmount(step.Taken)) << "the second return";
+            EXPECT_EQ(edits(), editsBefore + (step.ReturnLogged ? 1 : 0));
+
+            const QStringList before = Snapshot();
+            write(step.Value, Myedit);
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(company.LoadBill(two->bill_id)->SaveData());
+            EXPECT_EQ(ChangesSince(before), "") << "the receipt and the return saved again unchanged";
+        }
+    }
+}
+
+// A sale of 10 oils at 20 on terms of 5 % off within 10 days, paid 190 inside them, which earns the discount of 10. The
+// sale saved again unchanged settles all anew and writes the discount again as it was: the same voucher, under its
+// id, its numbers and its time, and nothing moves; so for the receipt saved again. Before, it stood under a new id and
+// a new uuid. Saved again unchanged, the sale logs itself alone for the other sites, neither its receipt nor its
+// discount's voucher, which did not change. Raised to 11 oils, the receipt no longer covers what is open, the discount
+// goes, and its voucher is logged as deleted, once. So in a currency above 1 and in one below.
+TEST_F(BillLineShares, ASaleSavedAgainUnchangedKeepsTheVoucherOfItsEarlyPaymentDiscount)
+{
+    for (const Extended rate : {1.0L, 3.75L, 0.2667L}) {
+        SCOPED_TRACE(double(rate));
+        auto sale = company.NewBill(SalesBill, client, {{oil, 10, 20}});
+        if (rate != 1)
+            sale->Setcur_id(company.AddCurrency({.Rate = rate}));
+        OnEarlyPaymentTerms(*sale);
+        ASSERT_TRUE(sale->SaveData());
+        TBC_Bond receipt(session);
+        ASSERT_TRUE(SettledInCash(receipt, *sale, client, 190, true));
+        const auto discounts = [&] {
+            return Db.SelectIds(Sql("select Bn_Id from acc_bonds where Bn_Orgin2 = {} and Bn_OrginId = {}",
+                                    VoucherOrigin::EarlyPaymentDiscount, sale->Bill_Bonds_ID));
+        };
+        const IdList before = discounts();
+        ASSERT_EQ(before.size(), 1);
+        EXPECT_NEAR(double(TDC_BondReleations::GetBondTOtalCashDiscount(session, sale->Bill_Bonds_ID)), 10, 1e-9);
+        const QStringList stored = Snapshot();
+        const auto header = [&] {
+            return Db.SelectTexts(
+                Sql("select concat_ws(' ', Bn_Id, bn_series, Bn_Origin, bn_uuid, Bn_CTime, Bn_UserId) "
+                    "from acc_bonds where Bn_Id in {}",
+                    discounts()));
+        };
+        const QStringList headerBefore = header();
+        // By kind of change: 1 an insert, 2 an edit, 3 a delete.
+        const auto logged = [&](int bondId) {
+            return Db
+                .SelectTexts(Sql("select tran_type from transactions_log where tran_orgin = 0 and tran_id = {} "
+                                 "order by trlg_id",
+                                 bondId))
+                .join(' ');
+        };
+        const auto saleLogged = [&] {
+            return Db.RunSelect(
+                Sql("select count(*) from transactions_log where tran_orgin = 1 and tran_id = {}", sale->bill_id), 0);
+        };
+        const QString receiptLogged = logged(receipt.Bn_Id), discountLogged = logged(before[0]);
+        for (int round = 0; round < 2; ++round) {
+            const int saleBefore = saleLogged();
+            auto opened = company.LoadBill(sale->bill_id);
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(opened->SaveData());
+            EXPECT_EQ(discounts(), before) << "saved again unchanged, round " << round;
+            EXPECT_EQ(header(), headerBefore);
+            EXPECT_EQ(ChangesSince(stored), "");
+            EXPECT_EQ(saleLogged(), saleBefore + 1);
+            EXPECT_EQ(logged(receipt.Bn_Id), receiptLogged);
+            EXPECT_EQ(logged(before[0]), discountLogged);
+        }
+        {
+            TBC_Bond again(session);
+            ASSERT_TRUE(again.LoadBond(receipt.Bn_Id));
+            TDC_BondReleationsList paying(session);
+            paying.FillBondRealationForBillPayment({.BillId = sale->bill_id,
+                                                    .CurId = sale->cur_id(),
+                                                    .CurEqual = sale->Cur_Equal(),
+                                                    .Value = 190,
+                                                    .AccId = client.Account});
+            ASSERT_TRUE(again.SaveData({.Mode = Myedit, .SpecialBondRelationList = &paying}));
+            EXPECT_EQ(header(), headerBefore) << "the receipt saved again unchanged";
+            EXPECT_EQ(ChangesSince(stored), "");
+            EXPECT_EQ(logged(before[0]), discountLogged);
+        }
+        auto raised = company.LoadBill(sale->bill_id);
+        Line(*raised, 0).SetUnitAmount(11);
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(raised->SaveData());
+        EXPECT_TRUE(discounts().isEmpty()) << "the receipt no longer covers what is open";
+        EXPECT_THAT(SettledWith(Db, receipt.Bn_Id, sale->Bill_Bonds_ID), IsAmount(190));
+        EXPECT_EQ(logged(before[0]), discountLogged + " 3");
     }
 }
