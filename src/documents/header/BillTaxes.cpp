@@ -106,11 +106,21 @@ TBC_bill::TableChargesBack TBC_bill::ReturnedTableCharges() const
         return back;
     const Extended halfCent = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits()) / 2;
     for (const OriginTax& origin : FOriginTaxes) {
+        // Lines that state the VAT the other way than their bill weigh as its lines did, as the other returns' do.
+        const bool onTop = bill_type->btype_usevat && !bill_type->btype_usettc;
+        const auto restated = [&](const TDc_bill_detail& line) {
+            const Extended rate = line.bd_vatper();
+            if (rate <= 0)
+                return Extended(1);
+            return origin.SoldIncluded && onTop                  ? 1 + rate / 100
+                   : origin.SoldOnTop && bill_type->btype_usettc ? 100 / (100 + rate)
+                                                                 : Extended(1);
+        };
         Extended mine = 0;
         for (const auto& line : *bill_detailsList)
             if (line->Material_ID != 0 && !line->ProcessParent && line->TotalPrice() != 0 &&
                 (line->bd_Ref_uuid() == origin.Uuid || (FOriginTaxes.size() == 1 && line->bd_Ref_uuid().isEmpty())))
-                mine += line->NetPrice();
+                mine += line->NetPrice() * restated(*line);
         const auto upTo = [&](Extended taken, Extended charged) {
             if (taken <= halfCent)
                 return Extended(0);

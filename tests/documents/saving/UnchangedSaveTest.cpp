@@ -2856,7 +2856,10 @@ TEST_F(UnchangedSave, AReturnOfTheOtherVatKindOfRarerLinesLeavesTheSalesAccounts
 // a unit at a time; one of the same kind, what the sale charged for its units up to it less what those before gave
 // back, to the cent. Before, an included sale taken back whole on top gave back 604.25 for 604.23 (115.84 for 115.81
 // with neither), its goods 0.02 over: the prices without their VAT, 30.87 a tea and 1.27 a cake, come to 101.50 where
-// the sale's goods came to 101.48. The rows marked open still fail and run only with TARVO_OPEN_VAT_KIND_RETURNS=1.
+// the sale's goods came to 101.48. Taken back on top in parts with the tenth and the 500, each tea came back with
+// 24.16 of VAT, its own net's and its shares' each at the cent, the last part too: 74.79 for the 74.78 that the sale
+// booked, 604.24 for 604.23; the last part now takes the rest. The row marked open still fails and runs only with
+// TARVO_OPEN_VAT_KIND_RETURNS=1.
 TEST_F(UnchangedSave, AReturnOfTheOtherVatKindGivesBackWhatTheSaleChargedForWhatItTakes)
 {
     const TestMaterial cake = company.AddMaterial({.Name = "Cake", .VatPercent = 5});
@@ -2879,14 +2882,14 @@ TEST_F(UnchangedSave, AReturnOfTheOtherVatKindGivesBackWhatTheSaleChargedForWhat
         Taken How = Taken::Whole;
         bool Adjusted = true;
         bool Below = false;
-        // Still open: the last part gives back a cent of VAT more than the sale's lines booked.
+        // Still open: in a currency below one the sale's VAT and goods are not given back to the cent.
         bool Open = false;
     };
     const Case cases[] = {
         {"included back on top, whole", included, onTop},
         {"included back on top, whole, neither", included, onTop, Taken::Whole, false},
         {"shown back on top, whole", shown, onTop},
-        {"included back on top, in parts", included, onTop, Taken::InParts, true, false, true},
+        {"included back on top, in parts", included, onTop, Taken::InParts},
         {"included back on top, in parts, neither", included, onTop, Taken::InParts, false},
         {"included back on top, changed, below one", included, onTop, Taken::Changed, true, true, true},
         {"on top back shown, in parts", onTop, shown, Taken::InParts},
@@ -3023,10 +3026,12 @@ TEST_F(UnchangedSave, APartReturnOnTopOfAnIncludedSaleGivesBackWhatItsOwnLinesCo
     }
 }
 
-// So with a gift and a line at price 0 or a table tax on the sale: taken back on top whole or in two (a tea, then the
-// rest), every account of the sale stands at nothing once all is back, and each return saves again unchanged. Still
-// open, run only with TARVO_OPEN_VAT_KIND_RETURNS=1: with a table tax, a return on top gives back the tax again at each
-// save (10.15, then 20.30), beside it the VAT a cent over.
+// So with a gift and a line at price 0 or a table tax of 10 % on the sale: taken back on top whole or in two (a tea,
+// then the rest), every account of the sale stands at nothing once all is back, and each return saves again
+// unchanged. Before, a return on top of the taxed sale gave back 10.15 of its 11.58 of tax, and 10.15 again as an
+// addition of 10 %, which an unchanged save then took for its own beside the tax (20.30 on the tax's account, then
+// 30.45): the sale's tax came back restated as though its VAT were in it, so the return did not know it for the tax,
+// and its lines weighed without their VAT against the sale's with it. Beside it the VAT was a cent over (14.34).
 TEST_F(UnchangedSave, AnIncludedSaleWithAGiftOrATableTaxComesBackOnTopAsItWasBooked)
 {
     const TestMaterial cake = company.AddMaterial({.Name = "Cake", .VatPercent = 5});
@@ -3050,9 +3055,12 @@ TEST_F(UnchangedSave, AnIncludedSaleWithAGiftOrATableTaxComesBackOnTopAsItWasBoo
         {"a gift and a line at 0", true},
         {"a gift and a line at 0, adjusted", true, false, true},
         {"a gift and a line at 0, in parts", true, false, false, true},
-        {"a table tax", false, true, false, false, "btype_usevat = 1", true},
+        {"a table tax", false, true},
         {"a table tax, same kind", false, true, false, false, "btype_usettc = 1"},
-        {"a table tax, adjusted", false, true, true, false, "btype_usevat = 1", true},
+        {"a table tax, adjusted", false, true, true},
+        {"a table tax, in parts", false, true, false, true},
+        {"a table tax, adjusted, in parts", false, true, true, true},
+        {"a table tax, adjusted, in parts, same kind", false, true, true, true, "btype_usettc = 1"},
     };
     const bool open = qEnvironmentVariableIntValue("TARVO_OPEN_VAT_KIND_RETURNS") == 1;
     for (const Case& c : cases) {
