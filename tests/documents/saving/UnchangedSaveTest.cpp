@@ -3136,3 +3136,43 @@ TEST_F(UnchangedSave, AnIncludedSaleTakenBackOnTopAfterAReturnOfItWentStandsAtNo
         ExpectAccountsAtNothing(Db, IdList{sale->Bill_Bonds_ID, teas[1]->Bill_Bonds_ID, rest->Bill_Bonds_ID});
     }
 }
+
+// A sale that adds the VAT on top (tea 3 x 35.50 at 15 %, cake 7 x 1.33 at 5 %) with a table tax of 10 %, 11.58, which
+// carries the VAT of 15 %, taken back whole on a type whose prices include the VAT, shown apart or not: the return
+// gives the tax back once, as it was charged, and saved again unchanged moves nothing. Before, the tax came back
+// restated as though it were a price without its VAT (13.31) and was not known for the tax: the return gave back 11.58
+// of tax beside it as an addition of 10.06 %, 24.89 on the tax's account, and each unchanged save gave it once more
+// (36.47). Still open: the return whose prices include the VAT gives back none of the tax's VAT (1.74).
+TEST_F(UnchangedSave, AnOnTopSaleWithATableTaxComesBackOnTheOtherKindWithItsTaxOnce)
+{
+    const TestMaterial cake = company.AddMaterial({.Name = "Cake", .VatPercent = 5});
+    const int saleType = company.AddBillType({.Like = SalesBill, .Set = Sql::Trusted("btype_usevat = 1")});
+    session.Options->TaxAccId = company.AddAccount();
+    session.Options->UseVatForTax = true;
+    session.Options->VatTaxPer = 15;
+    const auto taxOf = [&](const TBC_bill& bill) {
+        return Extended(Db.RunSelect(
+            Sql("select coalesce(sum(MM_Val), 0) from acc_moneymoves where MM_Bn_Id = {} and MM_Acc_Id = {}",
+                bill.Bill_Bonds_ID, session.Options->TaxAccId),
+            0.0L));
+    };
+    for (const char* back : {"btype_usettc = 1", "btype_usevat = 1, btype_usettc = 1"}) {
+        SCOPED_TRACE(back);
+        const int backType = company.AddBillType({.Like = SalesReturnBill, .Set = Sql::Trusted(back)});
+        auto sale = company.NewBill(saleType, client);
+        company.AddLine(*sale, {tea, 3, 35.5});
+        company.AddLine(*sale, {cake, 7, 1.33});
+        sale->AddTbInfo = {.TaxPer = 10, .havetax = true};
+        sale->CalcBill();
+        ASSERT_TRUE(sale->SaveData());
+        ASSERT_NEAR(double(taxOf(*sale)), -11.58, 1e-9);
+        auto whole = company.NewReturn(backType, sale->bill_id);
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(whole->SaveData());
+        EXPECT_AMOUNT(taxOf(*whole), 11.58);
+        EXPECT_AMOUNT(whole->BillAdd(), 11.58);
+        Answers = QList<bool>(40, true);
+        ExpectBillResavesChangeNothing(*whole);
+        EXPECT_AMOUNT(taxOf(*whole), 11.58);
+    }
+}
