@@ -593,6 +593,7 @@ public:
     struct TableChargesBack
     {
         Extended Tax = 0, Vat = 0, ClassTax = 0, OverCharge = 0;
+        Extended VatBeside = 0;  // of the VAT, what sales adding it on top charged beside their goods
     };
 
 private:
@@ -838,6 +839,9 @@ private:
     std::optional<KeptLateCharge> FKeptLateCharge;
     // What the table's charges moved on the addition's side since the postings last gave the bill its values.
     Extended FTableChargesMoved = 0;
+    // Of the tax's VAT that a return whose prices include the VAT gives back, what its sales charged on top of their
+    // goods: it stands beside the goods, as it was paid, not within them.
+    Extended FTableVatBesideGoods = 0;
     // A bill made from part of its origins keeps the share of their discount and addition that its lines are of
     // theirs, while its lines change, until either is typed.
     bool FAdjustmentsFollowOrigins = false;

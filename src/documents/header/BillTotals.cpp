@@ -203,7 +203,7 @@ Extended TBC_bill::CalcIncludedVat(Extended linesTotal, Extended charged)
     const Extended discountVat = Round(FLinesDiscountVat), additionVat = Round(FLinesAddVat);
     FBillDetialsDiscount = RoundExt(LinesDiscountAsPriced() - discountVat);
     FBillDetialsAdd = RoundExt(LinesAddAsPriced() - additionVat);
-    return Round(Round(charged) - linesVat - discountVat + additionVat);
+    return Round(Round(charged) - linesVat + (hasTableData ? FTableVatBesideGoods : 0) - discountVat + additionVat);
 }
 
 // The prices of the lines here at each rate that are of that origin.

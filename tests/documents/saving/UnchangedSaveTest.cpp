@@ -3142,7 +3142,9 @@ TEST_F(UnchangedSave, AnIncludedSaleTakenBackOnTopAfterAReturnOfItWentStandsAtNo
 // gives the tax back once, as it was charged, and saved again unchanged moves nothing. Before, the tax came back
 // restated as though it were a price without its VAT (13.31) and was not known for the tax: the return gave back 11.58
 // of tax beside it as an addition of 10.06 %, 24.89 on the tax's account, and each unchanged save gave it once more
-// (36.47). Still open: the return whose prices include the VAT gives back none of the tax's VAT (1.74).
+// (36.47). The tax's VAT, 1.74, which the client paid on top, comes back beside the goods: before, the return gave
+// none of it back (143.84 of 145.57) or, showing the VAT apart, took it out of the goods (114.07 of 115.81). Still
+// open, the accounts at nothing run only with TARVO_OPEN_VAT_KIND_RETURNS=1: the lines' restated VAT is a cent over.
 TEST_F(UnchangedSave, AnOnTopSaleWithATableTaxComesBackOnTheOtherKindWithItsTaxOnce)
 {
     const TestMaterial cake = company.AddMaterial({.Name = "Cake", .VatPercent = 5});
@@ -3156,6 +3158,7 @@ TEST_F(UnchangedSave, AnOnTopSaleWithATableTaxComesBackOnTheOtherKindWithItsTaxO
                 bill.Bill_Bonds_ID, session.Options->TaxAccId),
             0.0L));
     };
+    const bool open = qEnvironmentVariableIntValue("TARVO_OPEN_VAT_KIND_RETURNS") == 1;
     for (const char* back : {"btype_usettc = 1", "btype_usevat = 1, btype_usettc = 1"}) {
         SCOPED_TRACE(back);
         const int backType = company.AddBillType({.Like = SalesReturnBill, .Set = Sql::Trusted(back)});
@@ -3174,5 +3177,18 @@ TEST_F(UnchangedSave, AnOnTopSaleWithATableTaxComesBackOnTheOtherKindWithItsTaxO
         Answers = QList<bool>(40, true);
         ExpectBillResavesChangeNothing(*whole);
         EXPECT_AMOUNT(taxOf(*whole), 11.58);
+        // The client has back the tax's VAT with the tax, 145.57 in all, the goods 115.81, the VAT 18.18 (the lines'
+        // own restated VAT 16.45, a cent over the 16.44 that the sale booked, still open).
+        EXPECT_AMOUNT(whole->AddTbInfo.bill_taxvatval, 1.74);
+        EXPECT_AMOUNT(
+            Extended(Db.RunSelect(Sql("select coalesce(sum(MM_Val), 0) from acc_moneymoves where MM_Bn_Id = {} "
+                                      "and MM_Acc_Id in (51, 52)",
+                                      whole->Bill_Bonds_ID),
+                                  0.0L)),
+            115.81);
+        EXPECT_NEAR(double(whole->BillTotal()), double(sale->BillTotal()), 0.0101);
+        EXPECT_NEAR(double(sale->BillTotal()), 145.57, 1e-9);
+        if (open)
+            ExpectAccountsAtNothing(Db, IdList{sale->Bill_Bonds_ID, whole->Bill_Bonds_ID});
     }
 }
