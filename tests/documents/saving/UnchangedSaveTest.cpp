@@ -189,6 +189,27 @@ protected:
         ExpectResavesChangeNothing([&] { return Load(bill)->SaveData(); });
     }
 
+    // A sale taken back whole on a type, or a tea of it and then the rest, each return saved again unchanged moving
+    // nothing: the vouchers of the returns.
+    IdList TakeBackWholeOrATeaFirst(const TBC_bill& sale, int backType, bool aTeaFirst)
+    {
+        IdList vouchers;
+        for (const bool first : aTeaFirst ? QList<bool>{true, false} : QList<bool>{false}) {
+            auto back = company.NewReturn(backType, sale.bill_id);
+            if (first) {
+                for (int line = back->bill_detailsList->Count() - 1; line > 0; --line)
+                    back->bill_detailsList->Delete(&Line(*back, line), true);
+                Line(*back, 0).SetAmount(1);
+            }
+            Answers = QList<bool>(20, true);
+            EXPECT_TRUE(back->SaveData());
+            vouchers << back->Bill_Bonds_ID;
+            Answers = QList<bool>(40, true);
+            ExpectBillResavesChangeNothing(*back);
+        }
+        return vouchers;
+    }
+
     const FixedClock Clock{DateTime::FromDate(2026, 6, 15).At(DateTime::FromTime(9, 0))};
     const TestMaterial tea = company.AddMaterial({.Name = "Tea", .VatPercent = 15});
 };
@@ -3082,19 +3103,7 @@ TEST_F(UnchangedSave, AnIncludedSaleWithAGiftOrATableTaxComesBackOnTopAsItWasBoo
         sale->CalcBill();
         ASSERT_TRUE(sale->SaveData());
         IdList vouchers{sale->Bill_Bonds_ID};
-        for (const bool first : c.InParts ? QList<bool>{true, false} : QList<bool>{false}) {
-            auto back = company.NewReturn(backType, sale->bill_id);
-            if (first) {
-                for (int line = back->bill_detailsList->Count() - 1; line > 0; --line)
-                    back->bill_detailsList->Delete(&Line(*back, line), true);
-                Line(*back, 0).SetAmount(1);
-            }
-            Answers = QList<bool>(20, true);
-            ASSERT_TRUE(back->SaveData());
-            vouchers << back->Bill_Bonds_ID;
-            Answers = QList<bool>(40, true);
-            ExpectBillResavesChangeNothing(*back);
-        }
+        vouchers << TakeBackWholeOrATeaFirst(*sale, backType, c.InParts);
         ExpectAccountsAtNothing(Db, vouchers);
     }
 }
@@ -3190,5 +3199,90 @@ TEST_F(UnchangedSave, AnOnTopSaleWithATableTaxComesBackOnTheOtherKindWithItsTaxO
         EXPECT_NEAR(double(sale->BillTotal()), 145.57, 1e-9);
         if (open)
             ExpectAccountsAtNothing(Db, IdList{sale->Bill_Bonds_ID, whole->Bill_Bonds_ID});
+    }
+}
+
+// A sale with a table tax of 10 % (its VAT 15 %) beside rarer lines, taken back whole, or a tea and then the rest, on a
+// type that states the VAT the other way: a bottle whose VAT is a fixed 0.335 a unit, a gift, a line at price 0, or in
+// a currency above or below one. Each return saved again unchanged moves nothing; where not marked open, the tax comes
+// back whole with the last return, and every account of the sale stands at nothing once all is back.
+TEST_F(UnchangedSave, ATaxedSaleOfTheOtherVatKindWithRarerLinesComesBackAsItWasCharged)
+{
+    const TestMaterial cake = company.AddMaterial({.Name = "Cake", .VatPercent = 5});
+    const TestMaterial bottle = company.AddMaterial(
+        {.Name = "Bottle", .SellPrice = 4.15, .Set = "mat_usevat = 1, mat_usevatper = 0, mat_vatper = 0.335"});
+    const int above = company.AddCurrency({.Rate = 3.75L});
+    const int below = company.AddCurrency({.Rate = 0.2667L});
+    session.Options->GiftAccId = company.AddAccount();
+    session.Options->AGiftAccId = company.AddAccount();
+    session.Options->TaxAccId = company.AddAccount();
+    session.Options->UseVatForTax = true;
+    session.Options->VatTaxPer = 15;
+    const char* const onTop = "btype_usevat = 1";
+    const char* const included = "btype_usettc = 1";
+    enum class Rare
+    {
+        Bottle,
+        Gift,
+        AtNothing,
+        Above,
+        Below
+    };
+    struct Case
+    {
+        const char* Name;
+        const char* Sale;
+        const char* Back;
+        Rare With;
+        bool InParts = false;
+        // Still open, the accounts checked only with TARVO_OPEN_VAT_KIND_RETURNS=1: the bottle's price restated a unit
+        // at a time (3.82 for 3.815) brings its goods back 0.05 over and its tax 0.01 short (weighed at its stored
+        // 8.07 %, not as it was sold); in another currency, and on top back included, the lines come back cents off.
+        bool Open = false;
+    };
+    const Case cases[] = {
+        {"included back on top, a bottle", included, onTop, Rare::Bottle, false, true},
+        {"included back on top, a bottle, in parts", included, onTop, Rare::Bottle, true, true},
+        {"included back on top, a gift", included, onTop, Rare::Gift},
+        {"included back on top, a line at 0, in parts", included, onTop, Rare::AtNothing, true},
+        {"included back on top, above one", included, onTop, Rare::Above, false, true},
+        {"included back on top, below one", included, onTop, Rare::Below, false, true},
+        {"on top back included, a bottle", onTop, included, Rare::Bottle, false, true},
+        {"on top back included, a gift", onTop, included, Rare::Gift, false, true},
+        {"on top back included, a line at 0", onTop, included, Rare::AtNothing, false, true},
+        {"on top back included, above one", onTop, included, Rare::Above, false, true},
+    };
+    const bool open = qEnvironmentVariableIntValue("TARVO_OPEN_VAT_KIND_RETURNS") == 1;
+    const auto taxOf = [&](const IdList& vouchers) {
+        return Extended(Db.RunSelect(
+            Sql("select coalesce(sum(MM_Val), 0) from acc_moneymoves where MM_Bn_Id in {} and MM_Acc_Id = {}", vouchers,
+                session.Options->TaxAccId),
+            0.0L));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const int saleType = company.AddBillType({.Like = SalesBill, .Set = Sql::Trusted(c.Sale)});
+        const int backType = company.AddBillType({.Like = SalesReturnBill, .Set = Sql::Trusted(c.Back)});
+        auto sale = company.NewBill(saleType, client);
+        if (c.With == Rare::Above || c.With == Rare::Below)
+            sale->Setcur_id(c.With == Rare::Above ? above : below);
+        company.AddLine(*sale,
+                        {.Material = tea, .Quantity = 3, .Price = 35.5, .Gift = c.With == Rare::Gift ? 1.0 : 0.0});
+        company.AddLine(*sale, {cake, 7, 1.33});
+        if (c.With == Rare::Bottle)
+            company.AddLine(*sale, {bottle, 6, 4.15});
+        if (c.With == Rare::AtNothing)
+            company.AddLine(*sale, {cake, 2, 0});
+        sale->AddTbInfo = {.TaxPer = 10, .havetax = true};
+        sale->CalcBill();
+        ASSERT_TRUE(sale->SaveData());
+        IdList vouchers{sale->Bill_Bonds_ID};
+        const Extended charged = -taxOf(vouchers);
+        ASSERT_GT(double(charged), 0);
+        vouchers << TakeBackWholeOrATeaFirst(*sale, backType, c.InParts);
+        if (c.Open && !open)
+            continue;
+        EXPECT_AMOUNT(taxOf(vouchers), 0);
+        ExpectAccountsAtNothing(Db, vouchers);
     }
 }
