@@ -3249,6 +3249,7 @@ TEST_F(UnchangedSave, ATaxedSaleOfTheOtherVatKindWithRarerLinesComesBackAsItWasC
         {"included back on top, below one", included, onTop, Rare::Below, false, true},
         {"on top back included, a bottle", onTop, included, Rare::Bottle, false, true},
         {"on top back included, a gift", onTop, included, Rare::Gift, false, true},
+        {"on top back included, a gift, in parts", onTop, included, Rare::Gift, true, true},
         {"on top back included, a line at 0", onTop, included, Rare::AtNothing, false, true},
         {"on top back included, above one", onTop, included, Rare::Above, false, true},
     };
