@@ -580,9 +580,10 @@ public:
     struct OriginTax
     {
         QString Uuid;
-        Extended Tax = 0, Vat = 0;              // what the bill charged, at the cent
-        Extended ClassTax = 0, OverCharge = 0;  // and of its class tax and its late-evening charge
-        Extended Whole = 0, Taken = 0;          // its lines' prices, and what the returns before this one took of them
+        bool SoldIncluded = false, SoldOnTop = false;  // its prices included the VAT, or it added it on top
+        Extended Tax = 0, Vat = 0;                     // what the bill charged, at the cent
+        Extended ClassTax = 0, OverCharge = 0;         // and of its class tax and its late-evening charge
+        Extended Whole = 0, Taken = 0;  // its lines' prices, and what the returns before this one took of them
         // What all its other returns took of its lines, those stored after this one too, and the charges that they
         // carry; not known where one of them is in another currency or takes from another taxed bill as well.
         Extended TakenByOthers = 0, CarriedTax = 0, CarriedVat = 0, CarriedClassTax = 0, CarriedOverCharge = 0;
@@ -592,6 +593,7 @@ public:
     struct TableChargesBack
     {
         Extended Tax = 0, Vat = 0, ClassTax = 0, OverCharge = 0;
+        Extended VatBeside = 0;  // of the VAT, what sales adding it on top charged beside their goods
     };
 
 private:
@@ -648,8 +650,10 @@ private:
     // back with its lines, the last return of them taking what the others left.
     Extended WithRoundingOfOrigins(Extended linesTotal) const;
     // Of a return that adds the VAT on top of a sale whose prices included it, what the sale's lines that the returns
-    // took with these came to without their VAT, and the VAT that they booked; and what these carry beside others.
-    std::optional<std::pair<Extended, Extended>> TakenOfIncludedSaleOnTop(const QString& origin) const;
+    // took with these came to without their VAT, and the VAT that they booked, `allTaken` where those are all its
+    // lines; and what these carry beside others.
+    std::optional<std::pair<Extended, Extended>> TakenOfIncludedSaleOnTop(const QString& origin,
+                                                                          bool* allTaken = nullptr) const;
     Extended CarriedBesideOthers(Extended all, Extended carried, Extended mine) const;
     // What its lines carry back so beside their prices, which the percents of the sale are not of.
     mutable Extended FNetRoundingOnTop = 0;
@@ -751,7 +755,11 @@ private:
     bool LoadOneBill(int id, const BillLoading& loading);
     void KeepLoadedOrigin(int linesBefore, Extended debitBefore, Extended creditBefore);
     void StateOriginAsThisTypeStatesVat(int linesBefore, const QList<std::pair<Extended, Extended>>& postingsBefore,
-                                        bool withVat, std::optional<Extended> sale = std::nullopt);
+                                        bool withVat, std::optional<Extended> sale = std::nullopt,
+                                        const QList<int>& tableCharges = {});
+    // Of the postings that a taxed bill just loaded brought from `from` on, those of its table's charges, where this
+    // bill is a return of it.
+    QList<int> TableChargePostingsOf(const Row& header, int from, bool fromPointOfSale) const;
     // What the lines of a bill charged its client with their VAT, in its currency; nothing where one has not booked it.
     std::optional<Extended> ChargedByLinesOf(int id, bool fromPointOfSale) const;
     // What the lines of such a bill carry of the VAT of its origins, line by line, and the figures of the bill that it
@@ -831,6 +839,9 @@ private:
     std::optional<KeptLateCharge> FKeptLateCharge;
     // What the table's charges moved on the addition's side since the postings last gave the bill its values.
     Extended FTableChargesMoved = 0;
+    // Of the tax's VAT that a return whose prices include the VAT gives back, what its sales charged on top of their
+    // goods: it stands beside the goods, as it was paid, not within them.
+    Extended FTableVatBesideGoods = 0;
     // A bill made from part of its origins keeps the share of their discount and addition that its lines are of
     // theirs, while its lines change, until either is typed.
     bool FAdjustmentsFollowOrigins = false;

@@ -232,6 +232,13 @@ void TBC_bill::KeepLoadedOrigin(int linesBefore, Extended debitBefore, Extended 
                               .StoredPercents = FStoredPercents});
 }
 
+namespace {
+
+std::optional<std::pair<TBC_bill::OriginTax, AddTbInfoRec>>
+TaxOfOrigin(const TBC_bill& bill, int id, const QString& uuid, bool fromPointOfSale, bool evenUncharged = false);
+
+}  // namespace
+
 bool TBC_bill::LoadOneBill(int id, const BillLoading& loading)
 {
     const TQuery header = Connection().Query(
@@ -273,7 +280,8 @@ bool TBC_bill::LoadOneBill(int id, const BillLoading& loading)
                                           .FillFromPOsBill = loading.FillFromPOsBill});
     if (loading.JustReload && loading.FillBillDetails && Options().EnableVat && row["btype_usettc"].AsBoolean() &&
         bill_type->btype_usevat && !bill_type->btype_usettc) {
-        StateOriginAsThisTypeStatesVat(linesBefore, postingsBefore, false);
+        StateOriginAsThisTypeStatesVat(linesBefore, postingsBefore, false, std::nullopt,
+                                       TableChargePostingsOf(row, postingsBefore.size(), loading.FillFromPOsBill));
         if (!bill_type->WorkasResturn)
             KeepVatOfOrigin(id, linesBefore, loading.FillFromPOsBill);
     }
@@ -281,8 +289,8 @@ bool TBC_bill::LoadOneBill(int id, const BillLoading& loading)
     if (loading.JustReload && loading.FillBillDetails && Options().EnableVat && bill_type->WorkasResturn &&
         row["btype_usevat"].AsBoolean() && !row["btype_usettc"].AsBoolean() && bill_type->btype_usettc &&
         row["bill_vatstat"].AsInteger() == 0)
-        StateOriginAsThisTypeStatesVat(linesBefore, postingsBefore, true,
-                                       ChargedByLinesOf(id, loading.FillFromPOsBill));
+        StateOriginAsThisTypeStatesVat(linesBefore, postingsBefore, true, ChargedByLinesOf(id, loading.FillFromPOsBill),
+                                       TableChargePostingsOf(row, postingsBefore.size(), loading.FillFromPOsBill));
     if (loading.FillForRefrence && bill_type->WorkasResturn)
         TakeTableTaxOfOrigin(row, loading.FillFromPOsBill);
     return true;
@@ -295,7 +303,7 @@ bool TBC_bill::LoadOneBill(int id, const BillLoading& loading)
 // one whose prices include it (`withVat`), comes so with the VAT put in on top of each of them.
 void TBC_bill::StateOriginAsThisTypeStatesVat(int linesBefore,
                                               const QList<std::pair<Extended, Extended>>& postingsBefore, bool withVat,
-                                              std::optional<Extended> sale)
+                                              std::optional<Extended> sale, const QList<int>& tableCharges)
 {
     const CalcBracket bracket(*this);
     std::map<Extended, Extended> priceAt;
@@ -322,7 +330,10 @@ void TBC_bill::StateOriginAsThisTypeStatesVat(int linesBefore,
         }
         return RoundExt(sum);
     };
+    // The table's charges come back as they were charged, apart from the addition: none of them is restated.
     const auto sideOf = [&](bool debit, int index) {
+        if (tableCharges.contains(index))
+            return Extended(0);
         const TDC_OtherAccounts& posting = OtherAccountsList->GetItem(index);
         return debit ? posting.Madean() : posting.Daen();
     };
@@ -372,6 +383,34 @@ void TBC_bill::StateOriginAsThisTypeStatesVat(int linesBefore,
                   : posting.SetDaen(RoundExt(before(debit, index) + share));
         }
     }
+}
+
+QList<int> TBC_bill::TableChargePostingsOf(const Row& header, int from, bool fromPointOfSale) const
+{
+    QList<int> postings;
+    if (!bill_type->WorkasResturn)
+        return postings;
+    const auto taxed =
+        TaxOfOrigin(*this, header["Bill_ID"].As<int>(), header["bill_uuid"].As<QString>(), fromPointOfSale);
+    if (!taxed)
+        return postings;
+    const OriginTax& tax = taxed->first;
+    const TBC_Options& options = Options();
+    for (const auto& [account, value] :
+         {std::pair{options.TaxAccId, tax.Tax}, std::pair{options.ClassTax, tax.ClassTax},
+          std::pair{options.ResOverAcc, tax.OverCharge}}) {
+        if (account == 0 || value == 0)
+            continue;
+        for (int index = from; index < OtherAccountsList->Count(); ++index) {
+            const TDC_OtherAccounts& posting = OtherAccountsList->GetItem(index);
+            if (!postings.contains(index) && posting.AccId() == account &&
+                Round(posting.Madean() + posting.Daen()) == Round(value)) {
+                postings << index;
+                break;
+            }
+        }
+    }
+    return postings;
 }
 
 std::optional<Extended> TBC_bill::ChargedByLinesOf(int id, bool fromPointOfSale) const
@@ -512,7 +551,7 @@ namespace {
 // What a restaurant's taxed bill charged of its tax and the tax's VAT, and what its lines come to; nothing where it was
 // not taxed, or, unless asked for a bill that charges nothing now, where it charged nothing.
 std::optional<std::pair<TBC_bill::OriginTax, AddTbInfoRec>>
-TaxOfOrigin(const TBC_bill& bill, int id, const QString& uuid, bool fromPointOfSale, bool evenUncharged = false)
+TaxOfOrigin(const TBC_bill& bill, int id, const QString& uuid, bool fromPointOfSale, bool evenUncharged)
 {
     const TBC_Options& options = bill.Options();
     if (options.TaxAccId == 0 && options.ClassTax == 0 && options.ResOverAcc == 0)
@@ -529,20 +568,37 @@ TaxOfOrigin(const TBC_bill& bill, int id, const QString& uuid, bool fromPointOfS
     const Extended overCharge = options.ResOverAcc != 0 ? table.orcst_tb : 0;
     if (!table.havetax || (!evenUncharged && charged == 0 && classTax == 0 && overCharge == 0))
         return std::nullopt;
+    // A return that states the VAT the other way took the bill's lines with their prices restated: they weigh as the
+    // bill's own lines do, with the VAT put back in or taken out again.
+    const TQuery kind = bill.Connection().Query(
+        Sql(R"(select ifnull(t.btype_usevat, 0) as on_top, ifnull(t.btype_usettc, 0) as included, b.bill_vatstat
+               from {} b left join bill_type t on t.BType_ID = b.Bill_Type_ID where b.Bill_ID = {})",
+            bill.GetBillTb(fromPointOfSale), id));
+    const bool withVat = bill.Options().EnableVat && !kind.IsEmpty();
+    const bool soldIncluded = withVat && kind["included"].AsBoolean();
+    const bool soldOnTop =
+        withVat && !soldIncluded && kind["on_top"].AsBoolean() && kind["bill_vatstat"].AsInteger() == 0;
+    const Sql restated =
+        Sql(R"(if(d.bd_vatper > 0 and {} and t.btype_usevat = 1 and t.btype_usettc = 0, 1 + d.bd_vatper / 100,
+                  if(d.bd_vatper > 0 and {} and t.btype_usettc = 1, 100 / (100 + d.bd_vatper), 1)))",
+            soldIncluded ? 1 : 0, soldOnTop ? 1 : 0);
     // The lines at their prices after their own discounts and additions, as the returns' shares of the sales' values
     // are weighed.
     const auto linesOf = [&](const Sql& details, const Sql& bills, const Sql& which) {
         return bill.Connection().RunSelect(
-            Sql(R"(select coalesce(sum(d.Price * d.Amount / if(ifnull(u.Ut_Equal, 0) = 0, 1, u.Ut_Equal) - d.MatDiscount
-                                       + d.MatAdd - {}), 0)
+            Sql(R"(select coalesce(sum((d.Price * d.Amount / if(ifnull(u.Ut_Equal, 0) = 0, 1, u.Ut_Equal)
+                                        - d.MatDiscount + d.MatAdd - {}) * {}), 0)
                    from {} d join {} b on b.Bill_ID = d.Bill_ID
                         join bill_type t on t.BType_ID = b.Bill_Type_ID
                         left join units u on u.Ut_Id = d.Unit_ID
                    where {} and d.Process_Material_ID != 0 and d.Process_Id = 0 and d.Price != 0)",
-                Sql::Trusted(bill.Options().EnableBillDbDiscount ? "d.MatDiscount2" : "0"), details, bills, which),
+                Sql::Trusted(bill.Options().EnableBillDbDiscount ? "d.MatDiscount2" : "0"), restated, details, bills,
+                which),
             0.0L);
     };
     TBC_bill::OriginTax tax{.Uuid = uuid,
+                            .SoldIncluded = soldIncluded,
+                            .SoldOnTop = soldOnTop,
                             .Tax = charged,
                             .Vat = charged != 0 ? bill.Round(table.bill_taxvatval) : 0,
                             .ClassTax = classTax,

@@ -106,11 +106,21 @@ TBC_bill::TableChargesBack TBC_bill::ReturnedTableCharges() const
         return back;
     const Extended halfCent = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits()) / 2;
     for (const OriginTax& origin : FOriginTaxes) {
+        // Lines that state the VAT the other way than their bill weigh as its lines did, as the other returns' do.
+        const bool onTop = bill_type->btype_usevat && !bill_type->btype_usettc;
+        const auto restated = [&](const TDc_bill_detail& line) {
+            const Extended rate = line.bd_vatper();
+            if (rate <= 0)
+                return Extended(1);
+            return origin.SoldIncluded && onTop                  ? 1 + rate / 100
+                   : origin.SoldOnTop && bill_type->btype_usettc ? 100 / (100 + rate)
+                                                                 : Extended(1);
+        };
         Extended mine = 0;
         for (const auto& line : *bill_detailsList)
             if (line->Material_ID != 0 && !line->ProcessParent && line->TotalPrice() != 0 &&
                 (line->bd_Ref_uuid() == origin.Uuid || (FOriginTaxes.size() == 1 && line->bd_Ref_uuid().isEmpty())))
-                mine += line->NetPrice();
+                mine += line->NetPrice() * restated(*line);
         const auto upTo = [&](Extended taken, Extended charged) {
             if (taken <= halfCent)
                 return Extended(0);
@@ -127,7 +137,9 @@ TBC_bill::TableChargesBack TBC_bill::ReturnedTableCharges() const
                 return std::max(RoundExt(upTo(taken, charged) - carried), Extended(0));
             };
             back.Tax += left(origin.Tax, origin.CarriedTax);
-            back.Vat += left(origin.Vat, origin.CarriedVat);
+            const Extended vat = left(origin.Vat, origin.CarriedVat);
+            back.Vat += vat;
+            back.VatBeside += origin.SoldOnTop ? vat : 0;
             back.ClassTax += left(origin.ClassTax, origin.CarriedClassTax);
             back.OverCharge += left(origin.OverCharge, origin.CarriedOverCharge);
             continue;
@@ -136,11 +148,14 @@ TBC_bill::TableChargesBack TBC_bill::ReturnedTableCharges() const
             return upTo(origin.Taken + mine, charged) - upTo(origin.Taken, charged);
         };
         back.Tax += share(origin.Tax);
-        back.Vat += share(origin.Vat);
+        const Extended vat = share(origin.Vat);
+        back.Vat += vat;
+        back.VatBeside += origin.SoldOnTop ? vat : 0;
         back.ClassTax += share(origin.ClassTax);
         back.OverCharge += share(origin.OverCharge);
     }
-    return {RoundExt(back.Tax), RoundExt(back.Vat), RoundExt(back.ClassTax), RoundExt(back.OverCharge)};
+    return {RoundExt(back.Tax), RoundExt(back.Vat), RoundExt(back.ClassTax), RoundExt(back.OverCharge),
+            RoundExt(back.VatBeside)};
 }
 
 std::pair<Extended, Extended> TBC_bill::ReturnedTableTax() const
@@ -178,6 +193,7 @@ Extended TBC_bill::TableChargesBackHere() const
 
 void TBC_bill::CalcTableTaxes(Extended linesTotal)
 {
+    FTableVatBesideGoods = 0;
     if (!AddTbInfo.havetax)
         return;
     const TBC_Options& options = Options();
@@ -193,7 +209,11 @@ void TBC_bill::CalcTableTaxes(Extended linesTotal)
               std::pair{&postings.OverCharge, back.OverCharge}})
             if (charge->Account != 0)
                 postings.Put(*charge, value);
-        AddTbInfo.bill_taxvatval = bill_type->btype_usevat && Fbill_vatstat == 0 ? back.Vat : 0;
+        // The tax's VAT that a sale adding the VAT on top charged its client comes back with the tax, on a type whose
+        // prices include the VAT too: there it stands beside the goods, as it was paid.
+        const bool included = bill_type->btype_usettc && Options().EnableVat && Fbill_vatstat == 0;
+        FTableVatBesideGoods = included ? back.VatBeside : 0;
+        AddTbInfo.bill_taxvatval = bill_type->btype_usevat && Fbill_vatstat == 0 ? back.Vat : FTableVatBesideGoods;
         FTableChargesMoved = RoundExt(FTableChargesMoved + postings.Moved());
         return;
     }

@@ -203,7 +203,7 @@ Extended TBC_bill::CalcIncludedVat(Extended linesTotal, Extended charged)
     const Extended discountVat = Round(FLinesDiscountVat), additionVat = Round(FLinesAddVat);
     FBillDetialsDiscount = RoundExt(LinesDiscountAsPriced() - discountVat);
     FBillDetialsAdd = RoundExt(LinesAddAsPriced() - additionVat);
-    return Round(Round(charged) - linesVat - discountVat + additionVat);
+    return Round(Round(charged) - linesVat + (hasTableData ? FTableVatBesideGoods : 0) - discountVat + additionVat);
 }
 
 // The prices of the lines here at each rate that are of that origin.
@@ -1958,8 +1958,11 @@ Extended TBC_bill::WithRoundingOfOrigins(Extended linesTotal) const
 // given the other returns, so that the returns of the sale give its goods back as it booked them, the last the rest.
 // Nothing where a line has a discount or an addition of its own, or a return of it states the VAT otherwise, or the
 // bill is in another currency than the company's.
-std::optional<std::pair<Extended, Extended>> TBC_bill::TakenOfIncludedSaleOnTop(const QString& origin) const
+std::optional<std::pair<Extended, Extended>> TBC_bill::TakenOfIncludedSaleOnTop(const QString& origin,
+                                                                                bool* allTaken) const
 {
+    if (allTaken)
+        *allTaken = false;
     // In another currency the sale's lines booked at the rate, as a running sum, what they charged there: their
     // returns follow that.
     if (!bill_type->btype_usevat || bill_type->btype_usettc || !Options().EnableVat || Fbill_vatstat != 0 ||
@@ -2002,6 +2005,7 @@ std::optional<std::pair<Extended, Extended>> TBC_bill::TakenOfIncludedSaleOnTop(
     }
     Extended net = 0, vat = 0;
     int items = 0;
+    bool all = true;
     for (const Row& row :
          Connection().Query(Sql(R"(select d.Process_Material_ID as item, d.Unit_ID as unit, sum(d.Amount) as units,
                            sum(d.Price * d.Amount / if(ifnull(u.Ut_Equal, 0) = 0, 1, u.Ut_Equal) - d.bd_vatval) as net,
@@ -2015,8 +2019,10 @@ std::optional<std::pair<Extended, Extended>> TBC_bill::TakenOfIncludedSaleOnTop(
         if (row["apart"].AsInteger() != 0)
             return std::nullopt;
         const auto found = taken.find({row["item"].AsInteger(), row["unit"].AsInteger()});
-        if (found == taken.end())
+        if (found == taken.end()) {
+            all = false;
             continue;
+        }
         const auto& at = prices.at(found->first);
         const Extended rate = row["rate"].AsFloat();
         const Extended price = row["price"].AsFloat();
@@ -2029,12 +2035,15 @@ std::optional<std::pair<Extended, Extended>> TBC_bill::TakenOfIncludedSaleOnTop(
         if (units <= 0 || found->second > units + leeway)
             return std::nullopt;
         const Extended part = std::abs(found->second - units) <= leeway ? Extended(1) : found->second / units;
+        all = all && part == 1;
         net += row["net"].AsFloat() * part;
         vat += row["vat"].AsFloat() * part;
         ++items;
     }
     if (items != int(taken.size()))
         return std::nullopt;
+    if (allTaken)
+        *allTaken = all;
     return std::pair{Round(net), Round(vat)};
 }
 
@@ -2183,9 +2192,17 @@ Extended TBC_bill::VatWithRoundingOfOrigins(Extended linesVat) const
             others = std::pair{before.ByOthers->Vat, before.ByOthers->VatCarried};
         Extended rounding = RoundExt(RoundingTaken(vat, before.Vat, others, round));
         // Of a sale whose prices included the VAT, without a discount or an addition that the return follows, the
-        // lines come back with the VAT that the sale's lines booked, not that of their own prices without it.
-        if (!FAdjustmentsFollowOrigins && before.ByOthers)
-            if (const auto ofSale = TakenOfIncludedSaleOnTop(origin))
+        // lines come back with the VAT that the sale's lines booked, not that of their own prices without it. A
+        // table's charges beside them are none: a return of a taxed sale follows its sales for them alone. With a
+        // discount or an addition, each part carries the VAT of its own net and shares, and the returns that take
+        // the last of the sale's lines the rest of what they booked: the parts round apart (a tea's 24.16 three
+        // times, of the 72.47 that the teas booked).
+        const bool followsAdjustments =
+            FAdjustmentsFollowOrigins && (FBillDiscount != 0 || RoundExt(FBillAdd - ChargesInAddition()) != 0);
+        bool allTaken = false;
+        if (before.ByOthers)
+            if (const auto ofSale = TakenOfIncludedSaleOnTop(origin, &allTaken);
+                ofSale && (!followsAdjustments || allTaken))
                 rounding = CarriedBesideOthers(ofSale->second, before.ByOthers->VatCarried, vat);
         if (kept)
             if (const auto stored = FKeptReturn->RoundingVat.find(origin); stored != FKeptReturn->RoundingVat.end())

@@ -189,6 +189,27 @@ protected:
         ExpectResavesChangeNothing([&] { return Load(bill)->SaveData(); });
     }
 
+    // A sale taken back whole on a type, or a tea of it and then the rest, each return saved again unchanged moving
+    // nothing: the vouchers of the returns.
+    IdList TakeBackWholeOrATeaFirst(const TBC_bill& sale, int backType, bool aTeaFirst)
+    {
+        IdList vouchers;
+        for (const bool first : aTeaFirst ? QList<bool>{true, false} : QList<bool>{false}) {
+            auto back = company.NewReturn(backType, sale.bill_id);
+            if (first) {
+                for (int line = back->bill_detailsList->Count() - 1; line > 0; --line)
+                    back->bill_detailsList->Delete(&Line(*back, line), true);
+                Line(*back, 0).SetAmount(1);
+            }
+            Answers = QList<bool>(20, true);
+            EXPECT_TRUE(back->SaveData());
+            vouchers << back->Bill_Bonds_ID;
+            Answers = QList<bool>(40, true);
+            ExpectBillResavesChangeNothing(*back);
+        }
+        return vouchers;
+    }
+
     const FixedClock Clock{DateTime::FromDate(2026, 6, 15).At(DateTime::FromTime(9, 0))};
     const TestMaterial tea = company.AddMaterial({.Name = "Tea", .VatPercent = 15});
 };
@@ -2856,7 +2877,10 @@ TEST_F(UnchangedSave, AReturnOfTheOtherVatKindOfRarerLinesLeavesTheSalesAccounts
 // a unit at a time; one of the same kind, what the sale charged for its units up to it less what those before gave
 // back, to the cent. Before, an included sale taken back whole on top gave back 604.25 for 604.23 (115.84 for 115.81
 // with neither), its goods 0.02 over: the prices without their VAT, 30.87 a tea and 1.27 a cake, come to 101.50 where
-// the sale's goods came to 101.48. The rows marked open still fail and run only with TARVO_OPEN_VAT_KIND_RETURNS=1.
+// the sale's goods came to 101.48. Taken back on top in parts with the tenth and the 500, each tea came back with
+// 24.16 of VAT, its own net's and its shares' each at the cent, the last part too: 74.79 for the 74.78 that the sale
+// booked, 604.24 for 604.23; the last part now takes the rest. The row marked open still fails and runs only with
+// TARVO_OPEN_VAT_KIND_RETURNS=1.
 TEST_F(UnchangedSave, AReturnOfTheOtherVatKindGivesBackWhatTheSaleChargedForWhatItTakes)
 {
     const TestMaterial cake = company.AddMaterial({.Name = "Cake", .VatPercent = 5});
@@ -2879,14 +2903,14 @@ TEST_F(UnchangedSave, AReturnOfTheOtherVatKindGivesBackWhatTheSaleChargedForWhat
         Taken How = Taken::Whole;
         bool Adjusted = true;
         bool Below = false;
-        // Still open: the last part gives back a cent of VAT more than the sale's lines booked.
+        // Still open: in a currency below one the sale's VAT and goods are not given back to the cent.
         bool Open = false;
     };
     const Case cases[] = {
         {"included back on top, whole", included, onTop},
         {"included back on top, whole, neither", included, onTop, Taken::Whole, false},
         {"shown back on top, whole", shown, onTop},
-        {"included back on top, in parts", included, onTop, Taken::InParts, true, false, true},
+        {"included back on top, in parts", included, onTop, Taken::InParts},
         {"included back on top, in parts, neither", included, onTop, Taken::InParts, false},
         {"included back on top, changed, below one", included, onTop, Taken::Changed, true, true, true},
         {"on top back shown, in parts", onTop, shown, Taken::InParts},
@@ -3023,10 +3047,12 @@ TEST_F(UnchangedSave, APartReturnOnTopOfAnIncludedSaleGivesBackWhatItsOwnLinesCo
     }
 }
 
-// So with a gift and a line at price 0 or a table tax on the sale: taken back on top whole or in two (a tea, then the
-// rest), every account of the sale stands at nothing once all is back, and each return saves again unchanged. Still
-// open, run only with TARVO_OPEN_VAT_KIND_RETURNS=1: with a table tax, a return on top gives back the tax again at each
-// save (10.15, then 20.30), beside it the VAT a cent over.
+// So with a gift and a line at price 0 or a table tax of 10 % on the sale: taken back on top whole or in two (a tea,
+// then the rest), every account of the sale stands at nothing once all is back, and each return saves again
+// unchanged. Before, a return on top of the taxed sale gave back 10.15 of its 11.58 of tax, and 10.15 again as an
+// addition of 10 %, which an unchanged save then took for its own beside the tax (20.30 on the tax's account, then
+// 30.45): the sale's tax came back restated as though its VAT were in it, so the return did not know it for the tax,
+// and its lines weighed without their VAT against the sale's with it. Beside it the VAT was a cent over (14.34).
 TEST_F(UnchangedSave, AnIncludedSaleWithAGiftOrATableTaxComesBackOnTopAsItWasBooked)
 {
     const TestMaterial cake = company.AddMaterial({.Name = "Cake", .VatPercent = 5});
@@ -3050,9 +3076,12 @@ TEST_F(UnchangedSave, AnIncludedSaleWithAGiftOrATableTaxComesBackOnTopAsItWasBoo
         {"a gift and a line at 0", true},
         {"a gift and a line at 0, adjusted", true, false, true},
         {"a gift and a line at 0, in parts", true, false, false, true},
-        {"a table tax", false, true, false, false, "btype_usevat = 1", true},
+        {"a table tax", false, true},
         {"a table tax, same kind", false, true, false, false, "btype_usettc = 1"},
-        {"a table tax, adjusted", false, true, true, false, "btype_usevat = 1", true},
+        {"a table tax, adjusted", false, true, true},
+        {"a table tax, in parts", false, true, false, true},
+        {"a table tax, adjusted, in parts", false, true, true, true},
+        {"a table tax, adjusted, in parts, same kind", false, true, true, true, "btype_usettc = 1"},
     };
     const bool open = qEnvironmentVariableIntValue("TARVO_OPEN_VAT_KIND_RETURNS") == 1;
     for (const Case& c : cases) {
@@ -3074,19 +3103,7 @@ TEST_F(UnchangedSave, AnIncludedSaleWithAGiftOrATableTaxComesBackOnTopAsItWasBoo
         sale->CalcBill();
         ASSERT_TRUE(sale->SaveData());
         IdList vouchers{sale->Bill_Bonds_ID};
-        for (const bool first : c.InParts ? QList<bool>{true, false} : QList<bool>{false}) {
-            auto back = company.NewReturn(backType, sale->bill_id);
-            if (first) {
-                for (int line = back->bill_detailsList->Count() - 1; line > 0; --line)
-                    back->bill_detailsList->Delete(&Line(*back, line), true);
-                Line(*back, 0).SetAmount(1);
-            }
-            Answers = QList<bool>(20, true);
-            ASSERT_TRUE(back->SaveData());
-            vouchers << back->Bill_Bonds_ID;
-            Answers = QList<bool>(40, true);
-            ExpectBillResavesChangeNothing(*back);
-        }
+        vouchers << TakeBackWholeOrATeaFirst(*sale, backType, c.InParts);
         ExpectAccountsAtNothing(Db, vouchers);
     }
 }
@@ -3126,5 +3143,147 @@ TEST_F(UnchangedSave, AnIncludedSaleTakenBackOnTopAfterAReturnOfItWentStandsAtNo
         ExpectBillResavesChangeNothing(*teas[1]);
         ExpectBillResavesChangeNothing(*rest);
         ExpectAccountsAtNothing(Db, IdList{sale->Bill_Bonds_ID, teas[1]->Bill_Bonds_ID, rest->Bill_Bonds_ID});
+    }
+}
+
+// A sale that adds the VAT on top (tea 3 x 35.50 at 15 %, cake 7 x 1.33 at 5 %) with a table tax of 10 %, 11.58, which
+// carries the VAT of 15 %, taken back whole on a type whose prices include the VAT, shown apart or not: the return
+// gives the tax back once, as it was charged, and saved again unchanged moves nothing. Before, the tax came back
+// restated as though it were a price without its VAT (13.31) and was not known for the tax: the return gave back 11.58
+// of tax beside it as an addition of 10.06 %, 24.89 on the tax's account, and each unchanged save gave it once more
+// (36.47). The tax's VAT, 1.74, which the client paid on top, comes back beside the goods: before, the return gave
+// none of it back (143.84 of 145.57) or, showing the VAT apart, took it out of the goods (114.07 of 115.81). Still
+// open, the accounts at nothing run only with TARVO_OPEN_VAT_KIND_RETURNS=1: the lines' restated VAT is a cent over.
+TEST_F(UnchangedSave, AnOnTopSaleWithATableTaxComesBackOnTheOtherKindWithItsTaxOnce)
+{
+    const TestMaterial cake = company.AddMaterial({.Name = "Cake", .VatPercent = 5});
+    const int saleType = company.AddBillType({.Like = SalesBill, .Set = Sql::Trusted("btype_usevat = 1")});
+    session.Options->TaxAccId = company.AddAccount();
+    session.Options->UseVatForTax = true;
+    session.Options->VatTaxPer = 15;
+    const auto taxOf = [&](const TBC_bill& bill) {
+        return Extended(Db.RunSelect(
+            Sql("select coalesce(sum(MM_Val), 0) from acc_moneymoves where MM_Bn_Id = {} and MM_Acc_Id = {}",
+                bill.Bill_Bonds_ID, session.Options->TaxAccId),
+            0.0L));
+    };
+    const bool open = qEnvironmentVariableIntValue("TARVO_OPEN_VAT_KIND_RETURNS") == 1;
+    for (const char* back : {"btype_usettc = 1", "btype_usevat = 1, btype_usettc = 1"}) {
+        SCOPED_TRACE(back);
+        const int backType = company.AddBillType({.Like = SalesReturnBill, .Set = Sql::Trusted(back)});
+        auto sale = company.NewBill(saleType, client);
+        company.AddLine(*sale, {tea, 3, 35.5});
+        company.AddLine(*sale, {cake, 7, 1.33});
+        sale->AddTbInfo = {.TaxPer = 10, .havetax = true};
+        sale->CalcBill();
+        ASSERT_TRUE(sale->SaveData());
+        ASSERT_NEAR(double(taxOf(*sale)), -11.58, 1e-9);
+        auto whole = company.NewReturn(backType, sale->bill_id);
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(whole->SaveData());
+        EXPECT_AMOUNT(taxOf(*whole), 11.58);
+        EXPECT_AMOUNT(whole->BillAdd(), 11.58);
+        Answers = QList<bool>(40, true);
+        ExpectBillResavesChangeNothing(*whole);
+        EXPECT_AMOUNT(taxOf(*whole), 11.58);
+        // The client has back the tax's VAT with the tax, 145.57 in all, the goods 115.81, the VAT 18.18 (the lines'
+        // own restated VAT 16.45, a cent over the 16.44 that the sale booked, still open).
+        EXPECT_AMOUNT(whole->AddTbInfo.bill_taxvatval, 1.74);
+        EXPECT_AMOUNT(
+            Extended(Db.RunSelect(Sql("select coalesce(sum(MM_Val), 0) from acc_moneymoves where MM_Bn_Id = {} "
+                                      "and MM_Acc_Id in (51, 52)",
+                                      whole->Bill_Bonds_ID),
+                                  0.0L)),
+            115.81);
+        EXPECT_NEAR(double(whole->BillTotal()), double(sale->BillTotal()), 0.0101);
+        EXPECT_NEAR(double(sale->BillTotal()), 145.57, 1e-9);
+        if (open)
+            ExpectAccountsAtNothing(Db, IdList{sale->Bill_Bonds_ID, whole->Bill_Bonds_ID});
+    }
+}
+
+// A sale with a table tax of 10 % (its VAT 15 %) beside rarer lines, taken back whole, or a tea and then the rest, on a
+// type that states the VAT the other way: a bottle whose VAT is a fixed 0.335 a unit, a gift, a line at price 0, or in
+// a currency above or below one. Each return saved again unchanged moves nothing; where not marked open, the tax comes
+// back whole with the last return, and every account of the sale stands at nothing once all is back.
+TEST_F(UnchangedSave, ATaxedSaleOfTheOtherVatKindWithRarerLinesComesBackAsItWasCharged)
+{
+    const TestMaterial cake = company.AddMaterial({.Name = "Cake", .VatPercent = 5});
+    const TestMaterial bottle = company.AddMaterial(
+        {.Name = "Bottle", .SellPrice = 4.15, .Set = "mat_usevat = 1, mat_usevatper = 0, mat_vatper = 0.335"});
+    const int above = company.AddCurrency({.Rate = 3.75L});
+    const int below = company.AddCurrency({.Rate = 0.2667L});
+    session.Options->GiftAccId = company.AddAccount();
+    session.Options->AGiftAccId = company.AddAccount();
+    session.Options->TaxAccId = company.AddAccount();
+    session.Options->UseVatForTax = true;
+    session.Options->VatTaxPer = 15;
+    const char* const onTop = "btype_usevat = 1";
+    const char* const included = "btype_usettc = 1";
+    enum class Rare
+    {
+        Bottle,
+        Gift,
+        AtNothing,
+        Above,
+        Below
+    };
+    struct Case
+    {
+        const char* Name;
+        const char* Sale;
+        const char* Back;
+        Rare With;
+        bool InParts = false;
+        // Still open, the accounts checked only with TARVO_OPEN_VAT_KIND_RETURNS=1: the bottle's price restated a unit
+        // at a time (3.82 for 3.815) brings its goods back 0.05 over and its tax 0.01 short (weighed at its stored
+        // 8.07 %, not as it was sold); in another currency, and on top back included, the lines come back cents off.
+        bool Open = false;
+    };
+    const Case cases[] = {
+        {"included back on top, a bottle", included, onTop, Rare::Bottle, false, true},
+        {"included back on top, a bottle, in parts", included, onTop, Rare::Bottle, true, true},
+        {"included back on top, a gift", included, onTop, Rare::Gift},
+        {"included back on top, a line at 0, in parts", included, onTop, Rare::AtNothing, true},
+        {"included back on top, above one", included, onTop, Rare::Above, false, true},
+        {"included back on top, below one", included, onTop, Rare::Below, false, true},
+        {"on top back included, a bottle", onTop, included, Rare::Bottle, false, true},
+        {"on top back included, a gift", onTop, included, Rare::Gift, false, true},
+        {"on top back included, a gift, in parts", onTop, included, Rare::Gift, true, true},
+        {"on top back included, a line at 0", onTop, included, Rare::AtNothing, false, true},
+        {"on top back included, above one", onTop, included, Rare::Above, false, true},
+    };
+    const bool open = qEnvironmentVariableIntValue("TARVO_OPEN_VAT_KIND_RETURNS") == 1;
+    const auto taxOf = [&](const IdList& vouchers) {
+        return Extended(Db.RunSelect(
+            Sql("select coalesce(sum(MM_Val), 0) from acc_moneymoves where MM_Bn_Id in {} and MM_Acc_Id = {}", vouchers,
+                session.Options->TaxAccId),
+            0.0L));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const int saleType = company.AddBillType({.Like = SalesBill, .Set = Sql::Trusted(c.Sale)});
+        const int backType = company.AddBillType({.Like = SalesReturnBill, .Set = Sql::Trusted(c.Back)});
+        auto sale = company.NewBill(saleType, client);
+        if (c.With == Rare::Above || c.With == Rare::Below)
+            sale->Setcur_id(c.With == Rare::Above ? above : below);
+        company.AddLine(*sale,
+                        {.Material = tea, .Quantity = 3, .Price = 35.5, .Gift = c.With == Rare::Gift ? 1.0 : 0.0});
+        company.AddLine(*sale, {cake, 7, 1.33});
+        if (c.With == Rare::Bottle)
+            company.AddLine(*sale, {bottle, 6, 4.15});
+        if (c.With == Rare::AtNothing)
+            company.AddLine(*sale, {cake, 2, 0});
+        sale->AddTbInfo = {.TaxPer = 10, .havetax = true};
+        sale->CalcBill();
+        ASSERT_TRUE(sale->SaveData());
+        IdList vouchers{sale->Bill_Bonds_ID};
+        const Extended charged = -taxOf(vouchers);
+        ASSERT_GT(double(charged), 0);
+        vouchers << TakeBackWholeOrATeaFirst(*sale, backType, c.InParts);
+        if (c.Open && !open)
+            continue;
+        EXPECT_AMOUNT(taxOf(vouchers), 0);
+        ExpectAccountsAtNothing(Db, vouchers);
     }
 }
