@@ -11303,10 +11303,8 @@ TEST_F(BillLineShares, AStoredReturnChangedBesideAnotherChangedToOtherPricesBook
 // The two sales of teas and the first return of the oils and 6 teas changed to oils at 53, as above, in another
 // currency above and below 1, with the table's tax, with a gift on the teas, with a line at price 0: a second return
 // of 2 teas of the first sale and the tea of the other, stored and opened again to take the last 6, books no more than
-// the sales have left, its lines keep what it books, and each return saved again unchanged moves nothing. With the VAT
-// on top and the table's tax, and beside the other sale deleted, the second takes what the percents give on its lines
-// (it is not held), and saved again unchanged still moves nothing: held so with the VAT on top and the tax, the first
-// return saved again unchanged moved its VAT by 0.70 and the second its nets by 1.00 between its lines.
+// the sales have left, its lines keep what it books, and each return saved again unchanged moves nothing. Beside the
+// other sale deleted, what the sales leave counts what its tea kept of it (the test below); here it is not pinned.
 TEST_F(BillLineShares, AStoredReturnChangedBesideAnotherChangedHoldsToWhatItsSalesLeaveWhateverTheSale)
 {
     struct Case
@@ -11324,8 +11322,8 @@ TEST_F(BillLineShares, AStoredReturnChangedBesideAnotherChangedHoldsToWhatItsSal
         {"below one, no VAT", NoVat, 0.2667L},
         {"table tax, added, no VAT", NoVat, 0, true, true},
         {"table tax, added, included", VatIncluded, 0, true, true},
-        {"table tax, added, on top", VatOnTop, 0, true, true, false, false, false, false},
-        {"table tax, on top", VatOnTop, 0, true, false, false, false, false, false},
+        {"table tax, added, on top", VatOnTop, 0, true, true},
+        {"table tax, on top", VatOnTop, 0, true},
         {"a gift, on top", VatOnTop, 0, false, false, true},
         {"a line at price 0, included", VatIncluded, 0, false, false, false, true},
         {"the other sale deleted, no VAT", NoVat, 0, false, false, false, false, true, false},
@@ -11402,6 +11400,116 @@ TEST_F(BillLineShares, AStoredReturnChangedBesideAnotherChangedHoldsToWhatItsSal
             EXPECT_LE(double(back), left + 1e-9) << "what the sales have left";
         }
         EXPECT_NEAR(kept(again->bill_id), double(back), 1e-9);
+        for (const int bill : {first->bill_id, second->bill_id}) {
+            const QStringList before = Snapshot();
+            Answers = QList<bool>(5, true);
+            ASSERT_TRUE(company.LoadBill(bill)->SaveData());
+            EXPECT_EQ(ChangesSince(before), "") << "saved again unchanged " << bill;
+        }
+    }
+}
+
+// The two sales of teas and the first return of the oils and 6 teas changed to oils at 53, as above; a second return of
+// 2 teas of the first sale and the tea of the other, stored and opened again to take the last 6: with the VAT on top
+// and the table's tax given back, or beside the other sale deleted under it, it books no more than the sales have left
+// (of the one deleted, what its tea kept of it while it stood), its lines keep what it books, none of them below
+// nothing, with the VAT on top the returns give back the VAT that the first sale booked on their lines, and each saved
+// again unchanged moves nothing. Before, held in neither, it booked what the percents give on its lines: 24.26 where
+// the sales have 14.47 left, and beside the sale deleted 23.97 where 11.99 is left of the other and its tea kept 1.81.
+// Held at the rates, the table's tax given back, the first saved again unchanged moved its VAT from 44.11 to 43.41.
+TEST_F(BillLineShares, AStoredReturnChangedBesideAnotherChangedHoldsToWhatItsSalesLeaveWithTheTableTaxOrASaleGone)
+{
+    struct Case
+    {
+        const char* Name;
+        VatKind Vat;
+        bool TableTax = false, Added = false, OtherDeleted = false;
+        double Back = -1;  // -1: not pinned
+    };
+    const Case cases[] = {
+        {"table tax, on top", VatOnTop, true, false, false, 14.47},
+        {"table tax, added, on top", VatOnTop, true, true, false, 14.47},
+        {"the other sale deleted, no VAT", NoVat, false, false, true, 13.80},
+        {"the other sale deleted, on top", VatOnTop, false, false, true, 14.47},
+        {"the other sale deleted, included", VatIncluded, false, false, true},
+        {"the other sale deleted, added, no VAT", NoVat, false, true, true, 13.80},
+    };
+    session.Options->TaxAccId = company.AddAccount();
+    for (const Case& which : cases) {
+        SCOPED_TRACE(which.Name);
+        Db.Execute(Sql("update bill_type set btype_usevat = {}, btype_usettc = {} where BType_ID in ({}, {})",
+                       int(which.Vat == VatOnTop), int(which.Vat == VatIncluded), SalesBill, SalesReturnBill));
+        const auto kept = [&](int bill) {
+            return Db.RunSelect(Sql("select sum({}) from bill_detail where Bill_ID = {}",
+                                    Sql::Trusted(which.Added ? "bd_backadd" : "bd_backdisc"), bill),
+                                0.0);
+        };
+        // The addition brings back the table's tax beside what the lines keep.
+        const bool taxed = which.TableTax && which.Added;
+        const auto figure = [&](const TBC_bill& bill) {
+            return which.Added ? bill.BillAdd() - (taxed ? bill.AddTbInfo.TaxValue : 0) : bill.BillDiscount();
+        };
+        auto sale = company.NewBill(SalesBill, client);
+        auto other = company.NewBill(SalesBill, client);
+        company.AddLine(*sale, {.Material = oil, .Quantity = 7, .Price = 32.25, .DiscountPercent = 5});
+        company.AddLine(*sale, {.Material = tea, .Quantity = 12, .Price = 52.75});
+        which.Added ? sale->SetBillAddPercent(7) : sale->SetBillDiscountPercent(7);
+        if (which.TableTax)
+            sale->AddTbInfo = {.TaxPer = 10, .havetax = true};
+        sale->CalcBill();
+        ASSERT_TRUE(sale->SaveData());
+        company.AddLine(*other, {.Material = tea, .Quantity = 1, .Price = 20.15});
+        which.Added ? other->SetBillAddPercent(9) : other->SetBillDiscountPercent(9);
+        ASSERT_TRUE(other->SaveData());
+        auto first = company.NewReturn(SalesReturnBill, sale->bill_id);
+        Line(*first, 1).SetUnitAmount(6);
+        Answers = QList<bool>(5, true);
+        ASSERT_TRUE(first->SaveData());
+        first = company.LoadBill(first->bill_id);
+        Line(*first, 0).SetPrice(53);
+        Answers = QList<bool>(5, true);
+        ASSERT_TRUE(first->SaveData());
+
+        auto second = company.NewBill(SalesReturnBill, 0);
+        IntArray taken, origins;
+        origins << sale->bill_id << other->bill_id;
+        ASSERT_TRUE(second->LoadRef(origins, taken));
+        const auto teasOfSale = [&](TBC_bill& bill, Extended teas) {
+            for (TDc_bill_detail* line : bill.bill_detailsList->Items())
+                if (line->bd_Ref_uuid() == sale->bill_uuid)
+                    line->SetUnitAmount(line->Material_ID == tea.Id ? teas : 0);
+        };
+        teasOfSale(*second, 2);
+        Answers = QList<bool>(5, true);
+        ASSERT_TRUE(second->SaveData());
+        if (which.OtherDeleted) {
+            ASSERT_TRUE(company.LoadBill(other->bill_id)->DelBill({.CheckDelVaildation = false, .ForceDelBill = true}));
+        }
+        auto again = company.LoadBill(second->bill_id);
+        teasOfSale(*again, 6);
+        Answers = QList<bool>(5, true);
+        ASSERT_TRUE(again->SaveData());
+        const Extended back = figure(*again);
+        if (which.Back >= 0) {
+            EXPECT_AMOUNT(back, which.Back);
+        }
+        // Of the other sale, deleted or not, its tea keeps what it carried of it: no more than its 1.81.
+        const double left = std::round((figure(*sale) - kept(first->bill_id) + figure(*other)) * 100) / 100;
+        EXPECT_LE(double(back), left + 1e-9) << "what the sales have left";
+        EXPECT_NEAR(kept(again->bill_id), double(back), 1e-9);
+        for (const Row& row :
+             Db.Query(Sql("select bd_backdisc, bd_backadd from bill_detail where Bill_ID = {}", again->bill_id)))
+            EXPECT_GE(row[which.Added ? "bd_backadd" : "bd_backdisc"].AsFloat(), 0.0);
+        // With the VAT on top, the returns' lines of the first sale together carry the VAT that it booked on them.
+        const double soldVat = Db.RunSelect(
+            Sql("select coalesce(sum(bd_bookvat), 0) from bill_detail where Bill_ID = {}", sale->bill_id), 0.0);
+        const double backVat = Db.RunSelect(
+            Sql("select coalesce(sum(bd_bookvat), 0) from bill_detail where Bill_ID in ({}, {}) and bd_Ref_uuid = {}",
+                first->bill_id, again->bill_id, sale->bill_uuid),
+            0.0);
+        if (which.Vat == VatOnTop) {
+            EXPECT_LE(backVat, soldVat + 0.005) << "the returns give back no more VAT of the sale than it booked";
+        }
         for (const int bill : {first->bill_id, second->bill_id}) {
             const QStringList before = Snapshot();
             Answers = QList<bool>(5, true);
