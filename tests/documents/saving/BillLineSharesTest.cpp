@@ -11416,7 +11416,8 @@ TEST_F(BillLineShares, AStoredReturnChangedBesideAnotherChangedHoldsToWhatItsSal
 // nothing, with the VAT on top the returns give back the VAT that the first sale booked on their lines, and each saved
 // again unchanged moves nothing. Before, held in neither, it booked what the percents give on its lines: 24.26 where
 // the sales have 14.47 left, and beside the sale deleted 23.97 where 11.99 is left of the other and its tea kept 1.81.
-// Held at the rates, the table's tax given back, the first saved again unchanged moved its VAT from 44.11 to 43.41.
+// Held at the rates, the table's tax given back, the first saved again unchanged moved its VAT from 44.11 to 43.41;
+// without the tax, the two gave back 89.68 of the VAT where the sale booked 88.22 on their teas.
 TEST_F(BillLineShares, AStoredReturnChangedBesideAnotherChangedHoldsToWhatItsSalesLeaveWithTheTableTaxOrASaleGone)
 {
     struct Case
@@ -11433,6 +11434,7 @@ TEST_F(BillLineShares, AStoredReturnChangedBesideAnotherChangedHoldsToWhatItsSal
         {"the other sale deleted, on top", VatOnTop, false, false, true, 14.47},
         {"the other sale deleted, included", VatIncluded, false, false, true},
         {"the other sale deleted, added, no VAT", NoVat, false, true, true, 13.80},
+        {"on top", VatOnTop, false, false, false, 14.47},
     };
     session.Options->TaxAccId = company.AddAccount();
     for (const Case& which : cases) {
