@@ -2277,6 +2277,9 @@ void TBC_bill::FollowPercent(const Adjustment& which, Extended base)
     if (!FStoredReturn) {
         value = LeftGivenOtherReturns(which, value, base);
         value = WhatLinesKeepOfSeveral(which, value);
+        // Beside other returns of its sales, it books no more than they have left.
+        if (HeldToLeftOfSales())
+            value = NoMoreThanSalesLeave(which, value);
     } else {
         const auto pick = [&](const std::pair<Extended, Extended>& pair) {
             return which.IsDiscount ? pair.first : pair.second;
@@ -2494,14 +2497,14 @@ bool TBC_bill::ChangedSinceStored() const
     return FStoredReturn && AdjustmentBase() != FStoredReturn->Base;
 }
 
-// Whether, changed so beside other returns of its sales, what it takes of them is held to what they have left given
-// what the others carry of them, its value as its lines: where that is known of every sale of its lines, in the sales'
-// form (beside bills of the other kind of VAT it is not), and none of them is gone. Alone, it takes what their
-// percents give on its lines as they now stand. With the VAT on top, its lines keep their sales' parts at the rates,
-// and what it holds back of those stands beside them (below).
+// Whether, being made or changed so beside other returns of its sales, what it takes of them is held to what they have
+// left given what the others carry of them, its value as its lines: where that is known of every sale of its lines, in
+// the sales' form (beside bills of the other kind of VAT it is not). Saved again unchanged, it books what it was stored
+// with; alone, it takes what their percents give on its lines as they now stand. With the VAT on top, its lines keep
+// their sales' parts at the rates, and what it holds back of those stands beside them (below).
 bool TBC_bill::HeldToLeftOfSales() const
 {
-    if (!ChangedSinceStored() || !LeftOfSalesWithLinesHere(Adjustment::Discount))
+    if ((FStoredReturn && !ChangedSinceStored()) || !LeftOfSalesWithLinesHere(Adjustment::Discount))
         return false;
     const std::map<QString, Extended> bases = BasesByOrigin();
     return std::ranges::any_of(OriginsAsParts(), [&bases](const OriginRates& origin) {
