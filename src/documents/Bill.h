@@ -709,6 +709,7 @@ private:
     Extended NoMoreThanLeftOf(Extended share, Extended whole, Extended carried) const;
     bool ChangedSinceStored() const;
     bool HeldToLeftOfSales() const;
+    bool HeldBesideSharesAtRates() const;
     Extended WhatLinesKeepOfSeveral(const Adjustment& which, Extended value) const;
     bool FollowsSalesAsStored() const;
     struct SaleShare

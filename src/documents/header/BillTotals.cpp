@@ -479,7 +479,7 @@ std::pair<Extended, Extended> TBC_bill::TakenAtRate(const OriginRates& origin, E
         return rest;
     const std::pair<Extended, Extended>& taken =
         std::abs(givenOthers.first - besideEarlier.first) < leeway ? givenOthers : besideEarlier;
-    if (!HeldToLeftOfSales())
+    if (!HeldToLeftOfSales() || HeldBesideSharesAtRates())
         return taken;
     const std::pair<Extended, Extended>& atMost =
         NoMoreThanLeftOf(taken.first, atRate, discount ? carried.Discount : carried.Addition) != taken.first ? rest
@@ -515,12 +515,17 @@ bool TBC_bill::TakesRestOfSale(const OriginRates& origin) const
 // its lines take back every unit left of each sale beside returns that carry shares of them: the return of the rest
 // took so when made. At a percent of some hundreds, what its lines come to at the cent beside what the others took
 // stands cents of the value off the percent's share of them. A sale changed since leaves another rest. Without the
-// table's charges, which come back apart from the sales' values.
+// table's charges, which come back apart from the sales' values: the addition of one held beside its sales' parts at
+// the rates is counted beside them.
 bool TBC_bill::BooksRestOfSales(const Adjustment& which, Extended value) const
 {
     const std::vector<OriginRates>& origins = OriginsAsParts();
-    if (origins.empty() || (!which.IsDiscount && (TableChargesBackHere() != 0 || ReturnedTableTax().first != 0)))
+    const bool charges = TableChargesBackHere() != 0 || ReturnedTableTax().first != 0;
+    if (origins.empty() || (!which.IsDiscount && charges && !HeldBesideSharesAtRates()))
         return false;
+    // Its addition stands beside the charges that it gives back.
+    if (!which.IsDiscount && charges)
+        value = RoundExt(value - TableChargesBackHere());
     Extended rest = 0;
     for (const OriginRates& origin : origins) {
         if (!origin.SharesKnown || !TakesRestOfSale(origin))
@@ -1529,6 +1534,19 @@ std::map<QString, Extended> TBC_bill::RestOfEachSale(const Adjustment& which, Ex
             return *rests;
     if (auto rests = restsOf(own))
         return *rests;
+    // Held to what its sales leave beside their parts at the rates, each sale's lines keep no more than it has left.
+    if (HeldToLeftOfSales() && HeldBesideSharesAtRates()) {
+        std::map<QString, Extended> left;
+        for (const auto& [sale, kept] : given) {
+            const auto origin = std::ranges::find(FOriginRates, sale, &OriginRates::Sale);
+            if (origin == FOriginRates.end() || !origin->CarriedKnown || !origin->SharesKnown)
+                return {};
+            left[sale] = NoMoreThanLeftOf(kept, which.IsDiscount ? origin->Discount : origin->Addition,
+                                          CarriedOfSale(*origin, which.IsDiscount));
+        }
+        if (auto rests = restsOf(left))
+            return *rests;
+    }
     // A stored return changed books its sales' percents on its lines beside what it was stored with: each sale's lines
     // keep theirs beside what they kept of it.
     if (!FStoredReturn || FStoredReturn->OffsetsOfSales.empty())
@@ -2282,6 +2300,9 @@ void TBC_bill::FollowPercent(const Adjustment& which, Extended base)
     if (!FStoredReturn) {
         value = LeftGivenOtherReturns(which, value, base);
         value = WhatLinesKeepOfSeveral(which, value);
+        // Beside other returns of its sales, it books no more than they have left.
+        if (HeldToLeftOfSales())
+            value = NoMoreThanSalesLeave(which, value);
     } else {
         const auto pick = [&](const std::pair<Extended, Extended>& pair) {
             return which.IsDiscount ? pair.first : pair.second;
@@ -2465,14 +2486,24 @@ Extended TBC_bill::LeftOfSalesNotHere(const Adjustment& which) const
 }
 
 // What the sales of the lines here have left of their discount or addition, beside all that the other returns carry of
-// them: a return never books more than that, else the returns together give back more than the sales took off.
+// them: a return never books more than that, else the returns together give back more than the sales took off. Of a
+// sale deleted under it, what its lines keep of it as they carried it while it stood, at the percent that they were
+// stored with (its lines are no longer those of a sale that others can take, and it carried no more than it had).
 std::optional<Extended> TBC_bill::LeftOfSalesWithLinesHere(const Adjustment& which) const
 {
     const std::vector<OriginRates>& origins = OriginsAsParts();
-    if (origins.empty() || !FGoneOrigins.empty())
+    if (origins.empty())
+        return std::nullopt;
+    // With the VAT on top and the table's tax given back, beside one gone it is not known: it is worked out again from
+    // its sales at every save, and its lines carry what the gone one's kept only as they were stored.
+    if (!FGoneOrigins.empty() && HeldBesideSharesAtRates() && ReturnedTableTax().first != 0)
         return std::nullopt;
     Extended left = 0;
     for (const auto& [sale, base] : BasesByOrigin()) {
+        if (const auto gone = std::ranges::find(FGoneOrigins, sale, &OriginPart::Uuid); gone != FGoneOrigins.end()) {
+            left += Round((which.IsDiscount ? gone->Percents.first : gone->Percents.second) * Round(base) / 100);
+            continue;
+        }
         const auto origin = std::ranges::find(origins, sale, &OriginRates::Sale);
         if (sale.isEmpty() || origin == origins.end() || !origin->CarriedKnown || !origin->SharesKnown ||
             origin->OfOtherVatKinds)
@@ -2489,22 +2520,31 @@ bool TBC_bill::ChangedSinceStored() const
     return FStoredReturn && AdjustmentBase() != FStoredReturn->Base;
 }
 
-// Whether, changed so beside other returns of its sales, what it takes of them is held to what they have left given
-// what the others carry of them, its value as its lines: where that is known of every sale of its lines, in the sales'
-// form (beside bills of the other kind of VAT it is not), and none of them is gone. Alone, it takes what their
-// percents give on its lines as they now stand. With the VAT on top, not where it gives back the table's tax: its
-// lines then carry their VAT beside the tax as the others' do not, and saved again unchanged they would move.
+// Whether, being made or changed so beside other returns of its sales, what it takes of them is held to what they have
+// left given what the others carry of them, its value as its lines: where that is known of every sale of its lines, in
+// the sales' form (beside bills of the other kind of VAT it is not). Saved again unchanged, it books what it was stored
+// with; alone, it takes what their percents give on its lines as they now stand. With the VAT on top, its lines keep
+// their sales' parts at the rates, and what it holds back of those stands beside them (below).
 bool TBC_bill::HeldToLeftOfSales() const
 {
-    if (!ChangedSinceStored() || !LeftOfSalesWithLinesHere(Adjustment::Discount))
-        return false;
-    if (bill_type->btype_usevat && !bill_type->btype_usettc && ReturnedTableTax().first != 0)
+    if ((FStoredReturn && !ChangedSinceStored()) || !LeftOfSalesWithLinesHere(Adjustment::Discount))
         return false;
     const std::map<QString, Extended> bases = BasesByOrigin();
     return std::ranges::any_of(OriginsAsParts(), [&bases](const OriginRates& origin) {
         return bases.contains(origin.Sale) &&
                std::ranges::any_of(origin.TakenByOthers, [](const auto& atRate) { return atRate.second != 0; });
     });
+}
+
+// With the VAT on top, the VAT of a return's lines at a rate is what the sale booked there less what the other returns
+// carry. Held to what its sales leave, its lines keep their sale's part at each rate, with the VAT that the sale booked
+// on it, and what it holds back beside those parts is its sale's rest, which carries none of the VAT: as the return
+// before it carries what it booked beyond its parts. Held at the rates, its lines would carry the VAT of their net, and
+// the returns together give back more VAT than the sale booked; where it gives back the table's tax, it is worked out
+// again from its sales at every save, and the others saved again unchanged would move their VAT by that much.
+bool TBC_bill::HeldBesideSharesAtRates() const
+{
+    return bill_type->btype_usevat && !bill_type->btype_usettc;
 }
 
 // What all the other returns carry of a sale's discount or addition, at all its rates.

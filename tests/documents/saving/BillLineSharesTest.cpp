@@ -68,19 +68,23 @@ protected:
     }
 
     // A sale of 7 oils at 32.25 less 5 % and 12 teas at 52.75, 7 % off (60.11), and another of a tea at 20.15, 9 % off
-    // (1.81), or so much added; a first return of the oils and 6 teas of the first, then changed to oils at 53 where
-    // asked.
+    // (1.81), or so much added, the first with the table's tax of 10 % where asked; a first return of the oils and 6
+    // teas of the first, then changed to oils at 53 where asked.
     struct TeasOfTwoSales
     {
         std::unique_ptr<TBC_bill> Sale, Other, First;
         bool Saved = true;
     };
-    TeasOfTwoSales SellTeasAndTakeBackOils(bool changed, bool added = false)
+    TeasOfTwoSales SellTeasAndTakeBackOils(bool changed, bool added = false, bool tableTax = false)
     {
         TeasOfTwoSales bills{company.NewBill(SalesBill, client), company.NewBill(SalesBill, client), nullptr};
         company.AddLine(*bills.Sale, {.Material = oil, .Quantity = 7, .Price = 32.25, .DiscountPercent = 5});
         company.AddLine(*bills.Sale, {.Material = tea, .Quantity = 12, .Price = 52.75});
         added ? bills.Sale->SetBillAddPercent(7) : bills.Sale->SetBillDiscountPercent(7);
+        if (tableTax) {
+            bills.Sale->AddTbInfo = {.TaxPer = 10, .havetax = true};
+            bills.Sale->CalcBill();
+        }
         bills.Saved = bills.Sale->SaveData() && bills.Saved;
         company.AddLine(*bills.Other, {.Material = tea, .Quantity = 1, .Price = 20.15});
         added ? bills.Other->SetBillAddPercent(9) : bills.Other->SetBillDiscountPercent(9);
@@ -11362,10 +11366,8 @@ TEST_F(BillLineShares, AStoredReturnChangedBesideAnotherChangedToOtherPricesBook
 // The two sales of teas and the first return of the oils and 6 teas changed to oils at 53, as above, in another
 // currency above and below 1, with the table's tax, with a gift on the teas, with a line at price 0: a second return
 // of 2 teas of the first sale and the tea of the other, stored and opened again to take the last 6, books no more than
-// the sales have left, its lines keep what it books, and each return saved again unchanged moves nothing. With the VAT
-// on top and the table's tax, and beside the other sale deleted, the second takes what the percents give on its lines
-// (it is not held), and saved again unchanged still moves nothing: held so with the VAT on top and the tax, the first
-// return saved again unchanged moved its VAT by 0.70 and the second its nets by 1.00 between its lines.
+// the sales have left, its lines keep what it books, and each return saved again unchanged moves nothing. Beside the
+// other sale deleted, what the sales leave counts what its tea kept of it (the test below); here it is not pinned.
 TEST_F(BillLineShares, AStoredReturnChangedBesideAnotherChangedHoldsToWhatItsSalesLeaveWhateverTheSale)
 {
     struct Case
@@ -11383,8 +11385,8 @@ TEST_F(BillLineShares, AStoredReturnChangedBesideAnotherChangedHoldsToWhatItsSal
         {"below one, no VAT", NoVat, 0.2667L},
         {"table tax, added, no VAT", NoVat, 0, true, true},
         {"table tax, added, included", VatIncluded, 0, true, true},
-        {"table tax, added, on top", VatOnTop, 0, true, true, false, false, false, false},
-        {"table tax, on top", VatOnTop, 0, true, false, false, false, false, false},
+        {"table tax, added, on top", VatOnTop, 0, true, true},
+        {"table tax, on top", VatOnTop, 0, true},
         {"a gift, on top", VatOnTop, 0, false, false, true},
         {"a line at price 0, included", VatIncluded, 0, false, false, false, true},
         {"the other sale deleted, no VAT", NoVat, 0, false, false, false, false, true, false},
@@ -11833,5 +11835,195 @@ TEST_F(BillLineShares, ASaleSavedAgainUnchangedKeepsTheVoucherOfItsEarlyPaymentD
         EXPECT_TRUE(discounts().isEmpty()) << "the receipt no longer covers what is open";
         EXPECT_THAT(SettledWith(Db, receipt.Bn_Id, sale->Bill_Bonds_ID), IsAmount(190));
         EXPECT_EQ(logged(before[0]), discountLogged + " 3");
+    }
+}
+
+// The two sales of teas and the first return of the oils and 6 teas changed to oils at 53, as above; a second return of
+// 2 teas of the first sale and the tea of the other, stored and opened again to take the last 6: with the VAT on top
+// and the table's tax given back, or beside the other sale deleted under it, it books no more than the sales have left
+// (of the one deleted, what its tea kept of it while it stood), its lines keep what it books, none of them below
+// nothing, with the VAT on top the returns give back the VAT that the first sale booked on their lines, and each saved
+// again unchanged moves nothing. Before, held in neither, it booked what the percents give on its lines: 24.26 where
+// the sales have 14.47 left, and beside the sale deleted 23.97 where 11.99 is left of the other and its tea kept 1.81.
+// Held at the rates, the table's tax given back, the first saved again unchanged moved its VAT from 44.11 to 43.41;
+// without the tax, the two gave back 89.68 of the VAT where the sale booked 88.22 on their teas.
+TEST_F(BillLineShares, AStoredReturnChangedBesideAnotherChangedHoldsToWhatItsSalesLeaveWithTheTableTaxOrASaleGone)
+{
+    struct Case
+    {
+        const char* Name;
+        VatKind Vat;
+        bool TableTax = false, Added = false, OtherDeleted = false;
+        double Back = -1;  // -1: not pinned
+    };
+    const Case cases[] = {
+        {"table tax, on top", VatOnTop, true, false, false, 14.47},
+        {"table tax, added, on top", VatOnTop, true, true, false, 14.47},
+        {"the other sale deleted, no VAT", NoVat, false, false, true, 13.80},
+        {"the other sale deleted, on top", VatOnTop, false, false, true, 14.47},
+        {"the other sale deleted, included", VatIncluded, false, false, true},
+        {"the other sale deleted, added, no VAT", NoVat, false, true, true, 13.80},
+        {"on top", VatOnTop, false, false, false, 14.47},
+    };
+    session.Options->TaxAccId = company.AddAccount();
+    for (const Case& which : cases) {
+        SCOPED_TRACE(which.Name);
+        Db.Execute(Sql("update bill_type set btype_usevat = {}, btype_usettc = {} where BType_ID in ({}, {})",
+                       int(which.Vat == VatOnTop), int(which.Vat == VatIncluded), SalesBill, SalesReturnBill));
+        const auto kept = [&](int bill) {
+            return Db.RunSelect(Sql("select sum({}) from bill_detail where Bill_ID = {}",
+                                    Sql::Trusted(which.Added ? "bd_backadd" : "bd_backdisc"), bill),
+                                0.0);
+        };
+        // The addition brings back the table's tax beside what the lines keep.
+        const bool taxed = which.TableTax && which.Added;
+        const auto figure = [&](const TBC_bill& bill) {
+            return which.Added ? bill.BillAdd() - (taxed ? bill.AddTbInfo.TaxValue : 0) : bill.BillDiscount();
+        };
+        TeasOfTwoSales bills = SellTeasAndTakeBackOils(true, which.Added, which.TableTax);
+        ASSERT_TRUE(bills.Saved);
+        const auto& sale = bills.Sale;
+        const auto& other = bills.Other;
+        const auto& first = bills.First;
+
+        auto second = company.NewBill(SalesReturnBill, 0);
+        IntArray taken, origins;
+        origins << sale->bill_id << other->bill_id;
+        ASSERT_TRUE(second->LoadRef(origins, taken));
+        const auto teasOfSale = [&](TBC_bill& bill, Extended teas) {
+            for (TDc_bill_detail* line : bill.bill_detailsList->Items())
+                if (line->bd_Ref_uuid() == sale->bill_uuid)
+                    line->SetUnitAmount(line->Material_ID == tea.Id ? teas : 0);
+        };
+        teasOfSale(*second, 2);
+        Answers = QList<bool>(5, true);
+        ASSERT_TRUE(second->SaveData());
+        if (which.OtherDeleted) {
+            ASSERT_TRUE(company.LoadBill(other->bill_id)->DelBill({.CheckDelVaildation = false, .ForceDelBill = true}));
+        }
+        auto again = company.LoadBill(second->bill_id);
+        teasOfSale(*again, 6);
+        Answers = QList<bool>(5, true);
+        ASSERT_TRUE(again->SaveData());
+        const Extended back = figure(*again);
+        if (which.Back >= 0) {
+            EXPECT_AMOUNT(back, which.Back);
+        }
+        // Of the other sale, deleted or not, its tea keeps what it carried of it: no more than its 1.81.
+        const double left = std::round((figure(*sale) - kept(first->bill_id) + figure(*other)) * 100) / 100;
+        EXPECT_LE(double(back), left + 1e-9) << "what the sales have left";
+        EXPECT_NEAR(kept(again->bill_id), double(back), 1e-9);
+        for (const Row& row :
+             Db.Query(Sql("select bd_backdisc, bd_backadd from bill_detail where Bill_ID = {}", again->bill_id)))
+            EXPECT_GE(row[which.Added ? "bd_backadd" : "bd_backdisc"].AsFloat(), 0.0);
+        // With the VAT on top, the returns' lines of the first sale together carry the VAT that it booked on them.
+        const double soldVat = Db.RunSelect(
+            Sql("select coalesce(sum(bd_bookvat), 0) from bill_detail where Bill_ID = {}", sale->bill_id), 0.0);
+        const double backVat = Db.RunSelect(
+            Sql("select coalesce(sum(bd_bookvat), 0) from bill_detail where Bill_ID in ({}, {}) and bd_Ref_uuid = {}",
+                first->bill_id, again->bill_id, sale->bill_uuid),
+            0.0);
+        if (which.Vat == VatOnTop) {
+            EXPECT_LE(backVat, soldVat + 0.005) << "the returns give back no more VAT of the sale than it booked";
+        }
+        for (const int bill : {first->bill_id, second->bill_id}) {
+            const QStringList before = Snapshot();
+            Answers = QList<bool>(5, true);
+            ASSERT_TRUE(company.LoadBill(bill)->SaveData());
+            EXPECT_EQ(ChangesSince(before), "") << "saved again unchanged " << bill;
+        }
+    }
+}
+
+// The two sales of teas and the first return of the oils and 6 teas changed to oils at 53, as above: a new return of
+// 4 or 5 of the 6 teas left of the first sale and the tea of the other books no more than the sales have left, its
+// lines keep what it books, none below nothing, a last return of the teas left books nothing below nothing, the
+// returns of the first sale together carry no more of it than it took off, with the VAT on top no more of its VAT, and
+// each return saved again unchanged moves nothing. Before, the new return of 5 teas booked what the percents give on
+// its lines: 20.27, 18.46 of it the first sale's, where 11.99 is left of it (stored and changed so, it was held).
+TEST_F(BillLineShares, ANewReturnOfTwoSalesBesideAnotherChangedBooksNoMoreThanItsSalesHaveLeft)
+{
+    struct Case
+    {
+        const char* Name;
+        VatKind Vat;
+        Extended Teas;
+        bool Added = false;
+        double Back = -1;  // -1: not pinned
+    };
+    const Case cases[] = {
+        {"5 teas, no VAT", NoVat, 5, false, 13.80},
+        {"4 teas, no VAT", NoVat, 4, false, 13.80},
+        {"5 teas, included", VatIncluded, 5},
+        {"5 teas, on top", VatOnTop, 5},
+        {"4 teas, on top", VatOnTop, 4},
+        {"5 teas, added, no VAT", NoVat, 5, true, 13.80},
+        {"5 teas, added, on top", VatOnTop, 5, true},
+    };
+    for (const Case& which : cases) {
+        SCOPED_TRACE(which.Name);
+        Db.Execute(Sql("update bill_type set btype_usevat = {}, btype_usettc = {} where BType_ID in ({}, {})",
+                       int(which.Vat == VatOnTop), int(which.Vat == VatIncluded), SalesBill, SalesReturnBill));
+        const char* column = which.Added ? "bd_backadd" : "bd_backdisc";
+        const auto kept = [&](const Sql& lines) {
+            return Db.RunSelect(
+                Sql("select coalesce(sum({}), 0) from bill_detail where {}", Sql::Trusted(column), lines), 0.0);
+        };
+        const auto figure = [&](const TBC_bill& bill) {
+            return double(which.Added ? bill.BillAdd() : bill.BillDiscount());
+        };
+        TeasOfTwoSales bills = SellTeasAndTakeBackOils(true, which.Added);
+        ASSERT_TRUE(bills.Saved);
+        const double left = std::round((figure(*bills.Sale) - kept(Sql("bd_Ref_uuid = {}", bills.Sale->bill_uuid)) +
+                                        figure(*bills.Other)) *
+                                       100) /
+                            100;
+        IdList returns{bills.First->bill_id};
+        const auto returnTeas = [&](Extended teas, bool withOther) -> std::unique_ptr<TBC_bill> {
+            auto back = company.NewBill(SalesReturnBill, 0);
+            IntArray taken, origins;
+            origins << bills.Sale->bill_id;
+            if (withOther)
+                origins << bills.Other->bill_id;
+            if (!back->LoadRef(origins, taken))
+                return nullptr;
+            for (TDc_bill_detail* line : back->bill_detailsList->Items())
+                if (line->bd_Ref_uuid() == bills.Sale->bill_uuid)
+                    line->SetUnitAmount(line->Material_ID == tea.Id ? teas : 0);
+            Answers = QList<bool>(5, true);
+            if (!back->SaveData())
+                return nullptr;
+            returns << back->bill_id;
+            return back;
+        };
+        const auto second = returnTeas(which.Teas, true);
+        ASSERT_TRUE(second);
+        const double back = figure(*second);
+        if (which.Back >= 0) {
+            EXPECT_AMOUNT(back, which.Back);
+        }
+        EXPECT_LE(back, left + 1e-9) << "what the sales have left";
+        EXPECT_NEAR(kept(Sql("Bill_ID = {}", second->bill_id)), back, 1e-9);
+        ASSERT_TRUE(returnTeas(6 - which.Teas, false));
+        for (const int bill : {returns[1], returns[2]})
+            for (const Row& row :
+                 Db.Query(Sql("select {} from bill_detail where Bill_ID = {}", Sql::Trusted(column), bill)))
+                EXPECT_GE(row[column].AsFloat(), 0.0);
+        const Sql ofReturns("bd_Ref_uuid = {} and Bill_ID in {}", bills.Sale->bill_uuid, returns);
+        EXPECT_LE(kept(ofReturns), figure(*bills.Sale) + 1e-9)
+            << "the returns of the sale carry no more than it took off";
+        if (which.Vat == VatOnTop) {
+            const double soldVat = Db.RunSelect(
+                Sql("select sum(bd_bookvat) from bill_detail where Bill_ID = {}", bills.Sale->bill_id), 0.0);
+            const double backVat =
+                Db.RunSelect(Sql("select sum(bd_bookvat) from bill_detail where {}", ofReturns), 0.0);
+            EXPECT_LE(backVat, soldVat + 0.005) << "the returns give back no more VAT of the sale than it booked";
+        }
+        for (const int bill : returns) {
+            const QStringList before = Snapshot();
+            Answers = QList<bool>(5, true);
+            ASSERT_TRUE(company.LoadBill(bill)->SaveData());
+            EXPECT_EQ(ChangesSince(before), "") << "saved again unchanged " << bill;
+        }
     }
 }
