@@ -4,6 +4,7 @@
 #include "accounts/vouchers/Bond.h"
 #include "core/DatabaseLogin.h"
 #include "core/IniOption.h"
+#include "core/sql/SqlThread.h"
 #include "core/sql/Transaction.h"
 #include "core/sql/WorkTables.h"
 #include "database/LocalCluster.h"
@@ -1239,3 +1240,83 @@ TEST_F(Cluster, ASaveWhoseLinkOpensAgainOnANodeCutOffFromTheOthersIsRefusedAsNot
     FCluster->WaitUntilSynced();
     ExpectEveryNodeHolds(*FCluster, *sale, {.Sold = 3, .Returned = 2, .Returns = 1}, mine->bill_uuid);
 }
+
+// A station saves through a balancer in front of the first node, and a report then reads what was saved: in parts, on
+// connections of its own beside the station's, and on a worker of its own. The links of those connections open through
+// the balancer on the third node, which lags behind the others. Each waits there until its node has caught up, so that
+// every part holds what the station saved just before; the node catches up once a link waits for it, or after two
+// seconds, when a part would have read without it.
+TEST_F(Cluster, AReportsOwnConnectionsReadWhatItsStationSavedJustBeforeOnANodeThatLags)
+{
+    Tconnection first(Company(0));
+    first.Execute("create table lag (id int primary key, n int not null) comment = 'A test''s own'");
+    first.Execute("insert into lag values (1, 0)");
+    first.Execute("create table saved (id int primary key, part int not null) comment = 'A test''s own'");
+    const int port1 = FCluster->Settings(0).Port, port3 = FCluster->Settings(2).Port;
+    CommitRelay balancer(port1);
+    ConnectionSettings throughTheBalancer = Company(0);
+    throughTheBalancer.Port = balancer.Port();
+    Tconnection station(throughTheBalancer);
+    FCluster->WaitUntilSynced();
+
+    const auto inParts = [&](int from) {
+        WorkTables tables(station);
+        QList<Sql> parts;
+        for (int part = 0; part < 3; ++part)
+            parts << Sql("select id from saved where id >= {} and part = {}", from, part);
+        tables.CreateInParts("seen", parts);
+        return station.SelectIds("select id from seen order by id");
+    };
+    const auto onAWorker = [&](int from) {
+        IdList ids;
+        TQuery query(station, Sql("select id from saved where id >= {} order by id", from));
+        query.Open({.RunThreaded = true, .ThreadName = "the report", .OnResult = [&](TQuery& rows) {
+                        for (const Row& row : rows)
+                            ids << row[0].AsInteger();
+                    }});
+        TSQLThread::WaitForThread("the report");
+        return ids;
+    };
+    const std::vector<std::pair<const char*, std::function<IdList(int)>>> reads{{"in parts", inParts},
+                                                                                {"on a worker", onAWorker}};
+    int from = 1;
+    for (const auto& [how, read] : reads) {
+        SCOPED_TRACE(how);
+        balancer.SendNewLinksTo({port1});
+        EXPECT_EQ(station.RunSelect("select @@port", 0), port1);
+
+        // The third node applies nothing from now on while the table stays locked there.
+        Tconnection laggard(Company(2));
+        laggard.Execute("lock tables lag write");
+        Tconnection(Company(1)).Execute("update lag set n = n + 1");
+        for (const QDeadlineTimer deadline(WaitMilliseconds / 10);
+             laggard.RunSelect("select count(*) from information_schema.processlist "
+                               "where state = 'Waiting for table metadata lock'",
+                               0) == 0;) {
+            ASSERT_FALSE(deadline.hasExpired()) << "the third node does not lag";
+            QThread::msleep(10);
+        }
+        IdList wanted;
+        for (int part = 0; part < 3; ++part, ++from) {
+            station.Execute(Sql("insert into saved values ({}, {})", from, part));
+            wanted << from;
+        }
+
+        std::atomic<bool> done = false;
+        auto caughtUp = std::async(std::launch::async, [&] {
+            const QDeadlineTimer lagging(2000);
+            while (!done && !lagging.hasExpired() &&
+                   laggard.RunSelect("select count(*) from information_schema.processlist "
+                                     "where id <> connection_id() and info like '%wsrep_sync_wait%'",
+                                     0) == 0)
+                QThread::msleep(5);
+            laggard.Execute("unlock tables");
+        });
+        balancer.SendNewLinksTo({port3});
+        const IdList seen = read(wanted.first());
+        done = true;
+        caughtUp.get();
+        EXPECT_EQ(seen, wanted);
+    }
+}
+
