@@ -1320,3 +1320,106 @@ TEST_F(Cluster, AReportsOwnConnectionsReadWhatItsStationSavedJustBeforeOnANodeTh
     }
 }
 
+// A station saves a sale through a balancer in front of the first node, which stops answering in the middle of the
+// commit, as a node that hangs does: stopped as the commit reaches it, or once it has committed, before its answer
+// leaves. The station waits for the answer as long as a save waits, and then asks the second node whether the sale was
+// stored: kept, it is reported saved, and saved again it stays one sale under its number; not kept, it is reported not
+// saved, with nothing of it written, and saved again it is stored once. Asked before the others have counted the first
+// node out, the second may not answer in time: the sale is then reported as not known to be saved, and saved again it
+// is stored once, the first node's commit coming too late when it is let go. The first node then comes back into the
+// cluster; every node holds the sale once, with no number twice, and sound books.
+TEST_F(Cluster, ASaleWhoseNodeHangsAsItCommitsIsReportedAsTheClusterKeptIt)
+{
+    ExpectDatabaseError(DatabaseErrorCode::Deadlock);
+    ExpectDatabaseError(DatabaseErrorCode::ConnectionLost);
+    ExpectDatabaseError(DatabaseErrorCode::ServerGone);
+    ExpectDatabaseError(DatabaseErrorCode::NodeNotReady);
+    ExpectDatabaseError(DatabaseErrorCode::LockWaitTimeout);
+    Tconnection first(Company(1));
+    TestCompany company(first);
+    const TestMaterial oil = company.AddMaterial({.Name = "Oil"});
+    const TestClient client = company.AddClient();
+    const int port1 = FCluster->Settings(0).Port, port2 = FCluster->Settings(1).Port;
+    CommitRelay balancer(port1);
+    const auto station = StationSession(balancer.Port(), Password);
+    station->Options->SaveOption("AlertNegSell", "0", OptionTable::Company);
+    FCluster->WaitUntilSynced();
+    station->Options->loadoption(true);
+    company.Session = station.get();
+    const pid_t hung = pid_t(FCluster->ProcessId(0));
+    bool stopped = false;
+    const int answerWait = SaveAnswerMilliseconds;
+    const auto letGo = qScopeGuard([&] {
+        SaveAnswerMilliseconds = answerWait;
+        if (stopped)
+            ::kill(hung, SIGCONT);
+    });
+
+    using Fault = CommitRelay::Fault;
+    struct Case
+    {
+        const char* What;
+        Fault Strikes;
+        bool Kept;
+        bool AskedAtOnce;  // after a wait of one second, while the others still wait for the first node
+    };
+    for (const Case& item : {Case{"stopped as the commit reaches it", Fault::Beforehand, false, false},
+                             Case{"stopped once it has committed", Fault::HoldAnswer, true, false},
+                             Case{"stopped as the commit reaches it, asked at once", Fault::Beforehand, false, true},
+                             Case{"stopped once it has committed, asked at once", Fault::HoldAnswer, true, true}}) {
+        SCOPED_TRACE(item.What);
+        balancer.SendNewLinksTo({port1});
+        station->Connection->Close_connecttion();
+        const auto sale = company.NewBill(SalesBill, client, {{oil, 1, 12}});
+        ASSERT_EQ(station->Connection->RunSelect("select @@port", 0), port1);
+
+        stopped = true;
+        SaveAnswerMilliseconds = item.AskedAtOnce ? 1000 : answerWait;
+        balancer.Arm(item.Strikes, [hung] { ::kill(hung, SIGSTOP); });
+        balancer.SendNewLinksTo({port2});
+        const Outcome outcome = Attempt(*sale);
+        SaveAnswerMilliseconds = answerWait;
+        EXPECT_TRUE(balancer.Struck());
+        const int told = item.Kept ? Saved : DatabaseErrorCode::CommitNotStored;
+        if (item.AskedAtOnce) {
+            EXPECT_THAT(outcome.Code, testing::AnyOf(told, DatabaseErrorCode::CommitUnknown))
+                << outcome.Message.toStdString();
+        } else {
+            EXPECT_EQ(outcome.Code, told) << outcome.Message.toStdString();
+        }
+        std::printf("%s: %s\n", item.What, outcome.Code == Saved ? "saved" : qPrintable(outcome.Message));
+        EXPECT_EQ(sale->bill_id != 0, outcome.Code == Saved);
+        const qint64 number = sale->bill_tid();
+        Tconnection second(Company(1));
+        second.Execute("set session wsrep_sync_wait = 1");
+        if (outcome.Code != DatabaseErrorCode::CommitUnknown) {
+            EXPECT_EQ(second.RunSelect(Sql("select count(*) from bill where bill_uuid = {}", sale->bill_uuid), -1),
+                      item.Kept ? 1 : 0);
+        }
+        ExpectSoundBooks(second);
+
+        const Outcome again = Attempt(*sale);
+        EXPECT_EQ(again.Code, Saved) << again.Message.toStdString();
+        EXPECT_EQ(station->Connection->RunSelect("select @@port", 0), port2);
+        if (outcome.Code == Saved) {
+            EXPECT_EQ(sale->bill_tid(), number);
+        }
+
+        ::kill(hung, SIGCONT);
+        stopped = false;
+        FCluster->WaitUntilSynced();
+        for (int node = 0; node < Nodes; ++node) {
+            SCOPED_TRACE(testing::Message() << "node " << node + 1);
+            Tconnection db(Company(node));
+            EXPECT_EQ(db.RunSelect(Sql("select count(*) from bill where bill_uuid = {}", sale->bill_uuid), -1), 1);
+            EXPECT_EQ(db.RunSelect(Sql("select bill_tid from bill where bill_uuid = {}", sale->bill_uuid), qint64(0)),
+                      sale->bill_tid());
+            EXPECT_EQ(
+                db.RunSelect(
+                    Sql("select count(*) - count(distinct bill_tid) from bill where Bill_Type_ID = {}", SalesBill), -1),
+                0)
+                << "a number used twice";
+            ExpectSoundBooks(db);
+        }
+    }
+}
