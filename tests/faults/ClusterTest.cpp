@@ -4,6 +4,7 @@
 #include "accounts/vouchers/Bond.h"
 #include "core/DatabaseLogin.h"
 #include "core/IniOption.h"
+#include "core/dump/Dump.h"
 #include "core/sql/SqlThread.h"
 #include "core/sql/Transaction.h"
 #include "core/sql/WorkTables.h"
@@ -22,6 +23,7 @@
 #include "support/core/CommitRelay.h"
 #include "support/core/TestProcess.h"
 
+#include <QBuffer>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QScopeGuard>
@@ -1242,10 +1244,10 @@ TEST_F(Cluster, ASaveWhoseLinkOpensAgainOnANodeCutOffFromTheOthersIsRefusedAsNot
 }
 
 // A station saves through a balancer in front of the first node, and a report then reads what was saved: in parts, on
-// connections of its own beside the station's, and on a worker of its own. The links of those connections open through
-// the balancer on the third node, which lags behind the others. Each waits there until its node has caught up, so that
-// every part holds what the station saved just before; the node catches up once a link waits for it, or after two
-// seconds, when a part would have read without it.
+// connections of its own beside the station's, and on a worker of its own; and a backup of it is made. The links of
+// those connections open through the balancer on the third node, which lags behind the others. Each waits there until
+// its node has caught up, so that every part holds what the station saved just before; the node catches up once a link
+// waits for it, or after two seconds, when a part would have read without it.
 TEST_F(Cluster, AReportsOwnConnectionsReadWhatItsStationSavedJustBeforeOnANodeThatLags)
 {
     Tconnection first(Company(0));
@@ -1277,8 +1279,23 @@ TEST_F(Cluster, AReportsOwnConnectionsReadWhatItsStationSavedJustBeforeOnANodeTh
         TSQLThread::WaitForThread("the report");
         return ids;
     };
-    const std::vector<std::pair<const char*, std::function<IdList(int)>>> reads{{"in parts", inParts},
-                                                                                {"on a worker", onAWorker}};
+    // A backup, too, reads on a connection of its own, in one consistent moment from its start.
+    const auto inABackup = [&](int from) {
+        Tdump dump(station);
+        dump.TableNames = {"saved"};
+        dump.Objects = {.Views = false, .Routines = false, .Triggers = false};
+        QBuffer text;
+        text.open(QIODevice::ReadWrite);
+        dump.BackupToStream(text);
+        IdList ids;
+        static const QRegularExpression row(R"(\((\d+),\d+\))");
+        for (const QRegularExpressionMatch& found : row.globalMatch(QString::fromUtf8(text.data())))
+            if (const int id = found.captured(1).toInt(); id >= from)
+                ids << id;
+        return ids;
+    };
+    const std::vector<std::pair<const char*, std::function<IdList(int)>>> reads{
+        {"in parts", inParts}, {"on a worker", onAWorker}, {"in a backup", inABackup}};
     int from = 1;
     for (const auto& [how, read] : reads) {
         SCOPED_TRACE(how);
