@@ -1364,12 +1364,12 @@ TEST_F(Cluster, ASaleWhoseNodeHangsAsItCommitsIsReportedAsTheClusterKeptIt)
     station->Options->loadoption(true);
     company.Session = station.get();
     const pid_t hung = pid_t(FCluster->ProcessId(0));
-    bool stopped = false;
     const int answerWait = SaveAnswerMilliseconds;
+    // However the test ends: a fault that is still armed would stop the node at the next commit that passes.
     const auto letGo = qScopeGuard([&] {
         SaveAnswerMilliseconds = answerWait;
-        if (stopped)
-            ::kill(hung, SIGCONT);
+        balancer.Arm(CommitRelay::Fault::None);
+        ::kill(hung, SIGCONT);
     });
 
     using Fault = CommitRelay::Fault;
@@ -1390,7 +1390,6 @@ TEST_F(Cluster, ASaleWhoseNodeHangsAsItCommitsIsReportedAsTheClusterKeptIt)
         const auto sale = company.NewBill(SalesBill, client, {{oil, 1, 12}});
         ASSERT_EQ(station->Connection->RunSelect("select @@port", 0), port1);
 
-        stopped = true;
         SaveAnswerMilliseconds = item.AskedAtOnce ? 1000 : answerWait;
         balancer.Arm(item.Strikes, [hung] { ::kill(hung, SIGSTOP); });
         balancer.SendNewLinksTo({port2});
@@ -1423,7 +1422,6 @@ TEST_F(Cluster, ASaleWhoseNodeHangsAsItCommitsIsReportedAsTheClusterKeptIt)
         }
 
         ::kill(hung, SIGCONT);
-        stopped = false;
         FCluster->WaitUntilSynced();
         for (int node = 0; node < Nodes; ++node) {
             SCOPED_TRACE(testing::Message() << "node " << node + 1);
