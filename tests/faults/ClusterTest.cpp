@@ -173,6 +173,21 @@ protected:
         return FCluster->Settings(node, CompanyDatabaseTest::CompanyDatabase);
     }
 
+    // Locks the table `lag` on the third node through the connection given, and makes the cluster's next transaction
+    // wait there for it: the transactions after it wait in turn, until the table is unlocked.
+    void LagTheThirdNode(Tconnection& laggard)
+    {
+        laggard.Execute("lock tables lag write");
+        Tconnection(Company(1)).Execute("update lag set n = n + 1");
+        for (const QDeadlineTimer deadline(WaitMilliseconds / 10);
+             laggard.RunSelect("select count(*) from information_schema.processlist "
+                               "where state = 'Waiting for table metadata lock'",
+                               0) == 0;) {
+            ASSERT_FALSE(deadline.hasExpired()) << "the third node does not lag";
+            QThread::msleep(10);
+        }
+    }
+
     // Stations that each save through the port given, until told to stop.
     std::vector<Station> StartStations(const std::vector<int>& ports, const TestClient& client, const TestMaterial& oil,
                                        const QString& stop)
@@ -1100,15 +1115,7 @@ TEST_F(Cluster, ABillSavedAgainAfterItsCommitWasCutOffIsFoundAsKeptOnANodeThatLa
         // The third node applies nothing from now on while the table stays locked there: the cluster's next
         // transaction waits for it, and those after it wait in turn.
         Tconnection laggard(Company(2));
-        laggard.Execute("lock tables lag write");
-        Tconnection(Company(1)).Execute("update lag set n = n + 1");
-        for (const QDeadlineTimer deadline(WaitMilliseconds / 10);
-             laggard.RunSelect("select count(*) from information_schema.processlist "
-                               "where state = 'Waiting for table metadata lock'",
-                               0) == 0;) {
-            ASSERT_FALSE(deadline.hasExpired()) << "the third node does not lag";
-            QThread::msleep(10);
-        }
+        ASSERT_NO_FATAL_FAILURE(LagTheThirdNode(laggard));
 
         // The node catches up two seconds after the cut, or once the station has saved again.
         std::atomic<bool> savedAgain = false;
@@ -1304,15 +1311,7 @@ TEST_F(Cluster, AReportsOwnConnectionsReadWhatItsStationSavedJustBeforeOnANodeTh
 
         // The third node applies nothing from now on while the table stays locked there.
         Tconnection laggard(Company(2));
-        laggard.Execute("lock tables lag write");
-        Tconnection(Company(1)).Execute("update lag set n = n + 1");
-        for (const QDeadlineTimer deadline(WaitMilliseconds / 10);
-             laggard.RunSelect("select count(*) from information_schema.processlist "
-                               "where state = 'Waiting for table metadata lock'",
-                               0) == 0;) {
-            ASSERT_FALSE(deadline.hasExpired()) << "the third node does not lag";
-            QThread::msleep(10);
-        }
+        ASSERT_NO_FATAL_FAILURE(LagTheThirdNode(laggard));
         IdList wanted;
         for (int part = 0; part < 3; ++part, ++from) {
             station.Execute(Sql("insert into saved values ({}, {})", from, part));
