@@ -3401,24 +3401,31 @@ TEST_F(ServerLimits, ANewProgramFromAnAddressWhereNothingIsProvenGetsInOverTlsBe
 // here, as a starved computer keeps it) for longer than the time given to log in: its login came in time, and waits
 // only for the server to read it. Once the server runs again it is let in, and nobody closes it for a silence that was
 // the server's own.
-// Whether the server has taken in every connection that the system completed for its port: none waits in the queue of
-// its listening socket (/proc/net/tcp, the receive queue of a socket that listens).
-static bool AllTakenIn(int port)
+// Whether no socket of this computer on the port, as /proc/net/tcp lists them (its state and its queues the fourth and
+// fifth fields), is as told.
+static bool NoSocketOfPort(int port, const std::function<bool(const QList<QByteArray>& fields)>& told)
 {
+    const QByteArray own = ':' + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
     for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
         QFile file(table);
         if (!file.open(QIODevice::ReadOnly))
             continue;
         for (const QByteArray& line : file.readAll().split('\n')) {
             const QList<QByteArray> fields = line.simplified().split(' ');
-            if (fields.size() < 5 || fields[3] != "0A" ||
-                !fields[1].endsWith(':' + QByteArray::number(port, 16).toUpper().rightJustified(4, '0')))
-                continue;
-            if (fields[4].split(':').value(1).toLongLong(nullptr, 16) > 0)
+            if (fields.size() >= 5 && fields[1].endsWith(own) && told(fields))
                 return false;
         }
     }
     return true;
+}
+
+// Whether the server has taken in every connection that the system completed for its port: none waits in the queue of
+// its listening socket (/proc/net/tcp, the receive queue of a socket that listens).
+static bool AllTakenIn(int port)
+{
+    return NoSocketOfPort(port, [](const QList<QByteArray>& fields) {
+        return fields[3] == "0A" && fields[4].split(':').value(1).toLongLong(nullptr, 16) > 0;
+    });
 }
 
 TEST_F(ServerLimits, ALoginThatCameInTimeWhileTheServerCouldNotRunIsTakenIn)
@@ -3467,18 +3474,7 @@ TEST_F(ServerLimits, ALoginThatCameInTimeWhileTheServerCouldNotRunIsTakenIn)
 // Whether no connection to the port is open on the server's side any longer, nor waits for the server to close it.
 static bool NoneConnected(int port)
 {
-    const QByteArray own = ':' + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
-    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
-        QFile file(table);
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        for (const QByteArray& line : file.readAll().split('\n')) {
-            const QList<QByteArray> fields = line.simplified().split(' ');
-            if (fields.size() >= 4 && fields[1].endsWith(own) && (fields[3] == "01" || fields[3] == "08"))
-                return false;
-        }
-    }
-    return true;
+    return NoSocketOfPort(port, [](const QList<QByteArray>& fields) { return fields[3] == "01" || fields[3] == "08"; });
 }
 
 // The same at the least that the server takes: one connection in all and from each address, one not logged in, a
