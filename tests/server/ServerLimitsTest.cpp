@@ -3428,6 +3428,26 @@ static bool AllTakenIn(int port)
     });
 }
 
+// Connects the client from the address given, over TLS or plain, and waits until the server has taken it in.
+static void ConnectTakenIn(QSslSocket& client, int port, const QString& from, bool tls)
+{
+    client.setProxy(QNetworkProxy::NoProxy);
+    client.setPeerVerifyMode(QSslSocket::VerifyNone);
+    ASSERT_TRUE(client.bind(QHostAddress(from)));
+    if (tls) {
+        // Once its handshake is done, the server has taken the connection in and counts its time to log in.
+        client.connectToHostEncrypted("127.0.0.1", quint16(port));
+        ASSERT_TRUE(client.waitForEncrypted(PatienceMs(5000)));
+        return;
+    }
+    client.connectToHost("127.0.0.1", quint16(port));
+    ASSERT_TRUE(client.waitForConnected(PatienceMs(5000)));
+    for (const QDeadlineTimer deadline(PatienceMs(5000)); !AllTakenIn(port);) {
+        ASSERT_FALSE(deadline.hasExpired()) << "the server did not take the connection in";
+        QThread::msleep(10);
+    }
+}
+
 TEST_F(ServerLimits, ALoginThatCameInTimeWhileTheServerCouldNotRunIsTakenIn)
 {
     static const TestCertificate certificate;
@@ -3439,21 +3459,7 @@ TEST_F(ServerLimits, ALoginThatCameInTimeWhileTheServerCouldNotRunIsTakenIn)
     for (const bool tls : {true, false}) {
         SCOPED_TRACE(tls ? "over TLS" : "plain");
         QSslSocket client;
-        client.setProxy(QNetworkProxy::NoProxy);
-        client.setPeerVerifyMode(QSslSocket::VerifyNone);
-        ASSERT_TRUE(client.bind(QHostAddress("127.0.0.2")));
-        if (tls) {
-            // Once its handshake is done, the server has taken the connection in and counts its time to log in.
-            client.connectToHostEncrypted("127.0.0.1", quint16(locks.Port));
-            ASSERT_TRUE(client.waitForEncrypted(PatienceMs(5000)));
-        } else {
-            client.connectToHost("127.0.0.1", quint16(locks.Port));
-            ASSERT_TRUE(client.waitForConnected(PatienceMs(5000)));
-            for (const QDeadlineTimer deadline(PatienceMs(5000)); !AllTakenIn(locks.Port);) {
-                ASSERT_FALSE(deadline.hasExpired()) << "the server did not take the connection in";
-                QThread::msleep(10);
-            }
-        }
+        ASSERT_NO_FATAL_FAILURE(ConnectTakenIn(client, locks.Port, "127.0.0.2", tls));
         StopProcess(process);
         auto resume = qScopeGuard([process] { ContinueProcess(process); });
         client.write(Login());
@@ -3514,20 +3520,7 @@ TEST_F(ServerLimits, ALoginThatCameInTimeWhileTheServerCouldNotRunIsTakenInAtThe
             ASSERT_FALSE(deadline.hasExpired()) << "the server keeps the connection before";
             QThread::msleep(10);
         }
-        client.setProxy(QNetworkProxy::NoProxy);
-        client.setPeerVerifyMode(QSslSocket::VerifyNone);
-        ASSERT_TRUE(client.bind(QHostAddress(QString("127.0.0.%1").arg(address++))));
-        if (tls) {
-            client.connectToHostEncrypted("127.0.0.1", quint16(locks.Port));
-            ASSERT_TRUE(client.waitForEncrypted(PatienceMs(5000)));
-        } else {
-            client.connectToHost("127.0.0.1", quint16(locks.Port));
-            ASSERT_TRUE(client.waitForConnected(PatienceMs(5000)));
-        }
-        for (const QDeadlineTimer deadline(PatienceMs(5000)); !AllTakenIn(locks.Port);) {
-            ASSERT_FALSE(deadline.hasExpired()) << "the server did not take the connection in";
-            QThread::msleep(10);
-        }
+        ASSERT_NO_FATAL_FAILURE(ConnectTakenIn(client, locks.Port, QString("127.0.0.%1").arg(address++), tls));
     };
     const auto stoppedAsItLogsIn = [&](QSslSocket& client, const std::function<void()>& meanwhile) {
         const qint64 process = server->ProcessId();
