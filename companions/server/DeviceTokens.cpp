@@ -3,6 +3,11 @@
 #include "platform/Exception.h"
 #include "platform/Secrets.h"
 
+#include <QDeadlineTimer>
+#include <QHash>
+
+#include <mutex>
+
 namespace {
 
 constexpr qsizetype NonceSize = 16;
@@ -70,6 +75,43 @@ QByteArray SecretSignature(const QByteArray& fingerprint, const QByteArray& nonc
     return SecretDigest("proof by\n" + fingerprint + '\n' + nonce);
 }
 
+// Proofs shown lately that this server did not give. A flood that shows one again and again, on each connection that
+// it opens and each time that its logins are weighed while they wait to be read, is then told from the proofs that the
+// server gave by their text alone, without a digest each time: most of the server's time went to those digests. They
+// are kept by their whole text, so that no proof that the server gave is taken for one of them, and for a moment only,
+// so that one judged while another key file was in place is judged again soon.
+class ForgedProofs
+{
+public:
+    bool Holds(const QString& token)
+    {
+        const std::lock_guard lock(FLock);
+        const auto found = FSeen.constFind(token);
+        return found != FSeen.cend() && !found->hasExpired();
+    }
+    void Add(const QString& token)
+    {
+        const std::lock_guard lock(FLock);
+        if (FSeen.size() >= Most)
+            FSeen.removeIf([](const auto& seen) { return seen.value().hasExpired(); });
+        if (FSeen.size() >= Most)
+            FSeen.clear();
+        FSeen.insert(token, QDeadlineTimer(Memory));
+    }
+
+private:
+    static constexpr qsizetype Most = 256;
+    static constexpr std::chrono::milliseconds Memory{2000};
+    std::mutex FLock;
+    QHash<QString, QDeadlineTimer> FSeen;
+};
+
+ForgedProofs& Forged()
+{
+    static ForgedProofs forged;
+    return forged;
+}
+
 struct ProofParts
 {
     QByteArray Identity, Nonce, Signature, BySecret;
@@ -88,12 +130,16 @@ std::optional<ProofParts> Parts(const QString& token)
     if (!who || !proof || who.decoded.isEmpty() || proof.decoded.size() != NonceSize + 2 * SignatureSize ||
         who.decoded.toBase64(Encoding) != parts[0] || proof.decoded.toBase64(Encoding) != parts[1])
         return {};
+    if (Forged().Holds(token))
+        return {};
     const QByteArray& bytes = proof.decoded;
     ProofParts found{who.decoded, bytes.first(NonceSize), bytes.sliced(NonceSize, SignatureSize),
                      bytes.sliced(NonceSize + SignatureSize)};
     try {
-        if (!SameBytes(found.Signature, ProofSignature(found.Identity, found.Nonce)))
+        if (!SameBytes(found.Signature, ProofSignature(found.Identity, found.Nonce))) {
+            Forged().Add(token);
             return {};
+        }
     } catch (const Exception&) {
         return {};
     }

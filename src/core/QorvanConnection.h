@@ -60,6 +60,10 @@ public:
 
     void open_connecttion();
     void Close_connecttion();
+    // For a worker's own connection, made with the settings of the one whose work it shares: its first link, too, may
+    // reach another node of a cluster than that one's, so it first waits for its node to catch up, as a link that
+    // opens again does.
+    void FollowOn() { FLinkedBefore = true; }
     // Open, and on a database.
     bool Connected() const;
     // The same, for another thread than the one that uses the connection.

@@ -4,6 +4,8 @@
 #include "accounts/vouchers/Bond.h"
 #include "core/DatabaseLogin.h"
 #include "core/IniOption.h"
+#include "core/dump/Dump.h"
+#include "core/sql/SqlThread.h"
 #include "core/sql/Transaction.h"
 #include "core/sql/WorkTables.h"
 #include "database/LocalCluster.h"
@@ -21,6 +23,7 @@
 #include "support/core/CommitRelay.h"
 #include "support/core/TestProcess.h"
 
+#include <QBuffer>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QScopeGuard>
@@ -168,6 +171,21 @@ protected:
     ConnectionSettings Company(int node) const
     {
         return FCluster->Settings(node, CompanyDatabaseTest::CompanyDatabase);
+    }
+
+    // Locks the table `lag` on the third node through the connection given, and makes the cluster's next transaction
+    // wait there for it: the transactions after it wait in turn, until the table is unlocked.
+    void LagTheThirdNode(Tconnection& laggard)
+    {
+        laggard.Execute("lock tables lag write");
+        Tconnection(Company(1)).Execute("update lag set n = n + 1");
+        for (const QDeadlineTimer deadline(WaitMilliseconds / 10);
+             laggard.RunSelect("select count(*) from information_schema.processlist "
+                               "where state = 'Waiting for table metadata lock'",
+                               0) == 0;) {
+            ASSERT_FALSE(deadline.hasExpired()) << "the third node does not lag";
+            QThread::msleep(10);
+        }
     }
 
     // Stations that each save through the port given, until told to stop.
@@ -1097,15 +1115,7 @@ TEST_F(Cluster, ABillSavedAgainAfterItsCommitWasCutOffIsFoundAsKeptOnANodeThatLa
         // The third node applies nothing from now on while the table stays locked there: the cluster's next
         // transaction waits for it, and those after it wait in turn.
         Tconnection laggard(Company(2));
-        laggard.Execute("lock tables lag write");
-        Tconnection(Company(1)).Execute("update lag set n = n + 1");
-        for (const QDeadlineTimer deadline(WaitMilliseconds / 10);
-             laggard.RunSelect("select count(*) from information_schema.processlist "
-                               "where state = 'Waiting for table metadata lock'",
-                               0) == 0;) {
-            ASSERT_FALSE(deadline.hasExpired()) << "the third node does not lag";
-            QThread::msleep(10);
-        }
+        ASSERT_NO_FATAL_FAILURE(LagTheThirdNode(laggard));
 
         // The node catches up two seconds after the cut, or once the station has saved again.
         std::atomic<bool> savedAgain = false;
@@ -1238,4 +1248,192 @@ TEST_F(Cluster, ASaveWhoseLinkOpensAgainOnANodeCutOffFromTheOthersIsRefusedAsNot
     EXPECT_EQ(again.Code, Saved) << again.Message.toStdString();
     FCluster->WaitUntilSynced();
     ExpectEveryNodeHolds(*FCluster, *sale, {.Sold = 3, .Returned = 2, .Returns = 1}, mine->bill_uuid);
+}
+
+// A station saves through a balancer in front of the first node, and a report then reads what was saved: in parts, on
+// connections of its own beside the station's, and on a worker of its own; and a backup of it is made. The links of
+// those connections open through the balancer on the third node, which lags behind the others. Each waits there until
+// its node has caught up, so that every part holds what the station saved just before; the node catches up once a link
+// waits for it, or after two seconds, when a part would have read without it.
+TEST_F(Cluster, AReportsOwnConnectionsReadWhatItsStationSavedJustBeforeOnANodeThatLags)
+{
+    Tconnection first(Company(0));
+    first.Execute("create table lag (id int primary key, n int not null) comment = 'A test''s own'");
+    first.Execute("insert into lag values (1, 0)");
+    first.Execute("create table saved (id int primary key, part int not null) comment = 'A test''s own'");
+    const int port1 = FCluster->Settings(0).Port, port3 = FCluster->Settings(2).Port;
+    CommitRelay balancer(port1);
+    ConnectionSettings throughTheBalancer = Company(0);
+    throughTheBalancer.Port = balancer.Port();
+    Tconnection station(throughTheBalancer);
+    FCluster->WaitUntilSynced();
+
+    const auto inParts = [&](int from) {
+        WorkTables tables(station);
+        QList<Sql> parts;
+        for (int part = 0; part < 3; ++part)
+            parts << Sql("select id from saved where id >= {} and part = {}", from, part);
+        tables.CreateInParts("seen", parts);
+        return station.SelectIds("select id from seen order by id");
+    };
+    const auto onAWorker = [&](int from) {
+        IdList ids;
+        TQuery query(station, Sql("select id from saved where id >= {} order by id", from));
+        query.Open({.RunThreaded = true, .ThreadName = "the report", .OnResult = [&](TQuery& rows) {
+                        for (const Row& row : rows)
+                            ids << row[0].AsInteger();
+                    }});
+        TSQLThread::WaitForThread("the report");
+        return ids;
+    };
+    // A backup, too, reads on a connection of its own, in one consistent moment from its start.
+    const auto inABackup = [&](int from) {
+        Tdump dump(station);
+        dump.TableNames = {"saved"};
+        dump.Objects = {.Views = false, .Routines = false, .Triggers = false};
+        QBuffer text;
+        text.open(QIODevice::ReadWrite);
+        dump.BackupToStream(text);
+        IdList ids;
+        static const QRegularExpression row(R"(\((\d+),\d+\))");
+        for (const QRegularExpressionMatch& found : row.globalMatch(QString::fromUtf8(text.data())))
+            if (const int id = found.captured(1).toInt(); id >= from)
+                ids << id;
+        return ids;
+    };
+    const std::vector<std::pair<const char*, std::function<IdList(int)>>> reads{
+        {"in parts", inParts}, {"on a worker", onAWorker}, {"in a backup", inABackup}};
+    int from = 1;
+    for (const auto& [how, read] : reads) {
+        SCOPED_TRACE(how);
+        balancer.SendNewLinksTo({port1});
+        EXPECT_EQ(station.RunSelect("select @@port", 0), port1);
+
+        // The third node applies nothing from now on while the table stays locked there.
+        Tconnection laggard(Company(2));
+        ASSERT_NO_FATAL_FAILURE(LagTheThirdNode(laggard));
+        IdList wanted;
+        for (int part = 0; part < 3; ++part, ++from) {
+            station.Execute(Sql("insert into saved values ({}, {})", from, part));
+            wanted << from;
+        }
+
+        std::atomic<bool> done = false;
+        auto caughtUp = std::async(std::launch::async, [&] {
+            const QDeadlineTimer lagging(2000);
+            while (!done && !lagging.hasExpired() &&
+                   laggard.RunSelect("select count(*) from information_schema.processlist "
+                                     "where id <> connection_id() and info like '%wsrep_sync_wait%'",
+                                     0) == 0)
+                QThread::msleep(5);
+            laggard.Execute("unlock tables");
+        });
+        balancer.SendNewLinksTo({port3});
+        const IdList seen = read(wanted.first());
+        done = true;
+        caughtUp.get();
+        EXPECT_EQ(seen, wanted);
+    }
+}
+
+// A station saves a sale through a balancer in front of the first node, which stops answering in the middle of the
+// commit, as a node that hangs does: stopped as the commit reaches it, or once it has committed, before its answer
+// leaves. The station waits for the answer as long as a save waits, and then asks the second node whether the sale was
+// stored: kept, it is reported saved, and saved again it stays one sale under its number; not kept, it is reported not
+// saved, with nothing of it written, and saved again it is stored once. Asked before the others have counted the first
+// node out, the second may not answer in time: the sale is then reported as not known to be saved, and saved again it
+// is stored once, the first node's commit coming too late when it is let go. The first node then comes back into the
+// cluster; every node holds the sale once, with no number twice, and sound books.
+TEST_F(Cluster, ASaleWhoseNodeHangsAsItCommitsIsReportedAsTheClusterKeptIt)
+{
+    ExpectDatabaseError(DatabaseErrorCode::Deadlock);
+    ExpectDatabaseError(DatabaseErrorCode::ConnectionLost);
+    ExpectDatabaseError(DatabaseErrorCode::ServerGone);
+    ExpectDatabaseError(DatabaseErrorCode::NodeNotReady);
+    ExpectDatabaseError(DatabaseErrorCode::LockWaitTimeout);
+    Tconnection first(Company(1));
+    TestCompany company(first);
+    const TestMaterial oil = company.AddMaterial({.Name = "Oil"});
+    const TestClient client = company.AddClient();
+    const int port1 = FCluster->Settings(0).Port, port2 = FCluster->Settings(1).Port;
+    CommitRelay balancer(port1);
+    const auto station = StationSession(balancer.Port(), Password);
+    station->Options->SaveOption("AlertNegSell", "0", OptionTable::Company);
+    FCluster->WaitUntilSynced();
+    station->Options->loadoption(true);
+    company.Session = station.get();
+    const pid_t hung = pid_t(FCluster->ProcessId(0));
+    const int answerWait = SaveAnswerMilliseconds;
+    // However the test ends: a fault that is still armed would stop the node at the next commit that passes.
+    const auto letGo = qScopeGuard([&] {
+        SaveAnswerMilliseconds = answerWait;
+        balancer.Arm(CommitRelay::Fault::None);
+        ::kill(hung, SIGCONT);
+    });
+
+    using Fault = CommitRelay::Fault;
+    struct Case
+    {
+        const char* What;
+        Fault Strikes;
+        bool Kept;
+        bool AskedAtOnce;  // after a wait of one second, while the others still wait for the first node
+    };
+    for (const Case& item : {Case{"stopped as the commit reaches it", Fault::Beforehand, false, false},
+                             Case{"stopped once it has committed", Fault::HoldAnswer, true, false},
+                             Case{"stopped as the commit reaches it, asked at once", Fault::Beforehand, false, true},
+                             Case{"stopped once it has committed, asked at once", Fault::HoldAnswer, true, true}}) {
+        SCOPED_TRACE(item.What);
+        balancer.SendNewLinksTo({port1});
+        station->Connection->Close_connecttion();
+        const auto sale = company.NewBill(SalesBill, client, {{oil, 1, 12}});
+        ASSERT_EQ(station->Connection->RunSelect("select @@port", 0), port1);
+
+        SaveAnswerMilliseconds = item.AskedAtOnce ? 1000 : answerWait;
+        balancer.Arm(item.Strikes, [hung] { ::kill(hung, SIGSTOP); });
+        balancer.SendNewLinksTo({port2});
+        const Outcome outcome = Attempt(*sale);
+        SaveAnswerMilliseconds = answerWait;
+        EXPECT_TRUE(balancer.Struck());
+        const int told = item.Kept ? Saved : DatabaseErrorCode::CommitNotStored;
+        if (item.AskedAtOnce) {
+            EXPECT_THAT(outcome.Code, testing::AnyOf(told, DatabaseErrorCode::CommitUnknown))
+                << outcome.Message.toStdString();
+        } else {
+            EXPECT_EQ(outcome.Code, told) << outcome.Message.toStdString();
+        }
+        std::printf("%s: %s\n", item.What, outcome.Code == Saved ? "saved" : qPrintable(outcome.Message));
+        EXPECT_EQ(sale->bill_id != 0, outcome.Code == Saved);
+        const qint64 number = sale->bill_tid();
+        Tconnection second(Company(1));
+        second.Execute("set session wsrep_sync_wait = 1");
+        if (outcome.Code != DatabaseErrorCode::CommitUnknown) {
+            EXPECT_EQ(second.RunSelect(Sql("select count(*) from bill where bill_uuid = {}", sale->bill_uuid), -1),
+                      item.Kept ? 1 : 0);
+        }
+        ExpectSoundBooks(second);
+
+        const Outcome again = Attempt(*sale);
+        EXPECT_EQ(again.Code, Saved) << again.Message.toStdString();
+        EXPECT_EQ(station->Connection->RunSelect("select @@port", 0), port2);
+        if (outcome.Code == Saved) {
+            EXPECT_EQ(sale->bill_tid(), number);
+        }
+
+        ::kill(hung, SIGCONT);
+        FCluster->WaitUntilSynced();
+        for (int node = 0; node < Nodes; ++node) {
+            SCOPED_TRACE(testing::Message() << "node " << node + 1);
+            Tconnection db(Company(node));
+            EXPECT_EQ(db.RunSelect(Sql("select count(*) from bill where bill_uuid = {}", sale->bill_uuid), -1), 1);
+            EXPECT_EQ(db.RunSelect(Sql("select bill_tid from bill where bill_uuid = {}", sale->bill_uuid), qint64(0)),
+                      sale->bill_tid());
+            EXPECT_EQ(
+                db.RunSelect(
+                    Sql("select count(*) - count(distinct bill_tid) from bill where Bill_Type_ID = {}", SalesBill), -1),
+                0)
+                << "a number used twice";
+            ExpectSoundBooks(db);
+        }
+    }
 }

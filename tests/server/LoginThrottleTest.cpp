@@ -247,3 +247,37 @@ TEST(LoginThrottle, WhatItKeepsIsWhatItCounts)
 }
 
 }  // namespace
+
+// Proofs that the server did not give, shown again and again as a flood shows one, stay refused, and are told from
+// those that it gave by their whole text: his own proof, shown between them, still proves him, however many forged
+// ones are shown and however like his they are, and so does one given to him since.
+TEST(LoginThrottle, ForgedProofsShownAgainAndAgainStayRefusedAndThoseGivenStillProve)
+{
+    const QString who = UserIdentity(1, "delegate");
+    const QByteArray fingerprint = SecretFingerprint(who, "digest");
+    const QString given = NewProofToken(who, "digest");
+    ASSERT_FALSE(given.isEmpty());
+    const auto forgedFrom = [](const QString& token, int number) {
+        QString forged = token;
+        // Inside the signature that tells whom it names, after the nonce.
+        const qsizetype at = token.indexOf(u'.') + 24 + number % 40;
+        const QChar letter(char16_t(u'A' + number / 40));
+        forged[at] = forged[at] == letter ? letter.toLower() : letter;
+        return forged;
+    };
+    const auto provesHim = [&](const QString& token) {
+        return ProofNames(token) == who && ProofHolds(token, fingerprint);
+    };
+    for (int time = 0; time < 3; ++time) {
+        EXPECT_EQ(ProofNames(forgedFrom(given, 0)), "");
+        EXPECT_FALSE(ProofHolds(forgedFrom(given, 0), fingerprint));
+        EXPECT_TRUE(provesHim(given));
+    }
+    for (int number = 0; number < 600; ++number) {
+        const QString forged = forgedFrom(given, number);
+        ASSERT_NE(forged, given);
+        EXPECT_EQ(ProofNames(forged), "") << forged.toStdString();
+        EXPECT_TRUE(provesHim(given));
+    }
+    EXPECT_TRUE(provesHim(NewProofToken(who, "digest")));
+}

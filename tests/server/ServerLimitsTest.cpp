@@ -3401,24 +3401,51 @@ TEST_F(ServerLimits, ANewProgramFromAnAddressWhereNothingIsProvenGetsInOverTlsBe
 // here, as a starved computer keeps it) for longer than the time given to log in: its login came in time, and waits
 // only for the server to read it. Once the server runs again it is let in, and nobody closes it for a silence that was
 // the server's own.
-// Whether the server has taken in every connection that the system completed for its port: none waits in the queue of
-// its listening socket (/proc/net/tcp, the receive queue of a socket that listens).
-static bool AllTakenIn(int port)
+// Whether no socket of this computer on the port, as /proc/net/tcp lists them (its state and its queues the fourth and
+// fifth fields), is as told.
+static bool NoSocketOfPort(int port, const std::function<bool(const QList<QByteArray>& fields)>& told)
 {
+    const QByteArray own = ':' + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
     for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
         QFile file(table);
         if (!file.open(QIODevice::ReadOnly))
             continue;
         for (const QByteArray& line : file.readAll().split('\n')) {
             const QList<QByteArray> fields = line.simplified().split(' ');
-            if (fields.size() < 5 || fields[3] != "0A" ||
-                !fields[1].endsWith(':' + QByteArray::number(port, 16).toUpper().rightJustified(4, '0')))
-                continue;
-            if (fields[4].split(':').value(1).toLongLong(nullptr, 16) > 0)
+            if (fields.size() >= 5 && fields[1].endsWith(own) && told(fields))
                 return false;
         }
     }
     return true;
+}
+
+// Whether the server has taken in every connection that the system completed for its port: none waits in the queue of
+// its listening socket (/proc/net/tcp, the receive queue of a socket that listens).
+static bool AllTakenIn(int port)
+{
+    return NoSocketOfPort(port, [](const QList<QByteArray>& fields) {
+        return fields[3] == "0A" && fields[4].split(':').value(1).toLongLong(nullptr, 16) > 0;
+    });
+}
+
+// Connects the client from the address given, over TLS or plain, and waits until the server has taken it in.
+static void ConnectTakenIn(QSslSocket& client, int port, const QString& from, bool tls)
+{
+    client.setProxy(QNetworkProxy::NoProxy);
+    client.setPeerVerifyMode(QSslSocket::VerifyNone);
+    ASSERT_TRUE(client.bind(QHostAddress(from)));
+    if (tls) {
+        // Once its handshake is done, the server has taken the connection in and counts its time to log in.
+        client.connectToHostEncrypted("127.0.0.1", quint16(port));
+        ASSERT_TRUE(client.waitForEncrypted(PatienceMs(5000)));
+        return;
+    }
+    client.connectToHost("127.0.0.1", quint16(port));
+    ASSERT_TRUE(client.waitForConnected(PatienceMs(5000)));
+    for (const QDeadlineTimer deadline(PatienceMs(5000)); !AllTakenIn(port);) {
+        ASSERT_FALSE(deadline.hasExpired()) << "the server did not take the connection in";
+        QThread::msleep(10);
+    }
 }
 
 TEST_F(ServerLimits, ALoginThatCameInTimeWhileTheServerCouldNotRunIsTakenIn)
@@ -3432,21 +3459,7 @@ TEST_F(ServerLimits, ALoginThatCameInTimeWhileTheServerCouldNotRunIsTakenIn)
     for (const bool tls : {true, false}) {
         SCOPED_TRACE(tls ? "over TLS" : "plain");
         QSslSocket client;
-        client.setProxy(QNetworkProxy::NoProxy);
-        client.setPeerVerifyMode(QSslSocket::VerifyNone);
-        ASSERT_TRUE(client.bind(QHostAddress("127.0.0.2")));
-        if (tls) {
-            // Once its handshake is done, the server has taken the connection in and counts its time to log in.
-            client.connectToHostEncrypted("127.0.0.1", quint16(locks.Port));
-            ASSERT_TRUE(client.waitForEncrypted(PatienceMs(5000)));
-        } else {
-            client.connectToHost("127.0.0.1", quint16(locks.Port));
-            ASSERT_TRUE(client.waitForConnected(PatienceMs(5000)));
-            for (const QDeadlineTimer deadline(PatienceMs(5000)); !AllTakenIn(locks.Port);) {
-                ASSERT_FALSE(deadline.hasExpired()) << "the server did not take the connection in";
-                QThread::msleep(10);
-            }
-        }
+        ASSERT_NO_FATAL_FAILURE(ConnectTakenIn(client, locks.Port, "127.0.0.2", tls));
         StopProcess(process);
         auto resume = qScopeGuard([process] { ContinueProcess(process); });
         client.write(Login());
@@ -3461,5 +3474,95 @@ TEST_F(ServerLimits, ALoginThatCameInTimeWhileTheServerCouldNotRunIsTakenIn)
             Wire::Encode({{"method", "TMereonEntityMethods.RemoveEntity"}, {"arguments", QJsonArray{1, 39, "r"}}});
         client.write(call);
         EXPECT_EQ(Answer(client), "result");
+    }
+}
+
+// Whether no connection to the port is open on the server's side any longer, nor waits for the server to close it.
+static bool NoneConnected(int port)
+{
+    return NoSocketOfPort(port, [](const QList<QByteArray>& fields) { return fields[3] == "01" || fields[3] == "08"; });
+}
+
+// The same at the least that the server takes: one connection in all and from each address, one not logged in, a
+// second for all that it times, the least memory. And over a restart of the server: one killed while it was stopped
+// with a login waiting for it there, whose client learns that its connection is gone, and the server started again,
+// which lets that client in at once, and again one whose login waited while the server was stopped.
+TEST_F(ServerLimits, ALoginThatCameInTimeWhileTheServerCouldNotRunIsTakenInAtTheLeastSettingsAndOverARestart)
+{
+    static const TestCertificate certificate;
+    SetServiceSetting("Certificate", certificate.CertificateFile);
+    SetServiceSetting("PrivateKey", certificate.KeyFile);
+    Start({{"MaxConnections", "1"},
+           {"MaxConnectionsPerAddress", "1"},
+           {"MaxConnectionsNotLoggedIn", "1"},
+           {"LoginSeconds", "1"},
+           {"MaxStallSeconds", "1"},
+           {"ProofSeconds", "1"},
+           {"MaxWaitingCalls", "1"},
+           {"MaxLocksPerConnection", "1"},
+           {"MaxMessageMB", "1"},
+           {"MaxMemoryMB", "6"},
+           {"ListenBacklog", "1"}});
+    const QByteArray call =
+        Wire::Encode({{"method", "TMereonEntityMethods.RemoveEntity"}, {"arguments", QJsonArray{1, 39, "r"}}});
+    int address = 20;
+    const auto Leave = [](QSslSocket& client) {
+        client.disconnectFromHost();
+        if (client.state() != QAbstractSocket::UnconnectedState) {
+            EXPECT_TRUE(client.waitForDisconnected(PatienceMs(5000)));
+        }
+    };
+    // A client from an address of its own, once the server holds no other, taken in by the server.
+    const auto connected = [&](QSslSocket& client, bool tls) {
+        // A server started again may listen elsewhere.
+        const RemoteAddress locks = Address();
+        for (const QDeadlineTimer deadline(PatienceMs(5000)); !NoneConnected(locks.Port);) {
+            ASSERT_FALSE(deadline.hasExpired()) << "the server keeps the connection before";
+            QThread::msleep(10);
+        }
+        ASSERT_NO_FATAL_FAILURE(ConnectTakenIn(client, locks.Port, QString("127.0.0.%1").arg(address++), tls));
+    };
+    const auto stoppedAsItLogsIn = [&](QSslSocket& client, const std::function<void()>& meanwhile) {
+        const qint64 process = server->ProcessId();
+        StopProcess(process);
+        auto resume = qScopeGuard([process] { ContinueProcess(process); });
+        client.write(Login());
+        ASSERT_TRUE(client.waitForBytesWritten(PatienceMs(5000)));
+        const QDeadlineTimer stopped(1500);
+        while (!stopped.hasExpired())
+            QThread::msleep(int(stopped.remainingTime()));
+        if (meanwhile)
+            meanwhile();
+        resume.dismiss();
+        if (server->ProcessId() == process)
+            ContinueProcess(process);
+    };
+    const auto servedAfterAStop = [&](bool tls) {
+        QSslSocket client;
+        ASSERT_NO_FATAL_FAILURE(connected(client, tls));
+        ASSERT_NO_FATAL_FAILURE(stoppedAsItLogsIn(client, {}));
+        EXPECT_EQ(Answer(client), "result");
+        client.write(call);
+        EXPECT_EQ(Answer(client), "result");
+        Leave(client);
+    };
+    for (const bool tls : {true, false}) {
+        SCOPED_TRACE(tls ? "over TLS" : "plain");
+        servedAfterAStop(tls);
+
+        QSslSocket waiting;
+        ASSERT_NO_FATAL_FAILURE(connected(waiting, tls));
+        ASSERT_NO_FATAL_FAILURE(stoppedAsItLogsIn(waiting, [&] {
+            server->Stop();
+            server->Start({});
+        }));
+        EXPECT_EQ(Answer(waiting), "");
+        EXPECT_NE(waiting.state(), QAbstractSocket::ConnectedState);
+        QSslSocket again;
+        ASSERT_NO_FATAL_FAILURE(connected(again, tls));
+        again.write(Login() + call);
+        EXPECT_EQ(Answers(again, 2), QStringList({"result", "result"}));
+        Leave(again);
+        servedAfterAStop(tls);
     }
 }

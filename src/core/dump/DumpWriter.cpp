@@ -72,6 +72,8 @@ QString WithoutDefiner(const QString& definition)
 DumpWriter::DumpWriter(const Tconnection& source, Sink sink) : FConnection(source.Settings()), FSink(std::move(sink))
 {
     FConnection.OnError = source.OnError;
+    // Its moment is the one that the source's node has reached, whichever node its own link reaches.
+    FConnection.FollowOn();
     FConnection.ExecuteTrustedStatement("set transaction isolation level repeatable read");
     FConnection.ExecuteTrustedStatement("start transaction with consistent snapshot");
 }

@@ -38,6 +38,7 @@ public:
         : Name(run.ThreadName), FRun(std::move(run)), FSettings(query.TConnection().Settings()), FConnection(FSettings),
           FQuery(FConnection, query.SQL)
     {
+        FConnection.FollowOn();
     }
 
     void WatchOwner();

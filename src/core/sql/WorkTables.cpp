@@ -96,6 +96,7 @@ void ReadPart(const ConnectionSettings& settings, PartRead& part)
     constexpr qsizetype InsertSize = 1 << 18;
     try {
         Tconnection own(settings);
+        own.FollowOn();
         const qint64 id = own.ServerThreadId();
         part.Connected = true;
         // The id is given up before the connection closes, however its statement ends, so that no kill names a

@@ -145,9 +145,15 @@ struct CommitRelay::State
                     met();
                 return false;
             }
+            if (fault == Fault::Beforehand) {
+                Struck = true;
+                ++Strikes;
+                if (met)
+                    met();
+            }
             if (!SendAll(server, packet.constData(), packet.size()))
                 return false;
-            if (fault == Fault::None)
+            if (fault == Fault::None || fault == Fault::Beforehand)
                 continue;
             // The answer is read here, so that the commit is done when the client's link goes.
             char answer[4096];

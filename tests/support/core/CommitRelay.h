@@ -18,6 +18,8 @@ public:
         CutAnswer,   // the server commits, and both links close before its answer reaches the client
         HoldAnswer,  // the server commits, and its answers go no further while the client waits
         CutCommit,   // both links close before the commit reaches the server
+        Beforehand,  // the commit reaches the server once `met` has run, as a fault of the server itself, and the links
+                     // go on as they were
     };
 
     explicit CommitRelay(int serverPort);
