@@ -8274,6 +8274,20 @@ std::vector<WholeBesideCase> WholeBesideCases()
         {"includedDollarsHalfCentsPartEditedToWhole", VatIncluded, 3.75, halfCents, 10, 0, 5.55, partEditedToWhole},
         {"includedDollarsTeaWholeTheOtherInPartsByMaterial", VatIncluded, 3.75, halfCents, 10, 0, 5.55,
          teaWholeTheOtherInParts, false, 1},
+        // By material on the bill types' accounts: as above.
+        {"includedDollarsHalfCentsEachWholeInTurnByMaterial", VatIncluded, 3.75, halfCents, 10, 0, 5.55,
+         eachWholeInTurn, false, 1},
+        // Each item on accounts of its own, its lines still as their prices round: in dollars the tea alone 90.79/13.61
+        // for 90.83/13.61, the oil last 7.88 for 7.84, and 0.01 left on the discount's account. Given back as they
+        // booked, the oil's return carried -0.01 of rounding against its 2.01, and its cent went to the bill types'
+        // goods accounts (-0.03 on them in dollars, -0.01 at home), beside no line.
+        {"includedDollarsHalfCentsEachWholeInTurnOwnAccounts", VatIncluded, 3.75, halfCents, 10, 0, 5.55,
+         eachWholeInTurn, true, 2},
+        {"includedHomeHalfCentsEachWholeInTurnOwnAccounts", VatIncluded, 0, halfCents, 10, 0, 5.55, eachWholeInTurn,
+         true, 2},
+        // The oil 7.88 for 7.84.
+        {"includedDollarsCakeWholeEditedBesideOilOwnAccounts", VatIncluded, 3.75, halfCents, 10, 0, 5.55,
+         cakeWholeEditedBesideOil, true, 2},
     };
     std::vector<WholeBesideCase> cases;
     for (const WholeBesideCase& which : all)
