@@ -657,6 +657,10 @@ private:
     Extended CarriedBesideOthers(Extended all, Extended carried, Extended mine) const;
     // What its lines carry back so beside their prices, which the percents of the sale are not of.
     mutable Extended FNetRoundingOnTop = 0;
+    // Of a return whose every priced line takes back the rest of its sale's line, the rounding of the sale's prices
+    // that makes it give back what those lines booked, where the return's own parts at the cent come a cent beside it.
+    std::optional<std::pair<QString, Extended>> RoundingAtRestsOfWholeLines(Extended charged) const;
+    std::map<QString, Extended> FRoundingAtRests;
     Extended VatWithRoundingOfOrigins(Extended linesVat) const;
     void TakeLinesAdjustmentsRoundingOfOrigins();
     bool TakesRoundingOfOrigins() const;

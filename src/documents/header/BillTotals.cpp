@@ -100,6 +100,7 @@ std::optional<Extended> TBC_bill::CalcLinesAndPostings()
 {
     const Extended linesTotal = SumLines();
     TakeLinesAdjustmentsRoundingOfOrigins();
+    FRoundingAtRests.clear();
     // A stored return follows its sales from the first change of its lines; where it has VAT, at once, since its
     // sales' discount and addition carry back their VAT at their rates beside what the returns before took.
     if (FStoredLines &&
@@ -122,7 +123,7 @@ std::optional<Extended> TBC_bill::CalcLinesAndPostings()
     if (!FOriginTaxes.empty())
         CalcTableTaxes(linesTotal);
     // What the lines are charged at: a return's, what its sales charged for them.
-    const Extended charged = WithRoundingOfOrigins(linesTotal);
+    Extended charged = WithRoundingOfOrigins(linesTotal);
     if (!bill_type->btype_usettc) {
         FDiscountVat = FAdditionVat = 0;
         FDiscountVatByRate.clear();
@@ -136,8 +137,16 @@ std::optional<Extended> TBC_bill::CalcLinesAndPostings()
         // were given.
         if (bill_type->btype_usevat)
             SetLinesGross(Round(Round(base) - FLinesDiscount + FLinesAdd));
-    } else
+    } else {
         SetLinesGross(Round(Round(charged) - FLinesDiscount + FLinesAdd));
+        // Its lines that take back the rests of their sale's lines give back what those booked: their rounding of the
+        // sale's prices takes the cent that the return's parts at the cent leave beside that.
+        if (const std::optional<std::pair<QString, Extended>> rounding = RoundingAtRestsOfWholeLines(charged)) {
+            FRoundingAtRests.insert(*rounding);
+            charged = WithRoundingOfOrigins(linesTotal);
+            SetLinesGross(Round(Round(charged) - FLinesDiscount + FLinesAdd));
+        }
+    }
     CalcTableTaxes(linesTotal);
     OtherAccountsList->CalcOtherAccounts();
     if (bill_type->btype_usettc)
@@ -1963,10 +1972,76 @@ Extended TBC_bill::WithRoundingOfOrigins(Extended linesTotal) const
         if (const std::optional<Extended> ofRests = rests.empty() || stored ? std::nullopt : atRests(origin, value);
             ofRests && std::abs(*ofRests - rounding) <= cent + 1e-9L)
             rounding = *ofRests;
+        if (const auto atRestsOfSale = FRoundingAtRests.find(origin);
+            !stored && atRestsOfSale != FRoundingAtRests.end())
+            rounding = atRestsOfSale->second;
         FRoundingOfOrigins[origin].Value = rounding;
         total += rounding;
     }
     return RoundExt(total);
+}
+
+// A sale whose prices include the VAT shares its total over its lines at the cent, the last priced line taking the
+// rest: tea, cake and oil 10 % off with 5.55 added book 27.85, 9.79 and 2.09 of 39.73, where the oil's own share is
+// 2.10. A return of the cake and the oil whole rounds its lines, its part of the discount and its part of the addition
+// each on its own (11.36 - 1.13 + 1.66 = 11.89), a cent beside the 11.88 that those lines booked. Of a return of one
+// sale whose every priced line takes back the rest of its sale's line, the rounding of the sale's prices that makes it
+// give back what they booked; nothing where that is no cent from what it takes, or where it keeps what it was stored
+// with. The return that takes the sale's last units takes what the others left of that rounding, as of any, and its
+// parts what they left of the discount and the addition; nor does one made from several sales, whose parts are theirs.
+std::optional<std::pair<QString, Extended>> TBC_bill::RoundingAtRestsOfWholeLines(Extended charged) const
+{
+    if (!TakesRoundingOfOrigins() || !bill_type->btype_usettc || VatOnTopOfPrices() || !FAdjustmentsFollowOrigins)
+        return std::nullopt;
+    const auto priced = [](const TDc_bill_detail& line) {
+        return line.Material_ID != 0 && !line.ProcessParent && line.TotalPrice() != 0;
+    };
+    std::optional<QString> origin;
+    for (const auto& line : *bill_detailsList) {
+        if (!priced(*line))
+            continue;
+        if (origin && *origin != line->bd_Ref_uuid())
+            return std::nullopt;
+        origin = line->bd_Ref_uuid();
+    }
+    const auto rounding = origin ? FRoundingOfOrigins.find(*origin) : FRoundingOfOrigins.end();
+    if (rounding == FRoundingOfOrigins.end() || origin->isEmpty() ||
+        (RoundingsStandAsStored() && StoredRoundingOf(*origin)))
+        return std::nullopt;
+    // The return of the sale's last units gives back what its parts leave: the others may have booked their lines
+    // beside their rests.
+    const auto sale = std::ranges::find(FOriginRates, *origin, &OriginRates::Sale);
+    if (FOriginRates.size() != 1 || sale == FOriginRates.end() || sale->Units <= 0)
+        return std::nullopt;
+    Extended units = sale->UnitsByOthers;
+    for (const auto& line : *bill_detailsList)
+        if (line->Material_ID != 0 && !line->ProcessParent && line->Price() != 0 && line->bd_Ref_uuid() == *origin)
+            units += line->Amount();
+    if (std::abs(units - sale->Units) < 1e-9L * std::max<Extended>(1, sale->Units))
+        return std::nullopt;
+    const std::map<const TDc_bill_detail*, std::pair<Extended, Extended>> rests = RestBookedOfReturnedLines(true);
+    Extended booked = 0;
+    for (const auto& line : *bill_detailsList) {
+        if (!priced(*line))
+            continue;
+        const auto rest = rests.find(line.get());
+        if (rest == rests.end())
+            return std::nullopt;
+        booked += rest->second.first + rest->second.second;
+    }
+    const Extended gap =
+        RoundExt(booked - (Round(charged) - LinesDiscountAsPriced() + LinesAddAsPriced() + FBillAdd - FBillDiscount));
+    const Extended cent = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits());
+    if (gap == 0 || std::abs(gap) > cent + 1e-9L)
+        return std::nullopt;
+    // By material, where an item posts on accounts of its own, its line's goods there stay as its prices round: the
+    // cent would go to the bill type's goods account, beside no line of it.
+    if (Options().MakeBond4mat)
+        for (const auto& line : *bill_detailsList)
+            if (priced(*line) && FSession.StorFunctions->Get_Mat_Allaccount(line->Material_ID, line->Stor_Id(),
+                                                                            Bill_Type_ID()) != Tmat_accs{})
+                return std::nullopt;
+    return std::pair{*origin, RoundExt(rounding->second.Value + gap)};
 }
 
 // A return that adds the VAT on top of a sale whose prices included it holds the sale's prices without their VAT, a

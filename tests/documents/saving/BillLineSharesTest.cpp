@@ -8285,17 +8285,15 @@ std::vector<WholeBesideCase> WholeBesideCases()
         // shared it; the client's 46.39 for 12.37 at 3.75 leaves no other taker).
         {"onTopDollarsCakeWholeEditedBesideOil", VatOnTop, 3.75, halfCents, 10, 0, 5.55, cakeWholeEditedBesideOil},
         {"onTopDollarsCakeWholeDeletedTakenAgain", VatOnTop, 3.75, halfCents, 10, 0, 5.55, cakeWholeDeletedTakenAgain},
-        // As above: the cake now gives back its 34.94/1.77 (34.95/1.76 for 34.93/1.76 before), the oil 7.88 for 7.84.
-        // In dollars the oil comes back at 2.10 for the 2.09 that the sale charged for it, and the client's side at
-        // the rate follows. The return of the cake and the oil comes to 11.89 there, its lines, its part of the
-        // discount and its part of the addition each at the cent on its own (11.355 - 1.1355 + 1.659: 11.36 - 1.13 +
-        // 1.66), where the sale's cake and oil charged 11.88 of its 39.73 (11.8788 of them); the tea taken back after
-        // them then comes to the rest. No share-out of the sale gives both their own cents; so at home (below).
-        {"includedDollarsCakeWholeEditedBesideOil", VatIncluded, 3.75, halfCents, 10, 0, 5.55, cakeWholeEditedBesideOil,
-         true},
-        // The same at home: the oil comes back at 2.10 for the 2.09 that it booked.
-        {"includedHomeCakeWholeEditedBesideOil", VatIncluded, 0, halfCents, 10, 0, 5.55, cakeWholeEditedBesideOil,
-         true},
+        // As above. Before, in dollars the oil came back at 2.10 for the 2.09 that the sale charged for it (7.88 for
+        // 7.84 in riyals): the return of the cake and the oil came to 11.89, its lines, its part of the discount and
+        // its part of the addition each at the cent on its own (11.36 - 1.13 + 1.66), where the sale's cake and oil
+        // booked 11.88 of its 39.73, its oil taking the rest of its lines. The lines' rounding of the sale's prices
+        // now takes that cent (11.35), and the tea's return after them the rest of it.
+        {"includedDollarsCakeWholeEditedBesideOil", VatIncluded, 3.75, halfCents, 10, 0, 5.55,
+         cakeWholeEditedBesideOil},
+        // The same at home: the oil came back at 2.10 for the 2.09 that it booked.
+        {"includedHomeCakeWholeEditedBesideOil", VatIncluded, 0, halfCents, 10, 0, 5.55, cakeWholeEditedBesideOil},
         {"onTopDollarsPartEditedToWhole", VatOnTop, 3.75, halfCents, 10, 0, 5.55, partEditedToWhole},
         {"includedBelowOnePartEditedToWhole", VatIncluded, 0.2667, halfCents, 10, 0, 5.55, partEditedToWhole},
         {"onTopDollarsCakeWholeBesideOilByMaterial", VatOnTop, 3.75, halfCents, 10, 0, 5.55, cakeWholeBesideOil, false,
@@ -8329,6 +8327,28 @@ std::vector<WholeBesideCase> WholeBesideCases()
         // own cent and the last taking the rest, where its returns, at what all they took comes to at the cent, give
         // back 26.62, 9.35 and 2.01; now the sale charges them so, as a running sum in the bill's order.
         {"onTopDollarsNoAdjustmentsEachWholeInTurn", VatOnTop, 3.75, halfCents, 0, 0, 0, eachWholeInTurn},
+        // Each line alone, and a part changed to the whole. Before, the tea alone came back at 24.21/3.63 for the
+        // 24.22/3.63 that it booked (its lines at the cent 26.62 of 26.625), and the oil last at 2.10 for 2.09; in
+        // dollars, in riyals, 90.79 for 90.83 and 7.88 for 7.84.
+        {"includedDollarsHalfCentsEachWholeInTurn", VatIncluded, 3.75, halfCents, 10, 0, 5.55, eachWholeInTurn},
+        {"includedHomeHalfCentsEachWholeInTurn", VatIncluded, 0, halfCents, 10, 0, 5.55, eachWholeInTurn},
+        {"includedDollarsHalfCentsPartEditedToWhole", VatIncluded, 3.75, halfCents, 10, 0, 5.55, partEditedToWhole},
+        {"includedDollarsTeaWholeTheOtherInPartsByMaterial", VatIncluded, 3.75, halfCents, 10, 0, 5.55,
+         teaWholeTheOtherInParts, false, 1},
+        // By material on the bill types' accounts: as above.
+        {"includedDollarsHalfCentsEachWholeInTurnByMaterial", VatIncluded, 3.75, halfCents, 10, 0, 5.55,
+         eachWholeInTurn, false, 1},
+        // Each item on accounts of its own, its lines still as their prices round: in dollars the tea alone 90.79/13.61
+        // for 90.83/13.61, the oil last 7.88 for 7.84, and 0.01 left on the discount's account. Given back as they
+        // booked, the oil's return carried -0.01 of rounding against its 2.01, and its cent went to the bill types'
+        // goods accounts (-0.03 on them in dollars, -0.01 at home), beside no line.
+        {"includedDollarsHalfCentsEachWholeInTurnOwnAccounts", VatIncluded, 3.75, halfCents, 10, 0, 5.55,
+         eachWholeInTurn, true, 2},
+        {"includedHomeHalfCentsEachWholeInTurnOwnAccounts", VatIncluded, 0, halfCents, 10, 0, 5.55, eachWholeInTurn,
+         true, 2},
+        // The oil 7.88 for 7.84.
+        {"includedDollarsCakeWholeEditedBesideOilOwnAccounts", VatIncluded, 3.75, halfCents, 10, 0, 5.55,
+         cakeWholeEditedBesideOil, true, 2},
     };
     std::vector<WholeBesideCase> cases;
     for (const WholeBesideCase& which : all)
