@@ -167,7 +167,7 @@ TEST_F(CompanyTemplate, TheLinesOfThePointOfSaleKeepTheKeysOfTheBillLines)
                                      where table_schema = database() and table_name = {} order by 1)",
                                   QString(table)));
     };
-    const auto runKeySteps = [&] { RunStepAgain(Db, CompanyPlan(), "Bill_ID"); };
+    const auto runKeySteps = [&] { RunStepAgain(Db, CompanyPlan(), "step_widen_bill_key"); };
     const QStringList lines = keys("bill_detail");
     EXPECT_THAT(lines, testing::Contains("Bill_ID 1 Bill_ID"));
     EXPECT_THAT(lines, testing::Contains("Bill_ID 9 Mat_Gift"));
