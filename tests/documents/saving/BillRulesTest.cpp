@@ -1819,3 +1819,48 @@ TEST_F(ReservedOrders, AnOrderWithAStoreOfItsOwnIsReservedLessWhatEachStoreDeliv
     EXPECT_EQ(Db.RunSelect(Sql("select bill_status from bill where Bill_ID = {}", order->bill_id), -1),
               TDC_BillOriginList::Closed);
 }
+
+// An order of 5 oils with 3 of them delivered is cut to the 3 delivered and then raised to 4. On a type that does not
+// lock the bills loaded by reference, its own save marks it closed and open again; on one that locks them (as every
+// type does unless told otherwise) it keeps its mark until the delivery's next save sets it.
+TEST_F(ReservedOrders, AnOrderCutToWhatWasDeliveredIsClosedAndRaisedIsOpenAgain)
+{
+    for (const bool locks : {false, true}) {
+        SCOPED_TRACE(locks ? "locks" : "does not lock");
+        const int type = company.AddBillType(
+            {.Like = Orders,
+             .Set = locks ? Sql("BType_RefLockWhenLoadedByRef = 'Y'") : Sql("BType_RefLockWhenLoadedByRef = 'N'")});
+        const int deliveries = company.AddBillType(
+            {.Set = Sql("btype_refbills = {}, BType_ref_useorginstor = 'N'", IdList{type}.ToQuotedText())});
+        auto order = company.NewBill(type, client, {{oil, 5, 12}});
+        Line(*order, 0).SetStor_Id(MainStore);
+        Answers = {true, true, true};
+        ASSERT_TRUE(order->SaveData());
+        auto delivery = From(deliveries, *order);
+        ASSERT_EQ(delivery->bill_detailsList->Count(), 1);
+        Line(*delivery, 0).SetUnitAmount(3);
+        Answers = {true, true, true};
+        ASSERT_TRUE(delivery->SaveData());
+        const auto mark = [&] {
+            return Db.RunSelect(Sql("select bill_status from bill where Bill_ID = {}", order->bill_id), -1);
+        };
+        ASSERT_EQ(mark(), TDC_BillOriginList::Open);
+        struct Step
+        {
+            double Oils;
+            int Mark;
+        };
+        for (const Step& step : {Step{3, TDC_BillOriginList::Closed}, Step{4, TDC_BillOriginList::Open}}) {
+            SCOPED_TRACE(testing::Message() << step.Oils << " oils");
+            const auto opened = Load(*order);
+            Line(*opened, 0).SetUnitAmount(step.Oils);
+            const int before = mark();
+            Answers = {true, true, true};
+            ASSERT_TRUE(opened->SaveData());
+            EXPECT_EQ(mark(), locks ? before : step.Mark);
+            Answers = {true, true, true};
+            ASSERT_TRUE(Load(*delivery)->SaveData());
+            EXPECT_EQ(mark(), step.Mark);
+        }
+    }
+}
