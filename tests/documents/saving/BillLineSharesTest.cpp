@@ -4,6 +4,7 @@
 #include "accounts/vouchers/BondRelations.h"
 #include "core/QorvanGlobalProcs.h"
 #include "documents/header/BillShares.h"
+#include "documents/parts/LaterPayments.h"
 #include "migration/Migration.h"
 #include "migration/Steps.h"
 #include "support/PointOfSale.h"
@@ -12045,5 +12046,38 @@ TEST_F(BillLineShares, ANewReturnOfTwoSalesBesideAnotherChangedBooksNoMoreThanIt
             ASSERT_TRUE(company.LoadBill(bill)->SaveData());
             EXPECT_EQ(ChangesSince(before), "") << "saved again unchanged " << bill;
         }
+    }
+}
+
+// A dollar sale at 3.75 on terms of 5 % off within 10 days, paid on the bill's receipt in the basic currency, 712.50
+// for the 190 that the terms ask: the receipt settles it in its own currency and earns the discount of 37.50. The sale
+// saved again unchanged settles all anew in that currency and moves nothing.
+TEST_F(BillLineShares, ADollarSalePaidInTheBasicCurrencyOnItsReceiptSavedAgainUnchangedMovesNothing)
+{
+    auto sale = company.NewBill(SalesBill, client, {{oil, 10, 20}});
+    sale->Setcur_id(company.AddCurrency({.Rate = 3.75L}));
+    OnEarlyPaymentTerms(*sale);
+    ASSERT_TRUE(sale->SaveData());
+    const int receipt =
+        sale->AddBondPayment({.TypeId = Receipt, .Value = 712.5L, .CurId = BasicCurrencyId, .CurEqual = 1}, Cash);
+    ASSERT_NE(receipt, 0);
+    const auto settled = [&] {
+        return Db.SelectTexts(Sql("select concat_ws(' ', br_value, br_Cur_id) from bond_relations "
+                                  "where br_fbn_id = {} or br_sbn_id = {} order by br_id",
+                                  receipt, receipt));
+    };
+    const QStringList settledBefore = settled();
+    EXPECT_THAT(SettledWith(Db, receipt, sale->Bill_Bonds_ID), IsAmount(712.5));
+    const Extended discount = TDC_BondReleations::GetBondTOtalCashDiscount(session, sale->Bill_Bonds_ID);
+    EXPECT_NEAR(double(discount), 37.5, 1e-9) << "paid inside the terms";
+    const QStringList stored = Snapshot();
+    for (int round = 0; round < 2; ++round) {
+        auto opened = company.LoadBill(sale->bill_id);
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(opened->SaveData());
+        EXPECT_EQ(settled(), settledBefore) << "round " << round;
+        EXPECT_EQ(ChangesSince(stored), "") << "round " << round;
+        EXPECT_NEAR(double(TDC_BondReleations::GetBondTOtalCashDiscount(session, sale->Bill_Bonds_ID)),
+                    double(discount), 1e-9);
     }
 }
