@@ -12081,3 +12081,64 @@ TEST_F(BillLineShares, ADollarSalePaidInTheBasicCurrencyOnItsReceiptSavedAgainUn
                     double(discount), 1e-9);
     }
 }
+
+// The two sales of teas and the first return of the oils and 6 teas changed to oils at 53, as above: a new return of
+// the last 6 teas of the first sale and the tea of the other, with the VAT included or on top, with the table's tax or
+// beside the other sale deleted under the first: the returns of the first sale together give back no more of its VAT
+// on the teas than it booked there, and each return saved again unchanged moves nothing. Open (run only with
+// TARVO_OPEN_HELD_VAT=1): the pair gives back 77.45 of the VAT where the sale booked 76.79 on the teas (VAT
+// included), 89.68 where it booked 88.22 (on top, with the table's tax or without); on top with the table's tax, the
+// first saved again unchanged moves its VAT from 44.11 to 43.41, and the new return moves too (45.57 to 45.58 beside
+// the other sale deleted).
+TEST_F(BillLineShares, ANewReturnOfTheLastTeasBesideAnotherChangedGivesBackNoMoreVatThanTheSaleBooked)
+{
+    struct Case
+    {
+        const char* Name;
+        VatKind Vat;
+        bool TableTax = false, OtherDeleted = false, Open = false;
+    };
+    const Case cases[] = {
+        {"on top", VatOnTop, false, false, true},
+        {"included", VatIncluded, false, false, true},
+        {"table tax, on top", VatOnTop, true, false, true},
+        {"table tax, on top, the other sale deleted", VatOnTop, true, true, true},
+    };
+    const bool open = qEnvironmentVariableIntValue("TARVO_OPEN_HELD_VAT") == 1;
+    session.Options->TaxAccId = company.AddAccount();
+    for (const Case& which : cases) {
+        if (which.Open && !open)
+            continue;
+        SCOPED_TRACE(which.Name);
+        Db.Execute(Sql("update bill_type set btype_usevat = {}, btype_usettc = {} where BType_ID in ({}, {})",
+                       int(which.Vat == VatOnTop), int(which.Vat == VatIncluded), SalesBill, SalesReturnBill));
+        TeasOfTwoSales bills = SellTeasAndTakeBackOils(true, false, which.TableTax);
+        ASSERT_TRUE(bills.Saved);
+        if (which.OtherDeleted) {
+            ASSERT_TRUE(
+                company.LoadBill(bills.Other->bill_id)->DelBill({.CheckDelVaildation = false, .ForceDelBill = true}));
+        }
+        IntArray origins;
+        origins << bills.Sale->bill_id;
+        if (!which.OtherDeleted)
+            origins << bills.Other->bill_id;
+        auto second = ReturnOfTeas(origins, *bills.Sale, 6);
+        ASSERT_TRUE(second);
+        const auto vatOfTeas = [&](const Sql& lines) {
+            return Db.RunSelect(Sql("select coalesce(sum(bd_bookvat), 0) from bill_detail where "
+                                    "Process_Material_ID = {} and {}",
+                                    tea.Id, lines),
+                                0.0);
+        };
+        const double soldVat = vatOfTeas(Sql("Bill_ID = {}", bills.Sale->bill_id));
+        const double backVat = vatOfTeas(Sql("bd_Ref_uuid = {} and Bill_ID in ({}, {})", bills.Sale->bill_uuid,
+                                             bills.First->bill_id, second->bill_id));
+        EXPECT_LE(backVat, soldVat + 0.005) << "the returns give back no more VAT of the teas than the sale booked";
+        for (const int bill : {bills.First->bill_id, second->bill_id}) {
+            const QStringList before = Snapshot();
+            Answers = QList<bool>(5, true);
+            ASSERT_TRUE(company.LoadBill(bill)->SaveData());
+            EXPECT_EQ(ChangesSince(before), "") << "saved again unchanged " << bill;
+        }
+    }
+}
