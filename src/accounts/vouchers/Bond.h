@@ -197,7 +197,7 @@ private:
     QList<Settlement> SettledInTheirOwnCurrency() const;
     // stoodBefore: its settlements as the edit found them.
     void EndOfBondInsertUpdateDelete(const VoucherSave& save, IdList settledBefore, IdList papers,
-                                     const QList<Settlement>& ownCurrency, const QList<Settlement>& stoodBefore = {});
+                                     const QList<Settlement>& ownCurrency, const QList<Settlement>& stoodBefore);
     void SettleOpenItems(const VoucherSave& save, IdList preferred, const QList<Settlement>& ownCurrency,
                          const QList<Settlement>& stoodBefore);
 

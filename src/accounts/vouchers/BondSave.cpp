@@ -464,7 +464,7 @@ bool TDC_Bond::SetBnPosted()
         return false;
     BooksTransaction transaction(Connection());
     Connection().Execute(Sql("call acc_SetBnPosted({})", Bn_Id));
-    EndOfBondInsertUpdateDelete({.Mode = Myedit}, {}, {}, {});
+    EndOfBondInsertUpdateDelete({.Mode = Myedit}, {}, {}, {}, {});
     transaction.Commit();
     return true;
 }
@@ -494,7 +494,8 @@ bool TDC_Bond::DeleteOrReleaseBond(const VoucherDelete& how)
                   Bn_Id));
 
     EndOfBondInsertUpdateDelete(
-        {.Mode = MyDel, .AddToPtpLog = how.AddToPtpLog, .TransActionLogUuid = how.TransActionLogUuid}, {}, papers, {});
+        {.Mode = MyDel, .AddToPtpLog = how.AddToPtpLog, .TransActionLogUuid = how.TransActionLogUuid}, {}, papers, {},
+        {});
     SettleOtherBillsAgainst(settled);
     transaction.Commit();
     return true;
