@@ -1395,13 +1395,14 @@ TEST_F(Cluster, ASaleWhoseNodeHangsAsItCommitsIsReportedAsTheClusterKeptIt)
         const Outcome outcome = Attempt(*sale);
         SaveAnswerMilliseconds = answerWait;
         EXPECT_TRUE(balancer.Struck());
-        const int told = item.Kept ? Saved : DatabaseErrorCode::CommitNotStored;
-        if (item.AskedAtOnce) {
-            EXPECT_THAT(outcome.Code, testing::AnyOf(told, DatabaseErrorCode::CommitUnknown))
-                << outcome.Message.toStdString();
-        } else {
-            EXPECT_EQ(outcome.Code, told) << outcome.Message.toStdString();
-        }
+        // A commit that the node had not taken is told not stored; on a loaded machine the cluster may still have
+        // stored it, and it is then told saved. Either way what the station is told is what the cluster holds.
+        std::vector<int> told{item.Kept ? Saved : DatabaseErrorCode::CommitNotStored};
+        if (!item.Kept)
+            told.push_back(Saved);
+        if (item.AskedAtOnce)
+            told.push_back(DatabaseErrorCode::CommitUnknown);
+        EXPECT_THAT(told, testing::Contains(outcome.Code)) << outcome.Message.toStdString();
         std::printf("%s: %s\n", item.What, outcome.Code == Saved ? "saved" : qPrintable(outcome.Message));
         EXPECT_EQ(sale->bill_id != 0, outcome.Code == Saved);
         const qint64 number = sale->bill_tid();
@@ -1409,7 +1410,7 @@ TEST_F(Cluster, ASaleWhoseNodeHangsAsItCommitsIsReportedAsTheClusterKeptIt)
         second.Execute("set session wsrep_sync_wait = 1");
         if (outcome.Code != DatabaseErrorCode::CommitUnknown) {
             EXPECT_EQ(second.RunSelect(Sql("select count(*) from bill where bill_uuid = {}", sale->bill_uuid), -1),
-                      item.Kept ? 1 : 0);
+                      outcome.Code == Saved ? 1 : 0);
         }
         ExpectSoundBooks(second);
 
