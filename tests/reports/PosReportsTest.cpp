@@ -897,3 +897,44 @@ TEST_F(PosSoldLines, ALinesDiscountAtAFractionOfACentCountsInTheDaysAsItsBillBoo
 }
 
 }  // namespace
+
+namespace {
+
+// 724 lists each table bill's discount as the bill booked it, as 688 counts it: 0.02 dinars off oils and a tea of
+// 20.855 are 0.075 here, 0.08, where the table's percent of the lines gave 0.0749999 and 0.07. So the day's discount
+// is the sum of 724's rows at home, in dinars and at 0.2667, at each table and for a clerk. The items of the form keep
+// the lines' own of the lines kept: the rice of table 12 takes none of the 3.00 off its oils (0.07 before).
+TEST_F(PosSoldLines, EachTableBillsDiscountIsWhatItBookedAs688CountsIt)
+{
+    const int lira = company.AddCurrency({.Name = "Lira", .Rate = 0.2667});
+    Answers = {true};  // the tea is sold out of no stock
+    const ServedBill tie = Pos.Serve({.Table = Table7,
+                                      .Waiter = Lina,
+                                      .Lines = {{Oil, 4, 2.995}, {Tea, 1, 8.875}},
+                                      .Opened = March(19).At(DateTime::FromTime(20, 0, 0)),
+                                      .Closed = March(19).At(DateTime::FromTime(21, 0, 0)),
+                                      .PointOfSale = Front,
+                                      .Currency = Dinar,
+                                      .Discount = 0.02});
+    Answers.clear();
+    const QString tieId = QString::number(tie.Id);
+    for (const int user : {1, company.AddUser({})}) {
+        LoginAs(user);
+        for (const int currency : {1, Dinar, lira})
+            for (const int table : {0, 1, 7, 12, 21}) {
+                SCOPED_TRACE(
+                    QString("user %1, currency %2, table %3").arg(user).arg(currency).arg(table).toStdString());
+                const ControlValues values{{"Frm_Currency", currency}, {"Edt_Tbid", table}};
+                EXPECT_DOUBLE_EQ(DaysDiscount(values), TableBillsDiscount(values));
+            }
+        const ReportAnswer atSeven = OfTheDay(724, {{"Edt_Tbid", 7}});
+        ASSERT_EQ(atSeven.Rows().size(), 1);
+        EXPECT_EQ(atSeven.Rows().first()["bill_id"].toString(), tieId);
+        EXPECT_DOUBLE_EQ(atSeven.Numbers("bill_disc").value(0), 0.08);
+        EXPECT_DOUBLE_EQ(OfTheDay(724, {{"Edt_Tbid", 7}, {"Frm_Currency", Dinar}}).Numbers("bill_disc").value(0), 0.02);
+        EXPECT_THAT(OfTheDay(724, {{"Edt_Tbid", 12}}).Numbers("bill_disc"), ElementsAre(3));
+        EXPECT_THAT(OfTheDay(724, {{"Edt_Tbid", 12}, {"F_Material", Rice.Id}}).Numbers("bill_disc"), ElementsAre(0));
+    }
+}
+
+}  // namespace

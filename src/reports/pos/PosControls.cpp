@@ -5,6 +5,7 @@
 #include "reports/form/ReportForm.h"
 #include "reports/form/ReportValues.h"
 #include "session/BC_Usersession.h"
+#include "session/Dc_Functions.h"
 
 void PosControls::AddBillNumbers(ReportForm& form, int level)
 {
@@ -37,4 +38,20 @@ Sql PosControls::JoinLoggedBill(const Tu_session& session, const Sql& billUuid)
     return Sql(R"(left join {} logged_bill on logged_bill.bill_uuid = {}
                   left join {} bill on bill.Bill_ID = logged_bill.Bill_ID {})",
                bills, billUuid, bills, RightsConditions(session, {RowsOf::Bills}, {.AnyBranch = true}));
+}
+
+Sql PosControls::BookedDiscount(const Tu_session& session, const Sql& lines, const Sql& linesOwn, const Sql& ownPart)
+{
+    const int digits = session.Functions->GetRoundPriceDigits();
+    // Rounded within, so that each reading of the discount reads the lines once.
+    const Sql own =
+        linesOwn.IsEmpty()
+            ? Sql("(select {} from {} where bill_detail.Bill_ID = bill.Bill_ID)",
+                  TDc_Functions::RoundValSql(
+                      Sql("ifnull(sum({}), 0)", session.StorFunctions->GetBillItemDiscount({.GetRowTotal = true})),
+                      digits),
+                  lines)
+            : TDc_Functions::RoundValSql(Sql("ifnull({}, 0)", linesOwn), digits);
+    const Sql bills = ownPart.IsEmpty() ? Sql("bill.bill_disc") : Sql("bill.bill_disc * ({})", ownPart);
+    return Sql("({} + {})", bills, own);
 }

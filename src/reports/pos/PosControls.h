@@ -21,4 +21,10 @@ Sql WhereBillNumbers(const ReportValues& values);
 // logged_bill still tells the branch that the row belongs to.
 Sql JoinLoggedBill(const Tu_session& session, const Sql& billUuid);
 
+// A bill's discount as it booked it, in its own currency: its own (bill.bill_disc) with its lines' own at the cent,
+// as its discount account takes them. `lines` names the table of its lines as bill_detail. Where a report counts only
+// some of the lines, `linesOwn` is the sum of their own discounts for the whole line, and `ownPart` the part of the
+// bill's own that they take; by default every line and all of it.
+Sql BookedDiscount(const Tu_session& session, const Sql& lines, const Sql& linesOwn = {}, const Sql& ownPart = {});
+
 }  // namespace PosControls

@@ -4,6 +4,7 @@
 #include "reports/ReportRights.h"
 #include "reports/controls/Filters.h"
 #include "reports/controls/Lookups.h"
+#include "reports/pos/PosControls.h"
 #include "reports/pos/RestaurantLog.h"
 #include "reports/sales/BillSource.h"
 #include "reports/stock/StockLines.h"
@@ -65,12 +66,7 @@ Sql Bills(const ReportValues& values, const BillTables& tables, const ReportCurr
 {
     const Tu_session& session = values.Session;
     const Sql total = session.StorFunctions->CorrectBilltotalPrivilage();
-    // Rounded within, so that each reading of the discount reads the lines once.
-    const Sql discount(
-        "(bill.bill_disc + (select {} from {} where bill_detail.Bill_ID = bill.Bill_ID))",
-        TDc_Functions::RoundValSql(
-            Sql("ifnull(sum({}), 0)", session.StorFunctions->GetBillItemDiscount({.GetRowTotal = true})), digits),
-        tables.Lines);
+    const Sql discount = PosControls::BookedDiscount(session, tables.Lines);
     const auto signedAsSale = [](const Sql& value) { return Sql("{} * bill_type.BType_iO * -1", value); };
     const auto sale = [&](const Sql& value) {
         return signedAsSale(TDc_Functions::RoundValSql(currency.OfBill(value), digits));

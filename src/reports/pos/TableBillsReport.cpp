@@ -114,6 +114,19 @@ ReportPlan Plan(const ReportValues& values)
     const int digits = session.Functions->GetRoundPriceDigits();
     const Sql price = currency.OfBill(session.user->CorrectPricePrivilage({.UtEQualField = "units1.Ut_Equal"}));
     const Sql lineValue("({} / units1.Ut_Equal) * bill_type.BType_iO * -1", price);
+    // A bill's discount is what it booked, as 688 counts it. Where the form's items, classes or gifts keep some of its
+    // lines, those lines' own count, and the part of the bill's own that their prices take of its lines'.
+    const Sql allLines(R"((select count(*) from {} where bill_detail.Bill_ID = bill.Bill_ID))", tables.Lines);
+    const Sql allPriced(R"((select sum(bill_detail.Price * bill_detail.Amount / units.Ut_Equal)
+                            from {} join units on units.Ut_Id = bill_detail.Unit_ID
+                            where bill_detail.Bill_ID = bill.Bill_ID))",
+                        tables.Lines);
+    const Sql ownPart(
+        "if(count(*) = {}, 1, ifnull(sum(bill_detail.Price * bill_detail.Amount / units1.Ut_Equal) / nullif({}, 0), 0))",
+        allLines, allPriced);
+    const Sql discount = PosControls::BookedDiscount(
+        session, tables.Lines, Sql("sum({})", session.StorFunctions->GetBillItemDiscount({.GetRowTotal = true})),
+        ownPart);
 
     ReportPlan plan;
     plan.Select = Sql(
@@ -140,7 +153,7 @@ ReportPlan Plan(const ReportValues& values)
         session.NameColumn("garcon.garcon_Name", "garcon.garcon_EName"), session.Text(351_tag), session.Text(2135_tag),
         Now(), session.Text(759_tag), currency.OfBookedBill(session.StorFunctions->CorrectBilltotalPrivilage()),
         currency.OfBookedBillVat("bill.Bill_VAtVal"),
-        TDc_Functions::RoundValSql(Sql("sum({} * bill_detail.Amount) * add_tb.discount_val * 0.01", lineValue), digits),
+        Sql("{} * bill_type.BType_iO * -1", TDc_Functions::RoundValSql(currency.OfBill(discount), digits)),
         currency.OfBill("add_tb.bill_taxVal"),
         TDc_Functions::RoundValSql(Sql("sum({} * bill_detail.Mat_Gift)", lineValue), digits), tables.Bills,
         currency.Join("bill.Movement_Date"), tables.Tables, tables.Lines, JoinBillClient(session));
