@@ -938,3 +938,40 @@ TEST_F(PosSoldLines, EachTableBillsDiscountIsWhatItBookedAs688CountsIt)
 }
 
 }  // namespace
+
+namespace {
+
+// 853 lists the lines that booked less than their prices give, as its figures read them: of 99.00 and 1.00 with 0.02
+// off, the oil's 0.02, where the rice was listed too with nothing off (its 0.0002 of the discount rounds away); of
+// 99.00 and three at 1.005 with 0.01 off, neither, where both were listed at 0.00 (the oil books 99.00, the rice's
+// 3.015 books 3.01 by the bill's rounding alone). In lira the oil's 0.02 lira is listed as the bill booked it, though
+// it is below a cent here. So in dinars and for a clerk.
+TEST_F(PosSoldLines, ItemDiscountsListTheLinesThatBookedLessThanTheirPrices)
+{
+    const int lira = company.AddCurrency({.Name = "Lira", .Rate = 0.2667});
+    const auto at = [](int hour) { return March(19).At(DateTime::FromTime(hour, 0, 0)); };
+    const QList<ServedBill> bills{
+        Pos.Serve({.Lines = {{Oil, 1, 99}, {Rice, 1, 1}}, .Opened = at(20), .PointOfSale = Front, .Discount = 0.02}),
+        Pos.Serve(
+            {.Lines = {{Oil, 1, 99}, {Rice, 3, 1.005}}, .Opened = at(21), .PointOfSale = Front, .Discount = 0.01}),
+        Pos.Serve({.Lines = {{Oil, 1, 99}, {Rice, 1, 1}},
+                   .Opened = at(22),
+                   .PointOfSale = Front,
+                   .Currency = lira,
+                   .Discount = 0.02})};
+    for (const int user : {1, company.AddUser({})}) {
+        LoginAs(user);
+        for (const int currency : {1, Dinar}) {
+            SCOPED_TRACE(QString("user %1, currency %2").arg(user).arg(currency).toStdString());
+            std::map<int, QStringList> listed;
+            for (const QJsonValue& row : OfTheDay(853, {{"Frm_Currency", currency}}).Rows())
+                listed[row["bill_id"].toString().toInt()] << row["Mat_NAme"].toString();
+            EXPECT_EQ(listed.size(), 5u);  // the three bills of the day with discounts, and two of these
+            EXPECT_EQ(listed[bills[0].Id], QStringList{"Oil"});
+            EXPECT_FALSE(listed.contains(bills[1].Id));
+            EXPECT_EQ(listed[bills[2].Id], QStringList{"Oil"});
+        }
+    }
+}
+
+}  // namespace

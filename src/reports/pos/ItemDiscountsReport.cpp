@@ -106,9 +106,12 @@ ReportPlan Plan(const ReportValues& values)
     const Sql ownPrice = session.user->CorrectPricePrivilage({.excludeMatVat4ttc = true});
     const Sql unitPrice = currency.OfBill(ownPrice);
     const Sql discount = UnitDiscount(unitPrice, BookedNet(session, currency), BookedVat(session, currency));
-    // The lines listed are those whose price gives more than their net before the bill rounds it to the cent: a
-    // line that its bill's rounding alone took a fraction of a cent off carries no discount.
-    const Sql listed = session.StorFunctions->GetBillItemDiscount({.GetOver = true, .ExcludeVat = true});
+    // The lines listed are those whose price gives all their pieces, in their bill's currency, more than they booked
+    // once the gap is rounded to the cent, as the figures read what they booked: a line that its bill's rounding
+    // alone took a half cent or less off carries no discount, nor one whose share of its bill's discount rounds away.
+    const Sql listed("{} * (bill_detail.Amount + bill_detail.Mat_Gift) / units.Ut_Equal",
+                     UnitDiscount(ownPrice, "bill_detail.bd_curnet", "bill_detail.bd_curvat"));
+    const int digits = session.Functions->GetRoundPriceDigits();
     const Sql price("round({}, {})", unitPrice, extended);
     // Sales give a positive discount, other bills a negative one.
     const Sql sign("if(bill_type.BType_iO = -1, 1, -1)");
@@ -139,15 +142,15 @@ ReportPlan Plan(const ReportValues& values)
         left join pos_offers on pos_offers.poffer_id = bill_detail.bd_pofferid
         left join ({}) posact on posact.pml_bill_uuid = bill.bill_uuid
         left join user_permissions user_permissions2 on user_permissions2.User_Permissions_ID = posact.pml_adminid {}
-        where round({}, {}) > 0)",
+        where {} > 0)",
                       session.NameColumn("bill_type.BType_Name", "bill_type.BType_EName"),
                       session.NameColumn("client.Client_Name", "client.Client_EName"), price, signedDiscount, quantity,
-                      sign, discount, quantity, sign, discount, unitPrice, session.Functions->GetRoundPriceDigits(),
+                      sign, discount, quantity, sign, discount, unitPrice, digits,
                       session.NameColumn("material.Material_aname", "material.Material_ename"),
                       TBC_user::ShownNameColumn(session), TBC_user::ShownNameColumn(session, "user_permissions2"),
                       BranchNameSql(values), session.NameColumn("pos.POS_Name", "pos.POS_EName"), specifications,
                       tables.Bills, tables.Lines, currency.Join("bill.Movement_Date"), JoinBillClient(session),
-                      Approvals(dates), specificationJoins, listed, extended);
+                      Approvals(dates), specificationJoins, TDc_Functions::RoundValSql(listed, digits));
     plan.Select += BillTypes.Where(values, "bill.Bill_Type_ID");
     plan.Select += RightsConditions(session, {RowsOf::Bills, RowsOf::Materials});
     plan.Select += Branch.Read(values).Where("bill.bill_brid");
