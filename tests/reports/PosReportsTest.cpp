@@ -975,3 +975,50 @@ TEST_F(PosSoldLines, ItemDiscountsListTheLinesThatBookedLessThanTheirPrices)
 }
 
 }  // namespace
+
+namespace {
+
+// 688's gifts are its bills' gifts as 724 lists each table bill's: at their prices, converted at the rate of the bill's
+// day, each bill's at the cent. With the dinar at 4 on the day and 3.75 today, the gift of table 12, an oil at 10, is
+// 2.50 dinars in both, where 688 gave 2.67 at today's rate; two rices of 1.005 given at table 7 on two bills are 1.00
+// each, 2.00 in both, where 688 gave 2.01. So at each table, in lira, and for a clerk.
+TEST_F(PosSoldLines, TheDaysGiftsAreThoseOfItsBillsAs724ListsThem)
+{
+    using namespace SalesLine;
+    const int lira = company.AddCurrency({.Name = "Lira", .Rate = 0.2667});
+    company.Insert("Currency_Bulletin",
+                   Sql("cb_curid = {}, cb_CurEqaul = 4, cb_Sdate = '2024-03-19', cb_Edate = '2024-03-19'", Dinar));
+    for (const int hour : {20, 21})
+        Pos.Serve({.Table = Table7,
+                   .Waiter = Lina,
+                   .Lines = {{.Material = Rice, .Quantity = 1, .Price = 1.005, .Gift = 1}},
+                   .Opened = March(19).At(DateTime::FromTime(hour, 0, 0)),
+                   .Closed = March(19).At(DateTime::FromTime(hour, 30, 0)),
+                   .PointOfSale = Front});
+    const auto gifts = [&](const ControlValues& values) {
+        QList<SalesLineValue> sales;
+        for (const QJsonValue& row : OfTheDay(688, values).Rows())
+            sales.append({row["RowType_ID"].toInt(), row["col_operation"].toString(), row["col_note"].toString()});
+        return Figure(sales, Gifts);
+    };
+    const auto listed = [&](const ControlValues& values) {
+        double sum = 0;
+        for (const double value : OfTheDay(724, values).Numbers("gift"))
+            sum += value;
+        return std::round(sum * 100) / 100;
+    };
+    for (const int user : {1, company.AddUser({})}) {
+        LoginAs(user);
+        for (const int currency : {1, Dinar, lira})
+            for (const int table : {0, 7, 12}) {
+                SCOPED_TRACE(
+                    QString("user %1, currency %2, table %3").arg(user).arg(currency).arg(table).toStdString());
+                const ControlValues values{{"Frm_Currency", currency}, {"Edt_Tbid", table}};
+                EXPECT_DOUBLE_EQ(gifts(values), listed(values));
+            }
+        EXPECT_DOUBLE_EQ(gifts({{"Frm_Currency", Dinar}, {"Edt_Tbid", 12}}), 2.50);
+        EXPECT_DOUBLE_EQ(gifts({{"Edt_Tbid", 7}}), 2.00);
+    }
+}
+
+}  // namespace

@@ -1,6 +1,6 @@
 // The restaurant sales of a month of 100,000 point-of-sale bill lines, against one bare statement that gives the same
-// sums: of the finished bills, of the deleted items, of what the lines booked by material class, and of the bills'
-// discounts with their lines' own at the cent.
+// sums: of the finished bills, of the deleted items, of the gifts of every bill at the cent, of what the lines booked
+// by material class, and of the bills' discounts with their lines' own at the cent.
 #include "bench/Bench.h"
 #include "bench/LargeCompany.h"
 #include "reports/BC_Report.h"
@@ -20,6 +20,7 @@ constexpr int ItemDeleted = 4;
 // The kinds of line of the report.
 constexpr int BillValue = 8;
 constexpr int DeletedItems = 9;
+constexpr int Gifts = 10;
 constexpr int ClassSales = 20;
 constexpr int Discount = 25;
 
@@ -27,6 +28,7 @@ struct Sums
 {
     Extended Sales = 0;
     Extended Deleted = 0;
+    Extended Gifts = 0;
     Extended Classes = 0;
     Extended Discount = 0;
 };
@@ -126,6 +128,9 @@ Sums RunReport()
         case DeletedItems:
             sums.Deleted = value;
             break;
+        case Gifts:
+            sums.Gifts = value;
+            break;
         case ClassSales:
             sums.Classes += value;
             break;
@@ -148,6 +153,14 @@ Sums RunReference()
         select (select sum(sign * total) from finished) as sales,
                (select sum(rml_oldval * rml_Qnt) from res_activitylog
                 where rml_recordtype = {} and rml_datetime between {} and {}) as deleted,
+               (select sum(gift) from (select round(sum(-bill_type.BType_iO * pos_bill_detail.Price
+                                                         * pos_bill_detail.Mat_Gift / units.Ut_Equal), 2) as gift
+                                       from pos_bill join bill_type on bill_type.BType_ID = pos_bill.Bill_Type_ID
+                                       join pos_bill_detail on pos_bill_detail.Bill_ID = pos_bill.Bill_ID
+                                       join units on units.Ut_Id = pos_bill_detail.Unit_ID
+                                       where pos_bill.Movement_Date between {} and {}
+                                             and pos_bill_detail.Mat_Gift != 0
+                                       group by pos_bill.Bill_ID) as gifts) as gifts,
                (select sum(value) from (select sum(finished.sign * pos_bill_detail.bd_booknet) as value
                                         from finished join pos_bill_detail on pos_bill_detail.Bill_ID = finished.Bill_ID
                                         join material on material.Material_id = pos_bill_detail.Process_Material_ID
@@ -159,9 +172,11 @@ Sums RunReference()
                            from finished join pos_bill_detail on pos_bill_detail.Bill_ID = finished.Bill_ID
                            group by pos_bill_detail.Bill_ID) as own on own.Bill_ID = finished.Bill_ID) as discount)",
                                                            DateToSql(FirstDay()), DateToSql(LastDay()), ItemDeleted,
-                                                           FirstDay(), LastDay().At(DateTime::FromTime(23, 59, 59))));
+                                                           FirstDay(), LastDay().At(DateTime::FromTime(23, 59, 59)),
+                                                           DateToSql(FirstDay()), DateToSql(LastDay())));
     const Row row = *sums.begin();
-    return {row["sales"].AsFloat(), row["deleted"].AsFloat(), row["classes"].AsFloat(), row["discount"].AsFloat()};
+    return {row["sales"].AsFloat(), row["deleted"].AsFloat(), row["gifts"].AsFloat(), row["classes"].AsFloat(),
+            row["discount"].AsFloat()};
 }
 
 const Benchmark Sales("report-restaurant-sales", [] {
@@ -170,7 +185,8 @@ const Benchmark Sales("report-restaurant-sales", [] {
     const auto reference = RunReference();
     for (const auto& [mine, theirs] :
          {std::pair{ours.Sales, reference.Sales}, std::pair{ours.Deleted, reference.Deleted},
-          std::pair{ours.Classes, reference.Classes}, std::pair{ours.Discount, reference.Discount}})
+          std::pair{ours.Gifts, reference.Gifts}, std::pair{ours.Classes, reference.Classes},
+          std::pair{ours.Discount, reference.Discount}})
         ExpectSame(mine, theirs);
     Compare(
         "report-restaurant-sales", [] { RunReport(); }, [] { RunReference(); });

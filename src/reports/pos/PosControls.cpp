@@ -5,6 +5,7 @@
 #include "reports/form/ReportForm.h"
 #include "reports/form/ReportValues.h"
 #include "session/BC_Usersession.h"
+#include "session/DC_user_Unit.h"
 #include "session/Dc_Functions.h"
 
 void PosControls::AddBillNumbers(ReportForm& form, int level)
@@ -54,4 +55,10 @@ Sql PosControls::BookedDiscount(const Tu_session& session, const Sql& lines, con
             : TDc_Functions::RoundValSql(Sql("ifnull({}, 0)", linesOwn), digits);
     const Sql bills = ownPart.IsEmpty() ? Sql("bill.bill_disc") : Sql("bill.bill_disc * ({})", ownPart);
     return Sql("({} + {})", bills, own);
+}
+
+Sql PosControls::PricedValue(const Tu_session& session, const ReportCurrency& currency, const Sql& quantity)
+{
+    const Sql price = currency.OfBill(session.user->CorrectPricePrivilage({.UtEQualField = "units1.Ut_Equal"}));
+    return Sql("({} / units1.Ut_Equal) * bill_type.BType_iO * -1 * {}", price, quantity);
 }

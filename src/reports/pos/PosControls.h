@@ -1,6 +1,7 @@
 // The controls that the point-of-sale and restaurant reports share.
 #pragma once
 
+#include "documents/queries/ReportCurrency.h"
 #include "reports/controls/Lookups.h"
 
 namespace PosControls {
@@ -25,6 +26,11 @@ Sql JoinLoggedBill(const Tu_session& session, const Sql& billUuid);
 // as its discount account takes them. `lines` names the table of its lines as bill_detail. Where a report counts only
 // some of the lines, `linesOwn` is the sum of their own discounts for the whole line, and `ownPart` the part of the
 // bill's own that they take; by default every line and all of it.
+// What `quantity` of a line (its gifts) comes to at its price as the user may see it, in the report's currency at the
+// rate of its bill's day as the bill's other figures convert, signed as a sale. The unit of the line is joined as
+// units1.
+Sql PricedValue(const Tu_session& session, const ReportCurrency& currency, const Sql& quantity);
+
 Sql BookedDiscount(const Tu_session& session, const Sql& lines, const Sql& linesOwn = {}, const Sql& ownPart = {});
 
 }  // namespace PosControls

@@ -115,37 +115,48 @@ Sql Bills(const ReportValues& values, const BillTables& tables, const ReportCurr
 constexpr SqlConstant Finished = "(sales_bills.TB_ID = 0 or sales_bills.tb_Closedt is not null)";
 constexpr SqlConstant ClosedTable = "(sales_bills.HasTable and sales_bills.tb_Closedt is not null)";
 
-// A gift's value as a sale, in the report's currency at today's rate.
-Sql LineValue(const ReportValues& values, const ReportCurrency& currency, const Sql& quantity)
+// One pass over the lines of the listed bills in stores that the user may see (a line's store is the one it takes
+// from, else the one it puts into): the lines, with their bills, their types, their units and their stores, and the
+// condition of their stores; with their materials, where `withMaterials`.
+Sql LinesInSight(const ReportValues& values, const BillTables& tables, const ReportCurrency& currency,
+                 bool withMaterials)
 {
-    const Sql price = values.Session.user->CorrectPricePrivilage({.UtEQualField = "units1.Ut_Equal"});
-    return Sql(
-        "-bill_type.BType_iO * {} * {} * bill.Cur_Equal / (if(bill.Cur_Id = {}, bill.Cur_Equal, {}) * units1.Ut_Equal)",
-        price, quantity, currency.Id, currency.Rate);
+    const Tu_session& session = values.Session;
+    return Sql(R"(from {} join sales_bills on sales_bills.bill_id = bill_detail.Bill_ID
+                  join {} on bill.Bill_ID = bill_detail.Bill_ID
+                  join bill_type on bill_type.BType_ID = bill.Bill_Type_ID {}
+                  join units units1 on units1.Ut_Id = bill_detail.Unit_ID
+                  join storage on storage.Storage_ID = if(bill_detail.Store_From_ID != 0, bill_detail.Store_From_ID,
+                                                          bill_detail.Store_To_ID)
+                  {}
+                  where true {} {})",
+               tables.Lines, tables.Bills, currency.Join("bill.Movement_Date"),
+               SqlIf(withMaterials, "join material on material.Material_id = bill_detail.Process_Material_ID"),
+               RightsConditions(session, {RowsOf::Stores}),
+               SqlIf(!session.Options->DEF_HASManf, "and bill_detail.Process_Id = 0"));
 }
 
-// One pass over the lines of the listed bills in stores that the user may see (a line's store is the one it takes
-// from, else the one it puts into), by material class: the sales of the finished bills in materials the user may see,
-// at what each line booked, and the gifts of all bills, whatever their materials, as the bills' own values count them
-// too.
+// By material class, the sales of the finished bills in materials the user may see, at what each line booked.
 Sql ClassLines(const ReportValues& values, const BillTables& tables, const ReportCurrency& currency)
 {
     const Tu_session& session = values.Session;
     const Sql sold("{} and bill_detail.Amount != 0 {}", Sql(Finished), RightsConditions(session, {RowsOf::Materials}));
-    Sql sql(R"(select material.Material_Class_ID, sum(if({}, -bill_type.BType_iO * {}, 0)) as SoldValue,
-                      max({}) as Sold, sum(if(bill_detail.Mat_Gift != 0, {}, 0)) as GiftValue
-               from {} join sales_bills on sales_bills.bill_id = bill_detail.Bill_ID
-               join {} on bill.Bill_ID = bill_detail.Bill_ID
-               join bill_type on bill_type.BType_ID = bill.Bill_Type_ID {}
-               join units units1 on units1.Ut_Id = bill_detail.Unit_ID
-               join material on material.Material_id = bill_detail.Process_Material_ID
-               join storage on storage.Storage_ID = if(bill_detail.Store_From_ID != 0, bill_detail.Store_From_ID,
-                                                       bill_detail.Store_To_ID)
-               where true {})",
-            sold, BookedNet(session, currency), sold, LineValue(values, currency, "bill_detail.Mat_Gift"), tables.Lines,
-            tables.Bills, currency.Join("bill.Movement_Date"), RightsConditions(session, {RowsOf::Stores}));
-    sql += SqlIf(!session.Options->DEF_HASManf, "and bill_detail.Process_Id = 0");
-    return sql + "group by material.Material_Class_ID";
+    return Sql(R"(select material.Material_Class_ID, sum(if({}, -bill_type.BType_iO * {}, 0)) as SoldValue,
+                         max({}) as Sold
+                  {}
+                  group by material.Material_Class_ID)",
+               sold, BookedNet(session, currency), sold, LinesInSight(values, tables, currency, true));
+}
+
+// The gifts of all bills, whatever their materials, each bill's at the cent, as 724 lists them.
+Sql GiftLines(const ReportValues& values, const BillTables& tables, const ReportCurrency& currency, int digits)
+{
+    return Sql(R"(select bill_detail.Bill_ID as bill_id, {} as GiftValue
+                  {} and bill_detail.Mat_Gift != 0
+                  group by bill_detail.Bill_ID)",
+               TDc_Functions::RoundValSql(
+                   Sql("sum({})", PosControls::PricedValue(values.Session, currency, "bill_detail.Mat_Gift")), digits),
+               LinesInSight(values, tables, currency, false));
 }
 
 // The first and the last order of any line of the listed bills, open tables included.
@@ -189,7 +200,7 @@ Sql Figures(const ReportValues& values, const BillTables& tables, const ReportCu
         Sql("{} as BillsCount", count(finished)),
         Sql("{} as BillsVal", sum(finished, "sales_bills.BTotal")),
         Sql("{} as DeletedItems", TDc_Functions::RoundValSql(DeletedItemsValue(session, deleted), digits)),
-        Sql("(select {} from sales_classes) as Gifts", TDc_Functions::RoundValSql("ifnull(sum(GiftValue), 0)", digits)),
+        Sql("(select {} from sales_gifts) as Gifts", TDc_Functions::RoundValSql("ifnull(sum(GiftValue), 0)", digits)),
         Sql("{} as TBBillsVal", sum(Sql("{} and sales_bills.TB_ID != 0", finished), "sales_bills.BTotal")),
         Sql("{} as op_ExtrernalBillsVal", orderKind(0)),
         Sql("{} as op_intrernalBillsVal", orderKind(1)),
@@ -379,6 +390,7 @@ ReportPlan Plan(const ReportValues& values)
     ReportPlan plan;
     plan.Table("sales_bills", Bills(values, tables, currency, digits), "primary key (bill_id)");
     plan.Table("sales_classes", ClassLines(values, tables, currency), "primary key (Material_Class_ID)");
+    plan.Table("sales_gifts", GiftLines(values, tables, currency, digits), "primary key (bill_id)");
     plan.Select = Figures(values, tables, currency, digits);
     plan.Second = Lists(values, tables, digits);
     plan.Fill = [digits](ReportResult& result, const ReportRows& rows) { Fill(result, rows, digits); };

@@ -112,8 +112,6 @@ ReportPlan Plan(const ReportValues& values)
     const BillTables tables = BillTables::OfPointOfSale(session);
     currency.Lines = session.StorFunctions->GetPOsBillDettblName(tables.PointOfSale);
     const int digits = session.Functions->GetRoundPriceDigits();
-    const Sql price = currency.OfBill(session.user->CorrectPricePrivilage({.UtEQualField = "units1.Ut_Equal"}));
-    const Sql lineValue("({} / units1.Ut_Equal) * bill_type.BType_iO * -1", price);
     // A bill's discount is what it booked, as 688 counts it. Where the form's items, classes or gifts keep some of its
     // lines, those lines' own count, and the part of the bill's own that their prices take of its lines'.
     const Sql allLines(R"((select count(*) from {} where bill_detail.Bill_ID = bill.Bill_ID))", tables.Lines);
@@ -155,8 +153,9 @@ ReportPlan Plan(const ReportValues& values)
         currency.OfBookedBillVat("bill.Bill_VAtVal"),
         Sql("{} * bill_type.BType_iO * -1", TDc_Functions::RoundValSql(currency.OfBill(discount), digits)),
         currency.OfBill("add_tb.bill_taxVal"),
-        TDc_Functions::RoundValSql(Sql("sum({} * bill_detail.Mat_Gift)", lineValue), digits), tables.Bills,
-        currency.Join("bill.Movement_Date"), tables.Tables, tables.Lines, JoinBillClient(session));
+        TDc_Functions::RoundValSql(Sql("sum({})", PosControls::PricedValue(session, currency, "bill_detail.Mat_Gift")),
+                                   digits),
+        tables.Bills, currency.Join("bill.Movement_Date"), tables.Tables, tables.Lines, JoinBillClient(session));
     plan.Select += Conditions(values) + "group by bill.Bill_ID order by bill.Bill_ID";
     return plan;
 }
