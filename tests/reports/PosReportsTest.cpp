@@ -1022,3 +1022,115 @@ TEST_F(PosSoldLines, TheDaysGiftsAreThoseOfItsBillsAs724ListsThem)
 }
 
 }  // namespace
+
+namespace {
+
+// The step gives bills stored before their headers kept their own discount what the save writes where an offer on the
+// total gave all or part of it, also once the offer gives another percent, and on brief bills, whose goods may book it
+// net, at tables too: 102.17 of the offer alone, 2 % of 5,108.51, 3.33 typed on a brief bill that books its goods net,
+// and its table's 4.637 % with the 3.00 off its oils. Each keeps them when the step has run, and a save of it unchanged
+// moves nothing.
+TEST_F(PostedTableBills, TheStepGivesBillsOfOffersAndBriefBillsTheirOwnDiscountAsTheSaveWritesIt)
+{
+    LoginAsAdmin();
+    company.AddOfferOnTheTotal(2, 3000, 9999.99);
+    session.Options->TherePosTotalDiscount = true;
+    SetOption("TherePosTotalDiscount", 1);
+    const TestMaterial tea = company.AddMaterial({.Name = "Tea", .SellPrice = 35.5});
+    struct Case
+    {
+        const char* Name;
+        const char* Type;
+        double Percent, Discount, Addition;
+    };
+    const QList<Case> cases{
+        {"offer alone", "BType_AppliePOsDiscount = 'Y'", 0, 0, 5000},
+        {"offer and a percent", "BType_AppliePOsDiscount = 'Y'", 10, 0, 5000},
+        {"offer and a discount", "BType_AppliePOsDiscount = 'Y'", 0, 3.33, 5000},
+        {"brief", "BType_briefbill = 'Y'", 0, 3.33, 0},
+        {"brief at a percent", "BType_briefbill = 'Y'", 12.5, 0, 1.11},
+        {"brief net", "BType_briefbill = 'Y', BType_tranmatnet = 'Y'", 0, 3.33, 0},
+        {"brief net at a percent", "BType_briefbill = 'Y', BType_tranmatnet = 'Y'", 12.5, 0, 1.11},
+        {"brief net with the offer", "BType_briefbill = 'Y', BType_tranmatnet = 'Y', BType_AppliePOsDiscount = 'Y'", 0,
+         1, 5000},
+    };
+    QMap<int, QString> names;
+    for (const Case& c : cases) {
+        const int type = company.AddBillType({.Set = Sql::Trusted(c.Type)});
+        auto bill = company.NewBill(type, Samir, {{tea, 3, 35.5}, {Oil, 2, 1.005}});
+        if (c.Percent != 0)
+            bill->SetBillDiscountPercent(c.Percent);
+        if (c.Discount != 0)
+            bill->SetBillDiscount(c.Discount);
+        if (c.Addition != 0)
+            bill->SetBillAdd(c.Addition);
+        Answers = QList<bool>(4, true);
+        ASSERT_TRUE(bill->SaveData()) << c.Name;
+        Answers.clear();
+        names[bill->bill_id] = c.Name;
+    }
+    // At tables: of the brief type that books its goods net, 3.33 off beside 10 % off three oils; of the type of the
+    // offers, 50 added and 2 % of it all off by the offer.
+    Answers = QList<bool>(4, true);  // sold out of no stock
+    for (const Case& c : {cases[5], cases[0]}) {
+        const int type = company.AddBillType({.Set = Sql::Trusted(c.Type)});
+        const ServedBill bill =
+            Pos.Serve({.Type = type,
+                       .Table = Table1,
+                       .Waiter = Karim,
+                       .Lines = {{tea, 3, 35.5}, {.Material = Oil, .Quantity = 3, .Price = 10, .DiscountPercent = 10}},
+                       .Opened = March(19).At(DateTime::FromTime(12, 0, 0)),
+                       .Closed = March(19).At(DateTime::FromTime(13, 0, 0)),
+                       .PointOfSale = Front,
+                       .Discount = c.Discount,
+                       .Addition = c.Addition});
+        names[bill.Id] = QString("%1 at a table").arg(c.Name);
+    }
+    Answers.clear();
+    const auto stored = [&] {
+        QStringList rows;
+        for (const Row& row : Db.Query(R"(select bill.Bill_ID, bill.bill_disc, add_tb.discount_val
+                                          from bill left join add_tb on add_tb.Bill_id = bill.Bill_ID
+                                          order by bill.Bill_ID)"))
+            rows << QString("%1 %2 %3")
+                        .arg(names.value(row[0].AsInteger(), row[0].AsString()))
+                        .arg(double(row[1].AsFloat()), 0, 'f', 6)
+                        .arg(row[2].IsNull() ? -1 : double(row[2].AsFloat()), 0, 'f', 6);
+        return rows;
+    };
+    const auto saveAll = [&] {
+        for (const Row& row : Db.Query("select Bill_ID from bill order by Bill_ID")) {
+            auto bill = company.LoadBill(row[0].AsInteger());
+            Answers = QList<bool>(4, true);
+            ASSERT_TRUE(bill->SaveData()) << row[0].AsInteger();
+            Answers.clear();
+        }
+    };
+    const QStringList saved = stored();
+    // The offer now gives 5 %: a stored bill keeps what its own offer gave.
+    Db.Execute("update posdiscount set pdis_per = 5");
+    saveAll();
+    ASSERT_EQ(stored(), saved);
+    // As they were stored before: no discount of their own on the header, and the table's percent of the lines' own.
+    std::map<int, Extended> linesOwn;
+    for (const Row& row : Db.Query("select Bill_ID from add_tb order by Bill_ID")) {
+        const auto bill = company.LoadBill(row[0].AsInteger());
+        linesOwn[row[0].AsInteger()] = PercentOf(bill->LinesTotalAsPriced(), bill->LinesDiscountAsPriced());
+    }
+    Db.Execute("update bill set bill_disc = 0");
+    for (const auto& [bill, percent] : linesOwn)
+        Db.Execute(Sql("update add_tb set discount_val = {} where Bill_id = {}", percent, bill));
+    ASSERT_NE(stored(), saved);
+
+    MigrationPlan plan = CompanyPlan();
+    std::erase_if(plan.Steps, [](const MigrationStep& step) { return step.Id != 16; });
+    ASSERT_EQ(plan.Steps.size(), 1u);
+    Migration migration(Db, {"step_test_done", plan.Steps});
+    for (const Migration::Job& job : migration.StepJobs())
+        job();
+    EXPECT_EQ(stored(), saved);
+    saveAll();
+    EXPECT_EQ(stored(), saved);
+}
+
+}  // namespace
