@@ -1134,3 +1134,43 @@ TEST_F(PostedTableBills, TheStepGivesBillsOfOffersAndBriefBillsTheirOwnDiscountA
 }
 
 }  // namespace
+
+namespace {
+
+// A table bill of a type above the user's level shows the user no figure of its own: its total and its gifts are 0
+// in 724, and so is its discount, the 2.00 off it as the 3.00 off its oils, as 724 priced it before and as 688 counts
+// it. Where the user may see the type, 5.00 in both.
+TEST_F(PosSoldLines, ABillOfATypeAboveTheUsersLevelShowsNoDiscountOfItsOwn)
+{
+    const int above = company.AddBillType({.Like = Template::SalesBill, .Set = "per_level = 2"});
+    Answers = {true};  // sold out of no stock
+    Pos.Serve({.Type = above,
+               .Table = Table7,
+               .Waiter = Lina,
+               .Lines = {{Oil, 4, 2.995}, {.Material = Oil, .Quantity = 3, .Price = 10, .DiscountPercent = 10}},
+               .Opened = March(19).At(DateTime::FromTime(20, 0, 0)),
+               .Closed = March(19).At(DateTime::FromTime(21, 0, 0)),
+               .PointOfSale = Front,
+               .Discount = 2});
+    Answers.clear();
+    for (const auto& [user, discount] : {std::pair{1, 5.0}, std::pair{company.AddUser({.Level = 1}), 0.0}}) {
+        LoginAs(user);
+        SCOPED_TRACE(user);
+        const ReportAnswer rows = OfTheDay(724, {{"Edt_Tbid", 7}});
+        ASSERT_EQ(rows.Rows().size(), 1);
+        EXPECT_DOUBLE_EQ(rows.Numbers("bill_disc").value(0), discount);
+        if (discount == 0) {
+            EXPECT_DOUBLE_EQ(rows.Numbers("total").value(0), 0);
+            EXPECT_DOUBLE_EQ(rows.Numbers("gift").value(0), 0);
+        }
+        // 688 leaves out a discount of 0.
+        QStringList listed;
+        for (const QJsonValue& row : OfTheDay(688, {{"Edt_Tbid", 7}}).Rows())
+            if (row["RowType_ID"].toInt() == SalesLine::Discount)
+                listed << row["col_note"].toString();
+        EXPECT_EQ(listed, discount == 0 ? QStringList() : QStringList{"5.00"});
+        EXPECT_DOUBLE_EQ(DaysDiscount({}), TableBillsDiscount({}));
+    }
+}
+
+}  // namespace
