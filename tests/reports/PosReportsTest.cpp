@@ -667,6 +667,45 @@ class PostedTableBills : public RestaurantLedger
 {
 protected:
     PostedTableBills() : RestaurantLedger(true) {}
+
+    // Every bill loaded and saved again as it stands.
+    void SaveAllAgain()
+    {
+        for (const Row& row : Db.Query("select Bill_ID from bill order by Bill_ID")) {
+            auto bill = company.LoadBill(row[0].AsInteger());
+            Answers = QList<bool>(4, true);
+            ASSERT_TRUE(bill->SaveData()) << row[0].AsInteger();
+            Answers.clear();
+        }
+    }
+
+    // The bills as they were stored before their headers kept their own discount: none on the header, and the
+    // table's percent of the lines' own.
+    void AsStoredBeforeTheStep()
+    {
+        std::map<int, Extended> linesOwn;
+        for (const Row& row : Db.Query("select Bill_ID from add_tb order by Bill_ID")) {
+            const auto bill = company.LoadBill(row[0].AsInteger());
+            linesOwn[row[0].AsInteger()] = PercentOf(bill->LinesTotalAsPriced(), bill->LinesDiscountAsPriced());
+        }
+        Db.Execute("update bill set bill_disc = 0");
+        for (const auto& [bill, percent] : linesOwn)
+            Db.Execute(Sql("update add_tb set discount_val = {} where Bill_id = {}", percent, bill));
+    }
+
+    // Step 016, run `times` times over.
+    void RunTheStep(int times = 1)
+    {
+        MigrationPlan plan = CompanyPlan();
+        std::erase_if(plan.Steps, [](const MigrationStep& step) { return step.Id != 16; });
+        ASSERT_EQ(plan.Steps.size(), 1u);
+        for (int run = 0; run < times; ++run) {
+            Migration migration(Db, {"step_test_done", plan.Steps});
+            for (const Migration::Job& job : migration.StepJobs())
+                job();
+            Db.Execute("drop table step_test_done");
+        }
+    }
 };
 
 // A table bill of a restaurant that posts at once shows its own discount beside its lines' own in 724 and 688, as the
@@ -801,39 +840,15 @@ TEST_F(PostedTableBills, TheStepGivesTheBillsStoredBeforeTheirOwnDiscountAsTheSa
             rows << row[0].AsString();
         return rows;
     };
-    const auto saveAll = [&] {
-        for (const Row& row : Db.Query("select Bill_ID from bill order by Bill_ID")) {
-            auto bill = company.LoadBill(row[0].AsInteger());
-            Answers = QList<bool>(4, true);
-            ASSERT_TRUE(bill->SaveData()) << row[0].AsInteger();
-            Answers.clear();
-        }
-    };
     const QStringList saved = stored(), figures = shown();
     EXPECT_THAT(figures, Contains("6.33"));
-    saveAll();
+    SaveAllAgain();
     ASSERT_EQ(stored(), saved);
 
-    // As they were stored before: no discount of their own on the header, and the table's percent of the lines' own.
-    std::map<int, Extended> linesOwn;
-    for (const Row& row : Db.Query("select Bill_ID from add_tb order by Bill_ID")) {
-        const auto bill = company.LoadBill(row[0].AsInteger());
-        linesOwn[row[0].AsInteger()] = PercentOf(bill->LinesTotalAsPriced(), bill->LinesDiscountAsPriced());
-    }
-    Db.Execute("update bill set bill_disc = 0");
-    for (const auto& [bill, percent] : linesOwn)
-        Db.Execute(Sql("update add_tb set discount_val = {} where Bill_id = {}", percent, bill));
+    AsStoredBeforeTheStep();
     ASSERT_NE(stored(), saved);
 
-    MigrationPlan plan = CompanyPlan();
-    std::erase_if(plan.Steps, [](const MigrationStep& step) { return step.Id != 16; });
-    ASSERT_EQ(plan.Steps.size(), 1u);
-    for (int run = 0; run < 2; ++run) {
-        Migration migration(Db, {"step_test_done", plan.Steps});
-        for (const Migration::Job& job : migration.StepJobs())
-            job();
-        Db.Execute("drop table step_test_done");
-    }
+    RunTheStep(2);
     const QStringList stepped = stored();
     ASSERT_EQ(stepped.size(), saved.size());
     for (qsizetype index = 0; index < saved.size(); ++index) {
@@ -843,7 +858,7 @@ TEST_F(PostedTableBills, TheStepGivesTheBillsStoredBeforeTheirOwnDiscountAsTheSa
             EXPECT_NEAR(mine[column].toDouble(), theirs[column].toDouble(), 1e-8) << saved[index].toStdString();
     }
     EXPECT_EQ(shown(), figures);
-    saveAll();
+    SaveAllAgain();
     EXPECT_EQ(stored(), stepped);
 }
 
@@ -1098,38 +1113,17 @@ TEST_F(PostedTableBills, TheStepGivesBillsOfOffersAndBriefBillsTheirOwnDiscountA
                         .arg(row[2].IsNull() ? -1 : double(row[2].AsFloat()), 0, 'f', 6);
         return rows;
     };
-    const auto saveAll = [&] {
-        for (const Row& row : Db.Query("select Bill_ID from bill order by Bill_ID")) {
-            auto bill = company.LoadBill(row[0].AsInteger());
-            Answers = QList<bool>(4, true);
-            ASSERT_TRUE(bill->SaveData()) << row[0].AsInteger();
-            Answers.clear();
-        }
-    };
     const QStringList saved = stored();
     // The offer now gives 5 %: a stored bill keeps what its own offer gave.
     Db.Execute("update posdiscount set pdis_per = 5");
-    saveAll();
+    SaveAllAgain();
     ASSERT_EQ(stored(), saved);
-    // As they were stored before: no discount of their own on the header, and the table's percent of the lines' own.
-    std::map<int, Extended> linesOwn;
-    for (const Row& row : Db.Query("select Bill_ID from add_tb order by Bill_ID")) {
-        const auto bill = company.LoadBill(row[0].AsInteger());
-        linesOwn[row[0].AsInteger()] = PercentOf(bill->LinesTotalAsPriced(), bill->LinesDiscountAsPriced());
-    }
-    Db.Execute("update bill set bill_disc = 0");
-    for (const auto& [bill, percent] : linesOwn)
-        Db.Execute(Sql("update add_tb set discount_val = {} where Bill_id = {}", percent, bill));
+    AsStoredBeforeTheStep();
     ASSERT_NE(stored(), saved);
 
-    MigrationPlan plan = CompanyPlan();
-    std::erase_if(plan.Steps, [](const MigrationStep& step) { return step.Id != 16; });
-    ASSERT_EQ(plan.Steps.size(), 1u);
-    Migration migration(Db, {"step_test_done", plan.Steps});
-    for (const Migration::Job& job : migration.StepJobs())
-        job();
+    RunTheStep();
     EXPECT_EQ(stored(), saved);
-    saveAll();
+    SaveAllAgain();
     EXPECT_EQ(stored(), saved);
 }
 
