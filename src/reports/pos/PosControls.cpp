@@ -54,7 +54,7 @@ Sql PosControls::BookedDiscount(const Tu_session& session, const Sql& lines, con
                   lines)
             : TDc_Functions::RoundValSql(Sql("ifnull({}, 0)", linesOwn), digits);
     const Sql bills = ownPart.IsEmpty() ? Sql("bill.bill_disc") : Sql("bill.bill_disc * ({})", ownPart);
-    // Of a type above the user's level, no more than its total and its lines' own: 0.
+    // Of a type above the user's level, as its total and its lines' own: 0.
     const Sql seen =
         session.user->CorrectCostPricePrivilage({.CheckCostPricePrivilage = false, .sql_costprice_field = bills});
     return Sql("({} + {})", seen, own);

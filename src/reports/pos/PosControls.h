@@ -23,14 +23,15 @@ Sql WhereBillNumbers(const ReportValues& values);
 Sql JoinLoggedBill(const Tu_session& session, const Sql& billUuid);
 
 // A bill's discount as it booked it, in its own currency: its own (bill.bill_disc) with its lines' own at the cent,
-// as its discount account takes them. `lines` names the table of its lines as bill_detail. Where a report counts only
-// some of the lines, `linesOwn` is the sum of their own discounts for the whole line, and `ownPart` the part of the
-// bill's own that they take; by default every line and all of it.
+// as its discount account takes them; 0 of a bill whose type is above the user's level, as its total. `lines` names
+// the table of its lines as bill_detail. Where a report counts only some of the lines, `linesOwn` is the sum of their
+// own discounts for the whole line, and `ownPart` the part of the bill's own that they take; by default every line and
+// all of it.
+Sql BookedDiscount(const Tu_session& session, const Sql& lines, const Sql& linesOwn = {}, const Sql& ownPart = {});
+
 // What `quantity` of a line (its gifts) comes to at its price as the user may see it, in the report's currency at the
 // rate of its bill's day as the bill's other figures convert, signed as a sale. The unit of the line is joined as
 // units1.
 Sql PricedValue(const Tu_session& session, const ReportCurrency& currency, const Sql& quantity);
-
-Sql BookedDiscount(const Tu_session& session, const Sql& lines, const Sql& linesOwn = {}, const Sql& ownPart = {});
 
 }  // namespace PosControls
