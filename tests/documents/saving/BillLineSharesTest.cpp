@@ -12142,3 +12142,50 @@ TEST_F(BillLineShares, ANewReturnOfTheLastTeasBesideAnotherChangedGivesBackNoMor
         }
     }
 }
+
+// A type may keep its flags as any digit other than 0, which the program reads as set: the step reads them so too.
+// Bills of a type whose prices include the VAT, or that adds it on top, so kept and stored before the lines kept their
+// shares get from the step what their saves stored, and their first save unchanged moves nothing.
+TEST_F(BillLineShares, TheStepReadsATypesFlagsKeptAsOtherDigitsAsTheProgramDoes)
+{
+    const int included = company.AddBillType({.Like = SalesBill, .Set = "btype_usettc = 1"});
+    const int onTop = company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 1"});
+    const int back = company.AddBillType({.Like = SalesReturnBill, .Set = "btype_usettc = 1"});
+    Db.Execute(Sql("update bill_type set btype_usettc = '2' where BType_ID in {}", IdList{included, back}));
+    Db.Execute(Sql("update bill_type set btype_usevat = '7' where BType_ID = {}", onTop));
+    LoginAsAdmin();
+    std::vector<Bill> bills;
+    for (const int type : {included, onTop, back}) {
+        bills.push_back(company.NewBill(type, client,
+                                        {{.Material = tea, .Quantity = 3, .Price = 35.5, .DiscountPercent = 10},
+                                         {.Material = cake, .Quantity = 7, .Price = 1.33, .DiscountPercent = 5},
+                                         {cake, 2, 10.5}}));
+        bills.back()->SetBillDiscount(3.33);
+        bills.back()->SetBillAdd(5);
+    }
+    QList<QList<StoredShare>> saved;
+    for (Bill& bill : bills) {
+        ASSERT_TRUE(bill->SaveData()) << Messages.join(" | ").toStdString();
+        ASSERT_NE(bill->BillVat(), 0);
+        saved << Shares(*bill);
+    }
+    Db.Execute("update bill_detail set bd_booknet = 0, bd_bookvat = 0, bd_bookcost = 0");
+    MigrationPlan plan = CompanyPlan();
+    std::erase_if(plan.Steps, [](const MigrationStep& step) { return step.Id != 9; });
+    ASSERT_EQ(plan.Steps.size(), 1u);
+    Migration migration(Db, {"step_test_done", plan.Steps});
+    for (const Migration::Job& job : migration.StepJobs())
+        job();
+    for (size_t index = 0; index < bills.size(); ++index) {
+        SCOPED_TRACE(index);
+        const QList<StoredShare> filled = Shares(*bills[index]);
+        ASSERT_EQ(filled.size(), saved[qsizetype(index)].size());
+        for (qsizetype line = 0; line < filled.size(); ++line) {
+            EXPECT_THAT(filled[line].Net, IsAmount(double(saved[qsizetype(index)][line].Net))) << "line " << line;
+            EXPECT_THAT(filled[line].Vat, IsAmount(double(saved[qsizetype(index)][line].Vat))) << "line " << line;
+        }
+        const QStringList before = Snapshot();
+        ASSERT_TRUE(Load(*bills[index])->SaveData()) << Messages.join(" | ").toStdString();
+        EXPECT_EQ(ChangesSince(before), "");
+    }
+}
