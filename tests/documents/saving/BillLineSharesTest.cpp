@@ -12189,3 +12189,57 @@ TEST_F(BillLineShares, TheStepReadsATypesFlagsKeptAsOtherDigitsAsTheProgramDoes)
         EXPECT_EQ(ChangesSince(before), "");
     }
 }
+
+// Bills in dollars at a rate of 1, their prices of a third decimal, a discount and an addition of their own, VAT on top
+// and in the prices, and a return of part of one, stored before their lines kept their shares in the bill's own
+// currency: the step gives them what their saves stored, and their first save unchanged moves nothing.
+TEST_F(BillLineShares, TheStepGivesDollarBillsAtARateOfOneTheirOwnSharesAsTheirSavesStoredThem)
+{
+    const int included = company.AddBillType({.Like = SalesBill, .Set = "btype_usettc = 1"});
+    const int onTop = company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 1"});
+    std::vector<Bill> bills;
+    for (const int type : {onTop, included}) {
+        bills.push_back(company.NewBill(type, client));
+        bills.back()->Setcur_id(dollar);
+        bills.back()->SetCur_Equal(1);
+        for (const LineSpec& line : {LineSpec{.Material = tea, .Quantity = 3, .Price = 8.875, .DiscountPercent = 10},
+                                     LineSpec{oil, 7, 1.335}, LineSpec{cake, 2, 10.505}})
+            company.AddLine(*bills.back(), line);
+        bills.back()->SetBillDiscount(1.11);
+        bills.back()->SetBillAdd(0.07);
+    }
+    for (Bill& bill : bills) {
+        ASSERT_TRUE(bill->SaveData()) << Messages.join(" | ").toStdString();
+        ASSERT_EQ(Load(*bill)->Cur_Equal(), 1);
+        ASSERT_EQ(Load(*bill)->cur_id(), dollar);
+    }
+    auto back = company.NewReturn(SalesReturnBill, bills.front()->bill_id);
+    back->bill_detailsList->Items().at(0)->SetAmount(1);
+    Answers = {true, true, true};
+    ASSERT_TRUE(back->SaveData()) << Messages.join(" | ").toStdString();
+    bills.push_back(std::move(back));
+    const auto ownShares = [&] {
+        QStringList lines;
+        for (const Row& row : Db.Query("select Bill_ID, bd_curnet, bd_curvat from bill_detail order by Bill_Detail_ID"))
+            lines << QString("%1 %2 %3")
+                         .arg(row[0].AsInteger())
+                         .arg(double(row[1].AsFloat()), 0, 'f', 4)
+                         .arg(double(row[2].AsFloat()), 0, 'f', 4);
+        return lines;
+    };
+    const QStringList saved = ownShares();
+    Db.Execute("update bill_detail set bd_curnet = 0, bd_curvat = 0");
+    MigrationPlan plan = CompanyPlan();
+    std::erase_if(plan.Steps, [](const MigrationStep& step) { return step.Id != 15; });
+    ASSERT_EQ(plan.Steps.size(), 1u);
+    Migration migration(Db, {"step_test_done", plan.Steps});
+    for (const Migration::Job& job : migration.StepJobs())
+        job();
+    EXPECT_EQ(ownShares(), saved);
+    for (const Bill& bill : bills) {
+        const QStringList before = Snapshot();
+        Answers = {true, true, true};
+        ASSERT_TRUE(Load(*bill)->SaveData()) << Messages.join(" | ").toStdString();
+        EXPECT_EQ(ChangesSince(before), "") << bill->bill_id;
+    }
+}
