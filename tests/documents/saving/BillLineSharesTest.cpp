@@ -12243,3 +12243,128 @@ TEST_F(BillLineShares, TheStepGivesDollarBillsAtARateOfOneTheirOwnSharesAsTheirS
         EXPECT_EQ(ChangesSince(before), "") << bill->bill_id;
     }
 }
+
+namespace {
+
+struct StoredBeforeCase
+{
+    const char* Name;
+    const char* TypeFlags;
+    bool InDollars = false;
+};
+
+void PrintTo(const StoredBeforeCase& which, std::ostream* out)
+{
+    *out << which.Name;
+}
+
+class ReturnsStoredBefore : public BillLineShares, public testing::WithParamInterface<StoredBeforeCase>
+{
+protected:
+    // What a save books and what the lines keep of it, without what a return keeps of its sales' rounding and parts.
+    QStringList Booked()
+    {
+        QStringList rows;
+        for (const Row& row : Db.Query(R"(select Bill_ID, total, Bill_VAtVal, bill_disc, 0 from bill
+                                          order by Bill_ID)"))
+            rows << QString("bill %1 %2 %3 %4 %5")
+                        .arg(row[0].AsInteger())
+                        .arg(double(row[1].AsFloat()), 0, 'f', 6)
+                        .arg(double(row[2].AsFloat()), 0, 'f', 6)
+                        .arg(double(row[3].AsFloat()), 0, 'f', 6)
+                        .arg(double(row[4].AsFloat()), 0, 'f', 6);
+        for (const Row& row : Db.Query(R"(select Bill_ID, bd_booknet, bd_bookvat, bd_bookcost, bd_curnet, bd_curvat
+                                          from bill_detail order by Bill_Detail_ID)"))
+            rows << QString("line %1 %2 %3 %4 %5 %6")
+                        .arg(row[0].AsInteger())
+                        .arg(double(row[1].AsFloat()), 0, 'f', 6)
+                        .arg(double(row[2].AsFloat()), 0, 'f', 6)
+                        .arg(double(row[3].AsFloat()), 0, 'f', 6)
+                        .arg(double(row[4].AsFloat()), 0, 'f', 6)
+                        .arg(double(row[5].AsFloat()), 0, 'f', 6);
+        for (const Row& row : Db.Query(R"(select MM_Bn_Id, MM_Acc_Id, sum(MM_Val * Cur_Equal) from acc_moneymoves
+                                          group by MM_Bn_Id, MM_Acc_Id order by MM_Bn_Id, MM_Acc_Id)"))
+            rows << QString("posted %1:%2 %3")
+                        .arg(row[0].AsInteger())
+                        .arg(row[1].AsInteger())
+                        .arg(double(row[2].AsFloat()), 0, 'f', 6);
+        return rows;
+    }
+};
+
+}  // namespace
+
+// Returns of part of a sale with a discount and an addition of its own, stored before the returns kept what they
+// took of their sales' rounding and of the discount and the addition at each rate: each one's first save unchanged
+// books what it booked, and the return of the rest then gives back what is left of the sale, so that the client
+// owes nothing.
+TEST_P(ReturnsStoredBefore, SavedUnchangedBookWhatTheyBookedAndTheRestGivesBackWhatIsLeft)
+{
+    const StoredBeforeCase& which = GetParam();
+    const int type = company.AddBillType({.Like = SalesBill, .Set = Sql::Trusted(which.TypeFlags)});
+    const int returnType = company.AddBillType({.Like = SalesReturnBill, .Set = Sql::Trusted(which.TypeFlags)});
+    LoginAsAdmin();
+    auto sale = company.NewBill(type, client);
+    if (which.InDollars)
+        sale->Setcur_id(dollar);
+    for (const LineSpec& line : {LineSpec{tea, 3, 8.875}, LineSpec{cake, 7, 1.335}, LineSpec{oil, 2, 1.005}})
+        company.AddLine(*sale, line);
+    sale->SetBillDiscountPercent(10);
+    sale->SetBillAdd(5.55);
+    ASSERT_TRUE(sale->SaveData()) << Messages.join(" | ").toStdString();
+    QList<int> returns;
+    for (const QList<std::pair<int, double>>& kept :
+         QList<QList<std::pair<int, double>>>{{{0, 1}, {1, 3}}, {{0, 1}, {2, 1}}}) {
+        auto back = company.NewReturn(returnType, sale->bill_id);
+        const auto lines = back->bill_detailsList->Items();
+        for (int index = int(lines.size()) - 1; index >= 0; --index) {
+            const auto found = std::ranges::find_if(kept, [&](const auto& keep) { return keep.first == index; });
+            if (found == kept.end())
+                back->bill_detailsList->Delete(lines.at(index), true);
+            else
+                lines.at(index)->SetAmount(Extended(found->second));
+        }
+        Answers = {true, true, true};
+        ASSERT_TRUE(back->SaveData()) << Messages.join(" | ").toStdString();
+        returns << back->bill_id;
+    }
+    Db.Execute(Sql(R"(update bill_detail set bd_backround = null, bd_backrounddisc = null, bd_backroundadd = null,
+                                             bd_backroundvat = null, bd_backdisc = null, bd_backdiscvat = null,
+                                             bd_backadd = null, bd_backaddvat = null
+                      where Bill_ID in {})",
+                   IdList(returns)));
+    for (const int id : returns) {
+        const QStringList before = Booked();
+        Answers = {true, true, true};
+        ASSERT_TRUE(company.LoadBill(id)->SaveData()) << Messages.join(" | ").toStdString();
+        EXPECT_EQ(RowChanges(before, Booked()), "") << "return " << id;
+    }
+    auto rest = company.NewReturn(returnType, sale->bill_id);
+    Answers = {true, true, true};
+    ASSERT_TRUE(rest->SaveData()) << Messages.join(" | ").toStdString();
+    EXPECT_THAT(company.Balance(client.Account), IsAmount(0));
+    returns << sale->bill_id << rest->bill_id;
+    Extended net = 0, vat = 0;
+    for (const Row& row :
+         Db.Query(Sql(R"(select sum(-bill_type.BType_iO * bd_booknet), sum(-bill_type.BType_iO * bd_bookvat)
+                                          from bill_detail join bill on bill.Bill_ID = bill_detail.Bill_ID
+                                          join bill_type on bill_type.BType_ID = bill.Bill_Type_ID
+                                          where bill.Bill_ID in {})",
+                      IdList(returns)))) {
+        net = row[0].AsFloat();
+        vat = row[1].AsFloat();
+    }
+    EXPECT_THAT(net, IsAmount(0));
+    EXPECT_THAT(vat, IsAmount(0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ReturnsStoredBefore,
+                         testing::Values(StoredBeforeCase{"NoVat", "btype_usevat = 0, btype_usettc = 0"},
+                                         StoredBeforeCase{"VatOnTop", "btype_usevat = 1"},
+                                         StoredBeforeCase{"VatIncluded", "btype_usettc = 1"},
+                                         StoredBeforeCase{"NoVatInDollars", "btype_usevat = 0, btype_usettc = 0", true},
+                                         StoredBeforeCase{"VatOnTopInDollars", "btype_usevat = 1", true},
+                                         StoredBeforeCase{"VatIncludedInDollars", "btype_usettc = 1", true}),
+                         [](const testing::TestParamInfo<StoredBeforeCase>& info) {
+                             return std::string(info.param.Name);
+                         });
