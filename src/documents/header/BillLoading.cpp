@@ -1,5 +1,6 @@
 // Reads a stored bill: to open it, or to take its contents over into another bill.
 #include "core/sql/Fields.h"
+#include "core/sql/Flags.h"
 #include "documents/header/BillParts.h"
 
 #include <QScopeGuard>
@@ -503,9 +504,9 @@ void TBC_bill::KeepVatOfOriginsAsStored(int storedId)
         Fbill_vatstat != 0 || storedId == 0 || BillOriginList->Count() == 0 || bill_detailsList->Count() == 0)
         return;
     if (Connection().RunSelect(Sql(R"(select count(*) from {} b join bill_type t on t.BType_ID = b.Bill_Type_ID
-                                      where b.Bill_ID in {} and t.btype_usettc in ('Y', 'y', 'T', 't', '1'))",
-                                   GetBillTb(Bill_Orgin == BillOrigin::PosBill),
-                                   IdList(BillOriginList->BillOriginList)),
+                                      where b.Bill_ID in {} and {})",
+                                   GetBillTb(Bill_Orgin == BillOrigin::PosBill), IdList(BillOriginList->BillOriginList),
+                                   FlagIsSet("t.btype_usettc")),
                                0) == 0)
         return;
     std::map<int, Extended> stored;

@@ -12368,3 +12368,88 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ReturnsStoredBefore,
                          [](const testing::TestParamInfo<StoredBeforeCase>& info) {
                              return std::string(info.param.Name);
                          });
+
+// Types that keep their VAT flags as other digits than 1, which the program reads as set: an invoice on top of an
+// order whose prices include the VAT, and returns of both kinds of a sale whose prices include it, book what they book
+// on types that keep them as 1, and none moves when it is opened again and saved unchanged.
+TEST_F(BillLineShares, TypesKeepingTheirVatFlagsAsOtherDigitsBookAsThoseKeepingThemAsOne)
+{
+    struct Types
+    {
+        int Orders, Invoices, Included, OnTopBack, IncludedBack;
+    };
+    const auto typesKeeping = [&](char included, char onTop) {
+        Types types{};
+        types.Orders =
+            company.AddBillType({.Set = "BType_Has_Bond = 0, BType_Has_Store = 0, btype_usevat = 0, btype_usettc = 1"});
+        types.Invoices = company.AddBillType({.Set = Sql("btype_refbills = {}, btype_usevat = 1, btype_usettc = 0",
+                                                         IdList{types.Orders}.ToQuotedText())});
+        types.Included = company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 0, btype_usettc = 1"});
+        types.OnTopBack = company.AddBillType({.Like = SalesReturnBill, .Set = "btype_usevat = 1, btype_usettc = 0"});
+        types.IncludedBack =
+            company.AddBillType({.Like = SalesReturnBill, .Set = "btype_usevat = 0, btype_usettc = 1"});
+        const IdList all{types.Orders, types.Invoices, types.Included, types.OnTopBack, types.IncludedBack};
+        Db.Execute(Sql("update bill_type set btype_usettc = {} where btype_usettc = '1' and BType_ID in {}",
+                       QString(QChar(included)), all));
+        Db.Execute(Sql("update bill_type set btype_usevat = {} where btype_usevat = '1' and BType_ID in {}",
+                       QString(QChar(onTop)), all));
+        return types;
+    };
+    const Types ones = typesKeeping('1', '1');
+    const Types others = typesKeeping('2', '7');
+    const Types letters = typesKeeping('t', 'Y');
+    LoginAsAdmin();
+    // What each bill books in turn, and what its first save unchanged moves.
+    const auto booked = [&](const Types& types) {
+        QStringList figures;
+        const auto record = [&](const Bill& bill, const char* what) {
+            figures << QString("%1 %2 %3")
+                           .arg(what)
+                           .arg(double(-Booked(*bill, client.Account)), 0, 'f', 4)
+                           .arg(double(bill->BillVat()), 0, 'f', 4);
+            for (const StoredShare& share : Shares(*bill))
+                figures << QString("  %1 %2").arg(double(share.Net), 0, 'f', 4).arg(double(share.Vat), 0, 'f', 4);
+            const QStringList before = Snapshot();
+            Answers = {true, true, true};
+            if (!Load(*bill)->SaveData())
+                figures << "not saved again";
+            if (const std::string moved = ChangesSince(before); !moved.empty())
+                figures << QString("moved by an unchanged save: %1").arg(QString::fromStdString(moved));
+        };
+        auto order = company.NewBill(types.Orders, client, {{tea, 3, 35.5}});
+        order->SetBillDiscountPercent(10);
+        order->SetBillAdd(5000);
+        if (!order->SaveData())
+            return QStringList{"order not saved"};
+        auto invoice = From(types.Invoices, *order);
+        Answers = {true, true, true};
+        if (!invoice->SaveData())
+            return QStringList{"invoice not saved"};
+        record(invoice, "invoice");
+        auto sale = company.NewBill(types.Included, client, {{tea, 3, 35.5}, {cake, 7, 1.33}});
+        sale->SetBillDiscountPercent(10);
+        sale->SetBillAdd(5.55);
+        if (!sale->SaveData())
+            return QStringList{"sale not saved"};
+        record(sale, "sale");
+        for (const int kind : {types.OnTopBack, types.IncludedBack, types.OnTopBack}) {
+            auto back = company.NewReturn(kind, sale->bill_id);
+            Line(*back, 0).SetAmount(1);
+            Line(*back, 1).SetAmount(2);
+            Answers = {true, true, true};
+            if (!back->SaveData())
+                return figures << "return not saved";
+            record(back, kind == types.OnTopBack ? "return on top" : "return included");
+        }
+        auto rest = company.NewReturn(types.IncludedBack, sale->bill_id);
+        Answers = {true, true, true};
+        if (!rest->SaveData())
+            return figures << "rest not saved";
+        record(rest, "rest");
+        return figures;
+    };
+    const QStringList expected = booked(ones);
+    EXPECT_EQ(booked(others).join('\n').toStdString(), expected.join('\n').toStdString());
+    EXPECT_EQ(booked(letters).join('\n').toStdString(), expected.join('\n').toStdString());
+    EXPECT_EQ(expected.filter("moved").join('\n').toStdString(), "");
+}
