@@ -12304,58 +12304,64 @@ TEST_P(ReturnsStoredBefore, SavedUnchangedBookWhatTheyBookedAndTheRestGivesBackW
     const int type = company.AddBillType({.Like = SalesBill, .Set = Sql::Trusted(which.TypeFlags)});
     const int returnType = company.AddBillType({.Like = SalesReturnBill, .Set = Sql::Trusted(which.TypeFlags)});
     LoginAsAdmin();
-    auto sale = company.NewBill(type, client);
-    if (which.InDollars)
-        sale->Setcur_id(dollar);
-    for (const LineSpec& line : {LineSpec{tea, 3, 8.875}, LineSpec{cake, 7, 1.335}, LineSpec{oil, 2, 1.005}})
-        company.AddLine(*sale, line);
-    sale->SetBillDiscountPercent(10);
-    sale->SetBillAdd(5.55);
-    ASSERT_TRUE(sale->SaveData()) << Messages.join(" | ").toStdString();
-    QList<int> returns;
-    for (const QList<std::pair<int, double>>& kept :
-         QList<QList<std::pair<int, double>>>{{{0, 1}, {1, 3}}, {{0, 1}, {2, 1}}}) {
-        auto back = company.NewReturn(returnType, sale->bill_id);
-        const auto lines = back->bill_detailsList->Items();
-        for (int index = int(lines.size()) - 1; index >= 0; --index) {
-            const auto found = std::ranges::find_if(kept, [&](const auto& keep) { return keep.first == index; });
-            if (found == kept.end())
-                back->bill_detailsList->Delete(lines.at(index), true);
-            else
-                lines.at(index)->SetAmount(Extended(found->second));
+    // Both stored before, or the first alone and the second made beside it after.
+    for (const bool firstAlone : {false, true}) {
+        SCOPED_TRACE(firstAlone ? "the first stored before, the second after" : "both stored before");
+        auto sale = company.NewBill(type, client);
+        if (which.InDollars)
+            sale->Setcur_id(dollar);
+        for (const LineSpec& line : {LineSpec{tea, 3, 8.875}, LineSpec{cake, 7, 1.335}, LineSpec{oil, 2, 1.005}})
+            company.AddLine(*sale, line);
+        sale->SetBillDiscountPercent(10);
+        sale->SetBillAdd(5.55);
+        ASSERT_TRUE(sale->SaveData()) << Messages.join(" | ").toStdString();
+        QList<int> returns;
+        for (const QList<std::pair<int, double>>& kept :
+             QList<QList<std::pair<int, double>>>{{{0, 1}, {1, 3}}, {{0, 1}, {2, 1}}}) {
+            auto back = company.NewReturn(returnType, sale->bill_id);
+            const auto lines = back->bill_detailsList->Items();
+            for (int index = int(lines.size()) - 1; index >= 0; --index) {
+                const auto found = std::ranges::find_if(kept, [&](const auto& keep) { return keep.first == index; });
+                if (found == kept.end())
+                    back->bill_detailsList->Delete(lines.at(index), true);
+                else
+                    lines.at(index)->SetAmount(Extended(found->second));
+            }
+            Answers = {true, true, true};
+            ASSERT_TRUE(back->SaveData()) << Messages.join(" | ").toStdString();
+            returns << back->bill_id;
+            if (firstAlone || returns.size() == 2)
+                Db.Execute(
+                    Sql(R"(update bill_detail set bd_backround = null, bd_backrounddisc = null, bd_backroundadd = null,
+                                                     bd_backroundvat = null, bd_backdisc = null, bd_backdiscvat = null,
+                                                     bd_backadd = null, bd_backaddvat = null
+                              where Bill_ID in {})",
+                        firstAlone ? IdList{returns.front()} : IdList(returns)));
         }
+        for (const int id : returns) {
+            const QStringList before = Booked();
+            Answers = {true, true, true};
+            ASSERT_TRUE(company.LoadBill(id)->SaveData()) << Messages.join(" | ").toStdString();
+            EXPECT_EQ(RowChanges(before, Booked()), "") << "return " << id;
+        }
+        auto rest = company.NewReturn(returnType, sale->bill_id);
         Answers = {true, true, true};
-        ASSERT_TRUE(back->SaveData()) << Messages.join(" | ").toStdString();
-        returns << back->bill_id;
-    }
-    Db.Execute(Sql(R"(update bill_detail set bd_backround = null, bd_backrounddisc = null, bd_backroundadd = null,
-                                             bd_backroundvat = null, bd_backdisc = null, bd_backdiscvat = null,
-                                             bd_backadd = null, bd_backaddvat = null
-                      where Bill_ID in {})",
-                   IdList(returns)));
-    for (const int id : returns) {
-        const QStringList before = Booked();
-        Answers = {true, true, true};
-        ASSERT_TRUE(company.LoadBill(id)->SaveData()) << Messages.join(" | ").toStdString();
-        EXPECT_EQ(RowChanges(before, Booked()), "") << "return " << id;
-    }
-    auto rest = company.NewReturn(returnType, sale->bill_id);
-    Answers = {true, true, true};
-    ASSERT_TRUE(rest->SaveData()) << Messages.join(" | ").toStdString();
-    EXPECT_THAT(company.Balance(client.Account), IsAmount(0));
-    returns << sale->bill_id << rest->bill_id;
-    Extended net = 0, vat = 0;
-    for (const Row& row :
-         Db.Query(Sql(R"(select sum(-bill_type.BType_iO * bd_booknet), sum(-bill_type.BType_iO * bd_bookvat)
+        ASSERT_TRUE(rest->SaveData()) << Messages.join(" | ").toStdString();
+        EXPECT_THAT(company.Balance(client.Account), IsAmount(0));
+        returns << sale->bill_id << rest->bill_id;
+        Extended net = 0, vat = 0;
+        for (const Row& row :
+             Db.Query(Sql(R"(select sum(-bill_type.BType_iO * bd_booknet), sum(-bill_type.BType_iO * bd_bookvat)
                                           from bill_detail join bill on bill.Bill_ID = bill_detail.Bill_ID
                                           join bill_type on bill_type.BType_ID = bill.Bill_Type_ID
                                           where bill.Bill_ID in {})",
-                      IdList(returns)))) {
-        net = row[0].AsFloat();
-        vat = row[1].AsFloat();
+                          IdList(returns)))) {
+            net = row[0].AsFloat();
+            vat = row[1].AsFloat();
+        }
+        EXPECT_THAT(net, IsAmount(0));
+        EXPECT_THAT(vat, IsAmount(0));
     }
-    EXPECT_THAT(net, IsAmount(0));
-    EXPECT_THAT(vat, IsAmount(0));
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ReturnsStoredBefore,
