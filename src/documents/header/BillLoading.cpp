@@ -579,10 +579,10 @@ TaxOfOrigin(const TBC_bill& bill, int id, const QString& uuid, bool fromPointOfS
     const bool soldIncluded = withVat && kind["included"].AsBoolean();
     const bool soldOnTop =
         withVat && !soldIncluded && kind["on_top"].AsBoolean() && kind["bill_vatstat"].AsInteger() == 0;
-    const Sql restated =
-        Sql(R"(if(d.bd_vatper > 0 and {} and t.btype_usevat = 1 and t.btype_usettc = 0, 1 + d.bd_vatper / 100,
-                  if(d.bd_vatper > 0 and {} and t.btype_usettc = 1, 100 / (100 + d.bd_vatper), 1)))",
-            soldIncluded ? 1 : 0, soldOnTop ? 1 : 0);
+    const Sql restated = Sql(R"(if(d.bd_vatper > 0 and {} and {} and not {}, 1 + d.bd_vatper / 100,
+                  if(d.bd_vatper > 0 and {} and {}, 100 / (100 + d.bd_vatper), 1)))",
+                             soldIncluded ? 1 : 0, FlagIsSet("t.btype_usevat"), FlagIsSet("t.btype_usettc"),
+                             soldOnTop ? 1 : 0, FlagIsSet("t.btype_usettc"));
     // The lines at their prices after their own discounts and additions, as the returns' shares of the sales' values
     // are weighed.
     const auto linesOf = [&](const Sql& details, const Sql& bills, const Sql& which) {

@@ -12382,29 +12382,39 @@ TEST_F(BillLineShares, TypesKeepingTheirVatFlagsAsOtherDigitsBookAsThoseKeepingT
 {
     struct Types
     {
-        int Orders, Invoices, Included, OnTopBack, IncludedBack;
+        int Orders, Invoices, Included, OnTop, OnTopBack, IncludedBack;
     };
-    const auto typesKeeping = [&](char included, char onTop) {
+    const auto typesKeeping = [&](char included, char onTop, char unset) {
         Types types{};
         types.Orders =
             company.AddBillType({.Set = "BType_Has_Bond = 0, BType_Has_Store = 0, btype_usevat = 0, btype_usettc = 1"});
         types.Invoices = company.AddBillType({.Set = Sql("btype_refbills = {}, btype_usevat = 1, btype_usettc = 0",
                                                          IdList{types.Orders}.ToQuotedText())});
         types.Included = company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 0, btype_usettc = 1"});
+        types.OnTop = company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 1, btype_usettc = 0"});
         types.OnTopBack = company.AddBillType({.Like = SalesReturnBill, .Set = "btype_usevat = 1, btype_usettc = 0"});
         types.IncludedBack =
             company.AddBillType({.Like = SalesReturnBill, .Set = "btype_usevat = 0, btype_usettc = 1"});
-        const IdList all{types.Orders, types.Invoices, types.Included, types.OnTopBack, types.IncludedBack};
+        const IdList all{types.Orders, types.Invoices,  types.Included,
+                         types.OnTop,  types.OnTopBack, types.IncludedBack};
         Db.Execute(Sql("update bill_type set btype_usettc = {} where btype_usettc = '1' and BType_ID in {}",
                        QString(QChar(included)), all));
         Db.Execute(Sql("update bill_type set btype_usevat = {} where btype_usevat = '1' and BType_ID in {}",
                        QString(QChar(onTop)), all));
+        for (const char* flag : {"btype_usettc", "btype_usevat"})
+            Db.Execute(Sql("update bill_type set {} = {} where {} = '0' and BType_ID in {}", Identifier(flag),
+                           QString(QChar(unset)), Identifier(flag), all));
         return types;
     };
-    const Types ones = typesKeeping('1', '1');
-    const Types others = typesKeeping('2', '7');
-    const Types letters = typesKeeping('t', 'Y');
+    const Types ones = typesKeeping('1', '1', '0');
+    const Types others = typesKeeping('2', '7', '0');
+    // As the type's form keeps them.
+    const Types letters = typesKeeping('Y', 'Y', 'N');
+    const Types small = typesKeeping('t', 'y', 'n');
     LoginAsAdmin();
+    session.Options->TaxAccId = company.AddAccount();
+    session.Options->UseVatForTax = true;
+    session.Options->VatTaxPer = 15;
     // What each bill books in turn, and what its first save unchanged moves.
     const auto booked = [&](const Types& types) {
         QStringList figures;
@@ -12452,10 +12462,32 @@ TEST_F(BillLineShares, TypesKeepingTheirVatFlagsAsOtherDigitsBookAsThoseKeepingT
         if (!rest->SaveData())
             return figures << "rest not saved";
         record(rest, "rest");
+        // A table's tax on a sale of each kind, taken back on the other kind a tea first and then the rest.
+        for (const auto& [kind, backKind] :
+             {std::pair{types.Included, types.OnTopBack}, {types.OnTop, types.IncludedBack}}) {
+            auto taxed = company.NewBill(kind, client, {{tea, 3, 35.5}, {cake, 7, 1.33}});
+            taxed->AddTbInfo = {.TaxPer = 10, .havetax = true};
+            taxed->CalcBill();
+            if (!taxed->SaveData())
+                return figures << "taxed sale not saved";
+            record(taxed, "taxed sale");
+            for (const bool aTea : {true, false}) {
+                auto back = company.NewReturn(backKind, taxed->bill_id);
+                if (aTea) {
+                    back->bill_detailsList->Delete(&Line(*back, 1), true);
+                    Line(*back, 0).SetAmount(1);
+                }
+                Answers = QList<bool>(20, true);
+                if (!back->SaveData())
+                    return figures << "taxed return not saved";
+                record(back, aTea ? "a tea of the taxed sale" : "the rest of the taxed sale");
+            }
+        }
         return figures;
     };
     const QStringList expected = booked(ones);
     EXPECT_EQ(booked(others).join('\n').toStdString(), expected.join('\n').toStdString());
     EXPECT_EQ(booked(letters).join('\n').toStdString(), expected.join('\n').toStdString());
+    EXPECT_EQ(booked(small).join('\n').toStdString(), expected.join('\n').toStdString());
     EXPECT_EQ(expected.filter("moved").join('\n').toStdString(), "");
 }
