@@ -12143,6 +12143,21 @@ TEST_F(BillLineShares, ANewReturnOfTheLastTeasBesideAnotherChangedGivesBackNoMor
     }
 }
 
+namespace {
+
+// Runs the company's step of that number alone, as an update runs it over the bills already stored.
+void RunStepAlone(Tconnection& db, int id)
+{
+    MigrationPlan plan = CompanyPlan();
+    std::erase_if(plan.Steps, [id](const MigrationStep& step) { return step.Id != id; });
+    ASSERT_EQ(plan.Steps.size(), 1u);
+    Migration migration(db, {"step_test_done", plan.Steps});
+    for (const Migration::Job& job : migration.StepJobs())
+        job();
+}
+
+}  // namespace
+
 // A type may keep its flags as any digit other than 0, which the program reads as set: the step reads them so too.
 // Bills of a type whose prices include the VAT, or that adds it on top, so kept and stored before the lines kept their
 // shares get from the step what their saves stored, and their first save unchanged moves nothing.
@@ -12170,12 +12185,7 @@ TEST_F(BillLineShares, TheStepReadsATypesFlagsKeptAsOtherDigitsAsTheProgramDoes)
         saved << Shares(*bill);
     }
     Db.Execute("update bill_detail set bd_booknet = 0, bd_bookvat = 0, bd_bookcost = 0");
-    MigrationPlan plan = CompanyPlan();
-    std::erase_if(plan.Steps, [](const MigrationStep& step) { return step.Id != 9; });
-    ASSERT_EQ(plan.Steps.size(), 1u);
-    Migration migration(Db, {"step_test_done", plan.Steps});
-    for (const Migration::Job& job : migration.StepJobs())
-        job();
+    RunStepAlone(Db, 9);
     for (size_t index = 0; index < bills.size(); ++index) {
         SCOPED_TRACE(index);
         const QList<StoredShare> filled = Shares(*bills[index]);
@@ -12229,12 +12239,7 @@ TEST_F(BillLineShares, TheStepGivesDollarBillsAtARateOfOneTheirOwnSharesAsTheirS
     };
     const QStringList saved = ownShares();
     Db.Execute("update bill_detail set bd_curnet = 0, bd_curvat = 0");
-    MigrationPlan plan = CompanyPlan();
-    std::erase_if(plan.Steps, [](const MigrationStep& step) { return step.Id != 15; });
-    ASSERT_EQ(plan.Steps.size(), 1u);
-    Migration migration(Db, {"step_test_done", plan.Steps});
-    for (const Migration::Job& job : migration.StepJobs())
-        job();
+    RunStepAlone(Db, 15);
     EXPECT_EQ(ownShares(), saved);
     for (const Bill& bill : bills) {
         const QStringList before = Snapshot();
