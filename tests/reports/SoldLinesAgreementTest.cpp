@@ -1601,3 +1601,264 @@ TEST_P(SoldLines, StockBelowNothingIsOneFigureInEveryReport)
         EXPECT_EQ(tile.DoSearchOneResult().remove(u',').toDouble(), *listed.Total("Mat_Amount"));
     }
 }
+
+namespace {
+
+// Books kept continuously with vouchers by material, where every item posts on accounts of its own: its goods, its
+// discount and its addition among the net sales, its VAT, its cost of sales and its stock. The bills carry a discount
+// and an addition of their own, and the tax of a table, which the bill types' accounts take.
+struct ByMaterialBooks
+{
+    const char* Name;
+    const char* TypeFlags;
+    Extended DollarRate = 1;  // of the second sale and its return; 1 where they are in the company's currency
+    bool TableTax = false;
+};
+
+void PrintTo(const ByMaterialBooks& books, std::ostream* out)
+{
+    *out << books.Name;
+}
+
+class SoldByMaterial : public SessionTest, public WithParamInterface<ByMaterialBooks>
+{
+protected:
+    SoldByMaterial()
+    {
+        const ByMaterialBooks& books = GetParam();
+        SetOption("EnableVat", 1);
+        SetOption("accSyear", "2025-01-01");
+        KeepStockContinuously(Db);
+        SetOption("MakeBond4mat", 1);
+        Type = company.AddBillType({.Like = SalesBill, .Set = Sql::Trusted(books.TypeFlags)});
+        ReturnType = company.AddBillType({.Like = SalesReturnBill, .Set = Sql::Trusted(books.TypeFlags)});
+        Db.Execute(Sql("update bill_type set btype_refbills = {} where BType_ID = {}", IdList{Type}.ToQuotedText(),
+                       ReturnType));
+        const int costs = company.AddAccount({.Name = "Cost of goods sold", .Father = 80});
+        const int stocks = company.AddAccount({.Name = "Goods in stock", .Father = CurrentAssets});
+        CostGroup = costs;
+        StockGroup = stocks;
+        const int otherCost = company.AddAccount({.Name = "Cost of other goods", .Father = costs});
+        const int otherStock = company.AddAccount({.Name = "Other goods", .Father = stocks});
+        Db.Execute(Sql(R"(update bill_type set BType_CostAcc = {}, BType_StroageAcc = {} where BType_ID in {};
+                          update bill_type set BType_Madeen_Acc = {} where BType_ID = {})",
+                       otherCost, otherStock, IdList{Type, ReturnType}, otherStock, PurchaseBill));
+        NetAccounts = {Template::Sales, SalesReturns, DiscountAllowed, SalesAdditions};
+        VatAccounts = {VatOnSales};
+        for (const TestMaterial* material : {&Oil, &Rice, &Tea}) {
+            const QString name = material == &Oil ? "Oil" : material == &Rice ? "Rice" : "Tea";
+            const int goods = company.AddAccount({.Name = name + " sales", .Father = 50}),
+                      discount = company.AddAccount({.Name = name + " discount", .Father = 50}),
+                      addition = company.AddAccount({.Name = name + " addition", .Father = 50}),
+                      vat = company.AddAccount({.Name = name + " VAT", .Father = 34}),
+                      cost = company.AddAccount({.Name = name + " cost", .Father = costs}),
+                      stock = company.AddAccount({.Name = name + " in stock", .Father = stocks});
+            for (const int type : {Type, ReturnType})
+                company.Insert("mat_account",
+                               Sql(R"(mat_bill_type_id = {}, recordtype = 0, mat_id = {}, mat_acc_mat = {},
+                                      mat_acc_disc = {}, mat_acc_add = {}, mat_acc_vat = {}, mat_acc_Cost = {},
+                                      mat_acc_Storage = {})",
+                                   type, material->Id, goods, discount, addition, vat, cost, stock));
+            company.Insert("mat_account", Sql("mat_bill_type_id = {}, recordtype = 0, mat_id = {}, mat_acc_mat = {}",
+                                              PurchaseBill, material->Id, stock));
+            NetAccounts << goods << discount << addition;
+            VatAccounts << vat;
+        }
+        LoginAsAdmin();
+        if (books.TableTax) {
+            TBC_Options& options = *session.Options;
+            options.TaxAccId = company.AddAccount({.Name = "Table tax", .Father = 50});
+            options.UseVatForTax = true;
+            options.VatTaxPer = 15;
+            NetAccounts << options.TaxAccId;
+        }
+        WriteSales();
+    }
+
+    ~SoldByMaterial() override { ExpectSoundBooks(Db); }
+
+    static DateTime OnDay(int day) { return DateTime::FromDate(2025, 3, day); }
+
+    void Save(int day, TestCompany::Bill& bill)
+    {
+        bill->SetMovement_Date(OnDay(day));
+        Answers = {true, true, true};
+        ASSERT_TRUE(bill->SaveData()) << Messages.join(" | ").toStdString();
+    }
+
+    void WriteSales()
+    {
+        auto bought = company.NewPurchase(Supplier, {{Oil, 200, 5}, {Rice, 100, 2}, {Tea, 30, 20}});
+        Save(1, bought);
+
+        auto first = company.NewBill(Type, Client.Id);
+        for (const LineSpec& line :
+             QList<LineSpec>{{Oil, 7, 10.35}, {Rice, 3, 4.125}, {.Material = Tea, .Quantity = 1, .Price = 35.50}})
+            company.AddLine(*first, line);
+        first->SetBillDiscount(3.33);
+        first->SetBillAdd(1.11);
+        if (GetParam().TableTax)
+            first->AddTbInfo = {.TaxPer = 10, .havetax = true};
+        first->CalcBill();
+        Save(2, first);
+
+        const bool inDollars = GetParam().DollarRate != 1;
+        auto second = company.NewBill(Type, Other.Id);
+        if (inDollars) {
+            second->Setcur_id(Dollar);
+            second->SetCur_Equal(GetParam().DollarRate);
+        }
+        for (const LineSpec& line :
+             QList<LineSpec>{{Oil, 4, 2.995},
+                             {Tea, 3, 8.875},
+                             {.Material = Rice, .Quantity = 1, .Price = 1.125, .DiscountPercent = 10}})
+            company.AddLine(*second, line);
+        second->SetBillDiscountPercent(10);
+        second->SetBillAdd(0.5);
+        if (GetParam().TableTax)
+            second->AddTbInfo = {.TaxPer = 10, .havetax = true};
+        second->CalcBill();
+        Save(3, second);
+
+        auto back = company.NewReturn(ReturnType, first->bill_id);
+        KeepLines(*back, {{0, 2}, {1, 1}});
+        Save(4, back);
+        auto secondBack = company.NewReturn(ReturnType, second->bill_id);
+        KeepLines(*secondBack, {{0, 1}, {1, 1}});
+        Save(5, secondBack);
+        Bills = {first->bill_id, second->bill_id, back->bill_id, secondBack->bill_id};
+    }
+
+    // Keeps the lines at these places with these quantities and deletes the others.
+    static void KeepLines(TBC_bill& bill, const QList<std::pair<int, double>>& kept)
+    {
+        const auto lines = bill.bill_detailsList->Items();
+        for (int index = lines.size() - 1; index >= 0; --index) {
+            const auto found = std::ranges::find_if(kept, [&](const auto& keep) { return keep.first == index; });
+            if (found == kept.end())
+                bill.Delete(*lines.at(index));
+            else
+                lines.at(index)->SetAmount(Extended(found->second));
+        }
+    }
+
+    ReportAnswer Run(int report, const ControlValues& values = {}) { return RunReport(session, report, values); }
+    ControlValues Sold() const { return {{"Frm_Bills", IdList{Type, ReturnType}.ToText()}}; }
+
+    // What the stored lines of a bill, or of them all, hold, signed as they leave the stock, in the basic currency.
+    double Stored(const char* column, int bill = 0)
+    {
+        return Cents(Db.RunSelect(Sql(R"(select coalesce(sum(-bill_type.BType_iO * bill_detail.{}), 0)
+                                         from bill_detail join bill on bill.Bill_ID = bill_detail.Bill_ID
+                                         join bill_type on bill_type.BType_ID = bill.Bill_Type_ID
+                                         where bill.Bill_Type_ID in {} and (bill.Bill_ID = {} or {} = 0))",
+                                      Identifier(column), IdList{Type, ReturnType}, bill, bill),
+                                  0.0));
+    }
+
+    // What the vouchers of a bill, or of them all, post on the accounts, debit less credit, in the basic currency.
+    double Posted(const IdList& accounts, int bill = 0)
+    {
+        return Cents(Db.RunSelect(Sql(R"(select coalesce(sum(MM_Val * acc_moneymoves.Cur_Equal), 0)
+                                         from acc_moneymoves join bill on bill.Bill_Bonds_ID = acc_moneymoves.MM_Bn_Id
+                                         where bill.Bill_Type_ID in {} and MM_Acc_Id in {}
+                                               and (bill.Bill_ID = {} or {} = 0))",
+                                      IdList{Type, ReturnType}, accounts, bill, bill),
+                                  0.0));
+    }
+
+    IdList CostAccounts()
+    {
+        IdList accounts;
+        for (const Row& row : Db.Query(Sql("select Acc_Id from acc_account where Acc_FatherAcc = {}", CostGroup)))
+            accounts << row[0].AsInteger();
+        return accounts;
+    }
+
+    FixedClock Clock{OnDay(31)};
+    const int Dollar = company.AddCurrency({.Name = "Dollar", .Rate = GetParam().DollarRate});
+    const TestMaterial Oil = company.AddMaterial({.Name = "Oil", .SellPrice = 10, .BuyPrice = 5, .VatPercent = 10});
+    const TestMaterial Rice = company.AddMaterial({.Name = "Rice", .SellPrice = 4, .BuyPrice = 2, .VatPercent = 5});
+    const TestMaterial Tea = company.AddMaterial({.Name = "Tea", .SellPrice = 35.5, .BuyPrice = 20, .VatPercent = 15});
+    const TestClient Client = company.AddClient({.Name = "Client"});
+    const TestClient Other = company.AddClient({.Name = "Other"});
+    const TestClient Supplier = company.AddClient({.Name = "Supplier", .IsSupplier = true});
+    int Type = 0, ReturnType = 0, CostGroup = 0, StockGroup = 0;
+    IdList NetAccounts, VatAccounts, Bills;
+};
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(
+    , SoldByMaterial,
+    Values(ByMaterialBooks{"VatOnTop", "btype_usevat = 1"}, ByMaterialBooks{"VatIncluded", "btype_usettc = 1"},
+           ByMaterialBooks{.Name = "TableTax", .TypeFlags = "btype_usevat = 1", .TableTax = true},
+           ByMaterialBooks{"VatOnTopAtAFractionOfACent", "btype_usevat = 1", 3.75L},
+           ByMaterialBooks{"VatIncludedAtAFractionOfACent", "btype_usettc = 1", 3.75L},
+           ByMaterialBooks{.Name = "TableTaxAtAFractionOfACent",
+                           .TypeFlags = "btype_usevat = 1",
+                           .DollarRate = 3.75L,
+                           .TableTax = true},
+           ByMaterialBooks{.Name = "TableTaxVatIncluded", .TypeFlags = "btype_usettc = 1", .TableTax = true},
+           ByMaterialBooks{.Name = "TableTaxVatIncludedAtAFractionOfACent",
+                           .TypeFlags = "btype_usettc = 1",
+                           .DollarRate = 3.75L,
+                           .TableTax = true}),
+    [](const TestParamInfo<ByMaterialBooks>& info) { return std::string(info.param.Name); });
+
+// By material, with the bills' own discount, addition and table tax beside the items' own accounts, the postings of
+// each bill are the sums of what its lines store: their nets on the net sales' accounts, the items' and the types'
+// together, their VAT on the VAT's and their costs on the costs'. So the reports that read the books show what the
+// reports of the sold lines show: the trading account's and the income statement's result are the profit per item,
+// and the stock valuation, the group balance and the stock's accounts hold one figure.
+TEST_P(SoldByMaterial, TheBooksAreTheSumsOfTheLinesAndTheReportsReadThemAlike)
+{
+    const auto expectLinesPosted = [&](const char* when) {
+        SCOPED_TRACE(when);
+        for (const int bill : Bills) {
+            SCOPED_TRACE(bill);
+            EXPECT_DOUBLE_EQ(Stored("bd_booknet", bill), -Posted(NetAccounts, bill));
+            EXPECT_DOUBLE_EQ(Stored("bd_bookvat", bill), -Posted(VatAccounts, bill));
+            EXPECT_DOUBLE_EQ(Stored("bd_bookcost", bill), Posted(CostAccounts(), bill));
+        }
+    };
+    expectLinesPosted("saved");
+    for (const int bill : Bills) {
+        Answers = {true, true, true};
+        ASSERT_TRUE(company.LoadBill(bill)->SaveData()) << Messages.join(" | ").toStdString();
+    }
+    expectLinesPosted("saved again as they are");
+    const double net = Stored("bd_booknet"), cost = Stored("bd_bookcost");
+    EXPECT_EQ(Run(509, Sold() + ControlValues{{"ch_GroupBy", "5"}}).Total("total"), net);
+    const ReportAnswer profit = Run(685, Sold());
+    EXPECT_EQ(profit.Total("NetSellpr"), net);
+    EXPECT_EQ(profit.Total("TotalCost"), cost);
+    EXPECT_EQ(profit.Total("totalwin"), Cents(net - cost));
+    const ReportAnswer balance = Run(540, Sold() + ControlValues{{"Cb_ShowOptions", "0,3"}, {"ch_GroupBy", "3"}});
+    EXPECT_EQ(balance.Total("All_outpricess"), net);
+
+    std::optional<double> result;
+    for (const QJsonValue& row : Run(31, {{"Cb_BalanceStyle", 0}}).Rows()) {
+        if (row["RecType"].toVariant().toInt() == FinalRow::NetResult)
+            result = row["AccBal"].toDouble();
+    }
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result, profit.Total("totalwin"));
+    const ControlValues sections{{"frm_SellAcc", 50},     {"Frm_BuyAcc", CostGroup},
+                                 {"frm_costexps", 40},    {"frm_FirstPeriodAcc", 81},
+                                 {"frm_otherIncome", 70}, {"frm_otherexpence", int(Expenses)}};
+    std::optional<double> gross;
+    for (const QJsonValue& row : Run(359, sections).Rows()) {
+        if (row["RecType"].toVariant().toInt() == 8)  // the gross result
+            gross = row["Total"].toDouble();
+    }
+    ASSERT_TRUE(gross.has_value());
+    EXPECT_EQ(gross, profit.Total("totalwin"));
+
+    const auto valued =
+        Run(10, {{"DFrom", 0}, {"DTo", QVariant::fromValue(OnDay(31))}, {"ch_jumpNegMat", 0}}).Total("Mat_Amount");
+    ASSERT_TRUE(valued.has_value());
+    const ReportAnswer stock = Run(540, {{"ch_GroupBy", ""}});
+    EXPECT_EQ(stock.Total("All_Pricess"), valued);
+    EXPECT_EQ(stock.Total("All_Pricess"), Cents(double(company.Balance(StockGroup))));
+}

@@ -14,7 +14,8 @@
 -- and addition at its own rate, and its VAT with its part of their VAT: each is shared over the rates as the lines'
 -- prices come to them, at the cent, the highest rate taking what the rounding leaves, and carries the VAT of its part
 -- at that rate; the discount and the addition are what the bill's other postings hold on their sides, as the bill is
--- opened again. Figures are rounded as the program rounds them, a half to the even cent.
+-- opened again. Figures are rounded as the program rounds them, a half to the even cent. A type's flag is set where it
+-- is a yes, a true or a digit other than 0, as the program reads it.
 DROP PROCEDURE IF EXISTS step_add_line_shares;
 DELIMITER $$
 CREATE PROCEDURE step_add_line_shares(IN bills_table VARCHAR(64), IN lines_table VARCHAR(64))
@@ -47,7 +48,8 @@ BEGIN
     SET @even = concat('(round({x}, ', digits, ') - if(abs({x}) * ', scale, ' - floor(abs({x}) * ', scale, ') = 0.5 ',
                        'AND mod(floor(abs({x}) * ', scale, '), 2) = 0, sign({x}) / ', scale, ', 0))');
     -- The bills whose prices include a VAT that applies, and what a line's goods come to after its own discounts.
-    SET included = concat('bill_type.btype_usettc IN (''Y'', ''y'', ''T'', ''t'', ''1'') AND bill.bill_vatstat = 0 AND ',
+    SET included = concat('(upper(bill_type.btype_usettc) IN (''Y'', ''T'') OR bill_type.btype_usettc BETWEEN ''1'' AND ''9'') ',
+                          'AND bill.bill_vatstat = 0 AND ',
                           if(coalesce((SELECT OP_Value FROM a_options WHERE OP_Var = 'EnableVat'), '0') = '1',
                              'TRUE', 'FALSE'));
     SET net_price = concat('(bill_detail.Price * bill_detail.Amount / coalesce(nullif(units.Ut_Equal, 0), 1) ',
@@ -87,7 +89,8 @@ BEGIN
         '                               ', replace(@even, '{x}', 'if(sides.direction = 1, sides.debit, sides.credit)'), ' AS bill_addition, ',
         '                               sum(rated.prices) OVER (PARTITION BY rated.bill_id) AS gross ',
         '                        FROM (SELECT bill_detail.bill_id AS bill_id, bill_detail.bd_vatper AS rate, ',
-        '                                     max(bill_type.btype_usevat IN (''Y'', ''y'', ''T'', ''t'', ''1'')) AS on_top, ',
+        '                                     max(upper(bill_type.btype_usevat) IN (''Y'', ''T'') ',
+        '                                         OR bill_type.btype_usevat BETWEEN ''1'' AND ''9'') AS on_top, ',
         '                                     sum(', net_price, ') AS prices ',
         '                              FROM ', lines_table, ' bill_detail ',
         '                                   JOIN ', bills_table, ' bill ON bill.bill_id = bill_detail.bill_id ',

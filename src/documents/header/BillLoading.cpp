@@ -1,5 +1,6 @@
 // Reads a stored bill: to open it, or to take its contents over into another bill.
 #include "core/sql/Fields.h"
+#include "core/sql/Flags.h"
 #include "documents/header/BillParts.h"
 
 #include <QScopeGuard>
@@ -503,9 +504,9 @@ void TBC_bill::KeepVatOfOriginsAsStored(int storedId)
         Fbill_vatstat != 0 || storedId == 0 || BillOriginList->Count() == 0 || bill_detailsList->Count() == 0)
         return;
     if (Connection().RunSelect(Sql(R"(select count(*) from {} b join bill_type t on t.BType_ID = b.Bill_Type_ID
-                                      where b.Bill_ID in {} and t.btype_usettc in ('Y', 'y', 'T', 't', '1'))",
-                                   GetBillTb(Bill_Orgin == BillOrigin::PosBill),
-                                   IdList(BillOriginList->BillOriginList)),
+                                      where b.Bill_ID in {} and {})",
+                                   GetBillTb(Bill_Orgin == BillOrigin::PosBill), IdList(BillOriginList->BillOriginList),
+                                   FlagIsSet("t.btype_usettc")),
                                0) == 0)
         return;
     std::map<int, Extended> stored;
@@ -578,10 +579,10 @@ TaxOfOrigin(const TBC_bill& bill, int id, const QString& uuid, bool fromPointOfS
     const bool soldIncluded = withVat && kind["included"].AsBoolean();
     const bool soldOnTop =
         withVat && !soldIncluded && kind["on_top"].AsBoolean() && kind["bill_vatstat"].AsInteger() == 0;
-    const Sql restated =
-        Sql(R"(if(d.bd_vatper > 0 and {} and t.btype_usevat = 1 and t.btype_usettc = 0, 1 + d.bd_vatper / 100,
-                  if(d.bd_vatper > 0 and {} and t.btype_usettc = 1, 100 / (100 + d.bd_vatper), 1)))",
-            soldIncluded ? 1 : 0, soldOnTop ? 1 : 0);
+    const Sql restated = Sql(R"(if(d.bd_vatper > 0 and {} and {} and not {}, 1 + d.bd_vatper / 100,
+                  if(d.bd_vatper > 0 and {} and {}, 100 / (100 + d.bd_vatper), 1)))",
+                             soldIncluded ? 1 : 0, FlagIsSet("t.btype_usevat"), FlagIsSet("t.btype_usettc"),
+                             soldOnTop ? 1 : 0, FlagIsSet("t.btype_usettc"));
     // The lines at their prices after their own discounts and additions, as the returns' shares of the sales' values
     // are weighed.
     const auto linesOf = [&](const Sql& details, const Sql& bills, const Sql& which) {

@@ -1,4 +1,5 @@
 // The bills that a bill is made from and those made from it, and the state of a stored bill.
+#include "core/sql/Flags.h"
 #include "documents/header/BillParts.h"
 #include "documents/queries/FindReferenceQuery.h"
 #include "server/sync/Ptp.h"
@@ -579,10 +580,10 @@ void TBC_bill::TakeRatesOfOrigins(std::vector<OriginRates> rates, TakenFrom from
         const bool soldIncluded = TypeHasVat() && SoldWithVatIncluded(origin);
         const bool withVatAgain = bill_type->btype_usettc && soldIncluded;
         const bool withoutVat = !bill_type->btype_usettc && soldIncluded;
-        const Sql otherKind = Sql::Trusted(withVatAgain ? "(t.btype_usevat in ('Y', 'y', 'T', 't', '1') and "
-                                                          "t.btype_usettc not in ('Y', 'y', 'T', 't', '1'))"
-                                           : withoutVat ? "t.btype_usettc in ('Y', 'y', 'T', 't', '1')"
-                                                        : "false");
+        const Sql otherKind = withVatAgain
+                                  ? Sql("({} and not {})", FlagIsSet("t.btype_usevat"), FlagIsSet("t.btype_usettc"))
+                              : withoutVat ? FlagIsSet("t.btype_usettc")
+                                           : Sql::Trusted("false");
         const Sql gross = Sql::Trusted(withVatAgain ? "1 + d.bd_vatper / 100" : "1 / (1 + d.bd_vatper / 100)");
         // A share with its VAT again is the share and its VAT, each at the cent, as a return of this kind books them.
         // The VAT that such a line booked on top of all three is its own and theirs: the addition's, or where there

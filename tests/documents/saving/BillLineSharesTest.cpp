@@ -12142,3 +12142,357 @@ TEST_F(BillLineShares, ANewReturnOfTheLastTeasBesideAnotherChangedGivesBackNoMor
         }
     }
 }
+
+namespace {
+
+// Runs the company's step of that number alone, as an update runs it over the bills already stored.
+void RunStepAlone(Tconnection& db, int id)
+{
+    MigrationPlan plan = CompanyPlan();
+    std::erase_if(plan.Steps, [id](const MigrationStep& step) { return step.Id != id; });
+    ASSERT_EQ(plan.Steps.size(), 1u);
+    Migration migration(db, {"step_test_done", plan.Steps});
+    for (const Migration::Job& job : migration.StepJobs())
+        job();
+}
+
+}  // namespace
+
+// A type may keep its flags as any digit other than 0, which the program reads as set: the step reads them so too.
+// Bills of a type whose prices include the VAT, or that adds it on top, so kept and stored before the lines kept their
+// shares get from the step what their saves stored, and their first save unchanged moves nothing.
+TEST_F(BillLineShares, TheStepReadsATypesFlagsKeptAsOtherDigitsAsTheProgramDoes)
+{
+    const int included = company.AddBillType({.Like = SalesBill, .Set = "btype_usettc = 1"});
+    const int onTop = company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 1"});
+    const int back = company.AddBillType({.Like = SalesReturnBill, .Set = "btype_usettc = 1"});
+    Db.Execute(Sql("update bill_type set btype_usettc = '2' where BType_ID in {}", IdList{included, back}));
+    Db.Execute(Sql("update bill_type set btype_usevat = '7' where BType_ID = {}", onTop));
+    LoginAsAdmin();
+    std::vector<Bill> bills;
+    for (const int type : {included, onTop, back}) {
+        bills.push_back(company.NewBill(type, client,
+                                        {{.Material = tea, .Quantity = 3, .Price = 35.5, .DiscountPercent = 10},
+                                         {.Material = cake, .Quantity = 7, .Price = 1.33, .DiscountPercent = 5},
+                                         {cake, 2, 10.5}}));
+        bills.back()->SetBillDiscount(3.33);
+        bills.back()->SetBillAdd(5);
+    }
+    QList<QList<StoredShare>> saved;
+    for (Bill& bill : bills) {
+        ASSERT_TRUE(bill->SaveData()) << Messages.join(" | ").toStdString();
+        ASSERT_NE(bill->BillVat(), 0);
+        saved << Shares(*bill);
+    }
+    Db.Execute("update bill_detail set bd_booknet = 0, bd_bookvat = 0, bd_bookcost = 0");
+    RunStepAlone(Db, 9);
+    for (size_t index = 0; index < bills.size(); ++index) {
+        SCOPED_TRACE(index);
+        const QList<StoredShare> filled = Shares(*bills[index]);
+        ASSERT_EQ(filled.size(), saved[qsizetype(index)].size());
+        for (qsizetype line = 0; line < filled.size(); ++line) {
+            EXPECT_THAT(filled[line].Net, IsAmount(double(saved[qsizetype(index)][line].Net))) << "line " << line;
+            EXPECT_THAT(filled[line].Vat, IsAmount(double(saved[qsizetype(index)][line].Vat))) << "line " << line;
+        }
+        const QStringList before = Snapshot();
+        ASSERT_TRUE(Load(*bills[index])->SaveData()) << Messages.join(" | ").toStdString();
+        EXPECT_EQ(ChangesSince(before), "");
+    }
+}
+
+// Bills in dollars at a rate of 1, their prices of a third decimal, a discount and an addition of their own, VAT on top
+// and in the prices, and a return of part of one, stored before their lines kept their shares in the bill's own
+// currency: the step gives them what their saves stored, and their first save unchanged moves nothing.
+TEST_F(BillLineShares, TheStepGivesDollarBillsAtARateOfOneTheirOwnSharesAsTheirSavesStoredThem)
+{
+    const int included = company.AddBillType({.Like = SalesBill, .Set = "btype_usettc = 1"});
+    const int onTop = company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 1"});
+    std::vector<Bill> bills;
+    for (const int type : {onTop, included}) {
+        bills.push_back(company.NewBill(type, client));
+        bills.back()->Setcur_id(dollar);
+        bills.back()->SetCur_Equal(1);
+        for (const LineSpec& line : {LineSpec{.Material = tea, .Quantity = 3, .Price = 8.875, .DiscountPercent = 10},
+                                     LineSpec{oil, 7, 1.335}, LineSpec{cake, 2, 10.505}})
+            company.AddLine(*bills.back(), line);
+        bills.back()->SetBillDiscount(1.11);
+        bills.back()->SetBillAdd(0.07);
+    }
+    for (Bill& bill : bills) {
+        ASSERT_TRUE(bill->SaveData()) << Messages.join(" | ").toStdString();
+        ASSERT_EQ(Load(*bill)->Cur_Equal(), 1);
+        ASSERT_EQ(Load(*bill)->cur_id(), dollar);
+    }
+    auto back = company.NewReturn(SalesReturnBill, bills.front()->bill_id);
+    back->bill_detailsList->Items().at(0)->SetAmount(1);
+    Answers = {true, true, true};
+    ASSERT_TRUE(back->SaveData()) << Messages.join(" | ").toStdString();
+    bills.push_back(std::move(back));
+    const auto ownShares = [&] {
+        QStringList lines;
+        for (const Row& row : Db.Query("select Bill_ID, bd_curnet, bd_curvat from bill_detail order by Bill_Detail_ID"))
+            lines << QString("%1 %2 %3")
+                         .arg(row[0].AsInteger())
+                         .arg(double(row[1].AsFloat()), 0, 'f', 4)
+                         .arg(double(row[2].AsFloat()), 0, 'f', 4);
+        return lines;
+    };
+    const QStringList saved = ownShares();
+    Db.Execute("update bill_detail set bd_curnet = 0, bd_curvat = 0");
+    RunStepAlone(Db, 15);
+    EXPECT_EQ(ownShares(), saved);
+    for (const Bill& bill : bills) {
+        const QStringList before = Snapshot();
+        Answers = {true, true, true};
+        ASSERT_TRUE(Load(*bill)->SaveData()) << Messages.join(" | ").toStdString();
+        EXPECT_EQ(ChangesSince(before), "") << bill->bill_id;
+    }
+}
+
+namespace {
+
+struct StoredBeforeCase
+{
+    const char* Name;
+    const char* TypeFlags;
+    bool InDollars = false;
+};
+
+void PrintTo(const StoredBeforeCase& which, std::ostream* out)
+{
+    *out << which.Name;
+}
+
+class ReturnsStoredBefore : public BillLineShares, public testing::WithParamInterface<StoredBeforeCase>
+{
+protected:
+    // What a save books and what the lines keep of it, without what a return keeps of its sales' rounding and parts.
+    QStringList Booked()
+    {
+        QStringList rows;
+        for (const Row& row : Db.Query(R"(select Bill_ID, total, Bill_VAtVal, bill_disc, 0 from bill
+                                          order by Bill_ID)"))
+            rows << QString("bill %1 %2 %3 %4 %5")
+                        .arg(row[0].AsInteger())
+                        .arg(double(row[1].AsFloat()), 0, 'f', 6)
+                        .arg(double(row[2].AsFloat()), 0, 'f', 6)
+                        .arg(double(row[3].AsFloat()), 0, 'f', 6)
+                        .arg(double(row[4].AsFloat()), 0, 'f', 6);
+        for (const Row& row : Db.Query(R"(select Bill_ID, bd_booknet, bd_bookvat, bd_bookcost, bd_curnet, bd_curvat
+                                          from bill_detail order by Bill_Detail_ID)"))
+            rows << QString("line %1 %2 %3 %4 %5 %6")
+                        .arg(row[0].AsInteger())
+                        .arg(double(row[1].AsFloat()), 0, 'f', 6)
+                        .arg(double(row[2].AsFloat()), 0, 'f', 6)
+                        .arg(double(row[3].AsFloat()), 0, 'f', 6)
+                        .arg(double(row[4].AsFloat()), 0, 'f', 6)
+                        .arg(double(row[5].AsFloat()), 0, 'f', 6);
+        for (const Row& row : Db.Query(R"(select MM_Bn_Id, MM_Acc_Id, sum(MM_Val * Cur_Equal) from acc_moneymoves
+                                          group by MM_Bn_Id, MM_Acc_Id order by MM_Bn_Id, MM_Acc_Id)"))
+            rows << QString("posted %1:%2 %3")
+                        .arg(row[0].AsInteger())
+                        .arg(row[1].AsInteger())
+                        .arg(double(row[2].AsFloat()), 0, 'f', 6);
+        return rows;
+    }
+};
+
+}  // namespace
+
+// Returns of part of a sale with a discount and an addition of its own, stored before the returns kept what they
+// took of their sales' rounding and of the discount and the addition at each rate: each one's first save unchanged
+// books what it booked, and the return of the rest then gives back what is left of the sale, so that the client
+// owes nothing.
+TEST_P(ReturnsStoredBefore, SavedUnchangedBookWhatTheyBookedAndTheRestGivesBackWhatIsLeft)
+{
+    const StoredBeforeCase& which = GetParam();
+    const int type = company.AddBillType({.Like = SalesBill, .Set = Sql::Trusted(which.TypeFlags)});
+    const int returnType = company.AddBillType({.Like = SalesReturnBill, .Set = Sql::Trusted(which.TypeFlags)});
+    LoginAsAdmin();
+    // Both stored before, or the first alone and the second made beside it after.
+    for (const bool firstAlone : {false, true}) {
+        SCOPED_TRACE(firstAlone ? "the first stored before, the second after" : "both stored before");
+        auto sale = company.NewBill(type, client);
+        if (which.InDollars)
+            sale->Setcur_id(dollar);
+        for (const LineSpec& line : {LineSpec{tea, 3, 8.875}, LineSpec{cake, 7, 1.335}, LineSpec{oil, 2, 1.005}})
+            company.AddLine(*sale, line);
+        sale->SetBillDiscountPercent(10);
+        sale->SetBillAdd(5.55);
+        ASSERT_TRUE(sale->SaveData()) << Messages.join(" | ").toStdString();
+        QList<int> returns;
+        for (const QList<std::pair<int, double>>& kept :
+             QList<QList<std::pair<int, double>>>{{{0, 1}, {1, 3}}, {{0, 1}, {2, 1}}}) {
+            auto back = company.NewReturn(returnType, sale->bill_id);
+            const auto lines = back->bill_detailsList->Items();
+            for (int index = int(lines.size()) - 1; index >= 0; --index) {
+                const auto found = std::ranges::find_if(kept, [&](const auto& keep) { return keep.first == index; });
+                if (found == kept.end())
+                    back->bill_detailsList->Delete(lines.at(index), true);
+                else
+                    lines.at(index)->SetAmount(Extended(found->second));
+            }
+            Answers = {true, true, true};
+            ASSERT_TRUE(back->SaveData()) << Messages.join(" | ").toStdString();
+            returns << back->bill_id;
+            if (firstAlone || returns.size() == 2)
+                Db.Execute(
+                    Sql(R"(update bill_detail set bd_backround = null, bd_backrounddisc = null, bd_backroundadd = null,
+                                                     bd_backroundvat = null, bd_backdisc = null, bd_backdiscvat = null,
+                                                     bd_backadd = null, bd_backaddvat = null
+                              where Bill_ID in {})",
+                        firstAlone ? IdList{returns.front()} : IdList(returns)));
+        }
+        for (const int id : returns) {
+            const QStringList before = Booked();
+            Answers = {true, true, true};
+            ASSERT_TRUE(company.LoadBill(id)->SaveData()) << Messages.join(" | ").toStdString();
+            EXPECT_EQ(RowChanges(before, Booked()), "") << "return " << id;
+        }
+        auto rest = company.NewReturn(returnType, sale->bill_id);
+        Answers = {true, true, true};
+        ASSERT_TRUE(rest->SaveData()) << Messages.join(" | ").toStdString();
+        EXPECT_THAT(company.Balance(client.Account), IsAmount(0));
+        returns << sale->bill_id << rest->bill_id;
+        Extended net = 0, vat = 0;
+        for (const Row& row :
+             Db.Query(Sql(R"(select sum(-bill_type.BType_iO * bd_booknet), sum(-bill_type.BType_iO * bd_bookvat)
+                                          from bill_detail join bill on bill.Bill_ID = bill_detail.Bill_ID
+                                          join bill_type on bill_type.BType_ID = bill.Bill_Type_ID
+                                          where bill.Bill_ID in {})",
+                          IdList(returns)))) {
+            net = row[0].AsFloat();
+            vat = row[1].AsFloat();
+        }
+        EXPECT_THAT(net, IsAmount(0));
+        EXPECT_THAT(vat, IsAmount(0));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ReturnsStoredBefore,
+                         testing::Values(StoredBeforeCase{"NoVat", "btype_usevat = 0, btype_usettc = 0"},
+                                         StoredBeforeCase{"VatOnTop", "btype_usevat = 1"},
+                                         StoredBeforeCase{"VatIncluded", "btype_usettc = 1"},
+                                         StoredBeforeCase{"NoVatInDollars", "btype_usevat = 0, btype_usettc = 0", true},
+                                         StoredBeforeCase{"VatOnTopInDollars", "btype_usevat = 1", true},
+                                         StoredBeforeCase{"VatIncludedInDollars", "btype_usettc = 1", true}),
+                         [](const testing::TestParamInfo<StoredBeforeCase>& info) {
+                             return std::string(info.param.Name);
+                         });
+
+// Types that keep their VAT flags as other digits than 1, which the program reads as set: an invoice on top of an
+// order whose prices include the VAT, and returns of both kinds of a sale whose prices include it, book what they book
+// on types that keep them as 1, and none moves when it is opened again and saved unchanged.
+TEST_F(BillLineShares, TypesKeepingTheirVatFlagsAsOtherDigitsBookAsThoseKeepingThemAsOne)
+{
+    struct Types
+    {
+        int Orders, Invoices, Included, OnTop, OnTopBack, IncludedBack;
+    };
+    const auto typesKeeping = [&](char included, char onTop, char unset) {
+        Types types{};
+        types.Orders =
+            company.AddBillType({.Set = "BType_Has_Bond = 0, BType_Has_Store = 0, btype_usevat = 0, btype_usettc = 1"});
+        types.Invoices = company.AddBillType({.Set = Sql("btype_refbills = {}, btype_usevat = 1, btype_usettc = 0",
+                                                         IdList{types.Orders}.ToQuotedText())});
+        types.Included = company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 0, btype_usettc = 1"});
+        types.OnTop = company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 1, btype_usettc = 0"});
+        types.OnTopBack = company.AddBillType({.Like = SalesReturnBill, .Set = "btype_usevat = 1, btype_usettc = 0"});
+        types.IncludedBack =
+            company.AddBillType({.Like = SalesReturnBill, .Set = "btype_usevat = 0, btype_usettc = 1"});
+        const IdList all{types.Orders, types.Invoices,  types.Included,
+                         types.OnTop,  types.OnTopBack, types.IncludedBack};
+        Db.Execute(Sql("update bill_type set btype_usettc = {} where btype_usettc = '1' and BType_ID in {}",
+                       QString(QChar(included)), all));
+        Db.Execute(Sql("update bill_type set btype_usevat = {} where btype_usevat = '1' and BType_ID in {}",
+                       QString(QChar(onTop)), all));
+        for (const char* flag : {"btype_usettc", "btype_usevat"})
+            Db.Execute(Sql("update bill_type set {} = {} where {} = '0' and BType_ID in {}", Identifier(flag),
+                           QString(QChar(unset)), Identifier(flag), all));
+        return types;
+    };
+    const Types ones = typesKeeping('1', '1', '0');
+    const Types others = typesKeeping('2', '7', '0');
+    // As the type's form keeps them.
+    const Types letters = typesKeeping('Y', 'Y', 'N');
+    const Types small = typesKeeping('t', 'y', 'n');
+    LoginAsAdmin();
+    session.Options->TaxAccId = company.AddAccount();
+    session.Options->UseVatForTax = true;
+    session.Options->VatTaxPer = 15;
+    // What each bill books in turn, and what its first save unchanged moves.
+    const auto booked = [&](const Types& types) {
+        QStringList figures;
+        const auto record = [&](const Bill& bill, const char* what) {
+            figures << QString("%1 %2 %3")
+                           .arg(what)
+                           .arg(double(-Booked(*bill, client.Account)), 0, 'f', 4)
+                           .arg(double(bill->BillVat()), 0, 'f', 4);
+            for (const StoredShare& share : Shares(*bill))
+                figures << QString("  %1 %2").arg(double(share.Net), 0, 'f', 4).arg(double(share.Vat), 0, 'f', 4);
+            const QStringList before = Snapshot();
+            Answers = {true, true, true};
+            if (!Load(*bill)->SaveData())
+                figures << "not saved again";
+            if (const std::string moved = ChangesSince(before); !moved.empty())
+                figures << QString("moved by an unchanged save: %1").arg(QString::fromStdString(moved));
+        };
+        auto order = company.NewBill(types.Orders, client, {{tea, 3, 35.5}});
+        order->SetBillDiscountPercent(10);
+        order->SetBillAdd(5000);
+        if (!order->SaveData())
+            return QStringList{"order not saved"};
+        auto invoice = From(types.Invoices, *order);
+        Answers = {true, true, true};
+        if (!invoice->SaveData())
+            return QStringList{"invoice not saved"};
+        record(invoice, "invoice");
+        auto sale = company.NewBill(types.Included, client, {{tea, 3, 35.5}, {cake, 7, 1.33}});
+        sale->SetBillDiscountPercent(10);
+        sale->SetBillAdd(5.55);
+        if (!sale->SaveData())
+            return QStringList{"sale not saved"};
+        record(sale, "sale");
+        for (const int kind : {types.OnTopBack, types.IncludedBack, types.OnTopBack}) {
+            auto back = company.NewReturn(kind, sale->bill_id);
+            Line(*back, 0).SetAmount(1);
+            Line(*back, 1).SetAmount(2);
+            Answers = {true, true, true};
+            if (!back->SaveData())
+                return figures << "return not saved";
+            record(back, kind == types.OnTopBack ? "return on top" : "return included");
+        }
+        auto rest = company.NewReturn(types.IncludedBack, sale->bill_id);
+        Answers = {true, true, true};
+        if (!rest->SaveData())
+            return figures << "rest not saved";
+        record(rest, "rest");
+        // A table's tax on a sale of each kind, taken back on the other kind a tea first and then the rest.
+        for (const auto& [kind, backKind] :
+             {std::pair{types.Included, types.OnTopBack}, {types.OnTop, types.IncludedBack}}) {
+            auto taxed = company.NewBill(kind, client, {{tea, 3, 35.5}, {cake, 7, 1.33}});
+            taxed->AddTbInfo = {.TaxPer = 10, .havetax = true};
+            taxed->CalcBill();
+            if (!taxed->SaveData())
+                return figures << "taxed sale not saved";
+            record(taxed, "taxed sale");
+            for (const bool aTea : {true, false}) {
+                auto back = company.NewReturn(backKind, taxed->bill_id);
+                if (aTea) {
+                    back->bill_detailsList->Delete(&Line(*back, 1), true);
+                    Line(*back, 0).SetAmount(1);
+                }
+                Answers = QList<bool>(20, true);
+                if (!back->SaveData())
+                    return figures << "taxed return not saved";
+                record(back, aTea ? "a tea of the taxed sale" : "the rest of the taxed sale");
+            }
+        }
+        return figures;
+    };
+    const QStringList expected = booked(ones);
+    EXPECT_EQ(booked(others).join('\n').toStdString(), expected.join('\n').toStdString());
+    EXPECT_EQ(booked(letters).join('\n').toStdString(), expected.join('\n').toStdString());
+    EXPECT_EQ(booked(small).join('\n').toStdString(), expected.join('\n').toStdString());
+    EXPECT_EQ(expected.filter("moved").join('\n').toStdString(), "");
+}
