@@ -153,24 +153,30 @@ Sql Pairs(const Tu_session& session, const RefSqlRequest& request)
 }
 
 // A follow-up line that may take of several rows counts in them as far as they have room, what the lines that take of
-// one of them alone left of it: first in its own row, then in the others in the order of the origin's lines. What it
-// took beyond all of them counts in its own row, or in the first. A line of several rows counted in each before, so a
-// delivery of any store or colour was held back from every one.
-void ShareLinesOfSeveralRows(WorkTables& tables)
+// one of them alone left of it: first in its own row, then in the others in the order of the origin's lines. The room
+// kept for the bill being held (RoomKeptFor) it takes only where the others have none left. What it took beyond all
+// of them counts in its own row, or in the first. A line of several rows counted in each before, so a delivery of any
+// store or colour was held back from every one.
+void ShareLinesOfSeveralRows(WorkTables& tables, const std::map<std::pair<int, int>, Extended>& kept)
 {
     Tconnection& connection = tables.Connection();
     struct Room
     {
         int FirstLine = 0;
         Extended Left = 0;
+        std::pair<int, int> Item;
+        Extended Kept = 0;
     };
     std::map<int, Room> rows;
     for (const Row& row : connection.Query(R"(
-             select r.result_row, min(r.origin_line) as first_line, sum(o.ReqAmt) as requested
+             select r.result_row, min(r.origin_line) as first_line, sum(o.ReqAmt) as requested,
+                    min(o.mid1) as material, min(o.delvstor) as store
              from (select distinct result_row, origin_line from ref_pairs where origin_line is not null) r
                   join tblorginbills o on o.bill_detail_id = r.origin_line
              group by r.result_row)"))
-        rows[row["result_row"].AsInteger()] = {row["first_line"].AsInteger(), row["requested"].AsFloat()};
+        rows[row["result_row"].AsInteger()] = {row["first_line"].AsInteger(),
+                                               row["requested"].AsFloat(),
+                                               {row["material"].AsInteger(), row["store"].AsInteger()}};
     struct Part
     {
         int Row;
@@ -224,6 +230,16 @@ void ShareLinesOfSeveralRows(WorkTables& tables)
             }
         }
     };
+    for (auto& [id, room] : rows) {
+        const auto wanted = kept.find(room.Item);
+        if (wanted != kept.end())
+            room.Kept = std::clamp(wanted->second, Extended(0), std::max(room.Left, Extended(0)));
+        room.Left -= room.Kept;
+    }
+    share(true);
+    share(false);
+    for (auto& [id, room] : rows)
+        room.Left += std::exchange(room.Kept, 0);
     share(true);
     share(false);
     QList<Sql> values;
@@ -378,7 +394,7 @@ QueryPlan RefReportPlan(Tu_session& session, const RefSqlRequest& request)
                    "origin_line int null, own_row int not null default 0, share decimal(65, 30) not null default 1, "
                    "key (sub_line)");
         if (SharesLines(request))
-            plan.Stage(ShareLinesOfSeveralRows);
+            plan.Stage([kept = request.RoomKeptFor](WorkTables& tables) { ShareLinesOfSeveralRows(tables, kept); });
         if (request.ShowUnmatched && request.ShowUnused)
             AddUnmatchedLines(plan);
         AddSums(plan, request);

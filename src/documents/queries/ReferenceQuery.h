@@ -13,6 +13,8 @@
 #include "core/sql/Query.h"
 #include "session/records/VoucherOrigin.h"
 
+#include <map>
+
 class QueryPlan;
 class Tu_session;
 class WorkTables;
@@ -86,6 +88,10 @@ struct RefSqlRequest
     // delvstor of an origin that moves its goods from or to stores of its own: those stores, as of a follow-up. The
     // store that its lines name to be delivered from stays in line_delvstor.
     bool StoresOfOwnLines = false;
+    // Of a bill held to what is open for it, which is not among the follow-ups: what its lines take of each material
+    // from each store. A follow-up line that may take of several rows leaves that room to it while it finds room in
+    // the others, as it leaves room to the lines that take of one row alone.
+    std::map<std::pair<int, int>, Extended> RoomKeptFor = {};  // by material and store
 
     bool WithLineLists = false;     // bdlist, orginbdlist: comma lists of line ids
     bool WithOrgLineId = false;     // orgindetid

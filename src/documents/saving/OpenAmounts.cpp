@@ -143,6 +143,12 @@ private:
         // A line that takes the store of its origin takes of the origin's lines in that store alone: the store they are
         // delivered from, or that of the origin's own lines where it has stores of its own.
         request.MatchDelvStore = request.StoresOfOwnLines = TakesTheStore();
+        // The bill's own stored lines are left out; a line of another that may take of any store leaves their room to
+        // them as it would to them stored, so that the bill is held alike whichever was saved first.
+        if (request.MatchDelvStore)
+            for (const TDc_bill_detail* line : FBill.bill_detailsList->Items())
+                if (line->Material_ID > 0 && line->ProcessParent == nullptr)
+                    request.RoomKeptFor[{line->Material_ID, line->Stor_Id()}] += line->TotalAmount();
 
         FQuery.emplace(GetRefReportSql(tables, FSession, request));
         for (const Row& row : *FQuery)
@@ -376,6 +382,14 @@ private:
     // Ties the line to its origins, with a line for each. What they do not cover is removed, and gives false.
     bool Cover(TDc_bill_detail& whole)
     {
+        // A line below nothing takes nothing of its origins, and would give them back what no line took: it fails as
+        // a line that they do not cover.
+        if (FBill.RoundExt(whole.TotalAmount()) < 0) {
+            if (FRaises)
+                FBill.ShowException(FSession.Text(3139_tag), 1311, &whole);
+            FBill.Delete(whole);
+            return false;
+        }
         const QList<OpenRow*> rows = RowsFor(whole);
         Extended open = 0;
         for (const OpenRow* row : rows)

@@ -1864,3 +1864,117 @@ TEST_F(ReservedOrders, AnOrderCutToWhatWasDeliveredIsClosedAndRaisedIsOpenAgain)
         }
     }
 }
+
+namespace {
+
+// Of one line of the order's oil in that store; of a type that takes the order's stores or of one that does not.
+struct OilDelivery
+{
+    bool TakesStores;
+    int Store;
+    double Amount;
+};
+
+}  // namespace
+
+// The order of oil 3 from the main store and 2 from another, and two deliveries, saved in either order and then each
+// saved again unchanged: 1 of the other store by a type that takes the order's stores beside 3 of it of any store; 3
+// of the other store of any store beside 2 of the main store that take the stores; two of any store, of the other
+// store and of a third. Whichever comes first, both are saved, saved again they move nothing, and the order is left
+// alike: what a new delivery is offered and what the reservation holds back. A delivery of any store took the room of
+// the other store first while the one that takes that store was not stored: saved second, the 1 of the other store was
+// refused (1311), and saved first it was refused when saved again unchanged, though the main store had room for the
+// delivery of any store.
+TEST_F(ReservedOrders, TwoDeliveriesHoldTheOrderAlikeWhicheverWasSavedFirst)
+{
+    const int third = company.AddStore();
+    const auto stock = company.NewBill(Template::OpeningStockBill, NoClient, {{oil, 100, 10}});
+    stock->SetStorId(third);
+    Line(*stock, 0).SetStor_Id(third);
+    ASSERT_TRUE(stock->SaveData());
+    struct Case
+    {
+        const char* What;
+        OilDelivery First, Second;
+        std::map<int, Extended> Left;
+    };
+    const int main = MainStore;
+    const Case cases[] = {
+        {"of the other store, by its store and of any store", {true, Other, 1}, {false, Other, 3}, {{main, 1}}},
+        {"of any store beside one of the main store by its store", {false, Other, 3}, {true, main, 2}, {}},
+        {"both of any store", {false, Other, 3}, {false, third, 2}, {}},
+    };
+    for (const Case& kind : cases) {
+        for (const bool reversed : {false, true}) {
+            SCOPED_TRACE(testing::Message() << kind.What << (reversed ? ", the second first" : ""));
+            const auto order = Place(3, 2);
+            std::vector<Bill> deliveries;
+            for (const OilDelivery& delivery :
+                 reversed ? std::array{kind.Second, kind.First} : std::array{kind.First, kind.Second}) {
+                auto bill = From(delivery.TakesStores ? ByStore : AnyStore, *order);
+                while (bill->bill_detailsList->Count() > 1)
+                    bill->bill_detailsList->Delete(&Line(*bill, 1), true);
+                Line(*bill, 0).SetStor_Id(delivery.Store);
+                Line(*bill, 0).SetUnitAmount(delivery.Amount);
+                Answers = {true, true, true};
+                EXPECT_EQ(RefusalCode([&] { bill->SaveData(); }), 0);
+                deliveries.push_back(std::move(bill));
+            }
+            for (const Bill& delivery : deliveries) {
+                const QStringList before = Snapshot();
+                Answers = {true, true, true};
+                EXPECT_EQ(RefusalCode([&] { Load(*delivery)->SaveData(); }), 0);
+                EXPECT_EQ(ChangesSince(before), "");
+            }
+            std::map<int, Extended> offered = Offered(ByStore, *order);
+            std::erase_if(offered, [](const auto& store) { return store.second == 0; });
+            EXPECT_EQ(offered, kind.Left);
+            QStringList reserved;
+            for (const auto& [store, amount] : kind.Left)
+                reserved << QString("%1:%2").arg(store).arg(double(amount), 0, 'f', 2);
+            EXPECT_EQ(Db.RunSelect(Sql(R"(select group_concat(concat(Store_From_ID, ':', round(Amount, 2))
+                                                              order by Store_From_ID)
+                                          from bill_detail d join bill b on b.Bill_ID = d.Bill_ID
+                                          where b.Bill_Orgin = {} and b.Bill_OrginId = {})",
+                                       BillOrigin::Reservation, order->bill_id),
+                                   QString()),
+                      reserved.join(','));
+            Db.Execute(Sql("update bill set bill_status = {} where Bill_ID = {}", TDC_BillOriginList::ClosedByHand,
+                           order->bill_id));
+        }
+    }
+}
+
+// The same order, and a delivery of 1 below nothing from the main store, of either kind, at a price of 0 so that its
+// total is nothing. Typed, it is refused as one that the order does not cover (1311); made by the system, it is not
+// saved. Nothing is written, and the reservation still holds back the 3 of the main store and the 2 of the other. A
+// copy made by the system was saved and counted back in its store: the reservation held back 4 of the main store for
+// an order of 3. Typed, it was refused by the rule on the line's quantity alone (1347), which comes after.
+TEST_F(ReservedOrders, ADeliveryBelowNothingIsRefusedAsOneThatItsOrderDoesNotCover)
+{
+    const auto order = Place(3, 2);
+    for (const bool takesStores : {true, false}) {
+        for (const bool bySystem : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (takesStores ? "takes the stores" : "of any store")
+                                            << (bySystem ? ", made by the system" : ", typed"));
+            const QStringList before = Snapshot();
+            auto delivery = From(takesStores ? ByStore : AnyStore, *order);
+            while (delivery->bill_detailsList->Count() > 1)
+                delivery->bill_detailsList->Delete(&Line(*delivery, 1), true);
+            Line(*delivery, 0).SetUnitAmount(-1);
+            Line(*delivery, 0).SetPrice(0);
+            delivery->ReftransFer = bySystem;
+            Answers = {true, true, true};
+            EXPECT_EQ(RefusalCode([&] { delivery->SaveData(); }), bySystem ? 0 : 1311);
+            EXPECT_EQ(delivery->bill_id, 0);
+            EXPECT_EQ(ChangesSince(before), "");
+            EXPECT_EQ(Db.RunSelect(Sql(R"(select group_concat(concat(Store_From_ID, ':', round(Amount, 2))
+                                                              order by Store_From_ID)
+                                          from bill_detail d join bill b on b.Bill_ID = d.Bill_ID
+                                          where b.Bill_Orgin = {} and b.Bill_OrginId = {})",
+                                       BillOrigin::Reservation, order->bill_id),
+                                   QString()),
+                      QString("%1:3.00,%2:2.00").arg(int(MainStore)).arg(Other));
+        }
+    }
+}
