@@ -126,7 +126,14 @@ Sql Pairs(const Tu_session& session, const RefSqlRequest& request)
     // line of a type that takes of any store may take of them all.
     if (request.WithDelvStore && (request.KindsApart || request.MatchDelvStore)) {
         keys << "delvstor";
-        ownRow << "s.delvstor = o.delvstor";
+        // An origin of stores of its own keeps its lines apart by the store each is to be delivered from too, and a
+        // line delivered from that store counts there first.
+        if (request.MatchDelvStore && request.StoresOfOwnLines) {
+            keys << "line_delvstor";
+            ownRow << "s.delvstor = if(o.line_delvstor != 0, o.line_delvstor, o.delvstor)";
+        } else {
+            ownRow << "s.delvstor = o.delvstor";
+        }
     }
     QList<Sql> originKeys;
     for (const Sql& key : keys)

@@ -1978,3 +1978,64 @@ TEST_F(ReservedOrders, ADeliveryBelowNothingIsRefusedAsOneThatItsOrderDoesNotCov
         }
     }
 }
+
+// An order of a type with a store of its own that reserves its goods, of oil 3 and 2 in the main store, the first to
+// be delivered from the main store and the second from the other, delivered 2 from the main store by a type that takes
+// its stores, then 2 from the other store by one of any store. The reservation moves each line's goods from the store
+// it is to be delivered from: 3 of the main store and 2 of the other, then 1 and 2, then 1 of the main store; a new
+// delivery is offered as much, and the order cut below its deliveries is refused. The two lines shared one row, so
+// the reservation moved all from the store of one of them: 5 of the other store, then 3, then 1.
+TEST_F(ReservedOrders, LinesOfOneStoreDeliveredFromTwoAreReservedFromEach)
+{
+    const auto [orders, byStore, anyStore] = AddOwnStoreTypes();
+    auto order = company.NewBill(orders, client, {{oil, 3, 12}, {oil, 2, 12}});
+    for (const auto& [index, deliveredFrom] : {std::pair(0, int(MainStore)), std::pair(1, Other)}) {
+        Line(*order, index).SetStor_Id(MainStore);
+        Line(*order, index).bd_delvstor = deliveredFrom;
+    }
+    Answers = {true, true, true};
+    ASSERT_TRUE(order->SaveData());
+    const auto reserved = [&] {
+        return Db.RunSelect(Sql(R"(select group_concat(concat(Store_From_ID, ':', round(Amount, 2))
+                                                      order by Store_From_ID)
+                                   from bill_detail d join bill b on b.Bill_ID = d.Bill_ID
+                                   where b.Bill_Orgin = {} and b.Bill_OrginId = {})",
+                                BillOrigin::Reservation, order->bill_id),
+                            QString());
+    };
+    const auto offered = [&] {
+        Extended total = 0;
+        for (const auto& [store, amount] : Offered(byStore, *order))
+            total += amount;
+        return total;
+    };
+    EXPECT_EQ(reserved(), QString("%1:3.00,%2:2.00").arg(int(MainStore)).arg(Other));
+    struct Step
+    {
+        int Type, Store;
+        QString Reserved;
+        Extended Offered;
+    };
+    for (const Step& step : {Step{byStore, MainStore, QString("%1:1.00,%2:2.00").arg(int(MainStore)).arg(Other), 3},
+                             Step{anyStore, Other, QString("%1:1.00").arg(int(MainStore)), 1}}) {
+        SCOPED_TRACE(step.Reserved.toStdString());
+        auto delivery = From(step.Type, *order);
+        while (delivery->bill_detailsList->Count() > 1)
+            delivery->bill_detailsList->Delete(&Line(*delivery, 1), true);
+        Line(*delivery, 0).SetStor_Id(step.Store);
+        Line(*delivery, 0).SetUnitAmount(2);
+        Answers = {true, true, true};
+        ASSERT_TRUE(delivery->SaveData());
+        EXPECT_EQ(reserved(), step.Reserved);
+        EXPECT_THAT(offered(), IsAmount(step.Offered));
+    }
+    for (const auto& [first, second, refused] : {std::tuple(1.0, 1.0, true), std::tuple(4.0, 0.5, false)}) {
+        SCOPED_TRACE(testing::Message() << "cut to " << first << " and " << second);
+        const QStringList before = Snapshot();
+        const auto cut = Load(*order);
+        Line(*cut, 0).SetUnitAmount(first);
+        Line(*cut, 1).SetUnitAmount(second);
+        ExpectSavedOrHeldToItsReturns(*cut, refused, before);
+    }
+    EXPECT_EQ(reserved(), QString("%1:0.50").arg(int(MainStore)));
+}
