@@ -714,6 +714,9 @@ void TBC_bill::Saver::RefuseLinesBeyondWhatOriginsHaveOpen(Transaction& transact
 // delete takes them all: either way the lines of the other stores would go.
 void TBC_bill::Saver::RefuseLinesHiddenFromTheUser(const TBC_bill& bill)
 {
+    // A bill that the system writes for another, a reservation, is no person's edit: it holds the lines of every store.
+    if (!bill.CheckPermissions)
+        return;
     Tu_session& session = bill.Session();
     const Sql stored("select count(*) from {} bill_detail where Bill_ID = {}", bill.GetBillDetTb(), bill.bill_id);
     const Sql visible =

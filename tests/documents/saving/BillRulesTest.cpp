@@ -2039,3 +2039,47 @@ TEST_F(ReservedOrders, LinesOfOneStoreDeliveredFromTwoAreReservedFromEach)
     }
     EXPECT_EQ(reserved(), QString("%1:0.50").arg(int(MainStore)));
 }
+
+// The order of oil 3 from the main store and 2 from another, delivered by a clerk kept to the main store who may not
+// see costs: the clerk is offered the 3 of the main store alone and delivers 2 of them, saved again unchanged, and
+// then the 3 left of the order from the main store by a type that takes of any store. The reservation keeps the other
+// store's line, at its price, and is gone with the last delivery. The clerk's first delivery was refused (2010), as
+// the reservation that it writes anew holds a line of a store that the clerk is not kept to; its delete was refused
+// in the same way, told, and left the reservation holding 1 of the main store and 2 of the other for an order that
+// was all delivered.
+TEST_F(ReservedOrders, AClerkKeptToOneStoreDeliversItAndTheReservationKeepsTheOthers)
+{
+    const int clerk = company.AddUser({.Denied = {448}, .Stores = {int(MainStore)}});
+    const auto order = Place(3, 2);
+    const auto reserved = [&] {
+        return Db.RunSelect(Sql(R"(select group_concat(concat(Store_From_ID, ':', round(Amount, 2), ' at ',
+                                                             round(Price, 2)) order by Store_From_ID)
+                                   from bill_detail d join bill b on b.Bill_ID = d.Bill_ID
+                                   where b.Bill_Orgin = {} and b.Bill_OrginId = {})",
+                                BillOrigin::Reservation, order->bill_id),
+                            QString());
+    };
+    const auto deliver = [&](int type, double amount) {
+        auto delivery = From(type, *order);
+        while (delivery->bill_detailsList->Count() > 1)
+            delivery->bill_detailsList->Delete(&Line(*delivery, 1), true);
+        EXPECT_EQ(Line(*delivery, 0).Stor_Id(), MainStore);
+        Line(*delivery, 0).SetUnitAmount(amount);
+        Answers = {true, true, true};
+        EXPECT_EQ(RefusalCode([&] { delivery->SaveData(); }), 0);
+        return delivery;
+    };
+    LoginAs(clerk);
+    EXPECT_EQ(Offered(ByStore, *order), (std::map<int, Extended>{{MainStore, 3}}));
+    const auto first = deliver(ByStore, 2);
+    EXPECT_EQ(reserved(), QString("%1:1.00 at 12.00,%2:2.00 at 12.00").arg(int(MainStore)).arg(Other));
+    const QStringList before = Snapshot();
+    Answers = {true, true, true};
+    EXPECT_EQ(RefusalCode([&] { Load(*first)->SaveData(); }), 0);
+    EXPECT_EQ(ChangesSince(before), "");
+
+    deliver(AnyStore, 3);
+    EXPECT_EQ(reserved(), QString());
+    EXPECT_EQ(Db.RunSelect(Sql("select bill_status from bill where Bill_ID = {}", order->bill_id), -1),
+              TDC_BillOriginList::Closed);
+}
