@@ -276,6 +276,7 @@ void TBC_bill::DeleteBillById(int billId) const
     const auto sibling = CreateSiblingBill(Bill_Type_ID());
     // The bills deleted so are those the system wrote for this one: not the person's, whatever the person may see.
     sibling->CheckPermissions = false;
+    sibling->LinesOfEveryStore = true;
     // No lock may wait for a person.
     if (Connection().InTransaction())
         sibling->FCallbacks.DialogMsg = {};
