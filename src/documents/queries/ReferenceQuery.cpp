@@ -164,26 +164,22 @@ Sql Pairs(const Tu_session& session, const RefSqlRequest& request)
 // kept for the bill being held (RoomKeptFor) it takes only where the others have none left. What it took beyond all
 // of them counts in its own row, or in the first. A line of several rows counted in each before, so a delivery of any
 // store or colour was held back from every one.
-void ShareLinesOfSeveralRows(WorkTables& tables, const std::map<std::pair<int, int>, Extended>& kept)
+void ShareLinesOfSeveralRows(WorkTables& tables, const QList<RefSqlRequest::KeptRoom>& kept)
 {
     Tconnection& connection = tables.Connection();
     struct Room
     {
         int FirstLine = 0;
         Extended Left = 0;
-        std::pair<int, int> Item;
         Extended Kept = 0;
     };
     std::map<int, Room> rows;
     for (const Row& row : connection.Query(R"(
-             select r.result_row, min(r.origin_line) as first_line, sum(o.ReqAmt) as requested,
-                    min(o.mid1) as material, min(o.delvstor) as store
+             select r.result_row, min(r.origin_line) as first_line, sum(o.ReqAmt) as requested
              from (select distinct result_row, origin_line from ref_pairs where origin_line is not null) r
                   join tblorginbills o on o.bill_detail_id = r.origin_line
              group by r.result_row)"))
-        rows[row["result_row"].AsInteger()] = {row["first_line"].AsInteger(),
-                                               row["requested"].AsFloat(),
-                                               {row["material"].AsInteger(), row["store"].AsInteger()}};
+        rows[row["result_row"].AsInteger()] = {row["first_line"].AsInteger(), row["requested"].AsFloat()};
     struct Part
     {
         int Row;
@@ -237,12 +233,24 @@ void ShareLinesOfSeveralRows(WorkTables& tables, const std::map<std::pair<int, i
             }
         }
     };
-    for (auto& [id, room] : rows) {
-        const auto wanted = kept.find(room.Item);
-        if (wanted != kept.end())
-            room.Kept = std::clamp(wanted->second, Extended(0), std::max(room.Left, Extended(0)));
-        room.Left -= room.Kept;
+    // Each line of the bill being held keeps its room in the rows it takes of, in its order, as far as they have it.
+    std::map<int, Room*> byFirstLine;
+    for (auto& [id, room] : rows)
+        byFirstLine[room.FirstLine] = &room;
+    for (const RefSqlRequest::KeptRoom& line : kept) {
+        Extended wanted = line.Amount;
+        for (const int first : line.Rows) {
+            const auto found = byFirstLine.find(first);
+            if (wanted <= 0 || found == byFirstLine.end())
+                continue;
+            Room& room = *found->second;
+            const Extended held = round(std::clamp(room.Left - room.Kept, Extended(0), wanted));
+            room.Kept += held;
+            wanted = round(wanted - held);
+        }
     }
+    for (auto& [id, room] : rows)
+        room.Left -= room.Kept;
     share(true);
     share(false);
     for (auto& [id, room] : rows)

@@ -2083,3 +2083,98 @@ TEST_F(ReservedOrders, AClerkKeptToOneStoreDeliversItAndTheReservationKeepsTheOt
     EXPECT_EQ(Db.RunSelect(Sql("select bill_status from bill where Bill_ID = {}", order->bill_id), -1),
               TDC_BillOriginList::Closed);
 }
+
+// An order of oil 2 from the other store at 12, 1 from the main store at 12 and 2 from it at 15, where lines are kept
+// apart by their price; and the same at one price in blue, blue and red, where they are kept apart by colour. A
+// delivery that takes the order's stores, of the 2 of the main store at 15 (red) and 1 of the other store, and one of
+// any store, of 2 at 12 (blue) from a third store, saved in either order and each then saved again unchanged: both are
+// saved and move nothing, and the order is all delivered. Before the first was saved, the one of any store left the
+// room of every row of the main store to it, the one at 12 (blue) too, which it does not take of, and so filled the
+// other store's row: the first was refused (1311), in one order at its unchanged save.
+TEST_F(ReservedOrders, TwoDeliveriesHoldTheOrderAlikeWhereItsLinesAreKeptApartByPriceOrColour)
+{
+    const int third = company.AddStore();
+    const auto stock = company.NewBill(Template::OpeningStockBill, NoClient, {{oil, 100, 10}});
+    stock->SetStorId(third);
+    Line(*stock, 0).SetStor_Id(third);
+    ASSERT_TRUE(stock->SaveData());
+    const int red = company.Insert("mat_specdef", "msd_sectionid = 0, msd_code = 'R', msd_name = 'Red'");
+    const int blue = company.Insert("mat_specdef", "msd_sectionid = 0, msd_code = 'B', msd_name = 'Blue'");
+    const TestMaterial cloth = company.AddMaterial({.Name = "Cloth", .Set = "material_forcecolor = 'Y'"});
+    LoginAsAdmin();
+    const auto reserved = [&](const TBC_bill& order) {
+        return Db.RunSelect(Sql(R"(select group_concat(concat(Store_From_ID, ':', round(Amount, 2))
+                                                      order by Store_From_ID)
+                                   from bill_detail d join bill b on b.Bill_ID = d.Bill_ID
+                                   where b.Bill_Orgin = {} and b.Bill_OrginId = {})",
+                                BillOrigin::Reservation, order.bill_id),
+                            QString());
+    };
+    TBC_Options& options = *session.Options;
+    for (const bool byColour : {false, true}) {
+        options.GroupRefPrice = !byColour;
+        options.EnabelMultiItemSpecification = options.ThereISColor = options.GroupRefColor = byColour;
+        for (const bool anyStoreFirst : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (byColour ? "by colour" : "by price")
+                                            << (anyStoreFirst ? ", of any store first" : ", by the stores first"));
+            const TestMaterial& item = byColour ? cloth : oil;
+            auto order =
+                company.NewBill(Orders, client, {{item, 2, 12}, {item, 1, 12}, {item, 2, byColour ? 12.0 : 15.0}});
+            for (const auto& [index, store, colour] : {std::tuple(0, Other, blue), std::tuple(1, int(MainStore), blue),
+                                                       std::tuple(2, int(MainStore), red)}) {
+                Line(*order, index).SetStor_Id(store);
+                if (byColour)
+                    Line(*order, index).SetColorid(colour);
+            }
+            Answers = {true, true, true};
+            ASSERT_TRUE(order->SaveData());
+            const auto byStore = [&] {
+                auto bill = From(ByStore, *order);
+                for (int index = bill->bill_detailsList->Count() - 1; index >= 0; --index) {
+                    TDc_bill_detail& line = Line(*bill, index);
+                    if (line.Stor_Id() == MainStore && line.Price() == 12 && (!byColour || line.Colorid() == blue))
+                        bill->bill_detailsList->Delete(&line, true);
+                    else if (line.Stor_Id() == Other)
+                        line.SetUnitAmount(1);
+                }
+                // Of any store, the delivery was counted in the other store's row, which comes first: none of it is
+                // offered, though the main store's row at 12 (blue) has room for it.
+                if (bill->bill_detailsList->Count() == 1) {
+                    company.AddLine(*bill, {.Material = item, .Quantity = 1, .Price = 12, .Store = Other});
+                    if (byColour)
+                        Line(*bill, 1).SetColorid(blue);
+                }
+                EXPECT_EQ(bill->bill_detailsList->Count(), 2);
+                return bill;
+            };
+            const auto anyStore = [&] {
+                auto bill = From(AnyStore, *order);
+                for (int index = bill->bill_detailsList->Count() - 1; index >= 0; --index)
+                    if (index != 0)
+                        bill->bill_detailsList->Delete(&Line(*bill, index), true);
+                Line(*bill, 0).SetStor_Id(third);
+                Line(*bill, 0).SetUnitAmount(2);
+                EXPECT_EQ(Line(*bill, 0).Price(), 12);
+                EXPECT_EQ(Line(*bill, 0).Colorid(), byColour ? blue : 0);
+                return bill;
+            };
+            std::vector<Bill> deliveries;
+            for (const bool anyStoreNow : {anyStoreFirst, !anyStoreFirst}) {
+                deliveries.push_back(anyStoreNow ? anyStore() : byStore());
+                Answers = {true, true, true};
+                EXPECT_EQ(RefusalCode([&] { deliveries.back()->SaveData(); }), 0);
+                if (deliveries.back()->bill_id == 0)
+                    deliveries.pop_back();
+            }
+            for (const Bill& delivery : deliveries) {
+                const QStringList before = Snapshot();
+                Answers = {true, true, true};
+                EXPECT_EQ(RefusalCode([&] { Load(*delivery)->SaveData(); }), 0);
+                EXPECT_EQ(ChangesSince(before), "");
+            }
+            EXPECT_EQ(reserved(*order), QString());
+            Db.Execute(Sql("update bill set bill_status = {} where Bill_ID = {}", TDC_BillOriginList::ClosedByHand,
+                           order->bill_id));
+        }
+    }
+}
