@@ -1403,6 +1403,34 @@ protected:
         return delivery;
     }
 
+    // What the order's reservation holds back, as "store:quantity" by store.
+    QString HeldBack(const TBC_bill& order)
+    {
+        return Db.RunSelect(Sql(R"(select group_concat(concat(Store_From_ID, ':', round(Amount, 2))
+                                                      order by Store_From_ID)
+                                   from bill_detail d join bill b on b.Bill_ID = d.Bill_ID
+                                   where b.Bill_Orgin = {} and b.Bill_OrginId = {})",
+                                BillOrigin::Reservation, order.bill_id),
+                            QString());
+    }
+
+    // A store that the orders do not name, with oil of its own.
+    int AddStockedStore()
+    {
+        const int store = company.AddStore();
+        const auto stock = company.NewBill(Template::OpeningStockBill, NoClient, {{oil, 100, 10}});
+        stock->SetStorId(store);
+        Line(*stock, 0).SetStor_Id(store);
+        EXPECT_TRUE(stock->SaveData());
+        return store;
+    }
+
+    static void KeepFirstLineAlone(TBC_bill& bill)
+    {
+        while (bill.bill_detailsList->Count() > 1)
+            bill.bill_detailsList->Delete(&Line(bill, 1), true);
+    }
+
     // A type of orders that reserve their goods and move them from stores of their own, and the types of their
     // deliveries that take the stores of the order and any store.
     struct OwnStoreTypes
@@ -1887,11 +1915,7 @@ struct OilDelivery
 // delivery of any store.
 TEST_F(ReservedOrders, TwoDeliveriesHoldTheOrderAlikeWhicheverWasSavedFirst)
 {
-    const int third = company.AddStore();
-    const auto stock = company.NewBill(Template::OpeningStockBill, NoClient, {{oil, 100, 10}});
-    stock->SetStorId(third);
-    Line(*stock, 0).SetStor_Id(third);
-    ASSERT_TRUE(stock->SaveData());
+    const int third = AddStockedStore();
     struct Case
     {
         const char* What;
@@ -1912,8 +1936,7 @@ TEST_F(ReservedOrders, TwoDeliveriesHoldTheOrderAlikeWhicheverWasSavedFirst)
             for (const OilDelivery& delivery :
                  reversed ? std::array{kind.Second, kind.First} : std::array{kind.First, kind.Second}) {
                 auto bill = From(delivery.TakesStores ? ByStore : AnyStore, *order);
-                while (bill->bill_detailsList->Count() > 1)
-                    bill->bill_detailsList->Delete(&Line(*bill, 1), true);
+                KeepFirstLineAlone(*bill);
                 Line(*bill, 0).SetStor_Id(delivery.Store);
                 Line(*bill, 0).SetUnitAmount(delivery.Amount);
                 Answers = {true, true, true};
@@ -1932,13 +1955,7 @@ TEST_F(ReservedOrders, TwoDeliveriesHoldTheOrderAlikeWhicheverWasSavedFirst)
             QStringList reserved;
             for (const auto& [store, amount] : kind.Left)
                 reserved << QString("%1:%2").arg(store).arg(double(amount), 0, 'f', 2);
-            EXPECT_EQ(Db.RunSelect(Sql(R"(select group_concat(concat(Store_From_ID, ':', round(Amount, 2))
-                                                              order by Store_From_ID)
-                                          from bill_detail d join bill b on b.Bill_ID = d.Bill_ID
-                                          where b.Bill_Orgin = {} and b.Bill_OrginId = {})",
-                                       BillOrigin::Reservation, order->bill_id),
-                                   QString()),
-                      reserved.join(','));
+            EXPECT_EQ(HeldBack(*order), reserved.join(','));
             Db.Execute(Sql("update bill set bill_status = {} where Bill_ID = {}", TDC_BillOriginList::ClosedByHand,
                            order->bill_id));
         }
@@ -1959,8 +1976,7 @@ TEST_F(ReservedOrders, ADeliveryBelowNothingIsRefusedAsOneThatItsOrderDoesNotCov
                                             << (bySystem ? ", made by the system" : ", typed"));
             const QStringList before = Snapshot();
             auto delivery = From(takesStores ? ByStore : AnyStore, *order);
-            while (delivery->bill_detailsList->Count() > 1)
-                delivery->bill_detailsList->Delete(&Line(*delivery, 1), true);
+            KeepFirstLineAlone(*delivery);
             Line(*delivery, 0).SetUnitAmount(-1);
             Line(*delivery, 0).SetPrice(0);
             delivery->ReftransFer = bySystem;
@@ -1968,13 +1984,7 @@ TEST_F(ReservedOrders, ADeliveryBelowNothingIsRefusedAsOneThatItsOrderDoesNotCov
             EXPECT_EQ(RefusalCode([&] { delivery->SaveData(); }), bySystem ? 0 : 1311);
             EXPECT_EQ(delivery->bill_id, 0);
             EXPECT_EQ(ChangesSince(before), "");
-            EXPECT_EQ(Db.RunSelect(Sql(R"(select group_concat(concat(Store_From_ID, ':', round(Amount, 2))
-                                                              order by Store_From_ID)
-                                          from bill_detail d join bill b on b.Bill_ID = d.Bill_ID
-                                          where b.Bill_Orgin = {} and b.Bill_OrginId = {})",
-                                       BillOrigin::Reservation, order->bill_id),
-                                   QString()),
-                      QString("%1:3.00,%2:2.00").arg(int(MainStore)).arg(Other));
+            EXPECT_EQ(HeldBack(*order), QString("%1:3.00,%2:2.00").arg(int(MainStore)).arg(Other));
         }
     }
 }
@@ -1995,21 +2005,13 @@ TEST_F(ReservedOrders, LinesOfOneStoreDeliveredFromTwoAreReservedFromEach)
     }
     Answers = {true, true, true};
     ASSERT_TRUE(order->SaveData());
-    const auto reserved = [&] {
-        return Db.RunSelect(Sql(R"(select group_concat(concat(Store_From_ID, ':', round(Amount, 2))
-                                                      order by Store_From_ID)
-                                   from bill_detail d join bill b on b.Bill_ID = d.Bill_ID
-                                   where b.Bill_Orgin = {} and b.Bill_OrginId = {})",
-                                BillOrigin::Reservation, order->bill_id),
-                            QString());
-    };
     const auto offered = [&] {
         Extended total = 0;
         for (const auto& [store, amount] : Offered(byStore, *order))
             total += amount;
         return total;
     };
-    EXPECT_EQ(reserved(), QString("%1:3.00,%2:2.00").arg(int(MainStore)).arg(Other));
+    EXPECT_EQ(HeldBack(*order), QString("%1:3.00,%2:2.00").arg(int(MainStore)).arg(Other));
     struct Step
     {
         int Type, Store;
@@ -2020,13 +2022,12 @@ TEST_F(ReservedOrders, LinesOfOneStoreDeliveredFromTwoAreReservedFromEach)
                              Step{anyStore, Other, QString("%1:1.00").arg(int(MainStore)), 1}}) {
         SCOPED_TRACE(step.Reserved.toStdString());
         auto delivery = From(step.Type, *order);
-        while (delivery->bill_detailsList->Count() > 1)
-            delivery->bill_detailsList->Delete(&Line(*delivery, 1), true);
+        KeepFirstLineAlone(*delivery);
         Line(*delivery, 0).SetStor_Id(step.Store);
         Line(*delivery, 0).SetUnitAmount(2);
         Answers = {true, true, true};
         ASSERT_TRUE(delivery->SaveData());
-        EXPECT_EQ(reserved(), step.Reserved);
+        EXPECT_EQ(HeldBack(*order), step.Reserved);
         EXPECT_THAT(offered(), IsAmount(step.Offered));
     }
     for (const auto& [first, second, refused] : {std::tuple(1.0, 1.0, true), std::tuple(4.0, 0.5, false)}) {
@@ -2037,7 +2038,7 @@ TEST_F(ReservedOrders, LinesOfOneStoreDeliveredFromTwoAreReservedFromEach)
         Line(*cut, 1).SetUnitAmount(second);
         ExpectSavedOrHeldToItsReturns(*cut, refused, before);
     }
-    EXPECT_EQ(reserved(), QString("%1:0.50").arg(int(MainStore)));
+    EXPECT_EQ(HeldBack(*order), QString("%1:0.50").arg(int(MainStore)));
 }
 
 // The order of oil 3 from the main store and 2 from another, delivered by a clerk kept to the main store who may not
@@ -2061,8 +2062,7 @@ TEST_F(ReservedOrders, AClerkKeptToOneStoreDeliversItAndTheReservationKeepsTheOt
     };
     const auto deliver = [&](int type, double amount) {
         auto delivery = From(type, *order);
-        while (delivery->bill_detailsList->Count() > 1)
-            delivery->bill_detailsList->Delete(&Line(*delivery, 1), true);
+        KeepFirstLineAlone(*delivery);
         EXPECT_EQ(Line(*delivery, 0).Stor_Id(), MainStore);
         Line(*delivery, 0).SetUnitAmount(amount);
         Answers = {true, true, true};
@@ -2093,23 +2093,11 @@ TEST_F(ReservedOrders, AClerkKeptToOneStoreDeliversItAndTheReservationKeepsTheOt
 // other store's row: the first was refused (1311), in one order at its unchanged save.
 TEST_F(ReservedOrders, TwoDeliveriesHoldTheOrderAlikeWhereItsLinesAreKeptApartByPriceOrColour)
 {
-    const int third = company.AddStore();
-    const auto stock = company.NewBill(Template::OpeningStockBill, NoClient, {{oil, 100, 10}});
-    stock->SetStorId(third);
-    Line(*stock, 0).SetStor_Id(third);
-    ASSERT_TRUE(stock->SaveData());
+    const int third = AddStockedStore();
     const int red = company.Insert("mat_specdef", "msd_sectionid = 0, msd_code = 'R', msd_name = 'Red'");
     const int blue = company.Insert("mat_specdef", "msd_sectionid = 0, msd_code = 'B', msd_name = 'Blue'");
     const TestMaterial cloth = company.AddMaterial({.Name = "Cloth", .Set = "material_forcecolor = 'Y'"});
     LoginAsAdmin();
-    const auto reserved = [&](const TBC_bill& order) {
-        return Db.RunSelect(Sql(R"(select group_concat(concat(Store_From_ID, ':', round(Amount, 2))
-                                                      order by Store_From_ID)
-                                   from bill_detail d join bill b on b.Bill_ID = d.Bill_ID
-                                   where b.Bill_Orgin = {} and b.Bill_OrginId = {})",
-                                BillOrigin::Reservation, order.bill_id),
-                            QString());
-    };
     TBC_Options& options = *session.Options;
     for (const bool byColour : {false, true}) {
         options.GroupRefPrice = !byColour;
@@ -2149,9 +2137,7 @@ TEST_F(ReservedOrders, TwoDeliveriesHoldTheOrderAlikeWhereItsLinesAreKeptApartBy
             };
             const auto anyStore = [&] {
                 auto bill = From(AnyStore, *order);
-                for (int index = bill->bill_detailsList->Count() - 1; index >= 0; --index)
-                    if (index != 0)
-                        bill->bill_detailsList->Delete(&Line(*bill, index), true);
+                KeepFirstLineAlone(*bill);
                 Line(*bill, 0).SetStor_Id(third);
                 Line(*bill, 0).SetUnitAmount(2);
                 EXPECT_EQ(Line(*bill, 0).Price(), 12);
@@ -2172,7 +2158,7 @@ TEST_F(ReservedOrders, TwoDeliveriesHoldTheOrderAlikeWhereItsLinesAreKeptApartBy
                 EXPECT_EQ(RefusalCode([&] { Load(*delivery)->SaveData(); }), 0);
                 EXPECT_EQ(ChangesSince(before), "");
             }
-            EXPECT_EQ(reserved(*order), QString());
+            EXPECT_EQ(HeldBack(*order), QString());
             Db.Execute(Sql("update bill set bill_status = {} where Bill_ID = {}", TDC_BillOriginList::ClosedByHand,
                            order->bill_id));
         }
