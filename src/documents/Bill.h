@@ -554,6 +554,9 @@ public:
     bool EnavelExceptions = true;
     bool EnableWarnings = false;
     bool CheckPermissions = true;
+    // A bill that the system writes for another whole from that one's lines, not from its own stored lines loaded in
+    // part for a user kept to some stores: it holds the lines of every store.
+    bool LinesOfEveryStore = false;
     bool UPdateRefrenceStatus = true;
     bool CorrectExpirDate = true;
     bool AddProcessConsumption = true;

@@ -188,6 +188,8 @@ Sql LikeOriginLines(const Tu_session& session, const RefSqlRequest& request)
     columns << SqlIf(session.Options->grouprefbyAccnote, "bill_detail.Acc_Notes");
     columns << SqlIf(request.MatchSpec, "bd_colorid, bd_sizeid, bd_Sourceid, bd_percentid");
     columns << SqlIf(request.MatchDelvStore && request.WithDelvStore, OriginDeliveryStore(request));
+    // Lines of one of its stores that are to be delivered from different stores stay apart, as their reservation does.
+    columns << SqlIf(request.MatchDelvStore && request.WithDelvStore && request.StoresOfOwnLines, "bd_delvstor");
     return Sql::Join(columns);
 }
 

@@ -126,7 +126,14 @@ Sql Pairs(const Tu_session& session, const RefSqlRequest& request)
     // line of a type that takes of any store may take of them all.
     if (request.WithDelvStore && (request.KindsApart || request.MatchDelvStore)) {
         keys << "delvstor";
-        ownRow << "s.delvstor = o.delvstor";
+        // An origin of stores of its own keeps its lines apart by the store each is to be delivered from too, and a
+        // line delivered from that store counts there first.
+        if (request.MatchDelvStore && request.StoresOfOwnLines) {
+            keys << "line_delvstor";
+            ownRow << "s.delvstor = if(o.line_delvstor != 0, o.line_delvstor, o.delvstor)";
+        } else {
+            ownRow << "s.delvstor = o.delvstor";
+        }
     }
     QList<Sql> originKeys;
     for (const Sql& key : keys)
@@ -153,16 +160,18 @@ Sql Pairs(const Tu_session& session, const RefSqlRequest& request)
 }
 
 // A follow-up line that may take of several rows counts in them as far as they have room, what the lines that take of
-// one of them alone left of it: first in its own row, then in the others in the order of the origin's lines. What it
-// took beyond all of them counts in its own row, or in the first. A line of several rows counted in each before, so a
-// delivery of any store or colour was held back from every one.
-void ShareLinesOfSeveralRows(WorkTables& tables)
+// one of them alone left of it: first in its own row, then in the others in the order of the origin's lines. The room
+// kept for the bill being held (RoomKeptFor) it takes only where the others have none left. What it took beyond all
+// of them counts in its own row, or in the first. A line of several rows counted in each before, so a delivery of any
+// store or colour was held back from every one.
+void ShareLinesOfSeveralRows(WorkTables& tables, const QList<RefSqlRequest::KeptRoom>& kept)
 {
     Tconnection& connection = tables.Connection();
     struct Room
     {
         int FirstLine = 0;
         Extended Left = 0;
+        Extended Kept = 0;
     };
     std::map<int, Room> rows;
     for (const Row& row : connection.Query(R"(
@@ -224,6 +233,28 @@ void ShareLinesOfSeveralRows(WorkTables& tables)
             }
         }
     };
+    // Each line of the bill being held keeps its room in the rows it takes of, in its order, as far as they have it.
+    std::map<int, Room*> byFirstLine;
+    for (auto& [id, room] : rows)
+        byFirstLine[room.FirstLine] = &room;
+    for (const RefSqlRequest::KeptRoom& line : kept) {
+        Extended wanted = line.Amount;
+        for (const int first : line.Rows) {
+            const auto found = byFirstLine.find(first);
+            if (wanted <= 0 || found == byFirstLine.end())
+                continue;
+            Room& room = *found->second;
+            const Extended held = round(std::clamp(room.Left - room.Kept, Extended(0), wanted));
+            room.Kept += held;
+            wanted = round(wanted - held);
+        }
+    }
+    for (auto& [id, room] : rows)
+        room.Left -= room.Kept;
+    share(true);
+    share(false);
+    for (auto& [id, room] : rows)
+        room.Left += std::exchange(room.Kept, 0);
     share(true);
     share(false);
     QList<Sql> values;
@@ -378,7 +409,7 @@ QueryPlan RefReportPlan(Tu_session& session, const RefSqlRequest& request)
                    "origin_line int null, own_row int not null default 0, share decimal(65, 30) not null default 1, "
                    "key (sub_line)");
         if (SharesLines(request))
-            plan.Stage(ShareLinesOfSeveralRows);
+            plan.Stage([kept = request.RoomKeptFor](WorkTables& tables) { ShareLinesOfSeveralRows(tables, kept); });
         if (request.ShowUnmatched && request.ShowUnused)
             AddUnmatchedLines(plan);
         AddSums(plan, request);

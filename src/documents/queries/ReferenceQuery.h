@@ -86,6 +86,16 @@ struct RefSqlRequest
     // delvstor of an origin that moves its goods from or to stores of its own: those stores, as of a follow-up. The
     // store that its lines name to be delivered from stays in line_delvstor.
     bool StoresOfOwnLines = false;
+    // Of a bill held to what is open for it, which is not among the follow-ups: what each of its lines takes, and the
+    // rows that it may take it of, by their first origin line, in the order it takes of them. A follow-up line that
+    // may take of several rows leaves that room to it while it finds room in the others, as it leaves room to the
+    // lines that take of one row alone.
+    struct KeptRoom
+    {
+        Extended Amount;
+        QList<int> Rows;
+    };
+    QList<KeptRoom> RoomKeptFor = {};
 
     bool WithLineLists = false;     // bdlist, orginbdlist: comma lists of line ids
     bool WithOrgLineId = false;     // orgindetid

@@ -274,6 +274,9 @@ void TBC_bill::DeleteBillById(int billId) const
     if (billId == 0)
         return;
     const auto sibling = CreateSiblingBill(Bill_Type_ID());
+    // The bills deleted so are those the system wrote for this one: not the person's, whatever the person may see.
+    sibling->CheckPermissions = false;
+    sibling->LinesOfEveryStore = true;
     // No lock may wait for a person.
     if (Connection().InTransaction())
         sibling->FCallbacks.DialogMsg = {};

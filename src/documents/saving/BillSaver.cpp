@@ -714,6 +714,10 @@ void TBC_bill::Saver::RefuseLinesBeyondWhatOriginsHaveOpen(Transaction& transact
 // delete takes them all: either way the lines of the other stores would go.
 void TBC_bill::Saver::RefuseLinesHiddenFromTheUser(const TBC_bill& bill)
 {
+    // A bill that the system writes anew for another, a reservation, is no person's edit. One that it loads and
+    // writes back, an origin repriced by its follow-up, holds only what the user may see, as the user's own would.
+    if (bill.LinesOfEveryStore)
+        return;
     Tu_session& session = bill.Session();
     const Sql stored("select count(*) from {} bill_detail where Bill_ID = {}", bill.GetBillDetTb(), bill.bill_id);
     const Sql visible =

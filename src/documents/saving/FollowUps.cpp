@@ -158,6 +158,7 @@ void TBC_bill::SyncExchangeInBill(bool forDelete, const QString& halfUuid) const
         return;
     }
     const auto half = NewSystemBill(*this, bill_type->BType_inbillid);
+    half->LinesOfEveryStore = true;
     if (stored != 0)
         half->LoadBill(stored, {.FillBillOtherAccs = false, .FillBillDetails = false});
     else if (!halfUuid.isEmpty())

@@ -143,13 +143,60 @@ private:
         // A line that takes the store of its origin takes of the origin's lines in that store alone: the store they are
         // delivered from, or that of the origin's own lines where it has stores of its own.
         request.MatchDelvStore = request.StoresOfOwnLines = TakesTheStore();
+        // The bill's own stored lines are left out; a line of another that may take of any store leaves their room to
+        // them in the rows that they take of, as it would to them stored, so that the bill is held alike whichever was
+        // saved first. Those rows are read first, with those that have nothing left.
+        if (request.MatchDelvStore) {
+            RefSqlRequest every = request;
+            every.NoRemainFilter = true;
+            ReadRows(tables, every);
+            if (SharesAnyLine(tables))
+                request.RoomKeptFor = RoomOfOwnLines();
+        }
+        ReadRows(tables, request);
+        OpenLineByLine();
+    }
 
+    void ReadRows(WorkTables& tables, const RefSqlRequest& request)
+    {
+        FRows.clear();
         FQuery.emplace(GetRefReportSql(tables, FSession, request));
         for (const Row& row : *FQuery)
             FRows.push_back({row, row["subMat"].AsFloat()});
         std::ranges::stable_sort(FRows, std::greater(),
                                  [](const OpenRow& row) { return row.Values["orgindetid"].AsInteger(); });
-        OpenLineByLine();
+    }
+
+    // Whether a line of the other follow-ups took of several rows, or could have: it holds a share of its row.
+    bool SharesAnyLine(WorkTables& tables) const
+    {
+        return tables.Connection().RunSelect("select count(*) from ref_pairs where share < 1", 0) > 0;
+    }
+
+    // What each of the bill's lines takes, and the rows that it may take it of, in the order that it takes of them.
+    QList<RefSqlRequest::KeptRoom> RoomOfOwnLines()
+    {
+        QList<RefSqlRequest::KeptRoom> kept;
+        for (const TDc_bill_detail* line : FBill.bill_detailsList->Items()) {
+            if (line->Material_ID <= 0 || line->ProcessParent != nullptr || FBill.RoundExt(line->TotalAmount()) <= 0)
+                continue;
+            LineKinds kinds(FSession, *line);
+            QList<const OpenRow*> rows;
+            for (const OpenRow& row : FRows)
+                if (row.Values["orgindetid"].AsInteger() != 0 && Matches(row, kinds))
+                    rows << &row;
+            std::stable_partition(rows.begin(), rows.end(), [&](const OpenRow* row) { return AtPriceOf(*row, *line); });
+            std::stable_partition(rows.begin(), rows.end(), [&](const OpenRow* row) {
+                return row->Values["bill_uuid"].AsString() == line->bd_Ref_uuid();
+            });
+            RefSqlRequest::KeptRoom room{line->TotalAmount(), {}};
+            for (const OpenRow* row : rows)
+                if (const int first = row->Values["orgindetid"].AsInteger(); !room.Rows.contains(first))
+                    room.Rows << first;
+            if (!room.Rows.isEmpty())
+                kept << room;
+        }
+        return kept;
     }
 
     // Where a row holds an item that its origin sold at several prices, what the follow-up lines took is counted first
@@ -376,6 +423,14 @@ private:
     // Ties the line to its origins, with a line for each. What they do not cover is removed, and gives false.
     bool Cover(TDc_bill_detail& whole)
     {
+        // A line below nothing takes nothing of its origins, and would give them back what no line took: it fails as
+        // a line that they do not cover.
+        if (FBill.RoundExt(whole.TotalAmount()) < 0) {
+            if (FRaises)
+                FBill.ShowException(FSession.Text(3139_tag), 1311, &whole);
+            FBill.Delete(whole);
+            return false;
+        }
         const QList<OpenRow*> rows = RowsFor(whole);
         Extended open = 0;
         for (const OpenRow* row : rows)

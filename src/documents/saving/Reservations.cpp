@@ -23,6 +23,7 @@ public:
     TBC_bill& Open(int typeId)
     {
         FBill = NewSystemBill(FSource, typeId);
+        FBill->LinesOfEveryStore = true;
         if (FStored != 0)
             FBill->LoadBill(FStored, {.FillBillDetails = false});
         return *FBill;

@@ -1403,6 +1403,34 @@ protected:
         return delivery;
     }
 
+    // What the order's reservation holds back, as "store:quantity" by store.
+    QString HeldBack(const TBC_bill& order)
+    {
+        return Db.RunSelect(Sql(R"(select group_concat(concat(Store_From_ID, ':', round(Amount, 2))
+                                                      order by Store_From_ID)
+                                   from bill_detail d join bill b on b.Bill_ID = d.Bill_ID
+                                   where b.Bill_Orgin = {} and b.Bill_OrginId = {})",
+                                BillOrigin::Reservation, order.bill_id),
+                            QString());
+    }
+
+    // A store that the orders do not name, with oil of its own.
+    int AddStockedStore()
+    {
+        const int store = company.AddStore();
+        const auto stock = company.NewBill(Template::OpeningStockBill, NoClient, {{oil, 100, 10}});
+        stock->SetStorId(store);
+        Line(*stock, 0).SetStor_Id(store);
+        EXPECT_TRUE(stock->SaveData());
+        return store;
+    }
+
+    static void KeepFirstLineAlone(TBC_bill& bill)
+    {
+        while (bill.bill_detailsList->Count() > 1)
+            bill.bill_detailsList->Delete(&Line(bill, 1), true);
+    }
+
     // A type of orders that reserve their goods and move them from stores of their own, and the types of their
     // deliveries that take the stores of the order and any store.
     struct OwnStoreTypes
@@ -1861,6 +1889,278 @@ TEST_F(ReservedOrders, AnOrderCutToWhatWasDeliveredIsClosedAndRaisedIsOpenAgain)
             Answers = {true, true, true};
             ASSERT_TRUE(Load(*delivery)->SaveData());
             EXPECT_EQ(mark(), step.Mark);
+        }
+    }
+}
+
+namespace {
+
+// Of one line of the order's oil in that store; of a type that takes the order's stores or of one that does not.
+struct OilDelivery
+{
+    bool TakesStores;
+    int Store;
+    double Amount;
+};
+
+}  // namespace
+
+// The order of oil 3 from the main store and 2 from another, and two deliveries, saved in either order and then each
+// saved again unchanged: 1 of the other store by a type that takes the order's stores beside 3 of it of any store; 3
+// of the other store of any store beside 2 of the main store that take the stores; two of any store, of the other
+// store and of a third. Whichever comes first, both are saved, saved again they move nothing, and the order is left
+// alike: what a new delivery is offered and what the reservation holds back. A delivery of any store took the room of
+// the other store first while the one that takes that store was not stored: saved second, the 1 of the other store was
+// refused (1311), and saved first it was refused when saved again unchanged, though the main store had room for the
+// delivery of any store.
+TEST_F(ReservedOrders, TwoDeliveriesHoldTheOrderAlikeWhicheverWasSavedFirst)
+{
+    const int third = AddStockedStore();
+    struct Case
+    {
+        const char* What;
+        OilDelivery First, Second;
+        std::map<int, Extended> Left;
+    };
+    const int main = MainStore;
+    const Case cases[] = {
+        {"of the other store, by its store and of any store", {true, Other, 1}, {false, Other, 3}, {{main, 1}}},
+        {"of any store beside one of the main store by its store", {false, Other, 3}, {true, main, 2}, {}},
+        {"both of any store", {false, Other, 3}, {false, third, 2}, {}},
+    };
+    for (const Case& kind : cases) {
+        for (const bool reversed : {false, true}) {
+            SCOPED_TRACE(testing::Message() << kind.What << (reversed ? ", the second first" : ""));
+            const auto order = Place(3, 2);
+            std::vector<Bill> deliveries;
+            for (const OilDelivery& delivery :
+                 reversed ? std::array{kind.Second, kind.First} : std::array{kind.First, kind.Second}) {
+                auto bill = From(delivery.TakesStores ? ByStore : AnyStore, *order);
+                KeepFirstLineAlone(*bill);
+                Line(*bill, 0).SetStor_Id(delivery.Store);
+                Line(*bill, 0).SetUnitAmount(delivery.Amount);
+                Answers = {true, true, true};
+                EXPECT_EQ(RefusalCode([&] { bill->SaveData(); }), 0);
+                deliveries.push_back(std::move(bill));
+            }
+            for (const Bill& delivery : deliveries) {
+                const QStringList before = Snapshot();
+                Answers = {true, true, true};
+                EXPECT_EQ(RefusalCode([&] { Load(*delivery)->SaveData(); }), 0);
+                EXPECT_EQ(ChangesSince(before), "");
+            }
+            std::map<int, Extended> offered = Offered(ByStore, *order);
+            std::erase_if(offered, [](const auto& store) { return store.second == 0; });
+            EXPECT_EQ(offered, kind.Left);
+            QStringList reserved;
+            for (const auto& [store, amount] : kind.Left)
+                reserved << QString("%1:%2").arg(store).arg(double(amount), 0, 'f', 2);
+            EXPECT_EQ(HeldBack(*order), reserved.join(','));
+            Db.Execute(Sql("update bill set bill_status = {} where Bill_ID = {}", TDC_BillOriginList::ClosedByHand,
+                           order->bill_id));
+        }
+    }
+}
+
+// The same order, and a delivery of 1 below nothing from the main store, of either kind, at a price of 0 so that its
+// total is nothing. Typed, it is refused as one that the order does not cover (1311); made by the system, it is not
+// saved. Nothing is written, and the reservation still holds back the 3 of the main store and the 2 of the other. A
+// copy made by the system was saved and counted back in its store: the reservation held back 4 of the main store for
+// an order of 3. Typed, it was refused by the rule on the line's quantity alone (1347), which comes after.
+TEST_F(ReservedOrders, ADeliveryBelowNothingIsRefusedAsOneThatItsOrderDoesNotCover)
+{
+    const auto order = Place(3, 2);
+    for (const bool takesStores : {true, false}) {
+        for (const bool bySystem : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (takesStores ? "takes the stores" : "of any store")
+                                            << (bySystem ? ", made by the system" : ", typed"));
+            const QStringList before = Snapshot();
+            auto delivery = From(takesStores ? ByStore : AnyStore, *order);
+            KeepFirstLineAlone(*delivery);
+            Line(*delivery, 0).SetUnitAmount(-1);
+            Line(*delivery, 0).SetPrice(0);
+            delivery->ReftransFer = bySystem;
+            Answers = {true, true, true};
+            EXPECT_EQ(RefusalCode([&] { delivery->SaveData(); }), bySystem ? 0 : 1311);
+            EXPECT_EQ(delivery->bill_id, 0);
+            EXPECT_EQ(ChangesSince(before), "");
+            EXPECT_EQ(HeldBack(*order), QString("%1:3.00,%2:2.00").arg(int(MainStore)).arg(Other));
+        }
+    }
+}
+
+// An order of a type with a store of its own that reserves its goods, of oil 3 and 2 in the main store, the first to
+// be delivered from the main store and the second from the other, delivered 2 from the main store by a type that takes
+// its stores, then 2 from the other store by one of any store. The reservation moves each line's goods from the store
+// it is to be delivered from: 3 of the main store and 2 of the other, then 1 and 2, then 1 of the main store; a new
+// delivery is offered as much, and the order cut below its deliveries is refused. The two lines shared one row, so
+// the reservation moved all from the store of one of them: 5 of the other store, then 3, then 1.
+TEST_F(ReservedOrders, LinesOfOneStoreDeliveredFromTwoAreReservedFromEach)
+{
+    const auto [orders, byStore, anyStore] = AddOwnStoreTypes();
+    auto order = company.NewBill(orders, client, {{oil, 3, 12}, {oil, 2, 12}});
+    for (const auto& [index, deliveredFrom] : {std::pair(0, int(MainStore)), std::pair(1, Other)}) {
+        Line(*order, index).SetStor_Id(MainStore);
+        Line(*order, index).bd_delvstor = deliveredFrom;
+    }
+    Answers = {true, true, true};
+    ASSERT_TRUE(order->SaveData());
+    const auto offered = [&] {
+        Extended total = 0;
+        for (const auto& [store, amount] : Offered(byStore, *order))
+            total += amount;
+        return total;
+    };
+    EXPECT_EQ(HeldBack(*order), QString("%1:3.00,%2:2.00").arg(int(MainStore)).arg(Other));
+    struct Step
+    {
+        int Type, Store;
+        QString Reserved;
+        Extended Offered;
+    };
+    for (const Step& step : {Step{byStore, MainStore, QString("%1:1.00,%2:2.00").arg(int(MainStore)).arg(Other), 3},
+                             Step{anyStore, Other, QString("%1:1.00").arg(int(MainStore)), 1}}) {
+        SCOPED_TRACE(step.Reserved.toStdString());
+        auto delivery = From(step.Type, *order);
+        KeepFirstLineAlone(*delivery);
+        Line(*delivery, 0).SetStor_Id(step.Store);
+        Line(*delivery, 0).SetUnitAmount(2);
+        Answers = {true, true, true};
+        ASSERT_TRUE(delivery->SaveData());
+        EXPECT_EQ(HeldBack(*order), step.Reserved);
+        EXPECT_THAT(offered(), IsAmount(step.Offered));
+    }
+    for (const auto& [first, second, refused] : {std::tuple(1.0, 1.0, true), std::tuple(4.0, 0.5, false)}) {
+        SCOPED_TRACE(testing::Message() << "cut to " << first << " and " << second);
+        const QStringList before = Snapshot();
+        const auto cut = Load(*order);
+        Line(*cut, 0).SetUnitAmount(first);
+        Line(*cut, 1).SetUnitAmount(second);
+        ExpectSavedOrHeldToItsReturns(*cut, refused, before);
+    }
+    EXPECT_EQ(HeldBack(*order), QString("%1:0.50").arg(int(MainStore)));
+}
+
+// The order of oil 3 from the main store and 2 from another, delivered by a clerk kept to the main store who may not
+// see costs: the clerk is offered the 3 of the main store alone and delivers 2 of them, saved again unchanged, and
+// then the 3 left of the order from the main store by a type that takes of any store. The reservation keeps the other
+// store's line, at its price, and is gone with the last delivery. The clerk's first delivery was refused (2010), as
+// the reservation that it writes anew holds a line of a store that the clerk is not kept to; its delete was refused
+// in the same way, told, and left the reservation holding 1 of the main store and 2 of the other for an order that
+// was all delivered.
+TEST_F(ReservedOrders, AClerkKeptToOneStoreDeliversItAndTheReservationKeepsTheOthers)
+{
+    const int clerk = company.AddUser({.Denied = {448}, .Stores = {int(MainStore)}});
+    const auto order = Place(3, 2);
+    const auto reserved = [&] {
+        return Db.RunSelect(Sql(R"(select group_concat(concat(Store_From_ID, ':', round(Amount, 2), ' at ',
+                                                             round(Price, 2)) order by Store_From_ID)
+                                   from bill_detail d join bill b on b.Bill_ID = d.Bill_ID
+                                   where b.Bill_Orgin = {} and b.Bill_OrginId = {})",
+                                BillOrigin::Reservation, order->bill_id),
+                            QString());
+    };
+    const auto deliver = [&](int type, double amount) {
+        auto delivery = From(type, *order);
+        KeepFirstLineAlone(*delivery);
+        EXPECT_EQ(Line(*delivery, 0).Stor_Id(), MainStore);
+        Line(*delivery, 0).SetUnitAmount(amount);
+        Answers = {true, true, true};
+        EXPECT_EQ(RefusalCode([&] { delivery->SaveData(); }), 0);
+        return delivery;
+    };
+    LoginAs(clerk);
+    EXPECT_EQ(Offered(ByStore, *order), (std::map<int, Extended>{{MainStore, 3}}));
+    const auto first = deliver(ByStore, 2);
+    EXPECT_EQ(reserved(), QString("%1:1.00 at 12.00,%2:2.00 at 12.00").arg(int(MainStore)).arg(Other));
+    const QStringList before = Snapshot();
+    Answers = {true, true, true};
+    EXPECT_EQ(RefusalCode([&] { Load(*first)->SaveData(); }), 0);
+    EXPECT_EQ(ChangesSince(before), "");
+
+    deliver(AnyStore, 3);
+    EXPECT_EQ(reserved(), QString());
+    EXPECT_EQ(Db.RunSelect(Sql("select bill_status from bill where Bill_ID = {}", order->bill_id), -1),
+              TDC_BillOriginList::Closed);
+}
+
+// An order of oil 2 from the other store at 12, 1 from the main store at 12 and 2 from it at 15, where lines are kept
+// apart by their price; and the same at one price in blue, blue and red, where they are kept apart by colour. A
+// delivery that takes the order's stores, of the 2 of the main store at 15 (red) and 1 of the other store, and one of
+// any store, of 2 at 12 (blue) from a third store, saved in either order and each then saved again unchanged: both are
+// saved and move nothing, and the order is all delivered. Before the first was saved, the one of any store left the
+// room of every row of the main store to it, the one at 12 (blue) too, which it does not take of, and so filled the
+// other store's row: the first was refused (1311), in one order at its unchanged save.
+TEST_F(ReservedOrders, TwoDeliveriesHoldTheOrderAlikeWhereItsLinesAreKeptApartByPriceOrColour)
+{
+    const int third = AddStockedStore();
+    const int red = company.Insert("mat_specdef", "msd_sectionid = 0, msd_code = 'R', msd_name = 'Red'");
+    const int blue = company.Insert("mat_specdef", "msd_sectionid = 0, msd_code = 'B', msd_name = 'Blue'");
+    const TestMaterial cloth = company.AddMaterial({.Name = "Cloth", .Set = "material_forcecolor = 'Y'"});
+    LoginAsAdmin();
+    TBC_Options& options = *session.Options;
+    for (const bool byColour : {false, true}) {
+        options.GroupRefPrice = !byColour;
+        options.EnabelMultiItemSpecification = options.ThereISColor = options.GroupRefColor = byColour;
+        for (const bool anyStoreFirst : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (byColour ? "by colour" : "by price")
+                                            << (anyStoreFirst ? ", of any store first" : ", by the stores first"));
+            const TestMaterial& item = byColour ? cloth : oil;
+            auto order =
+                company.NewBill(Orders, client, {{item, 2, 12}, {item, 1, 12}, {item, 2, byColour ? 12.0 : 15.0}});
+            for (const auto& [index, store, colour] : {std::tuple(0, Other, blue), std::tuple(1, int(MainStore), blue),
+                                                       std::tuple(2, int(MainStore), red)}) {
+                Line(*order, index).SetStor_Id(store);
+                if (byColour)
+                    Line(*order, index).SetColorid(colour);
+            }
+            Answers = {true, true, true};
+            ASSERT_TRUE(order->SaveData());
+            const auto byStore = [&] {
+                auto bill = From(ByStore, *order);
+                for (int index = bill->bill_detailsList->Count() - 1; index >= 0; --index) {
+                    TDc_bill_detail& line = Line(*bill, index);
+                    if (line.Stor_Id() == MainStore && line.Price() == 12 && (!byColour || line.Colorid() == blue))
+                        bill->bill_detailsList->Delete(&line, true);
+                    else if (line.Stor_Id() == Other)
+                        line.SetUnitAmount(1);
+                }
+                // Of any store, the delivery was counted in the other store's row, which comes first: none of it is
+                // offered, though the main store's row at 12 (blue) has room for it.
+                if (bill->bill_detailsList->Count() == 1) {
+                    company.AddLine(*bill, {.Material = item, .Quantity = 1, .Price = 12, .Store = Other});
+                    if (byColour)
+                        Line(*bill, 1).SetColorid(blue);
+                }
+                EXPECT_EQ(bill->bill_detailsList->Count(), 2);
+                return bill;
+            };
+            const auto anyStore = [&] {
+                auto bill = From(AnyStore, *order);
+                KeepFirstLineAlone(*bill);
+                Line(*bill, 0).SetStor_Id(third);
+                Line(*bill, 0).SetUnitAmount(2);
+                EXPECT_EQ(Line(*bill, 0).Price(), 12);
+                EXPECT_EQ(Line(*bill, 0).Colorid(), byColour ? blue : 0);
+                return bill;
+            };
+            std::vector<Bill> deliveries;
+            for (const bool anyStoreNow : {anyStoreFirst, !anyStoreFirst}) {
+                deliveries.push_back(anyStoreNow ? anyStore() : byStore());
+                Answers = {true, true, true};
+                EXPECT_EQ(RefusalCode([&] { deliveries.back()->SaveData(); }), 0);
+                if (deliveries.back()->bill_id == 0)
+                    deliveries.pop_back();
+            }
+            for (const Bill& delivery : deliveries) {
+                const QStringList before = Snapshot();
+                Answers = {true, true, true};
+                EXPECT_EQ(RefusalCode([&] { Load(*delivery)->SaveData(); }), 0);
+                EXPECT_EQ(ChangesSince(before), "");
+            }
+            EXPECT_EQ(HeldBack(*order), QString());
+            Db.Execute(Sql("update bill set bill_status = {} where Bill_ID = {}", TDC_BillOriginList::ClosedByHand,
+                           order->bill_id));
         }
     }
 }

@@ -2614,3 +2614,28 @@ TEST_F(BillSave, AVatIncludedPurchaseComesIntoTheStockAtWhatItsLinesBook)
         }
     }
 }
+
+// A receipt of oil in the main store and rice in the van, and an invoice of it that writes its prices back into it,
+// saved by a clerk kept to the main store. The clerk sees the oil alone, so the receipt written back from what the
+// clerk may see would lose the rice: the invoice is refused, and the receipt keeps both lines, its stock and its costs.
+TEST_F(BillSave, SupplierPricesSavedByAClerkOfOneStoreLeaveTheReceiptsOtherLines)
+{
+    const int invoices = company.AddBillType(
+        {.Like = PurchaseBill,
+         .Set = R"(BType_Has_Store = 0, btype_refupdatesourceprice = 'Y', btype_refbills = '"6"')"});
+    const int van = company.AddStore();
+    LoginAsAdmin();
+    const auto receipt =
+        Save(StockInBill, NoClient, {{oil, 10, 9}, {.Material = rice, .Quantity = 5, .Price = 6, .Store = van}});
+    const QStringList before = Snapshot();
+
+    LoginAs(company.AddUser({.Stores = {MainStore}}));
+    const auto invoice = From(invoices, *receipt);
+    ASSERT_EQ(invoice->bill_detailsList->Count(), 1);
+    Line(*invoice, 0).SetPrice(11);
+    EXPECT_REFUSED(invoice->SaveData(), 2010);
+    LoginAsAdmin();
+    EXPECT_EQ(ChangesSince(before), "");
+    EXPECT_EQ(Db.RunSelect(Sql("select count(*) from bill_detail where Bill_ID = {}", receipt->bill_id), 0), 2);
+    EXPECT_THAT(company.Stock(rice, van), IsAmount(5));
+}
