@@ -12142,3 +12142,65 @@ TEST_F(BillLineShares, ANewReturnOfTheLastTeasBesideAnotherChangedGivesBackNoMor
         }
     }
 }
+
+// Tea 3 x 8.875, cake 7 x 1.335 and oil 2 x 1.005 bought in dollars at 3.75 or in a currency at 0.2667, 10 % off
+// and 5.55 added, without VAT, with it on top or in the prices, given back to the supplier a line at a time, in the
+// bill's order and the other way round: each return of a whole line gives back what that line booked, net and VAT, the
+// returns together leave nothing on the supplier's, the discount's, the addition's, the VAT's or the goods' accounts,
+// and each saved again unchanged moves nothing. Before, in dollars, the purchase shared its net over its lines by their
+// weights in riyals, where a return books what its lines come to at the rate: VAT included, the tea came back at 90.82
+// for the 90.80 it booked, the cake at 34.95 for 34.93 and the oil at 7.84 for 7.88; on top the tea 104.43 for 104.45.
+TEST_F(BillLineShares, APurchaseReturnOfWholeLinesInAnotherCurrencyGivesBackWhatThoseLinesBooked)
+{
+    struct Case
+    {
+        const char* Name;
+        VatKind Vat;
+        Extended Rate;
+    };
+    const Case cases[] = {{"no VAT, dollars", NoVat, 3.75},         {"on top, dollars", VatOnTop, 3.75},
+                          {"included, dollars", VatIncluded, 3.75}, {"no VAT, below one", NoVat, 0.2667},
+                          {"on top, below one", VatOnTop, 0.2667},  {"included, below one", VatIncluded, 0.2667}};
+    const int belowOne = company.AddCurrency({.Rate = 0.2667L});
+    const std::array<const TestMaterial*, 3> items{&tea, &cake, &oil};
+    const auto shown = [](const StoredShare& share) {
+        return QString("%1/%2").arg(double(share.Net), 0, 'f', 2).arg(double(share.Vat), 0, 'f', 2).toStdString();
+    };
+    for (const Case& which : cases)
+        for (const bool reversed : {false, true}) {
+            SCOPED_TRACE(testing::Message() << which.Name << (reversed ? ", the last line first" : ""));
+            Db.Execute(Sql("update bill_type set btype_usevat = 0, btype_usettc = 0 where BType_ID in ({}, {})",
+                           PurchaseBill, PurchaseReturnBill));
+            UseVat(Db, which.Vat, PurchaseBill, PurchaseReturnBill);
+            auto bought = company.NewBill(PurchaseBill, supplier);
+            bought->Setcur_id(which.Rate == 3.75L ? dollar : belowOne);
+            company.AddLine(*bought, {tea, 3, 8.875});
+            company.AddLine(*bought, {cake, 7, 1.335});
+            company.AddLine(*bought, {oil, 2, 1.005});
+            bought->SetBillDiscountPercent(10);
+            bought->SetBillAdd(5.55);
+            ASSERT_TRUE(bought->SaveData());
+            const QList<StoredShare> booked = Shares(*bought);
+            QList<int> returns;
+            for (int step = 0; step < 3; ++step) {
+                const int place = reversed ? 2 - step : step;
+                auto back = company.NewReturn(PurchaseReturnBill, bought->bill_id);
+                for (int index = back->bill_detailsList->Count() - 1; index >= 0; --index)
+                    if (Line(*back, index).Material_ID != items[size_t(place)]->Id)
+                        back->bill_detailsList->Delete(&Line(*back, index), true);
+                Answers = QList<bool>(20, true);
+                ASSERT_TRUE(back->SaveData());
+                returns << back->bill_id;
+                const QList<StoredShare> given = Shares(*back);
+                ASSERT_EQ(given.size(), 1);
+                EXPECT_EQ(shown(given.front()), shown(booked[place])) << "line " << place << " given back whole";
+            }
+            for (const int id : returns) {
+                const QStringList before = Snapshot();
+                Answers = QList<bool>(20, true);
+                ASSERT_TRUE(company.LoadBill(id)->SaveData());
+                EXPECT_EQ(ChangesSince(before), "") << "return " << id << " saved again unchanged";
+            }
+            ExpectAllTakenBack(*bought, *company.LoadBill(returns.back()), TradeOf(true));
+        }
+}
