@@ -8221,6 +8221,8 @@ struct WholeBesideCase
     QList<ReturnStep> Steps;
     bool Open = false;
     int ByMaterial = 0;  // the vouchers by material: 1 on the bill types' accounts, 2 each item on accounts of its own
+    double Gift = 0;     // units given away with the first line
+    bool TableTax = false;
 };
 
 void PrintTo(const WholeBesideCase& which, std::ostream* out)
@@ -8350,6 +8352,24 @@ std::vector<WholeBesideCase> WholeBesideCases()
         // The oil 7.88 for 7.84.
         {"includedDollarsCakeWholeEditedBesideOilOwnAccounts", VatIncluded, 3.75, halfCents, 10, 0, 5.55,
          cakeWholeEditedBesideOil, true, 2},
+        // A tea given away beside the three on the first line: each line taken back whole, the gift with it, gives
+        // back what it booked.
+        {"includedHomeHalfCentsEachWholeInTurnGift", VatIncluded, 0, halfCents, 10, 0, 5.55, eachWholeInTurn, false, 0,
+         1},
+        {"includedDollarsCakeWholeEditedBesideOilGift", VatIncluded, 3.75, halfCents, 10, 0, 5.55,
+         cakeWholeEditedBesideOil, false, 0, 1},
+        {"onTopDollarsCakeWholeBesideOilGift", VatOnTop, 3.75, halfCents, 10, 0, 5.55, cakeWholeBesideOil, false, 0, 1},
+        // The table's tax of 10 %: the sale shares it over its lines with the rest of its net, by what they come to
+        // without their VAT, where each return takes its part of the tax by what its lines come to with it. At home
+        // the tea whole books 24.53/3.32 for 24.46/3.32, the cake 9.36/0.42 for 9.41/0.42, the oil 2.10 for 2.12; on
+        // top in dollars the cake 36.63/1.69 for 36.68/1.69. The tax's account and every total come back whole.
+        {"includedHomeHalfCentsEachWholeInTurnTableTax", VatIncluded, 0, halfCents, 10, 0, 5.55, eachWholeInTurn, true,
+         0, 0, true},
+        {"includedDollarsCakeWholeEditedBesideOilTableTax", VatIncluded, 3.75, halfCents, 10, 0, 5.55,
+         cakeWholeEditedBesideOil, true, 0, 0, true},
+        {"onTopDollarsCakeWholeBesideOilTableTax", VatOnTop, 3.75, halfCents, 10, 0, 5.55, cakeWholeBesideOil, true, 0,
+         0, true},
+        {"noVatDollarsWholeBesidePartTableTax", NoVat, 3.75, halfCents, 10, 0, 5.55, wholeBesidePart, true, 0, 0, true},
     };
     std::vector<WholeBesideCase> cases;
     for (const WholeBesideCase& which : all)
@@ -8375,10 +8395,12 @@ TEST_P(WholeLineBesideOthers, GiveBackWhatEachLineBooked)
     LoginAsAdmin();
     IdList vatAccounts{
         int(Db.RunSelect(Sql("select BType_vat_Acc from bill_type where BType_ID = {}", SalesReturnBill), 0))};
+    IdList goodsAccounts;
     if (which.ByMaterial == 2)
         for (const TestMaterial* material : {&tea, &cake, &oil}) {
             const int goods = company.AddAccount(), vat = company.AddAccount();
             vatAccounts << vat;
+            goodsAccounts << goods;
             for (const int type : {SalesBill, SalesReturnBill})
                 company.Insert("mat_account", Sql(R"(mat_bill_type_id = {}, recordtype = 0, mat_id = {},
                                                      mat_acc_mat = {}, mat_acc_vat = {})",
@@ -8389,9 +8411,16 @@ TEST_P(WholeLineBesideOthers, GiveBackWhatEachLineBooked)
     if (which.Rate != 0)
         sale->Setcur_id(which.Rate == 3.75L ? dollar : company.AddCurrency({.Rate = which.Rate}));
     for (const auto& [item, units, price] : which.Lines)
-        company.AddLine(*sale, {*items[size_t(item)], units, price});
+        company.AddLine(*sale, {.Material = *items[size_t(item)],
+                                .Quantity = units,
+                                .Price = price,
+                                .Gift = sale->bill_detailsList->Count() == 0 ? which.Gift : 0});
     for (int index = 0; index < which.Lines.size(); ++index)
         Line(*sale, index).SetPrice(std::get<2>(which.Lines[index]));
+    if (which.TableTax) {
+        session.Options->TaxAccId = company.AddAccount();
+        sale->AddTbInfo = {.TaxPer = 10, .havetax = true};
+    }
     if (which.DiscountPercent != 0)
         sale->SetBillDiscountPercent(which.DiscountPercent);
     else
@@ -8483,6 +8512,17 @@ TEST_P(WholeLineBesideOthers, GiveBackWhatEachLineBooked)
         EXPECT_EQ(shown(back[place].first, back[place].second), shown(sold[place].Net, sold[place].Vat))
             << "line " << place << " of the sale";
     ExpectAllTakenBack(*sale, *company.LoadBill(returns.back()), TradeOf(false));
+    if (which.TableTax) {
+        EXPECT_THAT(company.Balance(session.Options->TaxAccId), IsAmount(0)) << "the table's tax";
+    }
+    // Each item's own accounts should hold what its lines booked: nothing once they are all taken back. Open: each
+    // bill posts on them its lines' values as its own running sum rounds, and a line taken back alone rounds its own
+    // (the cake's 8.905 comes back at 8.91 where the sale's running sum gave it 8.90), so the cents part between the
+    // items' accounts and the bill types' (on top in dollars the cake -0.04, the oil 0.04).
+    if (qEnvironmentVariableIntValue("TARVO_OPEN_WHOLE_LINES") == 1) {
+        for (const int account : goodsAccounts)
+            EXPECT_THAT(company.Balance(account), IsAmount(0)) << "the goods' account " << account << " of an item";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WholeLineBesideOthers, testing::ValuesIn(WholeBesideCases()),
