@@ -8341,17 +8341,20 @@ std::vector<WholeBesideCase> WholeBesideCases()
         // By material on the bill types' accounts: as above.
         {"includedDollarsHalfCentsEachWholeInTurnByMaterial", VatIncluded, 3.75, halfCents, 10, 0, 5.55,
          eachWholeInTurn, false, 1},
-        // Each item on accounts of its own, its lines still as their prices round: in dollars the tea alone 90.79/13.61
-        // for 90.83/13.61, the oil last 7.88 for 7.84, and 0.01 left on the discount's account. Given back as they
-        // booked, the oil's return carried -0.01 of rounding against its 2.01, and its cent went to the bill types'
-        // goods accounts (-0.03 on them in dollars, -0.01 at home), beside no line.
+        // Each item on accounts of its own. Before, its lines stayed as their prices round: the tea alone came back at
+        // 24.21/3.63 for the 24.22/3.63 it booked, the oil last at 2.10 for 2.09; in dollars 90.79/13.61 for
+        // 90.83/13.61 and 7.88 for 7.84, and 0.01 was left on the discount's account. Given back as they booked, the
+        // oil's return carried -0.01 of rounding against its 2.01, and its goods' cent went to the bill types' goods
+        // accounts beside no line (-0.01 at home, -0.03 in dollars); the oil's goods, its last priced line, now take
+        // it. Open: in dollars the discount's account still keeps 0.01 in riyals, the cents that each return's
+        // accounts come to at the rate at the cent beside what the sale's came to.
         {"includedDollarsHalfCentsEachWholeInTurnOwnAccounts", VatIncluded, 3.75, halfCents, 10, 0, 5.55,
          eachWholeInTurn, true, 2},
         {"includedHomeHalfCentsEachWholeInTurnOwnAccounts", VatIncluded, 0, halfCents, 10, 0, 5.55, eachWholeInTurn,
-         true, 2},
-        // The oil 7.88 for 7.84.
+         false, 2},
+        // Before, the oil 7.88 for 7.84.
         {"includedDollarsCakeWholeEditedBesideOilOwnAccounts", VatIncluded, 3.75, halfCents, 10, 0, 5.55,
-         cakeWholeEditedBesideOil, true, 2},
+         cakeWholeEditedBesideOil, false, 2},
         // A tea given away beside the three on the first line: each line taken back whole, the gift with it, gives
         // back what it booked.
         {"includedHomeHalfCentsEachWholeInTurnGift", VatIncluded, 0, halfCents, 10, 0, 5.55, eachWholeInTurn, false, 0,
