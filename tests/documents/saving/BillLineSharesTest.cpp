@@ -12247,3 +12247,55 @@ TEST_F(BillLineShares, APurchaseReturnOfWholeLinesInAnotherCurrencyGivesBackWhat
             ExpectAllTakenBack(*bought, *company.LoadBill(returns.back()), TradeOf(true));
         }
 }
+
+// By material on the bill types' accounts, tea 3 x 8.875, cake 7 x 1.335 and oil 2 x 1.005 sold 10 % off with 5.55
+// added, VAT in the prices, and given back a line at a time: the last return's goods stand on the type's goods account
+// as its returns were always stored, the oil's line at what its price gives and the balancing posting beside it the
+// cent that the sale's rounding leaves, on the same account. So a return stored so and saved again unchanged keeps its
+// postings. Before, the oil's line took the cent (2.00 for the 2.01 and -0.01 stored), which moved the postings and
+// the account's debits and credits of every such return stored before on its next unchanged save.
+TEST_F(BillLineShares, ByMaterialOnTheTypesAccountsAWholeLineReturnBalancesItsGoodsAsReturnsWereStored)
+{
+    UseVat(Db, VatIncluded, SalesBill, SalesReturnBill);
+    SetOption("MakeBond4mat", 1);
+    LoginAsAdmin();
+    const std::array<const TestMaterial*, 3> items{&tea, &cake, &oil};
+    for (const bool dollars : {false, true}) {
+        SCOPED_TRACE(dollars ? "dollars" : "riyals");
+        auto sale = company.NewBill(SalesBill, client);
+        if (dollars)
+            sale->Setcur_id(dollar);
+        company.AddLine(*sale, {tea, 3, 8.875});
+        company.AddLine(*sale, {cake, 7, 1.335});
+        company.AddLine(*sale, {oil, 2, 1.005});
+        sale->SetBillDiscountPercent(10);
+        sale->SetBillAdd(5.55);
+        ASSERT_TRUE(sale->SaveData());
+        QList<int> returns;
+        for (size_t place = 0; place < items.size(); ++place) {
+            auto back = company.NewReturn(SalesReturnBill, sale->bill_id);
+            for (int index = back->bill_detailsList->Count() - 1; index >= 0; --index)
+                if (Line(*back, index).Material_ID != items[place]->Id)
+                    back->bill_detailsList->Delete(&Line(*back, index), true);
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(back->SaveData());
+            returns << back->bill_id;
+        }
+        auto last = company.LoadBill(returns.back());
+        QStringList goods;
+        for (const Row& row : Db.Query(Sql(R"(select MM_Note, MM_Val from acc_moneymoves
+                                               where MM_Bn_Id = {} and MM_Acc_Id = {} and mm_curdiff = 'N'
+                                               order by MM_Val desc)",
+                                           last->Bill_Bonds_ID, last->PackageAcc())))
+            goods << QString("%1 %2")
+                         .arg(row["MM_Note"].AsString().isEmpty() ? QString("balance") : row["MM_Note"].AsString())
+                         .arg(double(row["MM_Val"].AsFloat()), 0, 'f', 2);
+        EXPECT_EQ(goods.join(", ").toStdString(), "Oil 2.01, balance -0.01") << "the oil's return on the type's goods";
+        for (const int id : returns) {
+            const QStringList before = Snapshot();
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(company.LoadBill(id)->SaveData());
+            EXPECT_EQ(ChangesSince(before), "") << "return " << id << " saved again unchanged";
+        }
+    }
+}
