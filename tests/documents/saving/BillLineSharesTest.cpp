@@ -12186,6 +12186,35 @@ TEST_F(BillLineShares, ANewReturnOfTheLastTeasBesideAnotherChangedGivesBackNoMor
     }
 }
 
+namespace {
+
+// Tea 3 x 8.875, cake 7 x 1.335 and oil 2 x 1.005, 10 % off with 5.55 added, in the currency given (0: the company's).
+TestCompany::Bill HalfCentsBill(TestCompany& company, int type, int party, int currency,
+                                const std::array<const TestMaterial*, 3>& items)
+{
+    auto bill = company.NewBill(type, party);
+    if (currency != 0)
+        bill->Setcur_id(currency);
+    company.AddLine(*bill, {*items[0], 3, 8.875});
+    company.AddLine(*bill, {*items[1], 7, 1.335});
+    company.AddLine(*bill, {*items[2], 2, 1.005});
+    bill->SetBillDiscountPercent(10);
+    bill->SetBillAdd(5.55);
+    return bill;
+}
+
+// A new return of the origin's line of that item alone, whole.
+TestCompany::Bill ReturnOfOneLine(TestCompany& company, int type, int origin, const TestMaterial& item)
+{
+    auto back = company.NewReturn(type, origin);
+    for (int index = back->bill_detailsList->Count() - 1; index >= 0; --index)
+        if (back->bill_detailsList->GetItem(index).Material_ID != item.Id)
+            back->bill_detailsList->Delete(&back->bill_detailsList->GetItem(index), true);
+    return back;
+}
+
+}  // namespace
+
 // Tea 3 x 8.875, cake 7 x 1.335 and oil 2 x 1.005 bought in dollars at 3.75 or in a currency at 0.2667, 10 % off
 // and 5.55 added, without VAT, with it on top or in the prices, given back to the supplier a line at a time, in the
 // bill's order and the other way round: each return of a whole line gives back what that line booked, net and VAT, the
@@ -12215,22 +12244,14 @@ TEST_F(BillLineShares, APurchaseReturnOfWholeLinesInAnotherCurrencyGivesBackWhat
             Db.Execute(Sql("update bill_type set btype_usevat = 0, btype_usettc = 0 where BType_ID in ({}, {})",
                            PurchaseBill, PurchaseReturnBill));
             UseVat(Db, which.Vat, PurchaseBill, PurchaseReturnBill);
-            auto bought = company.NewBill(PurchaseBill, supplier);
-            bought->Setcur_id(which.Rate == 3.75L ? dollar : belowOne);
-            company.AddLine(*bought, {tea, 3, 8.875});
-            company.AddLine(*bought, {cake, 7, 1.335});
-            company.AddLine(*bought, {oil, 2, 1.005});
-            bought->SetBillDiscountPercent(10);
-            bought->SetBillAdd(5.55);
+            auto bought =
+                HalfCentsBill(company, PurchaseBill, supplier, which.Rate == 3.75L ? dollar : belowOne, items);
             ASSERT_TRUE(bought->SaveData());
             const QList<StoredShare> booked = Shares(*bought);
             QList<int> returns;
             for (int step = 0; step < 3; ++step) {
                 const int place = reversed ? 2 - step : step;
-                auto back = company.NewReturn(PurchaseReturnBill, bought->bill_id);
-                for (int index = back->bill_detailsList->Count() - 1; index >= 0; --index)
-                    if (Line(*back, index).Material_ID != items[size_t(place)]->Id)
-                        back->bill_detailsList->Delete(&Line(*back, index), true);
+                auto back = ReturnOfOneLine(company, PurchaseReturnBill, bought->bill_id, *items[size_t(place)]);
                 Answers = QList<bool>(20, true);
                 ASSERT_TRUE(back->SaveData());
                 returns << back->bill_id;
@@ -12262,21 +12283,11 @@ TEST_F(BillLineShares, ByMaterialOnTheTypesAccountsAWholeLineReturnBalancesItsGo
     const std::array<const TestMaterial*, 3> items{&tea, &cake, &oil};
     for (const bool dollars : {false, true}) {
         SCOPED_TRACE(dollars ? "dollars" : "riyals");
-        auto sale = company.NewBill(SalesBill, client);
-        if (dollars)
-            sale->Setcur_id(dollar);
-        company.AddLine(*sale, {tea, 3, 8.875});
-        company.AddLine(*sale, {cake, 7, 1.335});
-        company.AddLine(*sale, {oil, 2, 1.005});
-        sale->SetBillDiscountPercent(10);
-        sale->SetBillAdd(5.55);
+        auto sale = HalfCentsBill(company, SalesBill, client, dollars ? dollar : 0, items);
         ASSERT_TRUE(sale->SaveData());
         QList<int> returns;
-        for (size_t place = 0; place < items.size(); ++place) {
-            auto back = company.NewReturn(SalesReturnBill, sale->bill_id);
-            for (int index = back->bill_detailsList->Count() - 1; index >= 0; --index)
-                if (Line(*back, index).Material_ID != items[place]->Id)
-                    back->bill_detailsList->Delete(&Line(*back, index), true);
+        for (const TestMaterial* item : items) {
+            auto back = ReturnOfOneLine(company, SalesReturnBill, sale->bill_id, *item);
             Answers = QList<bool>(20, true);
             ASSERT_TRUE(back->SaveData());
             returns << back->bill_id;
