@@ -450,3 +450,57 @@ TEST_P(ItemCardInCurrencies, EachRowMovesTheItemsValueByWhatItShows)
 INSTANTIATE_TEST_SUITE_P(Cases, ItemCardInCurrencies,
                          Values(Books::ContinuousWhereReturnsMoveTheCost, Books::PeriodicWhereReturnsMoveTheCost),
                          BooksName);
+
+// Oil 3 x 8.875, rice 7 x 1.335 and oil 2 x 1.005 bought at 3.75 and at 0.2667, 10 % off with 5.55 added, each line
+// then sent back whole on a return of its own: each return gives back what its line booked, every stock report shows
+// each item at the stored lines' figure, for a clerk too, and in continuous books where the returns move the average
+// the stock account moves as the group balance does. Saved again unchanged, the purchases and their returns move
+// nothing. Before, the purchase shared its net by weights in riyals: at 3.75 the first oil came back at 104.44 for the
+// 104.45 it booked and the rice at 36.67 for 36.66.
+TEST_P(ReturnsOfSeveralBillsInCurrencies, PurchasesSentBackLineByLineLeaveTheStockAtWhatTheyBookedForAClerkToo)
+{
+    const int clerk = company.AddUser({});
+    const auto apart = [&] {
+        const std::optional<double> total = RunReport(session, 540, {{"ch_GroupBy", "0"}}).Total("All_Pricess");
+        return Cents(total.value_or(0) - double(company.Balance(Template::Stock)));
+    };
+    const double before = apart();
+    QList<int> bills;
+    for (const double rate : {3.75, 0.2667}) {
+        SCOPED_TRACE(rate);
+        const int currency = company.AddCurrency({.Name = QString::number(rate), .Rate = Extended(rate)});
+        auto bought = NewBillIn(currency, PurchaseBill, supplier, {{oil, 3, 8.875}, {rice, 7, 1.335}, {oil, 2, 1.005}});
+        bought->SetBillDiscountPercent(10);
+        bought->SetBillAdd(5.55);
+        ASSERT_TRUE(bought->SaveData());
+        bills << bought->bill_id;
+        const QStringList booked = Booked(bought->bill_id).split(' ');
+        for (int place = 0; place < 3; ++place) {
+            auto back = company.NewReturn(PurchaseReturnBill, bought->bill_id);
+            for (int index = back->bill_detailsList->Count() - 1; index >= 0; --index)
+                if (std::abs(Line(*back, index).Price() - Line(*bought, place).Price()) > 1e-9L)
+                    back->bill_detailsList->Delete(&Line(*back, index), true);
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(back->SaveData());
+            bills << back->bill_id;
+            EXPECT_EQ(Booked(back->bill_id), booked[place]) << "line " << place << " sent back whole";
+        }
+    }
+    for (const int user : {1, clerk}) {
+        SCOPED_TRACE(user);
+        LoginAs(user);
+        ExpectOneFigurePerItem();
+        // Where such returns leave the average alone, they take their goods out of the stock's value at the average
+        // and off the stock account at what they booked: there the two stand apart by the difference (22.13 here).
+        if (GetParam() == Books::ContinuousWhereReturnsMoveTheCost) {
+            EXPECT_EQ(apart(), before) << "the stock account beside the group balance";
+        }
+    }
+    LoginAsAdmin();
+    const QStringList saved = Snapshot();
+    for (const int id : bills) {
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(company.LoadBill(id)->SaveData({.CheckDataVaildation = false}));
+    }
+    EXPECT_EQ(ChangesSince(saved), "");
+}

@@ -163,11 +163,12 @@ void KeepLinesStandingAsStored(const TBC_bill& bill, BillShares& shares, size_t 
     }
 }
 
-// A bill in another currency that does not buy: goods bought, or sent back to their supplier, come into the stock or
-// leave it at their lines' nets, which by their weights stand nearest to what the goods cost.
+// A bill in another currency, of goods sold or bought: its party is booked at the rate at the cent, and so are its
+// returns of what they take back of it, so that a return of whole lines gives back what they booked. Goods bought, or
+// sent back to their supplier, come into the stock or leave it at those nets (BoughtStockValues).
 bool SharedAtTheRate(const TBC_bill& bill)
 {
-    return (bill.cur_id() != BasicCurrencyId || bill.Cur_Equal() != 1) && !bill.bill_type->CheckIFBuyORReturnBuy(false);
+    return bill.cur_id() != BasicCurrencyId || bill.Cur_Equal() != 1;
 }
 
 // The lines of a stored bill that keep their quantities, prices, own discounts, addition and VAT, and were stored with
@@ -440,13 +441,13 @@ BillShares ShareOut(const TBC_bill& bill, bool continuousCost, bool inCompanyCur
     return shares;
 }
 
-// What the lines of a sale or a sales return in another currency charge in its own currency. Without a discount, an
-// addition or a table's tax of the bill's own, as a running sum at the cent in the bill's order: its returns give
-// its lines back one after the other at what all they took comes to at the cent, and so what they charged. Beside
-// such figures a return's part of each is rounded on its own, which no share of the lines follows, and they share by
-// their weights. A stored bill whose lines stand as stored, at its rate, with their shares by their weights, as bills
-// in another currency were shared before their lines took the running sums, keeps those, and books in the company's
-// currency what they give at the rate.
+// What the lines of a bill in another currency charge in its own currency. Without a discount, an addition or a table's
+// tax of the bill's own, as a running sum at the cent in the bill's order: its returns give its lines back one after
+// the other at what all they took comes to at the cent, and so what they charged. Beside such figures a return's part
+// of each is rounded on its own, which no share of the lines follows, and they share by their weights. A stored bill
+// whose lines stand as stored, at its rate, with their shares by their weights, as bills in another currency were
+// shared before their lines took the running sums, keeps those, and books in the company's currency what they give at
+// the rate.
 BillShares OwnShares(const TBC_bill& bill, bool continuousCost)
 {
     BillShares byWeight = ShareOut(bill, continuousCost, false, {}, false);

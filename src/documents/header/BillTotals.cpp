@@ -2034,13 +2034,6 @@ std::optional<std::pair<QString, Extended>> TBC_bill::RoundingAtRestsOfWholeLine
     const Extended cent = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits());
     if (gap == 0 || std::abs(gap) > cent + 1e-9L)
         return std::nullopt;
-    // By material, where an item posts on accounts of its own, its line's goods there stay as its prices round: the
-    // cent would go to the bill type's goods account, beside no line of it.
-    if (Options().MakeBond4mat)
-        for (const auto& line : *bill_detailsList)
-            if (priced(*line) && FSession.StorFunctions->Get_Mat_Allaccount(line->Material_ID, line->Stor_Id(),
-                                                                            Bill_Type_ID()) != Tmat_accs{})
-                return std::nullopt;
     return std::pair{*origin, RoundExt(rounding->second.Value + gap)};
 }
 

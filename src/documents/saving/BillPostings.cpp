@@ -846,9 +846,32 @@ private:
         }
         const Extended rest = FBill.Round(GoodsValue() - booked);
         if (last == nullptr || rest == 0 || std::abs(rest) > cent + 1e-9L ||
-            std::abs(exact - GoodsValue()) > cent / 2 + 1e-9L)
+            (std::abs(exact - GoodsValue()) > cent / 2 + 1e-9L && !TakesBackWholeLines(*last)))
             return {};
         return {last, rest};
+    }
+
+    // A return whose prices include the VAT and whose every priced line takes back the rest of its sale's line gives
+    // back what those lines booked, the rounding of its sales' prices taking the cent that its parts leave (or the last
+    // return of them what the others left of it): the sale's last priced line took the rest, and so does the return's
+    // where its item has goods accounts of its own. On the bill type's goods account the balancing posting takes it,
+    // on the same account as the line, as returns were always stored.
+    bool TakesBackWholeLines(const TDc_bill_detail& last) const
+    {
+        if (!FType.WorkasResturn || !FType.btype_usettc ||
+            Or(AccountsOf(last, last.Stor_Id()).m_acc, FBill.PackageAcc()) == FBill.PackageAcc())
+            return false;
+        const std::map<const TDc_bill_detail*, std::pair<Extended, Extended>> rests =
+            FBill.RestBookedOfReturnedLines(true);
+        bool priced = false;
+        for (const auto& line : *FBill.bill_detailsList) {
+            if (line->Material_ID <= 0 || line->ProcessParent || line->TotalPrice() == 0)
+                continue;
+            if (!rests.contains(line.get()))
+                return false;
+            priced = true;
+        }
+        return priced;
     }
 
     Tmat_accs AccountsOf(const TDc_bill_detail& line, int store) const

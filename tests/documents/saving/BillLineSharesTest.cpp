@@ -8221,6 +8221,8 @@ struct WholeBesideCase
     QList<ReturnStep> Steps;
     bool Open = false;
     int ByMaterial = 0;  // the vouchers by material: 1 on the bill types' accounts, 2 each item on accounts of its own
+    double Gift = 0;     // units given away with the first line
+    bool TableTax = false;
 };
 
 void PrintTo(const WholeBesideCase& which, std::ostream* out)
@@ -8339,17 +8341,38 @@ std::vector<WholeBesideCase> WholeBesideCases()
         // By material on the bill types' accounts: as above.
         {"includedDollarsHalfCentsEachWholeInTurnByMaterial", VatIncluded, 3.75, halfCents, 10, 0, 5.55,
          eachWholeInTurn, false, 1},
-        // Each item on accounts of its own, its lines still as their prices round: in dollars the tea alone 90.79/13.61
-        // for 90.83/13.61, the oil last 7.88 for 7.84, and 0.01 left on the discount's account. Given back as they
-        // booked, the oil's return carried -0.01 of rounding against its 2.01, and its cent went to the bill types'
-        // goods accounts (-0.03 on them in dollars, -0.01 at home), beside no line.
+        // Each item on accounts of its own. Before, its lines stayed as their prices round: the tea alone came back at
+        // 24.21/3.63 for the 24.22/3.63 it booked, the oil last at 2.10 for 2.09; in dollars 90.79/13.61 for
+        // 90.83/13.61 and 7.88 for 7.84, and 0.01 was left on the discount's account. Given back as they booked, the
+        // oil's return carried -0.01 of rounding against its 2.01, and its goods' cent went to the bill types' goods
+        // accounts beside no line (-0.01 at home, -0.03 in dollars); the oil's goods, its last priced line, now take
+        // it. Open: in dollars the discount's account still keeps 0.01 in riyals, the cents that each return's
+        // accounts come to at the rate at the cent beside what the sale's came to.
         {"includedDollarsHalfCentsEachWholeInTurnOwnAccounts", VatIncluded, 3.75, halfCents, 10, 0, 5.55,
          eachWholeInTurn, true, 2},
         {"includedHomeHalfCentsEachWholeInTurnOwnAccounts", VatIncluded, 0, halfCents, 10, 0, 5.55, eachWholeInTurn,
-         true, 2},
-        // The oil 7.88 for 7.84.
+         false, 2},
+        // Before, the oil 7.88 for 7.84.
         {"includedDollarsCakeWholeEditedBesideOilOwnAccounts", VatIncluded, 3.75, halfCents, 10, 0, 5.55,
-         cakeWholeEditedBesideOil, true, 2},
+         cakeWholeEditedBesideOil, false, 2},
+        // A tea given away beside the three on the first line: each line taken back whole, the gift with it, gives
+        // back what it booked.
+        {"includedHomeHalfCentsEachWholeInTurnGift", VatIncluded, 0, halfCents, 10, 0, 5.55, eachWholeInTurn, false, 0,
+         1},
+        {"includedDollarsCakeWholeEditedBesideOilGift", VatIncluded, 3.75, halfCents, 10, 0, 5.55,
+         cakeWholeEditedBesideOil, false, 0, 1},
+        {"onTopDollarsCakeWholeBesideOilGift", VatOnTop, 3.75, halfCents, 10, 0, 5.55, cakeWholeBesideOil, false, 0, 1},
+        // The table's tax of 10 %: the sale shares it over its lines with the rest of its net, by what they come to
+        // without their VAT, where each return takes its part of the tax by what its lines come to with it. At home
+        // the tea whole books 24.53/3.32 for 24.46/3.32, the cake 9.36/0.42 for 9.41/0.42, the oil 2.10 for 2.12; on
+        // top in dollars the cake 36.63/1.69 for 36.68/1.69. The tax's account and every total come back whole.
+        {"includedHomeHalfCentsEachWholeInTurnTableTax", VatIncluded, 0, halfCents, 10, 0, 5.55, eachWholeInTurn, true,
+         0, 0, true},
+        {"includedDollarsCakeWholeEditedBesideOilTableTax", VatIncluded, 3.75, halfCents, 10, 0, 5.55,
+         cakeWholeEditedBesideOil, true, 0, 0, true},
+        {"onTopDollarsCakeWholeBesideOilTableTax", VatOnTop, 3.75, halfCents, 10, 0, 5.55, cakeWholeBesideOil, true, 0,
+         0, true},
+        {"noVatDollarsWholeBesidePartTableTax", NoVat, 3.75, halfCents, 10, 0, 5.55, wholeBesidePart, true, 0, 0, true},
     };
     std::vector<WholeBesideCase> cases;
     for (const WholeBesideCase& which : all)
@@ -8375,10 +8398,12 @@ TEST_P(WholeLineBesideOthers, GiveBackWhatEachLineBooked)
     LoginAsAdmin();
     IdList vatAccounts{
         int(Db.RunSelect(Sql("select BType_vat_Acc from bill_type where BType_ID = {}", SalesReturnBill), 0))};
+    IdList goodsAccounts;
     if (which.ByMaterial == 2)
         for (const TestMaterial* material : {&tea, &cake, &oil}) {
             const int goods = company.AddAccount(), vat = company.AddAccount();
             vatAccounts << vat;
+            goodsAccounts << goods;
             for (const int type : {SalesBill, SalesReturnBill})
                 company.Insert("mat_account", Sql(R"(mat_bill_type_id = {}, recordtype = 0, mat_id = {},
                                                      mat_acc_mat = {}, mat_acc_vat = {})",
@@ -8389,9 +8414,16 @@ TEST_P(WholeLineBesideOthers, GiveBackWhatEachLineBooked)
     if (which.Rate != 0)
         sale->Setcur_id(which.Rate == 3.75L ? dollar : company.AddCurrency({.Rate = which.Rate}));
     for (const auto& [item, units, price] : which.Lines)
-        company.AddLine(*sale, {*items[size_t(item)], units, price});
+        company.AddLine(*sale, {.Material = *items[size_t(item)],
+                                .Quantity = units,
+                                .Price = price,
+                                .Gift = sale->bill_detailsList->Count() == 0 ? which.Gift : 0});
     for (int index = 0; index < which.Lines.size(); ++index)
         Line(*sale, index).SetPrice(std::get<2>(which.Lines[index]));
+    if (which.TableTax) {
+        session.Options->TaxAccId = company.AddAccount();
+        sale->AddTbInfo = {.TaxPer = 10, .havetax = true};
+    }
     if (which.DiscountPercent != 0)
         sale->SetBillDiscountPercent(which.DiscountPercent);
     else
@@ -8483,6 +8515,17 @@ TEST_P(WholeLineBesideOthers, GiveBackWhatEachLineBooked)
         EXPECT_EQ(shown(back[place].first, back[place].second), shown(sold[place].Net, sold[place].Vat))
             << "line " << place << " of the sale";
     ExpectAllTakenBack(*sale, *company.LoadBill(returns.back()), TradeOf(false));
+    if (which.TableTax) {
+        EXPECT_THAT(company.Balance(session.Options->TaxAccId), IsAmount(0)) << "the table's tax";
+    }
+    // Each item's own accounts should hold what its lines booked: nothing once they are all taken back. Open: each
+    // bill posts on them its lines' values as its own running sum rounds, and a line taken back alone rounds its own
+    // (the cake's 8.905 comes back at 8.91 where the sale's running sum gave it 8.90), so the cents part between the
+    // items' accounts and the bill types' (on top in dollars the cake -0.04, the oil 0.04).
+    if (qEnvironmentVariableIntValue("TARVO_OPEN_WHOLE_LINES") == 1) {
+        for (const int account : goodsAccounts)
+            EXPECT_THAT(company.Balance(account), IsAmount(0)) << "the goods' account " << account << " of an item";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WholeLineBesideOthers, testing::ValuesIn(WholeBesideCases()),
@@ -12495,4 +12538,129 @@ TEST_F(BillLineShares, TypesKeepingTheirVatFlagsAsOtherDigitsBookAsThoseKeepingT
     EXPECT_EQ(booked(letters).join('\n').toStdString(), expected.join('\n').toStdString());
     EXPECT_EQ(booked(small).join('\n').toStdString(), expected.join('\n').toStdString());
     EXPECT_EQ(expected.filter("moved").join('\n').toStdString(), "");
+}
+
+namespace {
+
+// Tea 3 x 8.875, cake 7 x 1.335 and oil 2 x 1.005, 10 % off with 5.55 added, in the currency given (0: the company's).
+TestCompany::Bill HalfCentsBill(TestCompany& company, int type, int party, int currency,
+                                const std::array<const TestMaterial*, 3>& items)
+{
+    auto bill = company.NewBill(type, party);
+    if (currency != 0)
+        bill->Setcur_id(currency);
+    company.AddLine(*bill, {*items[0], 3, 8.875});
+    company.AddLine(*bill, {*items[1], 7, 1.335});
+    company.AddLine(*bill, {*items[2], 2, 1.005});
+    bill->SetBillDiscountPercent(10);
+    bill->SetBillAdd(5.55);
+    return bill;
+}
+
+// A new return of the origin's line of that item alone, whole.
+TestCompany::Bill ReturnOfOneLine(TestCompany& company, int type, int origin, const TestMaterial& item)
+{
+    auto back = company.NewReturn(type, origin);
+    for (int index = back->bill_detailsList->Count() - 1; index >= 0; --index)
+        if (back->bill_detailsList->GetItem(index).Material_ID != item.Id)
+            back->bill_detailsList->Delete(&back->bill_detailsList->GetItem(index), true);
+    return back;
+}
+
+}  // namespace
+
+// Tea 3 x 8.875, cake 7 x 1.335 and oil 2 x 1.005 bought in dollars at 3.75 or in a currency at 0.2667, 10 % off
+// and 5.55 added, without VAT, with it on top or in the prices, given back to the supplier a line at a time, in the
+// bill's order and the other way round: each return of a whole line gives back what that line booked, net and VAT, the
+// returns together leave nothing on the supplier's, the discount's, the addition's, the VAT's or the goods' accounts,
+// and each saved again unchanged moves nothing. Before, in dollars, the purchase shared its net over its lines by their
+// weights in riyals, where a return books what its lines come to at the rate: VAT included, the tea came back at 90.82
+// for the 90.80 it booked, the cake at 34.95 for 34.93 and the oil at 7.84 for 7.88; on top the tea 104.43 for 104.45.
+TEST_F(BillLineShares, APurchaseReturnOfWholeLinesInAnotherCurrencyGivesBackWhatThoseLinesBooked)
+{
+    struct Case
+    {
+        const char* Name;
+        VatKind Vat;
+        Extended Rate;
+    };
+    const Case cases[] = {{"no VAT, dollars", NoVat, 3.75},         {"on top, dollars", VatOnTop, 3.75},
+                          {"included, dollars", VatIncluded, 3.75}, {"no VAT, below one", NoVat, 0.2667},
+                          {"on top, below one", VatOnTop, 0.2667},  {"included, below one", VatIncluded, 0.2667}};
+    const int belowOne = company.AddCurrency({.Rate = 0.2667L});
+    const std::array<const TestMaterial*, 3> items{&tea, &cake, &oil};
+    const auto shown = [](const StoredShare& share) {
+        return QString("%1/%2").arg(double(share.Net), 0, 'f', 2).arg(double(share.Vat), 0, 'f', 2).toStdString();
+    };
+    for (const Case& which : cases)
+        for (const bool reversed : {false, true}) {
+            SCOPED_TRACE(testing::Message() << which.Name << (reversed ? ", the last line first" : ""));
+            Db.Execute(Sql("update bill_type set btype_usevat = 0, btype_usettc = 0 where BType_ID in ({}, {})",
+                           PurchaseBill, PurchaseReturnBill));
+            UseVat(Db, which.Vat, PurchaseBill, PurchaseReturnBill);
+            auto bought =
+                HalfCentsBill(company, PurchaseBill, supplier, which.Rate == 3.75L ? dollar : belowOne, items);
+            ASSERT_TRUE(bought->SaveData());
+            const QList<StoredShare> booked = Shares(*bought);
+            QList<int> returns;
+            for (int step = 0; step < 3; ++step) {
+                const int place = reversed ? 2 - step : step;
+                auto back = ReturnOfOneLine(company, PurchaseReturnBill, bought->bill_id, *items[size_t(place)]);
+                Answers = QList<bool>(20, true);
+                ASSERT_TRUE(back->SaveData());
+                returns << back->bill_id;
+                const QList<StoredShare> given = Shares(*back);
+                ASSERT_EQ(given.size(), 1);
+                EXPECT_EQ(shown(given.front()), shown(booked[place])) << "line " << place << " given back whole";
+            }
+            for (const int id : returns) {
+                const QStringList before = Snapshot();
+                Answers = QList<bool>(20, true);
+                ASSERT_TRUE(company.LoadBill(id)->SaveData());
+                EXPECT_EQ(ChangesSince(before), "") << "return " << id << " saved again unchanged";
+            }
+            ExpectAllTakenBack(*bought, *company.LoadBill(returns.back()), TradeOf(true));
+        }
+}
+
+// By material on the bill types' accounts, tea 3 x 8.875, cake 7 x 1.335 and oil 2 x 1.005 sold 10 % off with 5.55
+// added, VAT in the prices, and given back a line at a time: the last return's goods stand on the type's goods account
+// as its returns were always stored, the oil's line at what its price gives and the balancing posting beside it the
+// cent that the sale's rounding leaves, on the same account. So a return stored so and saved again unchanged keeps its
+// postings. Before, the oil's line took the cent (2.00 for the 2.01 and -0.01 stored), which moved the postings and
+// the account's debits and credits of every such return stored before on its next unchanged save.
+TEST_F(BillLineShares, ByMaterialOnTheTypesAccountsAWholeLineReturnBalancesItsGoodsAsReturnsWereStored)
+{
+    UseVat(Db, VatIncluded, SalesBill, SalesReturnBill);
+    SetOption("MakeBond4mat", 1);
+    LoginAsAdmin();
+    const std::array<const TestMaterial*, 3> items{&tea, &cake, &oil};
+    for (const bool dollars : {false, true}) {
+        SCOPED_TRACE(dollars ? "dollars" : "riyals");
+        auto sale = HalfCentsBill(company, SalesBill, client, dollars ? dollar : 0, items);
+        ASSERT_TRUE(sale->SaveData());
+        QList<int> returns;
+        for (const TestMaterial* item : items) {
+            auto back = ReturnOfOneLine(company, SalesReturnBill, sale->bill_id, *item);
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(back->SaveData());
+            returns << back->bill_id;
+        }
+        auto last = company.LoadBill(returns.back());
+        QStringList goods;
+        for (const Row& row : Db.Query(Sql(R"(select MM_Note, MM_Val from acc_moneymoves
+                                               where MM_Bn_Id = {} and MM_Acc_Id = {} and mm_curdiff = 'N'
+                                               order by MM_Val desc)",
+                                           last->Bill_Bonds_ID, last->PackageAcc())))
+            goods << QString("%1 %2")
+                         .arg(row["MM_Note"].AsString().isEmpty() ? QString("balance") : row["MM_Note"].AsString())
+                         .arg(double(row["MM_Val"].AsFloat()), 0, 'f', 2);
+        EXPECT_EQ(goods.join(", ").toStdString(), "Oil 2.01, balance -0.01") << "the oil's return on the type's goods";
+        for (const int id : returns) {
+            const QStringList before = Snapshot();
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(company.LoadBill(id)->SaveData());
+            EXPECT_EQ(ChangesSince(before), "") << "return " << id << " saved again unchanged";
+        }
+    }
 }
