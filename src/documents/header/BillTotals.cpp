@@ -1972,6 +1972,10 @@ Extended TBC_bill::WithRoundingOfOrigins(Extended linesTotal) const
         if (const std::optional<Extended> ofRests = rests.empty() || stored ? std::nullopt : atRests(origin, value);
             ofRests && std::abs(*ofRests - rounding) <= cent + 1e-9L)
             rounding = *ofRests;
+        if (const std::optional<Extended> ofTaxed =
+                stored || FOriginTaxes.empty() ? std::nullopt : RoundingOfTaxedSaleTakenBackWhole(origin, value);
+            ofTaxed && std::abs(*ofTaxed - rounding) <= cent + 1e-9L)
+            rounding = *ofTaxed;
         if (const auto atRestsOfSale = FRoundingAtRests.find(origin);
             !stored && atRestsOfSale != FRoundingAtRests.end())
             rounding = atRestsOfSale->second;
@@ -1979,6 +1983,48 @@ Extended TBC_bill::WithRoundingOfOrigins(Extended linesTotal) const
         total += rounding;
     }
     return RoundExt(total);
+}
+
+// A taxed sale's lines booked its table's charges with their prices, the tax's VAT with their VAT where it added that
+// on top, and a return's lines so book what it gives back of them: where the prices include the VAT and the sale had
+// neither a discount nor an addition, the return that brings back its last units gives back what its lines booked
+// beside those charges less what the other returns' lines booked beside theirs (an on-top sale taken back whole came
+// to 132.26 for the 132.25 that its lines were charged, its prices stated a unit at a time with the VAT put in).
+std::optional<Extended> TBC_bill::RoundingOfTaxedSaleTakenBackWhole(const QString& origin, Extended value) const
+{
+    if (!bill_type->btype_usettc || VatOnTopOfPrices() || origin.isEmpty() || !OfSalesWithoutAdjustments())
+        return std::nullopt;
+    const auto tax = std::ranges::find(FOriginTaxes, origin, &OriginTax::Uuid);
+    const auto sale = std::ranges::find(FOriginRates, origin, &OriginRates::Sale);
+    if (tax == FOriginTaxes.end() || !tax->CarriedKnown || sale == FOriginRates.end() || sale->Units <= 0)
+        return std::nullopt;
+    Extended units = sale->UnitsByOthers;
+    for (const auto& line : *bill_detailsList)
+        if (line->Material_ID != 0 && !line->ProcessParent && line->Price() != 0) {
+            if (line->bd_Ref_uuid() != origin || line->Amount() <= 0)
+                return std::nullopt;
+            units += line->Amount();
+        }
+    if (std::abs(units - sale->Units) >= 1e-9L * std::max<Extended>(1, sale->Units))
+        return std::nullopt;
+    const Sql sums = Sql(R"(coalesce(sum(d.bd_curnet + d.bd_curvat), 0) as booked,
+                            coalesce(sum(d.bd_curnet is null or d.bd_curvat is null or b.Cur_Id != {}), 0) as unknown)",
+                         FCur_Id);
+    const TQuery sold = Connection().Query(Sql(R"(select {} from {} d join {} b on b.Bill_ID = d.Bill_ID
+               where b.bill_uuid = {} and d.Process_Id = 0 and d.Process_Material_ID > 0)",
+                                               sums, GetBillDetTb(), GetBillTb(), origin));
+    const TQuery taken = Connection().Query(
+        Sql(R"(select {} from {} d join {} b on b.Bill_ID = d.Bill_ID join bill_type t on t.BType_ID = b.Bill_Type_ID
+               where d.bd_Ref_uuid = {} and t.WorkasResturn = 'Y' and b.Bill_ID != {} and d.Process_Id = 0
+                     and d.Process_Material_ID > 0)",
+            sums, GetBillDetTb(), GetBillTb(), origin, bill_id));
+    if (sold.IsEmpty() || sold["unknown"].AsInteger() != 0 || (!taken.IsEmpty() && taken["unknown"].AsInteger() != 0))
+        return std::nullopt;
+    const Extended charged = tax->Tax + tax->ClassTax + tax->OverCharge + tax->Vat;
+    const Extended carried = tax->CarriedTax + tax->CarriedClassTax + tax->CarriedOverCharge + tax->CarriedVat;
+    const Extended booked = RoundExt(sold["booked"].AsFloat() - charged -
+                                     (taken.IsEmpty() ? Extended(0) : taken["booked"].AsFloat() - carried));
+    return RoundExt(booked - value);
 }
 
 // A sale whose prices include the VAT shares its total over its lines at the cent, the last priced line taking the

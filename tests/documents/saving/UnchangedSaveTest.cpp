@@ -3152,8 +3152,9 @@ TEST_F(UnchangedSave, AnIncludedSaleTakenBackOnTopAfterAReturnOfItWentStandsAtNo
 // restated as though it were a price without its VAT (13.31) and was not known for the tax: the return gave back 11.58
 // of tax beside it as an addition of 10.06 %, 24.89 on the tax's account, and each unchanged save gave it once more
 // (36.47). The tax's VAT, 1.74, which the client paid on top, comes back beside the goods: before, the return gave
-// none of it back (143.84 of 145.57) or, showing the VAT apart, took it out of the goods (114.07 of 115.81). Still
-// open, the accounts at nothing run only with TARVO_OPEN_VAT_KIND_RETURNS=1: the lines' restated VAT is a cent over.
+// none of it back (143.84 of 145.57) or, showing the VAT apart, took it out of the goods (114.07 of 115.81). The lines
+// with the VAT put in a unit at a time came to 132.26 for 132.25, and each carried the VAT of its own net at the cent
+// (16.45 for the 16.44 that the sale booked): the client got 145.58; every account of the sale now stands at nothing.
 TEST_F(UnchangedSave, AnOnTopSaleWithATableTaxComesBackOnTheOtherKindWithItsTaxOnce)
 {
     const TestMaterial cake = company.AddMaterial({.Name = "Cake", .VatPercent = 5});
@@ -3167,7 +3168,6 @@ TEST_F(UnchangedSave, AnOnTopSaleWithATableTaxComesBackOnTheOtherKindWithItsTaxO
                 bill.Bill_Bonds_ID, session.Options->TaxAccId),
             0.0L));
     };
-    const bool open = qEnvironmentVariableIntValue("TARVO_OPEN_VAT_KIND_RETURNS") == 1;
     for (const char* back : {"btype_usettc = 1", "btype_usevat = 1, btype_usettc = 1"}) {
         SCOPED_TRACE(back);
         const int backType = company.AddBillType({.Like = SalesReturnBill, .Set = Sql::Trusted(back)});
@@ -3186,19 +3186,22 @@ TEST_F(UnchangedSave, AnOnTopSaleWithATableTaxComesBackOnTheOtherKindWithItsTaxO
         Answers = QList<bool>(40, true);
         ExpectBillResavesChangeNothing(*whole);
         EXPECT_AMOUNT(taxOf(*whole), 11.58);
-        // The client has back the tax's VAT with the tax, 145.57 in all, the goods 115.81, the VAT 18.18 (the lines'
-        // own restated VAT 16.45, a cent over the 16.44 that the sale booked, still open).
+        // The client has back the tax's VAT with the tax, 145.57 in all, the goods 115.81, the VAT 18.18: the lines'
+        // 16.44 as the sale booked it, and the tax's 1.74.
         EXPECT_AMOUNT(whole->AddTbInfo.bill_taxvatval, 1.74);
+        EXPECT_AMOUNT(
+            Extended(Db.RunSelect(
+                Sql("select round(sum(bd_vatval), 2) from bill_detail where Bill_ID = {}", whole->bill_id), 0.0L)),
+            16.44);
         EXPECT_AMOUNT(
             Extended(Db.RunSelect(Sql("select coalesce(sum(MM_Val), 0) from acc_moneymoves where MM_Bn_Id = {} "
                                       "and MM_Acc_Id in (51, 52)",
                                       whole->Bill_Bonds_ID),
                                   0.0L)),
             115.81);
-        EXPECT_NEAR(double(whole->BillTotal()), double(sale->BillTotal()), 0.0101);
         EXPECT_NEAR(double(sale->BillTotal()), 145.57, 1e-9);
-        if (open)
-            ExpectAccountsAtNothing(Db, IdList{sale->Bill_Bonds_ID, whole->Bill_Bonds_ID});
+        EXPECT_AMOUNT(whole->BillTotal(), 145.57);
+        ExpectAccountsAtNothing(Db, IdList{sale->Bill_Bonds_ID, whole->Bill_Bonds_ID});
     }
 }
 
@@ -3237,7 +3240,9 @@ TEST_F(UnchangedSave, ATaxedSaleOfTheOtherVatKindWithRarerLinesComesBackAsItWasC
         bool InParts = false;
         // Still open, the accounts checked only with TARVO_OPEN_VAT_KIND_RETURNS=1: the bottle's price restated a unit
         // at a time (3.82 for 3.815) brings its goods back 0.05 over and its tax 0.01 short (weighed at its stored
-        // 8.07 %, not as it was sold); in another currency, and on top back included, the lines come back cents off.
+        // 8.07 %, not as it was sold); an included sale in another currency comes back on top with its lines cents
+        // off. Before, a sale adding the VAT on top came back on a type whose prices include it a cent over, its
+        // lines with the VAT of their own nets at the cent (16.45 for 16.44).
         bool Open = false;
     };
     const Case cases[] = {
@@ -3248,10 +3253,10 @@ TEST_F(UnchangedSave, ATaxedSaleOfTheOtherVatKindWithRarerLinesComesBackAsItWasC
         {"included back on top, above one", included, onTop, Rare::Above, false, true},
         {"included back on top, below one", included, onTop, Rare::Below, false, true},
         {"on top back included, a bottle", onTop, included, Rare::Bottle, false, true},
-        {"on top back included, a gift", onTop, included, Rare::Gift, false, true},
-        {"on top back included, a gift, in parts", onTop, included, Rare::Gift, true, true},
-        {"on top back included, a line at 0", onTop, included, Rare::AtNothing, false, true},
-        {"on top back included, above one", onTop, included, Rare::Above, false, true},
+        {"on top back included, a gift", onTop, included, Rare::Gift, false},
+        {"on top back included, a gift, in parts", onTop, included, Rare::Gift, true},
+        {"on top back included, a line at 0", onTop, included, Rare::AtNothing, false},
+        {"on top back included, above one", onTop, included, Rare::Above, false},
     };
     const bool open = qEnvironmentVariableIntValue("TARVO_OPEN_VAT_KIND_RETURNS") == 1;
     const auto taxOf = [&](const IdList& vouchers) {
