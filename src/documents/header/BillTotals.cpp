@@ -1936,8 +1936,8 @@ Extended TBC_bill::WithRoundingOfOrigins(Extended linesTotal) const
     // rest of their sale's lines come back at what those booked less what the other returns gave back of them: the
     // sale's rounding fell on its lines as it shared out its total, not as each return's part rounds (tea 3 x 8.875
     // booked 26.63 of a sale of 37.98; taken back alone it is 26.625 at the cent, 26.62, and the line would book
-    // 23.15 of its 23.16). Only within a cent of what the rounding gives on all returned: the returns of a sale still
-    // add up to what it charged.
+    // 23.15 of its 23.16). Only within a cent of what the rounding gives on all returned, and half a cent a unit of
+    // lines that state the sale's prices with the VAT put in: the returns of a sale still add up to what it charged.
     const std::map<const TDc_bill_detail*, std::pair<Extended, Extended>> rests =
         bill_type->btype_usettc && !VatOnTopOfPrices() && FBillDiscountPercent == 0 && FBillAddPercent == 0 &&
                 FBillDiscount == 0 && FBillAdd == 0
@@ -1969,12 +1969,21 @@ Extended TBC_bill::WithRoundingOfOrigins(Extended linesTotal) const
                 rounding = CarriedBesideOthers(ofSale->first, before.ByOthers->ValueCarried, value);
             FNetRoundingOnTop = RoundExt(FNetRoundingOnTop + rounding);
         }
+        // Lines that state the sale's prices with the VAT put in, a unit at the cent, stand up to half a cent a unit
+        // beside them (a bottle sold at 4.15 with a fixed VAT of 0.335 a unit comes back at 4.48).
+        Extended restated = 0;
+        if (bill_type->btype_usettc && !origin.isEmpty() && SoldWithVatOnTopOnly({.Uuid = origin}))
+            for (const auto& line : *bill_detailsList)
+                if (line->Material_ID > 0 && !line->ProcessParent && line->bd_Ref_uuid() == origin &&
+                    line->TotalPrice() != 0)
+                    restated += std::abs(line->Amount());
+        const Extended room = cent + cent / 2 * restated + 1e-9L;
         if (const std::optional<Extended> ofRests = rests.empty() || stored ? std::nullopt : atRests(origin, value);
-            ofRests && std::abs(*ofRests - rounding) <= cent + 1e-9L)
+            ofRests && std::abs(*ofRests - rounding) <= room)
             rounding = *ofRests;
         if (const std::optional<Extended> ofTaxed =
                 stored || FOriginTaxes.empty() ? std::nullopt : RoundingOfTaxedSaleTakenBackWhole(origin, value);
-            ofTaxed && std::abs(*ofTaxed - rounding) <= cent + 1e-9L)
+            ofTaxed && std::abs(*ofTaxed - rounding) <= room)
             rounding = *ofTaxed;
         if (const auto atRestsOfSale = FRoundingAtRests.find(origin);
             !stored && atRestsOfSale != FRoundingAtRests.end())
@@ -2116,6 +2125,8 @@ std::optional<std::pair<Extended, Extended>> TBC_bill::TakenOfIncludedSaleOnTop(
         if (!added)
             at->second = {std::min(at->second.first, lowest), std::max(at->second.second, highest)};
     };
+    // A VAT of a fixed amount a unit comes out of the sale's price as such, whatever rate it showed there.
+    std::map<std::pair<int, int>, const TDc_bill_detail*> fixed;
     for (const auto& line : *bill_detailsList) {
         if (line->Material_ID <= 0 || line->ProcessParent || line->bd_Ref_uuid() != origin || line->TotalPrice() == 0)
             continue;
@@ -2123,6 +2134,8 @@ std::optional<std::pair<Extended, Extended>> TBC_bill::TakenOfIncludedSaleOnTop(
             return std::nullopt;
         taken[{line->Material_ID, line->Unit_ID()}] += line->Amount();
         takenAt({line->Material_ID, line->Unit_ID()}, line->Price(), line->Price());
+        if (!line->Mat_VatUsePercent)
+            fixed.emplace(std::pair{line->Material_ID, line->Unit_ID()}, line.get());
     }
     const Sql own = Sql::Trusted("d.MatDiscount != 0 or d.MatDiscount2 != 0 or d.MatAdd != 0");
     const Sql others =
@@ -2165,7 +2178,10 @@ std::optional<std::pair<Extended, Extended>> TBC_bill::TakenOfIncludedSaleOnTop(
         const auto& at = prices.at(found->first);
         const Extended rate = row["rate"].AsFloat();
         const Extended price = row["price"].AsFloat();
-        const Extended converted = rate > 0 ? FSession.Functions->RoundVal(price / (1 + rate / 100)) : price;
+        const auto fixedHere = fixed.find(found->first);
+        const Extended converted = fixedHere != fixed.end() ? fixedHere->second->PriceWithoutVat(price)
+                                   : rate > 0               ? FSession.Functions->RoundVal(price / (1 + rate / 100))
+                                                            : price;
         if (row["prices"].AsInteger() != 1 || std::abs(at.first - converted) > 1e-9L ||
             std::abs(at.second - converted) > 1e-9L)
             return std::nullopt;

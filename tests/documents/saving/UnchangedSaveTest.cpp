@@ -3238,21 +3238,21 @@ TEST_F(UnchangedSave, ATaxedSaleOfTheOtherVatKindWithRarerLinesComesBackAsItWasC
         const char* Back;
         Rare With;
         bool InParts = false;
-        // Still open, the accounts checked only with TARVO_OPEN_VAT_KIND_RETURNS=1: the bottle's price restated a unit
-        // at a time (3.82 for 3.815) brings its goods back 0.05 over and its tax 0.01 short (weighed at its stored
-        // 8.07 %, not as it was sold); an included sale in another currency comes back on top with its lines cents
-        // off. Before, a sale adding the VAT on top came back on a type whose prices include it a cent over, its
-        // lines with the VAT of their own nets at the cent (16.45 for 16.44).
+        // Still open, the accounts checked only with TARVO_OPEN_VAT_KIND_RETURNS=1: an included sale in another
+        // currency comes back on top with its lines cents off. Before, a sale adding the VAT on top came back on a
+        // type whose prices include it a cent over, its lines with the VAT of their own nets at the cent (16.45 for
+        // 16.44); the bottle's price restated a unit at a time (3.82 for 3.815, 4.48 for 4.485) brought its goods
+        // back cents off, and its tax was weighed at the 8.07 % that its VAT shows of its price, 0.01 short.
         bool Open = false;
     };
     const Case cases[] = {
-        {"included back on top, a bottle", included, onTop, Rare::Bottle, false, true},
-        {"included back on top, a bottle, in parts", included, onTop, Rare::Bottle, true, true},
+        {"included back on top, a bottle", included, onTop, Rare::Bottle, false},
+        {"included back on top, a bottle, in parts", included, onTop, Rare::Bottle, true},
         {"included back on top, a gift", included, onTop, Rare::Gift},
         {"included back on top, a line at 0, in parts", included, onTop, Rare::AtNothing, true},
         {"included back on top, above one", included, onTop, Rare::Above, false, true},
         {"included back on top, below one", included, onTop, Rare::Below, false, true},
-        {"on top back included, a bottle", onTop, included, Rare::Bottle, false, true},
+        {"on top back included, a bottle", onTop, included, Rare::Bottle, false},
         {"on top back included, a gift", onTop, included, Rare::Gift, false},
         {"on top back included, a gift, in parts", onTop, included, Rare::Gift, true},
         {"on top back included, a line at 0", onTop, included, Rare::AtNothing, false},
@@ -3289,6 +3289,47 @@ TEST_F(UnchangedSave, ATaxedSaleOfTheOtherVatKindWithRarerLinesComesBackAsItWasC
         if (c.Open && !open)
             continue;
         EXPECT_AMOUNT(taxOf(vouchers), 0);
+        ExpectAccountsAtNothing(Db, vouchers);
+    }
+}
+
+// A bottle whose VAT is a fixed 0.335 a unit, sold 6 at 4.15 beside tea and cake with no tax, no discount or addition,
+// taken back on a type that states the VAT the other way, whole or a tea first and then the rest: the client has back
+// what he paid and every account of the sale stands at nothing. Before, the bottle's price was restated a unit at a
+// time, 3.82 for 3.815 on top of an included sale (140.77 given back for 140.71) and 4.48 for 4.485 the other way
+// (159.14 for 159.16), and nothing carried those cents back beside the prices.
+TEST_F(UnchangedSave, AFixedVatItemTakenBackOnTheOtherVatKindGivesBackWhatTheSaleCharged)
+{
+    const TestMaterial cake = company.AddMaterial({.Name = "Cake", .VatPercent = 5});
+    const TestMaterial bottle = company.AddMaterial(
+        {.Name = "Bottle", .SellPrice = 4.15, .Set = "mat_usevat = 1, mat_usevatper = 0, mat_vatper = 0.335"});
+    const char* const onTop = "btype_usevat = 1";
+    const char* const included = "btype_usettc = 1";
+    struct Case
+    {
+        const char* Sale;
+        const char* Back;
+        bool InParts;
+        double Paid;
+    };
+    const Case cases[] = {
+        {included, onTop, false, 140.71},
+        {included, onTop, true, 140.71},
+        {onTop, included, false, 159.16},
+        {onTop, included, true, 159.16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.Sale) + " back " + c.Back + (c.InParts ? ", a tea first" : ", whole"));
+        const int saleType = company.AddBillType({.Like = SalesBill, .Set = Sql::Trusted(c.Sale)});
+        const int backType = company.AddBillType({.Like = SalesReturnBill, .Set = Sql::Trusted(c.Back)});
+        auto sale = company.NewBill(saleType, client);
+        company.AddLine(*sale, {tea, 3, 35.5});
+        company.AddLine(*sale, {cake, 7, 1.33});
+        company.AddLine(*sale, {bottle, 6, 4.15});
+        ASSERT_TRUE(sale->SaveData());
+        ASSERT_NEAR(double(sale->BillTotal()), c.Paid, 1e-9);
+        IdList vouchers{sale->Bill_Bonds_ID};
+        vouchers << TakeBackWholeOrATeaFirst(*sale, backType, c.InParts);
         ExpectAccountsAtNothing(Db, vouchers);
     }
 }
