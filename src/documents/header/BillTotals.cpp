@@ -1970,12 +1970,13 @@ Extended TBC_bill::WithRoundingOfOrigins(Extended linesTotal) const
             FNetRoundingOnTop = RoundExt(FNetRoundingOnTop + rounding);
         }
         // Lines that state the sale's prices with the VAT put in, a unit at the cent, stand up to half a cent a unit
-        // beside them (a bottle sold at 4.15 with a fixed VAT of 0.335 a unit comes back at 4.48).
+        // beside them (a bottle sold at 4.15 with a fixed VAT of 0.335 a unit comes back at 4.48); a line without VAT
+        // keeps its sale's price.
         Extended restated = 0;
         if (bill_type->btype_usettc && !origin.isEmpty() && SoldWithVatOnTopOnly({.Uuid = origin}))
             for (const auto& line : *bill_detailsList)
                 if (line->Material_ID > 0 && !line->ProcessParent && line->bd_Ref_uuid() == origin &&
-                    line->TotalPrice() != 0)
+                    line->TotalPrice() != 0 && (!line->Mat_VatUsePercent || line->bd_vatper() > 0))
                     restated += std::abs(line->Amount());
         const Extended room = cent + cent / 2 * restated + 1e-9L;
         if (const std::optional<Extended> ofRests = rests.empty() || stored ? std::nullopt : atRests(origin, value);

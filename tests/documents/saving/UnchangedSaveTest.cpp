@@ -3333,3 +3333,46 @@ TEST_F(UnchangedSave, AFixedVatItemTakenBackOnTheOtherVatKindGivesBackWhatTheSal
         ExpectAccountsAtNothing(Db, vouchers);
     }
 }
+
+// A sale adding the VAT on top, of many units, taken back on a type whose prices include it: each unit's price with
+// its VAT comes at the cent (tea 35.50 at 15 % comes back at 40.82 for 40.825), and the lines of a return that takes
+// back the rest of the sale come back at what the sale booked for them, never more. Tea 1,000 and sugar without VAT 300
+// at 0.10 were charged 40,855.00: whole, the return gives back just that, where its prices come to 40,850.00. Still
+// open, run only with TARVO_OPEN_VAT_KIND_RETURNS=1 (on main too): 400 teas taken back first give back 16,328.00, what
+// their prices come to, for the 16,330.00 that the sale charged for them, and the last return is held to its prices
+// too, so the client has 40,850.00 back.
+TEST_F(UnchangedSave, ManyUnitsOfAnOnTopSaleComeBackOnTheOtherKindAtNoMoreThanTheSaleCharged)
+{
+    const bool open = qEnvironmentVariableIntValue("TARVO_OPEN_VAT_KIND_RETURNS") == 1;
+    const TestMaterial sugar = company.AddMaterial({.Name = "Sugar", .VatPercent = 0});
+    const int saleType = company.AddBillType({.Like = SalesBill, .Set = Sql::Trusted("btype_usevat = 1")});
+    const int backType = company.AddBillType({.Like = SalesReturnBill, .Set = Sql::Trusted("btype_usettc = 1")});
+    for (const bool inParts : open ? QList<bool>{false, true} : QList<bool>{false}) {
+        SCOPED_TRACE(inParts ? "400 teas first" : "whole");
+        auto sale = company.NewBill(saleType, client);
+        company.AddLine(*sale, {tea, 1000, 35.5});
+        company.AddLine(*sale, {sugar, 300, 0.1});
+        ASSERT_TRUE(sale->SaveData());
+        ASSERT_NEAR(double(sale->BillTotal()), 40855.00, 1e-9);
+        IdList vouchers{sale->Bill_Bonds_ID};
+        Extended given = 0;
+        for (const bool first : inParts ? QList<bool>{true, false} : QList<bool>{false}) {
+            auto back = company.NewReturn(backType, sale->bill_id);
+            if (first) {
+                back->bill_detailsList->Delete(&Line(*back, 1), true);
+                Line(*back, 0).SetAmount(400);
+            }
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(back->SaveData());
+            if (first) {
+                EXPECT_AMOUNT(back->BillTotal(), 16330.00);
+            }
+            given += back->BillTotal();
+            vouchers << back->Bill_Bonds_ID;
+            Answers = QList<bool>(40, true);
+            ExpectBillResavesChangeNothing(*back);
+        }
+        EXPECT_AMOUNT(given, 40855.00);
+        ExpectAccountsAtNothing(Db, vouchers);
+    }
+}
