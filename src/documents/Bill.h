@@ -694,6 +694,8 @@ private:
     struct RoundingsAsStored
     {
         std::map<QString, OriginRounding> Of;
+        // Of each origin whose lines all kept what they took of its VAT's rounding.
+        std::map<QString, Extended> Vat;
         std::optional<QString> Typed;
     };
     std::optional<RoundingsAsStored> FRoundingsAsStored;

@@ -2272,22 +2272,29 @@ void TBC_bill::KeepRoundingsOfOriginsAsStored()
                                                           sum(bd_backrounddisc) as discount,
                                                           sum(bd_backroundadd) as addition,
                                                           sum(bd_backround is null or bd_backrounddisc is null
-                                                              or bd_backroundadd is null) as unknown
+                                                              or bd_backroundadd is null) as unknown,
+                                                          sum(bd_backroundvat) as vat,
+                                                          sum(bd_backroundvat is null) as vat_unknown
                                                    from {} where Bill_ID = {} and bd_Ref_uuid != ''
                                                    group by bd_Ref_uuid)",
                                                  GetBillDetTb(), bill_id)))
-        if (row["unknown"].AsInteger() == 0)
+        if (row["unknown"].AsInteger() == 0) {
             kept.Of[row["bd_Ref_uuid"].AsString()] = {.Value = row["price"].AsFloat(),
                                                       .Discount = row["discount"].AsFloat(),
                                                       .Addition = row["addition"].AsFloat()};
+            if (row["vat_unknown"].AsInteger() == 0)
+                kept.Vat[row["bd_Ref_uuid"].AsString()] = row["vat"].AsFloat();
+        }
     if (kept.Of.empty())
         return;
-    const bool apart = std::ranges::any_of(kept.Of, [this](const auto& entry) {
+    const bool apart = std::ranges::any_of(kept.Of, [&](const auto& entry) {
         const auto now = FRoundingOfOrigins.find(entry.first);
         const OriginRounding found = now == FRoundingOfOrigins.end() ? OriginRounding() : now->second;
+        const auto vat = kept.Vat.find(entry.first);
         return std::abs(found.Value - entry.second.Value) > 1e-9L ||
                std::abs(found.Discount - entry.second.Discount) > 1e-9L ||
-               std::abs(found.Addition - entry.second.Addition) > 1e-9L;
+               std::abs(found.Addition - entry.second.Addition) > 1e-9L ||
+               (vat != kept.Vat.end() && std::abs(found.Vat - vat->second) > 1e-9L);
     });
     FRoundingsAsStored = std::move(kept);
     if (apart)
@@ -2360,9 +2367,15 @@ Extended TBC_bill::VatWithRoundingOfOrigins(Extended linesVat) const
             if (const auto ofSale = TakenOfIncludedSaleOnTop(origin, &allTaken);
                 ofSale && (!followsAdjustments || allTaken))
                 rounding = CarriedBesideOthers(ofSale->second, before.ByOthers->VatCarried, vat);
-        if (kept)
+        if (kept) {
             if (const auto stored = FKeptReturn->RoundingVat.find(origin); stored != FKeptReturn->RoundingVat.end())
                 rounding = stored->second;
+        } else if (RoundingsStandAsStored()) {
+            // Opened again and unchanged, it keeps what it took of the sale's VAT as it was stored, as it keeps what it
+            // took of its prices: what it would take now may have moved since.
+            if (const auto stored = FRoundingsAsStored->Vat.find(origin); stored != FRoundingsAsStored->Vat.end())
+                rounding = stored->second;
+        }
         FRoundingOfOrigins[origin].Vat = rounding;
         total += rounding;
     }
