@@ -663,6 +663,10 @@ private:
     // Of a return whose every priced line takes back the rest of its sale's line, the rounding of the sale's prices
     // that makes it give back what those lines booked, where the return's own parts at the cent come a cent beside it.
     std::optional<std::pair<QString, Extended>> RoundingAtRestsOfWholeLines(Extended charged) const;
+    // Of a return that, with the others, takes back every unit of a taxed sale without a discount or an addition, the
+    // rounding that makes its lines give back what the sale's lines booked beside its table's charges, less what the
+    // other returns' lines booked beside theirs.
+    std::optional<Extended> RoundingOfTaxedSaleTakenBackWhole(const QString& origin, Extended value) const;
     std::map<QString, Extended> FRoundingAtRests;
     Extended VatWithRoundingOfOrigins(Extended linesVat) const;
     void TakeLinesAdjustmentsRoundingOfOrigins();
@@ -693,6 +697,8 @@ private:
     struct RoundingsAsStored
     {
         std::map<QString, OriginRounding> Of;
+        // Of each origin whose lines all kept what they took of its VAT's rounding.
+        std::map<QString, Extended> Vat;
         std::optional<QString> Typed;
     };
     std::optional<RoundingsAsStored> FRoundingsAsStored;

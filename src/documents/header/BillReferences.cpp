@@ -1250,7 +1250,11 @@ TBC_bill::RestBookedOfReturnedLines(bool inBillsCurrency, bool ofSalesWithoutAdj
 // follow: its lines that take back the rest of their sales' lines still book what those booked.
 bool TBC_bill::OfSalesWithoutAdjustments() const
 {
-    if (FBillDiscount != 0 || FBillAdd != 0 || FBillDiscountPercent != 0 || FBillAddPercent != 0)
+    // The table's charges that a return of taxed sales gives back stand on the addition's side, but are no addition:
+    // its sales' lines booked them beside their prices.
+    const bool taxed = !FOriginTaxes.empty();
+    if (FBillDiscount != 0 || FBillDiscountPercent != 0 ||
+        (taxed ? RoundExt(FBillAdd - ChargesInAddition()) != 0 : FBillAdd != 0 || FBillAddPercent != 0))
         return false;
     QStringList sales;
     for (const auto& line : *bill_detailsList)
@@ -1273,8 +1277,16 @@ bool TBC_bill::OfSalesWithoutAdjustments() const
                 discount2, GetBillDetTb(), GetBillTb(), sale));
         // A sale that added the VAT on top, taken back with it in the prices, booked its lines' net at their prices.
         const bool onTop = bill_type->btype_usettc && SoldWithVatOnTopOnly({.Uuid = sale});
+        // Of a taxed sale, its lines booked its charges beside their prices, the VAT of its tax with their VAT.
+        Extended charges = 0;
+        if (taxed) {
+            const auto tax = std::ranges::find(FOriginTaxes, sale, &OriginTax::Uuid);
+            if (tax == FOriginTaxes.end())
+                return false;
+            charges = tax->Tax + tax->ClassTax + tax->OverCharge + (onTop ? 0 : tax->Vat);
+        }
         if (sold.IsEmpty() || sold["counted"].AsInteger() == 0 || sold["unknown"].AsInteger() != 0 ||
-            std::abs(sold[onTop ? "net" : "booked"].AsFloat() - sold["value"].AsFloat()) >= halfCent)
+            std::abs(sold[onTop ? "net" : "booked"].AsFloat() - charges - sold["value"].AsFloat()) >= halfCent)
             return false;
     }
     return true;

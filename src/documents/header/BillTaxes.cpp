@@ -108,19 +108,25 @@ TBC_bill::TableChargesBack TBC_bill::ReturnedTableCharges() const
     for (const OriginTax& origin : FOriginTaxes) {
         // Lines that state the VAT the other way than their bill weigh as its lines did, as the other returns' do.
         const bool onTop = bill_type->btype_usevat && !bill_type->btype_usettc;
+        // A VAT of a fixed amount a unit is put in or taken out as such, whatever rate it shows of the price.
         const auto restated = [&](const TDc_bill_detail& line) {
             const Extended rate = line.bd_vatper();
+            const Extended net = line.NetPrice();
+            if (!line.Mat_VatUsePercent)
+                return origin.SoldIncluded && onTop                  ? net + line.bd_vatval()
+                       : origin.SoldOnTop && bill_type->btype_usettc ? net - line.bd_vatval()
+                                                                     : net;
             if (rate <= 0)
-                return Extended(1);
-            return origin.SoldIncluded && onTop                  ? 1 + rate / 100
-                   : origin.SoldOnTop && bill_type->btype_usettc ? 100 / (100 + rate)
-                                                                 : Extended(1);
+                return net;
+            return origin.SoldIncluded && onTop                  ? net * (1 + rate / 100)
+                   : origin.SoldOnTop && bill_type->btype_usettc ? net * 100 / (100 + rate)
+                                                                 : net;
         };
         Extended mine = 0;
         for (const auto& line : *bill_detailsList)
             if (line->Material_ID != 0 && !line->ProcessParent && line->TotalPrice() != 0 &&
                 (line->bd_Ref_uuid() == origin.Uuid || (FOriginTaxes.size() == 1 && line->bd_Ref_uuid().isEmpty())))
-                mine += line->NetPrice() * restated(*line);
+                mine += restated(*line);
         const auto upTo = [&](Extended taken, Extended charged) {
             if (taken <= halfCent)
                 return Extended(0);

@@ -1936,8 +1936,8 @@ Extended TBC_bill::WithRoundingOfOrigins(Extended linesTotal) const
     // rest of their sale's lines come back at what those booked less what the other returns gave back of them: the
     // sale's rounding fell on its lines as it shared out its total, not as each return's part rounds (tea 3 x 8.875
     // booked 26.63 of a sale of 37.98; taken back alone it is 26.625 at the cent, 26.62, and the line would book
-    // 23.15 of its 23.16). Only within a cent of what the rounding gives on all returned: the returns of a sale still
-    // add up to what it charged.
+    // 23.15 of its 23.16). Only within a cent of what the rounding gives on all returned, and half a cent a unit of
+    // lines that state the sale's prices with the VAT put in: the returns of a sale still add up to what it charged.
     const std::map<const TDc_bill_detail*, std::pair<Extended, Extended>> rests =
         bill_type->btype_usettc && !VatOnTopOfPrices() && FBillDiscountPercent == 0 && FBillAddPercent == 0 &&
                 FBillDiscount == 0 && FBillAdd == 0
@@ -1969,9 +1969,23 @@ Extended TBC_bill::WithRoundingOfOrigins(Extended linesTotal) const
                 rounding = CarriedBesideOthers(ofSale->first, before.ByOthers->ValueCarried, value);
             FNetRoundingOnTop = RoundExt(FNetRoundingOnTop + rounding);
         }
+        // Lines that state the sale's prices with the VAT put in, a unit at the cent, stand up to half a cent a unit
+        // beside them (a bottle sold at 4.15 with a fixed VAT of 0.335 a unit comes back at 4.48); a line without VAT
+        // keeps its sale's price.
+        Extended restated = 0;
+        if (bill_type->btype_usettc && !origin.isEmpty() && SoldWithVatOnTopOnly({.Uuid = origin}))
+            for (const auto& line : *bill_detailsList)
+                if (line->Material_ID > 0 && !line->ProcessParent && line->bd_Ref_uuid() == origin &&
+                    line->TotalPrice() != 0 && (!line->Mat_VatUsePercent || line->bd_vatper() > 0))
+                    restated += std::abs(line->Amount());
+        const Extended room = cent + cent / 2 * restated + 1e-9L;
         if (const std::optional<Extended> ofRests = rests.empty() || stored ? std::nullopt : atRests(origin, value);
-            ofRests && std::abs(*ofRests - rounding) <= cent + 1e-9L)
+            ofRests && std::abs(*ofRests - rounding) <= room)
             rounding = *ofRests;
+        if (const std::optional<Extended> ofTaxed =
+                stored || FOriginTaxes.empty() ? std::nullopt : RoundingOfTaxedSaleTakenBackWhole(origin, value);
+            ofTaxed && std::abs(*ofTaxed - rounding) <= room)
+            rounding = *ofTaxed;
         if (const auto atRestsOfSale = FRoundingAtRests.find(origin);
             !stored && atRestsOfSale != FRoundingAtRests.end())
             rounding = atRestsOfSale->second;
@@ -1979,6 +1993,48 @@ Extended TBC_bill::WithRoundingOfOrigins(Extended linesTotal) const
         total += rounding;
     }
     return RoundExt(total);
+}
+
+// A taxed sale's lines booked its table's charges with their prices, the tax's VAT with their VAT where it added that
+// on top, and a return's lines so book what it gives back of them: where the prices include the VAT and the sale had
+// neither a discount nor an addition, the return that brings back its last units gives back what its lines booked
+// beside those charges less what the other returns' lines booked beside theirs (an on-top sale taken back whole came
+// to 132.26 for the 132.25 that its lines were charged, its prices stated a unit at a time with the VAT put in).
+std::optional<Extended> TBC_bill::RoundingOfTaxedSaleTakenBackWhole(const QString& origin, Extended value) const
+{
+    if (!bill_type->btype_usettc || VatOnTopOfPrices() || origin.isEmpty() || !OfSalesWithoutAdjustments())
+        return std::nullopt;
+    const auto tax = std::ranges::find(FOriginTaxes, origin, &OriginTax::Uuid);
+    const auto sale = std::ranges::find(FOriginRates, origin, &OriginRates::Sale);
+    if (tax == FOriginTaxes.end() || !tax->CarriedKnown || sale == FOriginRates.end() || sale->Units <= 0)
+        return std::nullopt;
+    Extended units = sale->UnitsByOthers;
+    for (const auto& line : *bill_detailsList)
+        if (line->Material_ID != 0 && !line->ProcessParent && line->Price() != 0) {
+            if (line->bd_Ref_uuid() != origin || line->Amount() <= 0)
+                return std::nullopt;
+            units += line->Amount();
+        }
+    if (std::abs(units - sale->Units) >= 1e-9L * std::max<Extended>(1, sale->Units))
+        return std::nullopt;
+    const Sql sums = Sql(R"(coalesce(sum(d.bd_curnet + d.bd_curvat), 0) as booked,
+                            coalesce(sum(d.bd_curnet is null or d.bd_curvat is null or b.Cur_Id != {}), 0) as unknown)",
+                         FCur_Id);
+    const TQuery sold = Connection().Query(Sql(R"(select {} from {} d join {} b on b.Bill_ID = d.Bill_ID
+               where b.bill_uuid = {} and d.Process_Id = 0 and d.Process_Material_ID > 0)",
+                                               sums, GetBillDetTb(), GetBillTb(), origin));
+    const TQuery taken = Connection().Query(
+        Sql(R"(select {} from {} d join {} b on b.Bill_ID = d.Bill_ID join bill_type t on t.BType_ID = b.Bill_Type_ID
+               where d.bd_Ref_uuid = {} and t.WorkasResturn = 'Y' and b.Bill_ID != {} and d.Process_Id = 0
+                     and d.Process_Material_ID > 0)",
+            sums, GetBillDetTb(), GetBillTb(), origin, bill_id));
+    if (sold.IsEmpty() || sold["unknown"].AsInteger() != 0 || (!taken.IsEmpty() && taken["unknown"].AsInteger() != 0))
+        return std::nullopt;
+    const Extended charged = tax->Tax + tax->ClassTax + tax->OverCharge + tax->Vat;
+    const Extended carried = tax->CarriedTax + tax->CarriedClassTax + tax->CarriedOverCharge + tax->CarriedVat;
+    const Extended booked = RoundExt(sold["booked"].AsFloat() - charged -
+                                     (taken.IsEmpty() ? Extended(0) : taken["booked"].AsFloat() - carried));
+    return RoundExt(booked - value);
 }
 
 // A sale whose prices include the VAT shares its total over its lines at the cent, the last priced line taking the
@@ -2063,6 +2119,8 @@ std::optional<std::pair<Extended, Extended>> TBC_bill::TakenOfIncludedSaleOnTop(
         if (!added)
             at->second = {std::min(at->second.first, lowest), std::max(at->second.second, highest)};
     };
+    // A VAT of a fixed amount a unit comes out of the sale's price as such, whatever rate it showed there.
+    std::map<std::pair<int, int>, const TDc_bill_detail*> fixed;
     for (const auto& line : *bill_detailsList) {
         if (line->Material_ID <= 0 || line->ProcessParent || line->bd_Ref_uuid() != origin || line->TotalPrice() == 0)
             continue;
@@ -2070,6 +2128,8 @@ std::optional<std::pair<Extended, Extended>> TBC_bill::TakenOfIncludedSaleOnTop(
             return std::nullopt;
         taken[{line->Material_ID, line->Unit_ID()}] += line->Amount();
         takenAt({line->Material_ID, line->Unit_ID()}, line->Price(), line->Price());
+        if (!line->Mat_VatUsePercent)
+            fixed.emplace(std::pair{line->Material_ID, line->Unit_ID()}, line.get());
     }
     const Sql own = Sql::Trusted("d.MatDiscount != 0 or d.MatDiscount2 != 0 or d.MatAdd != 0");
     const Sql others =
@@ -2112,7 +2172,10 @@ std::optional<std::pair<Extended, Extended>> TBC_bill::TakenOfIncludedSaleOnTop(
         const auto& at = prices.at(found->first);
         const Extended rate = row["rate"].AsFloat();
         const Extended price = row["price"].AsFloat();
-        const Extended converted = rate > 0 ? FSession.Functions->RoundVal(price / (1 + rate / 100)) : price;
+        const auto fixedHere = fixed.find(found->first);
+        const Extended converted = fixedHere != fixed.end() ? fixedHere->second->PriceWithoutVat(price)
+                                   : rate > 0               ? FSession.Functions->RoundVal(price / (1 + rate / 100))
+                                                            : price;
         if (row["prices"].AsInteger() != 1 || std::abs(at.first - converted) > 1e-9L ||
             std::abs(at.second - converted) > 1e-9L)
             return std::nullopt;
@@ -2202,22 +2265,29 @@ void TBC_bill::KeepRoundingsOfOriginsAsStored()
                                                           sum(bd_backrounddisc) as discount,
                                                           sum(bd_backroundadd) as addition,
                                                           sum(bd_backround is null or bd_backrounddisc is null
-                                                              or bd_backroundadd is null) as unknown
+                                                              or bd_backroundadd is null) as unknown,
+                                                          sum(bd_backroundvat) as vat,
+                                                          sum(bd_backroundvat is null) as vat_unknown
                                                    from {} where Bill_ID = {} and bd_Ref_uuid != ''
                                                    group by bd_Ref_uuid)",
                                                  GetBillDetTb(), bill_id)))
-        if (row["unknown"].AsInteger() == 0)
+        if (row["unknown"].AsInteger() == 0) {
             kept.Of[row["bd_Ref_uuid"].AsString()] = {.Value = row["price"].AsFloat(),
                                                       .Discount = row["discount"].AsFloat(),
                                                       .Addition = row["addition"].AsFloat()};
+            if (row["vat_unknown"].AsInteger() == 0)
+                kept.Vat[row["bd_Ref_uuid"].AsString()] = row["vat"].AsFloat();
+        }
     if (kept.Of.empty())
         return;
-    const bool apart = std::ranges::any_of(kept.Of, [this](const auto& entry) {
+    const bool apart = std::ranges::any_of(kept.Of, [&](const auto& entry) {
         const auto now = FRoundingOfOrigins.find(entry.first);
         const OriginRounding found = now == FRoundingOfOrigins.end() ? OriginRounding() : now->second;
+        const auto vat = kept.Vat.find(entry.first);
         return std::abs(found.Value - entry.second.Value) > 1e-9L ||
                std::abs(found.Discount - entry.second.Discount) > 1e-9L ||
-               std::abs(found.Addition - entry.second.Addition) > 1e-9L;
+               std::abs(found.Addition - entry.second.Addition) > 1e-9L ||
+               (vat != kept.Vat.end() && std::abs(found.Vat - vat->second) > 1e-9L);
     });
     FRoundingsAsStored = std::move(kept);
     if (apart)
@@ -2290,9 +2360,15 @@ Extended TBC_bill::VatWithRoundingOfOrigins(Extended linesVat) const
             if (const auto ofSale = TakenOfIncludedSaleOnTop(origin, &allTaken);
                 ofSale && (!followsAdjustments || allTaken))
                 rounding = CarriedBesideOthers(ofSale->second, before.ByOthers->VatCarried, vat);
-        if (kept)
+        if (kept) {
             if (const auto stored = FKeptReturn->RoundingVat.find(origin); stored != FKeptReturn->RoundingVat.end())
                 rounding = stored->second;
+        } else if (RoundingsStandAsStored()) {
+            // Opened again and unchanged, it keeps what it took of the sale's VAT as it was stored, as it keeps what it
+            // took of its prices: what it would take now may have moved since.
+            if (const auto stored = FRoundingsAsStored->Vat.find(origin); stored != FRoundingsAsStored->Vat.end())
+                rounding = stored->second;
+        }
         FRoundingOfOrigins[origin].Vat = rounding;
         total += rounding;
     }

@@ -141,6 +141,8 @@ public:
     void PutInVatOnTop();
     // A price without the VAT as this line, whose prices include it, states it.
     Extended PriceWithVatOnTop(Extended price) const;
+    // A price with the VAT in it, as this line states it without: a fixed amount a unit taken out as such.
+    Extended PriceWithoutVat(Extended price) const;
     // `deduction` is the line's share of the bill's discount.
     void CalcVat(Extended deduction);
     void SetDefaultInsurance();

@@ -261,6 +261,12 @@ Extended TDc_bill_detail::PriceWithVatOnTop(Extended price) const
                                                                     : price + FVatFixedVal * SafeDivisor(FUt_Equal));
 }
 
+Extended TDc_bill_detail::PriceWithoutVat(Extended price) const
+{
+    return Functions().RoundVal(Mat_VatUsePercent && Fbd_vatper > 0 ? price / ((Fbd_vatper + 100) / 100)
+                                                                    : price - FVatFixedVal * SafeDivisor(FUt_Equal));
+}
+
 void TDc_bill_detail::StatePriceOfOtherVatKind(bool withVat)
 {
     const bool atRate = Mat_VatUsePercent && Fbd_vatper > 0;

@@ -3152,8 +3152,9 @@ TEST_F(UnchangedSave, AnIncludedSaleTakenBackOnTopAfterAReturnOfItWentStandsAtNo
 // restated as though it were a price without its VAT (13.31) and was not known for the tax: the return gave back 11.58
 // of tax beside it as an addition of 10.06 %, 24.89 on the tax's account, and each unchanged save gave it once more
 // (36.47). The tax's VAT, 1.74, which the client paid on top, comes back beside the goods: before, the return gave
-// none of it back (143.84 of 145.57) or, showing the VAT apart, took it out of the goods (114.07 of 115.81). Still
-// open, the accounts at nothing run only with TARVO_OPEN_VAT_KIND_RETURNS=1: the lines' restated VAT is a cent over.
+// none of it back (143.84 of 145.57) or, showing the VAT apart, took it out of the goods (114.07 of 115.81). The lines
+// with the VAT put in a unit at a time came to 132.26 for 132.25, and each carried the VAT of its own net at the cent
+// (16.45 for the 16.44 that the sale booked): the client got 145.58; every account of the sale now stands at nothing.
 TEST_F(UnchangedSave, AnOnTopSaleWithATableTaxComesBackOnTheOtherKindWithItsTaxOnce)
 {
     const TestMaterial cake = company.AddMaterial({.Name = "Cake", .VatPercent = 5});
@@ -3167,7 +3168,6 @@ TEST_F(UnchangedSave, AnOnTopSaleWithATableTaxComesBackOnTheOtherKindWithItsTaxO
                 bill.Bill_Bonds_ID, session.Options->TaxAccId),
             0.0L));
     };
-    const bool open = qEnvironmentVariableIntValue("TARVO_OPEN_VAT_KIND_RETURNS") == 1;
     for (const char* back : {"btype_usettc = 1", "btype_usevat = 1, btype_usettc = 1"}) {
         SCOPED_TRACE(back);
         const int backType = company.AddBillType({.Like = SalesReturnBill, .Set = Sql::Trusted(back)});
@@ -3186,19 +3186,22 @@ TEST_F(UnchangedSave, AnOnTopSaleWithATableTaxComesBackOnTheOtherKindWithItsTaxO
         Answers = QList<bool>(40, true);
         ExpectBillResavesChangeNothing(*whole);
         EXPECT_AMOUNT(taxOf(*whole), 11.58);
-        // The client has back the tax's VAT with the tax, 145.57 in all, the goods 115.81, the VAT 18.18 (the lines'
-        // own restated VAT 16.45, a cent over the 16.44 that the sale booked, still open).
+        // The client has back the tax's VAT with the tax, 145.57 in all, the goods 115.81, the VAT 18.18: the lines'
+        // 16.44 as the sale booked it, and the tax's 1.74.
         EXPECT_AMOUNT(whole->AddTbInfo.bill_taxvatval, 1.74);
+        EXPECT_AMOUNT(
+            Extended(Db.RunSelect(
+                Sql("select round(sum(bd_vatval), 2) from bill_detail where Bill_ID = {}", whole->bill_id), 0.0L)),
+            16.44);
         EXPECT_AMOUNT(
             Extended(Db.RunSelect(Sql("select coalesce(sum(MM_Val), 0) from acc_moneymoves where MM_Bn_Id = {} "
                                       "and MM_Acc_Id in (51, 52)",
                                       whole->Bill_Bonds_ID),
                                   0.0L)),
             115.81);
-        EXPECT_NEAR(double(whole->BillTotal()), double(sale->BillTotal()), 0.0101);
         EXPECT_NEAR(double(sale->BillTotal()), 145.57, 1e-9);
-        if (open)
-            ExpectAccountsAtNothing(Db, IdList{sale->Bill_Bonds_ID, whole->Bill_Bonds_ID});
+        EXPECT_AMOUNT(whole->BillTotal(), 145.57);
+        ExpectAccountsAtNothing(Db, IdList{sale->Bill_Bonds_ID, whole->Bill_Bonds_ID});
     }
 }
 
@@ -3235,23 +3238,25 @@ TEST_F(UnchangedSave, ATaxedSaleOfTheOtherVatKindWithRarerLinesComesBackAsItWasC
         const char* Back;
         Rare With;
         bool InParts = false;
-        // Still open, the accounts checked only with TARVO_OPEN_VAT_KIND_RETURNS=1: the bottle's price restated a unit
-        // at a time (3.82 for 3.815) brings its goods back 0.05 over and its tax 0.01 short (weighed at its stored
-        // 8.07 %, not as it was sold); in another currency, and on top back included, the lines come back cents off.
+        // Still open, the accounts checked only with TARVO_OPEN_VAT_KIND_RETURNS=1: an included sale in another
+        // currency comes back on top with its lines cents off. Before, a sale adding the VAT on top came back on a
+        // type whose prices include it a cent over, its lines with the VAT of their own nets at the cent (16.45 for
+        // 16.44); the bottle's price restated a unit at a time (3.82 for 3.815, 4.48 for 4.485) brought its goods
+        // back cents off, and its tax was weighed at the 8.07 % that its VAT shows of its price, 0.01 short.
         bool Open = false;
     };
     const Case cases[] = {
-        {"included back on top, a bottle", included, onTop, Rare::Bottle, false, true},
-        {"included back on top, a bottle, in parts", included, onTop, Rare::Bottle, true, true},
+        {"included back on top, a bottle", included, onTop, Rare::Bottle, false},
+        {"included back on top, a bottle, in parts", included, onTop, Rare::Bottle, true},
         {"included back on top, a gift", included, onTop, Rare::Gift},
         {"included back on top, a line at 0, in parts", included, onTop, Rare::AtNothing, true},
         {"included back on top, above one", included, onTop, Rare::Above, false, true},
         {"included back on top, below one", included, onTop, Rare::Below, false, true},
-        {"on top back included, a bottle", onTop, included, Rare::Bottle, false, true},
-        {"on top back included, a gift", onTop, included, Rare::Gift, false, true},
-        {"on top back included, a gift, in parts", onTop, included, Rare::Gift, true, true},
-        {"on top back included, a line at 0", onTop, included, Rare::AtNothing, false, true},
-        {"on top back included, above one", onTop, included, Rare::Above, false, true},
+        {"on top back included, a bottle", onTop, included, Rare::Bottle, false},
+        {"on top back included, a gift", onTop, included, Rare::Gift, false},
+        {"on top back included, a gift, in parts", onTop, included, Rare::Gift, true},
+        {"on top back included, a line at 0", onTop, included, Rare::AtNothing, false},
+        {"on top back included, above one", onTop, included, Rare::Above, false},
     };
     const bool open = qEnvironmentVariableIntValue("TARVO_OPEN_VAT_KIND_RETURNS") == 1;
     const auto taxOf = [&](const IdList& vouchers) {
@@ -3284,6 +3289,90 @@ TEST_F(UnchangedSave, ATaxedSaleOfTheOtherVatKindWithRarerLinesComesBackAsItWasC
         if (c.Open && !open)
             continue;
         EXPECT_AMOUNT(taxOf(vouchers), 0);
+        ExpectAccountsAtNothing(Db, vouchers);
+    }
+}
+
+// A bottle whose VAT is a fixed 0.335 a unit, sold 6 at 4.15 beside tea and cake with no tax, no discount or addition,
+// taken back on a type that states the VAT the other way, whole or a tea first and then the rest: the client has back
+// what he paid and every account of the sale stands at nothing. Before, the bottle's price was restated a unit at a
+// time, 3.82 for 3.815 on top of an included sale (140.77 given back for 140.71) and 4.48 for 4.485 the other way
+// (159.14 for 159.16), and nothing carried those cents back beside the prices.
+TEST_F(UnchangedSave, AFixedVatItemTakenBackOnTheOtherVatKindGivesBackWhatTheSaleCharged)
+{
+    const TestMaterial cake = company.AddMaterial({.Name = "Cake", .VatPercent = 5});
+    const TestMaterial bottle = company.AddMaterial(
+        {.Name = "Bottle", .SellPrice = 4.15, .Set = "mat_usevat = 1, mat_usevatper = 0, mat_vatper = 0.335"});
+    const char* const onTop = "btype_usevat = 1";
+    const char* const included = "btype_usettc = 1";
+    struct Case
+    {
+        const char* Sale;
+        const char* Back;
+        bool InParts;
+        double Paid;
+    };
+    const Case cases[] = {
+        {included, onTop, false, 140.71},
+        {included, onTop, true, 140.71},
+        {onTop, included, false, 159.16},
+        {onTop, included, true, 159.16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.Sale) + " back " + c.Back + (c.InParts ? ", a tea first" : ", whole"));
+        const int saleType = company.AddBillType({.Like = SalesBill, .Set = Sql::Trusted(c.Sale)});
+        const int backType = company.AddBillType({.Like = SalesReturnBill, .Set = Sql::Trusted(c.Back)});
+        auto sale = company.NewBill(saleType, client);
+        company.AddLine(*sale, {tea, 3, 35.5});
+        company.AddLine(*sale, {cake, 7, 1.33});
+        company.AddLine(*sale, {bottle, 6, 4.15});
+        ASSERT_TRUE(sale->SaveData());
+        ASSERT_NEAR(double(sale->BillTotal()), c.Paid, 1e-9);
+        IdList vouchers{sale->Bill_Bonds_ID};
+        vouchers << TakeBackWholeOrATeaFirst(*sale, backType, c.InParts);
+        ExpectAccountsAtNothing(Db, vouchers);
+    }
+}
+
+// A sale adding the VAT on top, of many units, taken back on a type whose prices include it: each unit's price with
+// its VAT comes at the cent (tea 35.50 at 15 % comes back at 40.82 for 40.825), and the lines of a return that takes
+// back the rest of the sale come back at what the sale booked for them, never more. Tea 1,000 and sugar without VAT 300
+// at 0.10 were charged 40,855.00: whole, the return gives back just that, where its prices come to 40,850.00. Still
+// open, run only with TARVO_OPEN_VAT_KIND_RETURNS=1 (on main too): 400 teas taken back first give back 16,328.00, what
+// their prices come to, for the 16,330.00 that the sale charged for them, and the last return is held to its prices
+// too, so the client has 40,850.00 back.
+TEST_F(UnchangedSave, ManyUnitsOfAnOnTopSaleComeBackOnTheOtherKindAtNoMoreThanTheSaleCharged)
+{
+    const bool open = qEnvironmentVariableIntValue("TARVO_OPEN_VAT_KIND_RETURNS") == 1;
+    const TestMaterial sugar = company.AddMaterial({.Name = "Sugar", .VatPercent = 0});
+    const int saleType = company.AddBillType({.Like = SalesBill, .Set = Sql::Trusted("btype_usevat = 1")});
+    const int backType = company.AddBillType({.Like = SalesReturnBill, .Set = Sql::Trusted("btype_usettc = 1")});
+    for (const bool inParts : open ? QList<bool>{false, true} : QList<bool>{false}) {
+        SCOPED_TRACE(inParts ? "400 teas first" : "whole");
+        auto sale = company.NewBill(saleType, client);
+        company.AddLine(*sale, {tea, 1000, 35.5});
+        company.AddLine(*sale, {sugar, 300, 0.1});
+        ASSERT_TRUE(sale->SaveData());
+        ASSERT_NEAR(double(sale->BillTotal()), 40855.00, 1e-9);
+        IdList vouchers{sale->Bill_Bonds_ID};
+        Extended given = 0;
+        for (const bool first : inParts ? QList<bool>{true, false} : QList<bool>{false}) {
+            auto back = company.NewReturn(backType, sale->bill_id);
+            if (first) {
+                back->bill_detailsList->Delete(&Line(*back, 1), true);
+                Line(*back, 0).SetAmount(400);
+            }
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(back->SaveData());
+            if (first) {
+                EXPECT_AMOUNT(back->BillTotal(), 16330.00);
+            }
+            given += back->BillTotal();
+            vouchers << back->Bill_Bonds_ID;
+            Answers = QList<bool>(40, true);
+            ExpectBillResavesChangeNothing(*back);
+        }
+        EXPECT_AMOUNT(given, 40855.00);
         ExpectAccountsAtNothing(Db, vouchers);
     }
 }
