@@ -1601,3 +1601,120 @@ TEST_P(SoldLines, StockBelowNothingIsOneFigureInEveryReport)
         EXPECT_EQ(tile.DoSearchOneResult().remove(u',').toDouble(), *listed.Total("Mat_Amount"));
     }
 }
+
+namespace {
+
+// The ledger of the sold lines with a type whose prices include the VAT and that shows it apart, for what is open on
+// it. Open: it runs with TARVO_OPEN_LOOK=1.
+class SoldLinesOpen : public SoldLines
+{
+protected:
+    SoldLinesOpen()
+    {
+        ShownApart = company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 1, btype_usettc = 1"});
+        LoginAsAdmin();  // the session reads the types as it logs in
+    }
+
+    static bool Open() { return qEnvironmentVariableIntValue("TARVO_OPEN_LOOK") == 1; }
+
+    // What a bill stored: its header's figures, each line's shares and each voucher's sums by account.
+    QStringList Stored(int id)
+    {
+        QStringList figures;
+        for (const Row& row :
+             Db.Query(Sql(R"(select total, bill_disc, BillAdd, bill_discountper, bill_addper, Bill_VAtVal
+                                              from bill where Bill_ID = {})",
+                          id)))
+            for (int column = 0; column < 6; ++column)
+                figures << QString::number(double(row[column].AsFloat()), 'f', 10);
+        for (const Row& line : Db.Query(Sql(R"(select Process_Material_ID, bd_booknet, bd_bookvat, bd_bookcost,
+                                                      bd_vatval, costBuyprice
+                                               from bill_detail where Bill_ID = {} order by Bill_Detail_ID)",
+                                            id))) {
+            QString text = QString::number(line[0].AsInteger());
+            for (int column = 1; column < 6; ++column)
+                text += " " + QString::number(double(line[column].AsFloat()), 'f', 10);
+            figures << text;
+        }
+        for (const Row& posting : Db.Query(Sql(R"(select MM_Acc_Id, sum(MM_Val) from acc_moneymoves
+                                                  join bill on bill.Bill_Bonds_ID = MM_Bn_Id
+                                                  where bill.Bill_ID = {} group by MM_Acc_Id order by MM_Acc_Id)",
+                                               id)))
+            figures << QString("%1:%2").arg(posting[0].AsInteger()).arg(double(posting[1].AsFloat()), 0, 'f', 10);
+        return figures;
+    }
+
+    int ShownApart = 0;
+};
+
+INSTANTIATE_TEST_SUITE_P(, SoldLinesOpen,
+                         Values(Ledger{Keeping::Periodic, 4}, Ledger{Keeping::Continuous, 3.75L},
+                                Ledger{Keeping::Periodic, 0.2667L}),
+                         [](const TestParamInfo<Ledger>& info) { return PrintToString(info.param); });
+
+}  // namespace
+
+namespace {
+// A return of one line of a sale whose prices include the VAT, the line at a half cent (1 x 8.875): it takes the sale's
+// 2.634 % off (0.50 of 18.98) and 3 % added, 0.23 and 0.27, and books 8.91. Opened again it shows 2.593 % and
+// 3.044 % (0.23 and 0.27 of 8.87), and saved unchanged it stores them: the percents it was stored with give its values
+// still, and must stand, as they do at 8.87 or with the VAT on top. Also as the sale's percents were typed, in
+// dollars, and on a type that shows the VAT apart.
+TEST_P(SoldLinesOpen, AReturnOfALineAtAHalfCentKeepsItsPercentsOpenedAndSavedAgain)
+{
+    if (!Open())
+        GTEST_SKIP() << "open: TARVO_OPEN_LOOK=1";
+    const auto returnType = [&](const char* flags) {
+        return company.AddBillType(
+            {.Like = SalesReturnBill,
+             .Set = Sql::Trusted(QString("%1, btype_refbills = '%2'")
+                                     .arg(flags, IdList{SalesBill, VatIncluded, ShownApart}.ToQuotedText()))});
+    };
+    struct Case
+    {
+        const char* Name;
+        int Sale;
+        int Return;
+        int Currency;
+        bool Typed;  // the sale's discount as a percent, its addition as an amount
+        double Price;
+    };
+    const int included = returnType("btype_usevat = 0, btype_usettc = 1");
+    const int onTop = returnType("btype_usevat = 1, btype_usettc = 0");
+    const int apart = returnType("btype_usevat = 1, btype_usettc = 1");
+    LoginAsAdmin();
+    Save(OnDay(3, 19), company.NewPurchase(Supplier, {{Oil, 200, 5}, {Rice, 100, 2}, {Tea, 200, 20}}));
+    for (const Case& which : {Case{"included", VatIncluded, included, 1, false, 8.875},
+                              Case{"included, typed", VatIncluded, included, 1, true, 8.875},
+                              Case{"included in dollars", VatIncluded, included, Dollar, false, 8.875},
+                              Case{"shown apart", ShownApart, apart, 1, false, 8.875},
+                              Case{"included at 8.87", VatIncluded, included, 1, false, 8.87},
+                              Case{"on top", SalesBill, onTop, 1, false, 8.875}}) {
+        SCOPED_TRACE(which.Name);
+        auto sale = Sale(which.Sale, Other, {{Tea, 1, which.Price}, {Oil, 3, 2.995}, {Rice, 1, 1.125}}, which.Currency);
+        if (which.Typed) {
+            sale->SetBillDiscountPercent(2.5);
+            sale->SetBillAdd(0.57);
+        } else {
+            sale->SetBillDiscount(0.5);
+            sale->SetBillAddPercent(3);
+        }
+        const int saleId = Save(OnDay(3, 20), std::move(sale));
+        auto back = company.NewReturn(which.Return, saleId);
+        const auto lines = back->bill_detailsList->Items();
+        for (qsizetype index = lines.size() - 1; index > 0; --index)
+            back->Delete(*lines.at(index));
+        const int id = Save(OnDay(3, 21), std::move(back));
+        const QStringList before = Stored(id);
+        const Extended discountPercent =
+            Db.RunSelect(Sql("select bill_discountper from bill where Bill_ID = {}", id), 0.0L);
+        const Extended additionPercent = Db.RunSelect(Sql("select bill_addper from bill where Bill_ID = {}", id), 0.0L);
+        const auto again = company.LoadBill(id);
+        EXPECT_EQ(again->BillDiscountPercent(), discountPercent) << "shown";
+        EXPECT_EQ(again->BillAddPercent(), additionPercent) << "shown";
+        Answers = {true, true, true};  // the return settles the sale
+        ASSERT_TRUE(again->SaveData());
+        EXPECT_EQ(Stored(id), before) << "saved again unchanged";
+    }
+}
+}  // namespace
