@@ -1659,7 +1659,8 @@ namespace {
 // 2.634 % off (0.50 of 18.98) and 3 % added, 0.23 and 0.27, and books 8.91. Opened again it shows 2.593 % and
 // 3.044 % (0.23 and 0.27 of 8.87), and saved unchanged it stores them: the percents it was stored with give its values
 // still, and must stand, as they do at 8.87 or with the VAT on top. Also as the sale's percents were typed, in
-// dollars, and on a type that shows the VAT apart.
+// dollars, and on a type that shows the VAT apart. Opened, the return's lines come to 8.87 where it was stored at
+// 8.88, so the stored return's own base no longer matches and the percent is worked out again from the value.
 TEST_P(SoldLinesOpen, AReturnOfALineAtAHalfCentKeepsItsPercentsOpenedAndSavedAgain)
 {
     if (!Open())
