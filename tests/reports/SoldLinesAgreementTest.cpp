@@ -1604,18 +1604,22 @@ TEST_P(SoldLines, StockBelowNothingIsOneFigureInEveryReport)
 
 namespace {
 
-// The ledger of the sold lines with a type whose prices include the VAT and that shows it apart, for what is open on
-// it. Open: it runs with TARVO_OPEN_LOOK=1.
-class SoldLinesOpen : public SoldLines
+// The ledger of the sold lines with a type whose prices include the VAT and that shows it apart.
+class SoldLinesVatApart : public SoldLines
 {
 protected:
-    SoldLinesOpen()
+    SoldLinesVatApart()
     {
         ShownApart = company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 1, btype_usettc = 1"});
         LoginAsAdmin();  // the session reads the types as it logs in
     }
 
-    static bool Open() { return qEnvironmentVariableIntValue("TARVO_OPEN_LOOK") == 1; }
+    // The percents a bill was stored with, its discount's and its addition's.
+    std::pair<Extended, Extended> StoredPercents(int id)
+    {
+        return {Db.RunSelect(Sql("select bill_discountper from bill where Bill_ID = {}", id), 0.0L),
+                Db.RunSelect(Sql("select bill_addper from bill where Bill_ID = {}", id), 0.0L)};
+    }
 
     // What a bill stored: its header's figures, each line's shares and each voucher's sums by account.
     QStringList Stored(int id)
@@ -1647,7 +1651,7 @@ protected:
     int ShownApart = 0;
 };
 
-INSTANTIATE_TEST_SUITE_P(, SoldLinesOpen,
+INSTANTIATE_TEST_SUITE_P(, SoldLinesVatApart,
                          Values(Ledger{Keeping::Periodic, 4}, Ledger{Keeping::Continuous, 3.75L},
                                 Ledger{Keeping::Periodic, 0.2667L}),
                          [](const TestParamInfo<Ledger>& info) { return PrintToString(info.param); });
@@ -1657,14 +1661,13 @@ INSTANTIATE_TEST_SUITE_P(, SoldLinesOpen,
 namespace {
 // A return of one line of a sale whose prices include the VAT, the line at a half cent (1 x 8.875): it takes the sale's
 // 2.634 % off (0.50 of 18.98) and 3 % added, 0.23 and 0.27, and books 8.91. Opened again it shows 2.593 % and
-// 3.044 % (0.23 and 0.27 of 8.87), and saved unchanged it stores them: the percents it was stored with give its values
-// still, and must stand, as they do at 8.87 or with the VAT on top. Also as the sale's percents were typed, in
-// dollars, and on a type that shows the VAT apart. Opened, the return's lines come to 8.87 where it was stored at
-// 8.88, so the stored return's own base no longer matches and the percent is worked out again from the value.
-TEST_P(SoldLinesOpen, AReturnOfALineAtAHalfCentKeepsItsPercentsOpenedAndSavedAgain)
+// 3.044 % (0.23 and 0.27 of 8.87), and saved unchanged it stored them: the percents it was stored with give its values
+// still, and stand, as they do at 8.87 or with the VAT on top. Opened, its lines come to 8.87, as it booked them,
+// where it was opened at 8.88 before it took the rounding of its sale's line again. Changed, it follows its sale;
+// changed back, it gives back what it was stored with. Also as the sale's percents were typed, in dollars, and on a
+// type that shows the VAT apart; the sale at the same half cents keeps its percents too.
+TEST_P(SoldLinesVatApart, AReturnOfALineAtAHalfCentKeepsItsPercentsOpenedAndSavedAgain)
 {
-    if (!Open())
-        GTEST_SKIP() << "open: TARVO_OPEN_LOOK=1";
     const auto returnType = [&](const char* flags) {
         return company.AddBillType(
             {.Like = SalesReturnBill,
@@ -1701,21 +1704,43 @@ TEST_P(SoldLinesOpen, AReturnOfALineAtAHalfCentKeepsItsPercentsOpenedAndSavedAga
             sale->SetBillAddPercent(3);
         }
         const int saleId = Save(OnDay(3, 20), std::move(sale));
+        {
+            const QStringList sold = Stored(saleId);
+            const auto percents = StoredPercents(saleId);
+            if (which.Typed)
+                EXPECT_EQ(percents.first, 2.5L) << "the sale's typed percent";
+            else
+                EXPECT_EQ(percents.second, 3.0L) << "the sale's typed percent";
+            const auto opened = company.LoadBill(saleId);
+            EXPECT_EQ(opened->BillDiscountPercent(), percents.first) << "the sale shown";
+            EXPECT_EQ(opened->BillAddPercent(), percents.second) << "the sale shown";
+            ASSERT_TRUE(opened->SaveData());
+            EXPECT_EQ(Stored(saleId), sold) << "the sale saved again unchanged";
+        }
         auto back = company.NewReturn(which.Return, saleId);
         const auto lines = back->bill_detailsList->Items();
         for (qsizetype index = lines.size() - 1; index > 0; --index)
             back->Delete(*lines.at(index));
         const int id = Save(OnDay(3, 21), std::move(back));
         const QStringList before = Stored(id);
-        const Extended discountPercent =
-            Db.RunSelect(Sql("select bill_discountper from bill where Bill_ID = {}", id), 0.0L);
-        const Extended additionPercent = Db.RunSelect(Sql("select bill_addper from bill where Bill_ID = {}", id), 0.0L);
+        const auto [discountPercent, additionPercent] = StoredPercents(id);
         const auto again = company.LoadBill(id);
         EXPECT_EQ(again->BillDiscountPercent(), discountPercent) << "shown";
         EXPECT_EQ(again->BillAddPercent(), additionPercent) << "shown";
         Answers = {true, true, true};  // the return settles the sale
         ASSERT_TRUE(again->SaveData());
         EXPECT_EQ(Stored(id), before) << "saved again unchanged";
+        const auto changed = company.LoadBill(id);
+        const Extended discount = changed->BillDiscount(), addition = changed->BillAdd();
+        changed->bill_detailsList->GetItem(0).SetAmount(0.5);
+        EXPECT_NE(changed->BillDiscount(), discount) << "changed, it follows its sale";
+        EXPECT_NE(changed->BillAdd(), addition) << "changed, it follows its sale";
+        changed->bill_detailsList->GetItem(0).SetAmount(1);
+        EXPECT_EQ(changed->BillDiscountPercent(), discountPercent) << "changed back";
+        EXPECT_EQ(changed->BillAddPercent(), additionPercent) << "changed back";
+        Answers = {true, true, true};
+        ASSERT_TRUE(changed->SaveData());
+        EXPECT_EQ(Stored(id), before) << "changed back and saved";
     }
 }
 }  // namespace

@@ -2334,6 +2334,20 @@ Extended TBC_bill::Following(const Adjustment& which, Extended percent, Extended
 // the others left. The percent shown is then what the value is of these lines, which it gives back when opened again.
 void TBC_bill::FollowPercent(const Adjustment& which, Extended base)
 {
+    // A stored return whose value is what it was stored with shows the percent it was stored with where that gives the
+    // value on these lines at the cent. Its lines' base may stand a cent apart from the one it was opened with once it
+    // takes the rounding of its sales' lines again (a line at a half cent that it takes back whole), and the percent
+    // worked out again from the value would be stored in its place by a save that changes nothing. A value that moved
+    // takes the percent that it is of these lines.
+    const auto keepsStoredPercent = [&] {
+        const Extended stored = which.IsDiscount ? FStoredReturn->Percents.first : FStoredReturn->Percents.second;
+        const Extended value = which.IsDiscount ? FStoredReturn->Values.first : FStoredReturn->Values.second;
+        if (base == 0 || stored == 0 || this->*which.Value != value)
+            return false;
+        const Extended own =
+            RoundExt(this->*which.Value - (which.IsDiscount ? FGroupOfferTotalDisacount : ChargesInAddition()));
+        return Round(stored * base / 100) == own;
+    };
     // A return of a sale with VAT that is not yet stored takes its sale's value as its lines take it at their rates.
     // The first of its returns shows the sale's percent where that gives the value on these lines at the cent.
     // A stored one made so goes on so as its lines change, and gives back what it was stored with on those lines.
@@ -2346,11 +2360,12 @@ void TBC_bill::FollowPercent(const Adjustment& which, Extended base)
             };
             // Changed so as to bring back the last of its sale's lines, it takes what the other returns leave.
             Extended here = base != FStoredReturn->Base && share->Rest ? *share->Rest : share->Here;
-            const bool asStored = base == FStoredReturn->Base && here == pick(FStoredReturn->Values);
+            bool asStored = base == FStoredReturn->Base && here == pick(FStoredReturn->Values);
             // Changed, it books no more than its sale has left.
             if (HeldToLeftOfSales())
                 here = NoMoreThanSalesLeave(which, here);
             StoreAdjustment(which, here);
+            asStored = asStored || keepsStoredPercent();
             Change(this->*which.Percent, asStored ? pick(FStoredReturn->Percents) : PercentOf(base, here),
                    which.PercentEvent);
             return;
@@ -2405,6 +2420,11 @@ void TBC_bill::FollowPercent(const Adjustment& which, Extended base)
             value = NoMoreThanSalesLeave(which, value);
     }
     StoreAdjustment(which, value);
+    if (FStoredReturn && keepsStoredPercent()) {
+        Change(this->*which.Percent, which.IsDiscount ? FStoredReturn->Percents.first : FStoredReturn->Percents.second,
+               which.PercentEvent);
+        return;
+    }
     const Extended own = this->*which.Value - (which.IsDiscount ? FGroupOfferTotalDisacount : ChargesInAddition());
     Change(this->*which.Percent, base == 0 ? percent : PercentOf(base, own), which.PercentEvent);
 }
