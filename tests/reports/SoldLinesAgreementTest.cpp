@@ -1665,7 +1665,8 @@ namespace {
 // still, and stand, as they do at 8.87 or with the VAT on top. Opened, its lines come to 8.87, as it booked them,
 // where it was opened at 8.88 before it took the rounding of its sale's line again. Changed, it follows its sale;
 // changed back, it gives back what it was stored with. Also as the sale's percents were typed, in dollars, and on a
-// type that shows the VAT apart; the sale at the same half cents keeps its percents too.
+// type that shows the VAT apart; the sale at the same half cents keeps its percents too, saved unchanged and changed
+// back.
 TEST_P(SoldLinesVatApart, AReturnOfALineAtAHalfCentKeepsItsPercentsOpenedAndSavedAgain)
 {
     const auto returnType = [&](const char* flags) {
@@ -1716,6 +1717,13 @@ TEST_P(SoldLinesVatApart, AReturnOfALineAtAHalfCentKeepsItsPercentsOpenedAndSave
             EXPECT_EQ(opened->BillAddPercent(), percents.second) << "the sale shown";
             ASSERT_TRUE(opened->SaveData());
             EXPECT_EQ(Stored(saleId), sold) << "the sale saved again unchanged";
+            const auto changed = company.LoadBill(saleId);
+            changed->bill_detailsList->GetItem(0).SetAmount(2);
+            changed->bill_detailsList->GetItem(0).SetAmount(1);
+            EXPECT_EQ(changed->BillDiscountPercent(), percents.first) << "the sale changed back";
+            EXPECT_EQ(changed->BillAddPercent(), percents.second) << "the sale changed back";
+            ASSERT_TRUE(changed->SaveData());
+            EXPECT_EQ(Stored(saleId), sold) << "the sale changed back and saved";
         }
         auto back = company.NewReturn(which.Return, saleId);
         const auto lines = back->bill_detailsList->Items();
