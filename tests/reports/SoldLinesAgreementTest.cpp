@@ -1660,13 +1660,12 @@ INSTANTIATE_TEST_SUITE_P(, SoldLinesVatApart,
 
 namespace {
 // A return of one line of a sale whose prices include the VAT, the line at a half cent (1 x 8.875): it takes the sale's
-// 2.634 % off (0.50 of 18.98) and 3 % added, 0.23 and 0.27, and books 8.91. Opened again it shows 2.593 % and
-// 3.044 % (0.23 and 0.27 of 8.87), and saved unchanged it stored them: the percents it was stored with give its values
-// still, and stand, as they do at 8.87 or with the VAT on top. Opened, its lines come to 8.87, as it booked them,
-// where it was opened at 8.88 before it took the rounding of its sale's line again. Changed, it follows its sale;
-// changed back, it gives back what it was stored with. Also as the sale's percents were typed, in dollars, and on a
-// type that shows the VAT apart; the sale at the same half cents keeps its percents too, saved unchanged and changed
-// back.
+// 2.634 % off (0.50 of 18.98) and 3 % added, 0.23 and 0.27, and books 8.91. Opened, its lines come to 8.87 as it
+// booked them, where they stood at 8.88 before it took the rounding of its sale's line again; its percents still give
+// 0.23 and 0.27 there, so it shows them, not 2.593 % and 3.044 %, and saved unchanged it stores them, as at 8.87 or
+// with the VAT on top. Changed, it follows its sale; changed back, it gives back what it was stored with. Also as the
+// sale's percents were typed, in dollars, and on a type that shows the VAT apart; the sale at the same half cents keeps
+// its percents too, saved unchanged and changed back.
 TEST_P(SoldLinesVatApart, AReturnOfALineAtAHalfCentKeepsItsPercentsOpenedAndSavedAgain)
 {
     const auto returnType = [&](const char* flags) {
