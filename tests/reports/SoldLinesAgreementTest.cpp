@@ -1751,3 +1751,71 @@ TEST_P(SoldLinesVatApart, AReturnOfALineAtAHalfCentKeepsItsPercentsOpenedAndSave
     }
 }
 }  // namespace
+
+namespace {
+// The return of the tea at a half cent above, beside a second return of the same sale or sales: the oil taken back
+// before it or after it, the rest of the sale before it or after it, also with figures typed on the other return, and
+// the tea and the oil of two such sales. Opened, the tea's lines come a cent below the base it was stored at, as if
+// changed; each return opened again and saved unchanged, in turn and once more, stores what it was stored with.
+TEST_P(SoldLinesVatApart, ReturnsOfLinesAtAHalfCentBesideEachOtherMoveNothingSavedAgainUnchanged)
+{
+    const int returns =
+        company.AddBillType({.Like = SalesReturnBill,
+                             .Set = Sql::Trusted(QString("btype_usevat = 0, btype_usettc = 1, btype_refbills = '%1'")
+                                                     .arg(IdList{SalesBill, VatIncluded, ShownApart}.ToQuotedText()))});
+    LoginAsAdmin();
+    Save(OnDay(3, 19), company.NewPurchase(Supplier, {{Oil, 200, 5}, {Rice, 100, 2}, {Tea, 200, 20}}));
+    struct Case
+    {
+        const char* Name;
+        int Sales;
+        std::vector<std::vector<int>> Takes;  // the materials that each return takes back, in the order made
+        // The discount and the addition typed on the return without the tea, where given.
+        std::optional<std::pair<double, double>> Typed = {};
+    };
+    for (const Case& which : {Case{"the tea, then the oil", 1, {{Tea.Id}, {Oil.Id}}},
+                              Case{"the oil, then the tea", 1, {{Oil.Id}, {Tea.Id}}},
+                              Case{"the tea, then the rest", 1, {{Tea.Id}, {Oil.Id, Rice.Id}}},
+                              Case{"the rest, then the tea", 1, {{Oil.Id, Rice.Id}, {Tea.Id}}},
+                              Case{"the tea and then the oil of two sales", 2, {{Tea.Id}, {Oil.Id}}},
+                              Case{"the tea and then the rest of two sales", 2, {{Tea.Id}, {Oil.Id, Rice.Id}}},
+                              Case{"the tea, then the rest typed", 1, {{Tea.Id}, {Oil.Id, Rice.Id}}, {{0.2, 0.1}}},
+                              Case{"the oil typed, then the tea", 1, {{Oil.Id}, {Tea.Id}}, {{0.45, 0.4}}}}) {
+        SCOPED_TRACE(which.Name);
+        IntArray sales;
+        for (int index = 0; index < which.Sales; ++index) {
+            auto sale = Sale(VatIncluded, Other, {{Tea, 1, 8.875}, {Oil, 3, 2.995}, {Rice, 1, 1.125}});
+            sale->SetBillDiscount(0.5);
+            sale->SetBillAddPercent(3);
+            sales.push_back(Save(OnDay(3, 20), std::move(sale)));
+        }
+        std::vector<int> made;
+        for (const std::vector<int>& takes : which.Takes) {
+            auto back = company.NewBill(returns, 0);
+            IntArray kept;
+            ASSERT_TRUE(back->LoadRef(sales, kept));
+            for (TDc_bill_detail* line : back->bill_detailsList->Items())
+                if (std::ranges::find(takes, line->Material_ID) == takes.end())
+                    back->bill_detailsList->Delete(line, true);
+            if (which.Typed && std::ranges::find(takes, Tea.Id) == takes.end()) {
+                back->SetBillDiscount(which.Typed->first);
+                back->SetBillAdd(which.Typed->second);
+            }
+            Answers = {true, true, true};
+            made.push_back(Save(OnDay(3, 21), std::move(back)));
+        }
+        std::map<int, QStringList> stored;
+        for (const int id : made)
+            stored[id] = Stored(id);
+        for (int round = 0; round < 2; ++round)
+            for (const int id : made) {
+                SCOPED_TRACE(id);
+                const auto again = company.LoadBill(id);
+                Answers = {true, true, true};
+                ASSERT_TRUE(again->SaveData());
+                for (const int each : made)
+                    EXPECT_EQ(Stored(each), stored[each]) << "saved again unchanged";
+            }
+    }
+}
+}  // namespace
