@@ -1818,4 +1818,49 @@ TEST_P(SoldLinesVatApart, ReturnsOfLinesAtAHalfCentBesideEachOtherMoveNothingSav
             }
     }
 }
+
+// The return of the tea at a half cent of such a sale with a large percent added: it takes back the sale's addition as
+// its lines' prices share it, a dollar or cents away from what the percent gives on them (the sale's 250 % of 18.98 is
+// 47.45, of which the tea's 8.875 takes 22.18 where 250 % of its 8.88 is 22.20). Stored with 250 % of 8.87, that gives
+// 22.18, it shows 250 % opened, not 250.056 %, and saved unchanged stores it; changed and back, it gives it back.
+TEST_P(SoldLinesVatApart, AReturnOfALineAtAHalfCentKeepsALargePercentOpenedAndSavedAgain)
+{
+    const int returns =
+        company.AddBillType({.Like = SalesReturnBill,
+                             .Set = Sql::Trusted(QString("btype_usevat = 0, btype_usettc = 1, btype_refbills = '%1'")
+                                                     .arg(IdList{SalesBill, VatIncluded, ShownApart}.ToQuotedText()))});
+    LoginAsAdmin();
+    Save(OnDay(3, 19), company.NewPurchase(Supplier, {{Oil, 200, 5}, {Rice, 100, 2}, {Tea, 200, 20}}));
+    for (const double percent : {250.0, 10000.0}) {
+        SCOPED_TRACE(percent);
+        auto sale = Sale(VatIncluded, Other, {{Tea, 1, 8.875}, {Oil, 3, 2.995}, {Rice, 1, 1.125}});
+        sale->SetBillDiscount(0.5);
+        sale->SetBillAddPercent(percent);
+        const int saleId = Save(OnDay(3, 20), std::move(sale));
+        auto back = company.NewReturn(returns, saleId);
+        for (TDc_bill_detail* line : back->bill_detailsList->Items())
+            if (line->Material_ID != Tea.Id)
+                back->bill_detailsList->Delete(line, true);
+        const int id = Save(OnDay(3, 21), std::move(back));
+        const QStringList before = Stored(id);
+        const auto [discountPercent, additionPercent] = StoredPercents(id);
+        if (percent == 250) {
+            EXPECT_EQ(additionPercent, 250.0L) << "the sale's percent, as it gives the value";
+        }
+        const auto again = company.LoadBill(id);
+        EXPECT_EQ(again->BillDiscountPercent(), discountPercent) << "shown";
+        EXPECT_EQ(again->BillAddPercent(), additionPercent) << "shown";
+        Answers = {true, true, true};
+        ASSERT_TRUE(again->SaveData());
+        EXPECT_EQ(Stored(id), before) << "saved again unchanged";
+        const auto changed = company.LoadBill(id);
+        changed->bill_detailsList->GetItem(0).SetAmount(0.5);
+        changed->bill_detailsList->GetItem(0).SetAmount(1);
+        EXPECT_EQ(changed->BillDiscountPercent(), discountPercent) << "changed back";
+        EXPECT_EQ(changed->BillAddPercent(), additionPercent) << "changed back";
+        Answers = {true, true, true};
+        ASSERT_TRUE(changed->SaveData());
+        EXPECT_EQ(Stored(id), before) << "changed back and saved";
+    }
+}
 }  // namespace

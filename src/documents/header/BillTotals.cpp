@@ -2337,17 +2337,21 @@ void TBC_bill::FollowPercent(const Adjustment& which, Extended base)
     // A stored return whose value is what it was stored with shows the percent it was stored with where that gives the
     // value on these lines at the cent. Its lines' base may stand a cent apart from the one it was opened with once it
     // takes the rounding of its sales' lines again (a line at a half cent that it takes back whole), and the percent
-    // worked out again from the value would be stored in its place by a save that changes nothing. A value that moved
-    // takes the percent that it is of these lines.
+    // worked out again from the value would be stored in its place by a save that changes nothing. That is the percent
+    // of the bill as stored: the one shown as it was opened is already of the base a cent apart, which at a percent in
+    // the hundreds gives another value (250 % of the tea's 8.87 stored with 22.18, shown at first as 249.77 % of 8.88).
+    // A value that moved takes the percent that it is of these lines.
+    const Extended storedPercent = which.IsDiscount ? FStoredPercents.first : FStoredPercents.second;
     const auto keepsStoredPercent = [&] {
-        const Extended stored = which.IsDiscount ? FStoredReturn->Percents.first : FStoredReturn->Percents.second;
         const Extended value = which.IsDiscount ? FStoredReturn->Values.first : FStoredReturn->Values.second;
-        if (base == 0 || stored == 0 || this->*which.Value != value)
+        if (base == 0 || storedPercent == 0 || this->*which.Value != value)
             return false;
         const Extended own =
             RoundExt(this->*which.Value - (which.IsDiscount ? FGroupOfferTotalDisacount : ChargesInAddition()));
-        return Round(stored * base / 100) == own;
+        return Round(storedPercent * base / 100) == own;
     };
+    // Its lines and value as stored give back the percent of the bill as stored, not the one first shown beside it.
+    const auto givenBack = [&](Extended shown) { return storedPercent != 0 ? storedPercent : shown; };
     // A return of a sale with VAT that is not yet stored takes its sale's value as its lines take it at their rates.
     // The first of its returns shows the sale's percent where that gives the value on these lines at the cent.
     // A stored one made so goes on so as its lines change, and gives back what it was stored with on those lines.
@@ -2360,13 +2364,15 @@ void TBC_bill::FollowPercent(const Adjustment& which, Extended base)
             };
             // Changed so as to bring back the last of its sale's lines, it takes what the other returns leave.
             Extended here = base != FStoredReturn->Base && share->Rest ? *share->Rest : share->Here;
-            bool asStored = base == FStoredReturn->Base && here == pick(FStoredReturn->Values);
+            const bool asStored = base == FStoredReturn->Base && here == pick(FStoredReturn->Values);
             // Changed, it books no more than its sale has left.
             if (HeldToLeftOfSales())
                 here = NoMoreThanSalesLeave(which, here);
             StoreAdjustment(which, here);
-            asStored = asStored || keepsStoredPercent();
-            Change(this->*which.Percent, asStored ? pick(FStoredReturn->Percents) : PercentOf(base, here),
+            Change(this->*which.Percent,
+                   asStored               ? givenBack(pick(FStoredReturn->Percents))
+                   : keepsStoredPercent() ? storedPercent
+                                          : PercentOf(base, here),
                    which.PercentEvent);
             return;
         }
@@ -2412,7 +2418,7 @@ void TBC_bill::FollowPercent(const Adjustment& which, Extended base)
         // Its lines as they were stored give back what it was stored with, the percent too.
         if (base == FStoredReturn->Base && value == pick(FStoredReturn->Values)) {
             StoreAdjustment(which, value);
-            Change(this->*which.Percent, pick(FStoredReturn->Percents), which.PercentEvent);
+            Change(this->*which.Percent, givenBack(pick(FStoredReturn->Percents)), which.PercentEvent);
             return;
         }
         // Changed, it books no more than its sales have left.
@@ -2421,8 +2427,7 @@ void TBC_bill::FollowPercent(const Adjustment& which, Extended base)
     }
     StoreAdjustment(which, value);
     if (FStoredReturn && keepsStoredPercent()) {
-        Change(this->*which.Percent, which.IsDiscount ? FStoredReturn->Percents.first : FStoredReturn->Percents.second,
-               which.PercentEvent);
+        Change(this->*which.Percent, storedPercent, which.PercentEvent);
         return;
     }
     const Extended own = this->*which.Value - (which.IsDiscount ? FGroupOfferTotalDisacount : ChargesInAddition());
