@@ -1614,6 +1614,16 @@ protected:
         LoginAsAdmin();  // the session reads the types as it logs in
     }
 
+    // A type of returns of the three sales types with the VAT flags given, and the purchase that the sales take from.
+    int ReturnType(const char* flags)
+    {
+        return company.AddBillType(
+            {.Like = SalesReturnBill,
+             .Set = Sql::Trusted(QString("%1, btype_refbills = '%2'")
+                                     .arg(flags, IdList{SalesBill, VatIncluded, ShownApart}.ToQuotedText()))});
+    }
+    void Buy() { Save(OnDay(3, 19), company.NewPurchase(Supplier, {{Oil, 200, 5}, {Rice, 100, 2}, {Tea, 200, 20}})); }
+
     // The percents a bill was stored with, its discount's and its addition's.
     std::pair<Extended, Extended> StoredPercents(int id)
     {
@@ -1665,15 +1675,12 @@ namespace {
 // 0.23 and 0.27 there, so it shows them, not 2.593 % and 3.044 %, and saved unchanged it stores them, as at 8.87 or
 // with the VAT on top. Changed, it follows its sale; changed back, it gives back what it was stored with. Also as the
 // sale's percents were typed, in dollars, and on a type that shows the VAT apart; the sale at the same half cents keeps
-// its percents too, saved unchanged and changed back.
+// its percents too, saved unchanged and changed back. With a large percent added, the return takes the sale's addition
+// as its lines' prices share it, away from what the percent gives on them: of 250 % of 18.98, 47.45, the tea takes
+// 22.18, which 250 % gives on its 8.87 and not on the 8.88 it is first opened at (249.77 % there); it shows 250 %, not
+// 250.056 %, and gives it back changed back.
 TEST_P(SoldLinesVatApart, AReturnOfALineAtAHalfCentKeepsItsPercentsOpenedAndSavedAgain)
 {
-    const auto returnType = [&](const char* flags) {
-        return company.AddBillType(
-            {.Like = SalesReturnBill,
-             .Set = Sql::Trusted(QString("%1, btype_refbills = '%2'")
-                                     .arg(flags, IdList{SalesBill, VatIncluded, ShownApart}.ToQuotedText()))});
-    };
     struct Case
     {
         const char* Name;
@@ -1682,18 +1689,21 @@ TEST_P(SoldLinesVatApart, AReturnOfALineAtAHalfCentKeepsItsPercentsOpenedAndSave
         int Currency;
         bool Typed;  // the sale's discount as a percent, its addition as an amount
         double Price;
+        double Added = 3;  // the sale's percent added where not typed
     };
-    const int included = returnType("btype_usevat = 0, btype_usettc = 1");
-    const int onTop = returnType("btype_usevat = 1, btype_usettc = 0");
-    const int apart = returnType("btype_usevat = 1, btype_usettc = 1");
+    const int included = ReturnType("btype_usevat = 0, btype_usettc = 1");
+    const int onTop = ReturnType("btype_usevat = 1, btype_usettc = 0");
+    const int apart = ReturnType("btype_usevat = 1, btype_usettc = 1");
     LoginAsAdmin();
-    Save(OnDay(3, 19), company.NewPurchase(Supplier, {{Oil, 200, 5}, {Rice, 100, 2}, {Tea, 200, 20}}));
+    Buy();
     for (const Case& which : {Case{"included", VatIncluded, included, 1, false, 8.875},
                               Case{"included, typed", VatIncluded, included, 1, true, 8.875},
                               Case{"included in dollars", VatIncluded, included, Dollar, false, 8.875},
                               Case{"shown apart", ShownApart, apart, 1, false, 8.875},
                               Case{"included at 8.87", VatIncluded, included, 1, false, 8.87},
-                              Case{"on top", SalesBill, onTop, 1, false, 8.875}}) {
+                              Case{"on top", SalesBill, onTop, 1, false, 8.875},
+                              Case{"included, 250 % added", VatIncluded, included, 1, false, 8.875, 250},
+                              Case{"included, 10,000 % added", VatIncluded, included, 1, false, 8.875, 10000}}) {
         SCOPED_TRACE(which.Name);
         auto sale = Sale(which.Sale, Other, {{Tea, 1, which.Price}, {Oil, 3, 2.995}, {Rice, 1, 1.125}}, which.Currency);
         if (which.Typed) {
@@ -1701,7 +1711,7 @@ TEST_P(SoldLinesVatApart, AReturnOfALineAtAHalfCentKeepsItsPercentsOpenedAndSave
             sale->SetBillAdd(0.57);
         } else {
             sale->SetBillDiscount(0.5);
-            sale->SetBillAddPercent(3);
+            sale->SetBillAddPercent(which.Added);
         }
         const int saleId = Save(OnDay(3, 20), std::move(sale));
         {
@@ -1710,7 +1720,7 @@ TEST_P(SoldLinesVatApart, AReturnOfALineAtAHalfCentKeepsItsPercentsOpenedAndSave
             if (which.Typed)
                 EXPECT_EQ(percents.first, 2.5L) << "the sale's typed percent";
             else
-                EXPECT_EQ(percents.second, 3.0L) << "the sale's typed percent";
+                EXPECT_EQ(percents.second, Extended(which.Added)) << "the sale's typed percent";
             const auto opened = company.LoadBill(saleId);
             EXPECT_EQ(opened->BillDiscountPercent(), percents.first) << "the sale shown";
             EXPECT_EQ(opened->BillAddPercent(), percents.second) << "the sale shown";
@@ -1759,12 +1769,9 @@ namespace {
 // changed; each return opened again and saved unchanged, in turn and once more, stores what it was stored with.
 TEST_P(SoldLinesVatApart, ReturnsOfLinesAtAHalfCentBesideEachOtherMoveNothingSavedAgainUnchanged)
 {
-    const int returns =
-        company.AddBillType({.Like = SalesReturnBill,
-                             .Set = Sql::Trusted(QString("btype_usevat = 0, btype_usettc = 1, btype_refbills = '%1'")
-                                                     .arg(IdList{SalesBill, VatIncluded, ShownApart}.ToQuotedText()))});
+    const int returns = ReturnType("btype_usevat = 0, btype_usettc = 1");
     LoginAsAdmin();
-    Save(OnDay(3, 19), company.NewPurchase(Supplier, {{Oil, 200, 5}, {Rice, 100, 2}, {Tea, 200, 20}}));
+    Buy();
     struct Case
     {
         const char* Name;
@@ -1819,48 +1826,4 @@ TEST_P(SoldLinesVatApart, ReturnsOfLinesAtAHalfCentBesideEachOtherMoveNothingSav
     }
 }
 
-// The return of the tea at a half cent of such a sale with a large percent added: it takes back the sale's addition as
-// its lines' prices share it, a dollar or cents away from what the percent gives on them (the sale's 250 % of 18.98 is
-// 47.45, of which the tea's 8.875 takes 22.18 where 250 % of its 8.88 is 22.20). Stored with 250 % of 8.87, that gives
-// 22.18, it shows 250 % opened, not 250.056 %, and saved unchanged stores it; changed and back, it gives it back.
-TEST_P(SoldLinesVatApart, AReturnOfALineAtAHalfCentKeepsALargePercentOpenedAndSavedAgain)
-{
-    const int returns =
-        company.AddBillType({.Like = SalesReturnBill,
-                             .Set = Sql::Trusted(QString("btype_usevat = 0, btype_usettc = 1, btype_refbills = '%1'")
-                                                     .arg(IdList{SalesBill, VatIncluded, ShownApart}.ToQuotedText()))});
-    LoginAsAdmin();
-    Save(OnDay(3, 19), company.NewPurchase(Supplier, {{Oil, 200, 5}, {Rice, 100, 2}, {Tea, 200, 20}}));
-    for (const double percent : {250.0, 10000.0}) {
-        SCOPED_TRACE(percent);
-        auto sale = Sale(VatIncluded, Other, {{Tea, 1, 8.875}, {Oil, 3, 2.995}, {Rice, 1, 1.125}});
-        sale->SetBillDiscount(0.5);
-        sale->SetBillAddPercent(percent);
-        const int saleId = Save(OnDay(3, 20), std::move(sale));
-        auto back = company.NewReturn(returns, saleId);
-        for (TDc_bill_detail* line : back->bill_detailsList->Items())
-            if (line->Material_ID != Tea.Id)
-                back->bill_detailsList->Delete(line, true);
-        const int id = Save(OnDay(3, 21), std::move(back));
-        const QStringList before = Stored(id);
-        const auto [discountPercent, additionPercent] = StoredPercents(id);
-        if (percent == 250) {
-            EXPECT_EQ(additionPercent, 250.0L) << "the sale's percent, as it gives the value";
-        }
-        const auto again = company.LoadBill(id);
-        EXPECT_EQ(again->BillDiscountPercent(), discountPercent) << "shown";
-        EXPECT_EQ(again->BillAddPercent(), additionPercent) << "shown";
-        Answers = {true, true, true};
-        ASSERT_TRUE(again->SaveData());
-        EXPECT_EQ(Stored(id), before) << "saved again unchanged";
-        const auto changed = company.LoadBill(id);
-        changed->bill_detailsList->GetItem(0).SetAmount(0.5);
-        changed->bill_detailsList->GetItem(0).SetAmount(1);
-        EXPECT_EQ(changed->BillDiscountPercent(), discountPercent) << "changed back";
-        EXPECT_EQ(changed->BillAddPercent(), additionPercent) << "changed back";
-        Answers = {true, true, true};
-        ASSERT_TRUE(changed->SaveData());
-        EXPECT_EQ(Stored(id), before) << "changed back and saved";
-    }
-}
 }  // namespace
