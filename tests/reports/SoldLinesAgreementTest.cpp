@@ -164,6 +164,18 @@ protected:
 
     static DateTime OnDay(int month, int day) { return DateTime::FromDate(2025, month, day); }
 
+    // What a bill's voucher posts, summed by account.
+    QStringList Postings(int bill)
+    {
+        QStringList figures;
+        for (const Row& posting : Db.Query(Sql(R"(select MM_Acc_Id, sum(MM_Val) from acc_moneymoves
+                                                  join bill on bill.Bill_Bonds_ID = MM_Bn_Id
+                                                  where bill.Bill_ID = {} group by MM_Acc_Id order by MM_Acc_Id)",
+                                               bill)))
+            figures << QString("%1:%2").arg(posting[0].AsInteger()).arg(double(posting[1].AsFloat()), 0, 'f', 10);
+        return figures;
+    }
+
     int Save(DateTime date, TestCompany::Bill bill)
     {
         bill->SetMovement_Date(date);
@@ -1089,12 +1101,7 @@ TEST_P(SoldLines, AnUnchangedSaveOfEachBillMovesNoCost)
                            .arg(double(line[1].AsFloat()), 0, 'f', 10)
                            .arg(double(line[2].AsFloat()), 0, 'f', 10)
                            .arg(double(line[3].AsFloat()), 0, 'f', 10);
-        for (const Row& posting : Db.Query(Sql(R"(select MM_Acc_Id, sum(MM_Val) from acc_moneymoves
-                                                  join bill on bill.Bill_Bonds_ID = MM_Bn_Id
-                                                  where bill.Bill_ID = {} group by MM_Acc_Id order by MM_Acc_Id)",
-                                               bill)))
-            figures << QString("%1:%2").arg(posting[0].AsInteger()).arg(double(posting[1].AsFloat()), 0, 'f', 10);
-        return figures;
+        return figures + Postings(bill);
     };
     for (const int id : Db.SelectIds("select Bill_ID from bill order by Bill_ID")) {
         SCOPED_TRACE(id);
@@ -1650,12 +1657,7 @@ protected:
                 text += " " + QString::number(double(line[column].AsFloat()), 'f', 10);
             figures << text;
         }
-        for (const Row& posting : Db.Query(Sql(R"(select MM_Acc_Id, sum(MM_Val) from acc_moneymoves
-                                                  join bill on bill.Bill_Bonds_ID = MM_Bn_Id
-                                                  where bill.Bill_ID = {} group by MM_Acc_Id order by MM_Acc_Id)",
-                                               id)))
-            figures << QString("%1:%2").arg(posting[0].AsInteger()).arg(double(posting[1].AsFloat()), 0, 'f', 10);
-        return figures;
+        return figures + Postings(id);
     }
 
     int ShownApart = 0;
