@@ -164,6 +164,18 @@ protected:
 
     static DateTime OnDay(int month, int day) { return DateTime::FromDate(2025, month, day); }
 
+    // What a bill's voucher posts, summed by account.
+    QStringList Postings(int bill)
+    {
+        QStringList figures;
+        for (const Row& posting : Db.Query(Sql(R"(select MM_Acc_Id, sum(MM_Val) from acc_moneymoves
+                                                  join bill on bill.Bill_Bonds_ID = MM_Bn_Id
+                                                  where bill.Bill_ID = {} group by MM_Acc_Id order by MM_Acc_Id)",
+                                               bill)))
+            figures << QString("%1:%2").arg(posting[0].AsInteger()).arg(double(posting[1].AsFloat()), 0, 'f', 10);
+        return figures;
+    }
+
     int Save(DateTime date, TestCompany::Bill bill)
     {
         bill->SetMovement_Date(date);
@@ -1089,12 +1101,7 @@ TEST_P(SoldLines, AnUnchangedSaveOfEachBillMovesNoCost)
                            .arg(double(line[1].AsFloat()), 0, 'f', 10)
                            .arg(double(line[2].AsFloat()), 0, 'f', 10)
                            .arg(double(line[3].AsFloat()), 0, 'f', 10);
-        for (const Row& posting : Db.Query(Sql(R"(select MM_Acc_Id, sum(MM_Val) from acc_moneymoves
-                                                  join bill on bill.Bill_Bonds_ID = MM_Bn_Id
-                                                  where bill.Bill_ID = {} group by MM_Acc_Id order by MM_Acc_Id)",
-                                               bill)))
-            figures << QString("%1:%2").arg(posting[0].AsInteger()).arg(double(posting[1].AsFloat()), 0, 'f', 10);
-        return figures;
+        return figures + Postings(bill);
     };
     for (const int id : Db.SelectIds("select Bill_ID from bill order by Bill_ID")) {
         SCOPED_TRACE(id);
@@ -1862,3 +1869,224 @@ TEST_P(SoldByMaterial, TheBooksAreTheSumsOfTheLinesAndTheReportsReadThemAlike)
     EXPECT_EQ(stock.Total("All_Pricess"), valued);
     EXPECT_EQ(stock.Total("All_Pricess"), Cents(double(company.Balance(StockGroup))));
 }
+
+namespace {
+
+// The ledger of the sold lines with a type whose prices include the VAT and that shows it apart.
+class SoldLinesVatApart : public SoldLines
+{
+protected:
+    SoldLinesVatApart()
+    {
+        ShownApart = company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 1, btype_usettc = 1"});
+        LoginAsAdmin();  // the session reads the types as it logs in
+    }
+
+    // A type of returns of the three sales types with the VAT flags given, and the purchase that the sales take from.
+    int ReturnType(const char* flags)
+    {
+        return company.AddBillType(
+            {.Like = SalesReturnBill,
+             .Set = Sql::Trusted(QString("%1, btype_refbills = '%2'")
+                                     .arg(flags, IdList{SalesBill, VatIncluded, ShownApart}.ToQuotedText()))});
+    }
+    void Buy() { Save(OnDay(3, 19), company.NewPurchase(Supplier, {{Oil, 200, 5}, {Rice, 100, 2}, {Tea, 200, 20}})); }
+
+    // The percents a bill was stored with, its discount's and its addition's.
+    std::pair<Extended, Extended> StoredPercents(int id)
+    {
+        return {Db.RunSelect(Sql("select bill_discountper from bill where Bill_ID = {}", id), 0.0L),
+                Db.RunSelect(Sql("select bill_addper from bill where Bill_ID = {}", id), 0.0L)};
+    }
+
+    // What a bill stored: its header's figures, each line's shares and each voucher's sums by account.
+    QStringList Stored(int id)
+    {
+        QStringList figures;
+        for (const Row& row :
+             Db.Query(Sql(R"(select total, bill_disc, BillAdd, bill_discountper, bill_addper, Bill_VAtVal
+                                              from bill where Bill_ID = {})",
+                          id)))
+            for (int column = 0; column < 6; ++column)
+                figures << QString::number(double(row[column].AsFloat()), 'f', 10);
+        for (const Row& line : Db.Query(Sql(R"(select Process_Material_ID, bd_booknet, bd_bookvat, bd_bookcost,
+                                                      bd_vatval, costBuyprice
+                                               from bill_detail where Bill_ID = {} order by Bill_Detail_ID)",
+                                            id))) {
+            QString text = QString::number(line[0].AsInteger());
+            for (int column = 1; column < 6; ++column)
+                text += " " + QString::number(double(line[column].AsFloat()), 'f', 10);
+            figures << text;
+        }
+        return figures + Postings(id);
+    }
+
+    int ShownApart = 0;
+};
+
+INSTANTIATE_TEST_SUITE_P(, SoldLinesVatApart,
+                         Values(Ledger{Keeping::Periodic, 4}, Ledger{Keeping::Continuous, 3.75L},
+                                Ledger{Keeping::Periodic, 0.2667L}),
+                         [](const TestParamInfo<Ledger>& info) { return PrintToString(info.param); });
+
+}  // namespace
+
+namespace {
+// A return of one line of a sale whose prices include the VAT, the line at a half cent (1 x 8.875): it takes the sale's
+// 2.634 % off (0.50 of 18.98) and 3 % added, 0.23 and 0.27, and books 8.91. Opened, its lines come to 8.87 as it
+// booked them, where they stood at 8.88 before it took the rounding of its sale's line again; its percents still give
+// 0.23 and 0.27 there, so it shows them, not 2.593 % and 3.044 %, and saved unchanged it stores them, as at 8.87 or
+// with the VAT on top. Changed, it follows its sale; changed back, it gives back what it was stored with. Also as the
+// sale's percents were typed, in dollars, and on a type that shows the VAT apart; the sale at the same half cents keeps
+// its percents too, saved unchanged and changed back. With a large percent added, the return takes the sale's addition
+// as its lines' prices share it, away from what the percent gives on them: of 250 % of 18.98, 47.45, the tea takes
+// 22.18, which 250 % gives on its 8.87 and not on the 8.88 it is first opened at (249.77 % there); it shows 250 %, not
+// 250.056 %, and gives it back changed back.
+TEST_P(SoldLinesVatApart, AReturnOfALineAtAHalfCentKeepsItsPercentsOpenedAndSavedAgain)
+{
+    struct Case
+    {
+        const char* Name;
+        int Sale;
+        int Return;
+        int Currency;
+        bool Typed;  // the sale's discount as a percent, its addition as an amount
+        double Price;
+        double Added = 3;  // the sale's percent added where not typed
+    };
+    const int included = ReturnType("btype_usevat = 0, btype_usettc = 1");
+    const int onTop = ReturnType("btype_usevat = 1, btype_usettc = 0");
+    const int apart = ReturnType("btype_usevat = 1, btype_usettc = 1");
+    LoginAsAdmin();
+    Buy();
+    for (const Case& which : {Case{"included", VatIncluded, included, 1, false, 8.875},
+                              Case{"included, typed", VatIncluded, included, 1, true, 8.875},
+                              Case{"included in dollars", VatIncluded, included, Dollar, false, 8.875},
+                              Case{"shown apart", ShownApart, apart, 1, false, 8.875},
+                              Case{"included at 8.87", VatIncluded, included, 1, false, 8.87},
+                              Case{"on top", SalesBill, onTop, 1, false, 8.875},
+                              Case{"included, 250 % added", VatIncluded, included, 1, false, 8.875, 250},
+                              Case{"included, 10,000 % added", VatIncluded, included, 1, false, 8.875, 10000}}) {
+        SCOPED_TRACE(which.Name);
+        auto sale = Sale(which.Sale, Other, {{Tea, 1, which.Price}, {Oil, 3, 2.995}, {Rice, 1, 1.125}}, which.Currency);
+        if (which.Typed) {
+            sale->SetBillDiscountPercent(2.5);
+            sale->SetBillAdd(0.57);
+        } else {
+            sale->SetBillDiscount(0.5);
+            sale->SetBillAddPercent(which.Added);
+        }
+        const int saleId = Save(OnDay(3, 20), std::move(sale));
+        {
+            const QStringList sold = Stored(saleId);
+            const auto percents = StoredPercents(saleId);
+            if (which.Typed)
+                EXPECT_EQ(percents.first, 2.5L) << "the sale's typed percent";
+            else
+                EXPECT_EQ(percents.second, Extended(which.Added)) << "the sale's typed percent";
+            const auto opened = company.LoadBill(saleId);
+            EXPECT_EQ(opened->BillDiscountPercent(), percents.first) << "the sale shown";
+            EXPECT_EQ(opened->BillAddPercent(), percents.second) << "the sale shown";
+            ASSERT_TRUE(opened->SaveData());
+            EXPECT_EQ(Stored(saleId), sold) << "the sale saved again unchanged";
+            const auto changed = company.LoadBill(saleId);
+            changed->bill_detailsList->GetItem(0).SetAmount(2);
+            changed->bill_detailsList->GetItem(0).SetAmount(1);
+            EXPECT_EQ(changed->BillDiscountPercent(), percents.first) << "the sale changed back";
+            EXPECT_EQ(changed->BillAddPercent(), percents.second) << "the sale changed back";
+            ASSERT_TRUE(changed->SaveData());
+            EXPECT_EQ(Stored(saleId), sold) << "the sale changed back and saved";
+        }
+        auto back = company.NewReturn(which.Return, saleId);
+        const auto lines = back->bill_detailsList->Items();
+        for (qsizetype index = lines.size() - 1; index > 0; --index)
+            back->Delete(*lines.at(index));
+        const int id = Save(OnDay(3, 21), std::move(back));
+        const QStringList before = Stored(id);
+        const auto [discountPercent, additionPercent] = StoredPercents(id);
+        const auto again = company.LoadBill(id);
+        EXPECT_EQ(again->BillDiscountPercent(), discountPercent) << "shown";
+        EXPECT_EQ(again->BillAddPercent(), additionPercent) << "shown";
+        Answers = {true, true, true};  // the return settles the sale
+        ASSERT_TRUE(again->SaveData());
+        EXPECT_EQ(Stored(id), before) << "saved again unchanged";
+        const auto changed = company.LoadBill(id);
+        const Extended discount = changed->BillDiscount(), addition = changed->BillAdd();
+        changed->bill_detailsList->GetItem(0).SetAmount(0.5);
+        EXPECT_NE(changed->BillDiscount(), discount) << "changed, it follows its sale";
+        EXPECT_NE(changed->BillAdd(), addition) << "changed, it follows its sale";
+        changed->bill_detailsList->GetItem(0).SetAmount(1);
+        EXPECT_EQ(changed->BillDiscountPercent(), discountPercent) << "changed back";
+        EXPECT_EQ(changed->BillAddPercent(), additionPercent) << "changed back";
+        Answers = {true, true, true};
+        ASSERT_TRUE(changed->SaveData());
+        EXPECT_EQ(Stored(id), before) << "changed back and saved";
+    }
+}
+}  // namespace
+
+namespace {
+// The return of the tea at a half cent above, beside a second return of the same sale or sales: the oil taken back
+// before it or after it, the rest of the sale before it or after it, also with figures typed on the other return, and
+// the tea and the oil of two such sales. Opened, the tea's lines come a cent below the base it was stored at, as if
+// changed; each return opened again and saved unchanged, in turn and once more, stores what it was stored with.
+TEST_P(SoldLinesVatApart, ReturnsOfLinesAtAHalfCentBesideEachOtherMoveNothingSavedAgainUnchanged)
+{
+    const int returns = ReturnType("btype_usevat = 0, btype_usettc = 1");
+    LoginAsAdmin();
+    Buy();
+    struct Case
+    {
+        const char* Name;
+        int Sales;
+        std::vector<std::vector<int>> Takes;  // the materials that each return takes back, in the order made
+        // The discount and the addition typed on the return without the tea, where given.
+        std::optional<std::pair<double, double>> Typed = {};
+    };
+    for (const Case& which : {Case{"the tea, then the oil", 1, {{Tea.Id}, {Oil.Id}}},
+                              Case{"the oil, then the tea", 1, {{Oil.Id}, {Tea.Id}}},
+                              Case{"the tea, then the rest", 1, {{Tea.Id}, {Oil.Id, Rice.Id}}},
+                              Case{"the rest, then the tea", 1, {{Oil.Id, Rice.Id}, {Tea.Id}}},
+                              Case{"the tea and then the oil of two sales", 2, {{Tea.Id}, {Oil.Id}}},
+                              Case{"the tea and then the rest of two sales", 2, {{Tea.Id}, {Oil.Id, Rice.Id}}},
+                              Case{"the tea, then the rest typed", 1, {{Tea.Id}, {Oil.Id, Rice.Id}}, {{0.2, 0.1}}},
+                              Case{"the oil typed, then the tea", 1, {{Oil.Id}, {Tea.Id}}, {{0.45, 0.4}}}}) {
+        SCOPED_TRACE(which.Name);
+        IntArray sales;
+        for (int index = 0; index < which.Sales; ++index) {
+            auto sale = Sale(VatIncluded, Other, {{Tea, 1, 8.875}, {Oil, 3, 2.995}, {Rice, 1, 1.125}});
+            sale->SetBillDiscount(0.5);
+            sale->SetBillAddPercent(3);
+            sales.push_back(Save(OnDay(3, 20), std::move(sale)));
+        }
+        std::vector<int> made;
+        for (const std::vector<int>& takes : which.Takes) {
+            auto back = company.NewBill(returns, 0);
+            IntArray kept;
+            ASSERT_TRUE(back->LoadRef(sales, kept));
+            for (TDc_bill_detail* line : back->bill_detailsList->Items())
+                if (std::ranges::find(takes, line->Material_ID) == takes.end())
+                    back->bill_detailsList->Delete(line, true);
+            if (which.Typed && std::ranges::find(takes, Tea.Id) == takes.end()) {
+                back->SetBillDiscount(which.Typed->first);
+                back->SetBillAdd(which.Typed->second);
+            }
+            Answers = {true, true, true};
+            made.push_back(Save(OnDay(3, 21), std::move(back)));
+        }
+        std::map<int, QStringList> stored;
+        for (const int id : made)
+            stored[id] = Stored(id);
+        for (int round = 0; round < 2; ++round)
+            for (const int id : made) {
+                SCOPED_TRACE(id);
+                const auto again = company.LoadBill(id);
+                Answers = {true, true, true};
+                ASSERT_TRUE(again->SaveData());
+                for (const int each : made)
+                    EXPECT_EQ(Stored(each), stored[each]) << "saved again unchanged";
+            }
+    }
+}
+
+}  // namespace

@@ -2403,6 +2403,24 @@ Extended TBC_bill::Following(const Adjustment& which, Extended percent, Extended
 // the others left. The percent shown is then what the value is of these lines, which it gives back when opened again.
 void TBC_bill::FollowPercent(const Adjustment& which, Extended base)
 {
+    // A stored return whose value is what it was stored with shows the percent it was stored with where that gives the
+    // value on these lines at the cent. Its lines' base may stand a cent apart from the one it was opened with once it
+    // takes the rounding of its sales' lines again (a line at a half cent that it takes back whole), and the percent
+    // worked out again from the value would be stored in its place by a save that changes nothing. That is the percent
+    // of the bill as stored: the one shown as it was opened is already of the base a cent apart, which at a percent in
+    // the hundreds gives another value (250 % of the tea's 8.87 stored with 22.18, shown at first as 249.77 % of 8.88).
+    // A value that moved takes the percent that it is of these lines.
+    const Extended storedPercent = which.IsDiscount ? FStoredPercents.first : FStoredPercents.second;
+    const auto keepsStoredPercent = [&] {
+        const Extended value = which.IsDiscount ? FStoredReturn->Values.first : FStoredReturn->Values.second;
+        if (base == 0 || storedPercent == 0 || this->*which.Value != value)
+            return false;
+        const Extended own =
+            RoundExt(this->*which.Value - (which.IsDiscount ? FGroupOfferTotalDisacount : ChargesInAddition()));
+        return Round(storedPercent * base / 100) == own;
+    };
+    // Its lines and value as stored give back the percent of the bill as stored, not the one first shown beside it.
+    const auto givenBack = [&](Extended shown) { return storedPercent != 0 ? storedPercent : shown; };
     // A return of a sale with VAT that is not yet stored takes its sale's value as its lines take it at their rates.
     // The first of its returns shows the sale's percent where that gives the value on these lines at the cent.
     // A stored one made so goes on so as its lines change, and gives back what it was stored with on those lines.
@@ -2420,7 +2438,10 @@ void TBC_bill::FollowPercent(const Adjustment& which, Extended base)
             if (HeldToLeftOfSales())
                 here = NoMoreThanSalesLeave(which, here);
             StoreAdjustment(which, here);
-            Change(this->*which.Percent, asStored ? pick(FStoredReturn->Percents) : PercentOf(base, here),
+            Change(this->*which.Percent,
+                   asStored               ? givenBack(pick(FStoredReturn->Percents))
+                   : keepsStoredPercent() ? storedPercent
+                                          : PercentOf(base, here),
                    which.PercentEvent);
             return;
         }
@@ -2466,7 +2487,7 @@ void TBC_bill::FollowPercent(const Adjustment& which, Extended base)
         // Its lines as they were stored give back what it was stored with, the percent too.
         if (base == FStoredReturn->Base && value == pick(FStoredReturn->Values)) {
             StoreAdjustment(which, value);
-            Change(this->*which.Percent, pick(FStoredReturn->Percents), which.PercentEvent);
+            Change(this->*which.Percent, givenBack(pick(FStoredReturn->Percents)), which.PercentEvent);
             return;
         }
         // Changed, it books no more than its sales have left.
@@ -2474,6 +2495,10 @@ void TBC_bill::FollowPercent(const Adjustment& which, Extended base)
             value = NoMoreThanSalesLeave(which, value);
     }
     StoreAdjustment(which, value);
+    if (FStoredReturn && keepsStoredPercent()) {
+        Change(this->*which.Percent, storedPercent, which.PercentEvent);
+        return;
+    }
     const Extended own = this->*which.Value - (which.IsDiscount ? FGroupOfferTotalDisacount : ChargesInAddition());
     Change(this->*which.Percent, base == 0 ? percent : PercentOf(base, own), which.PercentEvent);
 }
