@@ -951,6 +951,7 @@ private:
     // beside others that carry shares of it: it then gives back the rest of the sale's discount and addition as they
     // stand.
     bool TakesRestOfSale(const OriginRates& origin) const;
+    bool TakesLastUnitsOfSale(const OriginRates& origin) const;
     std::map<QString, Extended> RestOfEachSale(const Adjustment& which, Extended booked,
                                                const std::map<QString, Extended>& bases,
                                                const std::map<QString, Extended>& given) const;

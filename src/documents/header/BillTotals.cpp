@@ -484,10 +484,14 @@ std::pair<Extended, Extended> TBC_bill::TakenAtRate(const OriginRates& origin, E
     // stored one changed no more than that.
     const std::pair<Extended, Extended> rest{left(atRate, discount ? carried.Discount : carried.Addition),
                                              left(vatOf(atRate), discount ? carried.DiscountVat : carried.AdditionVat)};
-    if (TakesRestOfSale(origin))
-        return rest;
     const std::pair<Extended, Extended>& taken =
         std::abs(givenOthers.first - besideEarlier.first) < leeway ? givenOthers : besideEarlier;
+    // Held beside its sales' parts at the rates, the return of the rest keeps its part beside those before it where
+    // they carry what they booked beyond their parts: what it holds back stands beside its part and carries none of
+    // the VAT, as it does once stored and saved again.
+    if (TakesRestOfSale(origin))
+        return std::abs(rest.first - taken.first) >= leeway && HeldBesideSharesAtRates() && HeldToLeftOfSales() ? taken
+                                                                                                                : rest;
     if (!HeldToLeftOfSales() || HeldBesideSharesAtRates())
         return taken;
     const std::pair<Extended, Extended>& atMost =
@@ -501,9 +505,15 @@ std::pair<Extended, Extended> TBC_bill::TakenAtRate(const OriginRates& origin, E
 
 bool TBC_bill::TakesRestOfSale(const OriginRates& origin) const
 {
-    // A stored one keeps what it was stored with beside them, as it books it; beside bills of the other kind of VAT,
-    // what they carry is in another form than the sale's rest.
-    if (FStoredReturn || !origin.CarriedKnown || origin.Gross == 0 || origin.OfOtherVatKinds)
+    // A stored one keeps what it was stored with beside them, as it books it.
+    return !FStoredReturn && TakesLastUnitsOfSale(origin);
+}
+
+// Whether its lines and the other returns together take every unit of the sale's lines, beside returns that carry
+// shares of it; beside bills of the other kind of VAT, what they carry is in another form than the sale's rest.
+bool TBC_bill::TakesLastUnitsOfSale(const OriginRates& origin) const
+{
+    if (!origin.CarriedKnown || origin.Gross == 0 || origin.OfOtherVatKinds)
         return false;
     // Where one of them carries figures of its own, what they carry is no share to take the rest beside.
     const std::optional<OtherReturns>& others = PostedByOthers();
@@ -1241,7 +1251,28 @@ void TBC_bill::SplitAdjustmentVat()
                             };
                             Extended& gross = which->IsDiscount ? kept->second.Discount : kept->second.Addition;
                             Extended& vat = which->IsDiscount ? kept->second.DiscountVat : kept->second.AdditionVat;
-                            const Extended leftVat = RoundExt(vatAt(RoundExt(gross + left)) - vatAt(gross));
+                            Extended leftVat = RoundExt(vatAt(RoundExt(gross + left)) - vatAt(gross));
+                            // Where the prices include the VAT, the return of a sale's last units that books less
+                            // than its parts there, held to what the sale leaves beside the others, gives back the VAT
+                            // that the sale has left at that rate: what it holds back carries none beyond that, as it
+                            // was made and as it is saved again. Else the returns together give back more VAT than the
+                            // sale booked on their lines.
+                            if (bill_type->btype_usettc && left * gross < 0 &&
+                                (HeldToLeftOfSales() || (FStoredReturn && !ChangedSinceStored())) &&
+                                TakesLastUnitsOfSale(*origin) && origin->SharesKnown) {
+                                const Extended whole = vatAt(ValueAt(
+                                    ShareOverRates(*this, which->IsDiscount ? origin->Discount : origin->Addition,
+                                                   origin->Prices, origin->Gross),
+                                    at));
+                                const auto carried = origin->SharesCarried.find(at);
+                                Extended restVat =
+                                    RoundExt(whole - (carried == origin->SharesCarried.end() ? Extended(0)
+                                                      : which->IsDiscount ? carried->second.DiscountVat
+                                                                          : carried->second.AdditionVat));
+                                if (whole >= 0 ? restVat < 0 : restVat > 0)
+                                    restVat = 0;
+                                leftVat = RoundExt(restVat - vat);
+                            }
                             gross = RoundExt(gross + left);
                             vat = RoundExt(vat + leftVat);
                             add(*parts, {at, leftVat, left}, origin->Uuid.isEmpty() ? nullptr : &origin->Uuid);
@@ -2569,10 +2600,6 @@ std::optional<Extended> TBC_bill::LeftOfSalesWithLinesHere(const Adjustment& whi
     const std::vector<OriginRates>& origins = OriginsAsParts();
     if (origins.empty())
         return std::nullopt;
-    // With the VAT on top and the table's tax given back, beside one gone it is not known: it is worked out again from
-    // its sales at every save, and its lines carry what the gone one's kept only as they were stored.
-    if (!FGoneOrigins.empty() && HeldBesideSharesAtRates() && ReturnedTableTax().first != 0)
-        return std::nullopt;
     Extended left = 0;
     for (const auto& [sale, base] : BasesByOrigin()) {
         if (const auto gone = std::ranges::find(FGoneOrigins, sale, &OriginPart::Uuid); gone != FGoneOrigins.end()) {
@@ -3613,9 +3640,14 @@ void TBC_bill::FollowSalesOfStoredReturn(const StoredLines& lines)
         if (std::abs(offset) >= cent / 2 && !stored.OffsetsOfSales.empty() &&
             BooksRestOfSales(which, storedValue(which)))
             return true;
+        // So of one sale, where the return of its rest was held below its percent to what the sale leaves beside the
+        // others.
         const Extended room = leewayOf(which, offset);
-        if (std::abs(offset) < cent / 2 || std::abs(offset) >= room)
-            return std::abs(offset) < room;
+        if (std::abs(offset) >= room)
+            return FOriginParts.empty() && (offset < 0) == (storedValue(which) - offset > 0) &&
+                   BooksRestOfSales(which, storedValue(which));
+        if (std::abs(offset) < cent / 2)
+            return true;
         const auto percentOf = [&](const std::pair<Extended, Extended>& percents) {
             return which.IsDiscount ? percents.first : percents.second;
         };
@@ -3842,9 +3874,12 @@ TBC_bill::KeptReturnFigures TBC_bill::StoredReturnFigures() const
 bool TBC_bill::KeepsReturnAsStored() const
 {
     // A return of a restaurant's taxed bills is worked out from them as before: the tax that it gives back stands
-    // beside its addition, on terms that its lines' stored figures do not tell apart.
+    // beside its addition, on terms that its lines' stored figures do not tell apart. Beside a sale deleted under it,
+    // while its lines stand as stored, what they carried of that sale is known only as stored: it keeps that, taxed
+    // too.
     const bool taxed = !FOriginTaxes.empty() || AddTbInfo.Addtb_id != 0 || AddTbInfo.havetax;
-    return FKeptReturn && !taxed && (!FKeptReturn->Typed || *FKeptReturn->Typed == AsTyped());
+    const bool standing = FStoredLines && FStoredLines->UntilChanged;
+    return FKeptReturn && (!taxed || standing) && (!FKeptReturn->Typed || *FKeptReturn->Typed == AsTyped());
 }
 
 bool TBC_bill::KeepsCostsAtNoRate() const

@@ -11867,7 +11867,8 @@ TEST_F(BillLineShares, ASaleSavedAgainUnchangedKeepsTheVoucherOfItsEarlyPaymentD
 // again unchanged moves nothing. Before, held in neither, it booked what the percents give on its lines: 24.26 where
 // the sales have 14.47 left, and beside the sale deleted 23.97 where 11.99 is left of the other and its tea kept 1.81.
 // Held at the rates, the table's tax given back, the first saved again unchanged moved its VAT from 44.11 to 43.41;
-// without the tax, the two gave back 89.68 of the VAT where the sale booked 88.22 on their teas.
+// without the tax, the two gave back 89.68 of the VAT where the sale booked 88.22 on their teas. With the table's tax
+// beside the other sale deleted, it was held in neither (24.26), and saved again unchanged it took the VAT of its nets.
 TEST_F(BillLineShares, AStoredReturnChangedBesideAnotherChangedHoldsToWhatItsSalesLeaveWithTheTableTaxOrASaleGone)
 {
     struct Case
@@ -11885,6 +11886,7 @@ TEST_F(BillLineShares, AStoredReturnChangedBesideAnotherChangedHoldsToWhatItsSal
         {"the other sale deleted, included", VatIncluded, false, false, true},
         {"the other sale deleted, added, no VAT", NoVat, false, true, true, 13.80},
         {"on top", VatOnTop, false, false, false, 14.47},
+        {"table tax, the other sale deleted, on top", VatOnTop, true, false, true, 14.47},
     };
     session.Options->TaxAccId = company.AddAccount();
     for (const Case& which : cases) {
@@ -12085,30 +12087,26 @@ TEST_F(BillLineShares, ADollarSalePaidInTheBasicCurrencyOnItsReceiptSavedAgainUn
 // The two sales of teas and the first return of the oils and 6 teas changed to oils at 53, as above: a new return of
 // the last 6 teas of the first sale and the tea of the other, with the VAT included or on top, with the table's tax or
 // beside the other sale deleted under the first: the returns of the first sale together give back no more of its VAT
-// on the teas than it booked there, and each return saved again unchanged moves nothing. Open (run only with
-// TARVO_OPEN_HELD_VAT=1): the pair gives back 77.45 of the VAT where the sale booked 76.79 on the teas (VAT
-// included), 89.68 where it booked 88.22 (on top, with the table's tax or without); on top with the table's tax, the
-// first saved again unchanged moves its VAT from 44.11 to 43.41, and the new return moves too (45.57 to 45.58 beside
-// the other sale deleted).
+// on the teas than it booked there, and each return saved again unchanged moves nothing. Before, the pair gave back
+// 77.45 of the VAT where the sale booked 76.79 on the teas (VAT included), 89.68 where it booked 88.22 (on top, with
+// the table's tax or without); on top with the table's tax, the first saved again unchanged moved its VAT from 44.11
+// to 43.41, and the new return moved too (45.57 to 45.58 beside the other sale deleted).
 TEST_F(BillLineShares, ANewReturnOfTheLastTeasBesideAnotherChangedGivesBackNoMoreVatThanTheSaleBooked)
 {
     struct Case
     {
         const char* Name;
         VatKind Vat;
-        bool TableTax = false, OtherDeleted = false, Open = false;
+        bool TableTax = false, OtherDeleted = false;
     };
     const Case cases[] = {
-        {"on top", VatOnTop, false, false, true},
-        {"included", VatIncluded, false, false, true},
-        {"table tax, on top", VatOnTop, true, false, true},
-        {"table tax, on top, the other sale deleted", VatOnTop, true, true, true},
+        {"on top", VatOnTop},
+        {"included", VatIncluded},
+        {"table tax, on top", VatOnTop, true},
+        {"table tax, on top, the other sale deleted", VatOnTop, true, true},
     };
-    const bool open = qEnvironmentVariableIntValue("TARVO_OPEN_HELD_VAT") == 1;
     session.Options->TaxAccId = company.AddAccount();
     for (const Case& which : cases) {
-        if (which.Open && !open)
-            continue;
         SCOPED_TRACE(which.Name);
         Db.Execute(Sql("update bill_type set btype_usevat = {}, btype_usettc = {} where BType_ID in ({}, {})",
                        int(which.Vat == VatOnTop), int(which.Vat == VatIncluded), SalesBill, SalesReturnBill));
