@@ -952,6 +952,9 @@ private:
     // stand.
     bool TakesRestOfSale(const OriginRates& origin) const;
     bool TakesLastUnitsOfSale(const OriginRates& origin) const;
+    std::optional<Extended> StoredAtRateVat(const QString& sale, Extended rate, bool discount) const;
+    std::optional<Extended> VatLeftOfHeldRest(const OriginRates& origin, Extended rate, bool discount, Extended gross,
+                                              Extended moved) const;
     std::map<QString, Extended> RestOfEachSale(const Adjustment& which, Extended booked,
                                                const std::map<QString, Extended>& bases,
                                                const std::map<QString, Extended>& given) const;

@@ -497,10 +497,13 @@ std::pair<Extended, Extended> TBC_bill::TakenAtRate(const OriginRates& origin, E
     const std::pair<Extended, Extended>& atMost =
         NoMoreThanLeftOf(taken.first, atRate, discount ? carried.Discount : carried.Addition) != taken.first ? rest
                                                                                                              : taken;
-    // Nor more than the sale has left at all, where the others carry more than its share at the other rates.
+    // Nor more than the sale has left at all, where the others carry more than its share at the other rates. Taking
+    // the last units of the sale, it gives back the VAT that the sale has left there, what it holds back none.
     const Extended ofSale =
         NoMoreThanLeftOf(atMost.first, discount ? origin.Discount : origin.Addition, CarriedOfSale(origin, discount));
-    return ofSale != atMost.first ? std::pair{ofSale, vatOf(ofSale)} : atMost;
+    if (ofSale == atMost.first)
+        return atMost;
+    return {ofSale, TakesLastUnitsOfSale(origin) && origin.SharesKnown ? rest.second : vatOf(ofSale)};
 }
 
 bool TBC_bill::TakesRestOfSale(const OriginRates& origin) const
@@ -1218,8 +1221,17 @@ void TBC_bill::SplitAdjustmentVat()
                     if (const auto kept = KeptPartOfSole(*sole, rate); kept != FRateSharesOfOrigins.end()) {
                         Extended& gross = which->IsDiscount ? kept->second.Discount : kept->second.Addition;
                         Extended& vat = which->IsDiscount ? kept->second.DiscountVat : kept->second.AdditionVat;
+                        const std::optional<Extended> held =
+                            VatLeftOfHeldRest(*sole, rate, which->IsDiscount, gross, part);
                         gross = RoundExt(gross + part);
-                        vat = RoundExt(vat + (rate != 0 ? vatOf(part, rate) : 0));
+                        if (!held) {
+                            vat = RoundExt(vat + (rate != 0 ? vatOf(part, rate) : 0));
+                            continue;
+                        }
+                        // What it holds back is posted with the VAT that that leaves, not its own.
+                        add(*parts, {rate, RoundExt(*held - vat), part}, nullptr);
+                        vat = *held;
+                        rest = RoundExt(rest - part);
                     }
             // So does the one sale left beside sales deleted under the return: their lines keep what they stored, and
             // its own last part the rest of what the return books, with its VAT there.
@@ -1252,27 +1264,9 @@ void TBC_bill::SplitAdjustmentVat()
                             Extended& gross = which->IsDiscount ? kept->second.Discount : kept->second.Addition;
                             Extended& vat = which->IsDiscount ? kept->second.DiscountVat : kept->second.AdditionVat;
                             Extended leftVat = RoundExt(vatAt(RoundExt(gross + left)) - vatAt(gross));
-                            // Where the prices include the VAT, the return of a sale's last units that books less
-                            // than its parts there, held to what the sale leaves beside the others, gives back the VAT
-                            // that the sale has left at that rate: what it holds back carries none beyond that, as it
-                            // was made and as it is saved again. Else the returns together give back more VAT than the
-                            // sale booked on their lines.
-                            if (bill_type->btype_usettc && left * gross < 0 &&
-                                (HeldToLeftOfSales() || (FStoredReturn && !ChangedSinceStored())) &&
-                                TakesLastUnitsOfSale(*origin) && origin->SharesKnown) {
-                                const Extended whole = vatAt(ValueAt(
-                                    ShareOverRates(*this, which->IsDiscount ? origin->Discount : origin->Addition,
-                                                   origin->Prices, origin->Gross),
-                                    at));
-                                const auto carried = origin->SharesCarried.find(at);
-                                Extended restVat =
-                                    RoundExt(whole - (carried == origin->SharesCarried.end() ? Extended(0)
-                                                      : which->IsDiscount ? carried->second.DiscountVat
-                                                                          : carried->second.AdditionVat));
-                                if (whole >= 0 ? restVat < 0 : restVat > 0)
-                                    restVat = 0;
-                                leftVat = RoundExt(restVat - vat);
-                            }
+                            if (const std::optional<Extended> held =
+                                    VatLeftOfHeldRest(*origin, at, which->IsDiscount, gross, left))
+                                leftVat = RoundExt(*held - vat);
                             gross = RoundExt(gross + left);
                             vat = RoundExt(vat + leftVat);
                             add(*parts, {at, leftVat, left}, origin->Uuid.isEmpty() ? nullptr : &origin->Uuid);
@@ -2620,6 +2614,56 @@ std::optional<Extended> TBC_bill::LeftOfSalesWithLinesHere(const Adjustment& whi
 bool TBC_bill::ChangedSinceStored() const
 {
     return FStoredReturn && AdjustmentBase() != FStoredReturn->Base;
+}
+
+// Where the prices include the VAT, the return of a sale's last units that books less there than its part at a rate,
+// held to what the sale leaves beside the others, gives back the VAT that the sale has left at that rate: what it holds
+// back carries none beyond that, as it was made and as it is saved again unchanged (where it was stored so; stored
+// before, it keeps what it was stored with). Else the returns together give back more VAT than the sale booked on
+// their lines. Nothing where that does not hold.
+std::optional<Extended> TBC_bill::VatLeftOfHeldRest(const OriginRates& origin, Extended rate, bool discount,
+                                                    Extended gross, Extended moved) const
+{
+    if (!bill_type->btype_usettc || moved * gross >= 0 || rate == 0 || origin.VatInLines || origin.VatOnTop ||
+        !origin.SharesKnown || !TakesLastUnitsOfSale(origin))
+        return std::nullopt;
+    const bool held = HeldToLeftOfSales();
+    if (!held && !(FStoredReturn && !ChangedSinceStored()))
+        return std::nullopt;
+    const Extended whole = AdjustmentVatAt(
+        ValueAt(ShareOverRates(*this, discount ? origin.Discount : origin.Addition, origin.Prices, origin.Gross), rate),
+        rate);
+    const auto carried = origin.SharesCarried.find(rate);
+    Extended rest = RoundExt(whole - (carried == origin.SharesCarried.end() ? Extended(0)
+                                      : discount                            ? carried->second.DiscountVat
+                                                                            : carried->second.AdditionVat));
+    if (whole >= 0 ? rest < 0 : rest > 0)
+        rest = 0;
+    if (held)
+        return rest;
+    const std::optional<Extended> stored = StoredAtRateVat(origin.Sale, rate, discount);
+    return stored && std::abs(*stored - rest) < 1e-9L ? std::optional<Extended>(rest) : std::nullopt;
+}
+
+// What a stored return's lines of a sale at a rate were stored with of the VAT of its discount (or its addition); none
+// where one of them was stored without it.
+std::optional<Extended> TBC_bill::StoredAtRateVat(const QString& sale, Extended rate, bool discount) const
+{
+    if (!FRateSharesAsStored)
+        return std::nullopt;
+    Extended vat = 0;
+    bool any = false;
+    for (const auto& line : *bill_detailsList) {
+        if (line->Material_ID == 0 || line->ProcessParent || line->bd_Ref_uuid() != sale ||
+            std::abs(line->bd_vatper() - rate) > 1e-9L)
+            continue;
+        const auto stored = FRateSharesAsStored->Lines.find(line.get());
+        if (stored == FRateSharesAsStored->Lines.end() || !stored->second.AtRate)
+            return std::nullopt;
+        vat += discount ? stored->second.AtRate->DiscountVat : stored->second.AtRate->AdditionVat;
+        any = true;
+    }
+    return any ? std::optional<Extended>(RoundExt(vat)) : std::nullopt;
 }
 
 // Whether, being made or changed so beside other returns of its sales, what it takes of them is held to what they have

@@ -11375,6 +11375,17 @@ TEST_F(BillLineShares, AStoredReturnChangedBesideAnotherChangedToOtherPricesBook
         for (const Row& row :
              Db.Query(Sql("select bd_backdisc, bd_backadd from bill_detail where Bill_ID = {}", second->bill_id)))
             EXPECT_GE(row[which.Added ? "bd_backadd" : "bd_backdisc"].AsFloat(), 0.0);
+        // Together they give back no more of the VAT than the sale booked on the teas (included, 39.66 beside 37.79
+        // where it booked 76.79 before).
+        const auto vatOfTeas = [&](const Sql& lines) {
+            return Db.RunSelect(Sql("select coalesce(sum(bd_bookvat), 0) from bill_detail where "
+                                    "Process_Material_ID = {} and {}",
+                                    tea.Id, lines),
+                                0.0);
+        };
+        EXPECT_LE(vatOfTeas(Sql("bd_Ref_uuid = {} and Bill_ID in ({}, {})", sale->bill_uuid, first->bill_id,
+                                second->bill_id)),
+                  vatOfTeas(Sql("Bill_ID = {}", sale->bill_id)) + 0.005);
         for (const int bill : {first->bill_id, second->bill_id}) {
             const QStringList before = Snapshot();
             Answers = QList<bool>(5, true);
