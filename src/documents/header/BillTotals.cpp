@@ -450,7 +450,7 @@ bool TBC_bill::SoldWithVatOnTopOnly(const OriginRates& origin) const
 }
 
 std::pair<Extended, Extended> TBC_bill::TakenAtRate(const OriginRates& origin, Extended rate, Extended atRate,
-                                                    Extended took, bool discount, bool withVat) const
+                                                    Extended took, bool discount, bool withVat, bool* heldBack) const
 {
     const auto vatOf = [&](Extended part) {
         if (!withVat || rate == 0 || origin.VatInLines)
@@ -489,9 +489,17 @@ std::pair<Extended, Extended> TBC_bill::TakenAtRate(const OriginRates& origin, E
     // Held beside its sales' parts at the rates, the return of the rest keeps its part beside those before it where
     // they carry what they booked beyond their parts: what it holds back stands beside its part and carries none of
     // the VAT, as it does once stored and saved again.
-    if (TakesRestOfSale(origin))
-        return std::abs(rest.first - taken.first) >= leeway && HeldBesideSharesAtRates() && HeldToLeftOfSales() ? taken
-                                                                                                                : rest;
+    if (TakesRestOfSale(origin)) {
+        if (std::abs(rest.first - taken.first) < leeway || !HeldBesideSharesAtRates() || !HeldToLeftOfSales())
+            return rest;
+        if (heldBack)
+            *heldBack = true;
+        return taken;
+    }
+    // So, stored, where its lines take the sale's last units: it books what it was stored with beside them.
+    if (heldBack && FStoredReturn && std::abs(rest.first - taken.first) >= leeway && HeldBesideSharesAtRates() &&
+        TakesLastUnitsOfSale(origin))
+        *heldBack = true;
     if (!HeldToLeftOfSales() || HeldBesideSharesAtRates())
         return taken;
     const std::pair<Extended, Extended>& atMost =
@@ -581,6 +589,7 @@ bool TBC_bill::BooksRestOfSales(const Adjustment& which, Extended value) const
 void TBC_bill::ShareReturnOverOrigins()
 {
     FReturnedShares.clear();
+    FHeldBackSales.clear();
     FReturnedDrift = 0;
     if (bill_type->btype_usettc)
         return;
@@ -611,8 +620,11 @@ void TBC_bill::ShareReturnOverOrigins()
             if (took == 0)
                 continue;
             RateShare& kept = FRateSharesOfOrigins[{origin.Sale, rate}];
-            kept.Discount = TakenAtRate(origin, rate, ValueAt(discounts, rate), took, true, false).first;
-            kept.Addition = TakenAtRate(origin, rate, ValueAt(additions, rate), took, false, false).first;
+            bool heldBack = false;
+            kept.Discount = TakenAtRate(origin, rate, ValueAt(discounts, rate), took, true, false, &heldBack).first;
+            kept.Addition = TakenAtRate(origin, rate, ValueAt(additions, rate), took, false, false, &heldBack).first;
+            if (heldBack)
+                FHeldBackSales.insert(origin.Sale);
             // The VAT that the lines carry is what the sale booked there on all that the returns took of them, less
             // what all the other returns carry: a return changed after later ones takes what is left given them. A
             // return gives back, never charges: where they carry more, it takes nothing.

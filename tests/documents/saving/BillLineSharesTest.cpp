@@ -12101,7 +12101,8 @@ TEST_F(BillLineShares, ADollarSalePaidInTheBasicCurrencyOnItsReceiptSavedAgainUn
 // on the teas than it booked there, and each return saved again unchanged moves nothing. Before, the pair gave back
 // 77.45 of the VAT where the sale booked 76.79 on the teas (VAT included), 89.68 where it booked 88.22 (on top, with
 // the table's tax or without); on top with the table's tax, the first saved again unchanged moved its VAT from 44.11
-// to 43.41, and the new return moved too (45.57 to 45.58 beside the other sale deleted).
+// to 43.41, and the new return moved too (45.57 to 45.58 beside the other sale deleted). The other sale's tea, taken
+// back whole, books what its sale booked on it.
 TEST_F(BillLineShares, ANewReturnOfTheLastTeasBesideAnotherChangedGivesBackNoMoreVatThanTheSaleBooked)
 {
     struct Case
@@ -12143,6 +12144,29 @@ TEST_F(BillLineShares, ANewReturnOfTheLastTeasBesideAnotherChangedGivesBackNoMor
         const double backVat = vatOfTeas(Sql("bd_Ref_uuid = {} and Bill_ID in ({}, {})", bills.Sale->bill_uuid,
                                              bills.First->bill_id, second->bill_id));
         EXPECT_LE(backVat, soldVat + 0.005) << "the returns give back no more VAT of the teas than the sale booked";
+        // What the new return holds back of the first sale's discount stays on that sale's teas: the other sale's tea,
+        // taken back whole, books what its sale booked on it (before, 18.93 for 18.34 on top, the first sale's teas
+        // 303.25 for 316.50 less 12.66).
+        if (!which.TableTax) {
+            const auto netOf = [&](int bill, const QString& sale) {
+                return Db.RunSelect(Sql("select coalesce(sum(bd_booknet), 0) from bill_detail where Bill_ID = {} and "
+                                        "bd_Ref_uuid = {}",
+                                        bill, sale),
+                                    0.0);
+            };
+            EXPECT_NEAR(
+                netOf(second->bill_id, bills.Other->bill_uuid),
+                Db.RunSelect(Sql("select bd_booknet from bill_detail where Bill_ID = {}", bills.Other->bill_id), 0.0),
+                0.005);
+            if (which.Vat == VatOnTop) {
+                const double kept =
+                    Db.RunSelect(Sql("select coalesce(sum(Amount * Price - bd_backdisc), 0) from bill_detail where "
+                                     "Bill_ID = {} and bd_Ref_uuid = {}",
+                                     second->bill_id, bills.Sale->bill_uuid),
+                                 0.0);
+                EXPECT_NEAR(netOf(second->bill_id, bills.Sale->bill_uuid), kept, 0.005);
+            }
+        }
         for (const int bill : {bills.First->bill_id, second->bill_id}) {
             const QStringList before = Snapshot();
             Answers = QList<bool>(5, true);
