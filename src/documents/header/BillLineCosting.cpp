@@ -172,8 +172,9 @@ private:
     // it.
     void TakeDriftOfSales()
     {
+        // The table's tax that it gives back is spread over all its lines by value, beside it.
         if (FGroups.empty() || FByQuantity || FBill.FReturnedDrift == 0 ||
-            std::abs(FCostDiscount - FBill.FReturnedDrift) > 1e-9L)
+            std::abs(FCostDiscount - FBill.FReturnedDrift) > 1e-9L || FBill.ReturnedTableTax().first != 0)
             return;
         std::map<QString, Extended> ofSales;
         for (const auto& [key, kept] : FBill.FRateSharesOfOrigins)
