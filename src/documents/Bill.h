@@ -960,6 +960,10 @@ private:
     // beside others that carry shares of it: it then gives back the rest of the sale's discount and addition as they
     // stand.
     bool TakesRestOfSale(const OriginRates& origin) const;
+    bool TakesLastUnitsOfSale(const OriginRates& origin) const;
+    std::optional<Extended> StoredAtRateVat(const QString& sale, Extended rate, bool discount) const;
+    std::optional<Extended> VatLeftOfHeldRest(const OriginRates& origin, Extended rate, bool discount, Extended gross,
+                                              Extended moved) const;
     std::map<QString, Extended> RestOfEachSale(const Adjustment& which, Extended booked,
                                                const std::map<QString, Extended>& bases,
                                                const std::map<QString, Extended>& given) const;
@@ -971,9 +975,10 @@ private:
                                                   const std::map<QString, Extended>& bases) const;
     // Of an origin's discount or addition at a rate, what this return takes and its VAT: what the origin's share there
     // gives on all that the returns took, less what the others carry where that is known, else less what it gave on
-    // what the returns before this one took.
+    // what the returns before this one took. `heldBack` is set where the return of a sale's last units keeps its part
+    // there and holds back beside it what the others carry beyond theirs.
     std::pair<Extended, Extended> TakenAtRate(const OriginRates& origin, Extended rate, Extended atRate, Extended took,
-                                              bool discount, bool withVat) const;
+                                              bool discount, bool withVat, bool* heldBack = nullptr) const;
     Extended AdjustmentVatAt(Extended part, Extended rate) const;  // of a part of the discount or the addition
     std::vector<OriginRateVat> FAdjustmentVatOfOrigins;
     bool FOriginsInAnotherCurrency = false;
@@ -1029,6 +1034,8 @@ private:
     };
     std::vector<ReturnedShare> FReturnedShares;
     Extended FReturnedDrift = 0;  // of the value that follows the origins, what their shares at the rates leave
+    // The sales of whose discount or addition it holds back so beside its parts (TakenAtRate).
+    std::set<QString> FHeldBackSales;
     // A sale's line as the returns take it back: how many of it it sold, the VAT of its own that it booked on them, and
     // how many of it the other returns took.
     struct ReturnedLine

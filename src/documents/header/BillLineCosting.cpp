@@ -66,6 +66,7 @@ public:
           FByQuantity(bill.FBillDetialsTotalAmt != 0 && (FByMeasure ? FBase : linesTotal) == 0)
     {
         TakeOriginShares();
+        TakeDriftOfSales();
     }
 
     void Run()
@@ -80,7 +81,7 @@ public:
             kept.Costed = false;
         // Without a discount to spread, every share is 0.
         Extended shared = 0;
-        if (FCostDiscount != 0)
+        if (FCostDiscount != 0 && FDriftOfLines.empty())
             for (const auto& line : *FBill.bill_detailsList)
                 if (SharesDiscount(*line)) {
                     shared += FBill.RoundExt(UnitShare(*line, FCostDiscount, 0) * line->UnitAmount());
@@ -163,6 +164,55 @@ private:
         }
         if (!FGroups.empty())
             TakeShareOfLinesOfNoSale();
+    }
+
+    // Of several sales, what the return of a sale's rest holds back beside its parts at the rates, where that is all it
+    // spreads, is that sale's own, as its last part keeps it: the lines of that sale take it by value, not the other
+    // sales' lines, so that a line taking back the rest of another sale's line books no more than that sale booked on
+    // it.
+    void TakeDriftOfSales()
+    {
+        // The table's tax that it gives back is spread over all its lines by value, beside it.
+        if (FGroups.empty() || FByQuantity || FBill.FReturnedDrift == 0 ||
+            std::abs(FCostDiscount - FBill.FReturnedDrift) > 1e-9L || FBill.ReturnedTableTax().first != 0)
+            return;
+        std::map<QString, Extended> ofSales;
+        for (const auto& [key, kept] : FBill.FRateSharesOfOrigins)
+            ofSales[key.first] += kept.Discount - kept.Addition;
+        for (const TBC_bill::ReturnedShare& share : FBill.FReturnedShares) {
+            if (share.Uuid.isEmpty())
+                return;
+            ofSales[share.Uuid] -= share.Deduction;
+        }
+        Extended moved = 0;
+        for (auto sale = ofSales.begin(); sale != ofSales.end();) {
+            sale->second = FBill.RoundExt(sale->second);
+            moved += sale->second;
+            sale = std::abs(sale->second) <= 1e-9L ? ofSales.erase(sale) : std::next(sale);
+        }
+        if (ofSales.empty() || std::abs(moved - FBill.FReturnedDrift) > 1e-9L ||
+            !std::ranges::all_of(ofSales, [&](const auto& sale) { return FBill.FHeldBackSales.contains(sale.first); }))
+            return;
+        std::map<const TDc_bill_detail*, Extended> drift;
+        for (const auto& [sale, amount] : ofSales) {
+            std::vector<const TDc_bill_detail*> lines;
+            Extended measures = 0;
+            for (const auto& line : *FBill.bill_detailsList)
+                if (SharesDiscount(*line) && line->bd_Ref_uuid() == sale && Measure(*line) > 0) {
+                    lines.push_back(line.get());
+                    measures += Measure(*line);
+                }
+            if (lines.empty())
+                return;
+            Extended given = 0;
+            for (const TDc_bill_detail* line : lines) {
+                const Extended own = line == lines.back() ? FBill.RoundExt(amount - given)
+                                                          : FBill.Round(amount * Measure(*line) / measures);
+                drift[line] = own;
+                given += own;
+            }
+        }
+        FDriftOfLines = std::move(drift);
     }
 
     // Lines of a return that name none of its sales take what it books on them, the sales' percents together, as a
@@ -461,11 +511,17 @@ private:
     Extended NetUnitCost(TDc_bill_detail& line, Extended extra) const
     {
         const TBC_Options& options = FBill.Options();
-        const Extended share = UnitShare(line, FCostDiscount, extra);
+        const auto ofSale = FDriftOfLines.find(&line);
+        const Extended share = FDriftOfLines.empty() ? UnitShare(line, FCostDiscount, extra)
+                               : ofSale == FDriftOfLines.end()
+                                   ? Extended(0)
+                                   : FBill.RoundExt(ofSale->second / SafeDivisor(line.UnitAmount()));
         // The shares of one unit are rounded, but the VAT is of all that the lines come to: the last line's share of
         // it makes up the rest.
         Extended deduction = FBill.RoundExt(share * line.UnitAmount());
-        if (&line == FLastSharer)
+        if (ofSale != FDriftOfLines.end())
+            deduction = ofSale->second;
+        else if (&line == FLastSharer)
             deduction = FBill.RoundExt(FCostDiscount - FDeducted);
         FDeducted += deduction;
         FRestShares[&line] = deduction;
@@ -497,6 +553,7 @@ private:
     std::vector<Group> FGroups;
     std::map<const TDc_bill_detail*, Extended> FOwn;                 // of the origins' shares
     mutable std::map<const TDc_bill_detail*, Extended> FRestShares;  // of what is left beside them
+    std::map<const TDc_bill_detail*, Extended> FDriftOfLines;        // of each sale's own beside its shares
     Extended FBase;
     bool FByQuantity;
     const TDc_bill_detail* FLastSharer = nullptr;

@@ -450,7 +450,7 @@ bool TBC_bill::SoldWithVatOnTopOnly(const OriginRates& origin) const
 }
 
 std::pair<Extended, Extended> TBC_bill::TakenAtRate(const OriginRates& origin, Extended rate, Extended atRate,
-                                                    Extended took, bool discount, bool withVat) const
+                                                    Extended took, bool discount, bool withVat, bool* heldBack) const
 {
     const auto vatOf = [&](Extended part) {
         if (!withVat || rate == 0 || origin.VatInLines)
@@ -484,26 +484,47 @@ std::pair<Extended, Extended> TBC_bill::TakenAtRate(const OriginRates& origin, E
     // stored one changed no more than that.
     const std::pair<Extended, Extended> rest{left(atRate, discount ? carried.Discount : carried.Addition),
                                              left(vatOf(atRate), discount ? carried.DiscountVat : carried.AdditionVat)};
-    if (TakesRestOfSale(origin))
-        return rest;
     const std::pair<Extended, Extended>& taken =
         std::abs(givenOthers.first - besideEarlier.first) < leeway ? givenOthers : besideEarlier;
+    // Held beside its sales' parts at the rates, the return of the rest keeps its part beside those before it where
+    // they carry what they booked beyond their parts: what it holds back stands beside its part and carries none of
+    // the VAT, as it does once stored and saved again.
+    if (TakesRestOfSale(origin)) {
+        if (std::abs(rest.first - taken.first) < leeway || !HeldBesideSharesAtRates() || !HeldToLeftOfSales())
+            return rest;
+        if (heldBack)
+            *heldBack = true;
+        return taken;
+    }
+    // So, stored, where its lines take the sale's last units: it books what it was stored with beside them.
+    if (heldBack && FStoredReturn && std::abs(rest.first - taken.first) >= leeway && HeldBesideSharesAtRates() &&
+        TakesLastUnitsOfSale(origin))
+        *heldBack = true;
     if (!HeldToLeftOfSales() || HeldBesideSharesAtRates())
         return taken;
     const std::pair<Extended, Extended>& atMost =
         NoMoreThanLeftOf(taken.first, atRate, discount ? carried.Discount : carried.Addition) != taken.first ? rest
                                                                                                              : taken;
-    // Nor more than the sale has left at all, where the others carry more than its share at the other rates.
+    // Nor more than the sale has left at all, where the others carry more than its share at the other rates. Taking
+    // the last units of the sale, it gives back the VAT that the sale has left there, what it holds back none.
     const Extended ofSale =
         NoMoreThanLeftOf(atMost.first, discount ? origin.Discount : origin.Addition, CarriedOfSale(origin, discount));
-    return ofSale != atMost.first ? std::pair{ofSale, vatOf(ofSale)} : atMost;
+    if (ofSale == atMost.first)
+        return atMost;
+    return {ofSale, TakesLastUnitsOfSale(origin) && origin.SharesKnown ? rest.second : vatOf(ofSale)};
 }
 
 bool TBC_bill::TakesRestOfSale(const OriginRates& origin) const
 {
-    // A stored one keeps what it was stored with beside them, as it books it; beside bills of the other kind of VAT,
-    // what they carry is in another form than the sale's rest.
-    if (FStoredReturn || !origin.CarriedKnown || origin.Gross == 0 || origin.OfOtherVatKinds)
+    // A stored one keeps what it was stored with beside them, as it books it.
+    return !FStoredReturn && TakesLastUnitsOfSale(origin);
+}
+
+// Whether its lines and the other returns together take every unit of the sale's lines, beside returns that carry
+// shares of it; beside bills of the other kind of VAT, what they carry is in another form than the sale's rest.
+bool TBC_bill::TakesLastUnitsOfSale(const OriginRates& origin) const
+{
+    if (!origin.CarriedKnown || origin.Gross == 0 || origin.OfOtherVatKinds)
         return false;
     // Where one of them carries figures of its own, what they carry is no share to take the rest beside.
     const std::optional<OtherReturns>& others = PostedByOthers();
@@ -568,6 +589,7 @@ bool TBC_bill::BooksRestOfSales(const Adjustment& which, Extended value) const
 void TBC_bill::ShareReturnOverOrigins()
 {
     FReturnedShares.clear();
+    FHeldBackSales.clear();
     FReturnedDrift = 0;
     if (bill_type->btype_usettc)
         return;
@@ -598,8 +620,11 @@ void TBC_bill::ShareReturnOverOrigins()
             if (took == 0)
                 continue;
             RateShare& kept = FRateSharesOfOrigins[{origin.Sale, rate}];
-            kept.Discount = TakenAtRate(origin, rate, ValueAt(discounts, rate), took, true, false).first;
-            kept.Addition = TakenAtRate(origin, rate, ValueAt(additions, rate), took, false, false).first;
+            bool heldBack = false;
+            kept.Discount = TakenAtRate(origin, rate, ValueAt(discounts, rate), took, true, false, &heldBack).first;
+            kept.Addition = TakenAtRate(origin, rate, ValueAt(additions, rate), took, false, false, &heldBack).first;
+            if (heldBack)
+                FHeldBackSales.insert(origin.Sale);
             // The VAT that the lines carry is what the sale booked there on all that the returns took of them, less
             // what all the other returns carry: a return changed after later ones takes what is left given them. A
             // return gives back, never charges: where they carry more, it takes nothing.
@@ -1208,8 +1233,17 @@ void TBC_bill::SplitAdjustmentVat()
                     if (const auto kept = KeptPartOfSole(*sole, rate); kept != FRateSharesOfOrigins.end()) {
                         Extended& gross = which->IsDiscount ? kept->second.Discount : kept->second.Addition;
                         Extended& vat = which->IsDiscount ? kept->second.DiscountVat : kept->second.AdditionVat;
+                        const std::optional<Extended> held =
+                            VatLeftOfHeldRest(*sole, rate, which->IsDiscount, gross, part);
                         gross = RoundExt(gross + part);
-                        vat = RoundExt(vat + (rate != 0 ? vatOf(part, rate) : 0));
+                        if (!held) {
+                            vat = RoundExt(vat + (rate != 0 ? vatOf(part, rate) : 0));
+                            continue;
+                        }
+                        // What it holds back is posted with the VAT that that leaves, not its own.
+                        add(*parts, {rate, RoundExt(*held - vat), part}, nullptr);
+                        vat = *held;
+                        rest = RoundExt(rest - part);
                     }
             // So does the one sale left beside sales deleted under the return: their lines keep what they stored, and
             // its own last part the rest of what the return books, with its VAT there.
@@ -1241,7 +1275,10 @@ void TBC_bill::SplitAdjustmentVat()
                             };
                             Extended& gross = which->IsDiscount ? kept->second.Discount : kept->second.Addition;
                             Extended& vat = which->IsDiscount ? kept->second.DiscountVat : kept->second.AdditionVat;
-                            const Extended leftVat = RoundExt(vatAt(RoundExt(gross + left)) - vatAt(gross));
+                            Extended leftVat = RoundExt(vatAt(RoundExt(gross + left)) - vatAt(gross));
+                            if (const std::optional<Extended> held =
+                                    VatLeftOfHeldRest(*origin, at, which->IsDiscount, gross, left))
+                                leftVat = RoundExt(*held - vat);
                             gross = RoundExt(gross + left);
                             vat = RoundExt(vat + leftVat);
                             add(*parts, {at, leftVat, left}, origin->Uuid.isEmpty() ? nullptr : &origin->Uuid);
@@ -2663,10 +2700,6 @@ std::optional<Extended> TBC_bill::LeftOfSalesWithLinesHere(const Adjustment& whi
     const std::vector<OriginRates>& origins = OriginsAsParts();
     if (origins.empty())
         return std::nullopt;
-    // With the VAT on top and the table's tax given back, beside one gone it is not known: it is worked out again from
-    // its sales at every save, and its lines carry what the gone one's kept only as they were stored.
-    if (!FGoneOrigins.empty() && HeldBesideSharesAtRates() && ReturnedTableTax().first != 0)
-        return std::nullopt;
     Extended left = 0;
     for (const auto& [sale, base] : BasesByOrigin()) {
         if (const auto gone = std::ranges::find(FGoneOrigins, sale, &OriginPart::Uuid); gone != FGoneOrigins.end()) {
@@ -2687,6 +2720,56 @@ std::optional<Extended> TBC_bill::LeftOfSalesWithLinesHere(const Adjustment& whi
 bool TBC_bill::ChangedSinceStored() const
 {
     return FStoredReturn && AdjustmentBase() != FStoredReturn->Base;
+}
+
+// Where the prices include the VAT, the return of a sale's last units that books less there than its part at a rate,
+// held to what the sale leaves beside the others, gives back the VAT that the sale has left at that rate: what it holds
+// back carries none beyond that, as it was made and as it is saved again unchanged (where it was stored so; stored
+// before, it keeps what it was stored with). Else the returns together give back more VAT than the sale booked on
+// their lines. Nothing where that does not hold.
+std::optional<Extended> TBC_bill::VatLeftOfHeldRest(const OriginRates& origin, Extended rate, bool discount,
+                                                    Extended gross, Extended moved) const
+{
+    if (!bill_type->btype_usettc || moved * gross >= 0 || rate == 0 || origin.VatInLines || origin.VatOnTop ||
+        !origin.SharesKnown || !TakesLastUnitsOfSale(origin))
+        return std::nullopt;
+    const bool held = HeldToLeftOfSales();
+    if (!held && !(FStoredReturn && !ChangedSinceStored()))
+        return std::nullopt;
+    const Extended whole = AdjustmentVatAt(
+        ValueAt(ShareOverRates(*this, discount ? origin.Discount : origin.Addition, origin.Prices, origin.Gross), rate),
+        rate);
+    const auto carried = origin.SharesCarried.find(rate);
+    Extended rest = RoundExt(whole - (carried == origin.SharesCarried.end() ? Extended(0)
+                                      : discount                            ? carried->second.DiscountVat
+                                                                            : carried->second.AdditionVat));
+    if (whole >= 0 ? rest < 0 : rest > 0)
+        rest = 0;
+    if (held)
+        return rest;
+    const std::optional<Extended> stored = StoredAtRateVat(origin.Sale, rate, discount);
+    return stored && std::abs(*stored - rest) < 1e-9L ? std::optional<Extended>(rest) : std::nullopt;
+}
+
+// What a stored return's lines of a sale at a rate were stored with of the VAT of its discount (or its addition); none
+// where one of them was stored without it.
+std::optional<Extended> TBC_bill::StoredAtRateVat(const QString& sale, Extended rate, bool discount) const
+{
+    if (!FRateSharesAsStored)
+        return std::nullopt;
+    Extended vat = 0;
+    bool any = false;
+    for (const auto& line : *bill_detailsList) {
+        if (line->Material_ID == 0 || line->ProcessParent || line->bd_Ref_uuid() != sale ||
+            std::abs(line->bd_vatper() - rate) > 1e-9L)
+            continue;
+        const auto stored = FRateSharesAsStored->Lines.find(line.get());
+        if (stored == FRateSharesAsStored->Lines.end() || !stored->second.AtRate)
+            return std::nullopt;
+        vat += discount ? stored->second.AtRate->DiscountVat : stored->second.AtRate->AdditionVat;
+        any = true;
+    }
+    return any ? std::optional<Extended>(RoundExt(vat)) : std::nullopt;
 }
 
 // Whether, being made or changed so beside other returns of its sales, what it takes of them is held to what they have
@@ -3707,9 +3790,14 @@ void TBC_bill::FollowSalesOfStoredReturn(const StoredLines& lines)
         if (std::abs(offset) >= cent / 2 && !stored.OffsetsOfSales.empty() &&
             BooksRestOfSales(which, storedValue(which)))
             return true;
+        // So of one sale, where the return of its rest was held below its percent to what the sale leaves beside the
+        // others.
         const Extended room = leewayOf(which, offset);
-        if (std::abs(offset) < cent / 2 || std::abs(offset) >= room)
-            return std::abs(offset) < room;
+        if (std::abs(offset) >= room)
+            return FOriginParts.empty() && (offset < 0) == (storedValue(which) - offset > 0) &&
+                   BooksRestOfSales(which, storedValue(which));
+        if (std::abs(offset) < cent / 2)
+            return true;
         const auto percentOf = [&](const std::pair<Extended, Extended>& percents) {
             return which.IsDiscount ? percents.first : percents.second;
         };
@@ -3936,9 +4024,12 @@ TBC_bill::KeptReturnFigures TBC_bill::StoredReturnFigures() const
 bool TBC_bill::KeepsReturnAsStored() const
 {
     // A return of a restaurant's taxed bills is worked out from them as before: the tax that it gives back stands
-    // beside its addition, on terms that its lines' stored figures do not tell apart.
+    // beside its addition, on terms that its lines' stored figures do not tell apart. Beside a sale deleted under it,
+    // while its lines stand as stored, what they carried of that sale is known only as stored: it keeps that, taxed
+    // too.
     const bool taxed = !FOriginTaxes.empty() || AddTbInfo.Addtb_id != 0 || AddTbInfo.havetax;
-    return FKeptReturn && !taxed && (!FKeptReturn->Typed || *FKeptReturn->Typed == AsTyped());
+    const bool standing = FStoredLines && FStoredLines->UntilChanged;
+    return FKeptReturn && (!taxed || standing) && (!FKeptReturn->Typed || *FKeptReturn->Typed == AsTyped());
 }
 
 bool TBC_bill::KeepsCostsAtNoRate() const

@@ -11418,6 +11418,17 @@ TEST_F(BillLineShares, AStoredReturnChangedBesideAnotherChangedToOtherPricesBook
         for (const Row& row :
              Db.Query(Sql("select bd_backdisc, bd_backadd from bill_detail where Bill_ID = {}", second->bill_id)))
             EXPECT_GE(row[which.Added ? "bd_backadd" : "bd_backdisc"].AsFloat(), 0.0);
+        // Together they give back no more of the VAT than the sale booked on the teas (included, 39.66 beside 37.79
+        // where it booked 76.79 before).
+        const auto vatOfTeas = [&](const Sql& lines) {
+            return Db.RunSelect(Sql("select coalesce(sum(bd_bookvat), 0) from bill_detail where "
+                                    "Process_Material_ID = {} and {}",
+                                    tea.Id, lines),
+                                0.0);
+        };
+        EXPECT_LE(vatOfTeas(Sql("bd_Ref_uuid = {} and Bill_ID in ({}, {})", sale->bill_uuid, first->bill_id,
+                                second->bill_id)),
+                  vatOfTeas(Sql("Bill_ID = {}", sale->bill_id)) + 0.005);
         for (const int bill : {first->bill_id, second->bill_id}) {
             const QStringList before = Snapshot();
             Answers = QList<bool>(5, true);
@@ -11910,7 +11921,8 @@ TEST_F(BillLineShares, ASaleSavedAgainUnchangedKeepsTheVoucherOfItsEarlyPaymentD
 // again unchanged moves nothing. Before, held in neither, it booked what the percents give on its lines: 24.26 where
 // the sales have 14.47 left, and beside the sale deleted 23.97 where 11.99 is left of the other and its tea kept 1.81.
 // Held at the rates, the table's tax given back, the first saved again unchanged moved its VAT from 44.11 to 43.41;
-// without the tax, the two gave back 89.68 of the VAT where the sale booked 88.22 on their teas.
+// without the tax, the two gave back 89.68 of the VAT where the sale booked 88.22 on their teas. With the table's tax
+// beside the other sale deleted, it was held in neither (24.26), and saved again unchanged it took the VAT of its nets.
 TEST_F(BillLineShares, AStoredReturnChangedBesideAnotherChangedHoldsToWhatItsSalesLeaveWithTheTableTaxOrASaleGone)
 {
     struct Case
@@ -11928,6 +11940,7 @@ TEST_F(BillLineShares, AStoredReturnChangedBesideAnotherChangedHoldsToWhatItsSal
         {"the other sale deleted, included", VatIncluded, false, false, true},
         {"the other sale deleted, added, no VAT", NoVat, false, true, true, 13.80},
         {"on top", VatOnTop, false, false, false, 14.47},
+        {"table tax, the other sale deleted, on top", VatOnTop, true, false, true, 14.47},
     };
     session.Options->TaxAccId = company.AddAccount();
     for (const Case& which : cases) {
@@ -12128,30 +12141,27 @@ TEST_F(BillLineShares, ADollarSalePaidInTheBasicCurrencyOnItsReceiptSavedAgainUn
 // The two sales of teas and the first return of the oils and 6 teas changed to oils at 53, as above: a new return of
 // the last 6 teas of the first sale and the tea of the other, with the VAT included or on top, with the table's tax or
 // beside the other sale deleted under the first: the returns of the first sale together give back no more of its VAT
-// on the teas than it booked there, and each return saved again unchanged moves nothing. Open (run only with
-// TARVO_OPEN_HELD_VAT=1): the pair gives back 77.45 of the VAT where the sale booked 76.79 on the teas (VAT
-// included), 89.68 where it booked 88.22 (on top, with the table's tax or without); on top with the table's tax, the
-// first saved again unchanged moves its VAT from 44.11 to 43.41, and the new return moves too (45.57 to 45.58 beside
-// the other sale deleted).
+// on the teas than it booked there, and each return saved again unchanged moves nothing. Before, the pair gave back
+// 77.45 of the VAT where the sale booked 76.79 on the teas (VAT included), 89.68 where it booked 88.22 (on top, with
+// the table's tax or without); on top with the table's tax, the first saved again unchanged moved its VAT from 44.11
+// to 43.41, and the new return moved too (45.57 to 45.58 beside the other sale deleted). The other sale's tea, taken
+// back whole, books what its sale booked on it.
 TEST_F(BillLineShares, ANewReturnOfTheLastTeasBesideAnotherChangedGivesBackNoMoreVatThanTheSaleBooked)
 {
     struct Case
     {
         const char* Name;
         VatKind Vat;
-        bool TableTax = false, OtherDeleted = false, Open = false;
+        bool TableTax = false, OtherDeleted = false;
     };
     const Case cases[] = {
-        {"on top", VatOnTop, false, false, true},
-        {"included", VatIncluded, false, false, true},
-        {"table tax, on top", VatOnTop, true, false, true},
-        {"table tax, on top, the other sale deleted", VatOnTop, true, true, true},
+        {"on top", VatOnTop},
+        {"included", VatIncluded},
+        {"table tax, on top", VatOnTop, true},
+        {"table tax, on top, the other sale deleted", VatOnTop, true, true},
     };
-    const bool open = qEnvironmentVariableIntValue("TARVO_OPEN_HELD_VAT") == 1;
     session.Options->TaxAccId = company.AddAccount();
     for (const Case& which : cases) {
-        if (which.Open && !open)
-            continue;
         SCOPED_TRACE(which.Name);
         Db.Execute(Sql("update bill_type set btype_usevat = {}, btype_usettc = {} where BType_ID in ({}, {})",
                        int(which.Vat == VatOnTop), int(which.Vat == VatIncluded), SalesBill, SalesReturnBill));
@@ -12177,6 +12187,29 @@ TEST_F(BillLineShares, ANewReturnOfTheLastTeasBesideAnotherChangedGivesBackNoMor
         const double backVat = vatOfTeas(Sql("bd_Ref_uuid = {} and Bill_ID in ({}, {})", bills.Sale->bill_uuid,
                                              bills.First->bill_id, second->bill_id));
         EXPECT_LE(backVat, soldVat + 0.005) << "the returns give back no more VAT of the teas than the sale booked";
+        // What the new return holds back of the first sale's discount stays on that sale's teas: the other sale's tea,
+        // taken back whole, books what its sale booked on it (before, 18.93 for 18.34 on top, the first sale's teas
+        // 303.25 for 316.50 less 12.66).
+        if (!which.TableTax) {
+            const auto netOf = [&](int bill, const QString& sale) {
+                return Db.RunSelect(Sql("select coalesce(sum(bd_booknet), 0) from bill_detail where Bill_ID = {} and "
+                                        "bd_Ref_uuid = {}",
+                                        bill, sale),
+                                    0.0);
+            };
+            EXPECT_NEAR(
+                netOf(second->bill_id, bills.Other->bill_uuid),
+                Db.RunSelect(Sql("select bd_booknet from bill_detail where Bill_ID = {}", bills.Other->bill_id), 0.0),
+                0.005);
+            if (which.Vat == VatOnTop) {
+                const double kept =
+                    Db.RunSelect(Sql("select coalesce(sum(Amount * Price - bd_backdisc), 0) from bill_detail where "
+                                     "Bill_ID = {} and bd_Ref_uuid = {}",
+                                     second->bill_id, bills.Sale->bill_uuid),
+                                 0.0);
+                EXPECT_NEAR(netOf(second->bill_id, bills.Sale->bill_uuid), kept, 0.005);
+            }
+        }
         for (const int bill : {bills.First->bill_id, second->bill_id}) {
             const QStringList before = Snapshot();
             Answers = QList<bool>(5, true);
