@@ -15,6 +15,14 @@ bool TakesPart(const TDc_bill_detail& line)
     return line.Material_ID != 0 && !line.ProcessParent;
 }
 
+// What a line weighs in the share of the bill's net, where the prices leave the VAT out: what its units came to after
+// their share of the bill's discount and addition. A line of nothing priced, such as one of free units alone, weighs
+// nothing, as it counts nothing in the bill's total: its units' cost price is their price, which the client never paid.
+Extended NetWeight(const TDc_bill_detail& line)
+{
+    return line.TotalPrice() == 0 ? 0 : line.costprice() * line.UnitTotalAmount();
+}
+
 // What the units of a line cost: what they changed the stock's value by as they were written, else from the costs as
 // the line stores them; a recipe costs what its parts booked, or without a continuous price what they cost.
 Extended CostOf(const TDc_bill_detail& line, bool continuous, Extended rate)
@@ -286,7 +294,7 @@ BillShares ShareOut(const TBC_bill& bill, bool continuousCost, bool inCompanyCur
         shares.Cost += share.Cost;
         // Where the prices include the VAT, a line weighs its own net with its part of the net of the discount and the
         // addition at its own rate, so that its net and its VAT are of one gross at its rate.
-        Extended net = included ? line->NetPrice() - line->bd_vatval() : line->costprice() * line->UnitTotalAmount();
+        Extended net = included ? line->NetPrice() - line->bd_vatval() : NetWeight(*line);
         if (const auto kept = atNoRate.Lines.find(line.get()); kept != atNoRate.Lines.end())
             net = kept->second;
         Extended vat = line->bd_vatval();
@@ -354,7 +362,7 @@ BillShares ShareOut(const TBC_bill& bill, bool continuousCost, bool inCompanyCur
             booked += net * rate;
         if (std::abs(booked - shares.Net) > 1e-6L)
             for (size_t index = 0; index < shares.Lines.size(); ++index)
-                nets[index] = shares.Lines[index].Line->costprice() * shares.Lines[index].Line->UnitTotalAmount();
+                nets[index] = NetWeight(*shares.Lines[index].Line);
     }
     // Where every line that takes a part takes back a rest and the rests do not come to what the return books, one of
     // them has to take the difference. A line books its rest where its share at the cent is its rest, or where it

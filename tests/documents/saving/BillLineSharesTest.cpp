@@ -12142,3 +12142,90 @@ TEST_F(BillLineShares, ANewReturnOfTheLastTeasBesideAnotherChangedGivesBackNoMor
         }
     }
 }
+
+// Three teas at 2.675 (8.025) and a cake of no units sold with a gift of one, at 4: the client pays for the teas
+// alone, so the cake books no net, no VAT and no cent of the rounding, and the teas book all that the bill charges;
+// the cake leaves the stock at its own cost, 3, which the cost of sales takes, as goods given. So in dinars and at
+// home, without VAT, with it on top and included, beside a discount and an addition, and for the return of the sale;
+// saved again unchanged, nothing moves. A gift inside a sold line (5 + 1 teas at 10) books 50.00. Before, the cake
+// took its price's share of the bill: 2.67 of 8.02 in dinars, the teas 5.35.
+TEST_F(BillLineShares, ALineOfAGiftAloneTakesNoShareOfTheBill)
+{
+    struct Case
+    {
+        const char* Name;
+        VatKind Vat;
+        long double Rate = 0;  // of the bill's currency; 0 the company's own
+        double Discount = 0, Addition = 0;
+        double Teas = 3, TeaPrice = 2.675, TeaGift = 0;
+    };
+    const Case cases[] = {
+        {"dinars, no VAT", NoVat, 3.75L},
+        {"dinars, on top, discount and addition", VatOnTop, 3.75L, 0.37, 1.11},
+        {"dinars, included, discount and addition", VatIncluded, 3.75L, 0.37, 1.11},
+        {"home, no VAT", NoVat},
+        {"home, no VAT, discount and addition", NoVat, 0, 0.37, 1.11},
+        {"home, on top, discount and addition", VatOnTop, 0, 0.37, 1.11},
+        {"home, included, discount and addition", VatIncluded, 0, 0.37, 1.11},
+        {"home, on top, a gift inside the teas", VatOnTop, 0, 0, 0, 5, 10, 1},
+    };
+    KeepStockContinuously(Db);
+    Save(OpeningStockBill, NoClient, {{tea, 50, 2}, {cake, 50, 3}});
+    const int dinar = company.AddCurrency({.Name = "Dinar", .Rate = 3.75L});
+    for (const Case& which : cases) {
+        SCOPED_TRACE(which.Name);
+        Db.Execute(Sql("update bill_type set btype_usevat = {}, btype_usettc = {} where BType_ID in ({}, {})",
+                       int(which.Vat != NoVat), int(which.Vat == VatIncluded), SalesBill, SalesReturnBill));
+        auto sale = company.NewBill(SalesBill, client);
+        if (which.Rate != 0) {
+            sale->Setcur_id(dinar);
+            sale->SetCur_Equal(which.Rate);
+        }
+        company.AddLine(*sale,
+                        {.Material = tea, .Quantity = which.Teas, .Price = which.TeaPrice, .Gift = which.TeaGift});
+        company.AddLine(*sale, {.Material = cake, .Quantity = 0, .Price = 4, .Gift = 1});
+        sale->SetBillDiscount(Extended(which.Discount));
+        sale->SetBillAdd(Extended(which.Addition));
+        ASSERT_TRUE(sale->SaveData());
+        if (which.TeaGift != 0) {
+            EXPECT_THAT(Shares(*sale)[0].Net, IsAmount(50.00));
+        }
+        const auto expectBooked = [&](const TBC_bill& bill, const char* what) {
+            SCOPED_TRACE(what);
+            const QList<StoredShare> shares = Shares(bill);
+            ASSERT_EQ(shares.size(), 2);
+            const int toward = bill.bill_type->BType_iO == 1 ? -1 : 1;
+            const Extended vatPosted = -toward * Booked(bill, VatOnSales);
+            const Extended net = toward * Booked(bill, client.Account) - vatPosted;
+            EXPECT_THAT(shares[1].Net, IsAmount(0)) << "the cake's net";
+            EXPECT_THAT(shares[1].Vat, IsAmount(0)) << "the cake's VAT";
+            EXPECT_THAT(shares[1].Cost, IsAmount(3)) << "the cake's cost";
+            EXPECT_EQ(Db.RunSelect(Sql("select bd_curnet <> 0 or bd_curvat <> 0 from bill_detail where Bill_ID = {} "
+                                       "and Process_Material_ID = {}",
+                                       bill.bill_id, cake.Id),
+                                   -1),
+                      0)
+                << "the cake's share in the bill's currency";
+            EXPECT_THAT(shares[0].Net, IsAmount(double(net))) << "the teas' net";
+            EXPECT_THAT(shares[0].Vat, IsAmount(double(vatPosted))) << "the teas' VAT";
+            EXPECT_THAT(shares[0].Cost + shares[1].Cost, IsAmount(double(toward * Booked(bill, CostOfSales))));
+            EXPECT_THAT(Booked(bill, Stock), IsAmount(double(-toward * (shares[0].Cost + shares[1].Cost))));
+        };
+        expectBooked(*sale, "the sale");
+        QStringList before = Snapshot();
+        Answers = QList<bool>(5, true);
+        ASSERT_TRUE(Load(*sale)->SaveData());
+        EXPECT_EQ(ChangesSince(before), "") << "the sale saved again unchanged";
+
+        auto back = company.NewReturn(SalesReturnBill, sale->bill_id);
+        Answers = QList<bool>(5, true);
+        ASSERT_TRUE(back->SaveData());
+        expectBooked(*back, "its return");
+        EXPECT_THAT(Booked(*sale, client.Account) + Booked(*back, client.Account), IsAmount(0))
+            << "the return gives back what the sale charged";
+        before = Snapshot();
+        Answers = QList<bool>(5, true);
+        ASSERT_TRUE(Load(*back)->SaveData());
+        EXPECT_EQ(ChangesSince(before), "") << "the return saved again unchanged";
+    }
+}
