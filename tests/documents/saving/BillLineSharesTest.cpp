@@ -12146,9 +12146,11 @@ TEST_F(BillLineShares, ANewReturnOfTheLastTeasBesideAnotherChangedGivesBackNoMor
 // Three teas at 2.675 (8.025) and a cake of no units sold with a gift of one, at 4: the client pays for the teas
 // alone, so the cake books no net, no VAT and no cent of the rounding, and the teas book all that the bill charges;
 // the cake leaves the stock at its own cost, 3, which the cost of sales takes, as goods given. So in dinars and at
-// home, without VAT, with it on top and included, beside a discount and an addition, and for the return of the sale;
-// saved again unchanged, nothing moves. A gift inside a sold line (5 + 1 teas at 10) books 50.00. Before, the cake
-// took its price's share of the bill: 2.67 of 8.02 in dinars, the teas 5.35.
+// home, without VAT, with it on top and included, beside a discount and an addition, with a voucher by material, and
+// for the return of the sale; saved again unchanged, nothing moves. A gift inside a sold line (5 + 1 teas at 10) books
+// 50.00. Bought so in dinars, the free cake comes in at nothing and the teas at what they book. Before, the cake took
+// its price's share of the bill: 2.67 of 8.02 in dinars, the teas 5.35; by material the type's sales account took the
+// cake's 2.67 beside the teas' 5.35; the teas bought came in at 32.8875 for the 32.85 they booked.
 TEST_F(BillLineShares, ALineOfAGiftAloneTakesNoShareOfTheBill)
 {
     struct Case
@@ -12158,6 +12160,7 @@ TEST_F(BillLineShares, ALineOfAGiftAloneTakesNoShareOfTheBill)
         long double Rate = 0;  // of the bill's currency; 0 the company's own
         double Discount = 0, Addition = 0;
         double Teas = 3, TeaPrice = 2.675, TeaGift = 0;
+        bool ByMaterial = false;  // a voucher by material, tea and cake on accounts of their own
     };
     const Case cases[] = {
         {"dinars, no VAT", NoVat, 3.75L},
@@ -12168,14 +12171,31 @@ TEST_F(BillLineShares, ALineOfAGiftAloneTakesNoShareOfTheBill)
         {"home, on top, discount and addition", VatOnTop, 0, 0.37, 1.11},
         {"home, included, discount and addition", VatIncluded, 0, 0.37, 1.11},
         {"home, on top, a gift inside the teas", VatOnTop, 0, 0, 0, 5, 10, 1},
+        {"dinars, no VAT, by material", NoVat, 3.75L, 0, 0, 3, 2.675, 0, true},
+        {"dinars, on top, discount and addition, by material", VatOnTop, 3.75L, 0.37, 1.11, 3, 2.675, 0, true},
     };
     KeepStockContinuously(Db);
     Save(OpeningStockBill, NoClient, {{tea, 50, 2}, {cake, 50, 3}});
     const int dinar = company.AddCurrency({.Name = "Dinar", .Rate = 3.75L});
+    // The accounts of each material's goods, discount, addition and VAT, of the sale and of the return.
+    std::map<int, std::map<int, std::array<int, 4>>> accountsOf;
     for (const Case& which : cases) {
         SCOPED_TRACE(which.Name);
         Db.Execute(Sql("update bill_type set btype_usevat = {}, btype_usettc = {} where BType_ID in ({}, {})",
                        int(which.Vat != NoVat), int(which.Vat == VatIncluded), SalesBill, SalesReturnBill));
+        if (which.ByMaterial && accountsOf.empty()) {
+            SetOption("MakeBond4mat", 1);
+            for (const TestMaterial* material : {&tea, &cake})
+                for (const int type : {SalesBill, SalesReturnBill}) {
+                    std::array<int, 4>& own = accountsOf[material->Id][type];
+                    for (int& account : own)
+                        account = company.AddAccount();
+                    company.Insert("mat_account",
+                                   Sql(R"(mat_bill_type_id = {}, recordtype = 0, mat_id = {}, mat_acc_mat = {},
+                                          mat_acc_disc = {}, mat_acc_add = {}, mat_acc_vat = {})",
+                                       type, material->Id, own[0], own[1], own[2], own[3]));
+                }
+        }
         auto sale = company.NewBill(SalesBill, client);
         if (which.Rate != 0) {
             sale->Setcur_id(dinar);
@@ -12195,7 +12215,13 @@ TEST_F(BillLineShares, ALineOfAGiftAloneTakesNoShareOfTheBill)
             const QList<StoredShare> shares = Shares(bill);
             ASSERT_EQ(shares.size(), 2);
             const int toward = bill.bill_type->BType_iO == 1 ? -1 : 1;
-            const Extended vatPosted = -toward * Booked(bill, VatOnSales);
+            const auto ownOf = [&](const TestMaterial& material) {
+                return accountsOf[material.Id][bill.Bill_Type_ID()];
+            };
+            Extended vatPosted = -toward * Booked(bill, VatOnSales);
+            if (which.ByMaterial)
+                for (const TestMaterial* material : {&tea, &cake})
+                    vatPosted -= toward * Booked(bill, ownOf(*material)[3]);
             const Extended net = toward * Booked(bill, client.Account) - vatPosted;
             EXPECT_THAT(shares[1].Net, IsAmount(0)) << "the cake's net";
             EXPECT_THAT(shares[1].Vat, IsAmount(0)) << "the cake's VAT";
@@ -12210,6 +12236,21 @@ TEST_F(BillLineShares, ALineOfAGiftAloneTakesNoShareOfTheBill)
             EXPECT_THAT(shares[0].Vat, IsAmount(double(vatPosted))) << "the teas' VAT";
             EXPECT_THAT(shares[0].Cost + shares[1].Cost, IsAmount(double(toward * Booked(bill, CostOfSales))));
             EXPECT_THAT(Booked(bill, Stock), IsAmount(double(-toward * (shares[0].Cost + shares[1].Cost))));
+            if (which.ByMaterial) {
+                ExpectVoucherAtTheCent(Db, bill, client.Account);
+                const auto netOn = [&](const TestMaterial& material) {
+                    const std::array<int, 4> own = ownOf(material);
+                    return Booked(bill, own[0]) + Booked(bill, own[1]) + Booked(bill, own[2]);
+                };
+                // The bill's own discount and addition stand on their own accounts, beside the materials'.
+                if (which.Discount == 0 && which.Addition == 0) {
+                    EXPECT_THAT(netOn(tea), IsAmount(double(-toward * net))) << "the teas' accounts";
+                }
+                EXPECT_THAT(Booked(bill, ownOf(tea)[3]), IsAmount(double(-toward * vatPosted))) << "the teas' VAT";
+                EXPECT_THAT(netOn(cake), IsAmount(0)) << "the cake's accounts";
+                EXPECT_THAT(Booked(bill, ownOf(cake)[3]), IsAmount(0)) << "the cake's VAT";
+                EXPECT_THAT(Booked(bill, bill.PackageAcc()), IsAmount(0)) << "the type's goods";
+            }
         };
         expectBooked(*sale, "the sale");
         QStringList before = Snapshot();
@@ -12228,4 +12269,23 @@ TEST_F(BillLineShares, ALineOfAGiftAloneTakesNoShareOfTheBill)
         ASSERT_TRUE(Load(*back)->SaveData());
         EXPECT_EQ(ChangesSince(before), "") << "the return saved again unchanged";
     }
+
+    SCOPED_TRACE("bought in dinars");
+    auto bought = company.NewBill(PurchaseBill, supplier);
+    bought->Setcur_id(dinar);
+    bought->SetCur_Equal(3.75L);
+    company.AddLine(*bought, {.Material = tea, .Quantity = 3, .Price = 2.675});
+    company.AddLine(*bought, {.Material = cake, .Quantity = 0, .Price = 4, .Gift = 1});
+    bought->SetBillDiscount(0.37);
+    bought->SetBillAdd(1.11);
+    ASSERT_TRUE(bought->SaveData());
+    const QList<StoredShare> shares = Shares(*bought);
+    ASSERT_EQ(shares.size(), 2);
+    EXPECT_THAT(shares[0].Net, IsAmount(32.85)) << "8.76 at 3.75";
+    EXPECT_THAT(shares[0].Cost, IsAmount(32.85));
+    EXPECT_THAT(shares[1].Net, IsAmount(0));
+    EXPECT_THAT(shares[1].Cost, IsAmount(0));
+    const QStringList before = Snapshot();
+    ASSERT_TRUE(Load(*bought)->SaveData());
+    EXPECT_EQ(ChangesSince(before), "") << "the purchase saved again unchanged";
 }
