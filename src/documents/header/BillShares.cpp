@@ -16,11 +16,13 @@ bool TakesPart(const TDc_bill_detail& line)
 }
 
 // What a line weighs in the share of the bill's net, where the prices leave the VAT out: what its units came to after
-// their share of the bill's discount and addition. A line of nothing priced, such as one of free units alone, weighs
-// nothing, as it counts nothing in the bill's total: its units' cost price is their price, which the client never paid.
+// their share of the bill's discount and addition, at the cost price that the line stores. A line of free units alone
+// weighs nothing, as it counts nothing in the bill's total: the costing gives its units their price, which the client
+// never paid, and the line stores no cost price. Lines at price 0 of a bill of nothing priced share its addition by
+// their units, as the costing shares it.
 Extended NetWeight(const TDc_bill_detail& line)
 {
-    return line.TotalPrice() == 0 ? 0 : line.costprice() * line.UnitTotalAmount();
+    return line.Amount() == 0 ? 0 : line.costprice() * line.UnitTotalAmount();
 }
 
 // What the units of a line cost: what they changed the stock's value by as they were written, else from the costs as

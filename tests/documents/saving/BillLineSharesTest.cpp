@@ -12289,3 +12289,81 @@ TEST_F(BillLineShares, ALineOfAGiftAloneTakesNoShareOfTheBill)
     ASSERT_TRUE(Load(*bought)->SaveData());
     EXPECT_EQ(ChangesSince(before), "") << "the purchase saved again unchanged";
 }
+
+// The bills stored before the lines kept their shares get from the step what their saves store, where a line counts
+// nothing in the bill's total: a cake of no units with a gift of one, at 4, beside 3 teas at 2.675 (it stores no cost
+// price), in dinars, at home, with VAT on top, a discount and an addition; and a bill of 2 teas and a cake at price 0
+// with an addition of 3, which the lines share by their units as the costing does, 2 and 1 (the save gave the cake all
+// 3, the step 1). Their first save unchanged moves nothing.
+TEST_F(BillLineShares, TheStepGivesALineThatCountsNothingInItsBillWhatTheSaveDoes)
+{
+    struct Case
+    {
+        const char* Name;
+        bool OnTop = false;
+        long double Rate = 0;  // of the bill's currency; 0 the company's own
+        double Discount = 0, Addition = 0;
+        double Teas = 3, TeaPrice = 2.675, Cakes = 0, CakeGift = 1;
+    };
+    const Case cases[] = {
+        {"dinars, no VAT", false, 3.75L},
+        {"dinars, on top, discount and addition", true, 3.75L, 0.37, 1.11},
+        {"home, no VAT, discount and addition", false, 0, 0.37, 1.11},
+        {"home, no VAT, all at price 0, an addition", false, 0, 0, 3, 2, 0, 1, 0},
+    };
+    const int dinar = company.AddCurrency({.Name = "Dinar", .Rate = 3.75L});
+    const int onTop = company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 1"});
+    LoginAsAdmin();
+    std::vector<Bill> bills;
+    QList<QList<StoredShare>> saved;
+    for (const Case& which : cases) {
+        SCOPED_TRACE(which.Name);
+        bills.push_back(company.NewBill(which.OnTop ? onTop : SalesBill, client));
+        Bill& sale = bills.back();
+        if (which.Rate != 0) {
+            sale->Setcur_id(dinar);
+            sale->SetCur_Equal(which.Rate);
+        }
+        company.AddLine(*sale, {.Material = tea, .Quantity = which.Teas, .Price = which.TeaPrice});
+        company.AddLine(
+            *sale,
+            {.Material = cake, .Quantity = which.Cakes, .Price = which.TeaPrice == 0 ? 0 : 4, .Gift = which.CakeGift});
+        sale->SetBillDiscount(Extended(which.Discount));
+        sale->SetBillAdd(Extended(which.Addition));
+        ASSERT_TRUE(sale->SaveData()) << Messages.join(" | ").toStdString();
+        saved << Shares(*sale);
+        ASSERT_EQ(saved.back().size(), 2);
+        ASSERT_THAT(saved.back()[1].Net, IsAmount(which.TeaPrice == 0 ? 1 : 0));
+        // Stored before a voucher in another currency came to the cent in the basic one, a bill in dinars keeps its
+        // postings as they stand and shares its lines out at their rate.
+        if (which.Rate != 0) {
+            Db.Execute(Sql("delete from acc_moneymoves where MM_Bn_Id = {} and mm_curdiff = 'Y'", sale->Bill_Bonds_ID));
+            Db.Execute("call acc_RecountAccounts(null)");
+            Bill stored = Load(*sale);
+            ASSERT_TRUE(stored->SaveData()) << Messages.join(" | ").toStdString();
+            saved.back() = Shares(*stored);
+            sale = std::move(stored);
+        }
+    }
+    Db.Execute("update bill_detail set bd_booknet = 0, bd_bookvat = 0, bd_bookcost = 0");
+    MigrationPlan plan = CompanyPlan();
+    std::erase_if(plan.Steps, [](const MigrationStep& step) { return step.Id != 9; });
+    ASSERT_EQ(plan.Steps.size(), 1u);
+    Migration migration(Db, {"step_test_done", plan.Steps});
+    for (const Migration::Job& job : migration.StepJobs())
+        job();
+    for (size_t index = 0; index < bills.size(); ++index) {
+        SCOPED_TRACE(cases[index].Name);
+        const QList<StoredShare> filled = Shares(*bills[index]);
+        ASSERT_EQ(filled.size(), saved[qsizetype(index)].size());
+        for (qsizetype line = 0; line < filled.size(); ++line) {
+            EXPECT_THAT(filled[line].Net, IsAmount(double(saved[qsizetype(index)][line].Net))) << "line " << line;
+            EXPECT_THAT(filled[line].Vat, IsAmount(double(saved[qsizetype(index)][line].Vat))) << "line " << line;
+            EXPECT_THAT(filled[line].Cost, IsAmount(double(saved[qsizetype(index)][line].Cost))) << "line " << line;
+        }
+        const QStringList before = Snapshot();
+        Answers = QList<bool>(5, true);
+        ASSERT_TRUE(Load(*bills[index])->SaveData()) << Messages.join(" | ").toStdString();
+        EXPECT_EQ(ChangesSince(before), "");
+    }
+}
