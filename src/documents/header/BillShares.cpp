@@ -15,6 +15,13 @@ bool TakesPart(const TDc_bill_detail& line)
     return line.Material_ID != 0 && !line.ProcessParent;
 }
 
+// A line of free units alone: given away, it stores no cost price, and its goods are worth nothing in what the bill
+// charged or paid.
+bool OfFreeUnitsAlone(const TDc_bill_detail& line)
+{
+    return line.Amount() == 0 && line.Mat_Gift() != 0;
+}
+
 // What a line weighs in the share of the bill's net, where the prices leave the VAT out: what its units came to after
 // their share of the bill's discount and addition, at the cost price that the line stores. A line of free units alone
 // weighs nothing, as it counts nothing in the bill's total: the costing gives its units their price, which the client
@@ -22,7 +29,7 @@ bool TakesPart(const TDc_bill_detail& line)
 // their units, as the costing shares it.
 Extended NetWeight(const TDc_bill_detail& line)
 {
-    return line.Amount() == 0 ? 0 : line.costprice() * line.UnitTotalAmount();
+    return OfFreeUnitsAlone(line) ? 0 : line.costprice() * line.UnitTotalAmount();
 }
 
 // What the units of a line cost: what they changed the stock's value by as they were written, else from the costs as
@@ -216,8 +223,7 @@ std::map<const TDc_bill_detail*, Extended> BoughtLineValues(const TBC_bill& bill
         if (!TakesPart(*line))
             continue;
         // As the stock is moved: a line of free units alone comes in at nothing.
-        const bool free = line->Amount() == 0 && line->Mat_Gift() != 0;
-        const Extended value = free ? 0 : AsStored(line->costprice()) * line->UnitTotalAmount();
+        const Extended value = OfFreeUnitsAlone(*line) ? 0 : AsStored(line->costprice()) * line->UnitTotalAmount();
         whole += value;
         values[line.get()] = bill.Round(value);
         if (value != 0)
