@@ -354,6 +354,17 @@ class BillLineSharesCase : public BillLineShares, public testing::WithParamInter
 {
 };
 
+// Runs the step that gives the lines of the bills stored before their shares, as an update of the company runs it.
+void RunTheLineSharesStep(Tconnection& database)
+{
+    MigrationPlan plan = CompanyPlan();
+    std::erase_if(plan.Steps, [](const MigrationStep& step) { return step.Id != 9; });
+    ASSERT_EQ(plan.Steps.size(), 1u);
+    Migration migration(database, {"step_test_done", plan.Steps});
+    for (const Migration::Job& job : migration.StepJobs())
+        job();
+}
+
 }  // namespace
 
 // The lines' nets add up to what the party was charged without its VAT, their VAT to the VAT posted, their costs to
@@ -586,12 +597,8 @@ TEST_F(BillLineShares, TheStepGivesStoredBillsWhatTheirSavesWouldHaveStored)
     EXPECT_THAT(insuredNet, IsAmount(109));
     Db.Execute("update bill_detail set bd_booknet = 0, bd_bookvat = 0, bd_bookcost = 0");
 
-    MigrationPlan plan = CompanyPlan();
-    std::erase_if(plan.Steps, [](const MigrationStep& step) { return step.Id != 9; });
-    ASSERT_EQ(plan.Steps.size(), 1u);
-    Migration migration(Db, {"step_test_done", plan.Steps});
-    for (const Migration::Job& job : migration.StepJobs())
-        job();
+    RunTheLineSharesStep(Db);
+    ASSERT_FALSE(HasFatalFailure());
 
     EXPECT_THAT(saved[4][0].Cost, IsAmount(9.2));
     EXPECT_THAT(saved[4][1].Cost, IsAmount(2.3));
@@ -12346,12 +12353,8 @@ TEST_F(BillLineShares, TheStepGivesALineThatCountsNothingInItsBillWhatTheSaveDoe
         }
     }
     Db.Execute("update bill_detail set bd_booknet = 0, bd_bookvat = 0, bd_bookcost = 0");
-    MigrationPlan plan = CompanyPlan();
-    std::erase_if(plan.Steps, [](const MigrationStep& step) { return step.Id != 9; });
-    ASSERT_EQ(plan.Steps.size(), 1u);
-    Migration migration(Db, {"step_test_done", plan.Steps});
-    for (const Migration::Job& job : migration.StepJobs())
-        job();
+    RunTheLineSharesStep(Db);
+    ASSERT_FALSE(HasFatalFailure());
     for (size_t index = 0; index < bills.size(); ++index) {
         SCOPED_TRACE(cases[index].Name);
         const QList<StoredShare> filled = Shares(*bills[index]);
