@@ -1168,3 +1168,39 @@ TEST_F(PosSoldLines, ABillOfATypeAboveTheUsersLevelShowsNoDiscountOfItsOwn)
 }
 
 }  // namespace
+
+namespace {
+
+// A line of free units alone, a rice of no units with a gift of one at 4 dinars beside 3 oils at 2.675 and 0.37
+// dinars off the bill, books nothing: 853 does not list it, as it sold no unit to take a discount off, and the oils
+// take the whole of the bill's discount, 0.375 dinars of their 8.025 (7.65 booked), 1.40 at home (28.69 of 30.09).
+// They showed 2.92 dinars, as the rice took 2.54 of the bill's 7.65.
+TEST_F(PosSoldLines, ItemDiscountsLeaveOutALineOfAGiftAloneAndGiveTheRestTheBillsDiscount)
+{
+    Answers = QList<bool>(8, true);
+    Pos.Serve({.Lines = {{Oil, 3, 2.675}, {.Material = Rice, .Quantity = 0, .Price = 4, .Gift = 1}},
+               .Opened = March(19).At(DateTime::FromTime(20, 0, 0)),
+               .PointOfSale = Front,
+               .Currency = Dinar,
+               .Discount = 0.37});
+    Answers.clear();
+    const QString bill = QString::number(Db.RunSelect(Sql("select max(Bill_ID) from pos_bill"), 0));
+    for (const int user : {1, company.AddUser({})}) {
+        LoginAs(user);
+        for (const auto& [values, discount] : {std::pair{ControlValues{}, 30.09375 - 28.69},
+                                               std::pair{ControlValues{{"Frm_Currency", Dinar}}, 8.025 - 7.65}}) {
+            SCOPED_TRACE(QString("user %1, %2").arg(user).arg(values.size()).toStdString());
+            QStringList listed;
+            for (const QJsonValue& value : OfTheDay(853, values).Rows()) {
+                const QJsonObject row = value.toObject();
+                if (row["bill_id"].toString() != bill)
+                    continue;
+                listed << row["Mat_NAme"].toString();
+                EXPECT_NEAR(row["RowDiscount"].toDouble(), discount, 0.0051);
+            }
+            EXPECT_EQ(listed, QStringList{"Oil"});
+        }
+    }
+}
+
+}  // namespace

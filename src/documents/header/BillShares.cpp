@@ -15,6 +15,23 @@ bool TakesPart(const TDc_bill_detail& line)
     return line.Material_ID != 0 && !line.ProcessParent;
 }
 
+// A line of free units alone: given away, it stores no cost price, and its goods are worth nothing in what the bill
+// charged or paid.
+bool OfFreeUnitsAlone(const TDc_bill_detail& line)
+{
+    return line.Amount() == 0 && line.Mat_Gift() != 0;
+}
+
+// What a line weighs in the share of the bill's net, where the prices leave the VAT out: what its units came to after
+// their share of the bill's discount and addition, at the cost price that the line stores. A line of free units alone
+// weighs nothing, as it counts nothing in the bill's total: the costing gives its units their price, which the client
+// never paid, and the line stores no cost price. Lines at price 0 of a bill of nothing priced share its addition by
+// their units, as the costing shares it.
+Extended NetWeight(const TDc_bill_detail& line)
+{
+    return OfFreeUnitsAlone(line) ? 0 : line.costprice() * line.UnitTotalAmount();
+}
+
 // What the units of a line cost: what they changed the stock's value by as they were written, else from the costs as
 // the line stores them; a recipe costs what its parts booked, or without a continuous price what they cost.
 Extended CostOf(const TDc_bill_detail& line, bool continuous, Extended rate)
@@ -207,8 +224,7 @@ std::map<const TDc_bill_detail*, Extended> BoughtLineValues(const TBC_bill& bill
         if (!TakesPart(*line))
             continue;
         // As the stock is moved: a line of free units alone comes in at nothing.
-        const bool free = line->Amount() == 0 && line->Mat_Gift() != 0;
-        const Extended value = free ? 0 : AsStored(line->costprice()) * line->UnitTotalAmount();
+        const Extended value = OfFreeUnitsAlone(*line) ? 0 : AsStored(line->costprice()) * line->UnitTotalAmount();
         whole += value;
         values[line.get()] = bill.Round(value);
         if (value != 0)
@@ -287,7 +303,7 @@ BillShares ShareOut(const TBC_bill& bill, bool continuousCost, bool inCompanyCur
         shares.Cost += share.Cost;
         // Where the prices include the VAT, a line weighs its own net with its part of the net of the discount and the
         // addition at its own rate, so that its net and its VAT are of one gross at its rate.
-        Extended net = included ? line->NetPrice() - line->bd_vatval() : line->costprice() * line->UnitTotalAmount();
+        Extended net = included ? line->NetPrice() - line->bd_vatval() : NetWeight(*line);
         if (const auto kept = atNoRate.Lines.find(line.get()); kept != atNoRate.Lines.end())
             net = kept->second;
         Extended vat = line->bd_vatval();
@@ -355,7 +371,7 @@ BillShares ShareOut(const TBC_bill& bill, bool continuousCost, bool inCompanyCur
             booked += net * rate;
         if (std::abs(booked - shares.Net) > 1e-6L)
             for (size_t index = 0; index < shares.Lines.size(); ++index)
-                nets[index] = shares.Lines[index].Line->costprice() * shares.Lines[index].Line->UnitTotalAmount();
+                nets[index] = NetWeight(*shares.Lines[index].Line);
     }
     // Where every line that takes a part takes back a rest and the rests do not come to what the return books, one of
     // them has to take the difference. A line books its rest where its share at the cent is its rest, or where it

@@ -354,6 +354,17 @@ class BillLineSharesCase : public BillLineShares, public testing::WithParamInter
 {
 };
 
+// Runs the step that gives the lines of the bills stored before their shares, as an update of the company runs it.
+void RunTheLineSharesStep(Tconnection& database)
+{
+    MigrationPlan plan = CompanyPlan();
+    std::erase_if(plan.Steps, [](const MigrationStep& step) { return step.Id != 9; });
+    ASSERT_EQ(plan.Steps.size(), 1u);
+    Migration migration(database, {"step_test_done", plan.Steps});
+    for (const Migration::Job& job : migration.StepJobs())
+        job();
+}
+
 }  // namespace
 
 // The lines' nets add up to what the party was charged without its VAT, their VAT to the VAT posted, their costs to
@@ -586,12 +597,8 @@ TEST_F(BillLineShares, TheStepGivesStoredBillsWhatTheirSavesWouldHaveStored)
     EXPECT_THAT(insuredNet, IsAmount(109));
     Db.Execute("update bill_detail set bd_booknet = 0, bd_bookvat = 0, bd_bookcost = 0");
 
-    MigrationPlan plan = CompanyPlan();
-    std::erase_if(plan.Steps, [](const MigrationStep& step) { return step.Id != 9; });
-    ASSERT_EQ(plan.Steps.size(), 1u);
-    Migration migration(Db, {"step_test_done", plan.Steps});
-    for (const Migration::Job& job : migration.StepJobs())
-        job();
+    RunTheLineSharesStep(Db);
+    ASSERT_FALSE(HasFatalFailure());
 
     EXPECT_THAT(saved[4][0].Cost, IsAmount(9.2));
     EXPECT_THAT(saved[4][1].Cost, IsAmount(2.3));
@@ -12695,5 +12702,226 @@ TEST_F(BillLineShares, ByMaterialOnTheTypesAccountsAWholeLineReturnBalancesItsGo
             ASSERT_TRUE(company.LoadBill(id)->SaveData());
             EXPECT_EQ(ChangesSince(before), "") << "return " << id << " saved again unchanged";
         }
+    }
+}
+
+// Three teas at 2.675 (8.025) and a cake of no units sold with a gift of one, at 4: the client pays for the teas
+// alone, so the cake books no net, no VAT and no cent of the rounding, and the teas book all that the bill charges;
+// the cake leaves the stock at its own cost, 3, which the cost of sales takes, as goods given. So in dinars and at
+// home, without VAT, with it on top and included, beside a discount and an addition, with a voucher by material, and
+// for the return of the sale; saved again unchanged, nothing moves. A gift inside a sold line (5 + 1 teas at 10) books
+// 50.00. Bought so in dinars, the free cake comes in at nothing and the teas at what they book. Before, the cake took
+// its price's share of the bill: 2.67 of 8.02 in dinars, the teas 5.35; by material the type's sales account took the
+// cake's 2.67 beside the teas' 5.35; the teas bought came in at 32.8875 for the 32.85 they booked.
+TEST_F(BillLineShares, ALineOfAGiftAloneTakesNoShareOfTheBill)
+{
+    struct Case
+    {
+        const char* Name;
+        VatKind Vat;
+        long double Rate = 0;  // of the bill's currency; 0 the company's own
+        double Discount = 0, Addition = 0;
+        double Teas = 3, TeaPrice = 2.675, TeaGift = 0;
+        bool ByMaterial = false;  // a voucher by material, tea and cake on accounts of their own
+    };
+    const Case cases[] = {
+        {"dinars, no VAT", NoVat, 3.75L},
+        {"dinars, on top, discount and addition", VatOnTop, 3.75L, 0.37, 1.11},
+        {"dinars, included, discount and addition", VatIncluded, 3.75L, 0.37, 1.11},
+        {"home, no VAT", NoVat},
+        {"home, no VAT, discount and addition", NoVat, 0, 0.37, 1.11},
+        {"home, on top, discount and addition", VatOnTop, 0, 0.37, 1.11},
+        {"home, included, discount and addition", VatIncluded, 0, 0.37, 1.11},
+        {"home, on top, a gift inside the teas", VatOnTop, 0, 0, 0, 5, 10, 1},
+        {"dinars, no VAT, by material", NoVat, 3.75L, 0, 0, 3, 2.675, 0, true},
+        {"dinars, on top, discount and addition, by material", VatOnTop, 3.75L, 0.37, 1.11, 3, 2.675, 0, true},
+    };
+    KeepStockContinuously(Db);
+    Save(OpeningStockBill, NoClient, {{tea, 50, 2}, {cake, 50, 3}});
+    const int dinar = company.AddCurrency({.Name = "Dinar", .Rate = 3.75L});
+    // The accounts of each material's goods, discount, addition and VAT, of the sale and of the return.
+    std::map<int, std::map<int, std::array<int, 4>>> accountsOf;
+    for (const Case& which : cases) {
+        SCOPED_TRACE(which.Name);
+        Db.Execute(Sql("update bill_type set btype_usevat = {}, btype_usettc = {} where BType_ID in ({}, {})",
+                       int(which.Vat != NoVat), int(which.Vat == VatIncluded), SalesBill, SalesReturnBill));
+        if (which.ByMaterial && accountsOf.empty()) {
+            SetOption("MakeBond4mat", 1);
+            for (const TestMaterial* material : {&tea, &cake})
+                for (const int type : {SalesBill, SalesReturnBill}) {
+                    std::array<int, 4>& own = accountsOf[material->Id][type];
+                    for (int& account : own)
+                        account = company.AddAccount();
+                    company.Insert("mat_account",
+                                   Sql(R"(mat_bill_type_id = {}, recordtype = 0, mat_id = {}, mat_acc_mat = {},
+                                          mat_acc_disc = {}, mat_acc_add = {}, mat_acc_vat = {})",
+                                       type, material->Id, own[0], own[1], own[2], own[3]));
+                }
+        }
+        auto sale = company.NewBill(SalesBill, client);
+        if (which.Rate != 0) {
+            sale->Setcur_id(dinar);
+            sale->SetCur_Equal(which.Rate);
+        }
+        company.AddLine(*sale,
+                        {.Material = tea, .Quantity = which.Teas, .Price = which.TeaPrice, .Gift = which.TeaGift});
+        company.AddLine(*sale, {.Material = cake, .Quantity = 0, .Price = 4, .Gift = 1});
+        sale->SetBillDiscount(Extended(which.Discount));
+        sale->SetBillAdd(Extended(which.Addition));
+        ASSERT_TRUE(sale->SaveData());
+        if (which.TeaGift != 0) {
+            EXPECT_THAT(Shares(*sale)[0].Net, IsAmount(50.00));
+        }
+        const auto expectBooked = [&](const TBC_bill& bill, const char* what) {
+            SCOPED_TRACE(what);
+            const QList<StoredShare> shares = Shares(bill);
+            ASSERT_EQ(shares.size(), 2);
+            const int toward = bill.bill_type->BType_iO == 1 ? -1 : 1;
+            const auto ownOf = [&](const TestMaterial& material) {
+                return accountsOf[material.Id][bill.Bill_Type_ID()];
+            };
+            Extended vatPosted = -toward * Booked(bill, VatOnSales);
+            if (which.ByMaterial)
+                for (const TestMaterial* material : {&tea, &cake})
+                    vatPosted -= toward * Booked(bill, ownOf(*material)[3]);
+            const Extended net = toward * Booked(bill, client.Account) - vatPosted;
+            EXPECT_THAT(shares[1].Net, IsAmount(0)) << "the cake's net";
+            EXPECT_THAT(shares[1].Vat, IsAmount(0)) << "the cake's VAT";
+            EXPECT_THAT(shares[1].Cost, IsAmount(3)) << "the cake's cost";
+            EXPECT_EQ(Db.RunSelect(Sql("select bd_curnet <> 0 or bd_curvat <> 0 from bill_detail where Bill_ID = {} "
+                                       "and Process_Material_ID = {}",
+                                       bill.bill_id, cake.Id),
+                                   -1),
+                      0)
+                << "the cake's share in the bill's currency";
+            EXPECT_THAT(shares[0].Net, IsAmount(double(net))) << "the teas' net";
+            EXPECT_THAT(shares[0].Vat, IsAmount(double(vatPosted))) << "the teas' VAT";
+            EXPECT_THAT(shares[0].Cost + shares[1].Cost, IsAmount(double(toward * Booked(bill, CostOfSales))));
+            EXPECT_THAT(Booked(bill, Stock), IsAmount(double(-toward * (shares[0].Cost + shares[1].Cost))));
+            if (which.ByMaterial) {
+                ExpectVoucherAtTheCent(Db, bill, client.Account);
+                const auto netOn = [&](const TestMaterial& material) {
+                    const std::array<int, 4> own = ownOf(material);
+                    return Booked(bill, own[0]) + Booked(bill, own[1]) + Booked(bill, own[2]);
+                };
+                // The bill's own discount and addition stand on their own accounts, beside the materials'.
+                if (which.Discount == 0 && which.Addition == 0) {
+                    EXPECT_THAT(netOn(tea), IsAmount(double(-toward * net))) << "the teas' accounts";
+                }
+                EXPECT_THAT(Booked(bill, ownOf(tea)[3]), IsAmount(double(-toward * vatPosted))) << "the teas' VAT";
+                EXPECT_THAT(netOn(cake), IsAmount(0)) << "the cake's accounts";
+                EXPECT_THAT(Booked(bill, ownOf(cake)[3]), IsAmount(0)) << "the cake's VAT";
+                EXPECT_THAT(Booked(bill, bill.PackageAcc()), IsAmount(0)) << "the type's goods";
+            }
+        };
+        expectBooked(*sale, "the sale");
+        QStringList before = Snapshot();
+        Answers = QList<bool>(5, true);
+        ASSERT_TRUE(Load(*sale)->SaveData());
+        EXPECT_EQ(ChangesSince(before), "") << "the sale saved again unchanged";
+
+        auto back = company.NewReturn(SalesReturnBill, sale->bill_id);
+        Answers = QList<bool>(5, true);
+        ASSERT_TRUE(back->SaveData());
+        expectBooked(*back, "its return");
+        EXPECT_THAT(Booked(*sale, client.Account) + Booked(*back, client.Account), IsAmount(0))
+            << "the return gives back what the sale charged";
+        before = Snapshot();
+        Answers = QList<bool>(5, true);
+        ASSERT_TRUE(Load(*back)->SaveData());
+        EXPECT_EQ(ChangesSince(before), "") << "the return saved again unchanged";
+    }
+
+    SCOPED_TRACE("bought in dinars");
+    auto bought = company.NewBill(PurchaseBill, supplier);
+    bought->Setcur_id(dinar);
+    bought->SetCur_Equal(3.75L);
+    company.AddLine(*bought, {.Material = tea, .Quantity = 3, .Price = 2.675});
+    company.AddLine(*bought, {.Material = cake, .Quantity = 0, .Price = 4, .Gift = 1});
+    bought->SetBillDiscount(0.37);
+    bought->SetBillAdd(1.11);
+    ASSERT_TRUE(bought->SaveData());
+    const QList<StoredShare> shares = Shares(*bought);
+    ASSERT_EQ(shares.size(), 2);
+    EXPECT_THAT(shares[0].Net, IsAmount(32.85)) << "8.76 at 3.75";
+    EXPECT_THAT(shares[0].Cost, IsAmount(32.85));
+    EXPECT_THAT(shares[1].Net, IsAmount(0));
+    EXPECT_THAT(shares[1].Cost, IsAmount(0));
+    const QStringList before = Snapshot();
+    ASSERT_TRUE(Load(*bought)->SaveData());
+    EXPECT_EQ(ChangesSince(before), "") << "the purchase saved again unchanged";
+}
+
+// The bills stored before the lines kept their shares get from the step what their saves store, where a line counts
+// nothing in the bill's total: a cake of no units with a gift of one, at 4, beside 3 teas at 2.675 (it stores no cost
+// price), in dinars, at home, with VAT on top, a discount and an addition; and a bill of 2 teas and a cake at price 0
+// with an addition of 3, which the lines share by their units as the costing does, 2 and 1 (the save gave the cake all
+// 3, the step 1). Their first save unchanged moves nothing.
+TEST_F(BillLineShares, TheStepGivesALineThatCountsNothingInItsBillWhatTheSaveDoes)
+{
+    struct Case
+    {
+        const char* Name;
+        bool OnTop = false;
+        long double Rate = 0;  // of the bill's currency; 0 the company's own
+        double Discount = 0, Addition = 0;
+        double Teas = 3, TeaPrice = 2.675, Cakes = 0, CakeGift = 1;
+    };
+    const Case cases[] = {
+        {"dinars, no VAT", false, 3.75L},
+        {"dinars, on top, discount and addition", true, 3.75L, 0.37, 1.11},
+        {"home, no VAT, discount and addition", false, 0, 0.37, 1.11},
+        {"home, no VAT, all at price 0, an addition", false, 0, 0, 3, 2, 0, 1, 0},
+    };
+    const int dinar = company.AddCurrency({.Name = "Dinar", .Rate = 3.75L});
+    const int onTop = company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 1"});
+    LoginAsAdmin();
+    std::vector<Bill> bills;
+    QList<QList<StoredShare>> saved;
+    for (const Case& which : cases) {
+        SCOPED_TRACE(which.Name);
+        bills.push_back(company.NewBill(which.OnTop ? onTop : SalesBill, client));
+        Bill& sale = bills.back();
+        if (which.Rate != 0) {
+            sale->Setcur_id(dinar);
+            sale->SetCur_Equal(which.Rate);
+        }
+        company.AddLine(*sale, {.Material = tea, .Quantity = which.Teas, .Price = which.TeaPrice});
+        company.AddLine(
+            *sale,
+            {.Material = cake, .Quantity = which.Cakes, .Price = which.TeaPrice == 0 ? 0 : 4, .Gift = which.CakeGift});
+        sale->SetBillDiscount(Extended(which.Discount));
+        sale->SetBillAdd(Extended(which.Addition));
+        ASSERT_TRUE(sale->SaveData()) << Messages.join(" | ").toStdString();
+        saved << Shares(*sale);
+        ASSERT_EQ(saved.back().size(), 2);
+        ASSERT_THAT(saved.back()[1].Net, IsAmount(which.TeaPrice == 0 ? 1 : 0));
+        // Stored before a voucher in another currency came to the cent in the basic one, a bill in dinars keeps its
+        // postings as they stand and shares its lines out at their rate.
+        if (which.Rate != 0) {
+            Db.Execute(Sql("delete from acc_moneymoves where MM_Bn_Id = {} and mm_curdiff = 'Y'", sale->Bill_Bonds_ID));
+            Db.Execute("call acc_RecountAccounts(null)");
+            Bill stored = Load(*sale);
+            ASSERT_TRUE(stored->SaveData()) << Messages.join(" | ").toStdString();
+            saved.back() = Shares(*stored);
+            sale = std::move(stored);
+        }
+    }
+    Db.Execute("update bill_detail set bd_booknet = 0, bd_bookvat = 0, bd_bookcost = 0");
+    RunTheLineSharesStep(Db);
+    ASSERT_FALSE(HasFatalFailure());
+    for (size_t index = 0; index < bills.size(); ++index) {
+        SCOPED_TRACE(cases[index].Name);
+        const QList<StoredShare> filled = Shares(*bills[index]);
+        ASSERT_EQ(filled.size(), saved[qsizetype(index)].size());
+        for (qsizetype line = 0; line < filled.size(); ++line) {
+            EXPECT_THAT(filled[line].Net, IsAmount(double(saved[qsizetype(index)][line].Net))) << "line " << line;
+            EXPECT_THAT(filled[line].Vat, IsAmount(double(saved[qsizetype(index)][line].Vat))) << "line " << line;
+            EXPECT_THAT(filled[line].Cost, IsAmount(double(saved[qsizetype(index)][line].Cost))) << "line " << line;
+        }
+        const QStringList before = Snapshot();
+        Answers = QList<bool>(5, true);
+        ASSERT_TRUE(Load(*bills[index])->SaveData()) << Messages.join(" | ").toStdString();
+        EXPECT_EQ(ChangesSince(before), "");
     }
 }
