@@ -106,10 +106,10 @@ ReportPlan Plan(const ReportValues& values)
     const Sql ownPrice = session.user->CorrectPricePrivilage({.excludeMatVat4ttc = true});
     const Sql unitPrice = currency.OfBill(ownPrice);
     const Sql discount = UnitDiscount(unitPrice, BookedNet(session, currency), BookedVat(session, currency));
-    // The lines listed are those whose price gives all their pieces, in their bill's currency, more than they booked
-    // once the gap is rounded to the cent, as the figures read what they booked: a line that its bill's rounding
-    // alone took a half cent or less off carries no discount, nor one whose share of its bill's discount rounds away.
-    const Sql listed("{} * (bill_detail.Amount + bill_detail.Mat_Gift) / units.Ut_Equal",
+    // The lines listed are those whose row discount, in their bill's currency, comes to a cent or more, as the figures
+    // read what they booked: a line that its bill's rounding alone took a half cent or less off carries no discount,
+    // nor one whose share of its bill's discount rounds away, nor a line of gifts alone, which sold no unit.
+    const Sql listed("{} * bill_detail.Amount / units.Ut_Equal",
                      UnitDiscount(ownPrice, "bill_detail.bd_curnet", "bill_detail.bd_curvat"));
     const int digits = session.Functions->GetRoundPriceDigits();
     const Sql price("round({}, {})", unitPrice, extended);
