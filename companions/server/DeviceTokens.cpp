@@ -4,6 +4,7 @@
 #include "platform/Secrets.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QHash>
 
 #include <mutex>
@@ -79,8 +80,8 @@ QByteArray SecretSignature(const QByteArray& fingerprint, const QByteArray& nonc
 // it opens and each time that its logins are weighed while they wait to be read, is then told from the proofs that the
 // server gave by their text alone, without a digest each time: most of the server's time went to those digests. They
 // are kept by their whole text, so that no proof that the server gave is taken for one of them, for a moment only, and
-// with the key file that they were judged by: one judged while another key file was in place is judged again as soon as
-// the key file is another, so that a client who proves who he is is never refused once the right key is back.
+// with the key file that they were judged by: once another key file is in place, they are judged again, so that a
+// client who proves who he is is not refused when the right key file is back.
 class ForgedProofs
 {
 public:
@@ -94,10 +95,9 @@ public:
                 return false;
             judgedBy = found->KeyFile;
         }
-        return judgedBy == KeyFileStampNow();
+        return judgedBy == KeyFile();
     }
-    // With the stamp of the key file as it was before the token was judged, so that a key file put in place while it
-    // was judged makes it judged again.
+    // With the key file as it stood before the token was judged: one put in place meanwhile makes it judged again.
     void Add(const QString& token, const QByteArray& keyFile)
     {
         if (keyFile.isEmpty())
@@ -109,6 +109,18 @@ public:
             FSeen.clear();
         FSeen.insert(token, {QDeadlineTimer(Memory), keyFile});
     }
+    // The key file as it stands, asked of the system at most once in half a millisecond: a flood shows its proofs far
+    // more often, and asking each time made a proof known as forged cost five times as much to refuse again. A key file
+    // put back is taken as such within that while, sooner than a client's login could come after it.
+    QByteArray KeyFile()
+    {
+        const std::lock_guard lock(FKeyLock);
+        if (!FKeyAsked.isValid() || FKeyAsked.nsecsElapsed() >= KeyAskedAgain.count()) {
+            FKeyFile = KeyFileStampNow();
+            FKeyAsked.start();
+        }
+        return FKeyFile;
+    }
 
 private:
     struct Judged
@@ -118,8 +130,12 @@ private:
     };
     static constexpr qsizetype Most = 256;
     static constexpr std::chrono::milliseconds Memory{2000};
+    static constexpr std::chrono::nanoseconds KeyAskedAgain{std::chrono::microseconds(500)};
     std::mutex FLock;
     QHash<QString, Judged> FSeen;
+    std::mutex FKeyLock;
+    QElapsedTimer FKeyAsked;
+    QByteArray FKeyFile;
 };
 
 ForgedProofs& Forged()
@@ -148,7 +164,7 @@ std::optional<ProofParts> Parts(const QString& token)
         return {};
     if (Forged().Holds(token))
         return {};
-    const QByteArray keyFile = KeyFileStampNow();
+    const QByteArray keyFile = Forged().KeyFile();
     const QByteArray& bytes = proof.decoded;
     ProofParts found{who.decoded, bytes.first(NonceSize), bytes.sliced(NonceSize, SignatureSize),
                      bytes.sliced(NonceSize + SignatureSize)};

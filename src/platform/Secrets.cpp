@@ -8,6 +8,7 @@
 #include <QTemporaryFile>
 
 #include <cstdlib>
+#include <iterator>
 #include <mutex>
 #include <optional>
 #include <sodium.h>
@@ -125,21 +126,24 @@ QByteArray Key()
 QByteArray FoundKeyFileName()
 {
     static std::mutex lock;
-    static std::string placedBy;
+    static constexpr const char* PlacedBy[] = {"TARVO_HOME", "XDG_DATA_HOME", "HOME"};
+    static std::string placedBy[std::size(PlacedBy)];
     static QByteArray name;
-    std::string now;
-    for (const char* variable : {"TARVO_HOME", "XDG_DATA_HOME", "HOME"}) {
-        const char* value = std::getenv(variable);
-        now += value ? value : "";
-        now += '\0';
-    }
     const std::lock_guard guard(lock);
-    if (name.isEmpty() || placedBy != now) {
+    bool same = !name.isEmpty();
+    for (std::size_t each = 0; each < std::size(PlacedBy) && same; ++each) {
+        const char* value = std::getenv(PlacedBy[each]);
+        same = placedBy[each] == (value ? value : "");
+    }
+    if (!same) {
         const QString folder = GetProgramDataDir("keys");
         if (folder.isEmpty())
             return {};
         name = QFile::encodeName(folder + "secret.key");
-        placedBy = now;
+        for (std::size_t each = 0; each < std::size(PlacedBy); ++each) {
+            const char* value = std::getenv(PlacedBy[each]);
+            placedBy[each] = value ? value : "";
+        }
     }
     return name;
 }

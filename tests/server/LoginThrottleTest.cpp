@@ -3,6 +3,7 @@
 #include "platform/Folders.h"
 #include "support/core/MemoryMeasured.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QScopeGuard>
 
@@ -287,9 +288,9 @@ TEST(LoginThrottle, ForgedProofsShownAgainAndAgainStayRefusedAndThoseGivenStillP
 }
 
 // A proof that the server gave, shown while another key file was in place, proves nobody then; once the right key file
-// is back it proves him at once, however lately it was refused, and so does one given by the other key while that is
-// in place. Proofs that were forged under both stay refused.
-TEST(LoginThrottle, AProofRefusedWhileAnotherKeyFileWasInPlaceProvesHimAtOnceWhenHisKeyIsBack)
+// is back it proves him within a moment, long before the memory of forged proofs would let it, however lately it was
+// refused, and so does one given by the other key while that is in place. Proofs forged under both stay refused.
+TEST(LoginThrottle, AProofRefusedWhileAnotherKeyFileWasInPlaceProvesHimAsSoonAsHisKeyIsBack)
 {
     const QString who = UserIdentity(1, "delegate of the west");
     const QByteArray fingerprint = SecretFingerprint(who, "digest");
@@ -322,7 +323,8 @@ TEST(LoginThrottle, AProofRefusedWhileAnotherKeyFileWasInPlaceProvesHimAtOnceWhe
 
         ASSERT_TRUE(QFile::remove(keyFile));
         ASSERT_TRUE(QFile::rename(aside, keyFile));
-        EXPECT_TRUE(provesHim(given));
+        for (const QDeadlineTimer deadline(500); !provesHim(given);)
+            ASSERT_FALSE(deadline.hasExpired()) << "his proof is still refused";
         EXPECT_EQ(ProofNames(ofTheOther), "");
         EXPECT_EQ(ProofNames(forged), "");
         EXPECT_TRUE(provesHim(given));
