@@ -4,6 +4,7 @@
 #include "platform/Secrets.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QHash>
 
 #include <mutex>
@@ -78,32 +79,63 @@ QByteArray SecretSignature(const QByteArray& fingerprint, const QByteArray& nonc
 // Proofs shown lately that this server did not give. A flood that shows one again and again, on each connection that
 // it opens and each time that its logins are weighed while they wait to be read, is then told from the proofs that the
 // server gave by their text alone, without a digest each time: most of the server's time went to those digests. They
-// are kept by their whole text, so that no proof that the server gave is taken for one of them, and for a moment only,
-// so that one judged while another key file was in place is judged again soon.
+// are kept by their whole text, so that no proof that the server gave is taken for one of them, for a moment only, and
+// with the key file that they were judged by: once another key file is in place, they are judged again, so that a
+// client who proves who he is is not refused when the right key file is back.
 class ForgedProofs
 {
 public:
     bool Holds(const QString& token)
     {
-        const std::lock_guard lock(FLock);
-        const auto found = FSeen.constFind(token);
-        return found != FSeen.cend() && !found->hasExpired();
+        QByteArray judgedBy;
+        {
+            const std::lock_guard lock(FLock);
+            const auto found = FSeen.constFind(token);
+            if (found == FSeen.cend() || found->Until.hasExpired())
+                return false;
+            judgedBy = found->KeyFile;
+        }
+        return judgedBy == KeyFile();
     }
-    void Add(const QString& token)
+    // With the key file as it stood before the token was judged: one put in place meanwhile makes it judged again.
+    void Add(const QString& token, const QByteArray& keyFile)
     {
+        if (keyFile.isEmpty())
+            return;
         const std::lock_guard lock(FLock);
         if (FSeen.size() >= Most)
-            FSeen.removeIf([](const auto& seen) { return seen.value().hasExpired(); });
+            FSeen.removeIf([](const auto& seen) { return seen.value().Until.hasExpired(); });
         if (FSeen.size() >= Most)
             FSeen.clear();
-        FSeen.insert(token, QDeadlineTimer(Memory));
+        FSeen.insert(token, {QDeadlineTimer(Memory), keyFile});
+    }
+    // The key file as it stands, asked of the system at most once in half a millisecond: a flood shows its proofs far
+    // more often, and asking each time made a proof known as forged cost five times as much to refuse again. A key file
+    // put back is taken as such within that while, sooner than a client's login could come after it.
+    QByteArray KeyFile()
+    {
+        const std::lock_guard lock(FKeyLock);
+        if (!FKeyAsked.isValid() || FKeyAsked.nsecsElapsed() >= KeyAskedAgain.count()) {
+            FKeyFile = KeyFileStampNow();
+            FKeyAsked.start();
+        }
+        return FKeyFile;
     }
 
 private:
+    struct Judged
+    {
+        QDeadlineTimer Until;
+        QByteArray KeyFile;
+    };
     static constexpr qsizetype Most = 256;
     static constexpr std::chrono::milliseconds Memory{2000};
+    static constexpr std::chrono::nanoseconds KeyAskedAgain{std::chrono::microseconds(500)};
     std::mutex FLock;
-    QHash<QString, QDeadlineTimer> FSeen;
+    QHash<QString, Judged> FSeen;
+    std::mutex FKeyLock;
+    QElapsedTimer FKeyAsked;
+    QByteArray FKeyFile;
 };
 
 ForgedProofs& Forged()
@@ -132,12 +164,13 @@ std::optional<ProofParts> Parts(const QString& token)
         return {};
     if (Forged().Holds(token))
         return {};
+    const QByteArray keyFile = Forged().KeyFile();
     const QByteArray& bytes = proof.decoded;
     ProofParts found{who.decoded, bytes.first(NonceSize), bytes.sliced(NonceSize, SignatureSize),
                      bytes.sliced(NonceSize + SignatureSize)};
     try {
         if (!SameBytes(found.Signature, ProofSignature(found.Identity, found.Nonce))) {
-            Forged().Add(token);
+            Forged().Add(token, keyFile);
             return {};
         }
     } catch (const Exception&) {

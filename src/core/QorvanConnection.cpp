@@ -3,7 +3,9 @@
 #include "core/sql/ResultSet.h"
 #include "core/sql/ScriptSplitter.h"
 #include "core/sql/ServerLink.h"
+#include "platform/Descriptors.h"
 
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 
 std::atomic<bool> SyncSessionTimeZone = false;
@@ -178,7 +180,7 @@ ServerLink& Tconnection::ReadyLink()
     FLink = Reporting([this] {
         auto link = std::make_unique<ServerLink>(FSettings);
         if (FLinkedBefore)
-            CatchUpWithTheCluster(*link);
+            CatchUp(*link);
         QList<Sql> statements = FSettings.SessionSetup.values();
         statements << SqlIf(SyncSessionTimeZone, TimeZoneStatement());
         ScriptSplitter script(Sql::Join(statements, ";\n").Text().toStdString());
@@ -189,6 +191,38 @@ ServerLink& Tconnection::ReadyLink()
     FOnDatabase = !FSettings.Database.isEmpty();
     FLinkedBefore = true;
     return *FLink;
+}
+
+void Tconnection::CatchUp(ServerLink& link)
+{
+    {
+        const std::lock_guard lock(FCatchingUpLock);
+        if (FCancelled)
+            throw EDatabaseError("The query was cancelled", DatabaseErrorCode::Cancelled);
+        FCatchingUp = link.Socket();
+    }
+    // Given up before the link can close, so that no cut reaches a socket whose number was used again.
+    const auto watched = qScopeGuard([this] {
+        const std::lock_guard lock(FCatchingUpLock);
+        FCatchingUp = -1;
+    });
+    try {
+        CatchUpWithTheCluster(link);
+    } catch (const EDatabaseError&) {
+        if (FCancelled)
+            throw EDatabaseError("The query was cancelled", DatabaseErrorCode::Cancelled);
+        throw;
+    }
+}
+
+void Tconnection::Cancel()
+{
+    // A worker whose list closes must not wait for a node that lags, as long as the cluster lets it (30 seconds): the
+    // wait is a read, and the node lets the session go once it has caught up.
+    const std::lock_guard lock(FCatchingUpLock);
+    FCancelled = true;
+    if (FCatchingUp >= 0)
+        CutSocket(FCatchingUp);
 }
 
 void Tconnection::Close_connecttion()

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 class ServerLink;
 
@@ -136,8 +137,9 @@ public:
         return Sql("cast({} as {})", expression, type);
     }
 
-    // From any thread: every further statement raises the "cancelled" error.
-    void Cancel() { FCancelled = true; }
+    // From any thread: every further statement raises the "cancelled" error, and a new link that waits for its node to
+    // catch up gives the wait up at once, its session dropped: it has run nothing of the connection's work yet.
+    void Cancel();
     bool IsCancelled() const { return FCancelled; }
 
     // Told of every error of the server before it rises or is swallowed. Errors in the handler are dropped.
@@ -168,6 +170,8 @@ private:
     // One select, kept prepared by the session (see ServerLink::RunKept).
     std::shared_ptr<const ResultSet> RunKept(const Sql& select);
     ServerLink& ReadyLink();
+    // Waits until the node of a new link has applied what the cluster had committed; Cancel gives the wait up.
+    void CatchUp(ServerLink& link);
     template <class Call>
     auto Reporting(Call call);
     void Report(const EDatabaseError& error);
@@ -187,6 +191,8 @@ private:
     bool FLinkedBefore = false;  // a link of this connection was open once, which a new one follows
     bool FReporting = false;
     std::atomic<bool> FCancelled = false;
+    std::mutex FCatchingUpLock;  // held while the socket below is set, given up or cut
+    qintptr FCatchingUp = -1;    // the socket of a new link while it waits for its node to catch up
     std::atomic<bool> FOnDatabase = false;
     int FFaultCountdown = 0;
     int FFaultPeriod = 0;

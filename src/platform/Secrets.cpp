@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QTemporaryFile>
 
+#include <cstdlib>
+#include <iterator>
 #include <mutex>
 #include <optional>
 #include <sodium.h>
@@ -119,6 +121,33 @@ QByteArray Key()
     return *std::move(key);
 }
 
+// The key file's name as the system takes it, found again only when what places the data folder has changed: finding
+// it takes several times as long as asking the system of the file.
+QByteArray FoundKeyFileName()
+{
+    static std::mutex lock;
+    static constexpr const char* PlacedBy[] = {"TARVO_HOME", "XDG_DATA_HOME", "HOME"};
+    static std::string placedBy[std::size(PlacedBy)];
+    static QByteArray name;
+    const std::lock_guard guard(lock);
+    bool same = !name.isEmpty();
+    for (std::size_t each = 0; each < std::size(PlacedBy) && same; ++each) {
+        const char* value = std::getenv(PlacedBy[each]);
+        same = placedBy[each] == (value ? value : "");
+    }
+    if (!same) {
+        const QString folder = GetProgramDataDir("keys");
+        if (folder.isEmpty())
+            return {};
+        name = QFile::encodeName(folder + "secret.key");
+        for (std::size_t each = 0; each < std::size(PlacedBy); ++each) {
+            const char* value = std::getenv(PlacedBy[each]);
+            placedBy[each] = value ? value : "";
+        }
+    }
+    return name;
+}
+
 }  // namespace
 
 QString ProtectSecret(const QString& secret)
@@ -160,6 +189,19 @@ QByteArray SecretDigest(const QByteArray& message)
     crypto_generichash(Bytes(digest), digest.size(), reinterpret_cast<const uchar*>(message.constData()),
                        message.size(), Bytes(own), own.size());
     return digest;
+}
+
+QByteArray KeyFileStampNow()
+{
+    const QByteArray fileName = FoundKeyFileName();
+    struct stat status = {};
+    if (fileName.isEmpty() || stat(fileName.constData(), &status) != 0)
+        return {};
+    const qint64 parts[] = {qint64(status.st_dev),          qint64(status.st_ino),
+                            qint64(status.st_size),         qint64(status.st_mtim.tv_sec),
+                            qint64(status.st_mtim.tv_nsec), qint64(status.st_ctim.tv_sec),
+                            qint64(status.st_ctim.tv_nsec)};
+    return fileName + '\n' + QByteArray(reinterpret_cast<const char*>(parts), sizeof parts);
 }
 
 QString GeneratePassword()

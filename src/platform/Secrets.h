@@ -16,6 +16,11 @@ std::optional<QString> UnprotectSecret(const QString& stored);
 // must know again, also after a restart. Raises as ProtectSecret does.
 QByteArray SecretDigest(const QByteArray& message);
 
+// What tells the key file in place now from any other, without reading it: it differs once the file has been made
+// anew, replaced or written again, as far as the system's file times tell. Empty when there is none. It costs a
+// fraction of a digest, for those who keep what they worked out by the key and must know when that no longer holds.
+QByteArray KeyFileStampNow();
+
 // 32 random hexadecimal digits.
 QString GeneratePassword();
 

@@ -1438,3 +1438,73 @@ TEST_F(Cluster, ASaleWhoseNodeHangsAsItCommitsIsReportedAsTheClusterKeptIt)
         }
     }
 }
+
+// A list is closed while its worker waits for the node that its link reached to catch up, a node that lags behind the
+// others. Closing returns at once: the worker gives up its wait, runs nothing of its work and delivers nothing, and the
+// node lets its session go once it has caught up. The station's own connection reads on as before.
+TEST_F(Cluster, AListClosedWhileItsWorkerWaitsForItsNodeToCatchUpClosesAtOnce)
+{
+    Tconnection first(Company(0));
+    first.Execute("create table lag (id int primary key, n int not null) comment = 'A test''s own'");
+    first.Execute("insert into lag values (1, 0)");
+    first.Execute("create table written (id int primary key) comment = 'A test''s own'");
+    const int port1 = FCluster->Settings(0).Port, port3 = FCluster->Settings(2).Port;
+    CommitRelay balancer(port1);
+    ConnectionSettings throughTheBalancer = Company(0);
+    throughTheBalancer.Port = balancer.Port();
+    Tconnection station(throughTheBalancer);
+    EXPECT_EQ(station.RunSelect("select @@port", 0), port1);
+    FCluster->WaitUntilSynced();
+
+    Tconnection laggard(Company(2));
+    ASSERT_NO_FATAL_FAILURE(LagTheThirdNode(laggard));
+    bool locked = true;
+    const auto unlock = qScopeGuard([&] {
+        if (locked)
+            laggard.Execute("unlock tables");
+    });
+    const Sql waiting("select count(*) from information_schema.processlist "
+                      "where id <> connection_id() and info like '%wsrep_sync_wait%'");
+    balancer.SendNewLinksTo({port3});
+
+    auto list = std::make_unique<QObject>();
+    std::atomic<bool> worked = false, delivered = false;
+    TQuery query(station, "select count(*) from written");
+    query.Open({.RunThreaded = true,
+                .ThreadName = "the closed list",
+                .Work =
+                    [&](TQuery& rows) {
+                        worked = true;
+                        rows.TConnection().Execute("insert into written values (1)");
+                        rows.Open();
+                    },
+                .OnResult = [&](TQuery&) { delivered = true; },
+                .Owner = list.get()});
+    for (const QDeadlineTimer deadline(WaitMilliseconds / 10); laggard.RunSelect(waiting, 0) == 0;) {
+        ASSERT_FALSE(deadline.hasExpired()) << "the worker does not wait for the third node";
+        QThread::msleep(5);
+    }
+
+    QElapsedTimer closing;
+    closing.start();
+    list.reset();
+    const qint64 took = closing.elapsed();
+    std::printf("the list closed in %lld ms\n", took);
+    EXPECT_LT(took, 2000);
+    EXPECT_NE(TSQLThread::ThreadStatus("the closed list"), qtsRunning);
+    EXPECT_FALSE(worked);
+    EXPECT_FALSE(delivered);
+
+    laggard.Execute("unlock tables");
+    locked = false;
+    for (const QDeadlineTimer deadline(WaitMilliseconds / 10); laggard.RunSelect(waiting, 0) != 0;) {
+        ASSERT_FALSE(deadline.hasExpired()) << "the node keeps the session of the wait given up";
+        QThread::msleep(10);
+    }
+    FCluster->WaitUntilSynced();
+    for (int node = 0; node < Nodes; ++node) {
+        SCOPED_TRACE(testing::Message() << "node " << node + 1);
+        EXPECT_EQ(Tconnection(Company(node)).RunSelect("select count(*) from written", -1), 0);
+    }
+    EXPECT_EQ(station.RunSelect("select count(*) from lag", 0), 1);
+}

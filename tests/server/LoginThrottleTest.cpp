@@ -1,6 +1,11 @@
 // The server's memory of wrong passwords, against floods from many addresses.
 #include "Limits.h"
+#include "platform/Folders.h"
 #include "support/core/MemoryMeasured.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QScopeGuard>
 
 #include <malloc.h>
 
@@ -280,4 +285,48 @@ TEST(LoginThrottle, ForgedProofsShownAgainAndAgainStayRefusedAndThoseGivenStillP
         EXPECT_TRUE(provesHim(given));
     }
     EXPECT_TRUE(provesHim(NewProofToken(who, "digest")));
+}
+
+// A proof that the server gave, shown while another key file was in place, proves nobody then; once the right key file
+// is back it proves him within a moment, long before the memory of forged proofs would let it, however lately it was
+// refused, and so does one given by the other key while that is in place. Proofs forged under both stay refused.
+TEST(LoginThrottle, AProofRefusedWhileAnotherKeyFileWasInPlaceProvesHimAsSoonAsHisKeyIsBack)
+{
+    const QString who = UserIdentity(1, "delegate of the west");
+    const QByteArray fingerprint = SecretFingerprint(who, "digest");
+    const QString given = NewProofToken(who, "digest");
+    ASSERT_FALSE(given.isEmpty());
+    QString forged = given;
+    forged[forged.indexOf(u'.') + 30] = forged[forged.indexOf(u'.') + 30] == u'A' ? u'B' : u'A';
+    const auto provesHim = [&](const QString& token) {
+        return ProofNames(token) == who && ProofHolds(token, fingerprint);
+    };
+    const QString keyFile = GetProgramDataDir("keys") + "secret.key", aside = keyFile + ".aside";
+    const auto putBack = qScopeGuard([&] {
+        if (QFile::exists(aside)) {
+            QFile::remove(keyFile);
+            QFile::rename(aside, keyFile);
+        }
+    });
+
+    for (int time = 0; time < 2; ++time) {
+        SCOPED_TRACE(time);
+        ASSERT_TRUE(QFile::rename(keyFile, aside));
+        // Another key file is made at the next use.
+        for (int shown = 0; shown < 3; ++shown) {
+            EXPECT_FALSE(provesHim(given));
+            EXPECT_EQ(ProofNames(forged), "");
+        }
+        const QString ofTheOther = NewProofToken(who, "digest");
+        EXPECT_EQ(ProofNames(ofTheOther), who);
+        EXPECT_TRUE(ProofHolds(ofTheOther, SecretFingerprint(who, "digest")));
+
+        ASSERT_TRUE(QFile::remove(keyFile));
+        ASSERT_TRUE(QFile::rename(aside, keyFile));
+        for (const QDeadlineTimer deadline(500); !provesHim(given);)
+            ASSERT_FALSE(deadline.hasExpired()) << "his proof is still refused";
+        EXPECT_EQ(ProofNames(ofTheOther), "");
+        EXPECT_EQ(ProofNames(forged), "");
+        EXPECT_TRUE(provesHim(given));
+    }
 }

@@ -3566,3 +3566,69 @@ TEST_F(ServerLimits, ALoginThatCameInTimeWhileTheServerCouldNotRunIsTakenInAtThe
         servedAfterAStop(tls);
     }
 }
+
+// Programs logged in over TLS and plain, each holding a lock, whose heartbeats come while the server is kept from
+// running (stopped here, as a starved computer keeps it) for longer than a client that has logged in may be silent:
+// what they sent waits unread. Once the server runs again, each keeps its connection and its lock, is told nothing, and
+// its next call is answered; another who asks for the lock is told who holds it.
+TEST_F(ServerLimits, ProgramsWhoseHeartbeatsWaitedUnreadWhileTheServerCouldNotRunKeepTheirConnectionsAndLocks)
+{
+    static const TestCertificate certificate;
+    SetServiceSetting("Certificate", certificate.CertificateFile);
+    SetServiceSetting("PrivateKey", certificate.KeyFile);
+    Start();
+    const RemoteAddress locks = Address();
+    // The answer, or why there was none.
+    const auto lock = [](RemoteConnection& program, const QString& record) {
+        try {
+            return program
+                .Call("TMereonEntityMethods.AddEntity", {1, 39, record, "Ann " + record, 7},
+                      RemoteWait(std::chrono::milliseconds(5000)))
+                .toObject()
+                .value("result")
+                .toString();
+        } catch (const ERemoteError& error) {
+            return error.Message();
+        }
+    };
+    std::vector<std::pair<QString, std::unique_ptr<RemoteConnection>>> programs;
+    std::atomic<int> told = 0;
+    for (const bool tls : {true, false}) {
+        RemoteAddress address = locks;
+        address.EncryptOnLoopback = tls;
+        address.TrustedCertificates = certificate.CertificateFile;
+        const QString record = tls ? "over TLS" : "plain";
+        programs.emplace_back(record, OpenRemoteConnection(address));
+        programs.back().second->OnEvent([&told](const QJsonValue&) { ++told; });
+        ASSERT_EQ(lock(*programs.back().second, record), "success") << record.toStdString();
+    }
+
+    const qint64 process = server->ProcessId();
+    StopProcess(process);
+    auto resume = qScopeGuard([process] { ContinueProcess(process); });
+    // Past the silence of three heartbeats that the server allows a client that has logged in.
+    const QDeadlineTimer stopped(3 * Wire::Heartbeat + std::chrono::seconds(5));
+    while (!stopped.hasExpired())
+        QThread::msleep(int(stopped.remainingTime()));
+    EXPECT_FALSE(NoSocketOfPort(locks.Port, [](const QList<QByteArray>& fields) {
+        return fields[3] == "01" && fields[4].split(':').value(1).toLongLong(nullptr, 16) > 0;
+    })) << "no heartbeat waits unread";
+    resume.dismiss();
+    ContinueProcess(process);
+
+    for (const auto& [record, program] : programs) {
+        SCOPED_TRACE(record.toStdString());
+        EXPECT_EQ(lock(*program, record), "success");
+        EXPECT_TRUE(program->Connected()) << program->Failure().toStdString();
+        const auto other =
+            Open("127.0.0.2", Login() + Wire::Encode({{"method", "TMereonEntityMethods.AddEntity"},
+                                                      {"arguments", QJsonArray{1, 39, record, "Bo", 7}}}));
+        Wire::Reader reader;
+        ASSERT_TRUE(Next(*other, reader));
+        const auto answer = Next(*other, reader);
+        ASSERT_TRUE(answer);
+        EXPECT_EQ((*answer)["result"]["result"].toString(), "locked");
+        EXPECT_EQ((*answer)["result"]["value"].toString(), "Ann " + record);
+    }
+    EXPECT_EQ(told, 0);
+}

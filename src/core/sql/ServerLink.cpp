@@ -381,6 +381,11 @@ qint64 ServerLink::ThreadId() const
     return qint64(mysql_thread_id(FHandle.get()));
 }
 
+qintptr ServerLink::Socket() const
+{
+    return qintptr(mysql_get_socket(FHandle.get()));
+}
+
 QString ServerLink::ServerVersion() const
 {
     return QString::fromUtf8(mysql_get_server_info(FHandle.get()));

@@ -34,6 +34,8 @@ public:
     bool InTransaction() const;
     qint64 AffectedRows() const { return FAffectedRows; }
     qint64 ThreadId() const;
+    // For cutting the session from another thread (CutSocket) while a statement waits for its answer.
+    qintptr Socket() const;
     QString ServerVersion() const;
 
 private:
