@@ -16,5 +16,5 @@ set_tests_properties(BillRandomRunTest.tables PROPERTIES LABELS documents TIMEOU
                      ENVIRONMENT "TARVO_RANDOM_SEED=13;TARVO_RANDOM_TABLETAX=1;TARVO_RANDOM_RESAVE=1;TARVO_RANDOM_VATRETURNS=1")
 
 # The shares of a bill's lines and the unchanged saves each build many whole ledgers: each is split into parts.
-tarvo_split_test(BillLineSharesTest 3)
-tarvo_split_test(UnchangedSaveTest 2)
+tarvo_split_test(BillLineSharesTest 5)
+tarvo_split_test(UnchangedSaveTest 3)
