@@ -434,6 +434,23 @@ protected:
         return std::round(sum * 100) / 100;
     }
 
+    // 688's figures by the kind of their line; a figure of nothing is not shown, and reads 0.
+    std::map<int, double> DaysFigures(const ControlValues& values)
+    {
+        std::map<int, double> figures;
+        for (const QJsonValue& row : OfTheDay(688, values).Rows())
+            figures[row["RowType_ID"].toInt()] = row["col_note"].toString().toDouble();
+        return figures;
+    }
+    // A column of 724's rows summed at the cent.
+    static double Sum(const QList<double>& values)
+    {
+        double total = 0;
+        for (const double value : values)
+            total += value;
+        return std::round(total * 100) / 100;
+    }
+
     const TestMaterial Tea = company.AddMaterial({.Name = "Tea", .SellPrice = 35.5, .BuyPrice = 20, .VatPercent = 15});
     const int Dinar = company.AddCurrency({.Name = "Dinar", .Rate = 3.75});
     int Included = 0;
@@ -1226,28 +1243,19 @@ TEST_F(PosSoldLines, AClerkKeptToSomeStoresIsShownTheTableBillsThatTheDaysSalesC
                    .PointOfSale = Front,
                    .Discount = 1});
     Answers.clear();
-    const auto sum = [](const QList<double>& values) {
-        double total = 0;
-        for (const double value : values)
-            total += value;
-        return std::round(total * 100) / 100;
-    };
     struct Seen
     {
         int Rows;
         double Total, Gifts, Discount;
     };
     const auto days = [&](const ControlValues& values) -> Seen {
-        // A figure of nothing is not shown.
-        std::map<int, double> figures;
-        for (const QJsonValue& row : OfTheDay(688, values).Rows())
-            figures[row["RowType_ID"].toInt()] = row["col_note"].toString().toDouble();
+        std::map<int, double> figures = DaysFigures(values);
         return {-1, figures[TableBillsValue], figures[Gifts], figures[Discount]};
     };
     const auto listed = [&](const ControlValues& values) -> Seen {
         const ReportAnswer tables = OfTheDay(724, values);
-        return {int(tables.Rows().size()), sum(tables.Numbers("total")), sum(tables.Numbers("gift")),
-                sum(tables.Numbers("bill_disc"))};
+        return {int(tables.Rows().size()), Sum(tables.Numbers("total")), Sum(tables.Numbers("gift")),
+                Sum(tables.Numbers("bill_disc"))};
     };
     struct Case
     {
@@ -1276,6 +1284,54 @@ TEST_F(PosSoldLines, AClerkKeptToSomeStoresIsShownTheTableBillsThatTheDaysSalesC
         EXPECT_EQ(OfTheDay(724, {{"Edt_Tbid", 7}}).Rows().size(), seesBoth ? 1 : 0);
         if (seesBoth) {
             EXPECT_EQ(OfTheDay(724, {{"Edt_Tbid", 7}}).Rows().first()["bill_id"].toString().toInt(), mixed.Id);
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// 688 has no filter of items, classes or gifts, and counts each bill whole; 724 keeps the lines of those filters alone
+// in its gifts and discount. Under every filter that both have they show the table bills alike: their value, gifts,
+// discount and VAT, by user, waiter, kind of payment, branch, currency and table, and for a clerk kept to one store.
+TEST_F(PosSoldLines, TheTableBillsAndTheDaysSalesAgreeUnderEveryFilterThatBothHave)
+{
+    using namespace SalesLine;
+    const QList<ControlValues> filters{{},
+                                       {{"frm_users", 1}},
+                                       {{"frm_users", Cashier}},
+                                       {{"frm_garson", Karim}},
+                                       {{"frm_garson", Lina}},
+                                       {{"Cb_BillPayType", 1}},
+                                       {{"Cb_BillPayType", 2}},
+                                       {{"frm_bransh", North}},
+                                       {{"Frm_Currency", Dinar}},
+                                       {{"Edt_Tbid", 21}}};
+    Answers = {true};  // the rice is sold out of no stock in the van
+    Pos.Serve({.Table = Table7,
+               .Waiter = Karim,
+               .Lines = {{.Material = Oil, .Quantity = 2, .Price = 10, .Gift = 1},
+                         {.Material = Rice, .Quantity = 3, .Price = 4, .Store = Van}},
+               .Opened = March(19).At(DateTime::FromTime(20, 0, 0)),
+               .Closed = March(19).At(DateTime::FromTime(21, 0, 0)),
+               .PointOfSale = Front,
+               .Discount = 1});
+    Answers.clear();
+    for (const int user : {1, company.AddUser({.Stores = {Main}})}) {
+        LoginAs(user);
+        for (const ControlValues& values : filters) {
+            SCOPED_TRACE(QString("user %1, %2 = %3")
+                             .arg(user)
+                             .arg(values.isEmpty() ? QString() : values.first().first)
+                             .arg(values.isEmpty() ? QString() : values.first().second.toString())
+                             .toStdString());
+            std::map<int, double> days = DaysFigures(values);
+            const ReportAnswer listed = OfTheDay(724, values);
+            EXPECT_DOUBLE_EQ(days[TableBillsValue], Sum(listed.Numbers("total")));
+            EXPECT_DOUBLE_EQ(days[Gifts], Sum(listed.Numbers("gift")));
+            EXPECT_DOUBLE_EQ(days[Discount], Sum(listed.Numbers("bill_disc")));
+            EXPECT_DOUBLE_EQ(days[Vat], Sum(listed.Numbers("BillVat")));
         }
     }
 }
