@@ -182,10 +182,13 @@ Sql TBc_StorFunctions::MatCostPriceSql(const StockKey& key, const PriceBasis& ba
 
 Sql TBc_StorFunctions::MatCostColumnsSql(const PriceBasis& basis) const
 {
+    // Where the company keeps no sections, a save keeps the last cost on the rows of no section alone
+    // (UpdateMatLastCost): the rows that sections kept before hold the stock they moved, not its cost.
     return AddAvgCostColumnsSql({.Alias = "MatAvg",
                                  .Decimals = Functions().GetRoundPRiceExtraDigits(),
                                  .Rate = basis.Rate,
-                                 .WithBalance = true});
+                                 .WithBalance = true,
+                                 .CostRows = SqlIf(!CheckMatSection(), "mat_col is null")});
 }
 
 Sql TBc_StorFunctions::MatCostConditionsSql(const StockKey& key) const

@@ -2261,22 +2261,24 @@ TEST_F(ReservedOrders, ADeliveryOfTwoOrdersAtOnceTakesOfEachWhatItsLinesTook)
 // An order of oil 3 and 2 from the main store whose lines differ in their notes, a section or a length, where the
 // company keeps lines apart by it: a delivery of the second line's 2 leaves the first's 3 held back and offered alone,
 // the second cut to 1 is refused (1392) and writes nothing, and the rest delivered from another store by a type of any
-// store closes the order; the deliveries saved again unchanged move nothing.
+// store closes the order; the deliveries saved again unchanged move nothing. The sections come first: the stock they
+// moved stays on balance rows of their own, at no cost, once the company keeps no sections, and the deliveries after
+// took the cost of every oil, 10, at 9.29 and 9.28 and at 10 only when saved again.
 TEST_F(ReservedOrders, LinesKeptApartByNotesSectionsOrLengthsAreDeliveredAndHeldEachByItself)
 {
     TBC_Options& options = *session.Options;
     enum Apart
     {
+        BySection,
         ByNotes,
         ByLength,
-        BySection,  // last: stock moved by section is costed otherwise where the company stops keeping sections
     };
     const auto isSecond = [](Apart apart, const TDc_bill_detail& line) {
         return apart == ByNotes     ? line.Acc_Notes() == "B"
                : apart == BySection ? line.Mat_col(1) == "B"
                                     : line.m_length() == 2;
     };
-    for (const Apart apart : {ByNotes, ByLength, BySection}) {
+    for (const Apart apart : {BySection, ByNotes, ByLength}) {
         SCOPED_TRACE(testing::Message() << "kept apart by " << int(apart));
         options.grouprefbyAccnote = apart == ByNotes;
         options.grouprefbyDimen = apart == ByLength;
@@ -2324,6 +2326,12 @@ TEST_F(ReservedOrders, LinesKeptApartByNotesSectionsOrLengthsAreDeliveredAndHeld
         EXPECT_EQ(HeldBack(*order), QString());
         EXPECT_EQ(Db.RunSelect(Sql("select bill_status from bill where Bill_ID = {}", order->bill_id), -1),
                   TDC_BillOriginList::Closed);
+        // Every oil came in at 10; a section that none came into has no cost.
+        EXPECT_EQ(Db.RunSelect(Sql("select group_concat(distinct round(costBuyprice, 4)) from bill_detail "
+                                   "where Bill_ID in ({}, {})",
+                                   second->bill_id, rest->bill_id),
+                               QString()),
+                  apart == BySection ? "0.0000" : "10.0000");
         const QStringList delivered = Snapshot();
         for (const Bill* delivery : {&second, &rest}) {
             Answers = {true, true, true};
