@@ -2263,7 +2263,7 @@ TEST_F(ReservedOrders, ADeliveryOfTwoOrdersAtOnceTakesOfEachWhatItsLinesTook)
 // the second cut to 1 is refused (1392) and writes nothing, and the rest delivered from another store by a type of any
 // store closes the order; the deliveries saved again unchanged move nothing. The sections come first: the stock they
 // moved stays on balance rows of their own, at no cost, once the company keeps no sections, and the deliveries after
-// took the cost of every oil, 10, at 9.29 and 9.28 and at 10 only when saved again.
+// took the cost of every oil, 10, at 9.29 and 9.28, and 10 only when saved again; they now take 10.
 TEST_F(ReservedOrders, LinesKeptApartByNotesSectionsOrLengthsAreDeliveredAndHeldEachByItself)
 {
     TBC_Options& options = *session.Options;
@@ -2340,4 +2340,35 @@ TEST_F(ReservedOrders, LinesKeptApartByNotesSectionsOrLengthsAreDeliveredAndHeld
         EXPECT_EQ(ChangesSince(delivered), "");
     }
     options.grouprefbyAccnote = options.grouprefbyDimen = options.IsThereMatSeciotns = false;
+}
+
+// Oil bought in a section, 50 at 10, and sold 2 at a time once the company keeps no sections: the first sale opens a
+// row of no section, which holds no cost, beside the section's, and the next were costed at 9.80, the average
+// weighing that row's 0, until it was saved again unchanged, at 10. Every sale now costs 10, and saved again unchanged
+// moves nothing.
+TEST_F(BillRules, StockBoughtInASectionIsSoldAtItsCostOnceTheCompanyKeepsNoSections)
+{
+    session.Options->IsThereMatSeciotns = true;
+    const auto purchase = company.NewBill(PurchaseBill, supplier, {{oil, 50, 10}});
+    Line(*purchase, 0).SetMat_col(1, "A");
+    ASSERT_TRUE(purchase->SaveData());
+    session.Options->IsThereMatSeciotns = false;
+    IdList sales;
+    for (int sale = 0; sale < 3; ++sale) {
+        const auto bill = company.NewBill(SalesBill, client, {{oil, 2, 12}});
+        Answers = {true, true, true};
+        ASSERT_TRUE(bill->SaveData());
+        sales.Add(bill->bill_id);
+    }
+    EXPECT_EQ(Db.RunSelect(Sql("select group_concat(round(costBuyprice, 4) order by Bill_ID) from bill_detail "
+                               "where Bill_ID in {}",
+                               sales),
+                           QString()),
+              "10.0000,10.0000,10.0000");
+    const QStringList before = Snapshot();
+    for (const int sale : sales) {
+        Answers = {true, true, true};
+        EXPECT_TRUE(company.LoadBill(sale)->SaveData());
+    }
+    EXPECT_EQ(ChangesSince(before), "");
 }
