@@ -434,6 +434,23 @@ protected:
         return std::round(sum * 100) / 100;
     }
 
+    // 688's figures by the kind of their line; a figure of nothing is not shown, and reads 0.
+    std::map<int, double> DaysFigures(const ControlValues& values)
+    {
+        std::map<int, double> figures;
+        for (const QJsonValue& row : OfTheDay(688, values).Rows())
+            figures[row["RowType_ID"].toInt()] = row["col_note"].toString().toDouble();
+        return figures;
+    }
+    // A column of 724's rows summed at the cent.
+    static double Sum(const QList<double>& values)
+    {
+        double total = 0;
+        for (const double value : values)
+            total += value;
+        return std::round(total * 100) / 100;
+    }
+
     const TestMaterial Tea = company.AddMaterial({.Name = "Tea", .SellPrice = 35.5, .BuyPrice = 20, .VatPercent = 15});
     const int Dinar = company.AddCurrency({.Name = "Dinar", .Rate = 3.75});
     int Included = 0;
@@ -1199,6 +1216,122 @@ TEST_F(PosSoldLines, ItemDiscountsLeaveOutALineOfAGiftAloneAndGiveTheRestTheBill
                 EXPECT_NEAR(row["RowDiscount"].toDouble(), discount, 0.0051);
             }
             EXPECT_EQ(listed, QStringList{"Oil"});
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A table bill of oils from the main store and rices from the van, with a gift of each and 1.00 off: 688 leaves it out
+// for a clerk kept to either store, as the reports of a bill by its header do, and 724 listed it to both, whole: to
+// the clerk of the main store 527.61 of table bills, 24.00 of gifts and 21.73 off where 688 gave 496.61, 10.00 and
+// 20.73; to the clerk of the van, who may see no line of the day, the day's five table bills. 724 now lists the bills
+// that 688 counts, for the clerk of one store as for one of both.
+TEST_F(PosSoldLines, AClerkKeptToSomeStoresIsShownTheTableBillsThatTheDaysSalesCount)
+{
+    using namespace SalesLine;
+    Answers = QList<bool>(4, true);  // the rice is sold out of no stock in the van
+    const ServedBill mixed =
+        Pos.Serve({.Table = Table7,
+                   .Waiter = Lina,
+                   .Lines = {{.Material = Oil, .Quantity = 2, .Price = 10, .Gift = 1},
+                             {.Material = Rice, .Quantity = 3, .Price = 4, .Gift = 1, .Store = Van}},
+                   .Opened = March(19).At(DateTime::FromTime(20, 0, 0)),
+                   .Closed = March(19).At(DateTime::FromTime(21, 0, 0)),
+                   .PointOfSale = Front,
+                   .Discount = 1});
+    Answers.clear();
+    struct Seen
+    {
+        int Rows;
+        double Total, Gifts, Discount;
+    };
+    const auto days = [&](const ControlValues& values) -> Seen {
+        std::map<int, double> figures = DaysFigures(values);
+        return {-1, figures[TableBillsValue], figures[Gifts], figures[Discount]};
+    };
+    const auto listed = [&](const ControlValues& values) -> Seen {
+        const ReportAnswer tables = OfTheDay(724, values);
+        return {int(tables.Rows().size()), Sum(tables.Numbers("total")), Sum(tables.Numbers("gift")),
+                Sum(tables.Numbers("bill_disc"))};
+    };
+    struct Case
+    {
+        IdList Stores;
+        Seen Expected;
+    };
+    for (const Case& clerk : {Case{{}, {5, 527.61, 24, 21.73}}, Case{{Main, Van}, {5, 527.61, 24, 21.73}},
+                              Case{{Main}, {4, 496.61, 10, 20.73}}, Case{{Van}, {0, 0, 0, 0}}}) {
+        LoginAs(company.AddUser({.Stores = clerk.Stores}));
+        for (const int table : {0, 7}) {
+            SCOPED_TRACE(QString("stores %1, table %2").arg(clerk.Stores.ToText()).arg(table).toStdString());
+            const ControlValues values{{"Edt_Tbid", table}};
+            const Seen shown = listed(values);
+            const Seen counted = days(values);
+            EXPECT_DOUBLE_EQ(shown.Total, counted.Total);
+            EXPECT_DOUBLE_EQ(shown.Gifts, counted.Gifts);
+            EXPECT_DOUBLE_EQ(shown.Discount, counted.Discount);
+            if (table == 0) {
+                EXPECT_EQ(shown.Rows, clerk.Expected.Rows);
+                EXPECT_DOUBLE_EQ(shown.Total, clerk.Expected.Total);
+                EXPECT_DOUBLE_EQ(shown.Gifts, clerk.Expected.Gifts);
+                EXPECT_DOUBLE_EQ(shown.Discount, clerk.Expected.Discount);
+            }
+        }
+        const bool seesBoth = clerk.Stores.isEmpty() || clerk.Stores.size() == 2;
+        EXPECT_EQ(OfTheDay(724, {{"Edt_Tbid", 7}}).Rows().size(), seesBoth ? 1 : 0);
+        if (seesBoth) {
+            EXPECT_EQ(OfTheDay(724, {{"Edt_Tbid", 7}}).Rows().first()["bill_id"].toString().toInt(), mixed.Id);
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// 688 has no filter of items, classes or gifts, and counts each bill whole; 724 keeps the lines of those filters alone
+// in its gifts and discount. Under every filter that both have they show the table bills alike: their value, gifts,
+// discount and VAT, by user, waiter, kind of payment, branch, currency and table, and for a clerk kept to one store.
+TEST_F(PosSoldLines, TheTableBillsAndTheDaysSalesAgreeUnderEveryFilterThatBothHave)
+{
+    using namespace SalesLine;
+    const QList<ControlValues> filters{{},
+                                       {{"frm_users", 1}},
+                                       {{"frm_users", Cashier}},
+                                       {{"frm_garson", Karim}},
+                                       {{"frm_garson", Lina}},
+                                       {{"Cb_BillPayType", 1}},
+                                       {{"Cb_BillPayType", 2}},
+                                       {{"frm_bransh", North}},
+                                       {{"Frm_Currency", Dinar}},
+                                       {{"Edt_Tbid", 21}}};
+    Answers = {true};  // the rice is sold out of no stock in the van
+    Pos.Serve({.Table = Table7,
+               .Waiter = Karim,
+               .Lines = {{.Material = Oil, .Quantity = 2, .Price = 10, .Gift = 1},
+                         {.Material = Rice, .Quantity = 3, .Price = 4, .Store = Van}},
+               .Opened = March(19).At(DateTime::FromTime(20, 0, 0)),
+               .Closed = March(19).At(DateTime::FromTime(21, 0, 0)),
+               .PointOfSale = Front,
+               .Discount = 1});
+    Answers.clear();
+    for (const int user : {1, company.AddUser({.Stores = {Main}})}) {
+        LoginAs(user);
+        for (const ControlValues& values : filters) {
+            SCOPED_TRACE(QString("user %1, %2 = %3")
+                             .arg(user)
+                             .arg(values.isEmpty() ? QString() : values.first().first)
+                             .arg(values.isEmpty() ? QString() : values.first().second.toString())
+                             .toStdString());
+            std::map<int, double> days = DaysFigures(values);
+            const ReportAnswer listed = OfTheDay(724, values);
+            EXPECT_DOUBLE_EQ(days[TableBillsValue], Sum(listed.Numbers("total")));
+            EXPECT_DOUBLE_EQ(days[Gifts], Sum(listed.Numbers("gift")));
+            EXPECT_DOUBLE_EQ(days[Discount], Sum(listed.Numbers("bill_disc")));
+            EXPECT_DOUBLE_EQ(days[Vat], Sum(listed.Numbers("BillVat")));
         }
     }
 }

@@ -182,10 +182,14 @@ Sql TBc_StorFunctions::MatCostPriceSql(const StockKey& key, const PriceBasis& ba
 
 Sql TBc_StorFunctions::MatCostColumnsSql(const PriceBasis& basis) const
 {
+    // Where the company keeps no sections, the rows that sections kept before stay beside those of no section, where a
+    // receipt now keeps the cost (UpdateMatLastCost): a row of either that never took in goods and holds no cost, as
+    // an issue opens it, holds the stock it moved and not its cost, and weighs nothing beside rows that hold one.
     return AddAvgCostColumnsSql({.Alias = "MatAvg",
                                  .Decimals = Functions().GetRoundPRiceExtraDigits(),
                                  .Rate = basis.Rate,
-                                 .WithBalance = true});
+                                 .WithBalance = true,
+                                 .CostRows = SqlIf(!CheckMatSection(), "(mat_lastcost != 0 or mat_inamount != 0)")});
 }
 
 Sql TBc_StorFunctions::MatCostConditionsSql(const StockKey& key) const

@@ -97,9 +97,15 @@ Sql GetBillDirectionOrderSql(DirectionOrder order)
 Sql AddAvgCostColumnsSql(const AverageCostColumns& columns)
 {
     const Sql weight = "if(mat_amount <= 0, 1, mat_amount)";
+    const Sql ofAll("sum(mat_lastcost * {}) / round(sum({}), {})", weight, weight, columns.Decimals);
+    const Sql ofCostRows("if({}, {}, 0)", columns.CostRows, weight);
+    const Sql cost = columns.CostRows.IsEmpty()
+                         ? ofAll
+                         : Sql("ifnull(sum(mat_lastcost * {}) / nullif(round(sum({}), {}), 0), {})", ofCostRows,
+                               ofCostRows, columns.Decimals, ofAll);
     return SqlIf(columns.AddComma, ",") +
-           Sql("round(cast(sum(mat_lastcost * {}) / round(sum({}), {}) / {} as decimal(65, 10)), {}) as {}", weight,
-               weight, columns.Decimals, columns.Rate, columns.Decimals, columns.Alias) +
+           Sql("round(cast({} / {} as decimal(65, 10)), {}) as {}", cost, columns.Rate, columns.Decimals,
+               columns.Alias) +
            SqlIf(columns.WithBalance, Sql(", round(sum(mat_balancing.mat_amount), {}) as mbal", columns.Decimals));
 }
 

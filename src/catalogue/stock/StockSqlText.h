@@ -71,6 +71,8 @@ struct AverageCostColumns
     Extended Rate = 1;
     bool AddComma = false;
     bool WithBalance = false;  // the quantity too, as mbal
+    // The rows whose last cost the average reads, where not all: those of every row where none is.
+    Sql CostRows;
 };
 // Over mat_balancing. A row without stock weighs 1, so that its last cost still counts.
 Sql AddAvgCostColumnsSql(const AverageCostColumns& columns);

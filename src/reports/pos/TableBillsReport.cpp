@@ -79,7 +79,7 @@ Sql WithOrWithoutCondition(int choice, SqlConstant with, SqlConstant without)
     return choice == Either ? Sql() : choice == With ? Sql(with) : Sql(without);
 }
 
-Sql Conditions(const ReportValues& values)
+Sql Conditions(const ReportValues& values, const Sql& lines)
 {
     const Tu_session& session = values.Session;
     Sql sql = Material.Read(values).Where("bill_detail.Process_Material_ID");
@@ -102,7 +102,10 @@ Sql Conditions(const ReportValues& values)
     sql += MaterialClass.Read(values).Where("bill_detail.Process_Material_ID");
     sql += Lookups::User.Read(values).Where("bill.User_ID");
     sql += Waiter.Read(values).Where("add_tb.garcon_id");
-    return sql + RightsConditions(session, {RowsOf::Bills, RowsOf::BillLines}, {.AnyLineStore = true});
+    // A bill is listed whole, as 688 counts it: to a user kept to some accounts or stores, only where he may see its
+    // client and the store of every one of its lines.
+    return sql + RightsConditions(session, {RowsOf::Bills, RowsOf::BillLines}, {.AnyLineStore = true}) +
+           WholeBillConditions(session, "bill", lines);
 }
 
 ReportPlan Plan(const ReportValues& values)
@@ -156,7 +159,7 @@ ReportPlan Plan(const ReportValues& values)
         TDc_Functions::RoundValSql(Sql("sum({})", PosControls::PricedValue(session, currency, "bill_detail.Mat_Gift")),
                                    digits),
         tables.Bills, currency.Join("bill.Movement_Date"), tables.Tables, tables.Lines, JoinBillClient(session));
-    plan.Select += Conditions(values) + "group by bill.Bill_ID order by bill.Bill_ID";
+    plan.Select += Conditions(values, tables.Lines) + "group by bill.Bill_ID order by bill.Bill_ID";
     return plan;
 }
 

@@ -1966,25 +1966,39 @@ TEST_F(ReservedOrders, TwoDeliveriesHoldTheOrderAlikeWhicheverWasSavedFirst)
 // total is nothing. Typed, it is refused as one that the order does not cover (1311); made by the system, it is not
 // saved. Nothing is written, and the reservation still holds back the 3 of the main store and the 2 of the other. A
 // copy made by the system was saved and counted back in its store: the reservation held back 4 of the main store for
-// an order of 3. Typed, it was refused by the rule on the line's quantity alone (1347), which comes after.
+// an order of 3. Typed, it was refused by the rule on the line's quantity alone (1347), which comes after. A delivery
+// of nothing is refused, typed or made by the system, with the line named as one of no quantity (1341), before the
+// order's rules, and likewise writes nothing.
 TEST_F(ReservedOrders, ADeliveryBelowNothingIsRefusedAsOneThatItsOrderDoesNotCover)
 {
     const auto order = Place(3, 2);
-    for (const bool takesStores : {true, false}) {
-        for (const bool bySystem : {false, true}) {
-            SCOPED_TRACE(testing::Message() << (takesStores ? "takes the stores" : "of any store")
-                                            << (bySystem ? ", made by the system" : ", typed"));
-            const QStringList before = Snapshot();
-            auto delivery = From(takesStores ? ByStore : AnyStore, *order);
-            KeepFirstLineAlone(*delivery);
-            Line(*delivery, 0).SetUnitAmount(-1);
-            Line(*delivery, 0).SetPrice(0);
-            delivery->ReftransFer = bySystem;
-            Answers = {true, true, true};
-            EXPECT_EQ(RefusalCode([&] { delivery->SaveData(); }), bySystem ? 0 : 1311);
-            EXPECT_EQ(delivery->bill_id, 0);
-            EXPECT_EQ(ChangesSince(before), "");
-            EXPECT_EQ(HeldBack(*order), QString("%1:3.00,%2:2.00").arg(int(MainStore)).arg(Other));
+    for (const double amount : {-1.0, 0.0}) {
+        for (const bool takesStores : {true, false}) {
+            for (const bool bySystem : {false, true}) {
+                SCOPED_TRACE(testing::Message() << amount << (takesStores ? ", takes the stores" : ", of any store")
+                                                << (bySystem ? ", made by the system" : ", typed"));
+                const QStringList before = Snapshot();
+                auto delivery = From(takesStores ? ByStore : AnyStore, *order);
+                KeepFirstLineAlone(*delivery);
+                Line(*delivery, 0).SetUnitAmount(amount);
+                Line(*delivery, 0).SetPrice(0);
+                delivery->ReftransFer = bySystem;
+                Answers = {true, true, true};
+                try {
+                    delivery->SaveData();
+                    EXPECT_NE(amount, 0) << "saved";
+                    EXPECT_TRUE(bySystem) << "saved";
+                } catch (const EAccountException& refusal) {
+                    EXPECT_EQ(refusal.ErrorCode, amount == 0 ? 1341 : 1311);
+                    if (amount == 0) {
+                        EXPECT_TRUE(refusal.Message().endsWith("(Oil) " + session.Text(9540_tag)))
+                            << refusal.Message().toStdString();
+                    }
+                }
+                EXPECT_EQ(delivery->bill_id, 0);
+                EXPECT_EQ(ChangesSince(before), "");
+                EXPECT_EQ(HeldBack(*order), QString("%1:3.00,%2:2.00").arg(int(MainStore)).arg(Other));
+            }
         }
     }
 }
@@ -2163,4 +2177,198 @@ TEST_F(ReservedOrders, TwoDeliveriesHoldTheOrderAlikeWhereItsLinesAreKeptApartBy
                            order->bill_id));
         }
     }
+}
+
+// The order of oil 3 from the main store and 2 from the other, and another of 1 and 4, delivered at once by a type that
+// takes several: as offered, 4 of the main store and 3 of the other leave the first all delivered and closed and 3 of
+// the other store to the second, which its next delivery is offered; saved again unchanged it moves nothing, and
+// either order cut below what it gave is refused (1392). One line of 4 typed in their place takes of the orders' rows
+// in turn, split over them where it takes the orders' stores, and its delete gives both back all they held back.
+TEST_F(ReservedOrders, ADeliveryOfTwoOrdersAtOnceTakesOfEachWhatItsLinesTook)
+{
+    const int third = AddStockedStore();
+    const auto several = [&](bool takesStores) {
+        return company.AddBillType({.Set = Sql("btype_refbills = {}, BType_ref_useorginstor = {}, "
+                                               "BType_refmultiref = 'Y'",
+                                               IdList{Orders}.ToQuotedText(), QString(takesStores ? "Y" : "N"))});
+    };
+    const int byStores = several(true), anyStore = several(false);
+    const auto fromBoth = [&](int type, const TBC_bill& first, const TBC_bill& second) {
+        auto delivery = company.NewBill(type, NoClient);
+        IntArray kept;
+        delivery->LoadRef({first.bill_id, second.bill_id}, kept);
+        return delivery;
+    };
+    const QString main = QString::number(MainStore), other = QString::number(Other);
+    {
+        const auto first = Place(3, 2), second = Place(1, 4);
+        const auto delivery = fromBoth(byStores, *first, *second);
+        ASSERT_EQ(delivery->bill_detailsList->Count(), 4);
+        std::map<int, Extended> left{{MainStore, 4}, {Other, 3}};
+        for (int index = 0; index < delivery->bill_detailsList->Count(); ++index) {
+            TDc_bill_detail& line = Line(*delivery, index);
+            const Extended taken = std::min(left[line.Stor_Id()], line.TotalAmount());
+            line.SetUnitAmount(taken);
+            left[line.Stor_Id()] -= taken;
+        }
+        Answers = {true, true, true};
+        ASSERT_TRUE(delivery->SaveData());
+        EXPECT_EQ(HeldBack(*first), QString());
+        EXPECT_EQ(HeldBack(*second), other + ":3.00");
+        EXPECT_EQ(Db.RunSelect(Sql("select bill_status from bill where Bill_ID = {}", first->bill_id), -1),
+                  TDC_BillOriginList::Closed);
+        EXPECT_EQ(Offered(ByStore, *second), (std::map<int, Extended>{{Other, 3}}));
+        QStringList before = Snapshot();
+        Answers = {true, true, true};
+        ASSERT_TRUE(Load(*delivery)->SaveData());
+        EXPECT_EQ(ChangesSince(before), "");
+        for (const TBC_bill* order : {first.get(), second.get()}) {
+            before = Snapshot();
+            const auto cut = Load(*order);
+            Line(*cut, 0).SetUnitAmount(0.5);
+            Answers = {true, true, true};
+            EXPECT_REFUSED(cut->SaveData(), 1392);
+            EXPECT_EQ(ChangesSince(before), "");
+        }
+    }
+    struct Case
+    {
+        int Type, Store;
+        QString First, Second;
+    };
+    for (const Case& typed : {Case{byStores, MainStore, other + ":2.00", other + ":4.00"},
+                              Case{byStores, Other, main + ":3.00," + other + ":2.00", main + ":1.00"},
+                              Case{anyStore, MainStore, main + ":3.00," + other + ":2.00", other + ":1.00"},
+                              Case{anyStore, third, main + ":3.00," + other + ":2.00", other + ":1.00"}}) {
+        SCOPED_TRACE(testing::Message() << (typed.Type == byStores ? "takes the stores" : "of any store") << ", from "
+                                        << typed.Store);
+        const auto first = Place(3, 2), second = Place(1, 4);
+        const auto delivery = fromBoth(typed.Type, *first, *second);
+        while (delivery->bill_detailsList->Count() > 0)
+            delivery->bill_detailsList->Delete(&Line(*delivery, 0), true);
+        company.AddLine(*delivery, {.Material = oil, .Quantity = 4, .Price = 12, .Store = typed.Store});
+        Answers = {true, true, true};
+        ASSERT_TRUE(delivery->SaveData());
+        EXPECT_EQ(HeldBack(*first), typed.First);
+        EXPECT_EQ(HeldBack(*second), typed.Second);
+        Answers = {true, true, true};
+        ASSERT_TRUE(Load(*delivery)->DelBill());
+        EXPECT_EQ(HeldBack(*first), main + ":3.00," + other + ":2.00");
+        EXPECT_EQ(HeldBack(*second), main + ":1.00," + other + ":4.00");
+    }
+}
+
+// An order of oil 3 and 2 from the main store whose lines differ in their notes, a section or a length, where the
+// company keeps lines apart by it: a delivery of the second line's 2 leaves the first's 3 held back and offered alone,
+// the second cut to 1 is refused (1392) and writes nothing, and the rest delivered from another store by a type of any
+// store closes the order; the deliveries saved again unchanged move nothing. The sections come first: the stock they
+// moved stays on balance rows of their own, at no cost, once the company keeps no sections, and the deliveries after
+// took the cost of every oil, 10, at 9.29 and 9.28, and 10 only when saved again; they now take 10.
+TEST_F(ReservedOrders, LinesKeptApartByNotesSectionsOrLengthsAreDeliveredAndHeldEachByItself)
+{
+    TBC_Options& options = *session.Options;
+    enum Apart
+    {
+        BySection,
+        ByNotes,
+        ByLength,
+    };
+    const auto isSecond = [](Apart apart, const TDc_bill_detail& line) {
+        return apart == ByNotes     ? line.Acc_Notes() == "B"
+               : apart == BySection ? line.Mat_col(1) == "B"
+                                    : line.m_length() == 2;
+    };
+    for (const Apart apart : {BySection, ByNotes, ByLength}) {
+        SCOPED_TRACE(testing::Message() << "kept apart by " << int(apart));
+        options.grouprefbyAccnote = apart == ByNotes;
+        options.grouprefbyDimen = apart == ByLength;
+        options.IsThereMatSeciotns = apart == BySection;
+        auto order = company.NewBill(Orders, client, {{oil, 3, 12}, {oil, 2, 12}});
+        for (const int index : {0, 1}) {
+            TDc_bill_detail& line = Line(*order, index);
+            line.SetStor_Id(MainStore);
+            if (apart == ByNotes)
+                line.SetAcc_Notes(index ? "B" : "A");
+            else if (apart == BySection)
+                line.SetMat_col(1, index ? "B" : "A");
+            else
+                line.Setm_length(index + 1);
+        }
+        Answers = {true, true, true};
+        ASSERT_TRUE(order->SaveData());
+        const QString main = QString::number(MainStore);
+        EXPECT_EQ(HeldBack(*order), main + ":3.00," + main + ":2.00");
+
+        const auto second = From(ByStore, *order);
+        ASSERT_EQ(second->bill_detailsList->Count(), 2);
+        second->bill_detailsList->Delete(&Line(*second, isSecond(apart, Line(*second, 0)) ? 1 : 0), true);
+        ASSERT_TRUE(isSecond(apart, Line(*second, 0)));
+        Answers = {true, true, true};
+        ASSERT_TRUE(second->SaveData());
+        EXPECT_EQ(HeldBack(*order), main + ":3.00");
+        const auto next = From(ByStore, *order);
+        ASSERT_EQ(next->bill_detailsList->Count(), 1);
+        EXPECT_FALSE(isSecond(apart, Line(*next, 0)));
+        EXPECT_THAT(Line(*next, 0).TotalAmount(), IsAmount(3));
+
+        const QStringList before = Snapshot();
+        const auto cut = Load(*order);
+        Line(*cut, isSecond(apart, Line(*cut, 0)) ? 0 : 1).SetUnitAmount(1);
+        Answers = {true, true, true};
+        EXPECT_REFUSED(cut->SaveData(), 1392);
+        EXPECT_EQ(ChangesSince(before), "");
+
+        const auto rest = From(AnyStore, *order);
+        ASSERT_EQ(rest->bill_detailsList->Count(), 1);
+        Line(*rest, 0).SetStor_Id(Other);
+        Answers = {true, true, true};
+        ASSERT_TRUE(rest->SaveData());
+        EXPECT_EQ(HeldBack(*order), QString());
+        EXPECT_EQ(Db.RunSelect(Sql("select bill_status from bill where Bill_ID = {}", order->bill_id), -1),
+                  TDC_BillOriginList::Closed);
+        // Every oil came in at 10; a section that none came into has no cost.
+        EXPECT_EQ(Db.RunSelect(Sql("select group_concat(distinct round(costBuyprice, 4)) from bill_detail "
+                                   "where Bill_ID in ({}, {})",
+                                   second->bill_id, rest->bill_id),
+                               QString()),
+                  apart == BySection ? "0.0000" : "10.0000");
+        const QStringList delivered = Snapshot();
+        for (const Bill* delivery : {&second, &rest}) {
+            Answers = {true, true, true};
+            EXPECT_TRUE(Load(**delivery)->SaveData());
+        }
+        EXPECT_EQ(ChangesSince(delivered), "");
+    }
+    options.grouprefbyAccnote = options.grouprefbyDimen = options.IsThereMatSeciotns = false;
+}
+
+// Oil bought in a section, 50 at 10, and sold 2 at a time once the company keeps no sections: the first sale opens a
+// row of no section, which holds no cost, beside the section's, and the next were costed at 9.80, the average
+// weighing that row's 0, until it was saved again unchanged, at 10. Every sale now costs 10, and saved again unchanged
+// moves nothing.
+TEST_F(BillRules, StockBoughtInASectionIsSoldAtItsCostOnceTheCompanyKeepsNoSections)
+{
+    session.Options->IsThereMatSeciotns = true;
+    const auto purchase = company.NewBill(PurchaseBill, supplier, {{oil, 50, 10}});
+    Line(*purchase, 0).SetMat_col(1, "A");
+    ASSERT_TRUE(purchase->SaveData());
+    session.Options->IsThereMatSeciotns = false;
+    IdList sales;
+    for (int sale = 0; sale < 3; ++sale) {
+        const auto bill = company.NewBill(SalesBill, client, {{oil, 2, 12}});
+        Answers = {true, true, true};
+        ASSERT_TRUE(bill->SaveData());
+        sales.Add(bill->bill_id);
+    }
+    EXPECT_EQ(Db.RunSelect(Sql("select group_concat(round(costBuyprice, 4) order by Bill_ID) from bill_detail "
+                               "where Bill_ID in {}",
+                               sales),
+                           QString()),
+              "10.0000,10.0000,10.0000");
+    const QStringList before = Snapshot();
+    for (const int sale : sales) {
+        Answers = {true, true, true};
+        EXPECT_TRUE(company.LoadBill(sale)->SaveData());
+    }
+    EXPECT_EQ(ChangesSince(before), "");
 }

@@ -263,6 +263,38 @@ TEST_F(BillSave, ExchangeKeepsItsIncomingHalfInStep)
     ExpectReversible(*bill, before);
 }
 
+// An exchange from the main store to the van saved, cut and deleted by a clerk kept to the main store: its incoming
+// half, whose lines are the van's, which the clerk may not see, is written whole each time and goes with it.
+TEST_F(BillSave, AnExchangeOfAClerkKeptToItsOutStoreKeepsItsIncomingHalfInStep)
+{
+    BuyStock();
+    const int van = company.AddStore();
+    const int type = company.AddBillType({.Like = StockOutBill, .Set = "BType_exchange = 1, BType_inbillid = 6"});
+    LoginAs(company.AddUser({.Stores = {MainStore}}));
+    const QStringList before = Snapshot();
+    const auto half = [&] {
+        return Db.RunSelect("select concat(count(*), ' ', ifnull(round(sum(d.Amount), 2), 0), ' ', "
+                            "ifnull(min(d.Store_To_ID), 0)) from bill b join bill_detail d on d.Bill_ID = b.Bill_ID "
+                            "where b.Bill_Orgin = 17",
+                            QString());
+    };
+    const auto bill = company.NewBill(type, NoClient, {{oil, 30, 10}});
+    bill->SetToStorId(van);
+    ASSERT_TRUE(bill->SaveData());
+    EXPECT_EQ(half(), QString("1 30.00 %1").arg(van));
+    const auto cut = Load(*bill);
+    ASSERT_EQ(cut->bill_detailsList->Count(), 1);
+    Line(*cut, 0).SetUnitAmount(20);
+    ASSERT_TRUE(cut->SaveData());
+    EXPECT_EQ(half(), QString("1 20.00 %1").arg(van));
+    EXPECT_EQ(company.Stock(oil, MainStore), 80);
+    EXPECT_EQ(company.Stock(oil, van), 20);
+    EXPECT_EQ(company.Count("bill", "Bill_Orgin = 17 and Total = 200"), 1);
+    ASSERT_TRUE(Load(*cut)->DelBill());
+    EXPECT_EQ(company.Count("bill", "Bill_Orgin = 17"), 0);
+    EXPECT_EQ(ChangesSince(before), "");
+}
+
 TEST_F(BillSave, ReturnSettlesItsOriginAndCannotExceedIt)
 {
     BuyStock();
