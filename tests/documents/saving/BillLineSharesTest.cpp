@@ -2,6 +2,7 @@
 // VAT and its cost, in the company's currency, which the postings add up to.
 #include "accounts/vouchers/Bond.h"
 #include "accounts/vouchers/BondRelations.h"
+#include "accounts/vouchers/Undo.h"
 #include "core/QorvanGlobalProcs.h"
 #include "documents/header/BillShares.h"
 #include "documents/parts/LaterPayments.h"
@@ -11917,6 +11918,83 @@ TEST_F(BillLineShares, ASaleSavedAgainUnchangedKeepsTheVoucherOfItsEarlyPaymentD
         EXPECT_TRUE(discounts().isEmpty()) << "the receipt no longer covers what is open";
         EXPECT_THAT(SettledWith(Db, receipt.Bn_Id, sale->Bill_Bonds_ID), IsAmount(190));
         EXPECT_EQ(logged(before[0]), discountLogged + " 3");
+    }
+}
+
+// The sale on terms and its receipt of 190, as above, which earned the discount of 10. A save keeps the discount's
+// voucher aside when it gives up the settlement, and where a part of that save is undone to its savepoint and the
+// save goes on, what is kept aside follows the books: the voucher written again in the part undone is gone again,
+// and its delete is logged for the other sites, once; one kept aside in the part undone stands again, and deleted
+// once more it is logged once. Before, the first was never logged, and the second was logged twice.
+TEST_F(BillLineShares, ADiscountVoucherKeptAsideFollowsAPartOfTheSaveUndoneToItsSavepoint)
+{
+    enum Step
+    {
+        GiveUp,
+        Write,
+        GiveUpUndone,
+        WriteUndone
+    };
+    struct Case
+    {
+        const char* Name;
+        QList<Step> Steps;
+        bool Stands;
+        const char* Logged;  // what is logged of the discount's voucher beside what its first save logged
+    };
+    for (const Case& c : {Case{"given up and written again", {GiveUp, Write}, true, ""},
+                          Case{"given up in a part undone", {GiveUpUndone}, true, ""},
+                          Case{"given up in a part undone, then given up", {GiveUpUndone, GiveUp}, false, " 3"},
+                          Case{"given up, written again in a part undone", {GiveUp, WriteUndone}, false, " 3"}}) {
+        SCOPED_TRACE(c.Name);
+        auto sale = company.NewBill(SalesBill, client, {{oil, 10, 20}});
+        OnEarlyPaymentTerms(*sale);
+        ASSERT_TRUE(sale->SaveData());
+        TBC_Bond receipt(session);
+        ASSERT_TRUE(SettledInCash(receipt, *sale, client, 190, true));
+        const auto discounts = [&] {
+            return Db.SelectIds(Sql("select Bn_Id from acc_bonds where Bn_Orgin2 = {} and Bn_OrginId = {}",
+                                    VoucherOrigin::EarlyPaymentDiscount, sale->Bill_Bonds_ID));
+        };
+        const IdList before = discounts();
+        ASSERT_EQ(before.size(), 1);
+        const auto logged = [&] {
+            return Db
+                .SelectTexts(Sql("select tran_type from transactions_log where tran_orgin = 0 and tran_id = {} "
+                                 "order by trlg_id",
+                                 before[0]))
+                .join(' ');
+        };
+        const QString loggedBefore = logged();
+
+        Tconnection& connection = *session.Connection;
+        {
+            BooksTransaction save(connection);
+            const DiscountsSetAside givenUp(session);
+            for (const Step step : c.Steps) {
+                std::optional<Transaction> part;
+                if (step == GiveUpUndone || step == WriteUndone)
+                    part.emplace(connection);
+                if (step == GiveUp || step == GiveUpUndone) {
+                    TDC_Bond::DeleteBOndRealtionsByBnid(session, {.Bn_id = receipt.Bn_Id});
+                } else {
+                    TBC_Bond again(session);
+                    ASSERT_TRUE(again.LoadBond(receipt.Bn_Id));
+                    TDC_BondReleationsList paying(session);
+                    paying.FillBondRealationForBillPayment({.BillId = sale->bill_id,
+                                                            .CurId = sale->cur_id(),
+                                                            .CurEqual = sale->Cur_Equal(),
+                                                            .Value = 190,
+                                                            .AccId = client.Account});
+                    ASSERT_TRUE(again.SaveData({.Mode = Myedit, .SpecialBondRelationList = &paying}));
+                }
+            }
+            givenUp.Finish(session);
+            save.Commit();
+        }
+        EXPECT_EQ(discounts(), c.Stands ? before : IdList());
+        EXPECT_THAT(SettledWith(Db, receipt.Bn_Id, sale->Bill_Bonds_ID), IsAmount(c.Stands ? 190 : 0));
+        EXPECT_EQ(logged(), loggedBefore + c.Logged);
     }
 }
 
