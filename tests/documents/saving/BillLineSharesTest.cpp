@@ -13003,3 +13003,56 @@ TEST_F(BillLineShares, TheStepGivesALineThatCountsNothingInItsBillWhatTheSaveDoe
         EXPECT_EQ(ChangesSince(before), "");
     }
 }
+// A dollar sale at 3.75 on terms of 5 % off within 10 days, paid inside them on a receipt whose header stands in one
+// currency and whose lines stand in the other: 190 dollars, or 712.50 in the basic currency. Its settlement and the
+// discount it earned stand as stored whichever of the two is saved again unchanged. Still open, run only with
+// TARVO_OPEN_RECEIPT_CURRENCIES=1 (on main too): with the header in the basic currency and the lines in dollars, the
+// receipt's save settles 190 dollars with a discount of 10 dollars, and the sale's next save settles 712.50 in the
+// basic currency with a new discount voucher of 37.50; the receipt's next save sets 190 dollars back, and so on.
+TEST_F(BillLineShares, AReceiptWithItsHeaderAndLinesInTwoCurrenciesKeepsItsSettlementSavedAgainUnchanged)
+{
+    const bool open = qEnvironmentVariableIntValue("TARVO_OPEN_RECEIPT_CURRENCIES") == 1;
+    const int dollar = company.AddCurrency({.Rate = 3.75L});
+    for (const bool headerInDollars : {true, false}) {
+        SCOPED_TRACE(headerInDollars ? "header in dollars" : "lines in dollars");
+        if (!headerInDollars && !open)
+            continue;
+        auto sale = company.NewBill(SalesBill, client, {{oil, 10, 20}});
+        sale->Setcur_id(dollar);
+        OnEarlyPaymentTerms(*sale);
+        ASSERT_TRUE(sale->SaveData());
+        const int lineCurrency = headerInDollars ? BasicCurrencyId : dollar;
+        const Extended lineRate = headerInDollars ? 1 : 3.75L;
+        const double value = headerInDollars ? 712.5 : 190;
+        TBC_Bond receipt(session);
+        receipt.SetBond_Type_ID(Receipt);
+        receipt.Cur_Id = headerInDollars ? dollar : BasicCurrencyId;
+        receipt.Cur_Equal = headerInDollars ? 3.75L : 1;
+        receipt.Acc_moneymovesList.Add({.FMM_Acc_Id = client.Account,
+                                        .FMM_Val = -value,
+                                        .FCur_Id = lineCurrency,
+                                        .FCur_Equal = lineRate,
+                                        .FClient_accid = client.AccountLink});
+        receipt.Acc_moneymovesList.Add(
+            {.FMM_Acc_Id = Cash, .FMM_Val = value, .FCur_Id = lineCurrency, .FCur_Equal = lineRate});
+        const auto saveReceipt = [&](OPerationMode mode) {
+            TDC_BondReleationsList paying(session);
+            paying.FillBondRealationForBillPayment({.BillId = sale->bill_id,
+                                                    .CurId = lineCurrency,
+                                                    .CurEqual = lineRate,
+                                                    .Value = value,
+                                                    .AccId = client.Account});
+            return receipt.SaveData({.Mode = mode, .SpecialBondRelationList = &paying});
+        };
+        ASSERT_TRUE(saveReceipt(MyInsert));
+        const QStringList stored = Snapshot();
+        for (int round = 0; round < 2; ++round) {
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(company.LoadBill(sale->bill_id)->SaveData());
+            EXPECT_EQ(ChangesSince(stored), "") << "the sale saved again unchanged, round " << round;
+            ASSERT_TRUE(receipt.LoadBond(receipt.Bn_Id));
+            ASSERT_TRUE(saveReceipt(Myedit));
+            EXPECT_EQ(ChangesSince(stored), "") << "the receipt saved again unchanged, round " << round;
+        }
+    }
+}
