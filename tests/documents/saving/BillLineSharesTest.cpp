@@ -10899,6 +10899,50 @@ bool SettledInCash(TBC_Bond& voucher, const TBC_bill& bill, const TestClient& pa
     return voucher.SaveData({.SpecialBondRelationList = &paying});
 }
 
+// The stored voucher opened and saved again, settled with the bill in the bill's currency as far as the value goes.
+bool SavedAgainWithTheBill(TBC_Bond& voucher, const TBC_bill& bill, const TestClient& party, double value)
+{
+    if (!voucher.LoadBond(voucher.Bn_Id))
+        return false;
+    TDC_BondReleationsList paying(voucher.Session());
+    paying.FillBondRealationForBillPayment({.BillId = bill.bill_id,
+                                            .CurId = bill.cur_id(),
+                                            .CurEqual = bill.Cur_Equal(),
+                                            .Value = value,
+                                            .AccId = party.Account});
+    return voucher.SaveData({.Mode = Myedit, .SpecialBondRelationList = &paying});
+}
+
+// 10 of the material at 20 sold on those terms, in the basic currency or the one given, and the receipt of 190 that
+// earned the discount of 10; none where a save failed.
+TestCompany::Bill SoldOnTermsAndPaidInTime(TestCompany& company, const TestClient& client, const TestMaterial& material,
+                                           TBC_Bond& receipt, int currency = 0)
+{
+    auto sale = company.NewBill(SalesBill, client, {{material, 10, 20}});
+    if (currency != 0)
+        sale->Setcur_id(currency);
+    OnEarlyPaymentTerms(*sale);
+    if (!sale->SaveData() || !SettledInCash(receipt, *sale, client, 190, true))
+        return nullptr;
+    return sale;
+}
+
+// The vouchers of the early-payment discounts granted on the voucher.
+IdList DiscountVouchersOf(Tconnection& db, int voucher)
+{
+    return db.SelectIds(Sql("select Bn_Id from acc_bonds where Bn_Orgin2 = {} and Bn_OrginId = {}",
+                            VoucherOrigin::EarlyPaymentDiscount, voucher));
+}
+
+// What was logged of the voucher for the other sites, by kind of change: 1 an insert, 2 an edit, 3 a delete.
+QString ChangesLogged(Tconnection& db, int voucher)
+{
+    return db
+        .SelectTexts(Sql(
+            "select tran_type from transactions_log where tran_orgin = 0 and tran_id = {} order by trlg_id", voucher))
+        .join(' ');
+}
+
 }  // namespace
 
 // A sale of 10 oils at 20 on terms of 5 % off within 10 days, taken back as 4 oils and as one that is raised to three
@@ -11850,17 +11894,11 @@ TEST_F(BillLineShares, ASaleSavedAgainUnchangedKeepsTheVoucherOfItsEarlyPaymentD
 {
     for (const Extended rate : {1.0L, 3.75L, 0.2667L}) {
         SCOPED_TRACE(double(rate));
-        auto sale = company.NewBill(SalesBill, client, {{oil, 10, 20}});
-        if (rate != 1)
-            sale->Setcur_id(company.AddCurrency({.Rate = rate}));
-        OnEarlyPaymentTerms(*sale);
-        ASSERT_TRUE(sale->SaveData());
         TBC_Bond receipt(session);
-        ASSERT_TRUE(SettledInCash(receipt, *sale, client, 190, true));
-        const auto discounts = [&] {
-            return Db.SelectIds(Sql("select Bn_Id from acc_bonds where Bn_Orgin2 = {} and Bn_OrginId = {}",
-                                    VoucherOrigin::EarlyPaymentDiscount, sale->Bill_Bonds_ID));
-        };
+        const auto sale = SoldOnTermsAndPaidInTime(company, client, oil, receipt,
+                                                   rate != 1 ? company.AddCurrency({.Rate = rate}) : 0);
+        ASSERT_TRUE(sale);
+        const auto discounts = [&] { return DiscountVouchersOf(Db, sale->Bill_Bonds_ID); };
         const IdList before = discounts();
         ASSERT_EQ(before.size(), 1);
         EXPECT_NEAR(double(TDC_BondReleations::GetBondTOtalCashDiscount(session, sale->Bill_Bonds_ID)), 10, 1e-9);
@@ -11872,14 +11910,7 @@ TEST_F(BillLineShares, ASaleSavedAgainUnchangedKeepsTheVoucherOfItsEarlyPaymentD
                     discounts()));
         };
         const QStringList headerBefore = header();
-        // By kind of change: 1 an insert, 2 an edit, 3 a delete.
-        const auto logged = [&](int bondId) {
-            return Db
-                .SelectTexts(Sql("select tran_type from transactions_log where tran_orgin = 0 and tran_id = {} "
-                                 "order by trlg_id",
-                                 bondId))
-                .join(' ');
-        };
+        const auto logged = [&](int bondId) { return ChangesLogged(Db, bondId); };
         const auto saleLogged = [&] {
             return Db.RunSelect(
                 Sql("select count(*) from transactions_log where tran_orgin = 1 and tran_id = {}", sale->bill_id), 0);
@@ -11899,14 +11930,8 @@ TEST_F(BillLineShares, ASaleSavedAgainUnchangedKeepsTheVoucherOfItsEarlyPaymentD
         }
         {
             TBC_Bond again(session);
-            ASSERT_TRUE(again.LoadBond(receipt.Bn_Id));
-            TDC_BondReleationsList paying(session);
-            paying.FillBondRealationForBillPayment({.BillId = sale->bill_id,
-                                                    .CurId = sale->cur_id(),
-                                                    .CurEqual = sale->Cur_Equal(),
-                                                    .Value = 190,
-                                                    .AccId = client.Account});
-            ASSERT_TRUE(again.SaveData({.Mode = Myedit, .SpecialBondRelationList = &paying}));
+            again.Bn_Id = receipt.Bn_Id;
+            ASSERT_TRUE(SavedAgainWithTheBill(again, *sale, client, 190));
             EXPECT_EQ(header(), headerBefore) << "the receipt saved again unchanged";
             EXPECT_EQ(ChangesSince(stored), "");
             EXPECT_EQ(logged(before[0]), discountLogged);
@@ -11947,24 +11972,13 @@ TEST_F(BillLineShares, ADiscountVoucherKeptAsideFollowsAPartOfTheSaveUndoneToIts
                           Case{"given up in a part undone, then given up", {GiveUpUndone, GiveUp}, false, " 3"},
                           Case{"given up, written again in a part undone", {GiveUp, WriteUndone}, false, " 3"}}) {
         SCOPED_TRACE(c.Name);
-        auto sale = company.NewBill(SalesBill, client, {{oil, 10, 20}});
-        OnEarlyPaymentTerms(*sale);
-        ASSERT_TRUE(sale->SaveData());
         TBC_Bond receipt(session);
-        ASSERT_TRUE(SettledInCash(receipt, *sale, client, 190, true));
-        const auto discounts = [&] {
-            return Db.SelectIds(Sql("select Bn_Id from acc_bonds where Bn_Orgin2 = {} and Bn_OrginId = {}",
-                                    VoucherOrigin::EarlyPaymentDiscount, sale->Bill_Bonds_ID));
-        };
+        const auto sale = SoldOnTermsAndPaidInTime(company, client, oil, receipt);
+        ASSERT_TRUE(sale);
+        const auto discounts = [&] { return DiscountVouchersOf(Db, sale->Bill_Bonds_ID); };
         const IdList before = discounts();
         ASSERT_EQ(before.size(), 1);
-        const auto logged = [&] {
-            return Db
-                .SelectTexts(Sql("select tran_type from transactions_log where tran_orgin = 0 and tran_id = {} "
-                                 "order by trlg_id",
-                                 before[0]))
-                .join(' ');
-        };
+        const auto logged = [&] { return ChangesLogged(Db, before[0]); };
         const QString loggedBefore = logged();
 
         Tconnection& connection = *session.Connection;
@@ -11978,15 +11992,7 @@ TEST_F(BillLineShares, ADiscountVoucherKeptAsideFollowsAPartOfTheSaveUndoneToIts
                 if (step == GiveUp || step == GiveUpUndone) {
                     TDC_Bond::DeleteBOndRealtionsByBnid(session, {.Bn_id = receipt.Bn_Id});
                 } else {
-                    TBC_Bond again(session);
-                    ASSERT_TRUE(again.LoadBond(receipt.Bn_Id));
-                    TDC_BondReleationsList paying(session);
-                    paying.FillBondRealationForBillPayment({.BillId = sale->bill_id,
-                                                            .CurId = sale->cur_id(),
-                                                            .CurEqual = sale->Cur_Equal(),
-                                                            .Value = 190,
-                                                            .AccId = client.Account});
-                    ASSERT_TRUE(again.SaveData({.Mode = Myedit, .SpecialBondRelationList = &paying}));
+                    ASSERT_TRUE(SavedAgainWithTheBill(receipt, *sale, client, 190));
                 }
             }
             givenUp.Finish(session);
