@@ -143,3 +143,39 @@ TEST_P(DelegateCommission, TheSoldLinesShowWhatTheClientWasChargedAndTheBooksWha
         EXPECT_EQ(TradingResult(), goods - 40);
     }
 }
+
+// The sale, and the same in a currency above 1 and in one below, taken back in parts, the oils 1 and 3 and then the
+// rest, on the return type of the kind: the delegate gives back his commission with the goods, and the client, the
+// delegate, the commission's account and the goods' accounts each end at nothing.
+TEST_P(DelegateCommission, ASaleTakenBackInPartsGivesBackTheCommissionWhereverItWasBooked)
+{
+    const int returnType = GetParam().OwnAccount
+                               ? int(SalesReturnBill)
+                               : company.AddBillType({.Like = SalesReturnBill, .Set = "BType_delperacc = 0"});
+    const int delegateAccount = Db.RunSelect(Sql("select del_Acc_ID from delegate where del_ID = {}", Delegate), 0);
+    for (const Extended rate : {1.0L, 3.75L, 0.2667L}) {
+        SCOPED_TRACE(double(rate));
+        int sale = Sale;
+        if (rate != 1) {
+            auto other = company.NewBill(Type, Client, {{Oil, 4, 25}, {Rice, 10, 3}});
+            other->Setcur_id(company.AddCurrency({.Rate = rate}));
+            other->SetMovement_Date(DateTime::FromDate(2025, 3, 2));
+            other->SetDel_id(Delegate);
+            other->SetDel_Pers(10);
+            other->SetBillDiscount(5);
+            ASSERT_TRUE(other->SaveData());
+            sale = other->bill_id;
+        }
+        for (const double oils : {1, 3, -1}) {
+            auto back = company.NewReturn(returnType, sale);
+            if (oils > 0)
+                back->bill_detailsList->GetItem(0).SetUnitAmount(oils);
+            Answers = QList<bool>(20, true);
+            if (back->bill_detailsList->Count() > 0) {
+                ASSERT_TRUE(back->SaveData());
+            }
+        }
+        for (const int account : {Client.Account, delegateAccount, int(Commissions), 50})
+            EXPECT_NEAR(double(company.Balance(account)), 0, 1e-9) << "account " << account;
+    }
+}
