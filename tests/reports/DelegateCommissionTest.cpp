@@ -49,13 +49,21 @@ protected:
         auto purchase = company.NewPurchase(Supplier, {{Oil, 100, 5}, {Rice, 100, 2}});
         purchase->SetMovement_Date(DateTime::FromDate(2025, 3, 1));
         EXPECT_TRUE(purchase->SaveData());
+        Sale = Sell();
+    }
+
+    // The sale with the delegate's commission, in the basic currency or the one given; 0 where it was not saved.
+    int Sell(int currency = 0)
+    {
         auto sale = company.NewBill(Type, Client, {{Oil, 4, 25}, {Rice, 10, 3}});
+        if (currency != 0)
+            sale->Setcur_id(currency);
         sale->SetMovement_Date(DateTime::FromDate(2025, 3, 2));
         sale->SetDel_id(Delegate);
         sale->SetDel_Pers(10);
         sale->SetBillDiscount(5);
         EXPECT_TRUE(sale->SaveData());
-        Sale = sale->bill_id;
+        return sale->bill_id;
     }
 
     ~DelegateCommission() override { ExpectSoundBooks(Db); }
@@ -155,17 +163,8 @@ TEST_P(DelegateCommission, ASaleTakenBackInPartsGivesBackTheCommissionWhereverIt
     const int delegateAccount = Db.RunSelect(Sql("select del_Acc_ID from delegate where del_ID = {}", Delegate), 0);
     for (const Extended rate : {1.0L, 3.75L, 0.2667L}) {
         SCOPED_TRACE(double(rate));
-        int sale = Sale;
-        if (rate != 1) {
-            auto other = company.NewBill(Type, Client, {{Oil, 4, 25}, {Rice, 10, 3}});
-            other->Setcur_id(company.AddCurrency({.Rate = rate}));
-            other->SetMovement_Date(DateTime::FromDate(2025, 3, 2));
-            other->SetDel_id(Delegate);
-            other->SetDel_Pers(10);
-            other->SetBillDiscount(5);
-            ASSERT_TRUE(other->SaveData());
-            sale = other->bill_id;
-        }
+        const int sale = rate == 1 ? Sale : Sell(company.AddCurrency({.Rate = rate}));
+        ASSERT_NE(sale, 0);
         for (const double oils : {1, 3, -1}) {
             auto back = company.NewReturn(returnType, sale);
             if (oils > 0)
