@@ -13009,20 +13009,18 @@ TEST_F(BillLineShares, TheStepGivesALineThatCountsNothingInItsBillWhatTheSaveDoe
         EXPECT_EQ(ChangesSince(before), "");
     }
 }
+
 // A dollar sale at 3.75 on terms of 5 % off within 10 days, paid inside them on a receipt whose header stands in one
 // currency and whose lines stand in the other: 190 dollars, or 712.50 in the basic currency. Its settlement and the
-// discount it earned stand as stored whichever of the two is saved again unchanged. Still open, run only with
-// TARVO_OPEN_RECEIPT_CURRENCIES=1 (on main too): with the header in the basic currency and the lines in dollars, the
-// receipt's save settles 190 dollars with a discount of 10 dollars, and the sale's next save settles 712.50 in the
-// basic currency with a new discount voucher of 37.50; the receipt's next save sets 190 dollars back, and so on.
+// discount it earned stand as stored whichever of the two is saved again unchanged. Before, with the header in the
+// basic currency and the lines in dollars, the receipt's save settled 190 dollars with a discount of 10 dollars, and
+// the sale's next save settled 712.50 in the basic currency with a new discount voucher of 37.50; the receipt's next
+// save set 190 dollars back under yet another voucher, and so on.
 TEST_F(BillLineShares, AReceiptWithItsHeaderAndLinesInTwoCurrenciesKeepsItsSettlementSavedAgainUnchanged)
 {
-    const bool open = qEnvironmentVariableIntValue("TARVO_OPEN_RECEIPT_CURRENCIES") == 1;
     const int dollar = company.AddCurrency({.Rate = 3.75L});
     for (const bool headerInDollars : {true, false}) {
         SCOPED_TRACE(headerInDollars ? "header in dollars" : "lines in dollars");
-        if (!headerInDollars && !open)
-            continue;
         auto sale = company.NewBill(SalesBill, client, {{oil, 10, 20}});
         sale->Setcur_id(dollar);
         OnEarlyPaymentTerms(*sale);
