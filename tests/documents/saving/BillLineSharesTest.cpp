@@ -10875,24 +10875,29 @@ void OnEarlyPaymentTerms(TBC_bill& bill)
     bill.PaymentCondition->pc_disval = "|0|";
 }
 
+// The voucher's two lines of cash taken from the party, in the currency and at the rate given: paid to it where the
+// value is below 0.
+void AddCashLines(TBC_Bond& voucher, const TestClient& party, double value, int currency, Extended rate)
+{
+    voucher.Acc_moneymovesList.Add({.FMM_Acc_Id = party.Account,
+                                    .FMM_Val = -value,
+                                    .FCur_Id = currency,
+                                    .FCur_Equal = rate,
+                                    .FClient_accid = party.AccountLink});
+    voucher.Acc_moneymovesList.Add({.FMM_Acc_Id = Cash, .FMM_Val = value, .FCur_Id = currency, .FCur_Equal = rate});
+}
+
 // Cash from the party (a receipt) or to it (a payment) in the bill's currency, settled with the bill as it is saved.
 bool SettledInCash(TBC_Bond& voucher, const TBC_bill& bill, const TestClient& party, double value, bool received)
 {
     Tu_session& session = voucher.Session();
-    const double sign = received ? -1 : 1;
     const int currency = bill.cur_id();
     const Extended rate = bill.Cur_Equal();
     voucher.Clear();
     voucher.SetBond_Type_ID(received ? Receipt : Payment);
     voucher.Cur_Id = currency;
     voucher.Cur_Equal = rate;
-    voucher.Acc_moneymovesList.Add({.FMM_Acc_Id = party.Account,
-                                    .FMM_Val = sign * value,
-                                    .FCur_Id = currency,
-                                    .FCur_Equal = rate,
-                                    .FClient_accid = party.AccountLink});
-    voucher.Acc_moneymovesList.Add(
-        {.FMM_Acc_Id = Cash, .FMM_Val = -sign * value, .FCur_Id = currency, .FCur_Equal = rate});
+    AddCashLines(voucher, party, received ? value : -value, currency, rate);
     TDC_BondReleationsList paying(session);
     paying.FillBondRealationForBillPayment(
         {.BillId = bill.bill_id, .CurId = currency, .CurEqual = rate, .Value = value, .AccId = party.Account});
@@ -11821,13 +11826,7 @@ TEST_F(BillLineShares, APaymentEditedDownGivesUpWhatItNoLongerPaysAtItsOwnSave)
             if (mode == MyInsert) {
                 receipt.Clear();
                 receipt.SetBond_Type_ID(Receipt);
-                receipt.Acc_moneymovesList.Add({.FMM_Acc_Id = client.Account,
-                                                .FMM_Val = -value,
-                                                .FCur_Id = currency,
-                                                .FCur_Equal = rate,
-                                                .FClient_accid = client.AccountLink});
-                receipt.Acc_moneymovesList.Add(
-                    {.FMM_Acc_Id = Cash, .FMM_Val = value, .FCur_Id = currency, .FCur_Equal = rate});
+                AddCashLines(receipt, client, value, currency, rate);
             } else {
                 EXPECT_TRUE(receipt.LoadBond(receipt.Bn_Id));
                 for (TDc_Acc_moneymoves& line : receipt.Acc_moneymovesList)
@@ -13032,13 +13031,7 @@ TEST_F(BillLineShares, AReceiptWithItsHeaderAndLinesInTwoCurrenciesKeepsItsSettl
         receipt.SetBond_Type_ID(Receipt);
         receipt.Cur_Id = headerInDollars ? dollar : BasicCurrencyId;
         receipt.Cur_Equal = headerInDollars ? 3.75L : 1;
-        receipt.Acc_moneymovesList.Add({.FMM_Acc_Id = client.Account,
-                                        .FMM_Val = -value,
-                                        .FCur_Id = lineCurrency,
-                                        .FCur_Equal = lineRate,
-                                        .FClient_accid = client.AccountLink});
-        receipt.Acc_moneymovesList.Add(
-            {.FMM_Acc_Id = Cash, .FMM_Val = value, .FCur_Id = lineCurrency, .FCur_Equal = lineRate});
+        AddCashLines(receipt, client, value, lineCurrency, lineRate);
         const auto saveReceipt = [&](OPerationMode mode) {
             TDC_BondReleationsList paying(session);
             paying.FillBondRealationForBillPayment({.BillId = sale->bill_id,
