@@ -49,13 +49,21 @@ protected:
         auto purchase = company.NewPurchase(Supplier, {{Oil, 100, 5}, {Rice, 100, 2}});
         purchase->SetMovement_Date(DateTime::FromDate(2025, 3, 1));
         EXPECT_TRUE(purchase->SaveData());
+        Sale = Sell();
+    }
+
+    // The sale with the delegate's commission, in the basic currency or the one given; 0 where it was not saved.
+    int Sell(int currency = 0)
+    {
         auto sale = company.NewBill(Type, Client, {{Oil, 4, 25}, {Rice, 10, 3}});
+        if (currency != 0)
+            sale->Setcur_id(currency);
         sale->SetMovement_Date(DateTime::FromDate(2025, 3, 2));
         sale->SetDel_id(Delegate);
         sale->SetDel_Pers(10);
         sale->SetBillDiscount(5);
         EXPECT_TRUE(sale->SaveData());
-        Sale = sale->bill_id;
+        return sale->bill_id;
     }
 
     ~DelegateCommission() override { ExpectSoundBooks(Db); }
@@ -141,5 +149,32 @@ TEST_P(DelegateCommission, TheSoldLinesShowWhatTheClientWasChargedAndTheBooksWha
         // account of its own, the profit per item's; borne by the goods, that less the commission.
         EXPECT_EQ(GrossResult(), goods - 40);
         EXPECT_EQ(TradingResult(), goods - 40);
+    }
+}
+
+// The sale, and the same in a currency above 1 and in one below, taken back in parts, the oils 1 and 3 and then the
+// rest, on the return type of the kind: the delegate gives back his commission with the goods, and the client, the
+// delegate, the commission's account and the goods' accounts each end at nothing.
+TEST_P(DelegateCommission, ASaleTakenBackInPartsGivesBackTheCommissionWhereverItWasBooked)
+{
+    const int returnType = GetParam().OwnAccount
+                               ? int(SalesReturnBill)
+                               : company.AddBillType({.Like = SalesReturnBill, .Set = "BType_delperacc = 0"});
+    const int delegateAccount = Db.RunSelect(Sql("select del_Acc_ID from delegate where del_ID = {}", Delegate), 0);
+    for (const Extended rate : {1.0L, 3.75L, 0.2667L}) {
+        SCOPED_TRACE(double(rate));
+        const int sale = rate == 1 ? Sale : Sell(company.AddCurrency({.Rate = rate}));
+        ASSERT_NE(sale, 0);
+        for (const double oils : {1, 3, -1}) {
+            auto back = company.NewReturn(returnType, sale);
+            if (oils > 0)
+                back->bill_detailsList->GetItem(0).SetUnitAmount(oils);
+            Answers = QList<bool>(20, true);
+            if (back->bill_detailsList->Count() > 0) {
+                ASSERT_TRUE(back->SaveData());
+            }
+        }
+        for (const int account : {Client.Account, delegateAccount, int(Commissions), 50})
+            EXPECT_NEAR(double(company.Balance(account)), 0, 1e-9) << "account " << account;
     }
 }

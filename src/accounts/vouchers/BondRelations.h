@@ -121,7 +121,8 @@ struct EarlyPaymentDiscount
 // Discount vouchers that a voucher's save gives up with the settlements that earned them. One that the save writes
 // again with the same figures takes back its id, numbers, uuid and time, and is not logged for the other sites: a save
 // that changes nothing moves nothing. Held from the outermost save of a connection to its end, on the thread that runs
-// it; those not written again are logged as deleted at its end.
+// it; those that do not stand at its end are logged as deleted then, whatever a part of the save undone to its
+// savepoint wrote or deleted of them.
 class DiscountsSetAside
 {
 public:

@@ -340,9 +340,10 @@ void TDC_Bond::SettleOtherBillsAgainst(const IdList& settled)
 
 // A settlement made in the vouchers' own currency, at a rate of theirs, is no figure of its account's currency: the
 // open items, which are reckoned in that, would write it again as so much of that currency at a rate of 1, and beside
-// what was settled so before, the rest of a half cent. Those that the other voucher still stands in are kept, to take
-// all that the two leave open, in the order in which the open items meet the vouchers settled before: the first
-// settled first, while this one stands in that currency too. So also where it no longer does, when the other is a
+// what was settled so before, the rest of a half cent. Those that the other voucher still stands in, by its header or
+// by its lines on the account (a receipt headed in one currency that pays in another settles in its lines'), are kept,
+// to take all that the two leave open, in the order in which the open items meet the vouchers settled before: the
+// first settled first, while this one stands in that currency too. So also where it no longer does, when the other is a
 // return that settles this one on its own save: that save writes its settlement in the return's currency at its rate,
 // whatever this one stands in, and an unchanged save of either must leave it as the other wrote it. Made again by the
 // save, as the open items make theirs, they are no longer settlements made by hand.
@@ -359,7 +360,12 @@ QList<Settlement> TDC_Bond::SettledInTheirOwnCurrency() const
                                                    join acc_bonds s on s.Bn_Id = br_sbn_id
                                                    where (br_fbn_id = {} or br_sbn_id = {}) and br_value > 0
                                                          and br_Cur_id != acc_account.Cur_Id
-                                                         and if(br_fbn_id = {}, s.Cur_Id, f.Cur_Id) = br_Cur_id
+                                                         and (if(br_fbn_id = {}, s.Cur_Id, f.Cur_Id) = br_Cur_id
+                                                              or exists (select 1 from acc_moneymoves
+                                                                         where MM_Bn_Id = if(br_fbn_id = {}, br_sbn_id,
+                                                                                             br_fbn_id)
+                                                                           and MM_Acc_Id = br_accid
+                                                                           and Cur_Id = br_Cur_id))
                                                          and (br_Cur_id = {}
                                                               or (br_sbn_id = {} and f.Bn_Orgin2 = {}
                                                                   and exists (select 1 from bill
@@ -368,7 +374,7 @@ QList<Settlement> TDC_Bond::SettledInTheirOwnCurrency() const
                                                                                 and Bill_Bonds_ID = f.Bn_Id
                                                                                 and WorkasResturn = 'Y')))
                                                    order by br_id)",
-                                                 Bn_Id, Bn_Id, Bn_Id, Cur_Id, Bn_Id, VoucherOrigin::Bill)))
+                                                 Bn_Id, Bn_Id, Bn_Id, Bn_Id, Cur_Id, Bn_Id, VoucherOrigin::Bill)))
         settled << Settlement{.Fbn_id = row["br_fbn_id"].AsInteger(),
                               .Sbn_id = row["br_sbn_id"].AsInteger(),
                               .Account = {row["br_accid"].AsInteger(), row["br_Client_accid"].AsInteger(),

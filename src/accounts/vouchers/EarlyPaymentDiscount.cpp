@@ -33,6 +33,9 @@ struct SetAsideDiscount
     int AccId = 0, ClientLink = 0;
     Extended Value = 0;  // on the client's account
     int Postings = 0;
+    // Written again by the save. It stays on the list all the same: a part of the save undone to its savepoint may
+    // take it away again, and then its delete is logged as for one never written again.
+    bool Written = false;
 };
 
 struct SetAside
@@ -47,7 +50,12 @@ SetAside& Aside()
     return aside;
 }
 
-// The one set aside by this connection's save that books what is about to be written, taken out of the list.
+bool Stands(Tu_session& session, int bondId)
+{
+    return session.Connection->CheckIfQueryHaveResult(Sql("select 1 from acc_bonds where Bn_Id = {}", bondId));
+}
+
+// The one set aside by this connection's save that books what is about to be written, unless it stands written again.
 std::optional<SetAsideDiscount> TakeSetAside(Tu_session& session, const SetAsideDiscount& written)
 {
     SetAside& aside = Aside();
@@ -55,14 +63,15 @@ std::optional<SetAsideDiscount> TakeSetAside(Tu_session& session, const SetAside
         return std::nullopt;
     const TDc_Functions& functions = *session.Functions;
     const auto same = [&](Extended a, Extended b) { return functions.RoundVal(a - b) == 0; };
-    for (qsizetype index = 0; index < aside.Vouchers.size(); ++index) {
-        const SetAsideDiscount& kept = aside.Vouchers[index];
+    for (SetAsideDiscount& kept : aside.Vouchers) {
         if (kept.Discounted == written.Discounted && kept.Date == written.Date && kept.CurId == written.CurId &&
             functions.RoundVal(kept.CurEqual - written.CurEqual, {.AForCurrencyEqual = true}) == 0 &&
             kept.Level == written.Level && kept.Branch == written.Branch && kept.Note == written.Note &&
             kept.AccId == written.AccId && kept.ClientLink == written.ClientLink && same(kept.Value, written.Value) &&
-            kept.Postings == 2)
-            return aside.Vouchers.takeAt(index);
+            kept.Postings == 2 && !(kept.Written && Stands(session, kept.Id))) {
+            kept.Written = true;
+            return kept;
+        }
     }
     return std::nullopt;
 }
@@ -218,7 +227,7 @@ void DiscountsSetAside::Finish(Tu_session& session) const
         return;
     SetAside& aside = Aside();
     for (const SetAsideDiscount& given : std::as_const(aside.Vouchers))
-        if (!session.Connection->CheckIfQueryHaveResult(Sql("select 1 from acc_bonds where Bn_Id = {}", given.Id)))
+        if (!Stands(session, given.Id))
             session.Ptp->AddBnToTransactions_log(
                 {MyDel, given.Id, given.Uuid, given.TypeId, int(VoucherOrigin::EarlyPaymentDiscount)}, given.Kind);
     aside.Vouchers.clear();
@@ -229,6 +238,9 @@ bool DiscountsSetAside::Keep(Tu_session& session, int bondId)
     SetAside& aside = Aside();
     if (aside.Owner != session.Connection.get())
         return false;
+    // Set aside before in a part of the save undone since, which put it back: it is set aside as it was.
+    if (std::ranges::any_of(aside.Vouchers, [&](const SetAsideDiscount& kept) { return kept.Id == bondId; }))
+        return true;
     // Its two lines, beside the cents that a rate below 1 leaves in the company's currency, which its save makes again.
     const TQuery stored = session.Connection->Query(Sql(
         R"(select Bn_Id, bn_series, Bn_Origin, bn_uuid, Bn_Type, Bond_Type_ID, Bn_CTime, Bn_UserId, Bn_OrginId, Bn_Date,

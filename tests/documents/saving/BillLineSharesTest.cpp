@@ -2,6 +2,7 @@
 // VAT and its cost, in the company's currency, which the postings add up to.
 #include "accounts/vouchers/Bond.h"
 #include "accounts/vouchers/BondRelations.h"
+#include "accounts/vouchers/Undo.h"
 #include "core/QorvanGlobalProcs.h"
 #include "documents/header/BillShares.h"
 #include "documents/parts/LaterPayments.h"
@@ -10874,28 +10875,77 @@ void OnEarlyPaymentTerms(TBC_bill& bill)
     bill.PaymentCondition->pc_disval = "|0|";
 }
 
+// The voucher's two lines of cash taken from the party, in the currency and at the rate given: paid to it where the
+// value is below 0.
+void AddCashLines(TBC_Bond& voucher, const TestClient& party, double value, int currency, Extended rate)
+{
+    voucher.Acc_moneymovesList.Add({.FMM_Acc_Id = party.Account,
+                                    .FMM_Val = -value,
+                                    .FCur_Id = currency,
+                                    .FCur_Equal = rate,
+                                    .FClient_accid = party.AccountLink});
+    voucher.Acc_moneymovesList.Add({.FMM_Acc_Id = Cash, .FMM_Val = value, .FCur_Id = currency, .FCur_Equal = rate});
+}
+
 // Cash from the party (a receipt) or to it (a payment) in the bill's currency, settled with the bill as it is saved.
 bool SettledInCash(TBC_Bond& voucher, const TBC_bill& bill, const TestClient& party, double value, bool received)
 {
     Tu_session& session = voucher.Session();
-    const double sign = received ? -1 : 1;
     const int currency = bill.cur_id();
     const Extended rate = bill.Cur_Equal();
     voucher.Clear();
     voucher.SetBond_Type_ID(received ? Receipt : Payment);
     voucher.Cur_Id = currency;
     voucher.Cur_Equal = rate;
-    voucher.Acc_moneymovesList.Add({.FMM_Acc_Id = party.Account,
-                                    .FMM_Val = sign * value,
-                                    .FCur_Id = currency,
-                                    .FCur_Equal = rate,
-                                    .FClient_accid = party.AccountLink});
-    voucher.Acc_moneymovesList.Add(
-        {.FMM_Acc_Id = Cash, .FMM_Val = -sign * value, .FCur_Id = currency, .FCur_Equal = rate});
+    AddCashLines(voucher, party, received ? value : -value, currency, rate);
     TDC_BondReleationsList paying(session);
     paying.FillBondRealationForBillPayment(
         {.BillId = bill.bill_id, .CurId = currency, .CurEqual = rate, .Value = value, .AccId = party.Account});
     return voucher.SaveData({.SpecialBondRelationList = &paying});
+}
+
+// The stored voucher opened and saved again, settled with the bill in the bill's currency as far as the value goes.
+bool SavedAgainWithTheBill(TBC_Bond& voucher, const TBC_bill& bill, const TestClient& party, double value)
+{
+    if (!voucher.LoadBond(voucher.Bn_Id))
+        return false;
+    TDC_BondReleationsList paying(voucher.Session());
+    paying.FillBondRealationForBillPayment({.BillId = bill.bill_id,
+                                            .CurId = bill.cur_id(),
+                                            .CurEqual = bill.Cur_Equal(),
+                                            .Value = value,
+                                            .AccId = party.Account});
+    return voucher.SaveData({.Mode = Myedit, .SpecialBondRelationList = &paying});
+}
+
+// 10 of the material at 20 sold on those terms, in the basic currency or the one given, and the receipt of 190 that
+// earned the discount of 10; none where a save failed.
+TestCompany::Bill SoldOnTermsAndPaidInTime(TestCompany& company, const TestClient& client, const TestMaterial& material,
+                                           TBC_Bond& receipt, int currency = 0)
+{
+    auto sale = company.NewBill(SalesBill, client, {{material, 10, 20}});
+    if (currency != 0)
+        sale->Setcur_id(currency);
+    OnEarlyPaymentTerms(*sale);
+    if (!sale->SaveData() || !SettledInCash(receipt, *sale, client, 190, true))
+        return nullptr;
+    return sale;
+}
+
+// The vouchers of the early-payment discounts granted on the voucher.
+IdList DiscountVouchersOf(Tconnection& db, int voucher)
+{
+    return db.SelectIds(Sql("select Bn_Id from acc_bonds where Bn_Orgin2 = {} and Bn_OrginId = {}",
+                            VoucherOrigin::EarlyPaymentDiscount, voucher));
+}
+
+// What was logged of the voucher for the other sites, by kind of change: 1 an insert, 2 an edit, 3 a delete.
+QString ChangesLogged(Tconnection& db, int voucher)
+{
+    return db
+        .SelectTexts(Sql(
+            "select tran_type from transactions_log where tran_orgin = 0 and tran_id = {} order by trlg_id", voucher))
+        .join(' ');
 }
 
 }  // namespace
@@ -11776,13 +11826,7 @@ TEST_F(BillLineShares, APaymentEditedDownGivesUpWhatItNoLongerPaysAtItsOwnSave)
             if (mode == MyInsert) {
                 receipt.Clear();
                 receipt.SetBond_Type_ID(Receipt);
-                receipt.Acc_moneymovesList.Add({.FMM_Acc_Id = client.Account,
-                                                .FMM_Val = -value,
-                                                .FCur_Id = currency,
-                                                .FCur_Equal = rate,
-                                                .FClient_accid = client.AccountLink});
-                receipt.Acc_moneymovesList.Add(
-                    {.FMM_Acc_Id = Cash, .FMM_Val = value, .FCur_Id = currency, .FCur_Equal = rate});
+                AddCashLines(receipt, client, value, currency, rate);
             } else {
                 EXPECT_TRUE(receipt.LoadBond(receipt.Bn_Id));
                 for (TDc_Acc_moneymoves& line : receipt.Acc_moneymovesList)
@@ -11849,17 +11893,11 @@ TEST_F(BillLineShares, ASaleSavedAgainUnchangedKeepsTheVoucherOfItsEarlyPaymentD
 {
     for (const Extended rate : {1.0L, 3.75L, 0.2667L}) {
         SCOPED_TRACE(double(rate));
-        auto sale = company.NewBill(SalesBill, client, {{oil, 10, 20}});
-        if (rate != 1)
-            sale->Setcur_id(company.AddCurrency({.Rate = rate}));
-        OnEarlyPaymentTerms(*sale);
-        ASSERT_TRUE(sale->SaveData());
         TBC_Bond receipt(session);
-        ASSERT_TRUE(SettledInCash(receipt, *sale, client, 190, true));
-        const auto discounts = [&] {
-            return Db.SelectIds(Sql("select Bn_Id from acc_bonds where Bn_Orgin2 = {} and Bn_OrginId = {}",
-                                    VoucherOrigin::EarlyPaymentDiscount, sale->Bill_Bonds_ID));
-        };
+        const auto sale = SoldOnTermsAndPaidInTime(company, client, oil, receipt,
+                                                   rate != 1 ? company.AddCurrency({.Rate = rate}) : 0);
+        ASSERT_TRUE(sale);
+        const auto discounts = [&] { return DiscountVouchersOf(Db, sale->Bill_Bonds_ID); };
         const IdList before = discounts();
         ASSERT_EQ(before.size(), 1);
         EXPECT_NEAR(double(TDC_BondReleations::GetBondTOtalCashDiscount(session, sale->Bill_Bonds_ID)), 10, 1e-9);
@@ -11871,14 +11909,7 @@ TEST_F(BillLineShares, ASaleSavedAgainUnchangedKeepsTheVoucherOfItsEarlyPaymentD
                     discounts()));
         };
         const QStringList headerBefore = header();
-        // By kind of change: 1 an insert, 2 an edit, 3 a delete.
-        const auto logged = [&](int bondId) {
-            return Db
-                .SelectTexts(Sql("select tran_type from transactions_log where tran_orgin = 0 and tran_id = {} "
-                                 "order by trlg_id",
-                                 bondId))
-                .join(' ');
-        };
+        const auto logged = [&](int bondId) { return ChangesLogged(Db, bondId); };
         const auto saleLogged = [&] {
             return Db.RunSelect(
                 Sql("select count(*) from transactions_log where tran_orgin = 1 and tran_id = {}", sale->bill_id), 0);
@@ -11898,14 +11929,8 @@ TEST_F(BillLineShares, ASaleSavedAgainUnchangedKeepsTheVoucherOfItsEarlyPaymentD
         }
         {
             TBC_Bond again(session);
-            ASSERT_TRUE(again.LoadBond(receipt.Bn_Id));
-            TDC_BondReleationsList paying(session);
-            paying.FillBondRealationForBillPayment({.BillId = sale->bill_id,
-                                                    .CurId = sale->cur_id(),
-                                                    .CurEqual = sale->Cur_Equal(),
-                                                    .Value = 190,
-                                                    .AccId = client.Account});
-            ASSERT_TRUE(again.SaveData({.Mode = Myedit, .SpecialBondRelationList = &paying}));
+            again.Bn_Id = receipt.Bn_Id;
+            ASSERT_TRUE(SavedAgainWithTheBill(again, *sale, client, 190));
             EXPECT_EQ(header(), headerBefore) << "the receipt saved again unchanged";
             EXPECT_EQ(ChangesSince(stored), "");
             EXPECT_EQ(logged(before[0]), discountLogged);
@@ -11917,6 +11942,64 @@ TEST_F(BillLineShares, ASaleSavedAgainUnchangedKeepsTheVoucherOfItsEarlyPaymentD
         EXPECT_TRUE(discounts().isEmpty()) << "the receipt no longer covers what is open";
         EXPECT_THAT(SettledWith(Db, receipt.Bn_Id, sale->Bill_Bonds_ID), IsAmount(190));
         EXPECT_EQ(logged(before[0]), discountLogged + " 3");
+    }
+}
+
+// The sale on terms and its receipt of 190, as above, which earned the discount of 10. A save keeps the discount's
+// voucher aside when it gives up the settlement, and where a part of that save is undone to its savepoint and the
+// save goes on, what is kept aside follows the books: the voucher written again in the part undone is gone again,
+// and its delete is logged for the other sites, once; one kept aside in the part undone stands again, and deleted
+// once more it is logged once. Before, the first was never logged, and the second was logged twice.
+TEST_F(BillLineShares, ADiscountVoucherKeptAsideFollowsAPartOfTheSaveUndoneToItsSavepoint)
+{
+    enum Step
+    {
+        GiveUp,
+        Write,
+        GiveUpUndone,
+        WriteUndone
+    };
+    struct Case
+    {
+        const char* Name;
+        QList<Step> Steps;
+        bool Stands;
+        const char* Logged;  // what is logged of the discount's voucher beside what its first save logged
+    };
+    for (const Case& c : {Case{"given up and written again", {GiveUp, Write}, true, ""},
+                          Case{"given up in a part undone", {GiveUpUndone}, true, ""},
+                          Case{"given up in a part undone, then given up", {GiveUpUndone, GiveUp}, false, " 3"},
+                          Case{"given up, written again in a part undone", {GiveUp, WriteUndone}, false, " 3"}}) {
+        SCOPED_TRACE(c.Name);
+        TBC_Bond receipt(session);
+        const auto sale = SoldOnTermsAndPaidInTime(company, client, oil, receipt);
+        ASSERT_TRUE(sale);
+        const auto discounts = [&] { return DiscountVouchersOf(Db, sale->Bill_Bonds_ID); };
+        const IdList before = discounts();
+        ASSERT_EQ(before.size(), 1);
+        const auto logged = [&] { return ChangesLogged(Db, before[0]); };
+        const QString loggedBefore = logged();
+
+        Tconnection& connection = *session.Connection;
+        {
+            BooksTransaction save(connection);
+            const DiscountsSetAside givenUp(session);
+            for (const Step step : c.Steps) {
+                std::optional<Transaction> part;
+                if (step == GiveUpUndone || step == WriteUndone)
+                    part.emplace(connection);
+                if (step == GiveUp || step == GiveUpUndone) {
+                    TDC_Bond::DeleteBOndRealtionsByBnid(session, {.Bn_id = receipt.Bn_Id});
+                } else {
+                    ASSERT_TRUE(SavedAgainWithTheBill(receipt, *sale, client, 190));
+                }
+            }
+            givenUp.Finish(session);
+            save.Commit();
+        }
+        EXPECT_EQ(discounts(), c.Stands ? before : IdList());
+        EXPECT_THAT(SettledWith(Db, receipt.Bn_Id, sale->Bill_Bonds_ID), IsAmount(c.Stands ? 190 : 0));
+        EXPECT_EQ(logged(), loggedBefore + c.Logged);
     }
 }
 
@@ -12923,5 +13006,50 @@ TEST_F(BillLineShares, TheStepGivesALineThatCountsNothingInItsBillWhatTheSaveDoe
         Answers = QList<bool>(5, true);
         ASSERT_TRUE(Load(*bills[index])->SaveData()) << Messages.join(" | ").toStdString();
         EXPECT_EQ(ChangesSince(before), "");
+    }
+}
+
+// A dollar sale at 3.75 on terms of 5 % off within 10 days, paid inside them on a receipt whose header stands in one
+// currency and whose lines stand in the other: 190 dollars, or 712.50 in the basic currency. Its settlement and the
+// discount it earned stand as stored whichever of the two is saved again unchanged. Before, with the header in the
+// basic currency and the lines in dollars, the receipt's save settled 190 dollars with a discount of 10 dollars, and
+// the sale's next save settled 712.50 in the basic currency with a new discount voucher of 37.50; the receipt's next
+// save set 190 dollars back under yet another voucher, and so on.
+TEST_F(BillLineShares, AReceiptWithItsHeaderAndLinesInTwoCurrenciesKeepsItsSettlementSavedAgainUnchanged)
+{
+    const int dollar = company.AddCurrency({.Rate = 3.75L});
+    for (const bool headerInDollars : {true, false}) {
+        SCOPED_TRACE(headerInDollars ? "header in dollars" : "lines in dollars");
+        auto sale = company.NewBill(SalesBill, client, {{oil, 10, 20}});
+        sale->Setcur_id(dollar);
+        OnEarlyPaymentTerms(*sale);
+        ASSERT_TRUE(sale->SaveData());
+        const int lineCurrency = headerInDollars ? BasicCurrencyId : dollar;
+        const Extended lineRate = headerInDollars ? 1 : 3.75L;
+        const double value = headerInDollars ? 712.5 : 190;
+        TBC_Bond receipt(session);
+        receipt.SetBond_Type_ID(Receipt);
+        receipt.Cur_Id = headerInDollars ? dollar : BasicCurrencyId;
+        receipt.Cur_Equal = headerInDollars ? 3.75L : 1;
+        AddCashLines(receipt, client, value, lineCurrency, lineRate);
+        const auto saveReceipt = [&](OPerationMode mode) {
+            TDC_BondReleationsList paying(session);
+            paying.FillBondRealationForBillPayment({.BillId = sale->bill_id,
+                                                    .CurId = lineCurrency,
+                                                    .CurEqual = lineRate,
+                                                    .Value = value,
+                                                    .AccId = client.Account});
+            return receipt.SaveData({.Mode = mode, .SpecialBondRelationList = &paying});
+        };
+        ASSERT_TRUE(saveReceipt(MyInsert));
+        const QStringList stored = Snapshot();
+        for (int round = 0; round < 2; ++round) {
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(company.LoadBill(sale->bill_id)->SaveData());
+            EXPECT_EQ(ChangesSince(stored), "") << "the sale saved again unchanged, round " << round;
+            ASSERT_TRUE(receipt.LoadBond(receipt.Bn_Id));
+            ASSERT_TRUE(saveReceipt(Myedit));
+            EXPECT_EQ(ChangesSince(stored), "") << "the receipt saved again unchanged, round " << round;
+        }
     }
 }
