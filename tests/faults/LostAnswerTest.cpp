@@ -368,6 +368,7 @@ TEST_F(LostAnswer, ASaveMadeAgainAfterItsOutcomeWasNotKnownKeepsWhatAnotherSaved
     {
         std::function<void(Extended)> Change;
         std::function<bool()> Save;
+        std::function<bool()> Delete;
     };
     struct Kind
     {
@@ -379,17 +380,19 @@ TEST_F(LostAnswer, ASaveMadeAgainAfterItsOutcomeWasNotKnownKeepsWhatAnotherSaved
     };
     const auto bill = [](const std::shared_ptr<TBC_bill>& held) {
         return Copy{[held](Extended value) { held->bill_detailsList->GetItem(0).SetPrice(value); },
-                    [held] { return held->SaveData(); }};
+                    [held] { return held->SaveData(); }, [held] { return held->DelBill(); }};
     };
     const auto voucher = [](const std::shared_ptr<TBC_Bond>& held) {
         return Copy{[held](Extended value) {
                         held->Acc_moneymovesList.GetItem(0).FMM_Val = -value;
                         held->Acc_moneymovesList.GetItem(1).FMM_Val = value;
                     },
-                    [held] { return held->SaveData({.Mode = held->Bn_Id != 0 ? Myedit : MyInsert}); }};
+                    [held] { return held->SaveData({.Mode = held->Bn_Id != 0 ? Myedit : MyInsert}); },
+                    [held] { return held->DelBond(); }};
     };
     const auto cheque = [](const std::shared_ptr<TBC_PaperNote>& held) {
-        return Copy{[held](Extended value) { held->pn_value = value; }, [held] { return held->SaveData(); }};
+        return Copy{[held](Extended value) { held->pn_value = value; }, [held] { return held->SaveData(); },
+                    [held] { return held->DeletePaperNot(); }};
     };
     const std::vector<Kind> kinds{
         {"bill",
@@ -466,5 +469,21 @@ TEST_F(LostAnswer, ASaveMadeAgainAfterItsOutcomeWasNotKnownKeepsWhatAnotherSaved
         EXPECT_REFUSED(own.Save(), 0);
         EXPECT_THAT(value(), IsAmount(40));
         EXPECT_REFUSED(others.Save(), 1406);
+
+        // A delete after a save that could not be found out: refused over another's save made since, as a save is,
+        // and done over what that save itself stored.
+        const Copy deleting = kind.OpenedForChange(session, id);
+        deleting.Change(50);
+        ASSERT_EQ(saveNotKnown(deleting), DatabaseErrorCode::CommitUnknown);
+        const Copy rana = kind.OpenedForChange(other, id);
+        rana.Change(60);
+        ASSERT_TRUE(rana.Save());
+        EXPECT_REFUSED(deleting.Delete(), 1406);
+        EXPECT_THAT(value(), IsAmount(60)) << "deleted over the other's save";
+        const Copy last = kind.OpenedForChange(session, id);
+        last.Change(70);
+        ASSERT_EQ(saveNotKnown(last), DatabaseErrorCode::CommitUnknown);
+        EXPECT_REFUSED(last.Delete(), 0);
+        EXPECT_THAT(value(), IsAmount(-1)) << "not deleted";
     }
 }
