@@ -16,11 +16,11 @@ constexpr auto TimeToAnswer = RemoteCallTimeout * 2 / 3;
 
 // A client id belongs to the connection that registered it first, and is never given to another, even after that
 // connection has gone: each client makes a new one for each registration. Of the ids given up only a digest is kept,
-// for at least an hour while there is room. Each account at each address may give up so many within the hour, far
-// more than programs that register a few times for each connection; beyond that it takes no new id until the hour has
-// passed: a flood of registrations keeps out the one that floods, and no one else. Beyond the most that are kept, which
-// only many addresses together can fill within the hour, the oldest are forgotten. They are counted in the room of all
-// as the server's own, and take at most an eighth of it.
+// in memory, for at least an hour while there is room and the server runs: a restart forgets them. Each account at each
+// address may give up so many within the hour, far more than programs that register a few times for each connection;
+// beyond that it takes no new id until the hour has passed: a flood of registrations keeps out the one that floods, and
+// no one else. Beyond the most that are kept, which only many addresses together can fill within the hour, the oldest
+// are forgotten. They are counted in the room of all as the server's own, and take at most an eighth of it.
 constexpr qsizetype IdsGivenUpPerHour = 5'000;
 constexpr std::size_t MostRetiredIds = 200'000;
 constexpr std::chrono::hours RetiredIdMemory{1};

@@ -276,8 +276,8 @@ bool TBC_bill::ShowException(const QString& message, int code, std::any subject)
 
 void TBC_bill::RequireAsOpened(Meant meant) const
 {
-    if (LockOnEdit && bill_id != 0)
-        RequireUnchanged(FSession, BillStampsOf(UsePos_bill()), bill_id, FOpenedStamp, meant);
+    if ((LockOnEdit || FUnconfirmedStamps.Any()) && bill_id != 0)
+        RequireUnchanged(FSession, BillStampsOf(UsePos_bill()), bill_id, FOpenedStamp, FUnconfirmedStamps, meant);
 }
 
 void TBC_bill::SetEditMode(bool editing)

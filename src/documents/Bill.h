@@ -550,7 +550,8 @@ public:
     TShowStorListFunc FShowStorListFunc;
 
     // ---- Switches ----
-    bool LockOnEdit = false;  // edit mode takes the record's edit lock
+    bool LockOnEdit = false;               // edit mode takes the record's edit lock
+    UnconfirmedStamps FUnconfirmedStamps;  // of its saves whose commits went unanswered
     bool EnavelExceptions = true;
     bool EnableWarnings = false;
     bool CheckPermissions = true;

@@ -342,6 +342,35 @@ TEST_F(Bond, NumbersRunByTypePrefixAndBranch)
     EXPECT_EQ(Column("bn_series"), IdList({1, 2, 0, 3, 4, 5}));
 }
 
+// A number of a date prefix stays within it, as a bill's does: when its running part runs out it grows by a digit, so
+// that no number is given twice, and a prefix that begins another's (January's 1, October's 10) counts only its own.
+TEST_F(Bond, NumbersOfADatePrefixStayWithinItWhenTheyRunOutAndAcrossTheYearsEnd)
+{
+    struct Case
+    {
+        const char* Format;
+        int Start;
+        QList<DateTime> Days;
+        IdList Numbers;
+    };
+    const Case cases[] = {
+        {"MM###",
+         5,
+         {Day(12, 30), Day(12, 31), DateTime::FromDate(2027, 1, 2), Day(10, 5)},
+         {12005, 12006, 1005, 10005}},
+        {"ddMM#", 8, {Day(10, 1), Day(10, 1), Day(10, 1), Day(10, 1), Day(10, 2)}, {1108, 1109, 11010, 11011, 2108}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.Format);
+        ChangeType(Receipt, Sql("Bntype_idformat = {}, bn_startbnid = {}", QString(test.Format), test.Start));
+        IdList saved;
+        for (const DateTime& day : test.Days)
+            saved << Db.RunSelect(
+                Sql("select Bn_Origin from acc_bonds where Bn_Id = {}", Saved(NewReceipt(1, day))->Bn_Id), 0);
+        EXPECT_EQ(saved, test.Numbers);
+    }
+}
+
 TEST_F(Bond, RenumberingFollowsTheDates)
 {
     for (const int month : {5, 2, 4, 3})

@@ -347,3 +347,143 @@ TEST_F(LostAnswer, AnItemCardSavedAgainAfterItsCommitWentUnansweredIsStoredOnce)
                   card.material_uuid);
     }
 }
+
+// A save whose outcome could not be found out was stored all the same, and another person changed the document before
+// it was saved again: the save made again is refused, naming the other's save, and what the other saved stays. A
+// stored document opened for a change, whose save could not be found out either, is saved again over what that save
+// stored, as its own.
+TEST_F(LostAnswer, ASaveMadeAgainAfterItsOutcomeWasNotKnownKeepsWhatAnotherSavedMeanwhile)
+{
+    SetOption("DisableEditlist", 1);
+    UseEnglish();
+    const int clerk = company.AddUser({.Login = "Rana"});
+    Tu_session other{FreshSessionSetup()};
+    other.SetLang_Code("en");
+    other.ConnectToCompany(CompanyId);
+    other.authenticate("Rana", company.PasswordOf(clerk));
+    BuyStock();
+
+    // One person's copy of the document.
+    struct Copy
+    {
+        std::function<void(Extended)> Change;
+        std::function<bool()> Save;
+        std::function<bool()> Delete;
+    };
+    struct Kind
+    {
+        const char* Name;
+        std::function<Copy()> New;                                 // of 10, in this program
+        std::function<Copy(Tu_session&, int id)> OpenedForChange;  // as a person opens it
+        Sql Last;                                                  // the id of the latest stored
+        std::function<Sql(int id)> Value;                          // of the stored document
+    };
+    const auto bill = [](const std::shared_ptr<TBC_bill>& held) {
+        return Copy{[held](Extended value) { held->bill_detailsList->GetItem(0).SetPrice(value); },
+                    [held] { return held->SaveData(); }, [held] { return held->DelBill(); }};
+    };
+    const auto voucher = [](const std::shared_ptr<TBC_Bond>& held) {
+        return Copy{[held](Extended value) {
+                        held->Acc_moneymovesList.GetItem(0).FMM_Val = -value;
+                        held->Acc_moneymovesList.GetItem(1).FMM_Val = value;
+                    },
+                    [held] { return held->SaveData({.Mode = held->Bn_Id != 0 ? Myedit : MyInsert}); },
+                    [held] { return held->DelBond(); }};
+    };
+    const auto cheque = [](const std::shared_ptr<TBC_PaperNote>& held) {
+        return Copy{[held](Extended value) { held->pn_value = value; }, [held] { return held->SaveData(); },
+                    [held] { return held->DeletePaperNot(); }};
+    };
+    const std::vector<Kind> kinds{
+        {"bill",
+         [&] {
+             return bill(company.NewBill(SalesBill, client, {{oil, 1, 10}}));
+         },
+         [&](Tu_session& in, int id) {
+             auto held = std::make_shared<TBC_bill>(in, SalesBill);
+             held->LoadBill(id);
+             held->LockOnEdit = true;
+             held->SetEditMode(true);
+             return bill(held);
+         },
+         "select max(Bill_ID) from bill", [](int id) { return Sql("select Total from bill where Bill_ID = {}", id); }},
+        {"receipt",
+         [&] {
+             return voucher(Voucher(Receipt, {{client.Account, -10}, {Cash, 10}}));
+         },
+         [&](Tu_session& in, int id) {
+             auto held = std::make_shared<TBC_Bond>(in);
+             held->LoadBond(id);
+             held->LockOnEdit = true;
+             held->SetEditMode(true);
+             return voucher(held);
+         },
+         "select max(Bn_Id) from acc_bonds",
+         [](int id) { return Sql("select max(MM_Val) from acc_moneymoves where MM_Bn_Id = {}", id); }},
+        {"cheque",
+         [&] {
+             auto held = NewCheque(session, client);
+             held->pn_value = 10;
+             return cheque(held);
+         },
+         [&](Tu_session& in, int id) {
+             auto held = std::make_shared<TBC_PaperNote>(in);
+             held->LoadPaper(id);
+             held->LockOnEdit = true;
+             held->SetEditMode(true);
+             return cheque(held);
+         },
+         "select max(pn_id) from paper_note",
+         [](int id) { return Sql("select pn_value from paper_note where pn_id = {}", id); }},
+    };
+    // The commit is answered to nobody, and no server answers the question whether it was stored.
+    const auto saveNotKnown = [&](const Copy& copy) {
+        relay.Arm(Fault::CutAnswer, [&] { relay.SendNewLinksTo({1}); });
+        int code = 0;
+        try {
+            code = RefusalCode([&] { copy.Save(); });
+        } catch (const EDatabaseError& error) {
+            code = error.Code;
+        }
+        relay.SendNewLinksTo({TestServer().Port});
+        return code;
+    };
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.Name);
+        const Copy first = kind.New();
+        ASSERT_EQ(saveNotKnown(first), DatabaseErrorCode::CommitUnknown);
+        const int id = Db.RunSelect(kind.Last, 0);
+        const auto value = [&] { return Db.RunSelect(kind.Value(id), Extended(-1)); };
+        ASSERT_THAT(value(), IsAmount(10));
+        const Copy others = kind.OpenedForChange(other, id);
+        others.Change(20);
+        ASSERT_TRUE(others.Save());
+        EXPECT_REFUSED(first.Save(), 1406);
+        EXPECT_THAT(value(), IsAmount(20)) << "the other's save was overwritten";
+
+        const Copy own = kind.OpenedForChange(session, id);
+        own.Change(30);
+        ASSERT_EQ(saveNotKnown(own), DatabaseErrorCode::CommitUnknown);
+        EXPECT_THAT(value(), IsAmount(30));
+        own.Change(40);
+        EXPECT_REFUSED(own.Save(), 0);
+        EXPECT_THAT(value(), IsAmount(40));
+        EXPECT_REFUSED(others.Save(), 1406);
+
+        // A delete after a save that could not be found out: refused over another's save made since, as a save is,
+        // and done over what that save itself stored.
+        const Copy deleting = kind.OpenedForChange(session, id);
+        deleting.Change(50);
+        ASSERT_EQ(saveNotKnown(deleting), DatabaseErrorCode::CommitUnknown);
+        const Copy rana = kind.OpenedForChange(other, id);
+        rana.Change(60);
+        ASSERT_TRUE(rana.Save());
+        EXPECT_REFUSED(deleting.Delete(), 1406);
+        EXPECT_THAT(value(), IsAmount(60)) << "deleted over the other's save";
+        const Copy last = kind.OpenedForChange(session, id);
+        last.Change(70);
+        ASSERT_EQ(saveNotKnown(last), DatabaseErrorCode::CommitUnknown);
+        EXPECT_REFUSED(last.Delete(), 0);
+        EXPECT_THAT(value(), IsAmount(-1)) << "not deleted";
+    }
+}

@@ -11,8 +11,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <QSet>
+
 #include <csignal>
 #include <sys/resource.h>
+#include <thread>
 
 namespace {
 
@@ -473,4 +476,66 @@ TEST_F(TrackingShares, AListThatCanNeverFitSaysSo)
     ASSERT_TRUE(std::holds_alternative<QString>(listed));
     EXPECT_THAT(std::get<QString>(listed).toStdString(), testing::HasSubstr("too large for the server to send"));
     EXPECT_EQ(Record("van", "short"), Success);
+}
+
+// Devices that record their visits all at once, each on a connection of its own for each visit, on a server at its
+// smallest settings and on one with fewer places than devices: those it has no place or room for are told so, and
+// every visit answered as recorded is kept. Open (TARVO_OPEN_GIVEN_WAY_VISITS=1): a device whose connection gives way
+// after its visit was recorded is told to try again later, and is never told it was recorded, so that a device that
+// tries again records it twice.
+TEST_F(TrackingShares, ManyDevicesRecordingAtOnceLoseNothingAnsweredAsRecorded)
+{
+    const bool open = qEnvironmentVariableIntValue("TARVO_OPEN_GIVEN_WAY_VISITS") == 1;
+    constexpr int Devices = 24, Visits = 10;
+    const std::map<QString, QString> smallest{{"MaxConnections", "24"}, {"MaxConnectionsNotLoggedIn", "1"},
+                                              {"LoginSeconds", "1"},    {"ProofSeconds", "1"},
+                                              {"MaxMemoryMB", "6"},     {"MaxWaitingCalls", "1"}};
+    const std::map<QString, QString> fewPlaces{{"MaxConnections", "8"},
+                                               {"MaxConnectionsNotLoggedIn", "4"},
+                                               {"MaxMemoryMB", "256"},
+                                               {"MaxWaitingCalls", "100"}};
+    for (const auto& settings : {smallest, fewPlaces}) {
+        SCOPED_TRACE(settings.at("MaxConnections").toStdString());
+        TrackingFolder().removeRecursively();
+        Start(settings);
+        std::vector<int> recorded(Devices);
+        std::vector<QStringList> refusals(Devices);
+        std::vector<std::thread> devicesAtOnce;
+        for (int number = 0; number < Devices; ++number)
+            devicesAtOnce.emplace_back([&, number] {
+                const QString agent = "agent-" + QString::number(number);
+                for (int visit = 0; visit < Visits; ++visit) {
+                    try {
+                        const auto connection = ConnectToService(ServiceRole::Tracking, "127.0.0.1");
+                        TGPSMethodsClient device(*connection);
+                        const QString login = device.Authenticate("van", "pw");
+                        const QString answer =
+                            login.toStdString() != Success
+                                ? login
+                                : device.record_visit("1", "2", agent, "", "device-" + agent, "", "c", "", 0, 5, "");
+                        if (answer.toStdString() == Success)
+                            ++recorded[number];
+                        else
+                            refusals[number] << answer;
+                    } catch (const Exception& error) {
+                        refusals[number] << error.Message();
+                    }
+                }
+            });
+        for (std::thread& device : devicesAtOnce)
+            device.join();
+        Restart();
+        int answered = 0;
+        for (int number = 0; number < Devices; ++number) {
+            answered += recorded[number];
+            const qsizetype kept = Count(History("van", "agent-" + QString::number(number)));
+            EXPECT_GE(kept, recorded[number]) << "a visit answered as recorded was lost";
+            if (open) {
+                EXPECT_EQ(kept, recorded[number]) << refusals[number].join(" | ").toStdString();
+            }
+            for (const QString& refusal : refusals[number])
+                EXPECT_FALSE(refusal.trimmed().isEmpty()) << "a refusal that says nothing";
+        }
+        EXPECT_GT(answered, 0);
+    }
 }

@@ -62,8 +62,8 @@ void TDC_PaperNote::SetEditMode(bool editing)
 
 void TDC_PaperNote::RequireAsOpened(Meant meant) const
 {
-    if (LockOnEdit && pn_id != 0)
-        RequireUnchanged(FSession, PaperNoteStamps, pn_id, OpenedStamp, meant);
+    if ((LockOnEdit || FUnconfirmedStamps.Any()) && pn_id != 0)
+        RequireUnchanged(FSession, PaperNoteStamps, pn_id, OpenedStamp, FUnconfirmedStamps, meant);
 }
 
 void TDC_PaperNote::Clear()

@@ -133,6 +133,7 @@ public:
     // before any question, and again inside their transaction; the refusal says which was refused.
     void RequireAsOpened(Meant meant = Meant::Saving) const;
     bool LockOnEdit = false;
+    UnconfirmedStamps FUnconfirmedStamps;  // of its saves whose commits went unanswered
 
     bool LoadPaperByPnNummber(const QString& number);
     int getdefaccid() const;

@@ -62,7 +62,7 @@ bool TDC_PaperNote::SaveData(const PaperNoteSave& save)
             ReadKeptColumns(FSession, *this);
         }
         if (!save.AOnlyGererateBond)
-            OpenedStamp = WriteChangeStamp(FSession, PaperNoteStamps, pn_id);
+            OpenedStamp = WriteChangeStamp(FSession, PaperNoteStamps, pn_id, FUnconfirmedStamps);
         transaction.Commit();
     });
     return true;

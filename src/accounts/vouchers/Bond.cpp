@@ -112,8 +112,8 @@ bool TDC_Bond::LoadVatAccs() const
 
 void TDC_Bond::RequireAsOpened(Meant meant) const
 {
-    if (LockOnEdit && Bn_Id != 0)
-        RequireUnchanged(FSession, VoucherStamps, Bn_Id, OpenedStamp, meant);
+    if ((LockOnEdit || FUnconfirmedStamps.Any()) && Bn_Id != 0)
+        RequireUnchanged(FSession, VoucherStamps, Bn_Id, OpenedStamp, FUnconfirmedStamps, meant);
 }
 
 void TDC_Bond::SetEditMode(bool editing)

@@ -157,8 +157,9 @@ public:
     void MembersFromJson(const QJsonValue& json);
 
     bool bn_isposted = true;
-    bool LoadVatPerOnSave = false;  // a line takes its VAT percent from its account
-    bool LockOnEdit = false;        // EditMode takes the server's lock on the voucher
+    bool LoadVatPerOnSave = false;         // a line takes its VAT percent from its account
+    bool LockOnEdit = false;               // EditMode takes the server's lock on the voucher
+    UnconfirmedStamps FUnconfirmedStamps;  // of its saves whose commits went unanswered
     StrArray BondCustomFieldsVal;
     const std::unique_ptr<TCustomField> BondCustomField;
     const std::unique_ptr<TCustomField> BnDetailsCustomField;

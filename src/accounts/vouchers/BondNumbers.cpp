@@ -7,6 +7,8 @@
 #include "session/Dc_Functions.h"
 #include "session/options/Options.h"
 
+#include <limits>
+
 namespace {
 
 // Numbers the chosen vouchers of the period by date, after the highest number before it, or else from `first`.
@@ -32,16 +34,39 @@ qint64 TDC_Bond::GetNewBondId(Tu_session& session, bool getBnTid, int typeId, in
 
     const TDC_bond_type& type = *GetCashBondType(session, typeId);
     const FormattedNumber start = TBc_Functions::GetIdForamt(type.Bntype_idformat, type.bn_startbnid, date);
-    Sql highest("select Bn_Origin from acc_bonds where Bond_Type_ID = {} and Bn_Type + 0 = {}", typeId, OrdinaryKind);
-    if (start.FormatedDate != 0)
-        highest += Sql("and Bn_Origin like {}", QString::number(start.FormatedDate) + u'%');
-    if (session.Options->BondSeriPerBranch)
-        highest += session.Branch->addbranshSonsoSql(branchId, "bond_brid");
-    // Unlike max(), this walks the type's index from its end; the "+ 0" above keeps the server off the kind's index.
-    highest += "order by Bn_Origin desc limit 1";
-
-    const qint64 last = session.Connection->RunSelect(highest, qint64(0));
-    return last == 0 ? start.Id : last + 1;
+    // The highest of the type, within the range if one is given, or 0.
+    const auto highest = [&](const Sql& range) {
+        Sql sql("select Bn_Origin from acc_bonds where Bond_Type_ID = {} and Bn_Type + 0 = {}", typeId, OrdinaryKind);
+        sql += range;
+        if (session.Options->BondSeriPerBranch)
+            sql += session.Branch->addbranshSonsoSql(branchId, "bond_brid");
+        // Unlike max(), this walks the type's index from its end; the "+ 0" above keeps the server off the kind's
+        // index.
+        return session.Connection->RunSelect(sql + "order by Bn_Origin desc limit 1", qint64(0));
+    };
+    const qint64 prefix = start.FormatedDate;
+    if (prefix == 0) {
+        const qint64 last = highest({});
+        return last == 0 ? start.Id : last + 1;
+    }
+    // Only the numbers of the prefix count, as a bill's do: with 2405 and the start 24050001, those from 24050000 to
+    // 24059999, so that January's 1 takes none of October's 10. When they run out, the running part grows by a digit:
+    // 240510000 follows 24059999.
+    const auto digits = [](qint64 number) { return QString::number(number).size(); };
+    qint64 scale = 10;
+    for (qsizetype more = digits(start.Id) - digits(prefix); more > 1; --more)
+        scale *= 10;
+    const auto ofPrefix = [&] {
+        return highest(Sql("and Bn_Origin between {} and {}", prefix * scale, (prefix + 1) * scale - 1));
+    };
+    qint64 first = start.Id / scale == prefix ? start.Id : prefix * scale + 1;
+    qint64 last = ofPrefix();
+    while (last != 0 && (last + 1) / scale != prefix && prefix * scale < std::numeric_limits<qint64>::max() / 100) {
+        first = prefix * scale * 10 + scale;
+        scale *= 10;
+        last = ofPrefix();
+    }
+    return last == 0 ? first : last + 1;
 }
 
 qint64 TDC_Bond::GetBondStartNum(Tu_session& session, int typeId)

@@ -48,8 +48,11 @@ bool TDC_Bond::SaveData(const VoucherSave& asked)
             RequireAsOpened();
         VoucherSave save = asked;
         save.Mode = asked.Mode == Myedit && IsStored(Connection(), Bn_Id) ? Myedit : MyInsert;
-        if (save.Mode == MyInsert && AdoptStoredVoucher(Connection(), *this))
+        if (save.Mode == MyInsert && AdoptStoredVoucher(Connection(), *this)) {
             save.Mode = Myedit;
+            // What that save stored may have been changed since by another.
+            RequireAsOpened();
+        }
         if (per_level == UnnumberedLevel)
             bn_series = Bn_Origin = 0;
         bn_isposted = save.BnPostType == BEA_Default ? GetTypeAutoPost() : save.BnPostType == BEA_Posted;
@@ -111,7 +114,7 @@ bool TDC_Bond::SaveData(const VoucherSave& asked)
             }
             SettleOtherBillsAgainst(settled);
         }
-        OpenedStamp = WriteChangeStamp(FSession, VoucherStamps, Bn_Id);
+        OpenedStamp = WriteChangeStamp(FSession, VoucherStamps, Bn_Id, FUnconfirmedStamps);
         givenUp.Finish(FSession);
         transaction.Commit();
     });

@@ -271,7 +271,8 @@ void TBC_bill::Saver::Save()
     if (FWriting.AlsoWrite)
         FWriting.AlsoWrite();
     FSession.StorFunctions->ForgetRecentCosts();
-    FBill.FOpenedStamp = WriteChangeStamp(FSession, BillStampsOf(FBill.UsePos_bill()), FBill.bill_id);
+    FBill.FOpenedStamp =
+        WriteChangeStamp(FSession, BillStampsOf(FBill.UsePos_bill()), FBill.bill_id, FBill.FUnconfirmedStamps);
     transaction.Commit();
 }
 

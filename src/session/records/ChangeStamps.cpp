@@ -6,6 +6,8 @@
 #include "session/DC_user_Unit.h"
 #include "session/Dc_Functions.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int ChangedMeanwhile = 1406;
@@ -33,18 +35,33 @@ ChangeStamp StampOf(const TQuery& row)
 
 }  // namespace
 
+void UnconfirmedStamps::Written(Tconnection& connection, const ChangeStamp& stamp)
+{
+    FStamps->push_back(stamp);
+    connection.AfterCommit([stamps = std::weak_ptr(FStamps)] {
+        if (const auto kept = stamps.lock())
+            kept->clear();
+    });
+}
+
+bool UnconfirmedStamps::Hold(const ChangeStamp& stamp) const
+{
+    return std::ranges::find(*FStamps, stamp) != FStamps->end();
+}
+
 ChangeStamp ReadChangeStamp(Tconnection& connection, const StampedTable& table, int id, bool lock)
 {
     return StampOf(StoredStamp(connection, table, id, lock));
 }
 
-void RequireUnchanged(Tu_session& session, const StampedTable& table, int id, const ChangeStamp& opened, Meant meant)
+void RequireUnchanged(Tu_session& session, const StampedTable& table, int id, const ChangeStamp& opened,
+                      const UnconfirmedStamps& own, Meant meant)
 {
-    if (!opened.Known)
+    if (!opened.Known && !own.Any())
         return;
     const TQuery row = StoredStamp(*session.Connection, table, id, true);
     const ChangeStamp stored = StampOf(row);
-    if (stored == opened)
+    if (stored == opened || (stored.Known && own.Hold(stored)))
         return;
     struct Words
     {
@@ -66,12 +83,14 @@ void RequireUnchanged(Tu_session& session, const StampedTable& table, int id, co
                                          session.Text(words.Then));
 }
 
-ChangeStamp WriteChangeStamp(Tu_session& session, const StampedTable& table, int id)
+ChangeStamp WriteChangeStamp(Tu_session& session, const StampedTable& table, int id, UnconfirmedStamps& own)
 {
     Tconnection& connection = *session.Connection;
     const Identifier changes = Column(table, "_changes");
     connection.Execute(Sql("update {} set {} = {} + 1, {} = {}, {} = now(6) where {} = {}", Identifier(table.Table),
                            changes, changes, Column(table, "_changed_by"), session.user->UserID,
                            Column(table, "_changed_at"), Identifier(table.Key), id));
-    return ReadChangeStamp(connection, table, id);
+    const ChangeStamp written = ReadChangeStamp(connection, table, id);
+    own.Written(connection, written);
+    return written;
 }

@@ -5,6 +5,9 @@
 
 #include <QString>
 
+#include <memory>
+#include <vector>
+
 class Tconnection;
 class Tu_session;
 
@@ -35,6 +38,33 @@ struct ChangeStamp
     bool operator==(const ChangeStamp&) const = default;
 };
 
+// The stamps that a document's own saves wrote while their commits went unanswered, so that nobody could tell whether
+// they were stored: each may be what is stored now, as this program's own save, until one of its saves is confirmed.
+// A rollback leaves them as they are.
+class UnconfirmedStamps
+{
+public:
+    UnconfirmedStamps() = default;
+    UnconfirmedStamps(const UnconfirmedStamps& other)
+        : FStamps(std::make_shared<std::vector<ChangeStamp>>(*other.FStamps))
+    {
+    }
+    UnconfirmedStamps& operator=(const UnconfirmedStamps& other)
+    {
+        *FStamps = *other.FStamps;
+        return *this;
+    }
+
+    // Of a save that has just written it: kept until the save's commit is confirmed.
+    void Written(Tconnection& connection, const ChangeStamp& stamp);
+    bool Any() const { return !FStamps->empty(); }
+    bool Hold(const ChangeStamp& stamp) const;
+
+private:
+    // The save may lie in a transaction that outlives the document, as a bill's voucher does.
+    std::shared_ptr<std::vector<ChangeStamp>> FStamps = std::make_shared<std::vector<ChangeStamp>>();
+};
+
 // What the person meant to do with the document, which the refusal names.
 enum class Meant
 {
@@ -45,8 +75,9 @@ enum class Meant
 // As stored now. `lock` holds the row until the transaction ends, so that no other save comes between.
 ChangeStamp ReadChangeStamp(Tconnection& connection, const StampedTable& table, int id, bool lock = false);
 // Raises 1406, naming who saved the document and when, and saying that nothing was saved, or deleted, unless it is
-// stored as `opened`. One whose stamp was never read passes.
+// stored as `opened`, or as one of its own saves left it whose commit went unanswered. One whose stamp was never read
+// passes, unless such a save of it may have been stored.
 void RequireUnchanged(Tu_session& session, const StampedTable& table, int id, const ChangeStamp& opened,
-                      Meant meant = Meant::Saving);
-// Marks the document as saved now by the session's user.
-ChangeStamp WriteChangeStamp(Tu_session& session, const StampedTable& table, int id);
+                      const UnconfirmedStamps& own, Meant meant = Meant::Saving);
+// Marks the document as saved now by the session's user, and keeps the stamp in `own` until the save is confirmed.
+ChangeStamp WriteChangeStamp(Tu_session& session, const StampedTable& table, int id, UnconfirmedStamps& own);
