@@ -31,16 +31,15 @@ bool OnMainThread()
     return qApp && QThread::currentThread() == qApp->thread();
 }
 
-// The same for every session of a server while it runs, and another on each node of a cluster and each time that a
-// node starts again: a session's number is its server's own, and each node counts its own.
+// The same for every session of one server, and another on each node of a cluster: a session's number is its server's
+// own, and each node counts its own.
 Sql ThisServer()
 {
-    return Sql(R"(concat_ws(' ', @@hostname, @@port, (select variable_value from information_schema.global_status
-                                                    where variable_name = 'wsrep_gcomm_uuid')))");
+    return Sql("concat(@@hostname, ':', @@port)");
 }
 
 // A worker's session as another session finds it on the server: also by the address that the server sees it come from,
-// for a server that started again since.
+// for a server that has started again since, and counts anew.
 struct ServerSession
 {
     qint64 Id = 0;  // 0 while it has no statement to cancel
