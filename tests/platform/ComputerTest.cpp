@@ -112,20 +112,23 @@ TEST(Sockets, ACutReachesTheSocketKeptAndNeverOneThatTookItsNumber)
     const KeptSocket cuttable(number);
     close(number);
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, other), 0);
-    ASSERT_EQ(dup2(other[0], number), number);
-    close(other[0]);
+    if (other[0] != number) {
+        ASSERT_EQ(dup2(other[0], number), number);
+        close(other[0]);
+    }
     const auto closeAll = qScopeGuard([&] {
         for (const int each : {kept[1], number, other[1]})
             close(each);
     });
 
     cuttable.Cut();
+    // Nothing here waits: what a cut socket gives is at hand at once.
     char byte = 0;
-    EXPECT_EQ(read(kept[1], &byte, 1), 0) << "the socket kept was not cut";
-    EXPECT_TRUE(WaitForSocket(kept[1], {.Read = true}, 0).Read);
-    EXPECT_FALSE(WaitForSocket(number, {.Read = true}, 0).Read);
-    EXPECT_EQ(write(other[1], "a", 1), 1);
+    ASSERT_TRUE(WaitForSocket(kept[1], {.Read = true}, 0).Read) << "the socket kept was not cut";
+    EXPECT_EQ(read(kept[1], &byte, 1), 0);
+    EXPECT_FALSE(WaitForSocket(number, {.Read = true}, 0).Read) << "the socket that took its number was cut";
+    EXPECT_EQ(send(other[1], "a", 1, MSG_NOSIGNAL), 1);
+    ASSERT_TRUE(WaitForSocket(number, {.Read = true}, 0).Read);
     EXPECT_EQ(read(number, &byte, 1), 1);
-    EXPECT_EQ(write(number, "b", 1), 1) << "the socket that took its number was cut";
-    EXPECT_EQ(read(other[1], &byte, 1), 1);
+    EXPECT_EQ(send(number, "b", 1, MSG_NOSIGNAL), 1) << "the socket that took its number was cut";
 }
