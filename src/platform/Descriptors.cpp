@@ -21,11 +21,18 @@ void CutSocket(qintptr socket)
     shutdown(int(socket), SHUT_RDWR);
 }
 
-KeptSocket::KeptSocket(qintptr socket) : FNumber(socket >= 0 ? fcntl(int(socket), F_DUPFD_CLOEXEC, 0) : -1) {}
+KeptSocket::KeptSocket(qintptr socket) : FNumber(socket >= 0 ? fcntl(int(socket), F_DUPFD_CLOEXEC, 0) : -1)
+{
+    // Out of numbers, the socket's own is better than no cut at all.
+    if (FNumber < 0 && socket >= 0) {
+        FNumber = int(socket);
+        FOwned = false;
+    }
+}
 
 KeptSocket::~KeptSocket()
 {
-    if (FNumber >= 0)
+    if (FOwned && FNumber >= 0)
         close(FNumber);
 }
 

@@ -24,6 +24,7 @@ public:
 
 private:
     int FNumber;
+    bool FOwned = true;
 };
 
 struct SocketEvents

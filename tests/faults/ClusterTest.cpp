@@ -188,6 +188,53 @@ protected:
         }
     }
 
+    // A list whose worker would write a row of `written` and read the table, through the station's balancer, which
+    // sends it to the third node. Once `waits` tells that the worker's new link waits there, the list is closed: that
+    // returns at once, long before the wait would end by itself, and the worker has run nothing of its work and
+    // delivered nothing.
+    void CloseAListWhileItsWorkerWaitsForTheThirdNode(CommitRelay& balancer, Tconnection& station,
+                                                      const std::function<bool()>& waits)
+    {
+        balancer.SendNewLinksTo({FCluster->Settings(2).Port});
+        auto list = std::make_unique<QObject>();
+        std::atomic<bool> worked = false, delivered = false;
+        TQuery query(station, "select count(*) from written");
+        query.Open({.RunThreaded = true,
+                    .ThreadName = "the closed list",
+                    .Work =
+                        [&](TQuery& rows) {
+                            worked = true;
+                            rows.TConnection().Execute("insert into written values (1)");
+                            rows.Open();
+                        },
+                    .OnResult = [&](TQuery&) { delivered = true; },
+                    .Owner = list.get()});
+        for (const QDeadlineTimer deadline(WaitMilliseconds / 10); !waits();) {
+            ASSERT_FALSE(deadline.hasExpired()) << "the worker does not wait for the third node";
+            QThread::msleep(5);
+        }
+
+        QElapsedTimer closing;
+        closing.start();
+        list.reset();
+        const qint64 took = closing.elapsed();
+        std::printf("the list closed in %lld ms\n", took);
+        EXPECT_LT(took, 2000);
+        EXPECT_NE(TSQLThread::ThreadStatus("the closed list"), qtsRunning);
+        EXPECT_FALSE(worked);
+        EXPECT_FALSE(delivered);
+    }
+
+    // After CloseAListWhileItsWorkerWaitsForTheThirdNode, once the node can go on.
+    void ExpectNothingWritten()
+    {
+        FCluster->WaitUntilSynced();
+        for (int node = 0; node < Nodes; ++node) {
+            SCOPED_TRACE(testing::Message() << "node " << node + 1);
+            EXPECT_EQ(Tconnection(Company(node)).RunSelect("select count(*) from written", -1), 0);
+        }
+    }
+
     // Stations that each save through the port given, until told to stop.
     std::vector<Station> StartStations(const std::vector<int>& ports, const TestClient& client, const TestMaterial& oil,
                                        const QString& stop)
@@ -1448,7 +1495,7 @@ TEST_F(Cluster, AListClosedWhileItsWorkerWaitsForItsNodeToCatchUpClosesAtOnce)
     first.Execute("create table lag (id int primary key, n int not null) comment = 'A test''s own'");
     first.Execute("insert into lag values (1, 0)");
     first.Execute("create table written (id int primary key) comment = 'A test''s own'");
-    const int port1 = FCluster->Settings(0).Port, port3 = FCluster->Settings(2).Port;
+    const int port1 = FCluster->Settings(0).Port;
     CommitRelay balancer(port1);
     ConnectionSettings throughTheBalancer = Company(0);
     throughTheBalancer.Port = balancer.Port();
@@ -1465,35 +1512,8 @@ TEST_F(Cluster, AListClosedWhileItsWorkerWaitsForItsNodeToCatchUpClosesAtOnce)
     });
     const Sql waiting("select count(*) from information_schema.processlist "
                       "where id <> connection_id() and info like '%wsrep_sync_wait%'");
-    balancer.SendNewLinksTo({port3});
-
-    auto list = std::make_unique<QObject>();
-    std::atomic<bool> worked = false, delivered = false;
-    TQuery query(station, "select count(*) from written");
-    query.Open({.RunThreaded = true,
-                .ThreadName = "the closed list",
-                .Work =
-                    [&](TQuery& rows) {
-                        worked = true;
-                        rows.TConnection().Execute("insert into written values (1)");
-                        rows.Open();
-                    },
-                .OnResult = [&](TQuery&) { delivered = true; },
-                .Owner = list.get()});
-    for (const QDeadlineTimer deadline(WaitMilliseconds / 10); laggard.RunSelect(waiting, 0) == 0;) {
-        ASSERT_FALSE(deadline.hasExpired()) << "the worker does not wait for the third node";
-        QThread::msleep(5);
-    }
-
-    QElapsedTimer closing;
-    closing.start();
-    list.reset();
-    const qint64 took = closing.elapsed();
-    std::printf("the list closed in %lld ms\n", took);
-    EXPECT_LT(took, 2000);
-    EXPECT_NE(TSQLThread::ThreadStatus("the closed list"), qtsRunning);
-    EXPECT_FALSE(worked);
-    EXPECT_FALSE(delivered);
+    ASSERT_NO_FATAL_FAILURE(CloseAListWhileItsWorkerWaitsForTheThirdNode(
+        balancer, station, [&] { return laggard.RunSelect(waiting, 0) != 0; }));
 
     laggard.Execute("unlock tables");
     locked = false;
@@ -1501,11 +1521,7 @@ TEST_F(Cluster, AListClosedWhileItsWorkerWaitsForItsNodeToCatchUpClosesAtOnce)
         ASSERT_FALSE(deadline.hasExpired()) << "the node keeps the session of the wait given up";
         QThread::msleep(10);
     }
-    FCluster->WaitUntilSynced();
-    for (int node = 0; node < Nodes; ++node) {
-        SCOPED_TRACE(testing::Message() << "node " << node + 1);
-        EXPECT_EQ(Tconnection(Company(node)).RunSelect("select count(*) from written", -1), 0);
-    }
+    ExpectNothingWritten();
     EXPECT_EQ(station.RunSelect("select count(*) from lag", 0), 1);
 }
 
@@ -1547,43 +1563,12 @@ TEST_F(Cluster, AListClosedWhileItsWorkerConnectsToAStoppedNodeClosesAtOnce)
         if (!running)
             ContinueProcess(stopped);
     });
-    balancer.SendNewLinksTo({port3});
-    auto list = std::make_unique<QObject>();
-    std::atomic<bool> worked = false, delivered = false;
-    TQuery query(station, "select count(*) from written");
-    query.Open({.RunThreaded = true,
-                .ThreadName = "the closed list",
-                .Work =
-                    [&](TQuery& rows) {
-                        worked = true;
-                        rows.TConnection().Execute("insert into written values (1)");
-                        rows.Open();
-                    },
-                .OnResult = [&](TQuery&) { delivered = true; },
-                .Owner = list.get()});
-    for (const QDeadlineTimer deadline(WaitMilliseconds / 10); !ALinkWaitsToBeTakenIn(port3);) {
-        ASSERT_FALSE(deadline.hasExpired()) << "the worker's link does not reach the third node";
-        QThread::msleep(5);
-    }
-
-    QElapsedTimer closing;
-    closing.start();
-    list.reset();
-    const qint64 took = closing.elapsed();
-    std::printf("the list closed in %lld ms\n", took);
-    // The link would have given up by itself after 5 seconds.
-    EXPECT_LT(took, 2000);
-    EXPECT_NE(TSQLThread::ThreadStatus("the closed list"), qtsRunning);
-    EXPECT_FALSE(worked);
-    EXPECT_FALSE(delivered);
+    ASSERT_NO_FATAL_FAILURE(
+        CloseAListWhileItsWorkerWaitsForTheThirdNode(balancer, station, [&] { return ALinkWaitsToBeTakenIn(port3); }));
 
     ContinueProcess(stopped);
     running = true;
-    FCluster->WaitUntilSynced();
-    for (int node = 0; node < Nodes; ++node) {
-        SCOPED_TRACE(testing::Message() << "node " << node + 1);
-        EXPECT_EQ(Tconnection(Company(node)).RunSelect("select count(*) from written", -1), 0);
-    }
+    ExpectNothingWritten();
     EXPECT_EQ(station.RunSelect("select @@port", 0), port1);
 }
 
