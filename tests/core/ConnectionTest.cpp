@@ -5,10 +5,14 @@
 #include "support/DatabaseTest.h"
 
 #include <QScopeGuard>
+#include <arpa/inet.h>
 #include <chrono>
 #include <future>
 #include <latch>
+#include <poll.h>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 
 using testing::Each;
 using testing::ElementsAre;
@@ -569,6 +573,97 @@ TEST_F(Connection, AServerThatMindsLetterCaseIsRefused)
                 ThrowsMessage<EDatabaseError>(HasSubstr("lower_case_table_names=1")));
     connection.SetLogin("root", "");
     EXPECT_THAT([&] { connection.open_connecttion(); }, ThrowsMessage<EDatabaseError>(HasSubstr("Access denied")));
+}
+
+// A port whose system takes links in for a server that never greets them, as a server that has stopped does.
+class SilentServer
+{
+public:
+    SilentServer() : FSocket(socket(AF_INET, SOCK_STREAM, 0))
+    {
+        sockaddr_in address{.sin_family = AF_INET, .sin_port = 0, .sin_addr = {htonl(INADDR_LOOPBACK)}};
+        socklen_t size = sizeof address;
+        if (bind(FSocket, reinterpret_cast<sockaddr*>(&address), size) != 0 || listen(FSocket, 8) != 0 ||
+            getsockname(FSocket, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+            throw std::runtime_error("no port to listen on");
+        FPort = ntohs(address.sin_port);
+    }
+    ~SilentServer()
+    {
+        for (const int each : FTaken)
+            close(each);
+        close(FSocket);
+    }
+    Q_DISABLE_COPY_MOVE(SilentServer)
+
+    // Once a link has come, which then waits for its greeting.
+    bool LinkCame()
+    {
+        pollfd waiting{.fd = FSocket, .events = POLLIN};
+        if (poll(&waiting, 1, 10'000) != 1)
+            return false;
+        FTaken.push_back(accept(FSocket, nullptr, nullptr));
+        return FTaken.back() >= 0;
+    }
+
+    ConnectionSettings Settings() const
+    {
+        return {.Server = "127.0.0.1", .Port = FPort, .UserName = "root", .Password = "x"};
+    }
+
+private:
+    int FSocket;
+    int FPort = 0;
+    std::vector<int> FTaken;
+};
+
+// A link that waits for a greeting that never comes ends at the time to connect with the library's own words; one
+// whose connection is cancelled meanwhile, or was before, ends at once as cancelled.
+TEST_F(Connection, ALinkToAServerThatNeverGreetsEndsInTimeOrWhenCancelled)
+{
+    SilentServer silent;
+    ExpectServerGone();
+    ExpectDatabaseError(DatabaseErrorCode::Cancelled);
+    enum class Cancel
+    {
+        Never,
+        While,
+        Before,
+    };
+    const struct
+    {
+        Cancel When;
+        int Code;
+        const char* Message;
+    } cases[] = {
+        {Cancel::Never, DatabaseErrorCode::ConnectionLost,
+         "Lost connection to server at 'handshake: reading initial communication packet', system error: 110"},
+        {Cancel::While, DatabaseErrorCode::Cancelled, "The query was cancelled"},
+        {Cancel::Before, DatabaseErrorCode::Cancelled, "The query was cancelled"},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(int(each.When));
+        Tconnection connection(silent.Settings());
+        if (each.When == Cancel::Before)
+            connection.Cancel();
+        std::future<bool> cancelling;
+        if (each.When == Cancel::While)
+            cancelling = std::async(std::launch::async, [&] {
+                const bool came = silent.LinkCame();
+                connection.Cancel();
+                return came;
+            });
+        try {
+            connection.open_connecttion();
+            ADD_FAILURE() << "the link opened";
+        } catch (const EDatabaseError& error) {
+            EXPECT_EQ(error.Code, each.Code);
+            EXPECT_EQ(error.Message(), each.Message);
+        }
+        if (cancelling.valid()) {
+            EXPECT_TRUE(cancelling.get()) << "no link came";
+        }
+    }
 }
 
 }  // namespace

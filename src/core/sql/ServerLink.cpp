@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QScopeGuard>
+#include <cerrno>
 #include <condition_variable>
 #include <errmsg.h>
 #include <map>
@@ -272,6 +273,9 @@ void ServerLink::Connect(const ConnectionSettings& settings, LinkOpening* openin
                                                 bound);
         const int events = (came.Read ? MYSQL_WAIT_READ : 0) | (came.Write ? MYSQL_WAIT_WRITE : 0) |
                            (came.Except ? MYSQL_WAIT_EXCEPT : 0);
+        // The library words a wait that ran out by the last error of the system, as its blocking connect does.
+        if (!events)
+            errno = ETIMEDOUT;
         waits = mysql_real_connect_cont(&connected, handle, events ? events : MYSQL_WAIT_TIMEOUT);
     }
     if (!connected)
