@@ -10,17 +10,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-bool SocketIsReadable(qintptr socket)
-{
-    pollfd watched{.fd = int(socket), .events = POLLIN};
-    return poll(&watched, 1, 0) > 0;
-}
-
-void CutSocket(qintptr socket)
-{
-    shutdown(int(socket), SHUT_RDWR);
-}
-
 KeptSocket::KeptSocket(qintptr socket) : FNumber(socket >= 0 ? fcntl(int(socket), F_DUPFD_CLOEXEC, 0) : -1)
 {
     // Out of numbers, the socket's own is better than no cut at all.
@@ -57,6 +46,11 @@ SocketEvents WaitForSocket(qintptr socket, SocketEvents wanted, int milliseconds
     return {.Read = wanted.Read && (failed || (watched.revents & POLLIN)),
             .Write = wanted.Write && (failed || (watched.revents & POLLOUT)),
             .Except = wanted.Except && (watched.revents & POLLPRI)};
+}
+
+bool SocketIsReadable(qintptr socket)
+{
+    return WaitForSocket(socket, {.Read = true}, 0).Read;
 }
 
 void EndWithThisProcess(QProcess& child)

@@ -7,9 +7,6 @@ class QProcess;
 
 // True when reading from the socket would not wait: it has data, or its peer has closed it.
 bool SocketIsReadable(qintptr socket);
-// Ends both ways of a connected socket, from any thread: a read or write that waits on it returns at once.
-void CutSocket(qintptr socket);
-
 // A socket kept to be cut from another thread, by a number of its own: whatever its owner does with the socket, even
 // closing it, as a client library does of a link that it finds lost, no other file can come to bear that number while
 // it is kept.
@@ -20,6 +17,7 @@ public:
     ~KeptSocket();
     Q_DISABLE_COPY_MOVE(KeptSocket)
 
+    // Ends both ways of the socket, from any thread: a read or write that waits on it returns at once.
     void Cut() const;
 
 private:
