@@ -219,8 +219,9 @@ void Worker::CancelOnServer()
     // A statement that was just being sent escapes a kill, so it is repeated for as long as one is seen running.
     constexpr int Attempts = 50;
     // A balancer in front of a cluster sends each link to a node of its choice: the kill is sent only on the worker's
-    // own node, where its number is its own, and never to a session of that number on another.
-    constexpr int LinksToOtherServers = 8;
+    // own node, where its number is its own, and never to a session of that number on another. Through a balancer
+    // that deals links round three nodes, 32 links miss the worker's own in about one close in 430,000.
+    constexpr int LinksToOtherServers = 32;
     int elsewhere = 0;
     try {
         for (int attempt = 0; attempt < Attempts;) {
