@@ -3,7 +3,6 @@
 #include "core/sql/ResultSet.h"
 #include "core/sql/ScriptSplitter.h"
 #include "core/sql/ServerLink.h"
-#include "platform/Descriptors.h"
 
 #include <QScopeGuard>
 #include <QScopedValueRollback>
@@ -79,7 +78,10 @@ void SetDatabaseErrorObserver(std::function<void(const EDatabaseError&)> observe
     ErrorObserver = std::move(observer);
 }
 
-Tconnection::Tconnection(ConnectionSettings settings) : FSettings(std::move(settings)) {}
+Tconnection::Tconnection(ConnectionSettings settings)
+    : FSettings(std::move(settings)), FOpening(std::make_unique<LinkOpening>())
+{
+}
 
 Tconnection::~Tconnection() = default;
 
@@ -177,37 +179,27 @@ ServerLink& Tconnection::ReadyLink()
 
     FLink.reset();
     FOnDatabase = false;
-    FLink = Reporting([this] {
-        auto link = std::make_unique<ServerLink>(FSettings);
+    FLink = Reporting([this] { return OpenLink(); });
+    FOnDatabase = !FSettings.Database.isEmpty();
+    FLinkedBefore = true;
+    return *FLink;
+}
+
+std::unique_ptr<ServerLink> Tconnection::OpenLink()
+{
+    if (FCancelled)
+        throw EDatabaseError("The query was cancelled", DatabaseErrorCode::Cancelled);
+    const auto opened = qScopeGuard([this] { FOpening->Unwatch(); });
+    try {
+        auto link = std::make_unique<ServerLink>(FSettings, FOpening.get());
         if (FLinkedBefore)
-            CatchUp(*link);
+            CatchUpWithTheCluster(*link);
         QList<Sql> statements = FSettings.SessionSetup.values();
         statements << SqlIf(SyncSessionTimeZone, TimeZoneStatement());
         ScriptSplitter script(Sql::Join(statements, ";\n").Text().toStdString());
         while (const auto statement = script.Next())
             link->Run(*statement);
         return link;
-    });
-    FOnDatabase = !FSettings.Database.isEmpty();
-    FLinkedBefore = true;
-    return *FLink;
-}
-
-void Tconnection::CatchUp(ServerLink& link)
-{
-    {
-        const std::lock_guard lock(FCatchingUpLock);
-        if (FCancelled)
-            throw EDatabaseError("The query was cancelled", DatabaseErrorCode::Cancelled);
-        FCatchingUp = link.Socket();
-    }
-    // Given up before the link can close, so that no cut reaches a socket whose number was used again.
-    const auto watched = qScopeGuard([this] {
-        const std::lock_guard lock(FCatchingUpLock);
-        FCatchingUp = -1;
-    });
-    try {
-        CatchUpWithTheCluster(link);
     } catch (const EDatabaseError&) {
         if (FCancelled)
             throw EDatabaseError("The query was cancelled", DatabaseErrorCode::Cancelled);
@@ -217,12 +209,10 @@ void Tconnection::CatchUp(ServerLink& link)
 
 void Tconnection::Cancel()
 {
-    // A worker whose list closes must not wait for a node that lags, as long as the cluster lets it (30 seconds): the
-    // wait is a read, and the node lets the session go once it has caught up.
-    const std::lock_guard lock(FCatchingUpLock);
+    // A worker whose list closes must not wait for a server that does not answer, nor for a node that lags as long as
+    // the cluster lets it (30 seconds): the node lets the session go once it has caught up.
     FCancelled = true;
-    if (FCatchingUp >= 0)
-        CutSocket(FCatchingUp);
+    FOpening->Cut();
 }
 
 void Tconnection::Close_connecttion()

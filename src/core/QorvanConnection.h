@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 
+class LinkOpening;
 class ServerLink;
 
 // All that it takes to open another connection like this one.
@@ -137,8 +138,9 @@ public:
         return Sql("cast({} as {})", expression, type);
     }
 
-    // From any thread: every further statement raises the "cancelled" error, and a new link that waits for its node to
-    // catch up gives the wait up at once, its session dropped: it has run nothing of the connection's work yet.
+    // From any thread: every further statement raises the "cancelled" error, and a new link that waits for its server
+    // (to greet it, to set its session up, or for its node to catch up) is cut at once, its session dropped: it has run
+    // nothing of the connection's work yet.
     void Cancel();
     bool IsCancelled() const { return FCancelled; }
 
@@ -170,8 +172,7 @@ private:
     // One select, kept prepared by the session (see ServerLink::RunKept).
     std::shared_ptr<const ResultSet> RunKept(const Sql& select);
     ServerLink& ReadyLink();
-    // Waits until the node of a new link has applied what the cluster had committed; Cancel gives the wait up.
-    void CatchUp(ServerLink& link);
+    std::unique_ptr<ServerLink> OpenLink();
     template <class Call>
     auto Reporting(Call call);
     void Report(const EDatabaseError& error);
@@ -191,8 +192,7 @@ private:
     bool FLinkedBefore = false;  // a link of this connection was open once, which a new one follows
     bool FReporting = false;
     std::atomic<bool> FCancelled = false;
-    std::mutex FCatchingUpLock;  // held while the socket below is set, given up or cut
-    qintptr FCatchingUp = -1;    // the socket of a new link while it waits for its node to catch up
+    const std::unique_ptr<LinkOpening> FOpening;  // of the link that opens, which Cancel cuts
     std::atomic<bool> FOnDatabase = false;
     int FFaultCountdown = 0;
     int FFaultPeriod = 0;

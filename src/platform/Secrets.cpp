@@ -47,10 +47,11 @@ struct KeyFileStamp
     bool operator==(const KeyFileStamp&) const = default;
 };
 
-std::optional<KeyFileStamp> StampOf(const QString& fileName)
+// Of the file's name as the system takes it.
+std::optional<KeyFileStamp> StampOf(const QByteArray& fileName)
 {
     struct stat status = {};
-    if (stat(QFile::encodeName(fileName).constData(), &status) != 0)
+    if (stat(fileName.constData(), &status) != 0)
         return std::nullopt;
     return KeyFileStamp{status.st_dev,
                         status.st_ino,
@@ -93,10 +94,10 @@ std::optional<QByteArray> ReadKey(bool made)
     const QString fileName = KeyFileName();
     KeptKey& kept = Kept();
     const std::lock_guard lock(kept.Lock);
-    std::optional<KeyFileStamp> stamp = StampOf(fileName);
+    std::optional<KeyFileStamp> stamp = StampOf(QFile::encodeName(fileName));
     if (!stamp && made) {
         CreateKeyFile();
-        stamp = StampOf(fileName);
+        stamp = StampOf(QFile::encodeName(fileName));
     }
     if (!stamp)
         return std::nullopt;
@@ -194,13 +195,16 @@ QByteArray SecretDigest(const QByteArray& message)
 QByteArray KeyFileStampNow()
 {
     const QByteArray fileName = FoundKeyFileName();
-    struct stat status = {};
-    if (fileName.isEmpty() || stat(fileName.constData(), &status) != 0)
+    const std::optional<KeyFileStamp> stamp = fileName.isEmpty() ? std::nullopt : StampOf(fileName);
+    if (!stamp)
         return {};
-    const qint64 parts[] = {qint64(status.st_dev),          qint64(status.st_ino),
-                            qint64(status.st_size),         qint64(status.st_mtim.tv_sec),
-                            qint64(status.st_mtim.tv_nsec), qint64(status.st_ctim.tv_sec),
-                            qint64(status.st_ctim.tv_nsec)};
+    const qint64 parts[] = {qint64(stamp->Device),
+                            qint64(stamp->Node),
+                            qint64(stamp->Size),
+                            qint64(stamp->Modified.first),
+                            qint64(stamp->Modified.second),
+                            qint64(stamp->Changed.first),
+                            qint64(stamp->Changed.second)};
     return fileName + '\n' + QByteArray(reinterpret_cast<const char*>(parts), sizeof parts);
 }
 

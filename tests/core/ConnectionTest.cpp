@@ -5,10 +5,14 @@
 #include "support/DatabaseTest.h"
 
 #include <QScopeGuard>
+#include <arpa/inet.h>
 #include <chrono>
 #include <future>
 #include <latch>
+#include <poll.h>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 
 using testing::Each;
 using testing::ElementsAre;
@@ -569,6 +573,132 @@ TEST_F(Connection, AServerThatMindsLetterCaseIsRefused)
                 ThrowsMessage<EDatabaseError>(HasSubstr("lower_case_table_names=1")));
     connection.SetLogin("root", "");
     EXPECT_THAT([&] { connection.open_connecttion(); }, ThrowsMessage<EDatabaseError>(HasSubstr("Access denied")));
+}
+
+// A port whose system takes links in for a server that never greets them, as a server that has stopped does; or one
+// that lets them in and then answers nothing, as one stopped just after.
+class SilentServer
+{
+public:
+    SilentServer() : FSocket(socket(AF_INET, SOCK_STREAM, 0))
+    {
+        sockaddr_in address{.sin_family = AF_INET, .sin_port = 0, .sin_addr = {htonl(INADDR_LOOPBACK)}};
+        socklen_t size = sizeof address;
+        if (bind(FSocket, reinterpret_cast<sockaddr*>(&address), size) != 0 || listen(FSocket, 8) != 0 ||
+            getsockname(FSocket, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+            throw std::runtime_error("no port to listen on");
+        FPort = ntohs(address.sin_port);
+    }
+    ~SilentServer()
+    {
+        for (const int each : FTaken)
+            close(each);
+        close(FSocket);
+    }
+    Q_DISABLE_COPY_MOVE(SilentServer)
+
+    // Once a link has come, which then waits for its greeting.
+    bool LinkCame()
+    {
+        pollfd waiting{.fd = FSocket, .events = POLLIN};
+        if (poll(&waiting, 1, 10'000) != 1)
+            return false;
+        FTaken.push_back(accept(FSocket, nullptr, nullptr));
+        return FTaken.back() >= 0;
+    }
+
+    // Greets the link that came, lets it in, and leaves its first statement unanswered.
+    bool FirstStatementCame()
+    {
+        // Protocol 10, a version, session 7, the scramble in two parts around the capabilities (41, secure
+        // connection, plugin login, transactions, several results), utf8mb4, autocommit, and the plugin's name.
+        const QByteArray greeting = QByteArray("\x0a"
+                                               "5.5.5-10.11.0-MariaDB",
+                                               22) +
+                                    QByteArray("\x00\x07\x00\x00\x00", 5) + "abcdefgh" +
+                                    QByteArray("\x00\x01\xa2\x2d\x02\x00\x0a\x00\x15", 9) + QByteArray(10, '\0') +
+                                    "ijklmnopqrst" + QByteArray(1, '\0') + QByteArray("mysql_native_password", 22);
+        // Whatever the login: nothing changed, in autocommit.
+        const QByteArray welcome("\x00\x00\x00\x02\x00\x00\x00", 7);
+        return Send(greeting, 0) && Received() && Send(welcome, 2) && Received();
+    }
+
+    ConnectionSettings Settings() const
+    {
+        return {.Server = "127.0.0.1", .Port = FPort, .UserName = "root", .Password = "x"};
+    }
+
+private:
+    bool Send(const QByteArray& payload, char sequence)
+    {
+        const auto size = quint32(payload.size());
+        const char header[] = {char(size & 0xff), char(size >> 8 & 0xff), char(size >> 16), sequence};
+        const QByteArray packet = QByteArray(header, sizeof header) + payload;
+        return send(FTaken.back(), packet.constData(), size_t(packet.size()), MSG_NOSIGNAL) == packet.size();
+    }
+    bool Received()
+    {
+        pollfd came{.fd = FTaken.back(), .events = POLLIN};
+        char packet[512];
+        return poll(&came, 1, 10'000) == 1 && recv(FTaken.back(), packet, sizeof packet, 0) > 4;
+    }
+
+    int FSocket;
+    int FPort = 0;
+    std::vector<int> FTaken;
+};
+
+// A link that waits for a greeting that never comes ends at the time to connect, in the library's own words. One whose
+// connection is cancelled before, or while it waits for its greeting or for the answer to the first statement that sets
+// its session up, ends as cancelled: that answer would be waited for an hour, longer than the test may take.
+TEST_F(Connection, ALinkToAServerThatDoesNotAnswerEndsInTimeOrWhenCancelled)
+{
+    ExpectServerGone();
+    ExpectDatabaseError(DatabaseErrorCode::Cancelled);
+    enum class Cancel
+    {
+        Never,
+        Before,
+        AwaitingTheGreeting,
+        AwaitingItsSetUp,
+    };
+    const struct
+    {
+        Cancel When;
+        int Code;
+        const char* Message;
+    } cases[] = {
+        {Cancel::Never, DatabaseErrorCode::ConnectionLost,
+         "Lost connection to server at 'handshake: reading initial communication packet', system error: 110"},
+        {Cancel::Before, DatabaseErrorCode::Cancelled, "The query was cancelled"},
+        {Cancel::AwaitingTheGreeting, DatabaseErrorCode::Cancelled, "The query was cancelled"},
+        {Cancel::AwaitingItsSetUp, DatabaseErrorCode::Cancelled, "The query was cancelled"},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(int(each.When));
+        SilentServer silent;
+        Tconnection connection(silent.Settings());
+        if (each.When == Cancel::Before)
+            connection.Cancel();
+        std::future<bool> cancelling;
+        if (each.When == Cancel::AwaitingTheGreeting || each.When == Cancel::AwaitingItsSetUp)
+            cancelling = std::async(std::launch::async, [&] {
+                const bool waits =
+                    silent.LinkCame() && (each.When != Cancel::AwaitingItsSetUp || silent.FirstStatementCame());
+                connection.Cancel();
+                return waits;
+            });
+        try {
+            connection.open_connecttion();
+            ADD_FAILURE() << "the link opened";
+        } catch (const EDatabaseError& error) {
+            EXPECT_EQ(error.Code, each.Code);
+            EXPECT_EQ(error.Message(), each.Message);
+        }
+        if (cancelling.valid()) {
+            EXPECT_TRUE(cancelling.get()) << "the link did not come to its wait";
+        }
+    }
 }
 
 }  // namespace

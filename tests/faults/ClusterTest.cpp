@@ -188,6 +188,53 @@ protected:
         }
     }
 
+    // A list whose worker would write a row of `written` and read the table, through the station's balancer, which
+    // sends it to the third node. Once `waits` tells that the worker's new link waits there, the list is closed: that
+    // returns at once, long before the wait would end by itself, and the worker has run nothing of its work and
+    // delivered nothing.
+    void CloseAListWhileItsWorkerWaitsForTheThirdNode(CommitRelay& balancer, Tconnection& station,
+                                                      const std::function<bool()>& waits)
+    {
+        balancer.SendNewLinksTo({FCluster->Settings(2).Port});
+        auto list = std::make_unique<QObject>();
+        std::atomic<bool> worked = false, delivered = false;
+        TQuery query(station, "select count(*) from written");
+        query.Open({.RunThreaded = true,
+                    .ThreadName = "the closed list",
+                    .Work =
+                        [&](TQuery& rows) {
+                            worked = true;
+                            rows.TConnection().Execute("insert into written values (1)");
+                            rows.Open();
+                        },
+                    .OnResult = [&](TQuery&) { delivered = true; },
+                    .Owner = list.get()});
+        for (const QDeadlineTimer deadline(WaitMilliseconds / 10); !waits();) {
+            ASSERT_FALSE(deadline.hasExpired()) << "the worker does not wait for the third node";
+            QThread::msleep(5);
+        }
+
+        QElapsedTimer closing;
+        closing.start();
+        list.reset();
+        const qint64 took = closing.elapsed();
+        std::printf("the list closed in %lld ms\n", took);
+        EXPECT_LT(took, 2000);
+        EXPECT_NE(TSQLThread::ThreadStatus("the closed list"), qtsRunning);
+        EXPECT_FALSE(worked);
+        EXPECT_FALSE(delivered);
+    }
+
+    // After CloseAListWhileItsWorkerWaitsForTheThirdNode, once the node can go on.
+    void ExpectNothingWritten()
+    {
+        FCluster->WaitUntilSynced();
+        for (int node = 0; node < Nodes; ++node) {
+            SCOPED_TRACE(testing::Message() << "node " << node + 1);
+            EXPECT_EQ(Tconnection(Company(node)).RunSelect("select count(*) from written", -1), 0);
+        }
+    }
+
     // Stations that each save through the port given, until told to stop.
     std::vector<Station> StartStations(const std::vector<int>& ports, const TestClient& client, const TestMaterial& oil,
                                        const QString& stop)
@@ -1448,7 +1495,7 @@ TEST_F(Cluster, AListClosedWhileItsWorkerWaitsForItsNodeToCatchUpClosesAtOnce)
     first.Execute("create table lag (id int primary key, n int not null) comment = 'A test''s own'");
     first.Execute("insert into lag values (1, 0)");
     first.Execute("create table written (id int primary key) comment = 'A test''s own'");
-    const int port1 = FCluster->Settings(0).Port, port3 = FCluster->Settings(2).Port;
+    const int port1 = FCluster->Settings(0).Port;
     CommitRelay balancer(port1);
     ConnectionSettings throughTheBalancer = Company(0);
     throughTheBalancer.Port = balancer.Port();
@@ -1465,35 +1512,8 @@ TEST_F(Cluster, AListClosedWhileItsWorkerWaitsForItsNodeToCatchUpClosesAtOnce)
     });
     const Sql waiting("select count(*) from information_schema.processlist "
                       "where id <> connection_id() and info like '%wsrep_sync_wait%'");
-    balancer.SendNewLinksTo({port3});
-
-    auto list = std::make_unique<QObject>();
-    std::atomic<bool> worked = false, delivered = false;
-    TQuery query(station, "select count(*) from written");
-    query.Open({.RunThreaded = true,
-                .ThreadName = "the closed list",
-                .Work =
-                    [&](TQuery& rows) {
-                        worked = true;
-                        rows.TConnection().Execute("insert into written values (1)");
-                        rows.Open();
-                    },
-                .OnResult = [&](TQuery&) { delivered = true; },
-                .Owner = list.get()});
-    for (const QDeadlineTimer deadline(WaitMilliseconds / 10); laggard.RunSelect(waiting, 0) == 0;) {
-        ASSERT_FALSE(deadline.hasExpired()) << "the worker does not wait for the third node";
-        QThread::msleep(5);
-    }
-
-    QElapsedTimer closing;
-    closing.start();
-    list.reset();
-    const qint64 took = closing.elapsed();
-    std::printf("the list closed in %lld ms\n", took);
-    EXPECT_LT(took, 2000);
-    EXPECT_NE(TSQLThread::ThreadStatus("the closed list"), qtsRunning);
-    EXPECT_FALSE(worked);
-    EXPECT_FALSE(delivered);
+    ASSERT_NO_FATAL_FAILURE(CloseAListWhileItsWorkerWaitsForTheThirdNode(
+        balancer, station, [&] { return laggard.RunSelect(waiting, 0) != 0; }));
 
     laggard.Execute("unlock tables");
     locked = false;
@@ -1501,10 +1521,118 @@ TEST_F(Cluster, AListClosedWhileItsWorkerWaitsForItsNodeToCatchUpClosesAtOnce)
         ASSERT_FALSE(deadline.hasExpired()) << "the node keeps the session of the wait given up";
         QThread::msleep(10);
     }
-    FCluster->WaitUntilSynced();
-    for (int node = 0; node < Nodes; ++node) {
-        SCOPED_TRACE(testing::Message() << "node " << node + 1);
-        EXPECT_EQ(Tconnection(Company(node)).RunSelect("select count(*) from written", -1), 0);
-    }
+    ExpectNothingWritten();
     EXPECT_EQ(station.RunSelect("select count(*) from lag", 0), 1);
+}
+
+// Whether a link that the system completed for the port waits to be taken in by its server, which has not run since:
+// the listening socket's queue in /proc/net/tcp is not empty.
+static bool ALinkWaitsToBeTakenIn(int port)
+{
+    const QByteArray own = ':' + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
+    QFile table("/proc/net/tcp");
+    if (!table.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : table.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() >= 5 && fields[1].endsWith(own) && fields[3] == "0A" &&
+            fields[4].split(':').value(1).toLongLong(nullptr, 16) > 0)
+            return true;
+    }
+    return false;
+}
+
+// A list is closed while its worker's new link waits for the greeting of a node that has stopped outright. Closing
+// returns at once, long before the link's time to connect would end it: the worker runs nothing of its work and
+// delivers nothing. Once the node runs again, it and the station go on as before.
+TEST_F(Cluster, AListClosedWhileItsWorkerConnectsToAStoppedNodeClosesAtOnce)
+{
+    Tconnection(Company(0)).Execute("create table written (id int primary key) comment = 'A test''s own'");
+    const int port1 = FCluster->Settings(0).Port, port3 = FCluster->Settings(2).Port;
+    CommitRelay balancer(port1);
+    ConnectionSettings throughTheBalancer = Company(0);
+    throughTheBalancer.Port = balancer.Port();
+    Tconnection station(throughTheBalancer);
+    EXPECT_EQ(station.RunSelect("select @@port", 0), port1);
+    FCluster->WaitUntilSynced();
+
+    const qint64 stopped = FCluster->ProcessId(2);
+    StopProcess(stopped);
+    bool running = false;
+    const auto goOn = qScopeGuard([&] {
+        if (!running)
+            ContinueProcess(stopped);
+    });
+    ASSERT_NO_FATAL_FAILURE(
+        CloseAListWhileItsWorkerWaitsForTheThirdNode(balancer, station, [&] { return ALinkWaitsToBeTakenIn(port3); }));
+
+    ContinueProcess(stopped);
+    running = true;
+    ExpectNothingWritten();
+    EXPECT_EQ(station.RunSelect("select @@port", 0), port1);
+}
+
+// A list is closed while its worker's statement waits on the third node, and the balancer sends the link that is to
+// stop it to the first, where another station's session has the worker's number and waits too. The other station's
+// statement goes on untouched to its own end; the worker's is stopped on its own node, and the list closes.
+TEST_F(Cluster, AListClosedWhileItsWorkerWaitsStopsItsOwnStatementAndNoOtherNodesSessionOfItsNumber)
+{
+    const int port1 = FCluster->Settings(0).Port, port3 = FCluster->Settings(2).Port;
+    CommitRelay balancer(port3);
+    ConnectionSettings throughTheBalancer = Company(0);
+    throughTheBalancer.Port = balancer.Port();
+    Tconnection station(throughTheBalancer);
+    EXPECT_EQ(station.RunSelect("select @@port", 0), port3);
+    const auto nextId = [&](int node) { return Tconnection(Company(node)).ServerThreadId(); };
+    // Numbers on the third node come well after those on the first, so that the first can be brought to the worker's.
+    for (const qint64 first = nextId(0); nextId(2) < first + 10;) {
+    }
+
+    // Each waits for a lock that is held on its node, which GET_LOCK does not share with the others.
+    Tconnection workerLock(Company(2)), otherLock(Company(0));
+    ASSERT_EQ(workerLock.RunSelect("select get_lock('the worker', 0)", 0), 1);
+    ASSERT_EQ(otherLock.RunSelect("select get_lock('the other', 0)", 0), 1);
+    auto list = std::make_unique<QObject>();
+    std::atomic<bool> delivered = false;
+    TQuery query(station, "select get_lock('the worker', 20)");
+    query.Open({.RunThreaded = true,
+                .ThreadName = "the closed list",
+                .OnResult = [&](TQuery&) { delivered = true; },
+                .Owner = list.get()});
+    const Sql waitingWorker("select id from information_schema.processlist "
+                            "where id <> connection_id() and info like '%the worker%' and state = 'User lock'");
+    qint64 worker = 0;
+    for (const QDeadlineTimer deadline(WaitMilliseconds / 10);
+         (worker = workerLock.RunSelect(waitingWorker, 0)) == 0;) {
+        ASSERT_FALSE(deadline.hasExpired()) << "the worker does not wait on the third node";
+        QThread::msleep(5);
+    }
+    for (qint64 next = nextId(0); next < worker - 1; next = nextId(0)) {
+    }
+    Tconnection other(Company(0));
+    ASSERT_EQ(other.ServerThreadId(), worker) << "another session took the number on the first node";
+    auto otherWaits =
+        std::async(std::launch::async, [&] { return other.RunSelect("select get_lock('the other', 60)", -1); });
+    for (const QDeadlineTimer deadline(WaitMilliseconds / 10);
+         otherLock.RunSelect(
+             Sql("select count(*) from information_schema.processlist where id = {} and state = 'User lock'", worker),
+             0) == 0;) {
+        ASSERT_FALSE(deadline.hasExpired()) << "the other station's statement does not wait";
+        QThread::msleep(5);
+    }
+
+    // The first links that open go to the first node, and the later ones to the third.
+    balancer.SendNewLinksTo({port1, port1, port1, port3});
+    list.reset();
+    EXPECT_NE(TSQLThread::ThreadStatus("the closed list"), qtsRunning);
+    EXPECT_FALSE(delivered);
+    for (const QDeadlineTimer deadline(WaitMilliseconds / 10);
+         workerLock.RunSelect(Sql("select count(*) from information_schema.processlist where id = {}", worker), 0);) {
+        ASSERT_FALSE(deadline.hasExpired()) << "the third node keeps the worker's session";
+        QThread::msleep(10);
+    }
+
+    otherLock.Execute("do release_lock('the other')");
+    EXPECT_EQ(otherWaits.get(), 1) << "the other station's statement was stopped";
+    workerLock.Execute("do release_lock('the worker')");
 }

@@ -1,4 +1,5 @@
 #include "platform/ComputerInfo.h"
+#include "platform/Descriptors.h"
 #include "platform/Exception.h"
 #include "platform/FileVersion.h"
 #include "platform/Processes.h"
@@ -9,6 +10,8 @@
 #include <QProcess>
 #include <QScopeGuard>
 #include <gmock/gmock.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -98,3 +101,34 @@ TEST(Services, AreAskedOfTheServiceManager)
 }
 
 }  // namespace
+
+// A socket kept to be cut from another thread, which its owner closes, as a client library closes a link that it finds
+// lost; another socket then takes its number. The cut reaches the socket kept, and leaves the other whole.
+TEST(Sockets, ACutReachesTheSocketKeptAndNeverOneThatTookItsNumber)
+{
+    int kept[2], other[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, kept), 0);
+    const int number = kept[0];
+    const KeptSocket cuttable(number);
+    close(number);
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, other), 0);
+    if (other[0] != number) {
+        ASSERT_EQ(dup2(other[0], number), number);
+        close(other[0]);
+    }
+    const auto closeAll = qScopeGuard([&] {
+        for (const int each : {kept[1], number, other[1]})
+            close(each);
+    });
+
+    cuttable.Cut();
+    // Nothing here waits: what a cut socket gives is at hand at once.
+    char byte = 0;
+    ASSERT_TRUE(WaitForSocket(kept[1], {.Read = true}, 0).Read) << "the socket kept was not cut";
+    EXPECT_EQ(read(kept[1], &byte, 1), 0);
+    EXPECT_FALSE(WaitForSocket(number, {.Read = true}, 0).Read) << "the socket that took its number was cut";
+    EXPECT_EQ(send(other[1], "a", 1, MSG_NOSIGNAL), 1);
+    ASSERT_TRUE(WaitForSocket(number, {.Read = true}, 0).Read);
+    EXPECT_EQ(read(number, &byte, 1), 1);
+    EXPECT_EQ(send(number, "b", 1, MSG_NOSIGNAL), 1) << "the socket that took its number was cut";
+}

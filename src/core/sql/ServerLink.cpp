@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QScopeGuard>
+#include <cerrno>
 #include <condition_variable>
 #include <errmsg.h>
 #include <map>
@@ -123,8 +124,9 @@ public:
     // Answers the ticket to give back once the answer has come.
     quint64 Arm(qintptr socket, Clock::time_point deadline)
     {
+        auto kept = std::make_shared<const KeptSocket>(socket);
         const std::scoped_lock lock(FMutex);
-        FWatched[++FLastTicket] = {.Socket = socket, .Deadline = deadline};
+        FWatched[++FLastTicket] = {.Socket = std::move(kept), .Deadline = deadline};
         FWake.notify_one();
         return FLastTicket;
     }
@@ -141,7 +143,7 @@ public:
 private:
     struct Watched
     {
-        qintptr Socket = -1;
+        std::shared_ptr<const KeptSocket> Socket;
         Clock::time_point Deadline;
         bool Cut = false;
     };
@@ -161,7 +163,7 @@ private:
                 if (watched.Cut)
                     continue;
                 if (watched.Deadline <= now) {
-                    CutSocket(watched.Socket);
+                    watched.Socket->Cut();
                     watched.Cut = true;
                 } else if (!next || watched.Deadline < *next) {
                     next = watched.Deadline;
@@ -202,7 +204,34 @@ void RequireTls(MYSQL* handle, const QString& host)
 
 }  // namespace
 
-ServerLink::ServerLink(const ConnectionSettings& settings) : FHandle(NewHandle(), mysql_close)
+LinkOpening::LinkOpening() = default;
+
+LinkOpening::~LinkOpening() = default;
+
+void LinkOpening::Watch(qintptr socket)
+{
+    auto kept = std::make_unique<KeptSocket>(socket);
+    const std::lock_guard lock(FLock);
+    if (FCut)
+        kept->Cut();
+    FSocket = std::move(kept);
+}
+
+void LinkOpening::Unwatch()
+{
+    const std::lock_guard lock(FLock);
+    FSocket.reset();
+}
+
+void LinkOpening::Cut()
+{
+    const std::lock_guard lock(FLock);
+    FCut = true;
+    if (FSocket)
+        FSocket->Cut();
+}
+
+ServerLink::ServerLink(const ConnectionSettings& settings, LinkOpening* opening) : FHandle(NewHandle(), mysql_close)
 {
     MYSQL* handle = FHandle.get();
     const unsigned protocol = MYSQL_PROTOCOL_TCP;
@@ -215,13 +244,44 @@ ServerLink::ServerLink(const ConnectionSettings& settings) : FHandle(NewHandle()
     mysql_options(handle, MYSQL_SET_CHARSET_NAME, "utf8mb4");
 
     RequireTls(handle, settings.Server);
-
-    const QByteArray host = settings.Server.isEmpty() ? "127.0.0.1" : settings.Server.toUtf8();
-    if (!mysql_real_connect(handle, host, settings.UserName.toUtf8(), settings.Password.toUtf8(),
-                            settings.Database.toUtf8(), unsigned(settings.Port), nullptr,
-                            CLIENT_MULTI_RESULTS | CLIENT_FOUND_ROWS))
-        Raise({});
+    Connect(settings, opening);
     SetUpSession();
+}
+
+// Step by step, so that each wait on the server can be cut through `opening`. The library's own bounds hold.
+void ServerLink::Connect(const ConnectionSettings& settings, LinkOpening* opening)
+{
+    MYSQL* handle = FHandle.get();
+    mysql_options(handle, MYSQL_OPT_NONBLOCK, nullptr);
+    // The library reads them again at each step.
+    const QByteArray host = settings.Server.isEmpty() ? "127.0.0.1" : settings.Server.toUtf8();
+    const QByteArray user = settings.UserName.toUtf8(), password = settings.Password.toUtf8(),
+                     database = settings.Database.toUtf8();
+    MYSQL* connected = nullptr;
+    int waits = mysql_real_connect_start(&connected, handle, host, user, password, database, unsigned(settings.Port),
+                                         nullptr, CLIENT_MULTI_RESULTS | CLIENT_FOUND_ROWS);
+    while (waits != 0) {
+        const qintptr socket = mysql_get_socket(handle);
+        if (opening)
+            opening->Watch(socket);
+        const int bound =
+            waits & MYSQL_WAIT_TIMEOUT ? int(mysql_get_timeout_value_ms(handle)) : int(ConnectSeconds * 1000);
+        const SocketEvents came = WaitForSocket(socket,
+                                                {.Read = bool(waits & MYSQL_WAIT_READ),
+                                                 .Write = bool(waits & MYSQL_WAIT_WRITE),
+                                                 .Except = bool(waits & MYSQL_WAIT_EXCEPT)},
+                                                bound);
+        const int events = (came.Read ? MYSQL_WAIT_READ : 0) | (came.Write ? MYSQL_WAIT_WRITE : 0) |
+                           (came.Except ? MYSQL_WAIT_EXCEPT : 0);
+        // The library words a wait that ran out by the last error of the system, as its blocking connect does.
+        if (!events)
+            errno = ETIMEDOUT;
+        waits = mysql_real_connect_cont(&connected, handle, events ? events : MYSQL_WAIT_TIMEOUT);
+    }
+    if (!connected)
+        Raise({});
+    if (opening)
+        opening->Watch(mysql_get_socket(handle));
 }
 
 ServerLink::~ServerLink() = default;
@@ -313,8 +373,8 @@ void ServerLink::Transmit(std::string_view statement, const ResultReader& read)
     }
     AnswerWatch& watch = AnswerWatch::Instance();
     const quint64 ticket = watch.Arm(mysql_get_socket(FHandle.get()), AnswerWatch::Clock::now() + FAnswerBound);
-    // Given back however the statement ends, before the socket could close and its number be used again. An answer
-    // that came just as the bound passed finds the session cut all the same.
+    // Given back however the statement ends. An answer that came just as the bound passed finds the session cut all the
+    // same.
     auto disarm = qScopeGuard([&] { FLost = watch.Disarm(ticket) || FLost; });
     try {
         TransmitUnbounded(statement, read);
@@ -379,11 +439,6 @@ bool ServerLink::InTransaction() const
 qint64 ServerLink::ThreadId() const
 {
     return qint64(mysql_thread_id(FHandle.get()));
-}
-
-qintptr ServerLink::Socket() const
-{
-    return qintptr(mysql_get_socket(FHandle.get()));
 }
 
 QString ServerLink::ServerVersion() const

@@ -5,14 +5,39 @@
 
 #include <QElapsedTimer>
 #include <chrono>
+#include <mutex>
 
 struct st_mysql;
 struct st_mysql_res;
+class KeptSocket;
+
+// Lets another thread cut a link while it opens, as long as what it waits for is the server's greeting, its session
+// set up or its node catching up: a server that has stopped answering may hold it for the time to connect or longer.
+class LinkOpening
+{
+public:
+    LinkOpening();
+    ~LinkOpening();
+    Q_DISABLE_COPY_MOVE(LinkOpening)
+
+    // The socket that the link waits on now; cut at once when the opening was cut before.
+    void Watch(qintptr socket);
+    // Once the link is open, or has failed.
+    void Unwatch();
+    // From any thread, and for good.
+    void Cut();
+
+private:
+    std::mutex FLock;
+    std::unique_ptr<KeptSocket> FSocket;
+    bool FCut = false;
+};
 
 class ServerLink
 {
 public:
-    explicit ServerLink(const ConnectionSettings& settings);
+    // Cut through `opening`, the link fails as lost.
+    explicit ServerLink(const ConnectionSettings& settings, LinkOpening* opening = nullptr);
     ~ServerLink();
     Q_DISABLE_COPY_MOVE(ServerLink)
 
@@ -34,13 +59,12 @@ public:
     bool InTransaction() const;
     qint64 AffectedRows() const { return FAffectedRows; }
     qint64 ThreadId() const;
-    // For cutting the session from another thread (CutSocket) while a statement waits for its answer.
-    qintptr Socket() const;
     QString ServerVersion() const;
 
 private:
     using ResultReader = std::function<void(st_mysql_res*)>;
 
+    void Connect(const ConnectionSettings& settings, LinkOpening* opening);
     void Send(std::string_view statement, const ResultReader& read);
     void Transmit(std::string_view statement, const ResultReader& read);
     void TransmitUnbounded(std::string_view statement, const ResultReader& read);

@@ -31,6 +31,22 @@ bool OnMainThread()
     return qApp && QThread::currentThread() == qApp->thread();
 }
 
+// The same for every session of one server, and another on each node of a cluster: a session's number is its server's
+// own, and each node counts its own.
+Sql ThisServer()
+{
+    return Sql("concat(@@hostname, ':', @@port)");
+}
+
+// A worker's session as another session finds it on the server: also by the address that the server sees it come from,
+// for a server that has started again since, and counts anew.
+struct ServerSession
+{
+    qint64 Id = 0;  // 0 while it has no statement to cancel
+    QString Server;
+    QString Client;
+};
+
 class Worker : public std::enable_shared_from_this<Worker>
 {
 public:
@@ -64,8 +80,8 @@ private:
     Tconnection FConnection;
     TQuery FQuery;
     QMetaObject::Connection FOwnerWatch;
-    std::atomic<qint64> FServerId = 0;  // 0 while it has no statement to cancel
-    std::mutex FServerIdLock;           // held while the id is given up or a kill is sent to it
+    ServerSession FSession;
+    std::mutex FSessionLock;  // held while the session is given up or a kill is sent to it
 
     std::mutex FLock;
     std::condition_variable FChanged;
@@ -95,8 +111,8 @@ void Worker::Execute(const Workers& superseded)
     }
     {
         // Before the connection closes, so that no kill names a connection that the server no longer knows.
-        const std::lock_guard lock(FServerIdLock);
-        FServerId = 0;
+        const std::lock_guard lock(FSessionLock);
+        FSession.Id = 0;
     }
     try {
         Call(FRun.OnEnd);
@@ -111,7 +127,12 @@ void Worker::OpenAndDeliver(const Workers& superseded)
     for (const auto& older : superseded)
         older->CancelOnServer();
 
-    FServerId = FConnection.ServerThreadId();
+    const TQuery own = FConnection.Query(
+        Sql("select id, {}, host from information_schema.processlist where id = connection_id()", ThisServer()));
+    for (const Row& row : own) {
+        const std::lock_guard lock(FSessionLock);
+        FSession = {.Id = row[0].AsInteger(), .Server = row[1].AsString(), .Client = row[2].AsString()};
+    }
     FRun.Work ? FRun.Work(FQuery) : FQuery.Open();
     Executed = true;
     if (FRun.OnResult)
@@ -185,29 +206,60 @@ void Worker::Call(const std::function<void()>& callback)
 
 void Worker::CancelOnServer()
 {
-    if (!FServerId)
-        return;
-    Tconnection other({.Server = FSettings.Server,
-                       .Port = FSettings.Port,
-                       .UserName = FSettings.UserName,
-                       .Password = FSettings.Password});
+    {
+        const std::lock_guard lock(FSessionLock);
+        if (!FSession.Id)
+            return;
+    }
+    const ConnectionSettings settings{.Server = FSettings.Server,
+                                      .Port = FSettings.Port,
+                                      .UserName = FSettings.UserName,
+                                      .Password = FSettings.Password};
+    auto other = std::make_unique<Tconnection>(settings);
     // A statement that was just being sent escapes a kill, so it is repeated for as long as one is seen running.
     constexpr int Attempts = 50;
+    // A balancer in front of a cluster sends each link to a node of its choice: the kill is sent only on the worker's
+    // own node, where its number is its own, and never to a session of that number on another. Through a balancer
+    // that deals links round three nodes, 32 links miss the worker's own in about one close in 430,000.
+    constexpr int LinksToOtherServers = 32;
+    int elsewhere = 0;
     try {
-        for (int attempt = 0; attempt < Attempts; ++attempt) {
+        for (int attempt = 0; attempt < Attempts;) {
+            enum class Seen
             {
-                const std::lock_guard lock(FServerIdLock);
-                const qint64 id = FServerId;
-                if (!id)
+                Elsewhere,
+                Idle,
+                Running,
+            } seen = Seen::Idle;
+            {
+                const std::lock_guard lock(FSessionLock);
+                if (!FSession.Id)
                     return;
-                if (other.RunSelect(
-                        Sql("select count(*) from information_schema.processlist where id = {} and command = 'Query'",
-                            id),
-                        0))
-                    other.RunCommand(Sql("kill query {}", id));
-                else if (attempt > 0)
-                    return;
+                // In one text, which runs on one link: none opened anew can come between the look and the kill.
+                const TQuery found = other->Query(Sql(
+                    R"(set @tarvo_here = {} = {};
+                       set @tarvo_running = @tarvo_here and exists(select 1 from information_schema.processlist
+                                                                   where id = {} and host = {} and command = 'Query');
+                       set @tarvo_kill = if(@tarvo_running, {}, 'do 0');
+                       prepare tarvo_kill from @tarvo_kill;
+                       execute tarvo_kill;
+                       deallocate prepare tarvo_kill;
+                       select @tarvo_here, @tarvo_running)",
+                    ThisServer(), FSession.Server, FSession.Id, FSession.Client,
+                    QString("kill query %1").arg(FSession.Id)));
+                for (const Row& row : found)
+                    seen = row[0].AsInteger() == 0 ? Seen::Elsewhere : row[1].AsInteger() ? Seen::Running : Seen::Idle;
             }
+            if (seen == Seen::Elsewhere) {
+                if (++elsewhere == LinksToOtherServers)
+                    return;
+                // A new connection, which does not wait for its node to catch up.
+                other = std::make_unique<Tconnection>(settings);
+                continue;
+            }
+            if (seen == Seen::Idle && attempt > 0)
+                return;
+            ++attempt;
             QThread::msleep(10);
         }
     } catch (const EDatabaseError&) {
