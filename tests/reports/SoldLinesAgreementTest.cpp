@@ -689,12 +689,32 @@ TEST_P(SoldLines, TheStockAndTheProfitAreThoseOfTheBooks)
 // takes what the purchase booked, so that what is left and the profit are still the books'. In periodic books the
 // trading account closes with the stock valuation. The bills come after the others: a purchase dated before sales
 // that its save does not cost again is costed as of its day, as its edit is, and those sales keep the cost they took.
+// So too oil bought 3 at 2.675 less 0.37 plus 1.11, on a type that books them on its goods: it books 8.76, and came
+// into the stock at its units' cost price, 3 at 2.9216666667, 8.77; the stock valuation then showed the cent that the
+// group balance and the stock account did not hold, in the continuous books, and in periodic ones the stock a cent
+// over what the purchase booked.
 TEST_P(SoldLines, TheStockAtACostOfManyDecimalsIsTheBooksStock)
 {
     Save(OnDay(3, 12), company.NewPurchase(Supplier, {{Oil, 3, 5.335}}));
+    const int netToStock = company.AddBillType(
+        {.Like = PurchaseBill, .Set = "Bill_DisAcc_Acc = BType_Madeen_Acc, Bill_AddAcc_Acc = BType_Madeen_Acc"});
+    auto bought = company.NewBill(netToStock, Supplier);
+    company.AddLine(*bought, {Oil, 3, 2.675});
+    bought->SetBillDiscount(0.37);
+    bought->SetBillAdd(1.11);
+    const int purchase = Save(OnDay(3, 12), std::move(bought));
+    EXPECT_EQ(Db.RunSelect(Sql("select concat(round(bd_booknet, 4), ' ', round(bd_bookcost, 4)) from bill_detail "
+                               "where Bill_ID = {}",
+                               purchase),
+                           QString()),
+              "8.7600 8.7600");
     Save(OnDay(3, 13), Sale(SalesBill, Client, {{Oil, 7, 10}}));
     Save(OnDay(3, 14), Sale(SalesBill, Other, {{Oil, 11, 10}}));
-    ExpectTheBooksStockAndProfit();
+    for (const int user : {1, Clerk}) {
+        SCOPED_TRACE(user);
+        LoginAs(user);
+        ExpectTheBooksStockAndProfit();
+    }
     if (Continuous())
         return;
     std::optional<double> closing;

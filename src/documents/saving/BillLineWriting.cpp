@@ -214,16 +214,16 @@ private:
     }
 
     // What each line of goods bought books in the company's currency, its net there at the cent as the voucher will
-    // post it, and in another currency each line of goods sent back too; empty elsewhere. Where the prices include the
-    // VAT, a line's net at home is its gross less its VAT, which its cost price at ten decimals can leave a half cent
-    // below: 3 at 5.335 with 2.09 VAT books 13.92, and 3 at 4.6383333333 comes to 13.91.
+    // post it, and in another currency each line of goods sent back too; empty elsewhere. A line's cost price at ten
+    // decimals can leave its units a half cent from that net: 3 at 2.675 less 0.37 plus 1.11 books 8.76, and 3 at
+    // 2.9216666667 come to 8.77; where the prices include the VAT, 3 at 5.335 with 2.09 VAT book 13.92, and 3 at
+    // 4.6383333333 come to 13.91.
     static std::map<const TDc_bill_detail*, Extended> NetsBeforeTheStockMoves(TBC_bill& bill, const BillSaveRun& run)
     {
         std::map<const TDc_bill_detail*, Extended> nets;
         const bool sendsBack = bill.bill_type->WorkasResturn && MovesAverage(bill);
         const bool atHome = bill.cur_id() == BasicCurrencyId || bill.Cur_Equal() == 1;
-        if ((!bill.bill_type->IsBuy() && !sendsBack) || bill.Cur_Equal() <= 0 ||
-            (atHome && !(bill.bill_type->IsBuy() && bill.bill_type->btype_usettc)))
+        if ((!bill.bill_type->IsBuy() && !sendsBack) || bill.Cur_Equal() <= 0 || (atHome && !bill.bill_type->IsBuy()))
             return nets;
         for (const LineShare& share : ShareOutBill(bill, false, true, VoucherCents(bill, run)).Lines)
             nets[share.Line] = share.Net;
