@@ -466,9 +466,10 @@ TEST_P(ReturnsOfSeveralBillsInCurrencies, PurchasesSentBackLineByLineLeaveTheSto
     };
     const double before = apart();
     QList<int> bills;
-    for (const double rate : {3.75, 0.2667}) {
+    for (const double rate : {1.0, 3.75, 0.2667}) {
         SCOPED_TRACE(rate);
-        const int currency = company.AddCurrency({.Name = QString::number(rate), .Rate = Extended(rate)});
+        const int currency =
+            rate == 1 ? 1 : company.AddCurrency({.Name = QString::number(rate), .Rate = Extended(rate)});
         auto bought = NewBillIn(currency, PurchaseBill, supplier, {{oil, 3, 8.875}, {rice, 7, 1.335}, {oil, 2, 1.005}});
         bought->SetBillDiscountPercent(10);
         bought->SetBillAdd(5.55);
