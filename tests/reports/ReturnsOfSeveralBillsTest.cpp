@@ -6,6 +6,7 @@
 // for 3.47: the stock valuation and the item card then showed the oil at 997.37 and the rice at 295.89 beside 997.24
 // and 296.02 in the group balance and the books, though the totals agreed.
 #include "catalogue/stock/StockSqlText.h"
+#include "catalogue/stock/prices/PriceTypes.h"
 #include "documents/Bill.h"
 #include "documents/lines/BillDetail.h"
 #include "platform/DateTime.h"
@@ -460,9 +461,29 @@ INSTANTIATE_TEST_SUITE_P(Cases, ItemCardInCurrencies,
 TEST_P(ReturnsOfSeveralBillsInCurrencies, PurchasesSentBackLineByLineLeaveTheStockAtWhatTheyBookedForAClerkToo)
 {
     const int clerk = company.AddUser({});
+    // Where such returns leave the average alone, their goods leave the stock at its average, which their net does
+    // not: a return that booked its net on the stock account left the account and the stock's value apart by the
+    // difference (22.13 at 3.75 and 0.2667). Such a return takes its goods off the stock account at their cost, as a
+    // sale does, and books its net apart.
+    if (GetParam() == Books::Continuous)
+        Db.Execute(Sql(R"(update bill_type set BType_continuousinv = 'Y', BType_CostPrType = {}, BType_Daen_Acc = {},
+                                               BType_CostAcc = {}, BType_StroageAcc = {}
+                          where BType_ID = {})",
+                       PriceKind::ActualAverage, PurchaseReturns, CostOfSales, Template::Stock, PurchaseReturnBill));
     const auto apart = [&] {
         const std::optional<double> total = RunReport(session, 540, {{"ch_GroupBy", "0"}}).Total("All_Pricess");
         return Cents(total.value_or(0) - double(company.Balance(Template::Stock)));
+    };
+    // The purchases book their own discount and addition beside their goods, on accounts of their own, and their
+    // returns give them back there: while goods are left, what they came in at is the stock account with those.
+    const auto besideGoods = [&] {
+        return Cents(Db.RunSelect(Sql(R"(select ifnull(sum(MM_Val * acc_moneymoves.Cur_Equal), 0) from acc_moneymoves
+                                         join bill on bill.Bill_Bonds_ID = acc_moneymoves.MM_Bn_Id
+                                         join bill_type on bill_type.BType_ID = bill.Bill_Type_ID
+                                         where MM_Acc_Id in (bill_type.Bill_DisAcc_Acc, bill_type.Bill_AddAcc_Acc)
+                                           and bill.Bill_Type_ID = {})",
+                                      PurchaseBill),
+                                  0.0));
     };
     const double before = apart();
     QList<int> bills;
@@ -491,8 +512,9 @@ TEST_P(ReturnsOfSeveralBillsInCurrencies, PurchasesSentBackLineByLineLeaveTheSto
         SCOPED_TRACE(user);
         LoginAs(user);
         ExpectOneFigurePerItem();
-        // Where such returns leave the average alone, they take their goods out of the stock's value at the average
-        // and off the stock account at what they booked: there the two stand apart by the difference (22.13 here).
+        if (GetParam() == Books::Continuous) {
+            EXPECT_EQ(Cents(apart() - besideGoods()), before) << "the stock account beside the group balance";
+        }
         if (GetParam() == Books::ContinuousWhereReturnsMoveTheCost) {
             EXPECT_EQ(apart(), before) << "the stock account beside the group balance";
         }
