@@ -305,19 +305,21 @@ private:
         }
     }
 
-    // A line of goods bought that stands as it was stored keeps what it brought into the stock, where that stands
-    // within the cents of rounding of what it would bring now: stored when its units came in at their cost price, it
-    // keeps the half cent that its returns took out again, and the stock and its returns stay one figure.
+    // A bill in the company's currency whose goods came in at their units' cost price, as goods bought at home did
+    // before they came in at what their lines book: a line that stands as it was stored keeps what it brought into
+    // the stock, the half cent that its returns took out again too, so that the stock and its returns stay one figure.
+    bool AtHome() const { return FBill.cur_id() == BasicCurrencyId || FBill.Cur_Equal() == 1; }
+
     void KeepBoughtValuesAsStored()
     {
-        const Extended rate = FBill.Cur_Equal();
-        const Extended cents = (FBoughtValues.size() + 1) *
-                               std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits()) *
-                               std::max<Extended>(1, rate);
+        if (!AtHome() || FKeptCosts.empty())
+            return;
+        const std::map<const TDc_bill_detail*, Extended> atCostPrice = BoughtLineValues(FBill);
         for (auto& [line, value] : FBoughtValues)
             if (const auto kept = FKeptCosts.find(line->Bill_Detail_ID);
-                kept != FKeptCosts.end() && std::abs(kept->second.BookedCost - value * rate) <= cents)
-                value = kept->second.BookedCost / SafeDivisor(rate);
+                kept != FKeptCosts.end() && atCostPrice.contains(line) &&
+                std::abs(kept->second.BookedCost - atCostPrice.at(line)) < 1e-9L)
+                value = kept->second.BookedCost;
     }
 
     void KeepBookedCost(TDc_bill_detail& line) const
@@ -457,8 +459,8 @@ private:
     std::optional<Extended> SentBackStockValue(const TDc_bill_detail& line, std::optional<Extended> net) const
     {
         const TDC_bill_type& type = *FBill.bill_type;
-        // One that stands as stored took out what it booked, as it was saved then.
-        const auto kept = FKeptCosts.find(line.Bill_Detail_ID);
+        // At home one that stands as stored took out what it booked, at its own cost as it was saved then.
+        const auto kept = AtHome() ? FKeptCosts.find(line.Bill_Detail_ID) : FKeptCosts.end();
         return ::SentBackValue(
             FSession,
             {.Direction = type.BType_iO,
