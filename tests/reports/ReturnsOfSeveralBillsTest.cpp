@@ -334,6 +334,42 @@ TEST_P(StoredWhenReturnsBookedTheAverage, KeepsItsBookedCostsUntilTheCostsAreWal
     }
 }
 
+// Oil bought at home 3 at 2.675, less 0.37 plus 1.11, and sent back whole: both lines book 8.76, and the goods come in
+// and leave at that. Stored when they came in and left at their units' cost price, 3 at 2.9216666667, 8.77, each
+// saved again unchanged keeps what it moved, so that the stock still holds what it held.
+TEST_P(StoredWhenReturnsBookedTheAverage, ABillOfGoodsBoughtAtHomeStoredAtItsUnitsCostKeepsItSavedAgainUnchanged)
+{
+    auto bought = company.NewPurchase(supplier, {{oil, 3, 2.675}});
+    bought->SetBillDiscount(0.37);
+    bought->SetBillAdd(1.11);
+    ASSERT_TRUE(bought->SaveData());
+    auto back = company.NewReturn(PurchaseReturnBill, bought->bill_id);
+    Answers = QList<bool>(20, true);
+    ASSERT_TRUE(back->SaveData());
+    const auto moved = [&] {
+        return Db.RunSelect(Sql(R"(select group_concat(concat(round(bd_booknet, 4), ' ', round(bd_bookcost, 4))
+                                                       order by Bill_Detail_ID separator ', ')
+                                   from bill_detail where Bill_ID in ({}, {}))",
+                                bought->bill_id, back->bill_id),
+                            QString()) +
+               "; " +
+               Db.RunSelect(Sql("select concat(round(sum(mat_amount), 4), ' ', round(sum(mat_totalprice), 6)) "
+                                "from mat_balancing where mat_id = {}",
+                                oil.Id),
+                            QString());
+    };
+    const QString now = moved();
+    EXPECT_THAT(now.toStdString(), StartsWith("8.7600 8.7600, 8.7600 8.7600; "));
+    Db.Execute(
+        Sql("update bill_detail set bd_bookcost = 8.77 where Bill_ID in ({}, {})", bought->bill_id, back->bill_id));
+    const QString stored = moved();
+    for (const int bill : {back->bill_id, bought->bill_id}) {
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(company.LoadBill(bill)->SaveData({.CheckDataVaildation = false}));
+        EXPECT_EQ(moved(), stored) << bill;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, StoredWhenReturnsBookedTheAverage,
                          Values(Books::PeriodicWhereReturnsMoveTheCost, Books::ContinuousWhereReturnsMoveTheCost),
                          BooksName);
