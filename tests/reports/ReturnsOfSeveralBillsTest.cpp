@@ -563,3 +563,37 @@ TEST_P(ReturnsOfSeveralBillsInCurrencies, PurchasesSentBackLineByLineLeaveTheSto
     }
     EXPECT_EQ(ChangesSince(saved), "");
 }
+
+// Still open, checked only with TARVO_OPEN_WHOLE_LINES=1 (main too): the same purchase on a type that books its
+// discount and its addition on its goods account, each line sent back whole. The first oil booked 27.85 at home and
+// 104.44 at 3.75, and comes back at 28.08 and 105.30: the return takes the purchase's discount and addition postings
+// on that account, not on its own type's accounts, and once its other lines are gone it counts them beside its own
+// share (4.29 off and 5.75 added where the line's share is 2.66 and 3.89).
+TEST_P(ReturnsOfSeveralBillsInCurrencies,
+       PurchasesBookingTheirDiscountOnTheirGoodsSentBackLineByLineGiveBackWhatTheyBooked)
+{
+    if (qEnvironmentVariableIntValue("TARVO_OPEN_WHOLE_LINES") != 1)
+        GTEST_SKIP() << "open: set TARVO_OPEN_WHOLE_LINES=1";
+    const int onGoods = company.AddBillType(
+        {.Like = PurchaseBill, .Set = "Bill_DisAcc_Acc = BType_Madeen_Acc, Bill_AddAcc_Acc = BType_Madeen_Acc"});
+    LoginAsAdmin();
+    for (const double rate : {1.0, 3.75}) {
+        SCOPED_TRACE(rate);
+        const int currency =
+            rate == 1 ? 1 : company.AddCurrency({.Name = QString::number(rate), .Rate = Extended(rate)});
+        auto bought = NewBillIn(currency, onGoods, supplier, {{oil, 3, 8.875}, {rice, 7, 1.335}, {oil, 2, 1.005}});
+        bought->SetBillDiscountPercent(10);
+        bought->SetBillAdd(5.55);
+        ASSERT_TRUE(bought->SaveData());
+        const QStringList booked = Booked(bought->bill_id).split(' ');
+        for (int place = 0; place < 3; ++place) {
+            auto back = company.NewReturn(PurchaseReturnBill, bought->bill_id);
+            for (int index = back->bill_detailsList->Count() - 1; index >= 0; --index)
+                if (std::abs(Line(*back, index).Price() - Line(*bought, place).Price()) > 1e-9L)
+                    back->bill_detailsList->Delete(&Line(*back, index), true);
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(back->SaveData());
+            EXPECT_EQ(Booked(back->bill_id), booked[place]) << "line " << place << " sent back whole";
+        }
+    }
+}
