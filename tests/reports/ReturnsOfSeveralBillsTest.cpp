@@ -257,6 +257,33 @@ INSTANTIATE_TEST_SUITE_P(ReturnsMoveTheCost, ReturnsOfSeveralBills, Values(Books
 // 331.80 against 331.81 in periodic ones. They come in at what they book in the company's currency.
 class ReturnsOfSeveralBillsInCurrencies : public ReturnsOfSeveralBills
 {
+protected:
+    // Oil 3 x 8.875, rice 7 x 1.335 and oil 2 x 1.005 bought at the rate on the type, 10 % off with 5.55 added, each
+    // line then sent back whole on a return of its own, which gives back what its line booked. The bills, the
+    // purchase first.
+    QList<int> SendBackLineByLine(int type, double rate)
+    {
+        SCOPED_TRACE(rate);
+        const int currency =
+            rate == 1 ? 1 : company.AddCurrency({.Name = QString::number(rate), .Rate = Extended(rate)});
+        auto bought = NewBillIn(currency, type, supplier, {{oil, 3, 8.875}, {rice, 7, 1.335}, {oil, 2, 1.005}});
+        bought->SetBillDiscountPercent(10);
+        bought->SetBillAdd(5.55);
+        EXPECT_TRUE(bought->SaveData());
+        QList<int> bills{bought->bill_id};
+        const QStringList booked = Booked(bought->bill_id).split(' ');
+        for (int place = 0; place < 3; ++place) {
+            auto back = company.NewReturn(PurchaseReturnBill, bought->bill_id);
+            for (int index = back->bill_detailsList->Count() - 1; index >= 0; --index)
+                if (std::abs(Line(*back, index).Price() - Line(*bought, place).Price()) > 1e-9L)
+                    back->bill_detailsList->Delete(&Line(*back, index), true);
+            Answers = QList<bool>(20, true);
+            EXPECT_TRUE(back->SaveData());
+            bills << back->bill_id;
+            EXPECT_EQ(Booked(back->bill_id), booked.value(place)) << "line " << place << " sent back whole";
+        }
+        return bills;
+    }
 };
 
 TEST_P(ReturnsOfSeveralBillsInCurrencies, EachItemIsValuedAtOneFigure)
@@ -523,27 +550,9 @@ TEST_P(ReturnsOfSeveralBillsInCurrencies, PurchasesSentBackLineByLineLeaveTheSto
     };
     const double before = apart();
     QList<int> bills;
-    for (const double rate : {1.0, 3.75, 0.2667}) {
-        SCOPED_TRACE(rate);
-        const int currency =
-            rate == 1 ? 1 : company.AddCurrency({.Name = QString::number(rate), .Rate = Extended(rate)});
-        auto bought = NewBillIn(currency, PurchaseBill, supplier, {{oil, 3, 8.875}, {rice, 7, 1.335}, {oil, 2, 1.005}});
-        bought->SetBillDiscountPercent(10);
-        bought->SetBillAdd(5.55);
-        ASSERT_TRUE(bought->SaveData());
-        bills << bought->bill_id;
-        const QStringList booked = Booked(bought->bill_id).split(' ');
-        for (int place = 0; place < 3; ++place) {
-            auto back = company.NewReturn(PurchaseReturnBill, bought->bill_id);
-            for (int index = back->bill_detailsList->Count() - 1; index >= 0; --index)
-                if (std::abs(Line(*back, index).Price() - Line(*bought, place).Price()) > 1e-9L)
-                    back->bill_detailsList->Delete(&Line(*back, index), true);
-            Answers = QList<bool>(20, true);
-            ASSERT_TRUE(back->SaveData());
-            bills << back->bill_id;
-            EXPECT_EQ(Booked(back->bill_id), booked[place]) << "line " << place << " sent back whole";
-        }
-    }
+    for (const double rate : {1.0, 3.75, 0.2667})
+        bills << SendBackLineByLine(PurchaseBill, rate);
+    ASSERT_FALSE(HasFailure());
     for (const int user : {1, clerk}) {
         SCOPED_TRACE(user);
         LoginAs(user);
@@ -577,23 +586,6 @@ TEST_P(ReturnsOfSeveralBillsInCurrencies,
     const int onGoods = company.AddBillType(
         {.Like = PurchaseBill, .Set = "Bill_DisAcc_Acc = BType_Madeen_Acc, Bill_AddAcc_Acc = BType_Madeen_Acc"});
     LoginAsAdmin();
-    for (const double rate : {1.0, 3.75}) {
-        SCOPED_TRACE(rate);
-        const int currency =
-            rate == 1 ? 1 : company.AddCurrency({.Name = QString::number(rate), .Rate = Extended(rate)});
-        auto bought = NewBillIn(currency, onGoods, supplier, {{oil, 3, 8.875}, {rice, 7, 1.335}, {oil, 2, 1.005}});
-        bought->SetBillDiscountPercent(10);
-        bought->SetBillAdd(5.55);
-        ASSERT_TRUE(bought->SaveData());
-        const QStringList booked = Booked(bought->bill_id).split(' ');
-        for (int place = 0; place < 3; ++place) {
-            auto back = company.NewReturn(PurchaseReturnBill, bought->bill_id);
-            for (int index = back->bill_detailsList->Count() - 1; index >= 0; --index)
-                if (std::abs(Line(*back, index).Price() - Line(*bought, place).Price()) > 1e-9L)
-                    back->bill_detailsList->Delete(&Line(*back, index), true);
-            Answers = QList<bool>(20, true);
-            ASSERT_TRUE(back->SaveData());
-            EXPECT_EQ(Booked(back->bill_id), booked[place]) << "line " << place << " sent back whole";
-        }
-    }
+    for (const double rate : {1.0, 3.75})
+        SendBackLineByLine(onGoods, rate);
 }
