@@ -577,7 +577,8 @@ TEST_P(ReturnsOfSeveralBillsInCurrencies, PurchasesSentBackLineByLineLeaveTheSto
 // discount and its addition on its goods account, each line sent back whole. The first oil booked 27.85 at home and
 // 104.44 at 3.75, and comes back at 28.08 and 105.30: the return takes the purchase's discount and addition postings
 // on that account, not on its own type's accounts, and once its other lines are gone it counts them beside its own
-// share (4.29 off and 5.75 added where the line's share is 2.66 and 3.89).
+// share (4.29 off and 5.75 added where the line's share is 2.66 and 3.89). The discount alone on the goods
+// account does the same.
 TEST_P(ReturnsOfSeveralBillsInCurrencies,
        PurchasesBookingTheirDiscountOnTheirGoodsSentBackLineByLineGiveBackWhatTheyBooked)
 {
