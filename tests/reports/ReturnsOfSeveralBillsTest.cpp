@@ -6,6 +6,7 @@
 // for 3.47: the stock valuation and the item card then showed the oil at 997.37 and the rice at 295.89 beside 997.24
 // and 296.02 in the group balance and the books, though the totals agreed.
 #include "catalogue/stock/StockSqlText.h"
+#include "catalogue/stock/prices/PriceTypes.h"
 #include "documents/Bill.h"
 #include "documents/lines/BillDetail.h"
 #include "platform/DateTime.h"
@@ -256,6 +257,33 @@ INSTANTIATE_TEST_SUITE_P(ReturnsMoveTheCost, ReturnsOfSeveralBills, Values(Books
 // 331.80 against 331.81 in periodic ones. They come in at what they book in the company's currency.
 class ReturnsOfSeveralBillsInCurrencies : public ReturnsOfSeveralBills
 {
+protected:
+    // Oil 3 x 8.875, rice 7 x 1.335 and oil 2 x 1.005 bought at the rate on the type, 10 % off with 5.55 added, each
+    // line then sent back whole on a return of its own, which gives back what its line booked. The bills, the
+    // purchase first.
+    QList<int> SendBackLineByLine(int type, double rate)
+    {
+        SCOPED_TRACE(rate);
+        const int currency =
+            rate == 1 ? 1 : company.AddCurrency({.Name = QString::number(rate), .Rate = Extended(rate)});
+        auto bought = NewBillIn(currency, type, supplier, {{oil, 3, 8.875}, {rice, 7, 1.335}, {oil, 2, 1.005}});
+        bought->SetBillDiscountPercent(10);
+        bought->SetBillAdd(5.55);
+        EXPECT_TRUE(bought->SaveData());
+        QList<int> bills{bought->bill_id};
+        const QStringList booked = Booked(bought->bill_id).split(' ');
+        for (int place = 0; place < 3; ++place) {
+            auto back = company.NewReturn(PurchaseReturnBill, bought->bill_id);
+            for (int index = back->bill_detailsList->Count() - 1; index >= 0; --index)
+                if (std::abs(Line(*back, index).Price() - Line(*bought, place).Price()) > 1e-9L)
+                    back->bill_detailsList->Delete(&Line(*back, index), true);
+            Answers = QList<bool>(20, true);
+            EXPECT_TRUE(back->SaveData());
+            bills << back->bill_id;
+            EXPECT_EQ(Booked(back->bill_id), booked.value(place)) << "line " << place << " sent back whole";
+        }
+        return bills;
+    }
 };
 
 TEST_P(ReturnsOfSeveralBillsInCurrencies, EachItemIsValuedAtOneFigure)
@@ -330,6 +358,42 @@ TEST_P(StoredWhenReturnsBookedTheAverage, KeepsItsBookedCostsUntilTheCostsAreWal
         const QStringList walked = Snapshot();
         ASSERT_TRUE(company.LoadBill(back)->SaveData({.CheckDataVaildation = false}));
         EXPECT_EQ(ChangesSince(walked), "");
+    }
+}
+
+// Oil bought at home 3 at 2.675, less 0.37 plus 1.11, and sent back whole: both lines book 8.76, and the goods come in
+// and leave at that. Stored when they came in and left at their units' cost price, 3 at 2.9216666667, 8.77, each
+// saved again unchanged keeps what it moved, so that the stock still holds what it held.
+TEST_P(StoredWhenReturnsBookedTheAverage, ABillOfGoodsBoughtAtHomeStoredAtItsUnitsCostKeepsItSavedAgainUnchanged)
+{
+    auto bought = company.NewPurchase(supplier, {{oil, 3, 2.675}});
+    bought->SetBillDiscount(0.37);
+    bought->SetBillAdd(1.11);
+    ASSERT_TRUE(bought->SaveData());
+    auto back = company.NewReturn(PurchaseReturnBill, bought->bill_id);
+    Answers = QList<bool>(20, true);
+    ASSERT_TRUE(back->SaveData());
+    const auto moved = [&] {
+        return Db.RunSelect(Sql(R"(select group_concat(concat(round(bd_booknet, 4), ' ', round(bd_bookcost, 4))
+                                                       order by Bill_Detail_ID separator ', ')
+                                   from bill_detail where Bill_ID in ({}, {}))",
+                                bought->bill_id, back->bill_id),
+                            QString()) +
+               "; " +
+               Db.RunSelect(Sql("select concat(round(sum(mat_amount), 4), ' ', round(sum(mat_totalprice), 6)) "
+                                "from mat_balancing where mat_id = {}",
+                                oil.Id),
+                            QString());
+    };
+    const QString now = moved();
+    EXPECT_THAT(now.toStdString(), StartsWith("8.7600 8.7600, 8.7600 8.7600; "));
+    Db.Execute(
+        Sql("update bill_detail set bd_bookcost = 8.77 where Bill_ID in ({}, {})", bought->bill_id, back->bill_id));
+    const QString stored = moved();
+    for (const int bill : {back->bill_id, bought->bill_id}) {
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(company.LoadBill(bill)->SaveData({.CheckDataVaildation = false}));
+        EXPECT_EQ(moved(), stored) << bill;
     }
 }
 
@@ -460,38 +524,42 @@ INSTANTIATE_TEST_SUITE_P(Cases, ItemCardInCurrencies,
 TEST_P(ReturnsOfSeveralBillsInCurrencies, PurchasesSentBackLineByLineLeaveTheStockAtWhatTheyBookedForAClerkToo)
 {
     const int clerk = company.AddUser({});
+    // Where such returns leave the average alone, their goods leave the stock at its average, which their net does
+    // not: a return that booked its net on the stock account left the account and the stock's value apart by the
+    // difference (22.13 at 3.75 and 0.2667). Such a return takes its goods off the stock account at their cost, as a
+    // sale does, and books its net apart.
+    if (GetParam() == Books::Continuous)
+        Db.Execute(Sql(R"(update bill_type set BType_continuousinv = 'Y', BType_CostPrType = {}, BType_Daen_Acc = {},
+                                               BType_CostAcc = {}, BType_StroageAcc = {}
+                          where BType_ID = {})",
+                       PriceKind::ActualAverage, PurchaseReturns, CostOfSales, Template::Stock, PurchaseReturnBill));
     const auto apart = [&] {
         const std::optional<double> total = RunReport(session, 540, {{"ch_GroupBy", "0"}}).Total("All_Pricess");
         return Cents(total.value_or(0) - double(company.Balance(Template::Stock)));
     };
+    // The purchases book their own discount and addition beside their goods, on accounts of their own, and their
+    // returns give them back there: while goods are left, what they came in at is the stock account with those.
+    const auto besideGoods = [&] {
+        return Cents(Db.RunSelect(Sql(R"(select ifnull(sum(MM_Val * acc_moneymoves.Cur_Equal), 0) from acc_moneymoves
+                                         join bill on bill.Bill_Bonds_ID = acc_moneymoves.MM_Bn_Id
+                                         join bill_type on bill_type.BType_ID = bill.Bill_Type_ID
+                                         where MM_Acc_Id in (bill_type.Bill_DisAcc_Acc, bill_type.Bill_AddAcc_Acc)
+                                           and bill.Bill_Type_ID = {})",
+                                      PurchaseBill),
+                                  0.0));
+    };
     const double before = apart();
     QList<int> bills;
-    for (const double rate : {3.75, 0.2667}) {
-        SCOPED_TRACE(rate);
-        const int currency = company.AddCurrency({.Name = QString::number(rate), .Rate = Extended(rate)});
-        auto bought = NewBillIn(currency, PurchaseBill, supplier, {{oil, 3, 8.875}, {rice, 7, 1.335}, {oil, 2, 1.005}});
-        bought->SetBillDiscountPercent(10);
-        bought->SetBillAdd(5.55);
-        ASSERT_TRUE(bought->SaveData());
-        bills << bought->bill_id;
-        const QStringList booked = Booked(bought->bill_id).split(' ');
-        for (int place = 0; place < 3; ++place) {
-            auto back = company.NewReturn(PurchaseReturnBill, bought->bill_id);
-            for (int index = back->bill_detailsList->Count() - 1; index >= 0; --index)
-                if (std::abs(Line(*back, index).Price() - Line(*bought, place).Price()) > 1e-9L)
-                    back->bill_detailsList->Delete(&Line(*back, index), true);
-            Answers = QList<bool>(20, true);
-            ASSERT_TRUE(back->SaveData());
-            bills << back->bill_id;
-            EXPECT_EQ(Booked(back->bill_id), booked[place]) << "line " << place << " sent back whole";
-        }
-    }
+    for (const double rate : {1.0, 3.75, 0.2667})
+        bills << SendBackLineByLine(PurchaseBill, rate);
+    ASSERT_FALSE(HasFailure());
     for (const int user : {1, clerk}) {
         SCOPED_TRACE(user);
         LoginAs(user);
         ExpectOneFigurePerItem();
-        // Where such returns leave the average alone, they take their goods out of the stock's value at the average
-        // and off the stock account at what they booked: there the two stand apart by the difference (22.13 here).
+        if (GetParam() == Books::Continuous) {
+            EXPECT_EQ(Cents(apart() - besideGoods()), before) << "the stock account beside the group balance";
+        }
         if (GetParam() == Books::ContinuousWhereReturnsMoveTheCost) {
             EXPECT_EQ(apart(), before) << "the stock account beside the group balance";
         }
@@ -503,4 +571,22 @@ TEST_P(ReturnsOfSeveralBillsInCurrencies, PurchasesSentBackLineByLineLeaveTheSto
         ASSERT_TRUE(company.LoadBill(id)->SaveData({.CheckDataVaildation = false}));
     }
     EXPECT_EQ(ChangesSince(saved), "");
+}
+
+// Still open, checked only with TARVO_OPEN_WHOLE_LINES=1 (main too): the same purchase on a type that books its
+// discount and its addition on its goods account, each line sent back whole. The first oil booked 27.85 at home and
+// 104.44 at 3.75, and comes back at 28.08 and 105.30: the return takes the purchase's discount and addition postings
+// on that account, not on its own type's accounts, and once its other lines are gone it counts them beside its own
+// share (4.29 off and 5.75 added where the line's share is 2.66 and 3.89). The discount alone on the goods
+// account does the same.
+TEST_P(ReturnsOfSeveralBillsInCurrencies,
+       PurchasesBookingTheirDiscountOnTheirGoodsSentBackLineByLineGiveBackWhatTheyBooked)
+{
+    if (qEnvironmentVariableIntValue("TARVO_OPEN_WHOLE_LINES") != 1)
+        GTEST_SKIP() << "open: set TARVO_OPEN_WHOLE_LINES=1";
+    const int onGoods = company.AddBillType(
+        {.Like = PurchaseBill, .Set = "Bill_DisAcc_Acc = BType_Madeen_Acc, Bill_AddAcc_Acc = BType_Madeen_Acc"});
+    LoginAsAdmin();
+    for (const double rate : {1.0, 3.75})
+        SendBackLineByLine(onGoods, rate);
 }

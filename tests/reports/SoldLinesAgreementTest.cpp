@@ -689,12 +689,61 @@ TEST_P(SoldLines, TheStockAndTheProfitAreThoseOfTheBooks)
 // takes what the purchase booked, so that what is left and the profit are still the books'. In periodic books the
 // trading account closes with the stock valuation. The bills come after the others: a purchase dated before sales
 // that its save does not cost again is costed as of its day, as its edit is, and those sales keep the cost they took.
+// So too oil bought 3 at 2.675 less 0.37 plus 1.11, on a type that books them on its goods: it books 8.76, and came
+// into the stock at its units' cost price, 3 at 2.9216666667, 8.77; the stock valuation then showed the cent that the
+// group balance and the stock account did not hold, in the continuous books, and in periodic ones the stock a cent
+// over what the purchase booked.
 TEST_P(SoldLines, TheStockAtACostOfManyDecimalsIsTheBooksStock)
 {
     Save(OnDay(3, 12), company.NewPurchase(Supplier, {{Oil, 3, 5.335}}));
+    const int netToStock = company.AddBillType(
+        {.Like = PurchaseBill, .Set = "Bill_DisAcc_Acc = BType_Madeen_Acc, Bill_AddAcc_Acc = BType_Madeen_Acc"});
+    auto bought = company.NewBill(netToStock, Supplier);
+    company.AddLine(*bought, {Oil, 3, 2.675});
+    bought->SetBillDiscount(0.37);
+    bought->SetBillAdd(1.11);
+    const int purchase = Save(OnDay(3, 12), std::move(bought));
+    EXPECT_EQ(Db.RunSelect(Sql("select concat(round(bd_booknet, 4), ' ', round(bd_bookcost, 4)) from bill_detail "
+                               "where Bill_ID = {}",
+                               purchase),
+                           QString()),
+              "8.7600 8.7600");
     Save(OnDay(3, 13), Sale(SalesBill, Client, {{Oil, 7, 10}}));
     Save(OnDay(3, 14), Sale(SalesBill, Other, {{Oil, 11, 10}}));
-    ExpectTheBooksStockAndProfit();
+    for (const int user : {1, Clerk}) {
+        SCOPED_TRACE(user);
+        LoginAs(user);
+        ExpectTheBooksStockAndProfit();
+    }
+    // Stored as goods bought at home came in before, at their units' cost price (8.77, the stock a cent over what the
+    // line booked), the purchase saved again unchanged keeps what it brought in and moves no stock; changed, it brings
+    // in what it books.
+    LoginAsAdmin();
+    const auto held = [&] {
+        return Db.RunSelect(Sql("select concat(round(sum(mat_amount), 4), ' ', round(sum(mat_totalprice), 4)) "
+                                "from mat_balancing where mat_id = {}",
+                                Oil.Id),
+                            QString());
+    };
+    const auto booked = [&] {
+        return Db.RunSelect(Sql("select concat(round(bd_booknet, 4), ' ', round(bd_bookcost, 4)) from bill_detail "
+                                "where Bill_ID = {}",
+                                purchase),
+                            QString());
+    };
+    Db.Execute(Sql(R"(update bill_detail set bd_bookcost = 8.77 where Bill_ID = {};
+                      update mat_balancing set mat_intotalprice = mat_intotalprice + 0.01,
+                                               mat_totalprice = mat_totalprice + 0.01
+                      where id = (select min(id) from mat_balancing where mat_id = {} and mat_intotalprice != 0))",
+                   purchase, Oil.Id));
+    const QString before = held();
+    ASSERT_TRUE(company.LoadBill(purchase)->SaveData({.CheckDataVaildation = false}));
+    EXPECT_EQ(booked(), "8.7600 8.7700");
+    EXPECT_EQ(held(), before);
+    auto changed = company.LoadBill(purchase);
+    changed->bill_detailsList->Items().at(0)->SetAmount(4);
+    ASSERT_TRUE(changed->SaveData({.CheckDataVaildation = false}));
+    EXPECT_EQ(booked(), "11.4400 11.4400");
     if (Continuous())
         return;
     std::optional<double> closing;
@@ -735,6 +784,20 @@ TEST_P(SoldLines, APurchaseDatedBeforeTheSalesCostsThemAgainAsItIsSaved)
     const QList<double> values = Run(14, {{"F_Material", Oil.Id}, {"CB_Ut", 1}}).Numbers("AllPrice");
     ASSERT_FALSE(values.isEmpty());
     EXPECT_EQ(values.last(), Run(540, {{"ch_GroupBy", ""}, {"F_Material", Oil.Id}}).Total("All_Pricess"));
+    // Still open, checked only with TARVO_OPEN_BACKDATED=1 (main too): tea bought 5 at 24.70 dated the 1st, where the
+    // save does not cost the later sales again. They keep what they booked at 20, which is what the group balance and
+    // the books hold (563.50 of tea); the stock valuation, where the company keeps no cost of its own on the lines,
+    // values the 27 teas at the average that the purchase made on its day (558.13), and so does the trading account
+    // in periodic books.
+    if (qEnvironmentVariableIntValue("TARVO_OPEN_BACKDATED") == 1) {
+        SetOption("AutoRetransFer", 0);
+        Save(OnDay(3, 1), company.NewPurchase(Supplier, {{Tea, 5, 24.70}}));
+        for (const int user : {1, Clerk}) {
+            SCOPED_TRACE(user);
+            LoginAs(user);
+            ExpectTheBooksStockAndProfit();
+        }
+    }
 }
 
 // A clerk who may not see costs reads neither the costs nor the profit of the items, whatever kind of price he

@@ -78,6 +78,7 @@ public:
     {
         run.SetsLastCostsFromLines = FBeforeOthers && (MovesAverage(bill) || MovesBetweenStores(bill));
         KeepStoredCosts();
+        KeepBoughtValuesAsStored();
         if (run.IsEdit && !run.RetransFerBillDetails)
             FKeptLines = StoredLineCosts(bill);
     }
@@ -213,17 +214,16 @@ private:
         return continuous ? costKind == PriceKind::ActualAverage : bill.Options().BillcostPrIndex != PriceKind::Fifo;
     }
 
-    // What each line of goods bought books in the company's currency, its net there at the cent as the voucher will
-    // post it, and in another currency each line of goods sent back too; empty elsewhere. Where the prices include the
-    // VAT, a line's net at home is its gross less its VAT, which its cost price at ten decimals can leave a half cent
-    // below: 3 at 5.335 with 2.09 VAT books 13.92, and 3 at 4.6383333333 comes to 13.91.
+    // What each line of goods bought, or sent back where that moves the average, books in the company's currency,
+    // its net there at the cent as the voucher will post it; empty elsewhere. A line's cost price at ten decimals can
+    // leave its units a half cent from that net: 3 at 2.675 less 0.37 plus 1.11 book 8.76, and 3 at 2.9216666667 come
+    // to 8.77; where the prices include the VAT, 3 at 5.335 with 2.09 VAT book 13.92, and 3 at 4.6383333333 come to
+    // 13.91.
     static std::map<const TDc_bill_detail*, Extended> NetsBeforeTheStockMoves(TBC_bill& bill, const BillSaveRun& run)
     {
         std::map<const TDc_bill_detail*, Extended> nets;
         const bool sendsBack = bill.bill_type->WorkasResturn && MovesAverage(bill);
-        const bool atHome = bill.cur_id() == BasicCurrencyId || bill.Cur_Equal() == 1;
-        if ((!bill.bill_type->IsBuy() && !sendsBack) || bill.Cur_Equal() <= 0 ||
-            (atHome && !(bill.bill_type->IsBuy() && bill.bill_type->btype_usettc)))
+        if ((!bill.bill_type->IsBuy() && !sendsBack) || bill.Cur_Equal() <= 0)
             return nets;
         for (const LineShare& share : ShareOutBill(bill, false, true, VoucherCents(bill, run)).Lines)
             nets[share.Line] = share.Net;
@@ -303,6 +303,23 @@ private:
             if (unchanged[material] && lines[material] == storedLines[material])
                 FKeptCosts.emplace(line->Bill_Detail_ID, FRun.StoredCosts.at(line->Bill_Detail_ID));
         }
+    }
+
+    // A bill in the company's currency whose goods came in at their units' cost price, as goods bought at home did
+    // before they came in at what their lines book: a line that stands as it was stored keeps what it brought into
+    // the stock, the half cent that its returns took out again too, so that the stock and its returns stay one figure.
+    bool AtHome() const { return FBill.cur_id() == BasicCurrencyId || FBill.Cur_Equal() == 1; }
+
+    void KeepBoughtValuesAsStored()
+    {
+        if (!AtHome() || FKeptCosts.empty())
+            return;
+        const std::map<const TDc_bill_detail*, Extended> atCostPrice = BoughtLineValues(FBill);
+        for (auto& [line, value] : FBoughtValues)
+            if (const auto kept = FKeptCosts.find(line->Bill_Detail_ID);
+                kept != FKeptCosts.end() && atCostPrice.contains(line) &&
+                std::abs(kept->second.BookedCost - atCostPrice.at(line)) < 1e-9L)
+                value = kept->second.BookedCost;
     }
 
     void KeepBookedCost(TDc_bill_detail& line) const
@@ -442,17 +459,22 @@ private:
     std::optional<Extended> SentBackStockValue(const TDc_bill_detail& line, std::optional<Extended> net) const
     {
         const TDC_bill_type& type = *FBill.bill_type;
-        return ::SentBackValue(FSession, {.Direction = type.BType_iO,
-                                          .WorksAsReturn = type.WorkasResturn,
-                                          .TypeMovesCost = type.effect_avg,
-                                          .OfRecipe = line.Is_Process || line.ProcessParent,
-                                          .Store_From_ID = line.Store_From_ID,
-                                          .Store_To_ID = line.Store_To_ID,
-                                          .costprice = line.costprice(),
-                                          .Quantity = line.Amount() + line.Mat_Gift(),
-                                          .UnitFactor = line.ut_equal(),
-                                          .Rate = FBill.Cur_Equal(),
-                                          .Net = net});
+        // At home one that stands as stored took out what it booked, at its own cost as it was saved then.
+        const auto kept = AtHome() ? FKeptCosts.find(line.Bill_Detail_ID) : FKeptCosts.end();
+        return ::SentBackValue(
+            FSession,
+            {.Direction = type.BType_iO,
+             .WorksAsReturn = type.WorkasResturn,
+             .TypeMovesCost = type.effect_avg,
+             .OfRecipe = line.Is_Process || line.ProcessParent,
+             .Store_From_ID = line.Store_From_ID,
+             .Store_To_ID = line.Store_To_ID,
+             .costprice = line.costprice(),
+             .Quantity = line.Amount() + line.Mat_Gift(),
+             .UnitFactor = line.ut_equal(),
+             .Rate = FBill.Cur_Equal(),
+             .Net = net,
+             .Booked = net && kept != FKeptCosts.end() ? std::optional(kept->second.BookedCost) : std::nullopt});
     }
 
     // Moves the stock, which also tells what the goods cost, and stores the row.

@@ -153,20 +153,19 @@ private:
         // Goods bought came in at what their purchase booked, which the line keeps.
         const bool bought = type.Inpout == 1 && !type.WorkAsRetrunBill && !line.IsTransfer && line.Quantity != 0;
         // Goods sent back where that moves the average left at their own cost at the cent, as their save moved them.
-        const std::optional<Extended> sentBack = SentBackValue(
-            FSession, {.Direction = type.Inpout,
-                       .WorksAsReturn = type.WorkAsRetrunBill,
-                       .TypeMovesCost = type.BilltypeEffectAvg,
-                       .OfRecipe = row["Process_Id"].AsInteger() != 0,
-                       .Store_From_ID = line.From,
-                       .Store_To_ID = line.To,
-                       .costprice = ownCost,
-                       .Quantity = line.Quantity,
-                       .UnitFactor = line.Basis.UnitFactor,
-                       .Rate = line.Basis.Rate,
-                       .Net = row["Cur_Id"].AsInteger() != BasicCurrencyId ? std::optional(row["bd_booknet"].AsFloat())
-                                                                           : std::nullopt,
-                       .Booked = row["bd_bookcost"].AsFloat()});
+        const std::optional<Extended> sentBack =
+            SentBackValue(FSession, {.Direction = type.Inpout,
+                                     .WorksAsReturn = type.WorkAsRetrunBill,
+                                     .TypeMovesCost = type.BilltypeEffectAvg,
+                                     .OfRecipe = row["Process_Id"].AsInteger() != 0,
+                                     .Store_From_ID = line.From,
+                                     .Store_To_ID = line.To,
+                                     .costprice = ownCost,
+                                     .Quantity = line.Quantity,
+                                     .UnitFactor = line.Basis.UnitFactor,
+                                     .Rate = line.Basis.Rate,
+                                     .Net = row["bd_booknet"].AsFloat(),
+                                     .Booked = row["bd_bookcost"].AsFloat()});
         const Extended sentBackValue = sentBack.value_or(0);
         const Extended value = bought ? row["bd_bookcost"].AsFloat() * line.Sign()
                                : sentBack

@@ -62,20 +62,18 @@ void ReverseMovement(Tu_session& session, const StockReversal& reversal, const R
     // Goods bought came in at what their purchase booked, which the line keeps. Goods sent back to their supplier,
     // where such returns move the average, left as their save moved them.
     const Extended rate = line["Cur_Equal"].AsFloat();
-    const std::optional<Extended> sentBack = SentBackValue(
-        session, {.Direction = line["BType_iO"].AsInteger(),
-                  .WorksAsReturn = line["WorkasResturn"].AsBoolean(),
-                  .TypeMovesCost = line["effect_avg"].AsBoolean(),
-                  .OfRecipe = line["of_recipe"].AsBoolean(),
-                  .Store_From_ID = line["Store_From_ID"].AsInteger(),
-                  .Store_To_ID = line["Store_To_ID"].AsInteger(),
-                  .costprice = line["costprice"].AsFloat(),
-                  .Quantity = line["quantity"].AsFloat(),
-                  .UnitFactor = line["ut_equal"].AsFloat(),
-                  .Rate = rate,
-                  .Net = line["Cur_Id"].AsInteger() != BasicCurrencyId ? std::optional(line["bd_booknet"].AsFloat())
-                                                                       : std::nullopt,
-                  .Booked = line["bd_bookcost"].AsFloat()});
+    const std::optional<Extended> sentBack = SentBackValue(session, {.Direction = line["BType_iO"].AsInteger(),
+                                                                     .WorksAsReturn = line["WorkasResturn"].AsBoolean(),
+                                                                     .TypeMovesCost = line["effect_avg"].AsBoolean(),
+                                                                     .OfRecipe = line["of_recipe"].AsBoolean(),
+                                                                     .Store_From_ID = line["Store_From_ID"].AsInteger(),
+                                                                     .Store_To_ID = line["Store_To_ID"].AsInteger(),
+                                                                     .costprice = line["costprice"].AsFloat(),
+                                                                     .Quantity = line["quantity"].AsFloat(),
+                                                                     .UnitFactor = line["ut_equal"].AsFloat(),
+                                                                     .Rate = rate,
+                                                                     .Net = line["bd_booknet"].AsFloat(),
+                                                                     .Booked = line["bd_bookcost"].AsFloat()});
     const Extended value = line["bought"].AsBoolean() ? direction * line["bd_bookcost"].AsFloat()
                            : sentBack
                                ? direction * *sentBack

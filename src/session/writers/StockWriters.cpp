@@ -84,7 +84,7 @@ std::optional<Extended> SentBackValue(Tu_session& session, const MovedLine& line
     const Extended atRate =
         session.Functions->RoundVal(AsStored(line.costprice) * line.Quantity / SafeDivisor(line.UnitFactor)) *
         line.Rate;
-    if (!line.Net || line.Rate == 1 || line.Rate <= 0)
+    if (!line.Net || line.Rate <= 0)
         return atRate;
     const Extended near = SentBackNear(session, line.Rate);
     if (line.Booked && std::abs(*line.Booked - atRate) <= near)

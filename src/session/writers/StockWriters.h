@@ -36,8 +36,7 @@ struct MovedLine
     Extended Quantity = 0;   // in base units, with what is given away
     Extended UnitFactor = 1;
     Extended Rate = 1;  // its bill's rate to the company's currency
-    // In another currency, what the line books in the company's currency: its net there at the cent, as the voucher
-    // posts it.
+    // What the line books in the company's currency: its net there at the cent, as the voucher posts it.
     std::optional<Extended> Net = std::nullopt;
     // What a stored line booked in the company's currency.
     std::optional<Extended> Booked = std::nullopt;
@@ -45,12 +44,11 @@ struct MovedLine
 
 // Goods sent back to their supplier, where such returns move the average (ReturnBuyEffectCost), leave the stock at
 // their own cost, at the cent in their bill's currency, and their line books that: its value in the company's
-// currency, or nothing for any other line. In another currency (a `Net` at a rate other than 1) they leave at their
-// net there, as goods bought come in, where that stands within SentBackNear of their own cost at the rate, else at
-// that. A stored line (`Booked`) took out what it booked where that stands so near, as it was saved then; one that
-// booked another figure, the change in its lot's value at the average as an earlier build booked it, took out its
-// net as the save would now. The line's save, a walk over the costs and the take-back of a change or a delete all
-// value it here.
+// currency, or nothing for any other line. Given their `Net` in the company's currency they leave at that, as goods
+// bought come in, where it stands within SentBackNear of their own cost at the rate, else at that. A stored line
+// (`Booked`) took out what it booked where that stands so near, as it was saved then; one that booked another figure,
+// the change in its lot's value at the average as an earlier build booked it, took out its net as the save would now.
+// The line's save, a walk over the costs and the take-back of a change or a delete all value it here.
 std::optional<Extended> SentBackValue(Tu_session& session, const MovedLine& line);
 // How far a line's net in the company's currency may stand from its own cost at the rate: the cents that the rounding
 // moves between lines.
