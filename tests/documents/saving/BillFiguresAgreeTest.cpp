@@ -416,3 +416,76 @@ TEST_F(BillFiguresAgree, AReturnWithoutASaleShowsWhatWasTypedWithTheVatOnTop)
         EXPECT_AMOUNT(Load(*back)->BillAdd(), double(addition));
     }
 }
+
+// VAT on top: tea 3 x 8.875 and cake 2 x 1.335 at 15 %, bread 7 x 4.005 at 5 %, 10 % off and 5.55 added. One tea is
+// taken back, then the sale is changed and the rest taken back. Every item then comes back whole: each should give
+// back the net and the VAT that its lines book now, and the two returns the sale's VAT. Still open, run only with
+// TARVO_OPEN_CHANGED_SALES=1 (on main too): the return of the rest holds back what the first return took beyond the
+// tea's share as it stands and spreads it over all its lines by value, across the rates. At 20 % off, the bread
+// comes back at 24.62 of the 25.14 it booked and the teas at 24.44 of 23.88, and 5.28 of VAT for the sale's 5.20;
+// with 7.77 more added, 6.47 of VAT for 6.56; in dollars at 3.75, 19.80 for 19.50 and 24.26 for 24.60. So for a
+// purchase sent back to the supplier in two.
+TEST_F(BillFiguresAgree, EveryItemOfASaleChangedAfterItsFirstReturnComesBackAtWhatItBooks)
+{
+    if (qEnvironmentVariableIntValue("TARVO_OPEN_CHANGED_SALES") == 0)
+        GTEST_SKIP() << "open: set TARVO_OPEN_CHANGED_SALES=1";
+    const int dollar = company.AddCurrency({.Rate = 3.75});
+    struct Change
+    {
+        const char* Name;
+        std::function<void(TBC_bill&)> Apply;
+    };
+    const Change changes[] = {{"20 % off", [](TBC_bill& sale) { sale.SetBillDiscountPercent(20); }},
+                              {"7.77 more added", [](TBC_bill& sale) { sale.SetBillAdd(sale.BillAdd() + 7.77); }}};
+    const auto byItem = [&](const QList<int>& bills) {
+        std::map<int, std::pair<double, double>> sums;
+        for (const int id : bills)
+            for (const Row& row : Db.Query(Sql(R"(select Process_Material_ID, sum(bd_booknet), sum(bd_bookvat)
+                                                  from bill_detail where Bill_ID = {} group by Process_Material_ID)",
+                                               id))) {
+                sums[row[0].AsInteger()].first += double(row[1].AsFloat());
+                sums[row[0].AsInteger()].second += double(row[2].AsFloat());
+            }
+        for (auto& [item, sum] : sums)
+            sum = {std::round(sum.first * 100) / 100, std::round(sum.second * 100) / 100};
+        return sums;
+    };
+    for (const bool purchase : {false, true}) {
+        const int type = company.AddBillType(
+            {.Like = purchase ? PurchaseBill : SalesBill, .Set = "btype_usevat = 1, btype_usettc = 0"});
+        const int backType = company.AddBillType(
+            {.Like = purchase ? PurchaseReturnBill : SalesReturnBill, .Set = "btype_usevat = 1, btype_usettc = 0"});
+        const TestClient& party = purchase ? supplier : client;
+        for (const int currency : {1, dollar})
+            for (const Change& change : changes) {
+                SCOPED_TRACE(std::string(purchase ? "a purchase, " : "a sale, ") + change.Name +
+                             (currency == 1 ? "" : ", in dollars"));
+                auto sale = company.NewBill(type, party.Id, {});
+                if (currency != 1)
+                    sale->Setcur_id(currency);
+                company.AddLine(*sale, {tea, 3, 8.875});
+                company.AddLine(*sale, {bread, 7, 4.005});
+                company.AddLine(*sale, {cake, 2, 1.335});
+                sale->SetBillDiscountPercent(10);
+                sale->SetBillAdd(5.55);
+                Answers = QList<bool>(20, true);
+                ASSERT_TRUE(sale->SaveData());
+                auto first = company.NewReturn(backType, sale->bill_id);
+                for (int index = first->bill_detailsList->Count() - 1; index > 0; --index)
+                    first->bill_detailsList->Delete(&Line(*first, index), true);
+                Line(*first, 0).SetUnitAmount(1);
+                Answers = QList<bool>(20, true);
+                ASSERT_TRUE(first->SaveData());
+                auto changed = Load(*sale);
+                change.Apply(*changed);
+                Answers = QList<bool>(20, true);
+                ASSERT_TRUE(changed->SaveData());
+                auto rest = company.NewReturn(backType, sale->bill_id);
+                Answers = QList<bool>(20, true);
+                ASSERT_TRUE(rest->SaveData());
+                EXPECT_EQ(byItem({first->bill_id, rest->bill_id}), byItem({sale->bill_id}));
+                EXPECT_AMOUNT(Sum(*first, "bd_bookvat") + Sum(*rest, "bd_bookvat"), double(Sum(*sale, "bd_bookvat")));
+                EXPECT_TRUE(Agrees(*rest, party, purchase ? 1 : -1, "the rest"));
+            }
+    }
+}
