@@ -418,17 +418,17 @@ TEST_F(BillFiguresAgree, AReturnWithoutASaleShowsWhatWasTypedWithTheVatOnTop)
 }
 
 // VAT on top: tea 3 x 8.875 and cake 2 x 1.335 at 15 %, bread 7 x 4.005 at 5 %, 10 % off and 5.55 added. One tea is
-// taken back, then the sale is changed and the rest taken back. Every item then comes back whole: each should give
-// back the net and the VAT that its lines book now, and the two returns the sale's VAT. Still open, run only with
-// TARVO_OPEN_CHANGED_SALES=1 (on main too): the return of the rest holds back what the first return took beyond the
-// tea's share as it stands and spreads it over all its lines by value, across the rates. At 20 % off, the bread
-// comes back at 24.62 of the 25.14 it booked and the teas at 24.44 of 23.88, and 5.28 of VAT for the sale's 5.20;
-// with 7.77 more added, 6.47 of VAT for 6.56; in dollars at 3.75, 19.80 for 19.50 and 24.26 for 24.60. So for a
-// purchase sent back to the supplier in two.
+// taken back, then the sale is changed and the rest taken back. The first return carries more of the discount than
+// the tea's share as the sale now stands, and the return of the rest holds that back beside its parts: it stays at
+// the tea's rate, so that the lines at each rate give back what the sale booked there, and the two returns the sale's
+// VAT. Spread over all the lines by value, at 20 % off it took the bread back at 24.62 of the 25.14 it booked and gave
+// back 5.28 of VAT for the sale's 5.20; with 7.77 more added, 6.47 for 6.56; in dollars at 3.75, 19.80 for 19.50 and
+// 24.26 for 24.60. So for a purchase sent back to the supplier in two. Still open, checked only with
+// TARVO_OPEN_CHANGED_SALES=1 (on main too): each item at a rate of its own comes back at what it booked; the tea and
+// the cake, both at 15 %, share what is held back by value (at 20 % off 23.99 and 2.28 for 23.88 and 2.39).
 TEST_F(BillFiguresAgree, EveryItemOfASaleChangedAfterItsFirstReturnComesBackAtWhatItBooks)
 {
-    if (qEnvironmentVariableIntValue("TARVO_OPEN_CHANGED_SALES") == 0)
-        GTEST_SKIP() << "open: set TARVO_OPEN_CHANGED_SALES=1";
+    const bool open = qEnvironmentVariableIntValue("TARVO_OPEN_CHANGED_SALES") == 1;
     const int dollar = company.AddCurrency({.Rate = 3.75});
     struct Change
     {
@@ -437,14 +437,15 @@ TEST_F(BillFiguresAgree, EveryItemOfASaleChangedAfterItsFirstReturnComesBackAtWh
     };
     const Change changes[] = {{"20 % off", [](TBC_bill& sale) { sale.SetBillDiscountPercent(20); }},
                               {"7.77 more added", [](TBC_bill& sale) { sale.SetBillAdd(sale.BillAdd() + 7.77); }}};
-    const auto byItem = [&](const QList<int>& bills) {
-        std::map<int, std::pair<double, double>> sums;
+    // The nets and the VAT that the bills' lines booked, by item or by rate.
+    const auto booked = [&](const QList<int>& bills, const char* by) {
+        std::map<double, std::pair<double, double>> sums;
         for (const int id : bills)
-            for (const Row& row : Db.Query(Sql(R"(select Process_Material_ID, sum(bd_booknet), sum(bd_bookvat)
-                                                  from bill_detail where Bill_ID = {} group by Process_Material_ID)",
-                                               id))) {
-                sums[row[0].AsInteger()].first += double(row[1].AsFloat());
-                sums[row[0].AsInteger()].second += double(row[2].AsFloat());
+            for (const Row& row : Db.Query(Sql(R"(select {}, sum(bd_booknet), sum(bd_bookvat)
+                                                  from bill_detail where Bill_ID = {} group by 1)",
+                                               Identifier(by), id))) {
+                sums[double(row[0].AsFloat())].first += double(row[1].AsFloat());
+                sums[double(row[0].AsFloat())].second += double(row[2].AsFloat());
             }
         for (auto& [item, sum] : sums)
             sum = {std::round(sum.first * 100) / 100, std::round(sum.second * 100) / 100};
@@ -483,7 +484,11 @@ TEST_F(BillFiguresAgree, EveryItemOfASaleChangedAfterItsFirstReturnComesBackAtWh
                 auto rest = company.NewReturn(backType, sale->bill_id);
                 Answers = QList<bool>(20, true);
                 ASSERT_TRUE(rest->SaveData());
-                EXPECT_EQ(byItem({first->bill_id, rest->bill_id}), byItem({sale->bill_id}));
+                EXPECT_EQ(booked({first->bill_id, rest->bill_id}, "bd_vatper"), booked({sale->bill_id}, "bd_vatper"));
+                if (open) {
+                    EXPECT_EQ(booked({first->bill_id, rest->bill_id}, "Process_Material_ID"),
+                              booked({sale->bill_id}, "Process_Material_ID"));
+                }
                 EXPECT_AMOUNT(Sum(*first, "bd_bookvat") + Sum(*rest, "bd_bookvat"), double(Sum(*sale, "bd_bookvat")));
                 EXPECT_TRUE(Agrees(*rest, party, purchase ? 1 : -1, "the rest"));
             }
