@@ -977,9 +977,14 @@ private:
     // Of an origin's discount or addition at a rate, what this return takes and its VAT: what the origin's share there
     // gives on all that the returns took, less what the others carry where that is known, else less what it gave on
     // what the returns before this one took. `heldBack` is set where the return of a sale's last units keeps its part
-    // there and holds back beside it what the others carry beyond theirs.
+    // there and holds back beside it what the others carry beyond theirs, with what it holds back there.
+    struct HeldBack
+    {
+        bool Held = false;
+        Extended Beyond = 0;  // the sale's rest there less the part kept
+    };
     std::pair<Extended, Extended> TakenAtRate(const OriginRates& origin, Extended rate, Extended atRate, Extended took,
-                                              bool discount, bool withVat, bool* heldBack = nullptr) const;
+                                              bool discount, bool withVat, HeldBack* heldBack = nullptr) const;
     Extended AdjustmentVatAt(Extended part, Extended rate) const;  // of a part of the discount or the addition
     std::vector<OriginRateVat> FAdjustmentVatOfOrigins;
     bool FOriginsInAnotherCurrency = false;
@@ -1037,6 +1042,8 @@ private:
     Extended FReturnedDrift = 0;  // of the value that follows the origins, what their shares at the rates leave
     // The sales of whose discount or addition it holds back so beside its parts (TakenAtRate).
     std::set<QString> FHeldBackSales;
+    // What it holds back so of each sale at each rate, the discount's less the addition's.
+    std::map<std::pair<QString, Extended>, Extended> FHeldBackAtRates;
     // A sale's line as the returns take it back: how many of it it sold, the VAT of its own that it booked on them, and
     // how many of it the other returns took.
     struct ReturnedLine

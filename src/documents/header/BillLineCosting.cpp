@@ -176,6 +176,8 @@ private:
         if (FGroups.empty() || FByQuantity || FBill.FReturnedDrift == 0 ||
             std::abs(FCostDiscount - FBill.FReturnedDrift) > 1e-9L || FBill.ReturnedTableTax().first != 0)
             return;
+        if (TakeHeldBackAtRates())
+            return;
         std::map<QString, Extended> ofSales;
         for (const auto& [key, kept] : FBill.FRateSharesOfOrigins)
             ofSales[key.first] += kept.Discount - kept.Addition;
@@ -194,25 +196,52 @@ private:
             !std::ranges::all_of(ofSales, [&](const auto& sale) { return FBill.FHeldBackSales.contains(sale.first); }))
             return;
         std::map<const TDc_bill_detail*, Extended> drift;
-        for (const auto& [sale, amount] : ofSales) {
-            std::vector<const TDc_bill_detail*> lines;
-            Extended measures = 0;
-            for (const auto& line : *FBill.bill_detailsList)
-                if (SharesDiscount(*line) && line->bd_Ref_uuid() == sale && Measure(*line) > 0) {
-                    lines.push_back(line.get());
-                    measures += Measure(*line);
-                }
-            if (lines.empty())
+        for (const auto& [sale, amount] : ofSales)
+            if (!Spread(sale, std::nullopt, amount, drift))
                 return;
-            Extended given = 0;
-            for (const TDc_bill_detail* line : lines) {
-                const Extended own = line == lines.back() ? FBill.RoundExt(amount - given)
-                                                          : FBill.Round(amount * Measure(*line) / measures);
-                drift[line] = own;
-                given += own;
-            }
-        }
         FDriftOfLines = std::move(drift);
+    }
+
+    // What the return of a sale's rest holds back beside its parts at each rate, where that is all it spreads, stays
+    // at that rate: the sale's lines there take it by value, so that the returns together give back what the sale
+    // booked at each rate, and the VAT of those nets is what it booked there.
+    bool TakeHeldBackAtRates()
+    {
+        Extended held = 0;
+        for (const auto& [key, amount] : FBill.FHeldBackAtRates)
+            held += amount;
+        if (FBill.FHeldBackAtRates.empty() || std::abs(FBill.RoundExt(held) - FBill.FReturnedDrift) > 1e-9L)
+            return false;
+        std::map<const TDc_bill_detail*, Extended> drift;
+        for (const auto& [key, amount] : FBill.FHeldBackAtRates)
+            if (std::abs(amount) > 1e-9L && !Spread(key.first, key.second, amount, drift))
+                return false;
+        FDriftOfLines = std::move(drift);
+        return true;
+    }
+
+    // Spreads an amount over the sale's lines here by value, or over those at a rate.
+    bool Spread(const QString& sale, std::optional<Extended> rate, Extended amount,
+                std::map<const TDc_bill_detail*, Extended>& drift) const
+    {
+        std::vector<const TDc_bill_detail*> lines;
+        Extended measures = 0;
+        for (const auto& line : *FBill.bill_detailsList)
+            if (SharesDiscount(*line) && line->bd_Ref_uuid() == sale && Measure(*line) > 0 &&
+                (!rate || line->bd_vatper() == *rate)) {
+                lines.push_back(line.get());
+                measures += Measure(*line);
+            }
+        if (lines.empty())
+            return false;
+        Extended given = 0;
+        for (const TDc_bill_detail* line : lines) {
+            const Extended own =
+                line == lines.back() ? FBill.RoundExt(amount - given) : FBill.Round(amount * Measure(*line) / measures);
+            drift[line] = own;
+            given += own;
+        }
+        return true;
     }
 
     // Lines of a return that name none of its sales take what it books on them, the sales' percents together, as a

@@ -450,7 +450,8 @@ bool TBC_bill::SoldWithVatOnTopOnly(const OriginRates& origin) const
 }
 
 std::pair<Extended, Extended> TBC_bill::TakenAtRate(const OriginRates& origin, Extended rate, Extended atRate,
-                                                    Extended took, bool discount, bool withVat, bool* heldBack) const
+                                                    Extended took, bool discount, bool withVat,
+                                                    HeldBack* heldBack) const
 {
     const auto vatOf = [&](Extended part) {
         if (!withVat || rate == 0 || origin.VatInLines)
@@ -493,13 +494,13 @@ std::pair<Extended, Extended> TBC_bill::TakenAtRate(const OriginRates& origin, E
         if (std::abs(rest.first - taken.first) < leeway || !HeldBesideSharesAtRates() || !HeldToLeftOfSales())
             return rest;
         if (heldBack)
-            *heldBack = true;
+            *heldBack = {.Held = true, .Beyond = RoundExt(rest.first - taken.first)};
         return taken;
     }
     // So, stored, where its lines take the sale's last units: it books what it was stored with beside them.
     if (heldBack && FStoredReturn && std::abs(rest.first - taken.first) >= leeway && HeldBesideSharesAtRates() &&
         TakesLastUnitsOfSale(origin))
-        *heldBack = true;
+        *heldBack = {.Held = true, .Beyond = RoundExt(rest.first - taken.first)};
     if (!HeldToLeftOfSales() || HeldBesideSharesAtRates())
         return taken;
     const std::pair<Extended, Extended>& atMost =
@@ -590,6 +591,7 @@ void TBC_bill::ShareReturnOverOrigins()
 {
     FReturnedShares.clear();
     FHeldBackSales.clear();
+    FHeldBackAtRates.clear();
     FReturnedDrift = 0;
     if (bill_type->btype_usettc)
         return;
@@ -620,11 +622,14 @@ void TBC_bill::ShareReturnOverOrigins()
             if (took == 0)
                 continue;
             RateShare& kept = FRateSharesOfOrigins[{origin.Sale, rate}];
-            bool heldBack = false;
-            kept.Discount = TakenAtRate(origin, rate, ValueAt(discounts, rate), took, true, false, &heldBack).first;
-            kept.Addition = TakenAtRate(origin, rate, ValueAt(additions, rate), took, false, false, &heldBack).first;
-            if (heldBack)
+            HeldBack discountHeld, additionHeld;
+            kept.Discount = TakenAtRate(origin, rate, ValueAt(discounts, rate), took, true, false, &discountHeld).first;
+            kept.Addition =
+                TakenAtRate(origin, rate, ValueAt(additions, rate), took, false, false, &additionHeld).first;
+            if (discountHeld.Held || additionHeld.Held) {
                 FHeldBackSales.insert(origin.Sale);
+                FHeldBackAtRates[{origin.Sale, rate}] = RoundExt(discountHeld.Beyond - additionHeld.Beyond);
+            }
             // The VAT that the lines carry is what the sale booked there on all that the returns took of them, less
             // what all the other returns carry: a return changed after later ones takes what is left given them. A
             // return gives back, never charges: where they carry more, it takes nothing.

@@ -416,3 +416,90 @@ TEST_F(BillFiguresAgree, AReturnWithoutASaleShowsWhatWasTypedWithTheVatOnTop)
         EXPECT_AMOUNT(Load(*back)->BillAdd(), double(addition));
     }
 }
+
+// VAT on top: tea 3 x 8.875 and cake 2 x 1.335 at 15 %, bread 7 x 4.005 at 5 %, 10 % off and 5.55 added. One tea (or
+// one bread, or one of each) is taken back, then the sale is changed and the rest taken back. The first return
+// carries more of the discount than the tea's share as the sale now stands, and the return of the rest holds that
+// back beside its parts: it stays at the rate that it was taken at, so that the lines at each rate give back what the
+// sale booked there, and the two returns the sale's VAT. Spread over all the lines by value, at 20 % off it took the
+// bread back at 24.62 of the 25.14 it booked and gave back 5.28 of VAT for the sale's 5.20; with 7.77 more added, 6.47
+// for 6.56; in dollars at 3.75, 19.80 for 19.50 and 24.26 for 24.60. So for a purchase sent back to the supplier in
+// two. Still open, checked only with TARVO_OPEN_CHANGED_SALES=1 (on main too): each item at a rate of its own comes
+// back at what it booked; the tea and the cake, both at 15 %, share what is held back by value (at 20 % off 23.99
+// and 2.28 for 23.88 and 2.39).
+TEST_F(BillFiguresAgree, EveryItemOfASaleChangedAfterItsFirstReturnComesBackAtWhatItBooks)
+{
+    const bool open = qEnvironmentVariableIntValue("TARVO_OPEN_CHANGED_SALES") == 1;
+    const int dollar = company.AddCurrency({.Rate = 3.75});
+    struct Change
+    {
+        const char* Name;
+        std::function<void(TBC_bill&)> Apply;
+    };
+    const Change changes[] = {{"20 % off", [](TBC_bill& sale) { sale.SetBillDiscountPercent(20); }},
+                              {"7.77 more added", [](TBC_bill& sale) { sale.SetBillAdd(sale.BillAdd() + 7.77); }}};
+    // What the first return takes, a unit of each: the sale's tea and bread are its first two lines.
+    const std::pair<const char*, QList<int>> firsts[] = {
+        {"a tea", {0}}, {"a bread", {1}}, {"a tea and a bread", {0, 1}}};
+    // The nets and the VAT that the bills' lines booked, by item or by rate.
+    const auto booked = [&](const QList<int>& bills, const char* by) {
+        std::map<double, std::pair<double, double>> sums;
+        for (const int id : bills)
+            for (const Row& row : Db.Query(Sql(R"(select {}, sum(bd_booknet), sum(bd_bookvat)
+                                                  from bill_detail where Bill_ID = {} group by 1)",
+                                               Identifier(by), id))) {
+                sums[double(row[0].AsFloat())].first += double(row[1].AsFloat());
+                sums[double(row[0].AsFloat())].second += double(row[2].AsFloat());
+            }
+        for (auto& [item, sum] : sums)
+            sum = {std::round(sum.first * 100) / 100, std::round(sum.second * 100) / 100};
+        return sums;
+    };
+    for (const bool purchase : {false, true}) {
+        const int type = company.AddBillType(
+            {.Like = purchase ? PurchaseBill : SalesBill, .Set = "btype_usevat = 1, btype_usettc = 0"});
+        const int backType = company.AddBillType(
+            {.Like = purchase ? PurchaseReturnBill : SalesReturnBill, .Set = "btype_usevat = 1, btype_usettc = 0"});
+        const TestClient& party = purchase ? supplier : client;
+        for (const int currency : {1, dollar})
+            for (const Change& change : changes)
+                for (const auto& [taken, firstTakes] : firsts) {
+                    SCOPED_TRACE(std::string(purchase ? "a purchase, " : "a sale, ") + change.Name +
+                                 (currency == 1 ? "" : ", in dollars") + ", " + taken + " first");
+                    auto sale = company.NewBill(type, party.Id, {});
+                    if (currency != 1)
+                        sale->Setcur_id(currency);
+                    company.AddLine(*sale, {tea, 3, 8.875});
+                    company.AddLine(*sale, {bread, 7, 4.005});
+                    company.AddLine(*sale, {cake, 2, 1.335});
+                    sale->SetBillDiscountPercent(10);
+                    sale->SetBillAdd(5.55);
+                    Answers = QList<bool>(20, true);
+                    ASSERT_TRUE(sale->SaveData());
+                    auto first = company.NewReturn(backType, sale->bill_id);
+                    for (int index = first->bill_detailsList->Count() - 1; index >= 0; --index)
+                        if (!firstTakes.contains(index))
+                            first->bill_detailsList->Delete(&Line(*first, index), true);
+                    for (int index = 0; index < first->bill_detailsList->Count(); ++index)
+                        Line(*first, index).SetUnitAmount(1);
+                    Answers = QList<bool>(20, true);
+                    ASSERT_TRUE(first->SaveData());
+                    auto changed = Load(*sale);
+                    change.Apply(*changed);
+                    Answers = QList<bool>(20, true);
+                    ASSERT_TRUE(changed->SaveData());
+                    auto rest = company.NewReturn(backType, sale->bill_id);
+                    Answers = QList<bool>(20, true);
+                    ASSERT_TRUE(rest->SaveData());
+                    EXPECT_EQ(booked({first->bill_id, rest->bill_id}, "bd_vatper"),
+                              booked({sale->bill_id}, "bd_vatper"));
+                    if (open) {
+                        EXPECT_EQ(booked({first->bill_id, rest->bill_id}, "Process_Material_ID"),
+                                  booked({sale->bill_id}, "Process_Material_ID"));
+                    }
+                    EXPECT_AMOUNT(Sum(*first, "bd_bookvat") + Sum(*rest, "bd_bookvat"),
+                                  double(Sum(*sale, "bd_bookvat")));
+                    EXPECT_TRUE(Agrees(*rest, party, purchase ? 1 : -1, "the rest"));
+                }
+    }
+}
