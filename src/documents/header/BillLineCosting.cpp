@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <set>
 
 namespace {
 
@@ -214,9 +215,67 @@ private:
             return false;
         std::map<const TDc_bill_detail*, Extended> drift;
         for (const auto& [key, amount] : FBill.FHeldBackAtRates)
-            if (std::abs(amount) > 1e-9L && !Spread(key.first, key.second, amount, drift))
+            if (std::abs(amount) > 1e-9L && !SpreadToBooked(key.first, key.second, amount, drift) &&
+                !Spread(key.first, key.second, amount, drift))
                 return false;
         FDriftOfLines = std::move(drift);
+        return true;
+    }
+
+    // As this return takes the sale's last units at the rate, each of its lines there comes back at what the sale's
+    // line booked less what the earlier returns booked of it, in the bill's currency; the last takes the cents. Not
+    // known where the sale has two lines of its item, unit and price, or this return two, or where the sale or an
+    // earlier return is in another currency or was stored without its lines' shares: the lines then take the amount by
+    // value.
+    bool SpreadToBooked(const QString& sale, Extended rate, Extended amount,
+                        std::map<const TDc_bill_detail*, Extended>& drift) const
+    {
+        std::vector<std::pair<const TDc_bill_detail*, Extended>> lines;
+        std::set<QString> seen;
+        for (const auto& line : *FBill.bill_detailsList) {
+            if (!SharesDiscount(*line) || line->bd_Ref_uuid() != sale || Measure(*line) <= 0 ||
+                line->bd_vatper() != rate)
+                continue;
+            const Sql same = Sql(R"(d.Process_Material_ID = {} and d.Process_Id = 0 and d.Unit_ID = {}
+                                    and abs(d.Price - {}) < 0.0000005)",
+                                 line->Material_ID, line->Unit_ID(), line->Price());
+            if (!seen.insert(QStringLiteral("%1|%2|%3")
+                                 .arg(line->Material_ID)
+                                 .arg(line->Unit_ID())
+                                 .arg(double(line->Price()), 0, 'f', 6))
+                     .second)
+                return false;
+            const TQuery sold =
+                FBill.Connection().Query(Sql(R"(select count(*) as counted, ifnull(sum(d.bd_curnet), 0) as net,
+                              ifnull(sum(b.Cur_Id != {} or d.bd_curnet is null), 0) as unknown
+                       from {} d join {} b on b.Bill_ID = d.Bill_ID where b.bill_uuid = {} and {})",
+                                             FBill.FCur_Id, FBill.GetBillDetTb(), FBill.GetBillTb(), sale, same));
+            const TQuery taken = FBill.Connection().Query(Sql(R"(select ifnull(sum(d.bd_curnet), 0) as net,
+                              ifnull(sum(b.Cur_Id != {} or d.bd_curnet is null), 0) as unknown
+                       from {} d join {} b on b.Bill_ID = d.Bill_ID join bill_type t on t.BType_ID = b.Bill_Type_ID
+                       where d.bd_Ref_uuid = {} and t.WorkasResturn = 'Y' and b.Bill_ID != {} and {})",
+                                                              FBill.FCur_Id, FBill.GetBillDetTb(), FBill.GetBillTb(),
+                                                              sale, FBill.bill_id, same));
+            if (sold.IsEmpty() || sold["counted"].AsInteger() != 1 || sold["unknown"].AsInteger() != 0 ||
+                (!taken.IsEmpty() && taken["unknown"].AsInteger() != 0))
+                return false;
+            const Extended left = sold["net"].AsFloat() - (taken.IsEmpty() ? Extended(0) : taken["net"].AsFloat());
+            lines.emplace_back(line.get(), FBill.RoundExt(line->NetPrice() - OwnShare(*line) - left));
+        }
+        if (lines.empty())
+            return false;
+        const Extended cent = std::pow(10.0L, -FBill.Session().Functions->GetRoundPriceDigits());
+        Extended given = 0;
+        for (const auto& [line, own] : lines)
+            given += own;
+        // What the rounding leaves is a cent or so a line, no more.
+        if (std::abs(FBill.RoundExt(amount - given)) > cent * Extended(lines.size()) + 1e-9L)
+            return false;
+        given = 0;
+        for (const auto& [line, own] : lines) {
+            drift[line] = line == lines.back().first ? FBill.RoundExt(amount - given) : own;
+            given += drift[line];
+        }
         return true;
     }
 

@@ -424,12 +424,10 @@ TEST_F(BillFiguresAgree, AReturnWithoutASaleShowsWhatWasTypedWithTheVatOnTop)
 // sale booked there, and the two returns the sale's VAT. Spread over all the lines by value, at 20 % off it took the
 // bread back at 24.62 of the 25.14 it booked and gave back 5.28 of VAT for the sale's 5.20; with 7.77 more added, 6.47
 // for 6.56; in dollars at 3.75, 19.80 for 19.50 and 24.26 for 24.60. So for a purchase sent back to the supplier in
-// two. Still open, checked only with TARVO_OPEN_CHANGED_SALES=1 (on main too): each item at a rate of its own comes
-// back at what it booked; the tea and the cake, both at 15 %, share what is held back by value (at 20 % off 23.99
-// and 2.28 for 23.88 and 2.39).
+// two. Each item comes back at what it booked too: the tea and the cake, both at 15 %, shared what was held back by
+// value (at 20 % off 23.99 and 2.28 for 23.88 and 2.39; with 7.77 more added 29.99 and 3.18 for 30.15 and 3.02).
 TEST_F(BillFiguresAgree, EveryItemOfASaleChangedAfterItsFirstReturnComesBackAtWhatItBooks)
 {
-    const bool open = qEnvironmentVariableIntValue("TARVO_OPEN_CHANGED_SALES") == 1;
     const int dollar = company.AddCurrency({.Rate = 3.75});
     struct Change
     {
@@ -493,10 +491,8 @@ TEST_F(BillFiguresAgree, EveryItemOfASaleChangedAfterItsFirstReturnComesBackAtWh
                     ASSERT_TRUE(rest->SaveData());
                     EXPECT_EQ(booked({first->bill_id, rest->bill_id}, "bd_vatper"),
                               booked({sale->bill_id}, "bd_vatper"));
-                    if (open) {
-                        EXPECT_EQ(booked({first->bill_id, rest->bill_id}, "Process_Material_ID"),
-                                  booked({sale->bill_id}, "Process_Material_ID"));
-                    }
+                    EXPECT_EQ(booked({first->bill_id, rest->bill_id}, "Process_Material_ID"),
+                              booked({sale->bill_id}, "Process_Material_ID"));
                     EXPECT_AMOUNT(Sum(*first, "bd_bookvat") + Sum(*rest, "bd_bookvat"),
                                   double(Sum(*sale, "bd_bookvat")));
                     EXPECT_TRUE(Agrees(*rest, party, purchase ? 1 : -1, "the rest"));
