@@ -503,3 +503,98 @@ TEST_F(BillFiguresAgree, EveryItemOfASaleChangedAfterItsFirstReturnComesBackAtWh
                 }
     }
 }
+
+// VAT on top: tea 3 x 8.875 and cake 2 x 1.335 at 15 %, bread 7 x 4.005 at 5 %, 10 % off and 5.55 added; one tea is
+// taken back, the sale goes to 20 % off and the rest comes back. Then the return of the rest is edited and the bread
+// taken back on a third return; or the sale is deleted by force under its returns; or the sale carries the table's tax
+// of 10 %. The returns give back at each rate what the sale booked there, and the rest saved unchanged moves nothing.
+// Rows still open run only with TARVO_OPEN_HELD_RETURNS=1 (on main too): edited, the rest kept its whole stored
+// discount on the teas and cakes (15 % gave back 20.67 with 3.10 of VAT for 26.27 and 3.94); beside the sale deleted
+// the tea moved 15.14 -> 15.15; with the table's tax the rest moved 45.53 -> 45.51 and its VAT 3.54 -> 3.52.
+TEST_F(BillFiguresAgree, TheRestOfASaleChangedAfterItsFirstReturnHoldsEditedDeletedUnderOrTaxed)
+{
+    const bool runOpen = qEnvironmentVariableIntValue("TARVO_OPEN_HELD_RETURNS") == 1;
+    const int type = company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 1, btype_usettc = 0"});
+    const int backType = company.AddBillType({.Like = SalesReturnBill, .Set = "btype_usevat = 1, btype_usettc = 0"});
+    const auto byRate = [&](const QList<int>& bills) {
+        std::map<double, std::pair<double, double>> sums;
+        for (const int id : bills)
+            for (const Row& row : Db.Query(Sql(R"(select bd_vatper, sum(bd_booknet), sum(bd_bookvat)
+                                                  from bill_detail where Bill_ID = {} group by 1)",
+                                               id))) {
+                sums[double(row[0].AsFloat())].first += double(row[1].AsFloat());
+                sums[double(row[0].AsFloat())].second += double(row[2].AsFloat());
+            }
+        for (auto& [rate, sum] : sums)
+            sum = {std::round(sum.first * 100) / 100, std::round(sum.second * 100) / 100};
+        return sums;
+    };
+    enum class After
+    {
+        Edited,
+        Deleted,
+        Taxed
+    };
+    const struct
+    {
+        const char* Name;
+        After Then;
+        bool Open;
+    } cases[] = {{"the rest edited, the bread on a third return", After::Edited, true},
+                 {"the sale deleted by force", After::Deleted, true},
+                 {"the table's tax", After::Taxed, true}};
+    for (const auto& entry : cases) {
+        if (entry.Open && !runOpen)
+            continue;
+        SCOPED_TRACE(entry.Name);
+        auto sale = company.NewBill(type, client.Id, {});
+        company.AddLine(*sale, {tea, 3, 8.875});
+        company.AddLine(*sale, {bread, 7, 4.005});
+        company.AddLine(*sale, {cake, 2, 1.335});
+        sale->SetBillDiscountPercent(10);
+        sale->SetBillAdd(5.55);
+        if (entry.Then == After::Taxed) {
+            sale->AddTbInfo = {.TaxPer = 10, .havetax = true};
+            sale->CalcBill();
+        }
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(sale->SaveData());
+        auto first = company.NewReturn(backType, sale->bill_id);
+        for (int index = first->bill_detailsList->Count() - 1; index > 0; --index)
+            first->bill_detailsList->Delete(&Line(*first, index), true);
+        Line(*first, 0).SetUnitAmount(1);
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(first->SaveData());
+        auto changed = Load(*sale);
+        changed->SetBillDiscountPercent(20);
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(changed->SaveData());
+        auto rest = company.NewReturn(backType, sale->bill_id);
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(rest->SaveData());
+        QList<int> returns{first->bill_id, rest->bill_id};
+        if (entry.Then == After::Edited) {
+            auto edited = Load(*rest);
+            for (int index = edited->bill_detailsList->Count() - 1; index >= 0; --index)
+                if (Line(*edited, index).Material_ID == bread.Id)
+                    edited->bill_detailsList->Delete(&Line(*edited, index), true);
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(edited->SaveData());
+            auto third = company.NewReturn(backType, sale->bill_id);
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(third->SaveData());
+            returns << third->bill_id;
+        }
+        if (entry.Then != After::Deleted) {
+            EXPECT_EQ(byRate(returns), byRate({sale->bill_id}));
+        } else {
+            ASSERT_TRUE(Load(*sale)->DelBill({.CheckDelVaildation = false, .ForceDelBill = true}));
+        }
+        for (const int id : returns) {
+            const QStringList before = Snapshot();
+            Answers = QList<bool>(20, true);
+            EXPECT_TRUE(company.LoadBill(id)->SaveData());
+            EXPECT_EQ(ChangesSince(before), "") << "return " << id << " saved unchanged";
+        }
+    }
+}
