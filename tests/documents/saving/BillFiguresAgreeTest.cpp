@@ -508,9 +508,11 @@ TEST_F(BillFiguresAgree, EveryItemOfASaleChangedAfterItsFirstReturnComesBackAtWh
 // taken back, the sale goes to 20 % off and the rest comes back. Then the return of the rest is edited and the bread
 // taken back on a third return; or the sale is deleted by force under its returns; or the sale carries the table's tax
 // of 10 %. The returns give back at each rate what the sale booked there, and the rest saved unchanged moves nothing.
-// Rows still open run only with TARVO_OPEN_HELD_RETURNS=1 (on main too): edited, the rest kept its whole stored
-// discount on the teas and cakes (15 % gave back 20.67 with 3.10 of VAT for 26.27 and 3.94); beside the sale deleted
-// the tea moved 15.14 -> 15.15; with the table's tax the rest moved 45.53 -> 45.51 and its VAT 3.54 -> 3.52.
+// Beside the sale deleted, the returns lost the share of its price rounding that they were stored with, and the rest's
+// tea moved 15.14 -> 15.15. Rows still open run only with TARVO_OPEN_HELD_RETURNS=1 (on main too): edited, the rest
+// kept its whole stored discount on the teas and cakes (15 % gave back 20.67 with 3.10 of VAT for 26.27 and 3.94);
+// with the table's tax the returns gave back 5.28 of VAT for 5.20, and the rest saved unchanged moved 50.30 -> 50.27
+// and its VAT 3.95 -> 3.92.
 TEST_F(BillFiguresAgree, TheRestOfASaleChangedAfterItsFirstReturnHoldsEditedDeletedUnderOrTaxed)
 {
     const bool runOpen = qEnvironmentVariableIntValue("TARVO_OPEN_HELD_RETURNS") == 1;
@@ -541,7 +543,7 @@ TEST_F(BillFiguresAgree, TheRestOfASaleChangedAfterItsFirstReturnHoldsEditedDele
         After Then;
         bool Open;
     } cases[] = {{"the rest edited, the bread on a third return", After::Edited, true},
-                 {"the sale deleted by force", After::Deleted, true},
+                 {"the sale deleted by force", After::Deleted, false},
                  {"the table's tax", After::Taxed, true}};
     for (const auto& entry : cases) {
         if (entry.Open && !runOpen)
