@@ -62,6 +62,22 @@ protected:
         return good;
     }
 
+    // The nets and the VAT that the bills' lines booked, by item or by rate, at the cent.
+    std::map<double, std::pair<double, double>> BookedBy(const QList<int>& bills, const char* by)
+    {
+        std::map<double, std::pair<double, double>> sums;
+        for (const int id : bills)
+            for (const Row& row : Db.Query(Sql(R"(select {}, sum(bd_booknet), sum(bd_bookvat)
+                                                  from bill_detail where Bill_ID = {} group by 1)",
+                                               Identifier(by), id))) {
+                sums[double(row[0].AsFloat())].first += double(row[1].AsFloat());
+                sums[double(row[0].AsFloat())].second += double(row[2].AsFloat());
+            }
+        for (auto& [key, sum] : sums)
+            sum = {std::round(sum.first * 100) / 100, std::round(sum.second * 100) / 100};
+        return sums;
+    }
+
     struct SaleAndReturns
     {
         TestCompany::Bill Sale;
@@ -441,20 +457,6 @@ TEST_F(BillFiguresAgree, EveryItemOfASaleChangedAfterItsFirstReturnComesBackAtWh
     // What the first return takes, a unit of each: the sale's tea and bread are its first two lines.
     const std::pair<const char*, QList<int>> firsts[] = {
         {"a tea", {0}}, {"a bread", {1}}, {"a tea and a bread", {0, 1}}};
-    // The nets and the VAT that the bills' lines booked, by item or by rate.
-    const auto booked = [&](const QList<int>& bills, const char* by) {
-        std::map<double, std::pair<double, double>> sums;
-        for (const int id : bills)
-            for (const Row& row : Db.Query(Sql(R"(select {}, sum(bd_booknet), sum(bd_bookvat)
-                                                  from bill_detail where Bill_ID = {} group by 1)",
-                                               Identifier(by), id))) {
-                sums[double(row[0].AsFloat())].first += double(row[1].AsFloat());
-                sums[double(row[0].AsFloat())].second += double(row[2].AsFloat());
-            }
-        for (auto& [item, sum] : sums)
-            sum = {std::round(sum.first * 100) / 100, std::round(sum.second * 100) / 100};
-        return sums;
-    };
     for (const bool purchase : {false, true}) {
         const int type = company.AddBillType(
             {.Like = purchase ? PurchaseBill : SalesBill, .Set = "btype_usevat = 1, btype_usettc = 0"});
@@ -491,11 +493,11 @@ TEST_F(BillFiguresAgree, EveryItemOfASaleChangedAfterItsFirstReturnComesBackAtWh
                     auto rest = company.NewReturn(backType, sale->bill_id);
                     Answers = QList<bool>(20, true);
                     ASSERT_TRUE(rest->SaveData());
-                    EXPECT_EQ(booked({first->bill_id, rest->bill_id}, "bd_vatper"),
-                              booked({sale->bill_id}, "bd_vatper"));
+                    EXPECT_EQ(BookedBy({first->bill_id, rest->bill_id}, "bd_vatper"),
+                              BookedBy({sale->bill_id}, "bd_vatper"));
                     if (open) {
-                        EXPECT_EQ(booked({first->bill_id, rest->bill_id}, "Process_Material_ID"),
-                                  booked({sale->bill_id}, "Process_Material_ID"));
+                        EXPECT_EQ(BookedBy({first->bill_id, rest->bill_id}, "Process_Material_ID"),
+                                  BookedBy({sale->bill_id}, "Process_Material_ID"));
                     }
                     EXPECT_AMOUNT(Sum(*first, "bd_bookvat") + Sum(*rest, "bd_bookvat"),
                                   double(Sum(*sale, "bd_bookvat")));
@@ -518,19 +520,7 @@ TEST_F(BillFiguresAgree, TheRestOfASaleChangedAfterItsFirstReturnHoldsEditedDele
     const bool runOpen = qEnvironmentVariableIntValue("TARVO_OPEN_HELD_RETURNS") == 1;
     const int type = company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 1, btype_usettc = 0"});
     const int backType = company.AddBillType({.Like = SalesReturnBill, .Set = "btype_usevat = 1, btype_usettc = 0"});
-    const auto byRate = [&](const QList<int>& bills) {
-        std::map<double, std::pair<double, double>> sums;
-        for (const int id : bills)
-            for (const Row& row : Db.Query(Sql(R"(select bd_vatper, sum(bd_booknet), sum(bd_bookvat)
-                                                  from bill_detail where Bill_ID = {} group by 1)",
-                                               id))) {
-                sums[double(row[0].AsFloat())].first += double(row[1].AsFloat());
-                sums[double(row[0].AsFloat())].second += double(row[2].AsFloat());
-            }
-        for (auto& [rate, sum] : sums)
-            sum = {std::round(sum.first * 100) / 100, std::round(sum.second * 100) / 100};
-        return sums;
-    };
+    const auto byRate = [&](const QList<int>& bills) { return BookedBy(bills, "bd_vatper"); };
     enum class After
     {
         Edited,
