@@ -672,6 +672,8 @@ private:
     Extended VatWithRoundingOfOrigins(Extended linesVat) const;
     void TakeLinesAdjustmentsRoundingOfOrigins();
     bool TakesRoundingOfOrigins() const;
+    bool KeepsRoundingOfSalesGone() const;
+    Extended WithRoundingOfSalesGone(Extended linesTotal) const;
     struct Returned
     {
         Extended Value = 0, Vat = 0;

@@ -205,7 +205,8 @@ bool TBC_bill::LoadBill(int id, const BillLoading& asked)
             }
         }
     }
-    if (found && !loading.JustReload && loading.FillBillDetails && bill_id != 0 && TakesRoundingOfOrigins())
+    if (found && !loading.JustReload && loading.FillBillDetails && bill_id != 0 &&
+        (TakesRoundingOfOrigins() || (KeepsRoundingOfSalesGone() && ofSalesGone())))
         KeepRoundingsOfOriginsAsStored();
     if (FKeptLateCharge)
         FKeptLateCharge->Typed = AsTyped();

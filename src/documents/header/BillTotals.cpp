@@ -1879,6 +1879,31 @@ bool TBC_bill::TakesRoundingOfOrigins() const
            !FOriginLinesAsTheyWere;
 }
 
+// A return whose sales were all deleted under it keeps, while it stands as stored, the share of their rounding that it
+// was stored with: it can no longer be worked out from them, and an unchanged save would else move a cent.
+bool TBC_bill::KeepsRoundingOfSalesGone() const
+{
+    return bill_type->WorkasResturn && Bill_Orgin != BillOrigin::PosBill && BillOriginList->Count() == 0 &&
+           !FOriginLinesAsTheyWere;
+}
+
+Extended TBC_bill::WithRoundingOfSalesGone(Extended linesTotal) const
+{
+    if (!KeepsRoundingOfSalesGone() || !RoundingsStandAsStored())
+        return linesTotal;
+    std::set<QString> origins;
+    for (const auto& line : *bill_detailsList)
+        if (line->Material_ID > 0 && !line->bd_Ref_uuid().isEmpty())
+            origins.insert(line->bd_Ref_uuid());
+    Extended total = linesTotal;
+    for (const QString& origin : origins)
+        if (const OriginRounding* stored = StoredRoundingOf(origin)) {
+            FRoundingOfOrigins[origin].Value = stored->Value;
+            total += stored->Value;
+        }
+    return RoundExt(total);
+}
+
 // What the returns stored before this bill took back of the origin's lines, at their prices, and the VAT of their own
 // that those lines carry; and what all the other returns of it took and carry.
 TBC_bill::Returned TBC_bill::ReturnedBefore(const QString& origin) const
@@ -1967,7 +1992,7 @@ Extended TBC_bill::WithRoundingOfOrigins(Extended linesTotal) const
         entry.second.Value = 0;
     FNetRoundingOnTop = 0;
     if (!TakesRoundingOfOrigins())
-        return linesTotal;
+        return WithRoundingOfSalesGone(linesTotal);
     std::map<QString, Extended> returned;
     for (const auto& line : *bill_detailsList)
         if (line->Material_ID > 0 && !line->bd_Ref_uuid().isEmpty())

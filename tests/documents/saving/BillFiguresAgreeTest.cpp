@@ -62,6 +62,22 @@ protected:
         return good;
     }
 
+    // The nets and the VAT that the bills' lines booked, by item or by rate, at the cent.
+    std::map<double, std::pair<double, double>> BookedBy(const QList<int>& bills, const char* by)
+    {
+        std::map<double, std::pair<double, double>> sums;
+        for (const int id : bills)
+            for (const Row& row : Db.Query(Sql(R"(select {}, sum(bd_booknet), sum(bd_bookvat)
+                                                  from bill_detail where Bill_ID = {} group by 1)",
+                                               Identifier(by), id))) {
+                sums[double(row[0].AsFloat())].first += double(row[1].AsFloat());
+                sums[double(row[0].AsFloat())].second += double(row[2].AsFloat());
+            }
+        for (auto& [key, sum] : sums)
+            sum = {std::round(sum.first * 100) / 100, std::round(sum.second * 100) / 100};
+        return sums;
+    }
+
     struct SaleAndReturns
     {
         TestCompany::Bill Sale;
@@ -439,20 +455,6 @@ TEST_F(BillFiguresAgree, EveryItemOfASaleChangedAfterItsFirstReturnComesBackAtWh
     // What the first return takes, a unit of each: the sale's tea and bread are its first two lines.
     const std::pair<const char*, QList<int>> firsts[] = {
         {"a tea", {0}}, {"a bread", {1}}, {"a tea and a bread", {0, 1}}};
-    // The nets and the VAT that the bills' lines booked, by item or by rate.
-    const auto booked = [&](const QList<int>& bills, const char* by) {
-        std::map<double, std::pair<double, double>> sums;
-        for (const int id : bills)
-            for (const Row& row : Db.Query(Sql(R"(select {}, sum(bd_booknet), sum(bd_bookvat)
-                                                  from bill_detail where Bill_ID = {} group by 1)",
-                                               Identifier(by), id))) {
-                sums[double(row[0].AsFloat())].first += double(row[1].AsFloat());
-                sums[double(row[0].AsFloat())].second += double(row[2].AsFloat());
-            }
-        for (auto& [item, sum] : sums)
-            sum = {std::round(sum.first * 100) / 100, std::round(sum.second * 100) / 100};
-        return sums;
-    };
     for (const bool purchase : {false, true}) {
         const int type = company.AddBillType(
             {.Like = purchase ? PurchaseBill : SalesBill, .Set = "btype_usevat = 1, btype_usettc = 0"});
@@ -489,13 +491,98 @@ TEST_F(BillFiguresAgree, EveryItemOfASaleChangedAfterItsFirstReturnComesBackAtWh
                     auto rest = company.NewReturn(backType, sale->bill_id);
                     Answers = QList<bool>(20, true);
                     ASSERT_TRUE(rest->SaveData());
-                    EXPECT_EQ(booked({first->bill_id, rest->bill_id}, "bd_vatper"),
-                              booked({sale->bill_id}, "bd_vatper"));
-                    EXPECT_EQ(booked({first->bill_id, rest->bill_id}, "Process_Material_ID"),
-                              booked({sale->bill_id}, "Process_Material_ID"));
+                    EXPECT_EQ(BookedBy({first->bill_id, rest->bill_id}, "bd_vatper"),
+                              BookedBy({sale->bill_id}, "bd_vatper"));
+                    EXPECT_EQ(BookedBy({first->bill_id, rest->bill_id}, "Process_Material_ID"),
+                              BookedBy({sale->bill_id}, "Process_Material_ID"));
                     EXPECT_AMOUNT(Sum(*first, "bd_bookvat") + Sum(*rest, "bd_bookvat"),
                                   double(Sum(*sale, "bd_bookvat")));
                     EXPECT_TRUE(Agrees(*rest, party, purchase ? 1 : -1, "the rest"));
                 }
+    }
+}
+
+// VAT on top: tea 3 x 8.875 and cake 2 x 1.335 at 15 %, bread 7 x 4.005 at 5 %, 10 % off and 5.55 added; one tea is
+// taken back, the sale goes to 20 % off and the rest comes back. Then the return of the rest is edited and the bread
+// taken back on a third return; or the sale is deleted by force under its returns; or the sale carries the table's tax
+// of 10 %. The returns give back at each rate what the sale booked there, and the rest saved unchanged moves nothing.
+// Beside the sale deleted, the returns lost the share of its price rounding that they were stored with, and the rest's
+// tea moved 15.14 -> 15.15. Rows still open run only with TARVO_OPEN_HELD_RETURNS=1 (on main too): edited, the rest
+// kept its whole stored discount on the teas and cakes (15 % gave back 20.67 with 3.10 of VAT for 26.27 and 3.94);
+// with the table's tax the returns gave back 5.28 of VAT for 5.20, and the rest saved unchanged moved 50.30 -> 50.27
+// and its VAT 3.95 -> 3.92.
+TEST_F(BillFiguresAgree, TheRestOfASaleChangedAfterItsFirstReturnHoldsEditedDeletedUnderOrTaxed)
+{
+    const bool runOpen = qEnvironmentVariableIntValue("TARVO_OPEN_HELD_RETURNS") == 1;
+    const int type = company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 1, btype_usettc = 0"});
+    const int backType = company.AddBillType({.Like = SalesReturnBill, .Set = "btype_usevat = 1, btype_usettc = 0"});
+    const auto byRate = [&](const QList<int>& bills) { return BookedBy(bills, "bd_vatper"); };
+    enum class After
+    {
+        Edited,
+        Deleted,
+        Taxed
+    };
+    const struct
+    {
+        const char* Name;
+        After Then;
+        bool Open;
+    } cases[] = {{"the rest edited, the bread on a third return", After::Edited, true},
+                 {"the sale deleted by force", After::Deleted, false},
+                 {"the table's tax", After::Taxed, true}};
+    for (const auto& entry : cases) {
+        if (entry.Open && !runOpen)
+            continue;
+        SCOPED_TRACE(entry.Name);
+        auto sale = company.NewBill(type, client.Id, {});
+        company.AddLine(*sale, {tea, 3, 8.875});
+        company.AddLine(*sale, {bread, 7, 4.005});
+        company.AddLine(*sale, {cake, 2, 1.335});
+        sale->SetBillDiscountPercent(10);
+        sale->SetBillAdd(5.55);
+        if (entry.Then == After::Taxed) {
+            sale->AddTbInfo = {.TaxPer = 10, .havetax = true};
+            sale->CalcBill();
+        }
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(sale->SaveData());
+        auto first = company.NewReturn(backType, sale->bill_id);
+        for (int index = first->bill_detailsList->Count() - 1; index > 0; --index)
+            first->bill_detailsList->Delete(&Line(*first, index), true);
+        Line(*first, 0).SetUnitAmount(1);
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(first->SaveData());
+        auto changed = Load(*sale);
+        changed->SetBillDiscountPercent(20);
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(changed->SaveData());
+        auto rest = company.NewReturn(backType, sale->bill_id);
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(rest->SaveData());
+        QList<int> returns{first->bill_id, rest->bill_id};
+        if (entry.Then == After::Edited) {
+            auto edited = Load(*rest);
+            for (int index = edited->bill_detailsList->Count() - 1; index >= 0; --index)
+                if (Line(*edited, index).Material_ID == bread.Id)
+                    edited->bill_detailsList->Delete(&Line(*edited, index), true);
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(edited->SaveData());
+            auto third = company.NewReturn(backType, sale->bill_id);
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(third->SaveData());
+            returns << third->bill_id;
+        }
+        if (entry.Then != After::Deleted) {
+            EXPECT_EQ(byRate(returns), byRate({sale->bill_id}));
+        } else {
+            ASSERT_TRUE(Load(*sale)->DelBill({.CheckDelVaildation = false, .ForceDelBill = true}));
+        }
+        for (const int id : returns) {
+            const QStringList before = Snapshot();
+            Answers = QList<bool>(20, true);
+            EXPECT_TRUE(company.LoadBill(id)->SaveData());
+            EXPECT_EQ(ChangesSince(before), "") << "return " << id << " saved unchanged";
+        }
     }
 }
