@@ -2970,7 +2970,12 @@ std::optional<std::pair<Extended, Extended>> TBC_bill::LeftOfSaleBesideOtherKind
         booked += ofSale->second.Booked - ofReturns->second.Booked;
         vat += ofSale->second.Vat - ofReturns->second.Vat;
     }
-    return std::pair{RoundExt(here - booked), RoundExt(vat)};
+    // The lines come to their prices with what they take of the sale's rounding, at the cent, as the bill totals them:
+    // tea 8.875 beside two returns holding it at 7.72 a unit comes to 8.88, and what is left of its 23.29 is 7.75, so
+    // the discount is 1.13, not 1.125 at the cent, which takes the tie to 1.12 and gives back 7.76.
+    if (const auto rounding = FRoundingOfOrigins.find(origin.Sale); rounding != FRoundingOfOrigins.end())
+        here += rounding->second.Value;
+    return std::pair{RoundExt(Round(here) - booked), RoundExt(vat)};
 }
 
 std::optional<Extended> TBC_bill::DiscountLeftBesideOtherKinds(const OriginRates& origin) const
