@@ -1898,6 +1898,7 @@ TBC_bill::Returned TBC_bill::ReturnedBefore(const QString& origin) const
                       ifnull(sum(if({}, {}, 0)), 0) as vat, ifnull(sum({}), 0) as all_vat,
                       ifnull(sum(if({}, {}, 0)), 0) as discount, ifnull(sum({}), 0) as all_discount,
                       ifnull(sum(if({}, {}, 0)), 0) as addition, ifnull(sum({}), 0) as all_addition,
+                      ifnull(sum(if(line.Price * line.Amount = 0, 0, abs(line.Amount))), 0) as all_units,
                       ifnull(sum(if(line.Process_Id = 0, line.bd_backround, 0)), 0) as value_rounding,
                       ifnull(sum(if(line.Process_Id = 0, line.bd_backroundvat, 0)), 0) as vat_rounding,
                       ifnull(sum(if(line.Process_Id = 0, line.bd_backrounddisc, 0)), 0) as discount_rounding,
@@ -1928,7 +1929,8 @@ TBC_bill::Returned TBC_bill::ReturnedBefore(const QString& origin) const
                                  .ValueCarried = RoundExt(value + row["value_rounding"].AsFloat()),
                                  .VatCarried = RoundExt(vat + row["vat_rounding"].AsFloat()),
                                  .DiscountCarried = RoundExt(discounts + row["discount_rounding"].AsFloat()),
-                                 .AdditionCarried = RoundExt(additions + row["addition_rounding"].AsFloat())};
+                                 .AdditionCarried = RoundExt(additions + row["addition_rounding"].AsFloat()),
+                                 .Units = row["all_units"].AsFloat()};
         }
     }
     return FReturnedBefore.emplace(origin, returned).first->second;
@@ -2009,12 +2011,17 @@ Extended TBC_bill::WithRoundingOfOrigins(Extended linesTotal) const
         // Lines that state the sale's prices with the VAT put in, a unit at the cent, stand up to half a cent a unit
         // beside them (a bottle sold at 4.15 with a fixed VAT of 0.335 a unit comes back at 4.48); a line without VAT
         // keeps its sale's price.
+        // What the rounding gives here stands beside what the other returns carried of it: where they gave back their
+        // part of what the sale booked, beyond what their prices came to, their units count too.
         Extended restated = 0;
-        if (bill_type->btype_usettc && !origin.isEmpty() && SoldWithVatOnTopOnly({.Uuid = origin}))
+        if (bill_type->btype_usettc && !origin.isEmpty() && SoldWithVatOnTopOnly({.Uuid = origin})) {
             for (const auto& line : *bill_detailsList)
                 if (line->Material_ID > 0 && !line->ProcessParent && line->bd_Ref_uuid() == origin &&
                     line->TotalPrice() != 0 && (!line->Mat_VatUsePercent || line->bd_vatper() > 0))
                     restated += std::abs(line->Amount());
+            if (before.ByOthers)
+                restated += before.ByOthers->Units;
+        }
         const Extended room = cent + cent / 2 * restated + 1e-9L;
         if (const std::optional<Extended> ofRests = rests.empty() || stored ? std::nullopt : atRests(origin, value);
             ofRests && std::abs(*ofRests - rounding) <= room)

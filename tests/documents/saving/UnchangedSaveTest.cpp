@@ -3337,17 +3337,16 @@ TEST_F(UnchangedSave, AFixedVatItemTakenBackOnTheOtherVatKindGivesBackWhatTheSal
 // A sale adding the VAT on top, of many units, taken back on a type whose prices include it: each unit's price with
 // its VAT comes at the cent (tea 35.50 at 15 % comes back at 40.82 for 40.825), and the lines of a return that takes
 // back the rest of the sale come back at what the sale booked for them, never more. Tea 1,000 and sugar without VAT 300
-// at 0.10 were charged 40,855.00: whole, the return gives back just that, where its prices come to 40,850.00. Still
-// open, run only with TARVO_OPEN_VAT_KIND_RETURNS=1 (on main too): 400 teas taken back first give back 16,328.00, what
-// their prices come to, for the 16,330.00 that the sale charged for them, and the last return is held to its prices
-// too, so the client has 40,850.00 back.
+// at 0.10 were charged 40,855.00: whole, the return gives back just that, where its prices come to 40,850.00. 400 teas
+// taken back first give back the 16,330.00 that the sale charged for them, and the rest the 24,525.00 left. Before,
+// the first gave back 16,328.00, what its prices come to, and the last was held to its prices too beside the 2.00 that
+// the first carried beyond them, so the client had 40,850.00 back.
 TEST_F(UnchangedSave, ManyUnitsOfAnOnTopSaleComeBackOnTheOtherKindAtNoMoreThanTheSaleCharged)
 {
-    const bool open = qEnvironmentVariableIntValue("TARVO_OPEN_VAT_KIND_RETURNS") == 1;
     const TestMaterial sugar = company.AddMaterial({.Name = "Sugar", .VatPercent = 0});
     const int saleType = company.AddBillType({.Like = SalesBill, .Set = Sql::Trusted("btype_usevat = 1")});
     const int backType = company.AddBillType({.Like = SalesReturnBill, .Set = Sql::Trusted("btype_usettc = 1")});
-    for (const bool inParts : open ? QList<bool>{false, true} : QList<bool>{false}) {
+    for (const bool inParts : {false, true}) {
         SCOPED_TRACE(inParts ? "400 teas first" : "whole");
         auto sale = company.NewBill(saleType, client);
         company.AddLine(*sale, {tea, 1000, 35.5});
@@ -3364,9 +3363,7 @@ TEST_F(UnchangedSave, ManyUnitsOfAnOnTopSaleComeBackOnTheOtherKindAtNoMoreThanTh
             }
             Answers = QList<bool>(20, true);
             ASSERT_TRUE(back->SaveData());
-            if (first) {
-                EXPECT_AMOUNT(back->BillTotal(), 16330.00);
-            }
+            EXPECT_AMOUNT(back->BillTotal(), !inParts ? 40855.00 : first ? 16330.00 : 24525.00);
             given += back->BillTotal();
             vouchers << back->Bill_Bonds_ID;
             Answers = QList<bool>(40, true);
