@@ -2142,18 +2142,18 @@ std::optional<std::pair<QString, Extended>> TBC_bill::RoundingAtRestsOfWholeLine
 // goods came to 101.48 without their VAT. Of all that the returns took of the sale's lines with these, what those lines
 // came to without their VAT and the VAT that they booked: its lines carry back beside their prices what that leaves
 // given the other returns, so that the returns of the sale give its goods back as it booked them, the last the rest.
-// Nothing where a line has a discount or an addition of its own, or a return of it states the VAT otherwise, or the
-// bill is in another currency than the company's.
+// Nothing where a line has a discount or an addition of its own, or a return of it states the VAT otherwise. In another
+// currency than the company's, the VAT that the lines booked is what they keep in the bill's currency, as their prices
+// and the other returns' figures stand there.
 std::optional<std::pair<Extended, Extended>> TBC_bill::TakenOfIncludedSaleOnTop(const QString& origin,
                                                                                 bool* allTaken) const
 {
     if (allTaken)
         *allTaken = false;
-    // In another currency the sale's lines booked at the rate, as a running sum, what they charged there: their
-    // returns follow that.
     if (!bill_type->btype_usevat || bill_type->btype_usettc || !Options().EnableVat || Fbill_vatstat != 0 ||
-        FCur_Id != BasicCurrencyId || FCur_Equal != 1 || !SoldWithVatIncluded({.Uuid = origin}))
+        !SoldWithVatIncluded({.Uuid = origin}))
         return std::nullopt;
+    const Sql booked = Sql::Trusted(FCur_Id == BasicCurrencyId && FCur_Equal == 1 ? "d.bd_bookvat" : "d.bd_curvat");
     std::map<std::pair<int, int>, Extended> taken;
     // The prices that the returns took each item back at, the lowest and the highest: only lines at the sale's price
     // without its VAT come back at what the sale booked, not one typed at another or of an item sold at two prices.
@@ -2199,13 +2199,13 @@ std::optional<std::pair<Extended, Extended>> TBC_bill::TakenOfIncludedSaleOnTop(
     for (const Row& row :
          Connection().Query(Sql(R"(select d.Process_Material_ID as item, d.Unit_ID as unit, sum(d.Amount) as units,
                            sum(d.Price * d.Amount / if(ifnull(u.Ut_Equal, 0) = 0, 1, u.Ut_Equal) - d.bd_vatval) as net,
-                           sum(d.bd_bookvat) as vat, sum(({}) or d.bd_bookvat is null or b.Cur_Id != {}) as apart,
+                           sum({}) as vat, sum(({}) or {} is null or b.Cur_Id != {}) as apart,
                            min(d.Price) as price, count(distinct d.Price, d.bd_vatper) as prices,
                            max(d.bd_vatper) as rate
                     from {} d join {} b on b.Bill_ID = d.Bill_ID left join units u on u.Ut_Id = d.Unit_ID
                     where b.bill_uuid = {} and d.Process_Id = 0 and d.Process_Material_ID > 0 and d.Price != 0
                     group by 1, 2)",
-                                own, FCur_Id, GetBillDetTb(), GetBillTb(), origin))) {
+                                booked, own, booked, FCur_Id, GetBillDetTb(), GetBillTb(), origin))) {
         if (row["apart"].AsInteger() != 0)
             return std::nullopt;
         const auto found = taken.find({row["item"].AsInteger(), row["unit"].AsInteger()});

@@ -2879,8 +2879,9 @@ TEST_F(UnchangedSave, AReturnOfTheOtherVatKindOfRarerLinesLeavesTheSalesAccounts
 // with neither), its goods 0.02 over: the prices without their VAT, 30.87 a tea and 1.27 a cake, come to 101.50 where
 // the sale's goods came to 101.48. Taken back on top in parts with the tenth and the 500, each tea came back with
 // 24.16 of VAT, its own net's and its shares' each at the cent, the last part too: 74.79 for the 74.78 that the sale
-// booked, 604.24 for 604.23; the last part now takes the rest. The row marked open still fails and runs only with
-// TARVO_OPEN_VAT_KIND_RETURNS=1.
+// booked, 604.24 for 604.23; the last part now takes the rest. In a currency below one, an included sale whose return
+// on top was changed from a tea to two gave back 611.73 for the 611.70 that the client paid: the returns on top held
+// the sale's goods and VAT at what the lines' prices come to without it, as at home they follow what the lines booked.
 TEST_F(UnchangedSave, AReturnOfTheOtherVatKindGivesBackWhatTheSaleChargedForWhatItTakes)
 {
     const TestMaterial cake = company.AddMaterial({.Name = "Cake", .VatPercent = 5});
@@ -2903,8 +2904,6 @@ TEST_F(UnchangedSave, AReturnOfTheOtherVatKindGivesBackWhatTheSaleChargedForWhat
         Taken How = Taken::Whole;
         bool Adjusted = true;
         bool Below = false;
-        // Still open: in a currency below one the sale's VAT and goods are not given back to the cent.
-        bool Open = false;
     };
     const Case cases[] = {
         {"included back on top, whole", included, onTop},
@@ -2912,7 +2911,8 @@ TEST_F(UnchangedSave, AReturnOfTheOtherVatKindGivesBackWhatTheSaleChargedForWhat
         {"shown back on top, whole", shown, onTop},
         {"included back on top, in parts", included, onTop, Taken::InParts},
         {"included back on top, in parts, neither", included, onTop, Taken::InParts, false},
-        {"included back on top, changed, below one", included, onTop, Taken::Changed, true, true, true},
+        {"included back on top, changed, below one", included, onTop, Taken::Changed, true, true},
+        {"included back on top, in parts, below one", included, onTop, Taken::InParts, true, true},
         {"on top back shown, in parts", onTop, shown, Taken::InParts},
         {"on top back included, whole, below one", onTop, included, Taken::Whole, true, true},
         {"on top back shown, changed, below one", onTop, shown, Taken::Changed, true, true},
@@ -2920,10 +2920,7 @@ TEST_F(UnchangedSave, AReturnOfTheOtherVatKindGivesBackWhatTheSaleChargedForWhat
         {"on top back on top, in parts", onTop, onTop, Taken::InParts},
         {"included back included, changed, below one", included, included, Taken::Changed, true, true},
     };
-    const bool open = qEnvironmentVariableIntValue("TARVO_OPEN_VAT_KIND_RETURNS") == 1;
     for (const Case& c : cases) {
-        if (c.Open && !open)
-            continue;
         SCOPED_TRACE(c.Name);
         const bool sameKind = std::string(c.Sale) == c.Back;
         const int saleType = company.AddBillType({.Like = SalesBill, .Set = Sql::Trusted(c.Sale)});
@@ -3238,27 +3235,26 @@ TEST_F(UnchangedSave, ATaxedSaleOfTheOtherVatKindWithRarerLinesComesBackAsItWasC
         const char* Back;
         Rare With;
         bool InParts = false;
-        // Still open, the accounts checked only with TARVO_OPEN_VAT_KIND_RETURNS=1: an included sale in another
-        // currency comes back on top with its lines cents off. Before, a sale adding the VAT on top came back on a
-        // type whose prices include it a cent over, its lines with the VAT of their own nets at the cent (16.45 for
+        // Before, an included sale in another currency came back on top with its lines cents off (at 3.75 the sale's
+        // accounts were left up to 0.07 off nothing), and a sale adding the VAT on top came back on a type whose prices
+        // include it a cent over, its lines with the VAT of their own nets at the cent (16.45 for
         // 16.44); the bottle's price restated a unit at a time (3.82 for 3.815, 4.48 for 4.485) brought its goods
         // back cents off, and its tax was weighed at the 8.07 % that its VAT shows of its price, 0.01 short.
-        bool Open = false;
     };
     const Case cases[] = {
         {"included back on top, a bottle", included, onTop, Rare::Bottle, false},
         {"included back on top, a bottle, in parts", included, onTop, Rare::Bottle, true},
         {"included back on top, a gift", included, onTop, Rare::Gift},
         {"included back on top, a line at 0, in parts", included, onTop, Rare::AtNothing, true},
-        {"included back on top, above one", included, onTop, Rare::Above, false, true},
-        {"included back on top, below one", included, onTop, Rare::Below, false, true},
+        {"included back on top, above one", included, onTop, Rare::Above},
+        {"included back on top, above one, in parts", included, onTop, Rare::Above, true},
+        {"included back on top, below one", included, onTop, Rare::Below},
         {"on top back included, a bottle", onTop, included, Rare::Bottle, false},
         {"on top back included, a gift", onTop, included, Rare::Gift, false},
         {"on top back included, a gift, in parts", onTop, included, Rare::Gift, true},
         {"on top back included, a line at 0", onTop, included, Rare::AtNothing, false},
         {"on top back included, above one", onTop, included, Rare::Above, false},
     };
-    const bool open = qEnvironmentVariableIntValue("TARVO_OPEN_VAT_KIND_RETURNS") == 1;
     const auto taxOf = [&](const IdList& vouchers) {
         return Extended(Db.RunSelect(
             Sql("select coalesce(sum(MM_Val), 0) from acc_moneymoves where MM_Bn_Id in {} and MM_Acc_Id = {}", vouchers,
@@ -3286,8 +3282,6 @@ TEST_F(UnchangedSave, ATaxedSaleOfTheOtherVatKindWithRarerLinesComesBackAsItWasC
         const Extended charged = -taxOf(vouchers);
         ASSERT_GT(double(charged), 0);
         vouchers << TakeBackWholeOrATeaFirst(*sale, backType, c.InParts);
-        if (c.Open && !open)
-            continue;
         EXPECT_AMOUNT(taxOf(vouchers), 0);
         ExpectAccountsAtNothing(Db, vouchers);
     }
