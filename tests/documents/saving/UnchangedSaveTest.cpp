@@ -3067,7 +3067,6 @@ TEST_F(UnchangedSave, AnIncludedSaleWithAGiftOrATableTaxComesBackOnTopAsItWasBoo
         bool Adjusted = false;
         bool InParts = false;
         const char* Back = "btype_usevat = 1";
-        bool Open = false;
     };
     const Case cases[] = {
         {"a gift and a line at 0", true},
@@ -3080,10 +3079,7 @@ TEST_F(UnchangedSave, AnIncludedSaleWithAGiftOrATableTaxComesBackOnTopAsItWasBoo
         {"a table tax, adjusted, in parts", false, true, true, true},
         {"a table tax, adjusted, in parts, same kind", false, true, true, true, "btype_usettc = 1"},
     };
-    const bool open = qEnvironmentVariableIntValue("TARVO_OPEN_VAT_KIND_RETURNS") == 1;
     for (const Case& c : cases) {
-        if (c.Open && !open)
-            continue;
         SCOPED_TRACE(c.Name);
         const int backType = company.AddBillType({.Like = SalesReturnBill, .Set = Sql::Trusted(c.Back)});
         auto sale = company.NewBill(saleType, client);
