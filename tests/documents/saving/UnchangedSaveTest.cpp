@@ -3363,3 +3363,55 @@ TEST_F(UnchangedSave, ManyUnitsOfAnOnTopSaleComeBackOnTheOtherKindAtNoMoreThanTh
         ExpectAccountsAtNothing(Db, vouchers);
     }
 }
+
+// Of the same sale, 7 teas at a time taken back on the two kinds in turn, then the rest on a type whose prices include
+// the VAT: each comes back at its share of what the sale charged, within half a cent a unit, and all of them at
+// 40,855.00, the goods and the VAT each as booked. Still open, run only with TARVO_OPEN_VAT_KIND_RETURNS=1: a return's
+// figures are summed with those of the other kind's returns, prices with and without the VAT alike, and what an
+// included one gave back beyond its prices (285.78 for 285.74) the next on top takes off its own (285.74 for 285.775);
+// the rest counts only the returns of its own kind. The client has 40,854.96 back (40,850.07 before, the included
+// returns held to their prices); at 3.75, on top three times, the total is right but the goods and the VAT a cent off.
+TEST_F(UnchangedSave, SmallReturnsOfAnOnTopSaleOnBothKindsGiveBackWhatTheSaleCharged)
+{
+    if (qEnvironmentVariableIntValue("TARVO_OPEN_VAT_KIND_RETURNS") != 1) {
+        GTEST_SKIP() << "open";
+    }
+    const TestMaterial sugar = company.AddMaterial({.Name = "Sugar", .VatPercent = 0});
+    const int saleType = company.AddBillType({.Like = SalesBill, .Set = Sql::Trusted("btype_usevat = 1")});
+    const int includedBack = company.AddBillType({.Like = SalesReturnBill, .Set = Sql::Trusted("btype_usettc = 1")});
+    const int onTopBack = company.AddBillType({.Like = SalesReturnBill, .Set = Sql::Trusted("btype_usevat = 1")});
+    const int dollar = company.AddCurrency({.Rate = 3.75L});
+    struct Case
+    {
+        const char* Kinds;  // of the returns in turn, the last taking the rest: o adds the VAT on top, i includes it
+        int Currency = 0;
+    };
+    for (const Case& c : {Case{"oioi"}, Case{"iooi"}, Case{"oooi", dollar}}) {
+        SCOPED_TRACE(c.Kinds);
+        auto sale = company.NewBill(saleType, client);
+        if (c.Currency != 0)
+            sale->Setcur_id(c.Currency);
+        company.AddLine(*sale, {tea, 1000, 35.5});
+        company.AddLine(*sale, {sugar, 300, 0.1});
+        ASSERT_TRUE(sale->SaveData());
+        IdList vouchers{sale->Bill_Bonds_ID};
+        Extended given = 0;
+        for (const char* kind = c.Kinds; *kind != 0; ++kind) {
+            auto back = company.NewReturn(*kind == 'o' ? onTopBack : includedBack, sale->bill_id);
+            const bool last = kind[1] == 0;
+            if (!last) {
+                back->bill_detailsList->Delete(&Line(*back, 1), true);
+                Line(*back, 0).SetAmount(7);
+            }
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(back->SaveData());
+            if (!last) {
+                EXPECT_NEAR(double(back->BillTotal()), 7 * 40.825, 0.005 + 1e-9);
+            }
+            given += back->BillTotal();
+            vouchers << back->Bill_Bonds_ID;
+        }
+        EXPECT_AMOUNT(given, 40855.00);
+        ExpectAccountsAtNothing(Db, vouchers);
+    }
+}
