@@ -686,6 +686,7 @@ private:
         {
             Extended Value = 0, Vat = 0, Discount = 0, Addition = 0;
             Extended ValueCarried = 0, VatCarried = 0, DiscountCarried = 0, AdditionCarried = 0;
+            Extended Units = 0;  // of their priced lines
         };
         std::optional<Others> ByOthers;
     };

@@ -1224,13 +1224,23 @@ TBC_bill::RestBookedOfReturnedLines(bool inBillsCurrency, bool ofSalesWithoutAdj
         };
         // So with the VAT put in, within the rounding of each unit's price.
         const Extended soldValue = sold["value"].AsFloat() * (atSoldPrice ? first.Price() / soldAt : Extended(1));
-        const Extended leeway = atSoldPrice ? halfCent * (soldUnits + 1) : halfCent;
-        if (!equal(units + taken["units"].AsFloat(), soldUnits) ||
+        const Extended takenUnits = taken["units"].AsFloat();
+        // Of a sale that added the VAT on top, lines that take back part of its lines, in the bill's currency, give
+        // back their units' part of what those booked, at the cent, less what the returns before took: their prices
+        // with the VAT put in, a unit at the cent, come to less (400 teas sold at 35.50 and 15 % come back at 40.82 a
+        // unit, 16,328.00 of the 16,330.00 that they were charged).
+        const bool part = ofSalesWithoutAdjustments && atSoldPrice && inBillsCurrency && soldUnits > 0 &&
+                          units + takenUnits < soldUnits && !equal(units + takenUnits, soldUnits) && gifts == 0 &&
+                          taken["gifts"].AsFloat() == 0 && sold["gifts"].AsFloat() == 0;
+        const Extended share = part ? (units + takenUnits) / soldUnits : Extended(1);
+        const Extended leeway = atSoldPrice ? halfCent * ((part ? units + takenUnits : soldUnits) + 1) : halfCent;
+        if ((!part && !equal(units + takenUnits, soldUnits)) ||
             !equal(gifts + taken["gifts"].AsFloat(), sold["gifts"].AsFloat()) ||
-            std::abs(value + taken["value"].AsFloat() - soldValue) >= leeway)
+            std::abs(value + taken["value"].AsFloat() - soldValue * share) >= leeway)
             continue;
-        const Extended net = sold["net"].AsFloat() - taken["net"].AsFloat();
-        const Extended vat = sold["vat"].AsFloat() - taken["vat"].AsFloat();
+        const auto upTo = [&](Extended booked) { return part ? Round(booked * share) : booked; };
+        const Extended net = upTo(sold["net"].AsFloat()) - taken["net"].AsFloat();
+        const Extended vat = upTo(sold["vat"].AsFloat()) - taken["vat"].AsFloat();
         if (value >= 0 ? net < 0 : net > 0)
             continue;
         // Several lines here of them weigh by their units.

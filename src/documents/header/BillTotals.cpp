@@ -1928,6 +1928,7 @@ TBC_bill::Returned TBC_bill::ReturnedBefore(const QString& origin) const
                       ifnull(sum(if({}, {}, 0)), 0) as vat, ifnull(sum({}), 0) as all_vat,
                       ifnull(sum(if({}, {}, 0)), 0) as discount, ifnull(sum({}), 0) as all_discount,
                       ifnull(sum(if({}, {}, 0)), 0) as addition, ifnull(sum({}), 0) as all_addition,
+                      ifnull(sum(if(line.Price * line.Amount = 0, 0, abs(line.Amount))), 0) as all_units,
                       ifnull(sum(if(line.Process_Id = 0, line.bd_backround, 0)), 0) as value_rounding,
                       ifnull(sum(if(line.Process_Id = 0, line.bd_backroundvat, 0)), 0) as vat_rounding,
                       ifnull(sum(if(line.Process_Id = 0, line.bd_backrounddisc, 0)), 0) as discount_rounding,
@@ -1958,7 +1959,8 @@ TBC_bill::Returned TBC_bill::ReturnedBefore(const QString& origin) const
                                  .ValueCarried = RoundExt(value + row["value_rounding"].AsFloat()),
                                  .VatCarried = RoundExt(vat + row["vat_rounding"].AsFloat()),
                                  .DiscountCarried = RoundExt(discounts + row["discount_rounding"].AsFloat()),
-                                 .AdditionCarried = RoundExt(additions + row["addition_rounding"].AsFloat())};
+                                 .AdditionCarried = RoundExt(additions + row["addition_rounding"].AsFloat()),
+                                 .Units = row["all_units"].AsFloat()};
         }
     }
     return FReturnedBefore.emplace(origin, returned).first->second;
@@ -2039,12 +2041,17 @@ Extended TBC_bill::WithRoundingOfOrigins(Extended linesTotal) const
         // Lines that state the sale's prices with the VAT put in, a unit at the cent, stand up to half a cent a unit
         // beside them (a bottle sold at 4.15 with a fixed VAT of 0.335 a unit comes back at 4.48); a line without VAT
         // keeps its sale's price.
+        // What the rounding gives here stands beside what the other returns carried of it: where they gave back their
+        // part of what the sale booked, beyond what their prices came to, their units count too.
         Extended restated = 0;
-        if (bill_type->btype_usettc && !origin.isEmpty() && SoldWithVatOnTopOnly({.Uuid = origin}))
+        if (bill_type->btype_usettc && !origin.isEmpty() && SoldWithVatOnTopOnly({.Uuid = origin})) {
             for (const auto& line : *bill_detailsList)
                 if (line->Material_ID > 0 && !line->ProcessParent && line->bd_Ref_uuid() == origin &&
                     line->TotalPrice() != 0 && (!line->Mat_VatUsePercent || line->bd_vatper() > 0))
                     restated += std::abs(line->Amount());
+            if (before.ByOthers)
+                restated += before.ByOthers->Units;
+        }
         const Extended room = cent + cent / 2 * restated + 1e-9L;
         if (const std::optional<Extended> ofRests = rests.empty() || stored ? std::nullopt : atRests(origin, value);
             ofRests && std::abs(*ofRests - rounding) <= room)
@@ -2165,18 +2172,18 @@ std::optional<std::pair<QString, Extended>> TBC_bill::RoundingAtRestsOfWholeLine
 // goods came to 101.48 without their VAT. Of all that the returns took of the sale's lines with these, what those lines
 // came to without their VAT and the VAT that they booked: its lines carry back beside their prices what that leaves
 // given the other returns, so that the returns of the sale give its goods back as it booked them, the last the rest.
-// Nothing where a line has a discount or an addition of its own, or a return of it states the VAT otherwise, or the
-// bill is in another currency than the company's.
+// Nothing where a line has a discount or an addition of its own, or a return of it states the VAT otherwise. In another
+// currency than the company's, the VAT that the lines booked is what they keep in the bill's currency, as their prices
+// and the other returns' figures stand there.
 std::optional<std::pair<Extended, Extended>> TBC_bill::TakenOfIncludedSaleOnTop(const QString& origin,
                                                                                 bool* allTaken) const
 {
     if (allTaken)
         *allTaken = false;
-    // In another currency the sale's lines booked at the rate, as a running sum, what they charged there: their
-    // returns follow that.
     if (!bill_type->btype_usevat || bill_type->btype_usettc || !Options().EnableVat || Fbill_vatstat != 0 ||
-        FCur_Id != BasicCurrencyId || FCur_Equal != 1 || !SoldWithVatIncluded({.Uuid = origin}))
+        !SoldWithVatIncluded({.Uuid = origin}))
         return std::nullopt;
+    const Sql booked = Sql::Trusted(FCur_Id == BasicCurrencyId && FCur_Equal == 1 ? "d.bd_bookvat" : "d.bd_curvat");
     std::map<std::pair<int, int>, Extended> taken;
     // The prices that the returns took each item back at, the lowest and the highest: only lines at the sale's price
     // without its VAT come back at what the sale booked, not one typed at another or of an item sold at two prices.
@@ -2222,13 +2229,13 @@ std::optional<std::pair<Extended, Extended>> TBC_bill::TakenOfIncludedSaleOnTop(
     for (const Row& row :
          Connection().Query(Sql(R"(select d.Process_Material_ID as item, d.Unit_ID as unit, sum(d.Amount) as units,
                            sum(d.Price * d.Amount / if(ifnull(u.Ut_Equal, 0) = 0, 1, u.Ut_Equal) - d.bd_vatval) as net,
-                           sum(d.bd_bookvat) as vat, sum(({}) or d.bd_bookvat is null or b.Cur_Id != {}) as apart,
+                           sum({}) as vat, sum(({}) or {} is null or b.Cur_Id != {}) as apart,
                            min(d.Price) as price, count(distinct d.Price, d.bd_vatper) as prices,
                            max(d.bd_vatper) as rate
                     from {} d join {} b on b.Bill_ID = d.Bill_ID left join units u on u.Ut_Id = d.Unit_ID
                     where b.bill_uuid = {} and d.Process_Id = 0 and d.Process_Material_ID > 0 and d.Price != 0
                     group by 1, 2)",
-                                own, FCur_Id, GetBillDetTb(), GetBillTb(), origin))) {
+                                booked, own, booked, FCur_Id, GetBillDetTb(), GetBillTb(), origin))) {
         if (row["apart"].AsInteger() != 0)
             return std::nullopt;
         const auto found = taken.find({row["item"].AsInteger(), row["unit"].AsInteger()});
@@ -3000,7 +3007,12 @@ std::optional<std::pair<Extended, Extended>> TBC_bill::LeftOfSaleBesideOtherKind
         booked += ofSale->second.Booked - ofReturns->second.Booked;
         vat += ofSale->second.Vat - ofReturns->second.Vat;
     }
-    return std::pair{RoundExt(here - booked), RoundExt(vat)};
+    // The lines come to their prices with what they take of the sale's rounding, at the cent, as the bill totals them:
+    // tea 8.875 beside two returns holding it at 7.72 a unit comes to 8.88, and what is left of its 23.29 is 7.75, so
+    // the discount is 1.13, not 1.125 at the cent, which takes the tie to 1.12 and gives back 7.76.
+    if (const auto rounding = FRoundingOfOrigins.find(origin.Sale); rounding != FRoundingOfOrigins.end())
+        here += rounding->second.Value;
+    return std::pair{RoundExt(Round(here) - booked), RoundExt(vat)};
 }
 
 std::optional<Extended> TBC_bill::DiscountLeftBesideOtherKinds(const OriginRates& origin) const

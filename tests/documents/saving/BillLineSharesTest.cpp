@@ -6137,6 +6137,7 @@ struct OtherKindCase
     bool Continuous = false;
     const char* Kinds = "oio";  // of the three returns in turn: o adds the VAT on top, i includes it
     bool ItsPlace = false;      // each return checked against its place's third, not a third of the tea
+    bool OneLine = false;  // the tea alone at 8.875, 12.5 % off and 0.005 added, each figure in the bill's currency
 };
 
 void PrintTo(const OtherKindCase& which, std::ostream* out)
@@ -6156,6 +6157,9 @@ class ReturnOfTheOtherVatKind : public BillLineShares, public testing::WithParam
 // unchanged. In dollars the sale's line booked its share at the cent of the home currency, not of the dollar. The
 // returns that add the VAT on top hold the tea's unit at 7.72 for its 7.717 without it: the last, including it, gives
 // back what the tea booked less what they gave back (before, its own third: 87.42 given back for the 87.36 booked).
+// Of the tea alone at 8.875, 12.5 % off, the last gives back what the tea's line booked less what they gave back at the
+// cent: the two on top hold it at 7.72 and give back 7.76 and 7.78, so the last gives 7.75 of the 23.29 that it booked
+// (before, 7.76: 23.30 given back, 87.38 at home in dollars for the 87.34 booked).
 TEST_P(ReturnOfTheOtherVatKind, EachReturnGivesBackWhatTheSaleChargedForItsPart)
 {
     const OtherKindCase& which = GetParam();
@@ -6172,11 +6176,13 @@ TEST_P(ReturnOfTheOtherVatKind, EachReturnGivesBackWhatTheSaleChargedForItsPart)
     auto sale = company.NewBill(included, client);
     if (which.Dollars)
         sale->Setcur_id(dollar);
-    for (const LineSpec& line :
-         which.Dollars ? QList<LineSpec>{{tea, 3, 8.875}, {oil, 1, 2.995}} : QList<LineSpec>{{tea, 3, 35.5}})
+    const bool halfCents = which.Dollars || which.OneLine;
+    for (const LineSpec& line : which.OneLine ? QList<LineSpec>{{tea, 3, 8.875}}
+                                : halfCents   ? QList<LineSpec>{{tea, 3, 8.875}, {oil, 1, 2.995}}
+                                              : QList<LineSpec>{{tea, 3, 35.5}})
         company.AddLine(*sale, line);
-    sale->SetBillDiscountPercent(which.Dollars ? 12.5 : 10);
-    sale->SetBillAdd(which.Dollars ? 0.005 : 5000);
+    sale->SetBillDiscountPercent(halfCents ? 12.5 : 10);
+    sale->SetBillAdd(halfCents ? 0.005 : 5000);
     ASSERT_TRUE(sale->SaveData());
     const StoredShare tea = Shares(*sale).at(0);
     // A cent of the bill's currency, in the home currency.
@@ -6205,7 +6211,13 @@ TEST_P(ReturnOfTheOtherVatKind, EachReturnGivesBackWhatTheSaleChargedForItsPart)
         const Extended paid = -Booked(*back, client.Account);
         // A third of the tea; where the returns before it hold the unit at another figure than the sale, its place's
         // third: what the units up to it come to less what those before it gave back.
-        if (which.ItsPlace)
+        if (which.OneLine)
+            EXPECT_NEAR(double(headerOf("total", back->bill_id)),
+                        double(inDollars("bd_curnet + bd_curvat", sale->bill_id)) * double(index + 1) / 3 -
+                            double(dollars),
+                        0.015)
+                << "return " << index;
+        else if (which.ItsPlace)
             EXPECT_NEAR(double(paid), double(tea.Net + tea.Vat) * double(index + 1) / 3 - double(given), 0.01 + cent)
                 << "return " << index;
         else
@@ -6238,7 +6250,10 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ReturnOfTheOtherVatKind,
                                          OtherKindCase{"the included first", false, false, "ioo"},
                                          OtherKindCase{"in dollars two included first", true, false, "iio"},
                                          OtherKindCase{"the included last", false, false, "ooi"},
-                                         OtherKindCase{"in dollars the included last", true, false, "ooi", true}));
+                                         OtherKindCase{"in dollars the included last", true, false, "ooi", true},
+                                         OtherKindCase{"one line the included last", false, false, "ooi", true, true},
+                                         OtherKindCase{"in dollars one line the included last", true, false, "ooi",
+                                                       true, true}));
 
 // A return of two sales whose prices include the VAT, tea at 15 % of the first with 4.10 off and rice at 5 % of the
 // second with 2.35 off, given an addition of 7 when opened again: its discount stands as stored, and its VAT at each

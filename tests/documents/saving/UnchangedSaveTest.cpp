@@ -2879,8 +2879,9 @@ TEST_F(UnchangedSave, AReturnOfTheOtherVatKindOfRarerLinesLeavesTheSalesAccounts
 // with neither), its goods 0.02 over: the prices without their VAT, 30.87 a tea and 1.27 a cake, come to 101.50 where
 // the sale's goods came to 101.48. Taken back on top in parts with the tenth and the 500, each tea came back with
 // 24.16 of VAT, its own net's and its shares' each at the cent, the last part too: 74.79 for the 74.78 that the sale
-// booked, 604.24 for 604.23; the last part now takes the rest. The row marked open still fails and runs only with
-// TARVO_OPEN_VAT_KIND_RETURNS=1.
+// booked, 604.24 for 604.23; the last part now takes the rest. In a currency below one, an included sale whose return
+// on top was changed from a tea to two gave back 611.73 for the 611.70 that the client paid: the returns on top held
+// the sale's goods and VAT at what the lines' prices come to without it, as at home they follow what the lines booked.
 TEST_F(UnchangedSave, AReturnOfTheOtherVatKindGivesBackWhatTheSaleChargedForWhatItTakes)
 {
     const TestMaterial cake = company.AddMaterial({.Name = "Cake", .VatPercent = 5});
@@ -2903,8 +2904,6 @@ TEST_F(UnchangedSave, AReturnOfTheOtherVatKindGivesBackWhatTheSaleChargedForWhat
         Taken How = Taken::Whole;
         bool Adjusted = true;
         bool Below = false;
-        // Still open: in a currency below one the sale's VAT and goods are not given back to the cent.
-        bool Open = false;
     };
     const Case cases[] = {
         {"included back on top, whole", included, onTop},
@@ -2912,7 +2911,8 @@ TEST_F(UnchangedSave, AReturnOfTheOtherVatKindGivesBackWhatTheSaleChargedForWhat
         {"shown back on top, whole", shown, onTop},
         {"included back on top, in parts", included, onTop, Taken::InParts},
         {"included back on top, in parts, neither", included, onTop, Taken::InParts, false},
-        {"included back on top, changed, below one", included, onTop, Taken::Changed, true, true, true},
+        {"included back on top, changed, below one", included, onTop, Taken::Changed, true, true},
+        {"included back on top, in parts, below one", included, onTop, Taken::InParts, true, true},
         {"on top back shown, in parts", onTop, shown, Taken::InParts},
         {"on top back included, whole, below one", onTop, included, Taken::Whole, true, true},
         {"on top back shown, changed, below one", onTop, shown, Taken::Changed, true, true},
@@ -2920,10 +2920,7 @@ TEST_F(UnchangedSave, AReturnOfTheOtherVatKindGivesBackWhatTheSaleChargedForWhat
         {"on top back on top, in parts", onTop, onTop, Taken::InParts},
         {"included back included, changed, below one", included, included, Taken::Changed, true, true},
     };
-    const bool open = qEnvironmentVariableIntValue("TARVO_OPEN_VAT_KIND_RETURNS") == 1;
     for (const Case& c : cases) {
-        if (c.Open && !open)
-            continue;
         SCOPED_TRACE(c.Name);
         const bool sameKind = std::string(c.Sale) == c.Back;
         const int saleType = company.AddBillType({.Like = SalesBill, .Set = Sql::Trusted(c.Sale)});
@@ -3070,7 +3067,6 @@ TEST_F(UnchangedSave, AnIncludedSaleWithAGiftOrATableTaxComesBackOnTopAsItWasBoo
         bool Adjusted = false;
         bool InParts = false;
         const char* Back = "btype_usevat = 1";
-        bool Open = false;
     };
     const Case cases[] = {
         {"a gift and a line at 0", true},
@@ -3083,10 +3079,7 @@ TEST_F(UnchangedSave, AnIncludedSaleWithAGiftOrATableTaxComesBackOnTopAsItWasBoo
         {"a table tax, adjusted, in parts", false, true, true, true},
         {"a table tax, adjusted, in parts, same kind", false, true, true, true, "btype_usettc = 1"},
     };
-    const bool open = qEnvironmentVariableIntValue("TARVO_OPEN_VAT_KIND_RETURNS") == 1;
     for (const Case& c : cases) {
-        if (c.Open && !open)
-            continue;
         SCOPED_TRACE(c.Name);
         const int backType = company.AddBillType({.Like = SalesReturnBill, .Set = Sql::Trusted(c.Back)});
         auto sale = company.NewBill(saleType, client);
@@ -3238,27 +3231,26 @@ TEST_F(UnchangedSave, ATaxedSaleOfTheOtherVatKindWithRarerLinesComesBackAsItWasC
         const char* Back;
         Rare With;
         bool InParts = false;
-        // Still open, the accounts checked only with TARVO_OPEN_VAT_KIND_RETURNS=1: an included sale in another
-        // currency comes back on top with its lines cents off. Before, a sale adding the VAT on top came back on a
-        // type whose prices include it a cent over, its lines with the VAT of their own nets at the cent (16.45 for
+        // Before, an included sale in another currency came back on top with its lines cents off (at 3.75 the sale's
+        // accounts were left up to 0.07 off nothing), and a sale adding the VAT on top came back on a type whose prices
+        // include it a cent over, its lines with the VAT of their own nets at the cent (16.45 for
         // 16.44); the bottle's price restated a unit at a time (3.82 for 3.815, 4.48 for 4.485) brought its goods
         // back cents off, and its tax was weighed at the 8.07 % that its VAT shows of its price, 0.01 short.
-        bool Open = false;
     };
     const Case cases[] = {
         {"included back on top, a bottle", included, onTop, Rare::Bottle, false},
         {"included back on top, a bottle, in parts", included, onTop, Rare::Bottle, true},
         {"included back on top, a gift", included, onTop, Rare::Gift},
         {"included back on top, a line at 0, in parts", included, onTop, Rare::AtNothing, true},
-        {"included back on top, above one", included, onTop, Rare::Above, false, true},
-        {"included back on top, below one", included, onTop, Rare::Below, false, true},
+        {"included back on top, above one", included, onTop, Rare::Above},
+        {"included back on top, above one, in parts", included, onTop, Rare::Above, true},
+        {"included back on top, below one", included, onTop, Rare::Below},
         {"on top back included, a bottle", onTop, included, Rare::Bottle, false},
         {"on top back included, a gift", onTop, included, Rare::Gift, false},
         {"on top back included, a gift, in parts", onTop, included, Rare::Gift, true},
         {"on top back included, a line at 0", onTop, included, Rare::AtNothing, false},
         {"on top back included, above one", onTop, included, Rare::Above, false},
     };
-    const bool open = qEnvironmentVariableIntValue("TARVO_OPEN_VAT_KIND_RETURNS") == 1;
     const auto taxOf = [&](const IdList& vouchers) {
         return Extended(Db.RunSelect(
             Sql("select coalesce(sum(MM_Val), 0) from acc_moneymoves where MM_Bn_Id in {} and MM_Acc_Id = {}", vouchers,
@@ -3286,8 +3278,6 @@ TEST_F(UnchangedSave, ATaxedSaleOfTheOtherVatKindWithRarerLinesComesBackAsItWasC
         const Extended charged = -taxOf(vouchers);
         ASSERT_GT(double(charged), 0);
         vouchers << TakeBackWholeOrATeaFirst(*sale, backType, c.InParts);
-        if (c.Open && !open)
-            continue;
         EXPECT_AMOUNT(taxOf(vouchers), 0);
         ExpectAccountsAtNothing(Db, vouchers);
     }
@@ -3337,17 +3327,16 @@ TEST_F(UnchangedSave, AFixedVatItemTakenBackOnTheOtherVatKindGivesBackWhatTheSal
 // A sale adding the VAT on top, of many units, taken back on a type whose prices include it: each unit's price with
 // its VAT comes at the cent (tea 35.50 at 15 % comes back at 40.82 for 40.825), and the lines of a return that takes
 // back the rest of the sale come back at what the sale booked for them, never more. Tea 1,000 and sugar without VAT 300
-// at 0.10 were charged 40,855.00: whole, the return gives back just that, where its prices come to 40,850.00. Still
-// open, run only with TARVO_OPEN_VAT_KIND_RETURNS=1 (on main too): 400 teas taken back first give back 16,328.00, what
-// their prices come to, for the 16,330.00 that the sale charged for them, and the last return is held to its prices
-// too, so the client has 40,850.00 back.
+// at 0.10 were charged 40,855.00: whole, the return gives back just that, where its prices come to 40,850.00. 400 teas
+// taken back first give back the 16,330.00 that the sale charged for them, and the rest the 24,525.00 left. Before,
+// the first gave back 16,328.00, what its prices come to, and the last was held to its prices too beside the 2.00 that
+// the first carried beyond them, so the client had 40,850.00 back.
 TEST_F(UnchangedSave, ManyUnitsOfAnOnTopSaleComeBackOnTheOtherKindAtNoMoreThanTheSaleCharged)
 {
-    const bool open = qEnvironmentVariableIntValue("TARVO_OPEN_VAT_KIND_RETURNS") == 1;
     const TestMaterial sugar = company.AddMaterial({.Name = "Sugar", .VatPercent = 0});
     const int saleType = company.AddBillType({.Like = SalesBill, .Set = Sql::Trusted("btype_usevat = 1")});
     const int backType = company.AddBillType({.Like = SalesReturnBill, .Set = Sql::Trusted("btype_usettc = 1")});
-    for (const bool inParts : open ? QList<bool>{false, true} : QList<bool>{false}) {
+    for (const bool inParts : {false, true}) {
         SCOPED_TRACE(inParts ? "400 teas first" : "whole");
         auto sale = company.NewBill(saleType, client);
         company.AddLine(*sale, {tea, 1000, 35.5});
@@ -3364,13 +3353,63 @@ TEST_F(UnchangedSave, ManyUnitsOfAnOnTopSaleComeBackOnTheOtherKindAtNoMoreThanTh
             }
             Answers = QList<bool>(20, true);
             ASSERT_TRUE(back->SaveData());
-            if (first) {
-                EXPECT_AMOUNT(back->BillTotal(), 16330.00);
-            }
+            EXPECT_AMOUNT(back->BillTotal(), !inParts ? 40855.00 : first ? 16330.00 : 24525.00);
             given += back->BillTotal();
             vouchers << back->Bill_Bonds_ID;
             Answers = QList<bool>(40, true);
             ExpectBillResavesChangeNothing(*back);
+        }
+        EXPECT_AMOUNT(given, 40855.00);
+        ExpectAccountsAtNothing(Db, vouchers);
+    }
+}
+
+// Of the same sale, 7 teas at a time taken back on the two kinds in turn, then the rest on a type whose prices include
+// the VAT: each comes back at its share of what the sale charged, within half a cent a unit, and all of them at
+// 40,855.00, the goods and the VAT each as booked. Still open, run only with TARVO_OPEN_VAT_KIND_RETURNS=1: a return's
+// figures are summed with those of the other kind's returns, prices with and without the VAT alike, and what an
+// included one gave back beyond its prices (285.78 for 285.74) the next on top takes off its own (285.74 for 285.775);
+// the rest counts only the returns of its own kind. The client has 40,854.96 back (40,850.07 before, the included
+// returns held to their prices); at 3.75, on top three times, the total is right but the goods and the VAT a cent off.
+TEST_F(UnchangedSave, SmallReturnsOfAnOnTopSaleOnBothKindsGiveBackWhatTheSaleCharged)
+{
+    if (qEnvironmentVariableIntValue("TARVO_OPEN_VAT_KIND_RETURNS") != 1) {
+        GTEST_SKIP() << "open";
+    }
+    const TestMaterial sugar = company.AddMaterial({.Name = "Sugar", .VatPercent = 0});
+    const int saleType = company.AddBillType({.Like = SalesBill, .Set = Sql::Trusted("btype_usevat = 1")});
+    const int includedBack = company.AddBillType({.Like = SalesReturnBill, .Set = Sql::Trusted("btype_usettc = 1")});
+    const int onTopBack = company.AddBillType({.Like = SalesReturnBill, .Set = Sql::Trusted("btype_usevat = 1")});
+    const int dollar = company.AddCurrency({.Rate = 3.75L});
+    struct Case
+    {
+        const char* Kinds;  // of the returns in turn, the last taking the rest: o adds the VAT on top, i includes it
+        int Currency = 0;
+    };
+    for (const Case& c : {Case{"oioi"}, Case{"iooi"}, Case{"oooi", dollar}}) {
+        SCOPED_TRACE(c.Kinds);
+        auto sale = company.NewBill(saleType, client);
+        if (c.Currency != 0)
+            sale->Setcur_id(c.Currency);
+        company.AddLine(*sale, {tea, 1000, 35.5});
+        company.AddLine(*sale, {sugar, 300, 0.1});
+        ASSERT_TRUE(sale->SaveData());
+        IdList vouchers{sale->Bill_Bonds_ID};
+        Extended given = 0;
+        for (const char* kind = c.Kinds; *kind != 0; ++kind) {
+            auto back = company.NewReturn(*kind == 'o' ? onTopBack : includedBack, sale->bill_id);
+            const bool last = kind[1] == 0;
+            if (!last) {
+                back->bill_detailsList->Delete(&Line(*back, 1), true);
+                Line(*back, 0).SetAmount(7);
+            }
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(back->SaveData());
+            if (!last) {
+                EXPECT_NEAR(double(back->BillTotal()), 7 * 40.825, 0.005 + 1e-9);
+            }
+            given += back->BillTotal();
+            vouchers << back->Bill_Bonds_ID;
         }
         EXPECT_AMOUNT(given, 40855.00);
         ExpectAccountsAtNothing(Db, vouchers);
