@@ -105,8 +105,8 @@ public:
         // address that it comes from, taken when the call was made, on the network thread.
         QString Device;
         QString Address;
-        // Of a brief call, set as the main thread takes it (Peer::FCallRuns).
-        std::shared_ptr<std::atomic<bool>> Runs;
+        // Of a brief call, counted as the main thread takes it (Peer::FBriefTaken).
+        std::shared_ptr<std::atomic<qint64>> Taken;
     };
 
     // False, taking nothing, when as many wait as may and the caller's identity has its share of them. A call that
@@ -144,11 +144,11 @@ public:
 
     // Drops the calls of `from` that wait, unless its brief call has been taken to run: false then, and nothing
     // dropped. A call is taken under the same lock, so none of those dropped can be taken meanwhile.
-    bool DropUnlessTaken(const Peer* from, const std::atomic<bool>& runs)
+    bool DropUnlessTaken(const Peer* from, const std::atomic<qint64>& taken, qint64 written)
     {
         std::vector<Waiting> dropped;  // what they hold is given back after the lock
         const std::lock_guard lock(FLock);
-        if (runs)
+        if (taken > written)
             return false;
         Drop(from, dropped);
         return true;
@@ -281,8 +281,8 @@ private:
             FUnprovenTurns.pop_front();
         const auto queue = FQueues.find(who);
         Waiting& first = queue->second.front();
-        if (first.Runs)
-            first.Runs->store(true);
+        if (first.Taken)
+            ++*first.Taken;
         auto call = std::move(first.Call);
         queue->second.pop_front();
         --FCount;
@@ -574,7 +574,7 @@ void Peer::GiveWay()
 {
     // One whose brief call runs, or whose answer has not gone out, stays: the call may have stored what it was asked
     // to, and its client is told so. One whose call still waits takes it with it.
-    if (!Open() || !MainThreadCalls().DropUnlessTaken(this, *FCallRuns))
+    if (!Open() || !MainThreadCalls().DropUnlessTaken(this, *FBriefTaken, FBriefWritten))
         return;
     FMemory->CutOff();
     // Its client is told why, unless a message is on its way to it in part.
@@ -582,10 +582,14 @@ void Peer::GiveWay()
         static const QByteArray reason = Encoded({{"error", GaveWay}});
         const qint64 before = Unsent();
         if (mode() == UnencryptedMode) {
-            // It goes as the socket is closed, off this thread; only when it is all that is on its way, and only to a
-            // client that speaks plain: one that begins its TLS handshake would read it as a broken one.
-            if (before == 0 && MayReadPlain())
+            // It goes as the socket is closed, off this thread, and only to a client that speaks plain: one that begins
+            // its TLS handshake would read it as a broken one. Whole messages may be before it in the computer's
+            // buffers, as an answer that the client has read and not yet acknowledged: up to a brief answer, they
+            // stay, and it goes after them.
+            if (before <= BriefAnswer && MayReadPlain()) {
                 SayLast(reason);
+                FMayLeaveBehind = before;
+            }
         } else {
             // This may run within the socket's own sending, which a flush would enter again: Close sends it.
             write(reason);
@@ -1049,7 +1053,7 @@ void Peer::Dispatch(const QJsonObject& message, const std::shared_ptr<Room>& roo
             peer->Send({{"error", Busy}});
     };
     if (!MainThreadCalls().Add(Identity(),
-                               {this, task, refuse, Device(), Address(), answerHasRoom ? FCallRuns : nullptr}))
+                               {this, task, refuse, Device(), Address(), answerHasRoom ? FBriefTaken : nullptr}))
         Send({{"error", Busy}});
 }
 
@@ -1226,8 +1230,8 @@ void Peer::Feed()
 void Peer::Written(qint64 bytes)
 {
     FWritten += bytes;
-    if (FAnswerWaits && FQueued + bytesToWrite() + encryptedBytesToWrite() == 0)
-        *FCallRuns = FAnswerWaits = false;
+    if (FBriefWritten < FBriefAnswered && FQueued + bytesToWrite() + encryptedBytesToWrite() == 0)
+        FBriefWritten = FBriefAnswered;
     Feed();
     Recount();
 }
@@ -1243,18 +1247,23 @@ void Peer::Send(const QByteArray& bytes, bool isAnswer, Room* room)
         FAnswerDue = false;
         Note();
     }
-    const bool finishing = isAnswer && *FCallRuns;
-    if (finishing)
-        *FCallRuns = false;
-    if (state() != ConnectedState || !Open() || FDismissed || bytes.isEmpty())
+    // One call is answered at a time: an answer while a brief call taken is unanswered is its answer. It has been
+    // written once nothing waits to go out (Written), or when it goes nowhere.
+    const bool brief = isAnswer && *FBriefTaken > FBriefAnswered;
+    if (brief)
+        ++FBriefAnswered;
+    if (state() != ConnectedState || !Open() || FDismissed || bytes.isEmpty()) {
+        FBriefWritten = FBriefAnswered;
         return;
+    }
     // A client that does not read is not buffered for without end.
-    if (Own() - (room ? room->Bytes() : 0) + bytes.size() > Limits().ConnectionMemory)
+    if (Own() - (room ? room->Bytes() : 0) + bytes.size() > Limits().ConnectionMemory) {
+        FBriefWritten = FBriefAnswered;
         return Close();
+    }
     Queue(bytes, false);
-    // Its brief call's answer has been written once nothing waits to go out.
-    if (finishing && Open() && FQueued + bytesToWrite() + encryptedBytesToWrite() > 0)
-        *FCallRuns = FAnswerWaits = true;
+    if (FQueued + bytesToWrite() + encryptedBytesToWrite() == 0)
+        FBriefWritten = FBriefAnswered;
     Count(room);
     Recount();
 }

@@ -72,7 +72,7 @@ public:
     bool Awaits() const override { return FWaitsItsTurn || FAnswerDue; }
     qint64 Relayed() const override { return FRelayed; }
     bool NamesSomeone() const override { return !FDismissed && !FNamed.isEmpty(); }
-    bool Finishing() const override { return *FCallRuns; }
+    bool Finishing() const override { return *FBriefTaken > FBriefWritten; }
 
 private:
     friend class Turns;
@@ -190,8 +190,9 @@ private:
     std::shared_ptr<ConnectionState> FNetworkState = std::make_shared<ConnectionState>();
     std::shared_ptr<ConnectionState> FMainState = std::make_shared<ConnectionState>();
     bool FMainStateShared = false;  // with a call that runs on the main thread
-    // Set when the main thread takes its brief call, and cleared once its answer has been written, when nothing waits
-    // to go out after it (FAnswerWaits): until then it does not give way.
-    std::shared_ptr<std::atomic<bool>> FCallRuns = std::make_shared<std::atomic<bool>>(false);
-    bool FAnswerWaits = false;
+    // Its brief calls that the main thread has taken, those answered, and those whose answers have been written, when
+    // nothing waits to go out after them: until all taken have been written it does not give way.
+    std::shared_ptr<std::atomic<qint64>> FBriefTaken = std::make_shared<std::atomic<qint64>>(0);
+    qint64 FBriefAnswered = 0;
+    qint64 FBriefWritten = 0;
 };

@@ -539,3 +539,36 @@ TEST_F(TrackingShares, ManyDevicesRecordingAtOnceLoseNothingAnsweredAsRecorded)
         EXPECT_GT(answered, 0);
     }
 }
+
+// Devices past the server's places, and those that give way to them, are told why, and not only that the connection
+// closed; a device still connected records its visit.
+TEST_F(TrackingShares, DevicesPastThePlacesAreToldWhy)
+{
+    Start({{"MaxConnections", "3"}});
+    std::vector<std::unique_ptr<RemoteConnection>> connections;
+    QStringList refusals;
+    int recorded = 0;
+    for (int number = 0; number < 6; ++number) {
+        connections.push_back(ConnectToService(ServiceRole::Tracking, "127.0.0.1"));
+        try {
+            EXPECT_EQ(TGPSMethodsClient(*connections.back()).Authenticate("van", "pw").toStdString(), Success);
+        } catch (const Exception& error) {
+            refusals << error.Message();
+        }
+    }
+    for (const auto& connection : connections) {
+        try {
+            const QString answer =
+                TGPSMethodsClient(*connection).record_visit("1", "2", "agent", "", "device", "", "c", "", 0, 5, "");
+            EXPECT_EQ(answer.toStdString(), Success);
+            ++recorded;
+        } catch (const Exception& error) {
+            refusals << error.Message();
+        }
+    }
+    EXPECT_GT(recorded, 0);
+    EXPECT_FALSE(refusals.isEmpty());
+    for (const QString& refusal : refusals)
+        EXPECT_THAT(refusal.toStdString(), testing::HasSubstr(": try again later."))
+            << "a refusal that does not say why";
+}

@@ -177,8 +177,9 @@ private:
             return;
         if (message.contains("result") || message.contains("error")) {
             std::unique_lock lock(FState);
-            // An error that no call awaits is why the server closes the connection: it is the connection's failure.
-            if (!FAwaited && message.contains("error")) {
+            // An error that no call awaits, or that comes after the answer, is why the server closes the connection:
+            // it is the connection's failure, and the answer stands.
+            if ((!FAwaited || FAnswer) && message.contains("error")) {
                 lock.unlock();
                 throw ERemoteError(message["error"].toString());
             }
