@@ -1336,10 +1336,10 @@ bool Connection::Fit(qint64 bytes, const Connection* asker, Allowance::Tier tier
                 if (!(seen.State & IsLeaving))
                     provenAt[addressOf(seen)].insert(Named[seen.Identity]);
             }
-            if (connection != asker && own > 0 && !askers)
+            if (connection != asker && own > 0 && !askers && !connection->Finishing())
                 tally.Members.push_back({tierOf(seen, tally.Proven), own, connection, seen.Opening});
             else if (connection != asker && own > 0 && askers && !tally.Proven && (seen.State & IsLoggedIn) &&
-                     ProofOfState(seen.State) == Proof::None && seen.Memory->Locks() == 0)
+                     ProofOfState(seen.State) == Proof::None && seen.Memory->Locks() == 0 && !connection->Finishing())
                 idle.push_back({0, own, connection, seen.Opening});
         }
         Tallies tallies;
@@ -1677,7 +1677,7 @@ bool Connection::Admit(Connection* newcomer, bool mayEncrypt)
                 oldest = those.Oldest;
         }
         std::ranges::sort(onTrial, {}, &Connection::Opening);
-        (onTrial.isEmpty() ? oldest : Lowest(onTrial, 1).front())->Close();
+        (onTrial.isEmpty() ? oldest : Lowest(onTrial, 1).front())->GiveWay();
     }
 
     // Those that gave way have left the port's list, of which all but the newcomer hold places.
@@ -1715,6 +1715,8 @@ bool Connection::Admit(Connection* newcomer, bool mayEncrypt)
             tally.Proven = connection->Proven();
             if (tally.Proven)
                 tally.CountDevice(*connection);
+            if (connection->Finishing())
+                continue;
             if (const auto order = orderOf(connection); !tally.First || tally.FirstsOrder < order) {
                 tally.First = connection;
                 tally.FirstsOrder = order;
@@ -1770,7 +1772,7 @@ bool Connection::Admit(Connection* newcomer, bool mayEncrypt)
                         continue;
                     const QString& its = connection->Identity();
                     const auto tally = places.find(its);
-                    if (its == who || tally == places.end() || !mayGiveWay(*tally))
+                    if (its == who || tally == places.end() || !mayGiveWay(*tally) || connection->Finishing())
                         continue;
                     consider(connection, *tally, orderOf(connection));
                 }
@@ -1779,6 +1781,9 @@ bool Connection::Admit(Connection* newcomer, bool mayEncrypt)
                 return false;
             --nextsTally->Held;
             next->GiveWay();
+            // Its brief call was taken to run meanwhile: it holds its place until it has been answered.
+            if (next->Open())
+                return false;
         }
     }
     if (mayEncrypt && !std::exchange(newcomer->FCountedAsTls, true))

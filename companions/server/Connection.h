@@ -111,6 +111,9 @@ public:
     virtual void Close();
     // Closes it for another's need: its client is told why, and its locks end visibly.
     virtual void GiveWay() { Close(); }
+    // Whether its brief call has begun to run and its answer has not gone out yet: what the call stored is answered
+    // before the connection may give way, so that no client is told to try again a call that was done.
+    virtual bool Finishing() const { return false; }
 
     // What it holds for itself.
     virtual qint64 Own() const { return FMemory->Held(); }

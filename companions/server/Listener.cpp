@@ -130,9 +130,12 @@ Listener::Login Listener::LogIn(const QJsonObject& message, const QHostAddress& 
 void Listener::incomingConnection(qintptr descriptor)
 {
     auto* peer = new Peer(*this);
-    if (!peer->setSocketDescriptor(descriptor) ||
-        !Connection::Admit(peer, Tls.has_value() && !peer->peerAddress().isLoopback()))
+    if (!peer->setSocketDescriptor(descriptor)) {
         delete peer;
-    else
+    } else if (!Connection::Admit(peer, Tls.has_value() && !peer->peerAddress().isLoopback())) {
+        peer->TurnAway();
+        delete peer;
+    } else {
         peer->LimitSending();
+    }
 }

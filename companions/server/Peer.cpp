@@ -34,6 +34,7 @@ constexpr qint64 MuchMemory = 256 << 10;
 constexpr char NoRoom[] = "The server has no room for the call now: try again later.";
 constexpr char Busy[] = "The server is busy: try the call again in a moment.";
 constexpr char GaveWay[] = "The server closed this connection to make room for other clients: try again later.";
+constexpr char TurnedAway[] = "The server has no room for another connection now: try again later.";
 constexpr char TooLargeAnswer[] = "The answer is too large for the server to send: ask for less.";
 constexpr char NotProven[] =
     "The server has as many connections from this address of clients that prove no one as it lets in: try again later.";
@@ -104,6 +105,8 @@ public:
         // address that it comes from, taken when the call was made, on the network thread.
         QString Device;
         QString Address;
+        // Of a brief call, counted as the main thread takes it (Peer::FBriefTaken).
+        std::shared_ptr<std::atomic<qint64>> Taken;
     };
 
     // False, taking nothing, when as many wait as may and the caller's identity has its share of them. A call that
@@ -139,10 +142,31 @@ public:
         return true;
     }
 
-    void Drop(const Peer* from)
+    // Drops the calls of `from` that wait, unless its brief call has been taken to run: false then, and nothing
+    // dropped. A call is taken under the same lock, so none of those dropped can be taken meanwhile.
+    bool DropUnlessTaken(const Peer* from, const std::atomic<qint64>& taken, qint64 written)
     {
         std::vector<Waiting> dropped;  // what they hold is given back after the lock
         const std::lock_guard lock(FLock);
+        if (taken > written)
+            return false;
+        Drop(from, dropped);
+        return true;
+    }
+
+    void Drop(const Peer* from)
+    {
+        std::vector<Waiting> dropped;
+        const std::lock_guard lock(FLock);
+        Drop(from, dropped);
+    }
+
+private:
+    using Queues = std::map<QString, std::deque<Waiting>>;
+
+    // Under the lock.
+    void Drop(const Peer* from, std::vector<Waiting>& dropped)
+    {
         for (auto queue = FQueues.begin(); queue != FQueues.end();) {
             auto& calls = queue->second;
             for (auto call = calls.begin(); call != calls.end();) {
@@ -160,9 +184,6 @@ public:
                 ++queue;
         }
     }
-
-private:
-    using Queues = std::map<QString, std::deque<Waiting>>;
 
     // The queue whose latest call gives way to `call` of `who`; none when `who` would pass its share. The shares are
     // the room's (Connection::FairShare): a fleet weighs as the devices of its calls that wait, and no more than the
@@ -259,7 +280,10 @@ private:
         if (party.isEmpty())
             FUnprovenTurns.pop_front();
         const auto queue = FQueues.find(who);
-        auto call = std::move(queue->second.front().Call);
+        Waiting& first = queue->second.front();
+        if (first.Taken)
+            ++*first.Taken;
+        auto call = std::move(first.Call);
         queue->second.pop_front();
         --FCount;
         if (queue->second.empty())
@@ -548,7 +572,9 @@ void Peer::Discard()
 
 void Peer::GiveWay()
 {
-    if (!Open())
+    // One whose brief call runs, or whose answer has not gone out, stays: the call may have stored what it was asked
+    // to, and its client is told so. One whose call still waits takes it with it.
+    if (!Open() || !MainThreadCalls().DropUnlessTaken(this, *FBriefTaken, FBriefWritten))
         return;
     FMemory->CutOff();
     // Its client is told why, unless a message is on its way to it in part.
@@ -556,16 +582,30 @@ void Peer::GiveWay()
         static const QByteArray reason = Encoded({{"error", GaveWay}});
         const qint64 before = Unsent();
         if (mode() == UnencryptedMode) {
-            // It goes as the socket is closed, off this thread; only when it is all that is on its way, and only to a
-            // client that speaks plain: one that begins its TLS handshake would read it as a broken one.
-            if (before == 0 && MayReadPlain())
+            // It goes as the socket is closed, off this thread, and only to a client that speaks plain: one that begins
+            // its TLS handshake would read it as a broken one. Whole messages may be before it in the computer's
+            // buffers, as an answer that the client has read and not yet acknowledged: up to a brief answer, they
+            // stay, and it goes after them.
+            if (before <= BriefAnswer && MayReadPlain()) {
                 SayLast(reason);
+                FMayLeaveBehind = before;
+            }
         } else {
             // This may run within the socket's own sending, which a flush would enter again: Close sends it.
             write(reason);
             // Only the reason may stay behind, to go out after it.
             FMayLeaveBehind = before == 0 ? Unsent() + bytesToWrite() + encryptedBytesToWrite() : 0;
         }
+    }
+    Close();
+}
+
+void Peer::TurnAway()
+{
+    // Nothing has come from it yet: one that begins a TLS handshake would read the words as a broken one.
+    if (Open() && state() == ConnectedState && MayReadPlain()) {
+        static const QByteArray reason = Encoded({{"error", TurnedAway}});
+        SayLast(reason);
     }
     Close();
 }
@@ -1012,7 +1052,8 @@ void Peer::Dispatch(const QJsonObject& message, const std::shared_ptr<Room>& roo
         if (peer)
             peer->Send({{"error", Busy}});
     };
-    if (!MainThreadCalls().Add(Identity(), {this, task, refuse, Device(), Address()}))
+    if (!MainThreadCalls().Add(Identity(),
+                               {this, task, refuse, Device(), Address(), answerHasRoom ? FBriefTaken : nullptr}))
         Send({{"error", Busy}});
 }
 
@@ -1189,6 +1230,8 @@ void Peer::Feed()
 void Peer::Written(qint64 bytes)
 {
     FWritten += bytes;
+    if (FBriefWritten < FBriefAnswered && FQueued + bytesToWrite() + encryptedBytesToWrite() == 0)
+        FBriefWritten = FBriefAnswered;
     Feed();
     Recount();
 }
@@ -1204,12 +1247,23 @@ void Peer::Send(const QByteArray& bytes, bool isAnswer, Room* room)
         FAnswerDue = false;
         Note();
     }
-    if (state() != ConnectedState || !Open() || FDismissed || bytes.isEmpty())
+    // One call is answered at a time: an answer while a brief call taken is unanswered is its answer. It has been
+    // written once nothing waits to go out (Written), or when it goes nowhere.
+    const bool brief = isAnswer && *FBriefTaken > FBriefAnswered;
+    if (brief)
+        ++FBriefAnswered;
+    if (state() != ConnectedState || !Open() || FDismissed || bytes.isEmpty()) {
+        FBriefWritten = FBriefAnswered;
         return;
+    }
     // A client that does not read is not buffered for without end.
-    if (Own() - (room ? room->Bytes() : 0) + bytes.size() > Limits().ConnectionMemory)
+    if (Own() - (room ? room->Bytes() : 0) + bytes.size() > Limits().ConnectionMemory) {
+        FBriefWritten = FBriefAnswered;
         return Close();
+    }
     Queue(bytes, false);
+    if (FQueued + bytesToWrite() + encryptedBytesToWrite() == 0)
+        FBriefWritten = FBriefAnswered;
     Count(room);
     Recount();
 }

@@ -6,6 +6,8 @@
 
 #include <QBasicTimer>
 
+#include <atomic>
+
 #include <chrono>
 #include <deque>
 
@@ -55,6 +57,8 @@ public:
     bool LoggedIn() const override { return !FRoles.isEmpty(); }
     void Close() override;
     void GiveWay() override;
+    // Of a newcomer that finds no place or room: its client is told why as it is closed, where it speaks plain.
+    void TurnAway();
     // What it holds for itself: all but what waits to be sent to it of what others sent.
     qint64 Own() const override { return FMemory->Held() - FRelayed; }
     qint64 Sheddable() const override;
@@ -68,6 +72,7 @@ public:
     bool Awaits() const override { return FWaitsItsTurn || FAnswerDue; }
     qint64 Relayed() const override { return FRelayed; }
     bool NamesSomeone() const override { return !FDismissed && !FNamed.isEmpty(); }
+    bool Finishing() const override { return *FBriefTaken > FBriefWritten; }
 
 private:
     friend class Turns;
@@ -185,4 +190,9 @@ private:
     std::shared_ptr<ConnectionState> FNetworkState = std::make_shared<ConnectionState>();
     std::shared_ptr<ConnectionState> FMainState = std::make_shared<ConnectionState>();
     bool FMainStateShared = false;  // with a call that runs on the main thread
+    // Its brief calls that the main thread has taken, those answered, and those whose answers have been written, when
+    // nothing waits to go out after them: until all taken have been written it does not give way.
+    std::shared_ptr<std::atomic<qint64>> FBriefTaken = std::make_shared<std::atomic<qint64>>(0);
+    qint64 FBriefAnswered = 0;
+    qint64 FBriefWritten = 0;
 };

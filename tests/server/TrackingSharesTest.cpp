@@ -480,12 +480,10 @@ TEST_F(TrackingShares, AListThatCanNeverFitSaysSo)
 
 // Devices that record their visits all at once, each on a connection of its own for each visit, on a server at its
 // smallest settings and on one with fewer places than devices: those it has no place or room for are told so, and
-// every visit answered as recorded is kept. Open (TARVO_OPEN_GIVEN_WAY_VISITS=1): a device whose connection gives way
-// after its visit was recorded is told to try again later, and is never told it was recorded, so that a device that
-// tries again records it twice.
+// every visit answered as recorded is kept, and none that was refused: a connection whose visit is being recorded does
+// not give way before it has been answered, so a device that tries again never records it twice.
 TEST_F(TrackingShares, ManyDevicesRecordingAtOnceLoseNothingAnsweredAsRecorded)
 {
-    const bool open = qEnvironmentVariableIntValue("TARVO_OPEN_GIVEN_WAY_VISITS") == 1;
     constexpr int Devices = 24, Visits = 10;
     const std::map<QString, QString> smallest{{"MaxConnections", "24"}, {"MaxConnectionsNotLoggedIn", "1"},
                                               {"LoginSeconds", "1"},    {"ProofSeconds", "1"},
@@ -529,13 +527,48 @@ TEST_F(TrackingShares, ManyDevicesRecordingAtOnceLoseNothingAnsweredAsRecorded)
         for (int number = 0; number < Devices; ++number) {
             answered += recorded[number];
             const qsizetype kept = Count(History("van", "agent-" + QString::number(number)));
-            EXPECT_GE(kept, recorded[number]) << "a visit answered as recorded was lost";
-            if (open) {
-                EXPECT_EQ(kept, recorded[number]) << refusals[number].join(" | ").toStdString();
+            EXPECT_EQ(kept, recorded[number]) << refusals[number].join(" | ").toStdString();
+            // At the door, or given way before its call came: the server says why.
+            for (const QString& refusal : refusals[number]) {
+                if (refusal.startsWith("Connection cannot be nil"))
+                    EXPECT_THAT(refusal.toStdString(), testing::HasSubstr("try again later"));
+                else
+                    EXPECT_FALSE(refusal.trimmed().isEmpty()) << "a refusal that says nothing";
             }
-            for (const QString& refusal : refusals[number])
-                EXPECT_FALSE(refusal.trimmed().isEmpty()) << "a refusal that says nothing";
         }
         EXPECT_GT(answered, 0);
     }
+}
+
+// Devices past the server's places, and those that give way to them, are told why, and not only that the connection
+// closed; a device still connected records its visit.
+TEST_F(TrackingShares, DevicesPastThePlacesAreToldWhy)
+{
+    Start({{"MaxConnections", "3"}});
+    std::vector<std::unique_ptr<RemoteConnection>> connections;
+    QStringList refusals;
+    int recorded = 0;
+    for (int number = 0; number < 6; ++number) {
+        connections.push_back(ConnectToService(ServiceRole::Tracking, "127.0.0.1"));
+        try {
+            EXPECT_EQ(TGPSMethodsClient(*connections.back()).Authenticate("van", "pw").toStdString(), Success);
+        } catch (const Exception& error) {
+            refusals << error.Message();
+        }
+    }
+    for (const auto& connection : connections) {
+        try {
+            const QString answer =
+                TGPSMethodsClient(*connection).record_visit("1", "2", "agent", "", "device", "", "c", "", 0, 5, "");
+            EXPECT_EQ(answer.toStdString(), Success);
+            ++recorded;
+        } catch (const Exception& error) {
+            refusals << error.Message();
+        }
+    }
+    EXPECT_GT(recorded, 0);
+    EXPECT_FALSE(refusals.isEmpty());
+    for (const QString& refusal : refusals)
+        EXPECT_THAT(refusal.toStdString(), testing::HasSubstr(": try again later."))
+            << "a refusal that does not say why";
 }

@@ -78,9 +78,11 @@ private:
         const std::lock_guard oneCall(FCalling);
         std::unique_lock lock(FState);
         FAnswer.reset();
+        FAwaited = true;
         if (FFailure.isEmpty())
             QMetaObject::invokeMethod(FSocket, send);
         FChanged.wait_for(lock, RemoteWait(timeout), [this] { return FAnswer || !FFailure.isEmpty(); });
+        FAwaited = false;
         const std::optional<QJsonObject> answer = std::exchange(FAnswer, {});
         FToken = answer ? answer->value("token").toString() : QString();
         lock.unlock();
@@ -174,7 +176,13 @@ private:
         if (message.contains("event") && message["event"].toObject().contains("proof"))
             return;
         if (message.contains("result") || message.contains("error")) {
-            const std::lock_guard lock(FState);
+            std::unique_lock lock(FState);
+            // An error that no call awaits, or that comes after the answer, is why the server closes the connection:
+            // it is the connection's failure, and the answer stands.
+            if ((!FAwaited || FAnswer) && message.contains("error")) {
+                lock.unlock();
+                throw ERemoteError(message["error"].toString());
+            }
             FAnswer = message;
             FChanged.notify_all();
         } else if (!message.contains("event")) {
@@ -195,8 +203,9 @@ private:
     mutable std::mutex FState;  // guards the members below
     std::condition_variable FChanged;
     std::optional<QJsonObject> FAnswer;
-    QString FToken;       // given with the latest answer
-    QString FShownToken;  // for the next call
+    bool FAwaited = false;  // a call waits for its answer
+    QString FToken;         // given with the latest answer
+    QString FShownToken;    // for the next call
     QString FFailure;
 };
 
