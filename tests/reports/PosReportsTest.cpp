@@ -508,6 +508,27 @@ TEST_F(PosSoldLines, TheDaysFiguresAreItsBillsAsBookedAndThoseOf509)
     }
 }
 
+// Still open, checked only with TARVO_OPEN_OUTSIDE=1 (main too): a clerk kept to accounts that leave out Samir. 688
+// drops each bill of a client whom he may not see, as a report of bills by their header does: the day's bills are
+// 380.84 and its first class 358.29. 509 keeps their lines without the client, as a report of lines does: 556.77 and
+// 515.20 (Grain 2.01 in both). The two rules are each written down; which one the day's classes follow, and so
+// whether 688's classes and its bills' value may part from 509 for such a clerk, wants a ruling.
+TEST_F(PosSoldLines, AClerkKeptFromAClientReadsTheDaysFiguresThatTheSalesAnalysisGivesHim)
+{
+    if (qEnvironmentVariableIntValue("TARVO_OPEN_OUTSIDE") != 1)
+        GTEST_SKIP() << "open: set TARVO_OPEN_OUTSIDE=1";
+    using namespace SalesLine;
+    const TestClient other = company.AddClient({.Name = "Other"});
+    LoginAs(company.AddUser({.Accounts = {other.Account}}));
+    QList<SalesLineValue> sales;
+    for (const QJsonValue& row : OfTheDay(688).Rows())
+        sales.append({row["RowType_ID"].toInt(), row["col_operation"].toString(), row["col_note"].toString()});
+    const ReportAnswer byClass = Analysis("2");
+    const auto [listed, classes] = Classes();
+    EXPECT_EQ(listed, classes);
+    EXPECT_DOUBLE_EQ(*byClass.Total("total") + *byClass.Total("vat"), Figure(sales, BillValue));
+}
+
 // A period grouping left open at both ends of the point-of-sale bills spans the days of those bills, not of the
 // ordinary ones: the restaurant's day of 20 March is a day of its own, whatever the ordinary bills of 1 to 10 March.
 TEST_F(PosReports, ThePeriodsOfPointOfSaleBillsLeftOpenAreTheirOwnDays)

@@ -456,10 +456,19 @@ INSTANTIATE_TEST_SUITE_P(
                       return QList<LineSpec>{{tea, 3, 35.5}, {cake, 7, 1.33}};
                   },
                   1.11, 0, 0.07},
-        PrintCase{"NoVat", "",
-                  [](const TestMaterial& tea, const TestMaterial& cake, const TestMaterial&) {
-                      return QList<LineSpec>{{tea, 3, 35.5}, {cake, 2, 10.5}};
+        // 99.99 % off in dollars, beside a gift, a line at half a cent and one at 0: what little is left adds up.
+        PrintCase{"AlmostAllOffShownApartInDollars",
+                  "btype_usevat = 1, btype_usettc = 1, BType_AppliePOsDiscount = 'N'",
+                  [](const TestMaterial& tea, const TestMaterial& cake, const TestMaterial& bread) {
+                      return QList<LineSpec>{{tea, 3, 8.875},
+                                             {.Material = cake, .Quantity = 7, .Price = 1.335, .Gift = 1},
+                                             {bread, 2, 0.005},
+                                             {cake, 1, 0}};
                   },
+                  0, 99.99L, 0.05, Template::SalesBill, true, true},
+        PrintCase{"NoVat", "",
+                  [](const TestMaterial& tea, const TestMaterial& cake,
+                     const TestMaterial&) { return QList<LineSpec>{{tea, 3, 35.5}, {cake, 2, 10.5}}; },
                   10.65, 0, 5}),
     [](const testing::TestParamInfo<PrintCase>& info) { return info.param.Name; });
 
