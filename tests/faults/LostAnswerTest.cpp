@@ -485,5 +485,15 @@ TEST_F(LostAnswer, ASaveMadeAgainAfterItsOutcomeWasNotKnownKeepsWhatAnotherSaved
         ASSERT_EQ(saveNotKnown(last), DatabaseErrorCode::CommitUnknown);
         EXPECT_REFUSED(last.Delete(), 0);
         EXPECT_THAT(value(), IsAmount(-1)) << "not deleted";
+
+        // A new one whose save could not be found out was stored, and another deleted it since: the save made again
+        // is refused, and what the other deleted does not come back.
+        const Copy gone = kind.New();
+        ASSERT_EQ(saveNotKnown(gone), DatabaseErrorCode::CommitUnknown);
+        const int goneId = Db.RunSelect(kind.Last, 0);
+        ASSERT_GT(goneId, id);
+        ASSERT_TRUE(kind.OpenedForChange(other, goneId).Delete());
+        EXPECT_REFUSED(gone.Save(), 1406);
+        EXPECT_LT(Db.RunSelect(kind.Last, 0), goneId) << "stored anew";
     }
 }
