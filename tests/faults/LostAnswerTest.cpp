@@ -497,3 +497,31 @@ TEST_F(LostAnswer, ASaveMadeAgainAfterItsOutcomeWasNotKnownKeepsWhatAnotherSaved
         EXPECT_LT(Db.RunSelect(kind.Last, 0), goneId) << "stored anew";
     }
 }
+
+// A number taken by a save whose commit never reached the server is given again, once: the next save of the type,
+// made the day after on a document of the same day, takes it, and the save made again takes the one after it, within
+// the day's prefix.
+TEST_F(LostAnswer, ANumberOfASaveThatWasNotStoredIsGivenOnceOverTheNextDay)
+{
+    Db.Execute(Sql("update bond_type set Bntype_idformat = 'ddMM#', bn_startbnid = 8 where bn_typeid in {}",
+                   IdList{Receipt, Payment}));
+    session.ClearCash();
+    FixedClock clock(DateTime::FromDate(2027, 10, 1).At(DateTime::FromTime(17, 0)));
+    BuyStock();
+    for (const auto& [kind, make] : Kinds()) {
+        SCOPED_TRACE(kind);
+        clock.Set(DateTime::FromDate(2027, 10, 1).At(DateTime::FromTime(17, 0)));
+        const Document first = make();
+        const Document second = make();
+        relay.Arm(Fault::CutCommit);
+        EXPECT_REFUSED(first.Save(), DatabaseErrorCode::CommitNotStored);
+        clock.Set(DateTime::FromDate(2027, 10, 2).At(DateTime::FromTime(9, 0)));
+        ASSERT_TRUE(second.Save());
+        ASSERT_TRUE(first.Save()) << "saving again";
+        EXPECT_EQ(Stored(first), 1);
+        EXPECT_NE(first.Number(), second.Number());
+        if (std::string_view(kind) == "receipt" || std::string_view(kind) == "payment") {
+            EXPECT_EQ(QString::number(first.Number()).left(3), "110") << first.Number();
+        }
+    }
+}
