@@ -15,6 +15,7 @@
 #include <QScopeGuard>
 #include <csignal>
 #include <future>
+#include <map>
 #include <thread>
 
 using namespace Template;
@@ -448,6 +449,54 @@ TEST_F(LostAnswer, ASaveMadeAgainAfterItsOutcomeWasNotKnownKeepsWhatAnotherSaved
         relay.SendNewLinksTo({TestServer().Port});
         return code;
     };
+    enum class Act
+    {
+        Open,
+        Save,
+        Lost,  // a save whose outcome is not known
+        Delete,
+    };
+    struct Step
+    {
+        char Who;  // A in this program, B in Rana's
+        Act Does;
+        int Value = 0;
+        int Code = 0;
+    };
+    struct Order
+    {
+        const char* Name;
+        std::vector<Step> Steps;
+        Extended Left;  // the stored value at the end, -1 when deleted
+    };
+    constexpr int Unknown = DatabaseErrorCode::CommitUnknown, Refused = 1406;
+    const Step openA{'A', Act::Open}, openB{'B', Act::Open}, deleteA{'A', Act::Delete}, deleteB{'B', Act::Delete};
+    const std::vector<Order> orders{
+        {"both open, A saves, B saves", {openA, openB, {'A', Act::Save, 21}, {'B', Act::Save, 22, Refused}}, 21},
+        {"both open, A deletes, B saves", {openA, openB, deleteA, {'B', Act::Save, 22, Refused}}, -1},
+        {"both open, A saves, B deletes", {openA, openB, {'A', Act::Save, 21}, {'B', Act::Delete, 0, Refused}}, 21},
+        {"both open, both delete", {openA, openB, deleteA, {'B', Act::Delete, 0, Refused}}, -1},
+        {"A's save not known, B deletes, A saves again",
+         {openA, {'A', Act::Lost, 21, Unknown}, openB, deleteB, {'A', Act::Save, 23, Refused}},
+         -1},
+        {"A's save not known, B deletes, A deletes",
+         {openA, {'A', Act::Lost, 21, Unknown}, openB, deleteB, {'A', Act::Delete, 0, Refused}},
+         -1},
+        {"B opened before A's save not known, B saves first",
+         {openA, openB, {'A', Act::Lost, 21, Unknown}, {'B', Act::Save, 22, Refused}, {'A', Act::Save, 23}},
+         23},
+        {"A's save not known then confirmed, B saves, A saves",
+         {openA,
+          {'A', Act::Lost, 21, Unknown},
+          {'A', Act::Save, 22},
+          openB,
+          {'B', Act::Save, 24},
+          {'A', Act::Save, 25, Refused}},
+         24},
+        {"B saves, A deletes, A saves",
+         {openA, openB, {'B', Act::Save, 22}, {'A', Act::Delete, 0, Refused}, {'A', Act::Save, 23, Refused}},
+         22},
+    };
     for (const Kind& kind : kinds) {
         SCOPED_TRACE(kind.Name);
         const Copy first = kind.New();
@@ -495,6 +544,36 @@ TEST_F(LostAnswer, ASaveMadeAgainAfterItsOutcomeWasNotKnownKeepsWhatAnotherSaved
         ASSERT_TRUE(kind.OpenedForChange(other, goneId).Delete());
         EXPECT_REFUSED(gone.Save(), 1406);
         EXPECT_LT(Db.RunSelect(kind.Last, 0), goneId) << "stored anew";
+
+        // Two people on one stored document in each order: whoever acts on it over a change or a delete of the other
+        // made since it was opened is refused, and a save whose outcome was not known counts as its own.
+        for (const Order& order : orders) {
+            SCOPED_TRACE(order.Name);
+            ASSERT_TRUE(kind.New().Save());
+            const int stored = Db.RunSelect(kind.Last, 0);
+            std::map<char, Copy> copies;
+            for (const Step& step : order.Steps) {
+                SCOPED_TRACE(std::string{step.Who} + " " + std::to_string(int(step.Does)));
+                Copy& copy = copies[step.Who];
+                switch (step.Does) {
+                case Act::Open:
+                    copy = kind.OpenedForChange(step.Who == 'A' ? session : other, stored);
+                    continue;
+                case Act::Save:
+                    copy.Change(step.Value);
+                    EXPECT_REFUSED(copy.Save(), step.Code);
+                    continue;
+                case Act::Lost:
+                    copy.Change(step.Value);
+                    EXPECT_EQ(saveNotKnown(copy), step.Code);
+                    continue;
+                case Act::Delete:
+                    EXPECT_REFUSED(copy.Delete(), step.Code);
+                    continue;
+                }
+            }
+            EXPECT_THAT(Db.RunSelect(kind.Value(stored), Extended(-1)), IsAmount(order.Left));
+        }
     }
 }
 
