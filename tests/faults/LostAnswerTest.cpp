@@ -355,6 +355,9 @@ TEST_F(LostAnswer, AnItemCardSavedAgainAfterItsCommitWentUnansweredIsStoredOnce)
 // stored, as its own.
 TEST_F(LostAnswer, ASaveMadeAgainAfterItsOutcomeWasNotKnownKeepsWhatAnotherSavedMeanwhile)
 {
+    // No server answers here whether a save was stored, however long it is asked.
+    const int look = CommitLookMilliseconds.exchange(300);
+    const auto restore = qScopeGuard([&] { CommitLookMilliseconds = look; });
     SetOption("DisableEditlist", 1);
     UseEnglish();
     const int clerk = company.AddUser({.Login = "Rana"});
