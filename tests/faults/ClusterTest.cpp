@@ -1114,6 +1114,9 @@ TEST_F(Cluster, ReturnsSavedAtOnceThroughEveryNodeTakeBackNoMoreThanWasSold)
 TEST_F(Cluster, ASaveMadeAgainAfterItsOutcomeWasNotKnownKeepsWhatAnotherNodeSavedMeanwhile)
 {
     using Fault = CommitRelay::Fault;
+    // No node answers the look for a save whose answer was cut, however long it is asked.
+    const int look = CommitLookMilliseconds.exchange(300);
+    const auto restore = qScopeGuard([&] { CommitLookMilliseconds = look; });
     ExpectDatabaseError(DatabaseErrorCode::Deadlock);
     ExpectDatabaseError(DatabaseErrorCode::ConnectionLost);
     ExpectDatabaseError(DatabaseErrorCode::ServerGone);
