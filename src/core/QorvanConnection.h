@@ -31,6 +31,9 @@ extern std::atomic<bool> SyncSessionTimeZone;
 // How long a statement of a save, its commit too, waits for the server's answer before the link counts as lost: a
 // node or server that hangs must not hold a device for the hour that a report may take.
 extern std::atomic<int> SaveAnswerMilliseconds;
+// How long a save whose commit went unanswered goes on asking a new connection whether it was stored. A server that
+// hangs takes one try of a connection's opening.
+extern std::atomic<int> CommitLookMilliseconds;
 
 // A Sql may hold many statements. They run in order, and the first error stops them and rises as EDatabaseError. The
 // connection opens when it is first needed, and again when it was lost while idle. Outside a Transaction every

@@ -371,6 +371,25 @@ TEST_F(Bond, NumbersOfADatePrefixStayWithinItWhenTheyRunOutAndAcrossTheYearsEnd)
     }
 }
 
+// A day's numbers are its own: 1 October's prefix "0110" is read as 110, so that its numbers, once they have grown by
+// a digit (11010 on), are those that 11 January's prefix 1101 begins. Still open, run only with TARVO_OPEN_OUTSIDE=1:
+// 11 January's first receipt takes 11011, after 1 October's 11010, and 1 October's next 11012, after it: no number
+// twice, but a number that no longer tells its day.
+TEST_F(Bond, TheNumbersOfADayThatRanOutAreNeverThoseOfAnotherDaysPrefix)
+{
+    if (qEnvironmentVariableIntValue("TARVO_OPEN_OUTSIDE") != 1) {
+        GTEST_SKIP() << "open";
+    }
+    ChangeType(Receipt, "Bntype_idformat = 'ddMM#', bn_startbnid = 8");
+    IdList saved;
+    for (const DateTime& day : {Day(10, 1), Day(10, 1), Day(10, 1), Day(1, 11), Day(10, 1)})
+        saved << Db.RunSelect(Sql("select Bn_Origin from acc_bonds where Bn_Id = {}", Saved(NewReceipt(1, day))->Bn_Id),
+                              0);
+    ASSERT_EQ(saved.size(), 5);
+    EXPECT_EQ(saved[3], 11018) << "11 January's first, at its start";
+    EXPECT_FALSE(QString::number(saved[4]).startsWith("1101")) << saved[4] << ": 1 October's in 11 January's";
+}
+
 TEST_F(Bond, RenumberingFollowsTheDates)
 {
     for (const int month : {5, 2, 4, 3})

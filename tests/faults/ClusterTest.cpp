@@ -1107,6 +1107,106 @@ TEST_F(Cluster, ReturnsSavedAtOnceThroughEveryNodeTakeBackNoMoreThanWasSold)
     }
 }
 
+// A station's save whose commit went unanswered through its balancer, and whose look for it reached no node, is made
+// again through the third node: over another device's change saved meanwhile on the second node it is refused, and the
+// other's stays on every node; over its own such save it is saved; and a new receipt that it stored so, deleted by the
+// other since, does not come back.
+TEST_F(Cluster, ASaveMadeAgainAfterItsOutcomeWasNotKnownKeepsWhatAnotherNodeSavedMeanwhile)
+{
+    using Fault = CommitRelay::Fault;
+    // No node answers the look for a save whose answer was cut, however long it is asked.
+    const int look = CommitLookMilliseconds.exchange(300);
+    const auto restore = qScopeGuard([&] { CommitLookMilliseconds = look; });
+    ExpectDatabaseError(DatabaseErrorCode::Deadlock);
+    ExpectDatabaseError(DatabaseErrorCode::ConnectionLost);
+    ExpectDatabaseError(DatabaseErrorCode::ServerGone);
+    Tconnection first(Company(0));
+    TestCompany company(first);
+    const TestClient client = company.AddClient();
+    const int port1 = FCluster->Settings(0).Port, port2 = FCluster->Settings(1).Port,
+              port3 = FCluster->Settings(2).Port;
+    CommitRelay balancer(port1);
+    const auto station = StationSession(balancer.Port(), Password);
+    const auto other = StationSession(port2, Password);
+    other->Options->SaveOption("DisableEditlist", "1", OptionTable::Company);
+    FCluster->WaitUntilSynced();
+    for (Tu_session* each : {station.get(), other.get()})
+        each->Options->loadoption(true);
+
+    const auto receipt = [&](Tu_session& in, int id) {
+        auto held = std::make_unique<TBC_Bond>(in);
+        if (id == 0) {
+            held->Clear();
+            held->SetBond_Type_ID(Receipt);
+            held->Acc_moneymovesList.Add(
+                {.FMM_Acc_Id = client.Account, .FMM_Val = -10, .FClient_accid = client.AccountLink});
+            held->Acc_moneymovesList.Add({Cash, 10});
+            return held;
+        }
+        held->LoadBond(id);
+        held->LockOnEdit = true;
+        held->SetEditMode(true);
+        return held;
+    };
+    const auto change = [](TBC_Bond& held, Extended value) {
+        held.Acc_moneymovesList.GetItem(0).FMM_Val = -value;
+        held.Acc_moneymovesList.GetItem(1).FMM_Val = value;
+    };
+    const auto save = [](TBC_Bond& held) {
+        try {
+            held.SaveData({.Mode = held.Bn_Id != 0 ? Myedit : MyInsert});
+        } catch (const EAccountException& refusal) {
+            return refusal.ErrorCode;
+        } catch (const EDatabaseError& error) {
+            return error.Code;
+        }
+        return 0;
+    };
+    const auto notKnown = [&](TBC_Bond& held) {
+        balancer.Arm(Fault::CutAnswer, [&] { balancer.SendNewLinksTo({1}); });
+        const int code = save(held);
+        balancer.SendNewLinksTo({port3});
+        return code;
+    };
+    const auto onEveryNode = [&](const Sql& select, Extended value) {
+        FCluster->WaitUntilSynced();
+        for (int node = 0; node < Nodes; ++node)
+            EXPECT_THAT(Tconnection(Company(node)).RunSelect(select, Extended(-1)), IsAmount(value))
+                << "node " << node + 1;
+    };
+    const auto last = [&] { return Tconnection(Company(1)).RunSelect("select max(Bn_Id) from acc_bonds", 0); };
+
+    const auto mine = receipt(*station, 0);
+    ASSERT_EQ(notKnown(*mine), DatabaseErrorCode::CommitUnknown);
+    FCluster->WaitUntilSynced();
+    const int id = last();
+    const Sql value("select max(MM_Val) from acc_moneymoves where MM_Bn_Id = {}", id);
+    const auto theirs = receipt(*other, id);
+    change(*theirs, 20);
+    ASSERT_EQ(save(*theirs), 0);
+    EXPECT_EQ(save(*mine), 1406);
+    onEveryNode(value, 20);
+
+    const auto again = receipt(*station, id);
+    change(*again, 30);
+    ASSERT_EQ(notKnown(*again), DatabaseErrorCode::CommitUnknown);
+    change(*again, 40);
+    EXPECT_EQ(save(*again), 0);
+    onEveryNode(value, 40);
+    EXPECT_EQ(save(*receipt(*other, id)), 0) << "as it stands";
+    EXPECT_EQ(save(*theirs), 1406);
+    onEveryNode(value, 40);
+
+    const auto gone = receipt(*station, 0);
+    ASSERT_EQ(notKnown(*gone), DatabaseErrorCode::CommitUnknown);
+    FCluster->WaitUntilSynced();
+    const int goneId = last();
+    ASSERT_GT(goneId, id);
+    ASSERT_TRUE(receipt(*other, goneId)->DelBond());
+    EXPECT_EQ(save(*gone), 1406);
+    onEveryNode(Sql("select count(*) from acc_bonds where bn_uuid = {}", gone->bn_uuid), 0);
+}
+
 // A station saves through a balancer, here a relay that sends each link that opens on to the next node, and the answer
 // of its commit, or the commit itself, is cut off: a return of 2 oils of a sale of 3, or a cut of a sale of 3 with a
 // return of 1 to 2. The look for the commit reaches the second node, and the station's link then opens again on the

@@ -15,6 +15,7 @@
 #include <QScopeGuard>
 #include <csignal>
 #include <future>
+#include <map>
 #include <thread>
 
 using namespace Template;
@@ -354,6 +355,9 @@ TEST_F(LostAnswer, AnItemCardSavedAgainAfterItsCommitWentUnansweredIsStoredOnce)
 // stored, as its own.
 TEST_F(LostAnswer, ASaveMadeAgainAfterItsOutcomeWasNotKnownKeepsWhatAnotherSavedMeanwhile)
 {
+    // No server answers here whether a save was stored, however long it is asked.
+    const int look = CommitLookMilliseconds.exchange(300);
+    const auto restore = qScopeGuard([&] { CommitLookMilliseconds = look; });
     SetOption("DisableEditlist", 1);
     UseEnglish();
     const int clerk = company.AddUser({.Login = "Rana"});
@@ -448,6 +452,54 @@ TEST_F(LostAnswer, ASaveMadeAgainAfterItsOutcomeWasNotKnownKeepsWhatAnotherSaved
         relay.SendNewLinksTo({TestServer().Port});
         return code;
     };
+    enum class Act
+    {
+        Open,
+        Save,
+        Lost,  // a save whose outcome is not known
+        Delete,
+    };
+    struct Step
+    {
+        char Who;  // A in this program, B in Rana's
+        Act Does;
+        int Value = 0;
+        int Code = 0;
+    };
+    struct Order
+    {
+        const char* Name;
+        std::vector<Step> Steps;
+        Extended Left;  // the stored value at the end, -1 when deleted
+    };
+    constexpr int Unknown = DatabaseErrorCode::CommitUnknown, Refused = 1406;
+    const Step openA{'A', Act::Open}, openB{'B', Act::Open}, deleteA{'A', Act::Delete}, deleteB{'B', Act::Delete};
+    const std::vector<Order> orders{
+        {"both open, A saves, B saves", {openA, openB, {'A', Act::Save, 21}, {'B', Act::Save, 22, Refused}}, 21},
+        {"both open, A deletes, B saves", {openA, openB, deleteA, {'B', Act::Save, 22, Refused}}, -1},
+        {"both open, A saves, B deletes", {openA, openB, {'A', Act::Save, 21}, {'B', Act::Delete, 0, Refused}}, 21},
+        {"both open, both delete", {openA, openB, deleteA, {'B', Act::Delete, 0, Refused}}, -1},
+        {"A's save not known, B deletes, A saves again",
+         {openA, {'A', Act::Lost, 21, Unknown}, openB, deleteB, {'A', Act::Save, 23, Refused}},
+         -1},
+        {"A's save not known, B deletes, A deletes",
+         {openA, {'A', Act::Lost, 21, Unknown}, openB, deleteB, {'A', Act::Delete, 0, Refused}},
+         -1},
+        {"B opened before A's save not known, B saves first",
+         {openA, openB, {'A', Act::Lost, 21, Unknown}, {'B', Act::Save, 22, Refused}, {'A', Act::Save, 23}},
+         23},
+        {"A's save not known then confirmed, B saves, A saves",
+         {openA,
+          {'A', Act::Lost, 21, Unknown},
+          {'A', Act::Save, 22},
+          openB,
+          {'B', Act::Save, 24},
+          {'A', Act::Save, 25, Refused}},
+         24},
+        {"B saves, A deletes, A saves",
+         {openA, openB, {'B', Act::Save, 22}, {'A', Act::Delete, 0, Refused}, {'A', Act::Save, 23, Refused}},
+         22},
+    };
     for (const Kind& kind : kinds) {
         SCOPED_TRACE(kind.Name);
         const Copy first = kind.New();
@@ -485,5 +537,73 @@ TEST_F(LostAnswer, ASaveMadeAgainAfterItsOutcomeWasNotKnownKeepsWhatAnotherSaved
         ASSERT_EQ(saveNotKnown(last), DatabaseErrorCode::CommitUnknown);
         EXPECT_REFUSED(last.Delete(), 0);
         EXPECT_THAT(value(), IsAmount(-1)) << "not deleted";
+
+        // A new one whose save could not be found out was stored, and another deleted it since: the save made again
+        // is refused, and what the other deleted does not come back.
+        const Copy gone = kind.New();
+        ASSERT_EQ(saveNotKnown(gone), DatabaseErrorCode::CommitUnknown);
+        const int goneId = Db.RunSelect(kind.Last, 0);
+        ASSERT_GT(goneId, id);
+        ASSERT_TRUE(kind.OpenedForChange(other, goneId).Delete());
+        EXPECT_REFUSED(gone.Save(), 1406);
+        EXPECT_LT(Db.RunSelect(kind.Last, 0), goneId) << "stored anew";
+
+        // Two people on one stored document in each order: whoever acts on it over a change or a delete of the other
+        // made since it was opened is refused, and a save whose outcome was not known counts as its own.
+        for (const Order& order : orders) {
+            SCOPED_TRACE(order.Name);
+            ASSERT_TRUE(kind.New().Save());
+            const int stored = Db.RunSelect(kind.Last, 0);
+            std::map<char, Copy> copies;
+            for (const Step& step : order.Steps) {
+                SCOPED_TRACE(std::string{step.Who} + " " + std::to_string(int(step.Does)));
+                Copy& copy = copies[step.Who];
+                switch (step.Does) {
+                case Act::Open:
+                    copy = kind.OpenedForChange(step.Who == 'A' ? session : other, stored);
+                    continue;
+                case Act::Save:
+                    copy.Change(step.Value);
+                    EXPECT_REFUSED(copy.Save(), step.Code);
+                    continue;
+                case Act::Lost:
+                    copy.Change(step.Value);
+                    EXPECT_EQ(saveNotKnown(copy), step.Code);
+                    continue;
+                case Act::Delete:
+                    EXPECT_REFUSED(copy.Delete(), step.Code);
+                    continue;
+                }
+            }
+            EXPECT_THAT(Db.RunSelect(kind.Value(stored), Extended(-1)), IsAmount(order.Left));
+        }
+    }
+}
+
+// A number taken by a save whose commit never reached the server is given again, once: the next save of the type,
+// made the day after on a document of the same day, takes it, and the save made again takes the one after it, within
+// the day's prefix.
+TEST_F(LostAnswer, ANumberOfASaveThatWasNotStoredIsGivenOnceOverTheNextDay)
+{
+    Db.Execute(Sql("update bond_type set Bntype_idformat = 'ddMM#', bn_startbnid = 8 where bn_typeid in {}",
+                   IdList{Receipt, Payment}));
+    session.ClearCash();
+    FixedClock clock(DateTime::FromDate(2027, 10, 1).At(DateTime::FromTime(17, 0)));
+    BuyStock();
+    for (const auto& [kind, make] : Kinds()) {
+        SCOPED_TRACE(kind);
+        clock.Set(DateTime::FromDate(2027, 10, 1).At(DateTime::FromTime(17, 0)));
+        const Document first = make();
+        const Document second = make();
+        relay.Arm(Fault::CutCommit);
+        EXPECT_REFUSED(first.Save(), DatabaseErrorCode::CommitNotStored);
+        clock.Set(DateTime::FromDate(2027, 10, 2).At(DateTime::FromTime(9, 0)));
+        ASSERT_TRUE(second.Save());
+        ASSERT_TRUE(first.Save()) << "saving again";
+        EXPECT_EQ(Stored(first), 1);
+        EXPECT_NE(first.Number(), second.Number());
+        if (std::string_view(kind) == "receipt" || std::string_view(kind) == "payment") {
+            EXPECT_EQ(QString::number(first.Number()).left(3), "110") << first.Number();
+        }
     }
 }

@@ -3,6 +3,7 @@
 #include "accounts/types/PaperNoteType.h"
 #include "accounts/vouchers/Bond.h"
 #include "accounts/vouchers/BondRelations.h"
+#include "server/sync/ChangeLog.h"
 #include "session/Dc_Functions.h"
 #include "session/options/Options.h"
 #include "session/records/CustomFields.h"
@@ -47,7 +48,8 @@ bool TDC_PaperNote::SaveData(const PaperNoteSave& save)
                 RefuseSharedVoucher();
             if (!save.AOnlyGererateBond)
                 RefuseValueBelowOperations();
-        }
+        } else
+            RequireNotDeletedSince(FSession, ChangeOrigin::PaperNote, FUuid, FUnconfirmedStamps);
         if (!save.AOnlyGererateBond) {
             TakeNumber(save.CheckDataVaildation && FSession.Options->ReleasePnIds);
             insup_paper_note();

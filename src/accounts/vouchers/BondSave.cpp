@@ -52,7 +52,8 @@ bool TDC_Bond::SaveData(const VoucherSave& asked)
             save.Mode = Myedit;
             // What that save stored may have been changed since by another.
             RequireAsOpened();
-        }
+        } else if (save.Mode == MyInsert)
+            RequireNotDeletedSince(FSession, ChangeOrigin::Bond, bn_uuid, FUnconfirmedStamps);
         if (per_level == UnnumberedLevel)
             bn_series = Bn_Origin = 0;
         bn_isposted = save.BnPostType == BEA_Default ? GetTypeAutoPost() : save.BnPostType == BEA_Posted;

@@ -7,11 +7,10 @@
 #include <QUuid>
 #include <thread>
 
+std::atomic<int> CommitLookMilliseconds = 4'000;
+
 namespace {
 
-// How long a save whose commit went unanswered goes on asking a new connection whether it was stored. A server that
-// hangs takes one try of a connection's opening.
-constexpr int LookMilliseconds = 4'000;
 // A lost session's commit that is still under way on the server ends within that, and one that is not under way
 // ends with the session's end: the look holds its row's lock then.
 constexpr int LookLockWaitSeconds = 2;
@@ -128,7 +127,7 @@ void Transaction::LookForMark(const QString& mark, const EDatabaseError& lost)
     // Closed, the old session ends on the server, and its work with it unless its commit was done.
     FConnection.FLink.reset();
     const QString& owner = FConnection.FCommitMarkOwner;
-    const QDeadlineTimer deadline(LookMilliseconds);
+    const QDeadlineTimer deadline(CommitLookMilliseconds.load());
     QString failure;
     do {
         try {

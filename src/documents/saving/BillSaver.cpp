@@ -15,6 +15,7 @@
 #include "documents/queries/ReferenceQuery.h"
 #include "documents/saving/BillVoucher.h"
 #include "documents/saving/LinesAlike.h"
+#include "server/sync/ChangeLog.h"
 #include "session/BC_Usersession.h"
 #include "session/DC_user_Unit.h"
 #include "session/Dc_Functions.h"
@@ -234,8 +235,11 @@ void TBC_bill::Saver::Save()
     if (FRun.IsEdit) {
         TakeStoredState();
         RefuseLinesHiddenFromTheUser(FBill);
-    } else
+    } else {
+        RequireNotDeletedSince(FSession, FBill.UsePos_bill() ? ChangeOrigin::PosBill : ChangeOrigin::Bill,
+                               FBill.bill_uuid, FBill.FUnconfirmedStamps);
         ShiftToBusinessDay(FBill);
+    }
     if (FWriting.HoldToOpenAmounts)
         RefuseLinesBeyondWhatOriginsHaveOpen(transaction);
     RemoveWhatWasAgreed();

@@ -2,6 +2,7 @@
 
 #include "catalogue/stock/StorFunctions.h"
 #include "core/QorvanConnection.h"
+#include "server/sync/ChangeLog.h"
 #include "session/BC_Usersession.h"
 #include "session/DC_user_Unit.h"
 #include "session/Dc_Functions.h"
@@ -81,6 +82,15 @@ void RequireUnchanged(Tu_session& session, const StampedTable& table, int id, co
     session.Refuse(ChangedMeanwhile, session.Text(words.Changed) + u'\n' +
                                          session.Labelled(7236_tag, saved.join(u' ')) + u'\n' +
                                          session.Text(words.Then));
+}
+
+void RequireNotDeletedSince(Tu_session& session, ChangeOrigin origin, const QString& uuid, const UnconfirmedStamps& own)
+{
+    if (!own.Any() || AsksForNewUuid(uuid))
+        return;
+    if (session.Connection->CheckIfQueryHaveResult(
+            Sql("select 1 from transactions_log where tran_uuid = {} and tran_orgin = {} limit 1", uuid, int(origin))))
+        session.Refuse(ChangedMeanwhile, 7319_tag);
 }
 
 ChangeStamp WriteChangeStamp(Tu_session& session, const StampedTable& table, int id, UnconfirmedStamps& own)

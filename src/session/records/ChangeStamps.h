@@ -10,6 +10,7 @@
 
 class Tconnection;
 class Tu_session;
+enum class ChangeOrigin;
 
 struct StampedTable
 {
@@ -79,5 +80,11 @@ ChangeStamp ReadChangeStamp(Tconnection& connection, const StampedTable& table, 
 // passes, unless such a save of it may have been stored.
 void RequireUnchanged(Tu_session& session, const StampedTable& table, int id, const ChangeStamp& opened,
                       const UnconfirmedStamps& own, Meant meant = Meant::Saving);
+// Of a new document that nothing stored holds under its uuid: raises 1406, saying that it was not saved again, where
+// one of its own saves whose commit went unanswered was stored after all and the document was deleted since, as the
+// change log, written in each save's and delete's transaction, shows. Without a row there, nothing tells it from a
+// document never stored.
+void RequireNotDeletedSince(Tu_session& session, ChangeOrigin origin, const QString& uuid,
+                            const UnconfirmedStamps& own);
 // Marks the document as saved now by the session's user, and keeps the stamp in `own` until the save is confirmed.
 ChangeStamp WriteChangeStamp(Tu_session& session, const StampedTable& table, int id, UnconfirmedStamps& own);
