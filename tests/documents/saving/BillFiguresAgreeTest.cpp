@@ -600,3 +600,40 @@ TEST_F(BillFiguresAgree, TheRestOfASaleChangedAfterItsFirstReturnHoldsEditedDele
         }
     }
 }
+
+// So with the rest taken back first, at 10 % off, and the sale then put at 20 % off: the bread came back at 27.95 with
+// 1.40 of VAT, what the sale booked on it then, and the sale now books 25.14 and 1.26 there. The one tea taken back
+// last holds the nets to what the sale books (3.10 net, 15 % taking 23.46 of 26.27) and the VAT of 15 % to its 3.94
+// (0.89 on the 3.10), so the client has 56.75 back of the 56.61 that the sale charges, 0.14 of the VAT at 5 % beyond
+// what the sale books. Those stand as the bread came back; the client should have back no more than the sale charges.
+// Open, on main too: run only with TARVO_OPEN_HELD_RETURNS=1.
+TEST_F(BillFiguresAgree, TheRestTakenBackBeforeTheSaleChangedLeavesTheLastReturnNoMoreThanTheSaleCharges)
+{
+    if (qEnvironmentVariableIntValue("TARVO_OPEN_HELD_RETURNS") != 1) {
+        GTEST_SKIP() << "open";
+    }
+    const int type = company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 1, btype_usettc = 0"});
+    const int backType = company.AddBillType({.Like = SalesReturnBill, .Set = "btype_usevat = 1, btype_usettc = 0"});
+    auto sale = company.NewBill(type, client.Id, {});
+    company.AddLine(*sale, {tea, 3, 8.875});
+    company.AddLine(*sale, {bread, 7, 4.005});
+    company.AddLine(*sale, {cake, 2, 1.335});
+    sale->SetBillDiscountPercent(10);
+    sale->SetBillAdd(5.55);
+    Answers = QList<bool>(20, true);
+    ASSERT_TRUE(sale->SaveData());
+    auto first = company.NewReturn(backType, sale->bill_id);
+    Line(*first, 0).SetUnitAmount(2);
+    Answers = QList<bool>(20, true);
+    ASSERT_TRUE(first->SaveData());
+    auto changed = Load(*sale);
+    changed->SetBillDiscountPercent(20);
+    Answers = QList<bool>(20, true);
+    ASSERT_TRUE(changed->SaveData());
+    auto last = company.NewReturn(backType, sale->bill_id);
+    Answers = QList<bool>(20, true);
+    ASSERT_TRUE(last->SaveData());
+    EXPECT_AMOUNT(-Booked(*first, client.Account) - Booked(*last, client.Account),
+                  double(Booked(*sale, client.Account)));
+    EXPECT_TRUE(Agrees(*last, client, -1, "the last"));
+}
