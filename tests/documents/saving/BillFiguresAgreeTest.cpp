@@ -78,6 +78,25 @@ protected:
         return sums;
     }
 
+    // On top: tea 3 x 8.875 and cake 2 x 1.335 at 15 %, bread 7 x 4.005 at 5 %, 10 % off and 5.55 added; with the
+    // table's tax of 10 % where `taxed`.
+    TestCompany::Bill SoldTeaBreadAndCake(int type, bool taxed = false)
+    {
+        auto sale = company.NewBill(type, client.Id, {});
+        company.AddLine(*sale, {tea, 3, 8.875});
+        company.AddLine(*sale, {bread, 7, 4.005});
+        company.AddLine(*sale, {cake, 2, 1.335});
+        sale->SetBillDiscountPercent(10);
+        sale->SetBillAdd(5.55);
+        if (taxed) {
+            sale->AddTbInfo = {.TaxPer = 10, .havetax = true};
+            sale->CalcBill();
+        }
+        Answers = QList<bool>(20, true);
+        EXPECT_TRUE(sale->SaveData());
+        return sale;
+    }
+
     struct SaleAndReturns
     {
         TestCompany::Bill Sale;
@@ -536,18 +555,7 @@ TEST_F(BillFiguresAgree, TheRestOfASaleChangedAfterItsFirstReturnHoldsEditedDele
         if (entry.Open && !runOpen)
             continue;
         SCOPED_TRACE(entry.Name);
-        auto sale = company.NewBill(type, client.Id, {});
-        company.AddLine(*sale, {tea, 3, 8.875});
-        company.AddLine(*sale, {bread, 7, 4.005});
-        company.AddLine(*sale, {cake, 2, 1.335});
-        sale->SetBillDiscountPercent(10);
-        sale->SetBillAdd(5.55);
-        if (entry.Then == After::Taxed) {
-            sale->AddTbInfo = {.TaxPer = 10, .havetax = true};
-            sale->CalcBill();
-        }
-        Answers = QList<bool>(20, true);
-        ASSERT_TRUE(sale->SaveData());
+        auto sale = SoldTeaBreadAndCake(type, entry.Then == After::Taxed);
         auto first = company.NewReturn(backType, sale->bill_id);
         for (int index = first->bill_detailsList->Count() - 1; index > 0; --index)
             first->bill_detailsList->Delete(&Line(*first, index), true);
@@ -614,14 +622,7 @@ TEST_F(BillFiguresAgree, TheRestTakenBackBeforeTheSaleChangedLeavesTheLastReturn
     }
     const int type = company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 1, btype_usettc = 0"});
     const int backType = company.AddBillType({.Like = SalesReturnBill, .Set = "btype_usevat = 1, btype_usettc = 0"});
-    auto sale = company.NewBill(type, client.Id, {});
-    company.AddLine(*sale, {tea, 3, 8.875});
-    company.AddLine(*sale, {bread, 7, 4.005});
-    company.AddLine(*sale, {cake, 2, 1.335});
-    sale->SetBillDiscountPercent(10);
-    sale->SetBillAdd(5.55);
-    Answers = QList<bool>(20, true);
-    ASSERT_TRUE(sale->SaveData());
+    auto sale = SoldTeaBreadAndCake(type);
     auto first = company.NewReturn(backType, sale->bill_id);
     Line(*first, 0).SetUnitAmount(2);
     Answers = QList<bool>(20, true);
