@@ -530,7 +530,11 @@ TEST_F(BillFiguresAgree, EveryItemOfASaleChangedAfterItsFirstReturnComesBackAtWh
 // back 20.67 with 3.10 of VAT for 26.27 and 3.94, the client 6.45 short); it now takes their part as the sale stands.
 // Still open, run only with TARVO_OPEN_HELD_RETURNS=1 (on main too): edited, the cent of the price's rounding moves
 // from 5 % to 15 %; with the table's tax the returns gave back 5.28 of VAT for 5.20, and the rest saved unchanged
-// moved 50.30 -> 50.27 and its VAT 3.95 -> 3.92.
+// moved 50.30 -> 50.27 and its VAT 3.95 -> 3.92. With the rest taken back first, at 10 % off, and the sale then put at
+// 20 % off, the bread came back at 27.95 with 1.40 of VAT, what the sale booked on it then, where the sale now books
+// 25.14 and 1.26; the one tea taken back last holds the nets to what the sale books (3.10 net, 15 % taking 23.46 of
+// 26.27) and the VAT of 15 % to its 3.94 (0.89 on the 3.10), so the client has 56.75 back of the 56.61 that the sale
+// charges (open: no more than that).
 TEST_F(BillFiguresAgree, TheRestOfASaleChangedAfterItsFirstReturnHoldsEditedDeletedUnderOrTaxed)
 {
     const bool runOpen = qEnvironmentVariableIntValue("TARVO_OPEN_HELD_RETURNS") == 1;
@@ -541,7 +545,8 @@ TEST_F(BillFiguresAgree, TheRestOfASaleChangedAfterItsFirstReturnHoldsEditedDele
     {
         Edited,
         Deleted,
-        Taxed
+        Taxed,
+        RestFirst
     };
     const struct
     {
@@ -550,16 +555,21 @@ TEST_F(BillFiguresAgree, TheRestOfASaleChangedAfterItsFirstReturnHoldsEditedDele
         bool Open;
     } cases[] = {{"the rest edited, the bread on a third return", After::Edited, false},
                  {"the sale deleted by force", After::Deleted, false},
-                 {"the table's tax", After::Taxed, true}};
+                 {"the table's tax", After::Taxed, true},
+                 {"the rest first, then the one tea", After::RestFirst, true}};
     for (const auto& entry : cases) {
         if (entry.Open && !runOpen)
             continue;
         SCOPED_TRACE(entry.Name);
         auto sale = SoldTeaBreadAndCake(type, entry.Then == After::Taxed);
         auto first = company.NewReturn(backType, sale->bill_id);
-        for (int index = first->bill_detailsList->Count() - 1; index > 0; --index)
-            first->bill_detailsList->Delete(&Line(*first, index), true);
-        Line(*first, 0).SetUnitAmount(1);
+        if (entry.Then == After::RestFirst) {
+            Line(*first, 0).SetUnitAmount(2);
+        } else {
+            for (int index = first->bill_detailsList->Count() - 1; index > 0; --index)
+                first->bill_detailsList->Delete(&Line(*first, index), true);
+            Line(*first, 0).SetUnitAmount(1);
+        }
         Answers = QList<bool>(20, true);
         ASSERT_TRUE(first->SaveData());
         auto changed = Load(*sale);
@@ -594,6 +604,10 @@ TEST_F(BillFiguresAgree, TheRestOfASaleChangedAfterItsFirstReturnHoldsEditedDele
             for (const auto& [rate, booked] : byRate({sale->bill_id}))
                 EXPECT_DOUBLE_EQ(byRate(returns)[rate].second, booked.second) << rate << " %";
         }
+        if (entry.Then == After::RestFirst) {
+            EXPECT_AMOUNT(-Booked(*first, client.Account) - Booked(*rest, client.Account),
+                          double(Booked(*sale, client.Account)));
+        }
         if (entry.Then == After::Taxed || (entry.Then == After::Edited && runOpen)) {
             EXPECT_EQ(byRate(returns), byRate({sale->bill_id}));
         }
@@ -607,34 +621,4 @@ TEST_F(BillFiguresAgree, TheRestOfASaleChangedAfterItsFirstReturnHoldsEditedDele
             EXPECT_EQ(ChangesSince(before), "") << "return " << id << " saved unchanged";
         }
     }
-}
-
-// So with the rest taken back first, at 10 % off, and the sale then put at 20 % off: the bread came back at 27.95 with
-// 1.40 of VAT, what the sale booked on it then, and the sale now books 25.14 and 1.26 there. The one tea taken back
-// last holds the nets to what the sale books (3.10 net, 15 % taking 23.46 of 26.27) and the VAT of 15 % to its 3.94
-// (0.89 on the 3.10), so the client has 56.75 back of the 56.61 that the sale charges, 0.14 of the VAT at 5 % beyond
-// what the sale books. Those stand as the bread came back; the client should have back no more than the sale charges.
-// Open, on main too: run only with TARVO_OPEN_HELD_RETURNS=1.
-TEST_F(BillFiguresAgree, TheRestTakenBackBeforeTheSaleChangedLeavesTheLastReturnNoMoreThanTheSaleCharges)
-{
-    if (qEnvironmentVariableIntValue("TARVO_OPEN_HELD_RETURNS") != 1) {
-        GTEST_SKIP() << "open";
-    }
-    const int type = company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 1, btype_usettc = 0"});
-    const int backType = company.AddBillType({.Like = SalesReturnBill, .Set = "btype_usevat = 1, btype_usettc = 0"});
-    auto sale = SoldTeaBreadAndCake(type);
-    auto first = company.NewReturn(backType, sale->bill_id);
-    Line(*first, 0).SetUnitAmount(2);
-    Answers = QList<bool>(20, true);
-    ASSERT_TRUE(first->SaveData());
-    auto changed = Load(*sale);
-    changed->SetBillDiscountPercent(20);
-    Answers = QList<bool>(20, true);
-    ASSERT_TRUE(changed->SaveData());
-    auto last = company.NewReturn(backType, sale->bill_id);
-    Answers = QList<bool>(20, true);
-    ASSERT_TRUE(last->SaveData());
-    EXPECT_AMOUNT(-Booked(*first, client.Account) - Booked(*last, client.Account),
-                  double(Booked(*sale, client.Account)));
-    EXPECT_TRUE(Agrees(*last, client, -1, "the last"));
 }
