@@ -3833,10 +3833,12 @@ void TBC_bill::FollowSalesOfStoredReturn(const StoredLines& lines)
             BooksRestOfSales(which, storedValue(which)))
             return true;
         // So of one sale, where the return of its rest was held below its percent to what the sale leaves beside the
-        // others.
+        // others; or, the VAT on top, above it, holding back beside its parts at the rates what the others carry beyond
+        // theirs. Saved again with fewer lines, it then takes its part as it stands, the rest left to a later return.
         const Extended room = leewayOf(which, offset);
         if (std::abs(offset) >= room)
-            return FOriginParts.empty() && (offset < 0) == (storedValue(which) - offset > 0) &&
+            return FOriginParts.empty() &&
+                   ((offset < 0) == (storedValue(which) - offset > 0) || HeldBesideSharesAtRates()) &&
                    BooksRestOfSales(which, storedValue(which));
         if (std::abs(offset) < cent / 2)
             return true;

@@ -78,6 +78,25 @@ protected:
         return sums;
     }
 
+    // On top: tea 3 x 8.875 and cake 2 x 1.335 at 15 %, bread 7 x 4.005 at 5 %, 10 % off and 5.55 added; with the
+    // table's tax of 10 % where `taxed`.
+    TestCompany::Bill SoldTeaBreadAndCake(int type, bool taxed = false)
+    {
+        auto sale = company.NewBill(type, client.Id, {});
+        company.AddLine(*sale, {tea, 3, 8.875});
+        company.AddLine(*sale, {bread, 7, 4.005});
+        company.AddLine(*sale, {cake, 2, 1.335});
+        sale->SetBillDiscountPercent(10);
+        sale->SetBillAdd(5.55);
+        if (taxed) {
+            sale->AddTbInfo = {.TaxPer = 10, .havetax = true};
+            sale->CalcBill();
+        }
+        Answers = QList<bool>(20, true);
+        EXPECT_TRUE(sale->SaveData());
+        return sale;
+    }
+
     struct SaleAndReturns
     {
         TestCompany::Bill Sale;
@@ -507,10 +526,15 @@ TEST_F(BillFiguresAgree, EveryItemOfASaleChangedAfterItsFirstReturnComesBackAtWh
 // taken back on a third return; or the sale is deleted by force under its returns; or the sale carries the table's tax
 // of 10 %. The returns give back at each rate what the sale booked there, and the rest saved unchanged moves nothing.
 // Beside the sale deleted, the returns lost the share of its price rounding that they were stored with, and the rest's
-// tea moved 15.14 -> 15.15. Rows still open run only with TARVO_OPEN_HELD_RETURNS=1 (on main too): edited, the rest
-// kept its whole stored discount on the teas and cakes (15 % gave back 20.67 with 3.10 of VAT for 26.27 and 3.94);
-// with the table's tax the returns gave back 5.28 of VAT for 5.20, and the rest saved unchanged moved 50.30 -> 50.27
-// and its VAT 3.95 -> 3.92.
+// tea moved 15.14 -> 15.15. Edited, the rest kept its whole stored discount on the teas and cakes, as typed (15 % gave
+// back 20.67 with 3.10 of VAT for 26.27 and 3.94, the client 6.45 short); it now takes their part as the sale stands.
+// Still open, run only with TARVO_OPEN_HELD_RETURNS=1 (on main too): edited, the cent of the price's rounding moves
+// from 5 % to 15 %; with the table's tax the returns gave back 5.28 of VAT for 5.20, and the rest saved unchanged
+// moved 50.30 -> 50.27 and its VAT 3.95 -> 3.92. With the rest taken back first, at 10 % off, and the sale then put at
+// 20 % off, the bread came back at 27.95 with 1.40 of VAT, what the sale booked on it then, where the sale now books
+// 25.14 and 1.26; the one tea taken back last holds the nets to what the sale books (3.10 net, 15 % taking 23.46 of
+// 26.27) and the VAT of 15 % to its 3.94 (0.89 on the 3.10), so the client has 56.75 back of the 56.61 that the sale
+// charges (open: no more than that).
 TEST_F(BillFiguresAgree, TheRestOfASaleChangedAfterItsFirstReturnHoldsEditedDeletedUnderOrTaxed)
 {
     const bool runOpen = qEnvironmentVariableIntValue("TARVO_OPEN_HELD_RETURNS") == 1;
@@ -521,36 +545,31 @@ TEST_F(BillFiguresAgree, TheRestOfASaleChangedAfterItsFirstReturnHoldsEditedDele
     {
         Edited,
         Deleted,
-        Taxed
+        Taxed,
+        RestFirst
     };
     const struct
     {
         const char* Name;
         After Then;
         bool Open;
-    } cases[] = {{"the rest edited, the bread on a third return", After::Edited, true},
+    } cases[] = {{"the rest edited, the bread on a third return", After::Edited, false},
                  {"the sale deleted by force", After::Deleted, false},
-                 {"the table's tax", After::Taxed, true}};
+                 {"the table's tax", After::Taxed, true},
+                 {"the rest first, then the one tea", After::RestFirst, true}};
     for (const auto& entry : cases) {
         if (entry.Open && !runOpen)
             continue;
         SCOPED_TRACE(entry.Name);
-        auto sale = company.NewBill(type, client.Id, {});
-        company.AddLine(*sale, {tea, 3, 8.875});
-        company.AddLine(*sale, {bread, 7, 4.005});
-        company.AddLine(*sale, {cake, 2, 1.335});
-        sale->SetBillDiscountPercent(10);
-        sale->SetBillAdd(5.55);
-        if (entry.Then == After::Taxed) {
-            sale->AddTbInfo = {.TaxPer = 10, .havetax = true};
-            sale->CalcBill();
-        }
-        Answers = QList<bool>(20, true);
-        ASSERT_TRUE(sale->SaveData());
+        auto sale = SoldTeaBreadAndCake(type, entry.Then == After::Taxed);
         auto first = company.NewReturn(backType, sale->bill_id);
-        for (int index = first->bill_detailsList->Count() - 1; index > 0; --index)
-            first->bill_detailsList->Delete(&Line(*first, index), true);
-        Line(*first, 0).SetUnitAmount(1);
+        if (entry.Then == After::RestFirst) {
+            Line(*first, 0).SetUnitAmount(2);
+        } else {
+            for (int index = first->bill_detailsList->Count() - 1; index > 0; --index)
+                first->bill_detailsList->Delete(&Line(*first, index), true);
+            Line(*first, 0).SetUnitAmount(1);
+        }
         Answers = QList<bool>(20, true);
         ASSERT_TRUE(first->SaveData());
         auto changed = Load(*sale);
@@ -562,6 +581,10 @@ TEST_F(BillFiguresAgree, TheRestOfASaleChangedAfterItsFirstReturnHoldsEditedDele
         ASSERT_TRUE(rest->SaveData());
         QList<int> returns{first->bill_id, rest->bill_id};
         if (entry.Then == After::Edited) {
+            const QStringList stored = Snapshot();
+            Answers = QList<bool>(20, true);
+            EXPECT_TRUE(Load(*rest)->SaveData());
+            EXPECT_EQ(ChangesSince(stored), "") << "the rest saved unchanged before its edit";
             auto edited = Load(*rest);
             for (int index = edited->bill_detailsList->Count() - 1; index >= 0; --index)
                 if (Line(*edited, index).Material_ID == bread.Id)
@@ -572,10 +595,23 @@ TEST_F(BillFiguresAgree, TheRestOfASaleChangedAfterItsFirstReturnHoldsEditedDele
             Answers = QList<bool>(20, true);
             ASSERT_TRUE(third->SaveData());
             returns << third->bill_id;
+            // The client has back what the sale charged, and each rate its VAT; the price's rounding still falls on
+            // the bread of the third return (5 % gives back 25.13 of 25.14, 15 % 26.28 of 26.27).
+            Extended charged = 0;
+            for (const int id : returns)
+                charged += Booked(*company.LoadBill(id), client.Account);
+            EXPECT_AMOUNT(-charged, double(Booked(*sale, client.Account)));
+            for (const auto& [rate, booked] : byRate({sale->bill_id}))
+                EXPECT_DOUBLE_EQ(byRate(returns)[rate].second, booked.second) << rate << " %";
         }
-        if (entry.Then != After::Deleted) {
+        if (entry.Then == After::RestFirst) {
+            EXPECT_AMOUNT(-Booked(*first, client.Account) - Booked(*rest, client.Account),
+                          double(Booked(*sale, client.Account)));
+        }
+        if (entry.Then == After::Taxed || (entry.Then == After::Edited && runOpen)) {
             EXPECT_EQ(byRate(returns), byRate({sale->bill_id}));
-        } else {
+        }
+        if (entry.Then == After::Deleted) {
             ASSERT_TRUE(Load(*sale)->DelBill({.CheckDelVaildation = false, .ForceDelBill = true}));
         }
         for (const int id : returns) {
