@@ -1200,20 +1200,13 @@ TBC_bill::RestBookedOfReturnedLines(bool inBillsCurrency, bool ofSalesWithoutAdj
                                                       where b.bill_uuid = {} and {})",
                                                    sums, GetBillDetTb(), GetBillTb(), first.bd_Ref_uuid(),
                                                    atSoldPrice ? sameAt(soldAt) : same));
-        // Returns that add the VAT on top took those lines back at the sale's own price: their value stands here
-        // with the VAT put in as these lines state it.
-        const Sql onTopAtSold = atSoldPrice ? Sql("({} and {} and not {})", sameAt(soldAt),
-                                                  FlagIsSet(Sql("t.btype_usevat")), FlagIsSet(Sql("t.btype_usettc")))
-                                            : Sql("false");
-        const TQuery taken = Connection().Query(
-            Sql(R"(select {}, ifnull(sum(if({}, d.Price * d.Amount / if(ifnull(u.Ut_Equal, 0) = 0, 1, u.Ut_Equal)
-                                                   - d.MatDiscount + d.MatAdd - {}, 0)), 0) as on_top_value
-                   from {} d join {} b on b.Bill_ID = d.Bill_ID
-                   join bill_type t on t.BType_ID = b.Bill_Type_ID
-                   left join units u on u.Ut_Id = d.Unit_ID
-                   where d.bd_Ref_uuid = {} and t.WorkasResturn = 'Y' and b.Bill_ID != {} and ({} or {}))",
-                sums, onTopAtSold, discount2, GetBillDetTb(), GetBillTb(), first.bd_Ref_uuid(), bill_id, same,
-                onTopAtSold));
+        const TQuery taken =
+            Connection().Query(Sql(R"(select {} from {} d join {} b on b.Bill_ID = d.Bill_ID
+                                                       join bill_type t on t.BType_ID = b.Bill_Type_ID
+                                                       left join units u on u.Ut_Id = d.Unit_ID
+                                                       where d.bd_Ref_uuid = {} and t.WorkasResturn = 'Y'
+                                                             and b.Bill_ID != {} and {})",
+                                   sums, GetBillDetTb(), GetBillTb(), first.bd_Ref_uuid(), bill_id, same));
         if (sold.IsEmpty() || taken.IsEmpty() || sold["counted"].AsInteger() == 0 ||
             sold["elsewhere"].AsInteger() != 0 || taken["elsewhere"].AsInteger() != 0 ||
             sold["unknown"].AsInteger() != 0 || taken["unknown"].AsInteger() != 0)
@@ -1232,8 +1225,6 @@ TBC_bill::RestBookedOfReturnedLines(bool inBillsCurrency, bool ofSalesWithoutAdj
         // So with the VAT put in, within the rounding of each unit's price.
         const Extended soldValue = sold["value"].AsFloat() * (atSoldPrice ? first.Price() / soldAt : Extended(1));
         const Extended takenUnits = taken["units"].AsFloat();
-        const Extended takenValue =
-            taken["value"].AsFloat() + taken["on_top_value"].AsFloat() * (atSoldPrice ? first.Price() / soldAt - 1 : 0);
         // Of a sale that added the VAT on top, lines that take back part of its lines, in the bill's currency, give
         // back their units' part of what those booked, at the cent, less what the returns before took: their prices
         // with the VAT put in, a unit at the cent, come to less (400 teas sold at 35.50 and 15 % come back at 40.82 a
@@ -1245,7 +1236,7 @@ TBC_bill::RestBookedOfReturnedLines(bool inBillsCurrency, bool ofSalesWithoutAdj
         const Extended leeway = atSoldPrice ? halfCent * ((part ? units + takenUnits : soldUnits) + 1) : halfCent;
         if ((!part && !equal(units + takenUnits, soldUnits)) ||
             !equal(gifts + taken["gifts"].AsFloat(), sold["gifts"].AsFloat()) ||
-            std::abs(value + takenValue - soldValue * share) >= leeway)
+            std::abs(value + taken["value"].AsFloat() - soldValue * share) >= leeway)
             continue;
         const auto upTo = [&](Extended booked) { return part ? Round(booked * share) : booked; };
         const Extended net = upTo(sold["net"].AsFloat()) - taken["net"].AsFloat();
