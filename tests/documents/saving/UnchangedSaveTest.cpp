@@ -3369,8 +3369,9 @@ TEST_F(UnchangedSave, ManyUnitsOfAnOnTopSaleComeBackOnTheOtherKindAtNoMoreThanTh
 // 40,855.00, the goods and the VAT each as booked, in the company's currency too; saved again unchanged once all are
 // stored, none moves. Before, the client had 40,854.96 back: a return on top summed the included ones at their prices
 // with the VAT in them, so the one after an included return took its 0.04 beyond them off its own (285.73 or 285.74
-// for 285.775); and at 3.75, on top three times, the rest booked its VAT at the rate on its own (19,549.42 of the
-// 19,549.43 left), the goods taking the cent, the other kind's returns standing apart from its own.
+// for 285.775; at 3.75, included first, 40,854.93 in all); and at 3.75, on top three times, the rest booked its VAT at
+// the rate on its own (19,549.42 of the 19,549.43 left), the goods taking the cent, the other kind's returns standing
+// apart from its own.
 TEST_F(UnchangedSave, SmallReturnsOfAnOnTopSaleOnBothKindsGiveBackWhatTheSaleCharged)
 {
     const TestMaterial sugar = company.AddMaterial({.Name = "Sugar", .VatPercent = 0});
@@ -3383,8 +3384,12 @@ TEST_F(UnchangedSave, SmallReturnsOfAnOnTopSaleOnBothKindsGiveBackWhatTheSaleCha
         const char* Kinds;  // of the returns in turn, the last taking the rest: o adds the VAT on top, i includes it
         int Currency = 0;
     };
-    for (const Case& c : {Case{"oioi"}, Case{"iooi"}, Case{"oooi", dollar}}) {
-        SCOPED_TRACE(c.Kinds);
+    const int below = company.AddCurrency({.Rate = 0.2667L});
+    for (const Case& c :
+         {Case{"oioi"}, Case{"iooi"}, Case{"oooi", dollar}, Case{"ioio", dollar}, Case{"iooi", below}}) {
+        SCOPED_TRACE(std::string(c.Kinds) + (c.Currency == dollar  ? " at 3.75"
+                                             : c.Currency == below ? " at 0.2667"
+                                                                   : ""));
         auto sale = company.NewBill(saleType, client);
         if (c.Currency != 0)
             sale->Setcur_id(c.Currency);
