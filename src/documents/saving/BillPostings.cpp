@@ -6,6 +6,7 @@
 #include "accounts/vouchers/Undo.h"
 #include "catalogue/stock/StorFunctions.h"
 #include "core/QorvanGlobalProcs.h"
+#include "core/sql/Flags.h"
 #include "documents/Bill.h"
 #include "documents/BillType.h"
 #include "documents/header/BillClient.h"
@@ -422,6 +423,14 @@ public:
         if (sales.isEmpty())
             return std::nullopt;
         Tconnection& connection = FBill.Connection();
+        // Returns of another type that states the VAT otherwise took back lines of the same sales: together they
+        // give back what those booked.
+        const Sql otherKind =
+            FType.btype_usettc ? Sql("({} and not {})", FlagIsSet(Sql("btype_usevat")), FlagIsSet(Sql("btype_usettc")))
+            : FType.btype_usevat ? FlagIsSet(Sql("btype_usettc"))
+                                 : Sql("false");
+        const Sql returnTypes("(select BType_ID from bill_type where BType_ID = {} or ({} and BType_iO = {} and {}))",
+                              FBill.Bill_Type_ID(), FlagIsSet(Sql("WorkasResturn")), FType.BType_iO, otherKind);
         // The other returns of these sales may take back lines of further sales too, as a return that gave up all its
         // lines of one of its sales beside them: what they posted is of all of those, and so is what they give back in
         // whole. Each return of them counts on the same sales, whatever lines it holds now, so that one saved again
@@ -434,10 +443,10 @@ public:
                                                                join bill on bill.Bill_ID = mine.Bill_ID
                                                                join bill_detail other on other.Bill_ID = bill.Bill_ID
                                                           where mine.bd_Ref_uuid in {} and bill.Bill_ID <> {}
-                                                                and bill.Bill_Type_ID = {} and bill.Cur_Id = {}
+                                                                and bill.Bill_Type_ID in {} and bill.Cur_Id = {}
                                                                 and bill.Cur_Equal = {} and other.bd_Ref_uuid != ''
                                                                 and other.Process_Material_ID != 0)",
-                                      sales, FBill.bill_id, FBill.Bill_Type_ID(), FBill.cur_id(), FBill.Cur_Equal())))
+                                      sales, FBill.bill_id, returnTypes, FBill.cur_id(), FBill.Cur_Equal())))
                 if (const QString sale = row[0].AsString(); !sales.contains(sale))
                     added << sale;
             sales << added;
@@ -448,12 +457,12 @@ public:
                              from acc_moneymoves join bill on bill.Bill_Bonds_ID = MM_Bn_Id
                              where bill.Cur_Id = {} and bill.Cur_Equal = {} and MM_BD_ID <> {} and )",
                           FBill.cur_id(), FBill.Cur_Equal(), Link::Gift);
-        for (const Row& row : connection.Query(Sql(R"({} bill.Bill_ID <> {} and bill.Bill_Type_ID = {}
+        for (const Row& row : connection.Query(Sql(R"({} bill.Bill_ID <> {} and bill.Bill_Type_ID in {}
                                                       and exists (select 1 from bill_detail
                                                                   where bill_detail.Bill_ID = bill.Bill_ID
                                                                     and bill_detail.bd_Ref_uuid in {})
                                                    group by MM_Acc_Id)",
-                                                   amounts, FBill.bill_id, FBill.Bill_Type_ID(), sales)))
+                                                   amounts, FBill.bill_id, returnTypes, sales)))
             returned[row[0].AsInteger()] = {.Exact = row[1].AsFloat(), .Booked = row[2].AsFloat()};
         for (const Row& row : connection.Query(Sql("{} bill.bill_uuid in {} group by MM_Acc_Id", amounts, sales))) {
             returned[row[0].AsInteger()].Sold = row[1].AsFloat();

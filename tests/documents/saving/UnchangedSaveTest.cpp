@@ -3366,16 +3366,14 @@ TEST_F(UnchangedSave, ManyUnitsOfAnOnTopSaleComeBackOnTheOtherKindAtNoMoreThanTh
 
 // Of the same sale, 7 teas at a time taken back on the two kinds in turn, then the rest on a type whose prices include
 // the VAT: each comes back at its share of what the sale charged, within half a cent a unit, and all of them at
-// 40,855.00, the goods and the VAT each as booked. Still open, run only with TARVO_OPEN_VAT_KIND_RETURNS=1: a return's
-// figures are summed with those of the other kind's returns, prices with and without the VAT alike, and what an
-// included one gave back beyond its prices (285.78 for 285.74) the next on top takes off its own (285.74 for 285.775);
-// the rest counts only the returns of its own kind. The client has 40,854.96 back (40,850.07 before, the included
-// returns held to their prices); at 3.75, on top three times, the total is right but the goods and the VAT a cent off.
+// 40,855.00, the goods and the VAT each as booked, in the company's currency too; saved again unchanged once all are
+// stored, none moves. Before, the client had 40,854.96 back: a return on top summed the included ones at their prices
+// with the VAT in them, so the one after an included return took its 0.04 beyond them off its own (285.73 or 285.74
+// for 285.775; at 3.75, included first, 40,854.93 in all); and at 3.75, on top three times, the rest booked its VAT at
+// the rate on its own (19,549.42 of the 19,549.43 left), the goods taking the cent, the other kind's returns standing
+// apart from its own.
 TEST_F(UnchangedSave, SmallReturnsOfAnOnTopSaleOnBothKindsGiveBackWhatTheSaleCharged)
 {
-    if (qEnvironmentVariableIntValue("TARVO_OPEN_VAT_KIND_RETURNS") != 1) {
-        GTEST_SKIP() << "open";
-    }
     const TestMaterial sugar = company.AddMaterial({.Name = "Sugar", .VatPercent = 0});
     const int saleType = company.AddBillType({.Like = SalesBill, .Set = Sql::Trusted("btype_usevat = 1")});
     const int includedBack = company.AddBillType({.Like = SalesReturnBill, .Set = Sql::Trusted("btype_usettc = 1")});
@@ -3386,8 +3384,12 @@ TEST_F(UnchangedSave, SmallReturnsOfAnOnTopSaleOnBothKindsGiveBackWhatTheSaleCha
         const char* Kinds;  // of the returns in turn, the last taking the rest: o adds the VAT on top, i includes it
         int Currency = 0;
     };
-    for (const Case& c : {Case{"oioi"}, Case{"iooi"}, Case{"oooi", dollar}}) {
-        SCOPED_TRACE(c.Kinds);
+    const int below = company.AddCurrency({.Rate = 0.2667L});
+    for (const Case& c :
+         {Case{"oioi"}, Case{"iooi"}, Case{"oooi", dollar}, Case{"ioio", dollar}, Case{"iooi", below}}) {
+        SCOPED_TRACE(std::string(c.Kinds) + (c.Currency == dollar  ? " at 3.75"
+                                             : c.Currency == below ? " at 0.2667"
+                                                                   : ""));
         auto sale = company.NewBill(saleType, client);
         if (c.Currency != 0)
             sale->Setcur_id(c.Currency);
@@ -3396,6 +3398,7 @@ TEST_F(UnchangedSave, SmallReturnsOfAnOnTopSaleOnBothKindsGiveBackWhatTheSaleCha
         ASSERT_TRUE(sale->SaveData());
         IdList vouchers{sale->Bill_Bonds_ID};
         Extended given = 0;
+        std::vector<decltype(company.NewReturn(0, 0))> returns;
         for (const char* kind = c.Kinds; *kind != 0; ++kind) {
             auto back = company.NewReturn(*kind == 'o' ? onTopBack : includedBack, sale->bill_id);
             const bool last = kind[1] == 0;
@@ -3410,8 +3413,12 @@ TEST_F(UnchangedSave, SmallReturnsOfAnOnTopSaleOnBothKindsGiveBackWhatTheSaleCha
             }
             given += back->BillTotal();
             vouchers << back->Bill_Bonds_ID;
+            returns.push_back(std::move(back));
         }
         EXPECT_AMOUNT(given, 40855.00);
         ExpectAccountsAtNothing(Db, vouchers);
+        Answers = QList<bool>(40 * int(returns.size()), true);
+        for (const auto& back : returns)
+            ExpectBillResavesChangeNothing(*back);
     }
 }
