@@ -573,20 +573,36 @@ TEST_P(ReturnsOfSeveralBillsInCurrencies, PurchasesSentBackLineByLineLeaveTheSto
     EXPECT_EQ(ChangesSince(saved), "");
 }
 
-// Still open, checked only with TARVO_OPEN_WHOLE_LINES=1 (main too): the same purchase on a type that books its
-// discount and its addition on its goods account, each line sent back whole. The first oil booked 27.85 at home and
-// 104.44 at 3.75, and comes back at 28.08 and 105.30: the return takes the purchase's discount and addition postings
-// on that account, not on its own type's accounts, and once its other lines are gone it counts them beside its own
-// share (4.29 off and 5.75 added where the line's share is 2.66 and 3.89). The discount alone on the goods
-// account does the same.
+// The same purchase on a type that books its discount and its addition on its goods account, or its discount alone,
+// each line sent back whole: each return gives back what its line booked, on the return's own accounts. Before, the
+// first oil booked 27.85 at home and 104.44 at 3.75 and came back at 28.08 and 105.30: the return took the purchase's
+// discount and addition postings on that account as other postings of their sides and counted them beside its own
+// share (4.29 off and 5.75 added where the line's share is 2.66 and 3.89).
 TEST_P(ReturnsOfSeveralBillsInCurrencies,
        PurchasesBookingTheirDiscountOnTheirGoodsSentBackLineByLineGiveBackWhatTheyBooked)
 {
-    if (qEnvironmentVariableIntValue("TARVO_OPEN_WHOLE_LINES") != 1)
-        GTEST_SKIP() << "open: set TARVO_OPEN_WHOLE_LINES=1";
-    const int onGoods = company.AddBillType(
-        {.Like = PurchaseBill, .Set = "Bill_DisAcc_Acc = BType_Madeen_Acc, Bill_AddAcc_Acc = BType_Madeen_Acc"});
-    LoginAsAdmin();
-    for (const double rate : {1.0, 3.75})
-        SendBackLineByLine(onGoods, rate);
+    for (const bool additionToo : {true, false}) {
+        SCOPED_TRACE(additionToo ? "discount and addition on the goods" : "discount on the goods");
+        const Sql onGoods = additionToo ? Sql("Bill_DisAcc_Acc = BType_Madeen_Acc, Bill_AddAcc_Acc = BType_Madeen_Acc")
+                                        : Sql("Bill_DisAcc_Acc = BType_Madeen_Acc");
+        const int type = company.AddBillType({.Like = PurchaseBill, .Set = onGoods});
+        LoginAsAdmin();
+        // Each rate a currency of its own.
+        for (const double rate : {1.0, additionToo ? 3.75 : 0.2667}) {
+            const QList<int> bills = SendBackLineByLine(type, rate);
+            // What the purchase took off and added, the returns give back on their own type's accounts.
+            const auto adjustments = [&](const QList<int>& of, const Sql& accounts) {
+                return Cents(Db.RunSelect(Sql(R"(select ifnull(sum(MM_Val * m.Cur_Equal), 0) from acc_moneymoves m
+                                                 join bill b on b.Bill_Bonds_ID = m.MM_Bn_Id
+                                                 join bill_type t on t.BType_ID = b.Bill_Type_ID
+                                                 where b.Bill_ID in {} and m.MM_BD_ID in (-1, -50)
+                                                   and MM_Acc_Id in {})",
+                                              IdList(of), accounts),
+                                          0.0));
+            };
+            EXPECT_EQ(adjustments(bills.mid(1), Sql("(t.Bill_DisAcc_Acc, t.Bill_AddAcc_Acc)")),
+                      -adjustments({bills.first()}, Sql("(t.Bill_DisAcc_Acc, t.Bill_AddAcc_Acc)")))
+                << rate;
+        }
+    }
 }
