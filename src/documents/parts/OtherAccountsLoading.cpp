@@ -3,6 +3,7 @@
 #include "documents/Bill.h"
 #include "documents/BillType.h"
 #include "documents/lines/BillDetail.h"
+#include "documents/parts/BillOrigins.h"
 #include "documents/parts/OtherAccounts.h"
 #include "documents/parts/ProcessAccounts.h"
 #include "session/BC_Usersession.h"
@@ -32,7 +33,8 @@ public:
         const int stored = header["BType_iO"].AsInteger();
         if (justReload && bill.bill_type->BType_iO != (stored == BillDirection::Transfer ? BillDirection::Out : stored))
             FSign = -1;
-        if (justReload && bill.bill_type->WorkasResturn)
+        // A return made of its origins; not a bill that its own save makes of it, as a discount bill.
+        if (justReload && bill.bill_type->WorkasResturn && bill.BillOriginList->Count() > 0)
             FOriginAdjustments = AdjustmentAccountsOf(header["Bill_Type_ID"].AsInteger());
     }
 
