@@ -591,18 +591,16 @@ TEST_P(ReturnsOfSeveralBillsInCurrencies,
         for (const double rate : {1.0, additionToo ? 3.75 : 0.2667}) {
             const QList<int> bills = SendBackLineByLine(type, rate);
             // What the purchase took off and added, the returns give back on their own type's accounts.
-            const auto adjustments = [&](const QList<int>& of, const Sql& accounts) {
+            const auto adjustments = [&](const QList<int>& of) {
                 return Cents(Db.RunSelect(Sql(R"(select ifnull(sum(MM_Val * m.Cur_Equal), 0) from acc_moneymoves m
                                                  join bill b on b.Bill_Bonds_ID = m.MM_Bn_Id
                                                  join bill_type t on t.BType_ID = b.Bill_Type_ID
                                                  where b.Bill_ID in {} and m.MM_BD_ID in (-1, -50)
-                                                   and MM_Acc_Id in {})",
-                                              IdList(of), accounts),
+                                                   and MM_Acc_Id in (t.Bill_DisAcc_Acc, t.Bill_AddAcc_Acc))",
+                                              IdList(of)),
                                           0.0));
             };
-            EXPECT_EQ(adjustments(bills.mid(1), Sql("(t.Bill_DisAcc_Acc, t.Bill_AddAcc_Acc)")),
-                      -adjustments({bills.first()}, Sql("(t.Bill_DisAcc_Acc, t.Bill_AddAcc_Acc)")))
-                << rate;
+            EXPECT_EQ(adjustments(bills.mid(1)), -adjustments({bills.first()})) << rate;
         }
     }
 }
