@@ -261,19 +261,20 @@ protected:
     // Oil 3 x 8.875, rice 7 x 1.335 and oil 2 x 1.005 bought at the rate on the type, 10 % off with 5.55 added, each
     // line then sent back whole on a return of its own, which gives back what its line booked. The bills, the
     // purchase first.
-    QList<int> SendBackLineByLine(int type, double rate)
+    QList<int> SendBackLineByLine(int type, double rate, int returnType = PurchaseReturnBill)
     {
         SCOPED_TRACE(rate);
         const int currency =
             rate == 1 ? 1 : company.AddCurrency({.Name = QString::number(rate), .Rate = Extended(rate)});
-        auto bought = NewBillIn(currency, type, supplier, {{oil, 3, 8.875}, {rice, 7, 1.335}, {oil, 2, 1.005}});
+        auto bought = NewBillIn(currency, type, returnType == PurchaseReturnBill ? supplier.Id : client.Id,
+                                {{oil, 3, 8.875}, {rice, 7, 1.335}, {oil, 2, 1.005}});
         bought->SetBillDiscountPercent(10);
         bought->SetBillAdd(5.55);
         EXPECT_TRUE(bought->SaveData());
         QList<int> bills{bought->bill_id};
         const QStringList booked = Booked(bought->bill_id).split(' ');
         for (int place = 0; place < 3; ++place) {
-            auto back = company.NewReturn(PurchaseReturnBill, bought->bill_id);
+            auto back = company.NewReturn(returnType, bought->bill_id);
             for (int index = back->bill_detailsList->Count() - 1; index >= 0; --index)
                 if (std::abs(Line(*back, index).Price() - Line(*bought, place).Price()) > 1e-9L)
                     back->bill_detailsList->Delete(&Line(*back, index), true);
@@ -574,23 +575,36 @@ TEST_P(ReturnsOfSeveralBillsInCurrencies, PurchasesSentBackLineByLineLeaveTheSto
 }
 
 // The same purchase on a type that books its discount and its addition on its goods account, or its discount alone,
-// each line sent back whole: each return gives back what its line booked, on the return's own accounts. Before, the
-// first oil booked 27.85 at home and 104.44 at 3.75 and came back at 28.08 and 105.30: the return took the purchase's
-// discount and addition postings on that account as other postings of their sides and counted them beside its own
-// share (4.29 off and 5.75 added where the line's share is 2.66 and 3.89).
+// and the same sold on a type that books both on its sales account, each line sent back whole: each return gives back
+// what its line booked, on the return's own accounts. Before, the first oil booked 27.85 at home and 104.44 at 3.75 and
+// came back at 28.08 and 105.30: the return took the bill's discount and addition postings on that account as other
+// postings of their sides and counted them beside its own share (4.29 off and 5.75 added where the line's share is
+// 2.66 and 3.89).
 TEST_P(ReturnsOfSeveralBillsInCurrencies,
        PurchasesBookingTheirDiscountOnTheirGoodsSentBackLineByLineGiveBackWhatTheyBooked)
 {
-    for (const bool additionToo : {true, false}) {
-        SCOPED_TRACE(additionToo ? "discount and addition on the goods" : "discount on the goods");
-        const Sql onGoods = additionToo ? Sql("Bill_DisAcc_Acc = BType_Madeen_Acc, Bill_AddAcc_Acc = BType_Madeen_Acc")
-                                        : Sql("Bill_DisAcc_Acc = BType_Madeen_Acc");
-        const int type = company.AddBillType({.Like = PurchaseBill, .Set = onGoods});
+    struct Case
+    {
+        const char* Name;
+        int Like, Return;
+        Sql Set;
+        double Rate;  // each rate a currency of its own
+    };
+    const Case cases[] = {
+        {"purchase, both on the goods", PurchaseBill, PurchaseReturnBill,
+         Sql("Bill_DisAcc_Acc = BType_Madeen_Acc, Bill_AddAcc_Acc = BType_Madeen_Acc"), 3.75},
+        {"purchase, the discount on the goods", PurchaseBill, PurchaseReturnBill,
+         Sql("Bill_DisAcc_Acc = BType_Madeen_Acc"), 0.2667},
+        {"sale, both on the sales", SalesBill, SalesReturnBill,
+         Sql("Bill_DisAcc_Acc = BType_Daen_Acc, Bill_AddAcc_Acc = BType_Daen_Acc"), 0.37},
+    };
+    for (const Case& which : cases) {
+        SCOPED_TRACE(which.Name);
+        const int type = company.AddBillType({.Like = which.Like, .Set = which.Set});
         LoginAsAdmin();
-        // Each rate a currency of its own.
-        for (const double rate : {1.0, additionToo ? 3.75 : 0.2667}) {
-            const QList<int> bills = SendBackLineByLine(type, rate);
-            // What the purchase took off and added, the returns give back on their own type's accounts.
+        for (const double rate : {1.0, which.Rate}) {
+            const QList<int> bills = SendBackLineByLine(type, rate, which.Return);
+            // What the bill took off and added, its returns give back on their own type's accounts.
             const auto adjustments = [&](const QList<int>& of) {
                 return Cents(Db.RunSelect(Sql(R"(select ifnull(sum(MM_Val * m.Cur_Equal), 0) from acc_moneymoves m
                                                  join bill b on b.Bill_Bonds_ID = m.MM_Bn_Id
