@@ -261,19 +261,20 @@ protected:
     // Oil 3 x 8.875, rice 7 x 1.335 and oil 2 x 1.005 bought at the rate on the type, 10 % off with 5.55 added, each
     // line then sent back whole on a return of its own, which gives back what its line booked. The bills, the
     // purchase first.
-    QList<int> SendBackLineByLine(int type, double rate)
+    QList<int> SendBackLineByLine(int type, double rate, int returnType = PurchaseReturnBill)
     {
         SCOPED_TRACE(rate);
         const int currency =
             rate == 1 ? 1 : company.AddCurrency({.Name = QString::number(rate), .Rate = Extended(rate)});
-        auto bought = NewBillIn(currency, type, supplier, {{oil, 3, 8.875}, {rice, 7, 1.335}, {oil, 2, 1.005}});
+        auto bought = NewBillIn(currency, type, returnType == PurchaseReturnBill ? supplier.Id : client.Id,
+                                {{oil, 3, 8.875}, {rice, 7, 1.335}, {oil, 2, 1.005}});
         bought->SetBillDiscountPercent(10);
         bought->SetBillAdd(5.55);
         EXPECT_TRUE(bought->SaveData());
         QList<int> bills{bought->bill_id};
         const QStringList booked = Booked(bought->bill_id).split(' ');
         for (int place = 0; place < 3; ++place) {
-            auto back = company.NewReturn(PurchaseReturnBill, bought->bill_id);
+            auto back = company.NewReturn(returnType, bought->bill_id);
             for (int index = back->bill_detailsList->Count() - 1; index >= 0; --index)
                 if (std::abs(Line(*back, index).Price() - Line(*bought, place).Price()) > 1e-9L)
                     back->bill_detailsList->Delete(&Line(*back, index), true);
@@ -573,20 +574,47 @@ TEST_P(ReturnsOfSeveralBillsInCurrencies, PurchasesSentBackLineByLineLeaveTheSto
     EXPECT_EQ(ChangesSince(saved), "");
 }
 
-// Still open, checked only with TARVO_OPEN_WHOLE_LINES=1 (main too): the same purchase on a type that books its
-// discount and its addition on its goods account, each line sent back whole. The first oil booked 27.85 at home and
-// 104.44 at 3.75, and comes back at 28.08 and 105.30: the return takes the purchase's discount and addition postings
-// on that account, not on its own type's accounts, and once its other lines are gone it counts them beside its own
-// share (4.29 off and 5.75 added where the line's share is 2.66 and 3.89). The discount alone on the goods
-// account does the same.
+// The same purchase on a type that books its discount and its addition on its goods account, or its discount alone,
+// and the same sold on a type that books both on its sales account, each line sent back whole: each return gives back
+// what its line booked, on the return's own accounts. Before, the first oil booked 27.85 at home and 104.44 at 3.75 and
+// came back at 28.08 and 105.30: the return took the bill's discount and addition postings on that account as other
+// postings of their sides and counted them beside its own share (4.29 off and 5.75 added where the line's share is
+// 2.66 and 3.89).
 TEST_P(ReturnsOfSeveralBillsInCurrencies,
        PurchasesBookingTheirDiscountOnTheirGoodsSentBackLineByLineGiveBackWhatTheyBooked)
 {
-    if (qEnvironmentVariableIntValue("TARVO_OPEN_WHOLE_LINES") != 1)
-        GTEST_SKIP() << "open: set TARVO_OPEN_WHOLE_LINES=1";
-    const int onGoods = company.AddBillType(
-        {.Like = PurchaseBill, .Set = "Bill_DisAcc_Acc = BType_Madeen_Acc, Bill_AddAcc_Acc = BType_Madeen_Acc"});
-    LoginAsAdmin();
-    for (const double rate : {1.0, 3.75})
-        SendBackLineByLine(onGoods, rate);
+    struct Case
+    {
+        const char* Name;
+        int Like, Return;
+        Sql Set;
+        double Rate;  // each rate a currency of its own
+    };
+    const Case cases[] = {
+        {"purchase, both on the goods", PurchaseBill, PurchaseReturnBill,
+         Sql("Bill_DisAcc_Acc = BType_Madeen_Acc, Bill_AddAcc_Acc = BType_Madeen_Acc"), 3.75},
+        {"purchase, the discount on the goods", PurchaseBill, PurchaseReturnBill,
+         Sql("Bill_DisAcc_Acc = BType_Madeen_Acc"), 0.2667},
+        {"sale, both on the sales", SalesBill, SalesReturnBill,
+         Sql("Bill_DisAcc_Acc = BType_Daen_Acc, Bill_AddAcc_Acc = BType_Daen_Acc"), 0.37},
+    };
+    for (const Case& which : cases) {
+        SCOPED_TRACE(which.Name);
+        const int type = company.AddBillType({.Like = which.Like, .Set = which.Set});
+        LoginAsAdmin();
+        for (const double rate : {1.0, which.Rate}) {
+            const QList<int> bills = SendBackLineByLine(type, rate, which.Return);
+            // What the bill took off and added, its returns give back on their own type's accounts.
+            const auto adjustments = [&](const QList<int>& of) {
+                return Cents(Db.RunSelect(Sql(R"(select ifnull(sum(MM_Val * m.Cur_Equal), 0) from acc_moneymoves m
+                                                 join bill b on b.Bill_Bonds_ID = m.MM_Bn_Id
+                                                 join bill_type t on t.BType_ID = b.Bill_Type_ID
+                                                 where b.Bill_ID in {} and m.MM_BD_ID in (-1, -50)
+                                                   and MM_Acc_Id in (t.Bill_DisAcc_Acc, t.Bill_AddAcc_Acc))",
+                                              IdList(of)),
+                                          0.0));
+            };
+            EXPECT_EQ(adjustments(bills.mid(1)), -adjustments({bills.first()})) << rate;
+        }
+    }
 }

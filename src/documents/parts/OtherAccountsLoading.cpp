@@ -3,6 +3,7 @@
 #include "documents/Bill.h"
 #include "documents/BillType.h"
 #include "documents/lines/BillDetail.h"
+#include "documents/parts/BillOrigins.h"
 #include "documents/parts/OtherAccounts.h"
 #include "documents/parts/ProcessAccounts.h"
 #include "session/BC_Usersession.h"
@@ -32,6 +33,9 @@ public:
         const int stored = header["BType_iO"].AsInteger();
         if (justReload && bill.bill_type->BType_iO != (stored == BillDirection::Transfer ? BillDirection::Out : stored))
             FSign = -1;
+        // A return made of its origins; not a bill that its own save makes of it, as a discount bill.
+        if (justReload && bill.bill_type->WorkasResturn && bill.BillOriginList->Count() > 0)
+            FOriginAdjustments = AdjustmentAccountsOf(header["Bill_Type_ID"].AsInteger());
     }
 
     void LoadVoucher(int bondId);
@@ -54,13 +58,57 @@ private:
     TDC_OtherAccounts* AddOrMerge(const Row& row, OtherAccountValues values);
     void KeepStoredMoment(TDC_OtherAccounts* posting, const Row& row) const;
 
+    // The accounts that a bill of a type posts its own discount and addition on, as the bill's store gives them.
+    struct AdjustmentAccounts
+    {
+        int Discount = 0;
+        int Addition = 0;
+    };
+    AdjustmentAccounts AdjustmentAccountsOf(int billType) const;
+    void TakeAsOwnAdjustment(OtherAccountValues& values);
+
     TBC_bill& FBill;
     Tu_session& FSession;
     TDC_OtherAccountsList& FList;
     const Row& FHeader;
     bool FJustReload;
     int FSign = 1;  // -1 when the goods of this bill move the other way
+    // Of a return, its origin's; each is 0 once its posting was taken, or where it is this bill's own account.
+    AdjustmentAccounts FOriginAdjustments;
 };
+
+PostingLoader::AdjustmentAccounts PostingLoader::AdjustmentAccountsOf(int billType) const
+{
+    const TDC_bill_type* type = TBC_bill::GetCashBillType(FSession, billType);
+    if (!type)
+        return {};
+    const Tmat_accs store = FSession.StorFunctions->Get_Mat_Allaccount(-1, FBill.StorId(), billType);
+    const AdjustmentAccounts accounts{.Discount = store.m_dic > 0 ? store.m_dic : type->Bill_DisAcc_Acc,
+                                      .Addition = store.m_add > 0 ? store.m_add : type->Bill_AddAcc_Acc};
+    return {.Discount = accounts.Discount == FBill.Bill_DisAcc_Acc() ? 0 : accounts.Discount,
+            .Addition = accounts.Addition == FBill.Bill_AddAcc_Acc() ? 0 : accounts.Addition};
+}
+
+// A return takes its origin's discount and addition as its own, on its own accounts, wherever the origin's type posts
+// them: left on the origin's accounts (its goods account, say) they would stand beside the return's own discount and
+// addition as other postings of their sides, and the return would give back its share on top of them. Of each side
+// the first plain posting on the origin's account is the one that the origin's own figure made up.
+void PostingLoader::TakeAsOwnAdjustment(OtherAccountValues& values)
+{
+    if (values.Curid != 0 || values.RAccid != 0 || (values.Madean == 0 && values.Daen == 0))
+        return;
+    const bool debit = values.Madean != 0;
+    const bool inBill = FBill.bill_type->IsInBill();
+    for (auto [origin, own, side] : {std::tuple{&FOriginAdjustments.Discount, FBill.Bill_DisAcc_Acc(), !inBill},
+                                     std::tuple{&FOriginAdjustments.Addition, FBill.Bill_AddAcc_Acc(), inBill}}) {
+        if (*origin == 0 || own == 0 || values.AccId != *origin || debit != side)
+            continue;
+        *origin = 0;
+        values.AccId = own;
+        values.AccName = FSession.AccFunctions->GetAccName(own, false);
+        return;
+    }
+}
 
 TQuery PostingLoader::Read(const Sql& select)
 {
@@ -181,6 +229,7 @@ TDC_OtherAccounts* PostingLoader::AddOrMerge(const Row& row, OtherAccountValues 
         values.Curid = currency;
         values.CurRate = values.BasicCurRate = rate;
     }
+    TakeAsOwnAdjustment(values);
 
     for (const auto& held : FList) {
         if (!IsSamePosting(held->Values(), values))
