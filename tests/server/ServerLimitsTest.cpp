@@ -3632,3 +3632,106 @@ TEST_F(ServerLimits, ProgramsWhoseHeartbeatsWaitedUnreadWhileTheServerCouldNotRu
     }
     EXPECT_EQ(told, 0);
 }
+
+// Whether the server has sent `socket` something that it has not read yet, within `withinMs`: it is looked at, and left
+// unread.
+bool SomethingCame(QTcpSocket& socket, int withinMs)
+{
+    pollfd watched{int(socket.socketDescriptor()), POLLIN, 0};
+    return ::poll(&watched, 1, withinMs) > 0 && (watched.revents & POLLIN);
+}
+
+// Whether the tracking log holds a record that names `agent`.
+bool Kept(const QString& account, const QString& agent)
+{
+    const QDir days(GetProgramDataDir("server/tracking/" + account));
+    for (const QString& day : days.entryList({"*.jsonl"}, QDir::Files)) {
+        QFile file(days.filePath(day));
+        if (file.open(QIODevice::ReadOnly) && file.readAll().contains(agent.toUtf8()))
+            return true;
+    }
+    return false;
+}
+
+// Of a GPS account's connections that hold more than its share of the places, one gives way to another account's
+// device once its visit has been answered, though more waits behind that answer: its client stops reading once it has
+// heard it, with a history still coming (written), or never reads it, behind a history that it takes nothing of, and
+// only keeps sending signs of life (stalled, at the least settings). Every visit is kept.
+TEST_F(ServerLimits, ADeviceWhoseVisitWasAnsweredGivesWayThoughMoreWaitsBehindTheAnswer)
+{
+    const std::map<QString, QString> least{{"MaxConnections", "4"},       {"MaxConnectionsNotLoggedIn", "1"},
+                                           {"LoginSeconds", "1"},         {"ProofSeconds", "1"},
+                                           {"MaxMemoryMB", "6"},          {"MaxWaitingCalls", "1"},
+                                           {"MaxReportConnections", "1"}, {"MaxStallSeconds", "1"}};
+    for (const char* account : {"van", "lorry", "truck"})
+        SetGpsAccount(account, "pw");
+    const QByteArray history = Wire::Encode(
+        {{"method", "TGPSMethods.getsalelocations"}, {"arguments", QJsonArray{2000, 1, 1, 2999, 1, 1, "a", 0}}});
+    const auto agent = [](int number) { return QString("agent-%1").arg(number); };
+    for (const bool reads : {true, false}) {
+        SCOPED_TRACE(reads ? "reads up to the answer" : "reads nothing");
+        server.reset();
+        QDir(GetProgramDataDir("server")).removeRecursively();
+        WriteDay("2000-01-01", {Sighting("van", "a", "d1", 600'000)});
+        Start(reads ? std::map<QString, QString>{{"MaxConnections", "4"}, {"MaxStallSeconds", "60"}} : least);
+        // Another account's device, whose call the main thread answers after the visit that came before it.
+        const auto lorry = ProvenDevice("127.0.0.8", "lorry");
+        std::vector<std::unique_ptr<QTcpSocket>> vans;
+        for (int number = 0; number < 3; ++number) {
+            auto device = Stalled(QString("127.0.0.%1").arg(2 + number),
+                                  Login(ServiceRole::Tracking) + Wire::Encode({{"method", "TGPSMethods.Authenticate"},
+                                                                               {"arguments", QJsonArray{"van", "pw"}}}),
+                                  Address(ServiceRole::Tracking).Port);
+            ASSERT_EQ(Answers(*device, 2).join(" | "), "result | result");
+            // The history's answer has begun to come, and its call has been answered, before the visit is made.
+            device->write(history);
+            Flush(*device);
+            ASSERT_TRUE(SomethingCame(*device, PatienceMs(10'000)));
+            device->write(Wire::Encode(
+                {{"method", "TGPSMethods.record_visit"},
+                 {"arguments", QJsonArray{"1", "2", agent(number), "", "device", "", "c", "", 0, 5, ""}}}));
+            Flush(*device);
+            if (reads) {
+                // Once the visit has been answered, another history waits behind its answer.
+                // The main thread answers one call at a time: a call of lorry's made after the visit was kept is
+                // answered after it, and so is the second made after the history came, whose one slice is its call.
+                for (const QDeadlineTimer deadline(PatienceMs(10'000)); !Kept("van", agent(number));)
+                    ASSERT_FALSE(deadline.hasExpired());
+                const auto probe = [&] {
+                    lorry->write(Wire::Encode({{"method", "TGPSMethods.getdeviceslist"}, {"arguments", QJsonArray()}}));
+                    return Answer(*lorry);
+                };
+                ASSERT_EQ(probe(), "result");
+                device->write(history);
+                Flush(*device);
+                ASSERT_EQ(probe(), "result");
+                ASSERT_EQ(probe(), "result");
+                Wire::Reader reader;
+                ASSERT_EQ(NextAnswer(*device, reader), "result");
+                ASSERT_EQ(NextAnswer(*device, reader), "result") << "the visit";
+            }
+            vans.push_back(std::move(device));
+        }
+        QString told;
+        bool in = false;
+        for (const QDeadlineTimer deadline(PatienceMs(10'000)); !in && !deadline.hasExpired();) {
+            for (QTcpSocket* connected : {vans[0].get(), vans[1].get(), vans[2].get(), lorry.get()}) {
+                if (connected->state() == QAbstractSocket::ConnectedState) {
+                    connected->write(Wire::Encode({}));  // a sign of life
+                    connected->flush();
+                }
+            }
+            const auto truck =
+                Open("127.0.0.9",
+                     Login(ServiceRole::Tracking) + Wire::Encode({{"method", "TGPSMethods.Authenticate"},
+                                                                  {"arguments", QJsonArray{"truck", "pw"}}}),
+                     ServiceRole::Tracking);
+            told = Answers(*truck, 2).join(" | ");
+            in = told == "result | result";
+        }
+        EXPECT_TRUE(in) << told.toStdString();
+        EXPECT_EQ(ClosedOnceAtLeast(vans, 1), 1);
+        for (int number = 0; number < 3; ++number)
+            EXPECT_TRUE(Kept("van", agent(number))) << number;
+    }
+}
