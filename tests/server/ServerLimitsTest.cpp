@@ -1952,6 +1952,26 @@ private:
     std::vector<int> FPipes;
 };
 
+// Whether the main thread of the server `process` waits to write to a pipe, as the system tells it, within the patience
+// of a test.
+bool MainThreadWaitsOnAPipe(qint64 process)
+{
+    const QByteArray wchan = QString("/proc/%1/wchan").arg(process).toLocal8Bit();
+    QByteArray channel;
+    for (const QDeadlineTimer deadline(PatienceMs(10'000)); !deadline.hasExpired(); QThread::msleep(5)) {
+        char text[64] = {};
+        const int file = ::open(wchan.constData(), O_RDONLY | O_CLOEXEC);
+        const ssize_t read = file >= 0 ? ::read(file, text, sizeof text - 1) : -1;
+        if (file >= 0)
+            ::close(file);
+        channel = QByteArray(text, int(std::max<ssize_t>(read, 0)));
+        if (channel.endsWith("pipe_write"))
+            return true;
+    }
+    std::cerr << "the main thread waits on " << channel.toStdString() << '\n';
+    return false;
+}
+
 TEST_F(ServerLimits, CallsThatWaitForTheMainThreadAreBoundedAndEndWithTheirConnection)
 {
     QDir(GetProgramDataDir("server/tracking")).removeRecursively();
@@ -2015,20 +2035,8 @@ TEST_F(ServerLimits, AskedToEndWhileAListIsReadTheServerEndsInOrder)
     busy->write(Wire::Encode(
         {{"method", "TGPSMethods.record_location"}, {"arguments", QJsonArray{"1", "2", "x", "Xan", "d9", "Lorry"}}}));
     Flush(*busy);
-    // What the main thread waits on, as the system tells it.
-    const auto waitsOn = [wchan = QString("/proc/%1/wchan").arg(server->ProcessId()).toLocal8Bit()] {
-        char channel[64] = {};
-        const int file = ::open(wchan.constData(), O_RDONLY | O_CLOEXEC);
-        const ssize_t read = file >= 0 ? ::read(file, channel, sizeof channel - 1) : -1;
-        if (file >= 0)
-            ::close(file);
-        return QByteArray(channel, int(std::max<ssize_t>(read, 0)));
-    };
     const QDeadlineTimer deadline(PatienceMs(10'000));
-    QByteArray channel;
-    for (; !(channel = waitsOn()).endsWith("pipe_write") && !deadline.hasExpired(); QThread::msleep(5)) {
-    }
-    ASSERT_TRUE(channel.endsWith("pipe_write")) << channel.toStdString();
+    ASSERT_TRUE(MainThreadWaitsOnAPipe(server->ProcessId()));
     reader->write(Wire::Encode({{"method", "TGPSMethods.getdeviceslist"}, {"arguments", QJsonArray()}}));
     Flush(*reader);
     for (QString answer; answer != "The server is busy: try the call again in a moment.";) {
@@ -3691,12 +3699,13 @@ TEST_F(ServerLimits, ADeviceWhoseVisitWasAnsweredGivesWayThoughMoreWaitsBehindTh
                 {{"method", "TGPSMethods.record_visit"},
                  {"arguments", QJsonArray{"1", "2", agent(number), "", "device", "", "c", "", 0, 5, ""}}}));
             Flush(*device);
+            // Kept: its call has left the queue, where the next device's login may wait.
+            for (const QDeadlineTimer deadline(PatienceMs(10'000)); !Kept("van", agent(number));)
+                ASSERT_FALSE(deadline.hasExpired());
             if (reads) {
-                // Once the visit has been answered, another history waits behind its answer.
-                // The main thread answers one call at a time: a call of lorry's made after the visit was kept is
-                // answered after it, and so is the second made after the history came, whose one slice is its call.
-                for (const QDeadlineTimer deadline(PatienceMs(10'000)); !Kept("van", agent(number));)
-                    ASSERT_FALSE(deadline.hasExpired());
+                // Once the visit has been answered, another history waits behind its answer. The main thread answers
+                // one call at a time: a call of lorry's made after the visit was kept is answered after it, and so is
+                // the second made after the history came, whose one slice is its call.
                 const auto probe = [&] {
                     lorry->write(Wire::Encode({{"method", "TGPSMethods.getdeviceslist"}, {"arguments", QJsonArray()}}));
                     return Answer(*lorry);
@@ -3733,5 +3742,64 @@ TEST_F(ServerLimits, ADeviceWhoseVisitWasAnsweredGivesWayThoughMoreWaitsBehindTh
         EXPECT_EQ(ClosedOnceAtLeast(vans, 1), 1);
         for (int number = 0; number < 3; ++number)
             EXPECT_TRUE(Kept("van", agent(number))) << number;
+    }
+}
+
+// A device that breaks the rules of the wire while its visit runs hears the visit's answer before the reason of its
+// dismissal, as the visit was kept; one whose visit still waits for the main thread takes it with it, and the visit is
+// not kept: neither is told that a call failed that was done.
+TEST_F(ServerLimits, ADeviceDismissedWhileItsVisitRunsOrWaitsIsToldWhatWasKept)
+{
+    QDir(GetProgramDataDir("server/tracking")).removeRecursively();
+    for (const char* account : {"van", "lorry", "truck", "cart"})
+        SetGpsAccount(account, "pw");
+    Start();
+    const auto visit = [](const QString& agent) {
+        return Wire::Encode({{"method", "TGPSMethods.record_visit"},
+                             {"arguments", QJsonArray{"1", "2", agent, "", "device", "", "c", "", 0, 5, ""}}});
+    };
+    const QString broken = "The previous call has not been answered yet.";
+    const auto lorry = ProvenDevice("127.0.0.2", "lorry");
+    const auto truck = ProvenDevice("127.0.0.4", "truck");
+    // The day that stalls takes what the visit writes into a pipe: the one that runs is kept as far as the server
+    // knows, and the one that waits is looked for in its day.
+    for (const bool runs : {false, true}) {
+        SCOPED_TRACE(runs ? "runs" : "waits");
+        const QString agent = runs ? "agent-runs" : "agent-waits";
+        const QString account = runs ? "cart" : "van";
+        const auto van = ProvenDevice("127.0.0.3", account);
+        std::optional<StalledDay> stalled(std::in_place, runs ? account : "lorry");
+        if (!runs) {
+            lorry->write(Wire::Encode({{"method", "TGPSMethods.record_location"},
+                                       {"arguments", QJsonArray{"1", "2", "x", "Xan", "d9", "Lorry"}}}));
+            Flush(*lorry);
+        }
+        if (runs) {
+            van->write(visit(agent));
+            Flush(*van);
+        }
+        ASSERT_TRUE(MainThreadWaitsOnAPipe(server->ProcessId()));
+        // While its visit runs, a message longer than any; while it waits, a second call sent with it.
+        van->write(runs ? Header(200 << 20) : visit(agent) + visit(agent + "-again"));
+        Flush(*van);
+        if (!runs) {
+            // The reason comes at once; then the main thread goes on.
+            Wire::Reader reader;
+            EXPECT_EQ(NextAnswer(*van, reader), broken);
+        }
+        stalled.reset();
+        if (!runs) {
+            EXPECT_EQ(Answer(*lorry), "result");
+            // The main thread has taken what waited before another account's two calls.
+            for (int probe = 0; probe < 2; ++probe) {
+                truck->write(Wire::Encode({{"method", "TGPSMethods.getdeviceslist"}, {"arguments", QJsonArray()}}));
+                EXPECT_EQ(Answer(*truck), "result");
+            }
+            EXPECT_FALSE(Kept("van", agent));
+            EXPECT_FALSE(Kept("van", agent + "-again"));
+        } else {
+            EXPECT_EQ(Answers(*van, 2), QStringList({"result", "The message is too long."}));
+        }
+        EXPECT_TRUE(Closed(*van, PatienceMs(10'000)));
     }
 }
