@@ -251,15 +251,22 @@ QByteArray Padded(const QJsonObject& message, qsizetype length)
 }
 
 // A connection whose computer takes little of what comes to it into its own buffers while the test reads nothing, as
-// a program that has stopped.
-std::unique_ptr<QTcpSocket> Stalled(const QString& from, const QByteArray& bytes, int port)
+// a program that has stopped; over TLS when `tls`.
+std::unique_ptr<QTcpSocket> Stalled(const QString& from, const QByteArray& bytes, int port, bool tls = false)
 {
-    auto socket = std::make_unique<QTcpSocket>();
+    auto socket = std::make_unique<QSslSocket>();
+    socket->setProxy(QNetworkProxy::NoProxy);
+    socket->setPeerVerifyMode(QSslSocket::VerifyNone);
     EXPECT_TRUE(socket->bind(QHostAddress(from)));
     // Set before the connection, so that the computer keeps telling the server when it has room again.
     socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 64 << 10);
-    socket->connectToHost("127.0.0.1", port);
-    EXPECT_TRUE(socket->waitForConnected());
+    if (tls) {
+        socket->connectToHostEncrypted("127.0.0.1", quint16(port));
+        EXPECT_TRUE(socket->waitForEncrypted(PatienceMs(5000)));
+    } else {
+        socket->connectToHost("127.0.0.1", quint16(port));
+        EXPECT_TRUE(socket->waitForConnected());
+    }
     socket->write(bytes);
     socket->flush();
     return socket;
@@ -3664,24 +3671,33 @@ bool Kept(const QString& account, const QString& agent)
 // Of a GPS account's connections that hold more than its share of the places, one gives way to another account's
 // device once its visit has been answered, though more waits behind that answer: its client stops reading once it has
 // heard it, with a history still coming (written), or never reads it, behind a history that it takes nothing of, and
-// only keeps sending signs of life (stalled, at the least settings). Every visit is kept.
+// only keeps sending signs of life (stalled, at the least settings); plain and over TLS. Every visit is kept.
 TEST_F(ServerLimits, ADeviceWhoseVisitWasAnsweredGivesWayThoughMoreWaitsBehindTheAnswer)
 {
     const std::map<QString, QString> least{{"MaxConnections", "4"},       {"MaxConnectionsNotLoggedIn", "1"},
                                            {"LoginSeconds", "1"},         {"ProofSeconds", "1"},
                                            {"MaxMemoryMB", "6"},          {"MaxWaitingCalls", "1"},
                                            {"MaxReportConnections", "1"}, {"MaxStallSeconds", "1"}};
+    static const TestCertificate certificate;
+    SetServiceSetting("Certificate", certificate.CertificateFile);
+    SetServiceSetting("PrivateKey", certificate.KeyFile);
     for (const char* account : {"van", "lorry", "truck"})
         SetGpsAccount(account, "pw");
     const QByteArray history = Wire::Encode(
         {{"method", "TGPSMethods.getsalelocations"}, {"arguments", QJsonArray{2000, 1, 1, 2999, 1, 1, "a", 0}}});
     const auto agent = [](int number) { return QString("agent-%1").arg(number); };
-    for (const bool reads : {true, false}) {
-        SCOPED_TRACE(reads ? "reads up to the answer" : "reads nothing");
+    for (const auto& [reads, tls] : {std::pair(true, false), {false, false}, {true, true}, {false, true}}) {
+        SCOPED_TRACE(std::string(reads ? "reads up to the answer" : "reads nothing") + (tls ? " over TLS" : ""));
         server.reset();
         QDir(GetProgramDataDir("server")).removeRecursively();
         WriteDay("2000-01-01", {Sighting("van", "a", "d1", 600'000)});
-        Start(reads ? std::map<QString, QString>{{"MaxConnections", "4"}, {"MaxStallSeconds", "60"}} : least);
+        // One who reads is given the default time to stall, and the other defaults.
+        std::map<QString, QString> settings = least;
+        if (reads) {
+            for (auto& [key, value] : settings)
+                value = key == "MaxConnections" ? "4" : "";
+        }
+        Start(settings);
         // Another account's device, whose call the main thread answers after the visit that came before it.
         const auto lorry = ProvenDevice("127.0.0.8", "lorry");
         std::vector<std::unique_ptr<QTcpSocket>> vans;
@@ -3689,7 +3705,7 @@ TEST_F(ServerLimits, ADeviceWhoseVisitWasAnsweredGivesWayThoughMoreWaitsBehindTh
             auto device = Stalled(QString("127.0.0.%1").arg(2 + number),
                                   Login(ServiceRole::Tracking) + Wire::Encode({{"method", "TGPSMethods.Authenticate"},
                                                                                {"arguments", QJsonArray{"van", "pw"}}}),
-                                  Address(ServiceRole::Tracking).Port);
+                                  Address(ServiceRole::Tracking).Port, tls);
             ASSERT_EQ(Answers(*device, 2).join(" | "), "result | result");
             // The history's answer has begun to come, and its call has been answered, before the visit is made.
             device->write(history);
