@@ -3819,3 +3819,37 @@ TEST_F(ServerLimits, ADeviceDismissedWhileItsVisitRunsOrWaitsIsToldWhatWasKept)
         EXPECT_TRUE(Closed(*van, PatienceMs(10'000)));
     }
 }
+
+// A device over TLS that gives way to another account's device is told why inside TLS, as one that speaks plain is.
+TEST_F(ServerLimits, ADeviceThatGivesWayOverTlsIsToldWhy)
+{
+    static const TestCertificate certificate;
+    SetServiceSetting("Certificate", certificate.CertificateFile);
+    SetServiceSetting("PrivateKey", certificate.KeyFile);
+    SetGpsAccount("van", "pw");
+    SetGpsAccount("truck", "pw");
+    Start({{"MaxConnections", "3"}});
+    const auto device = [](const QString& from, const QString& account, bool tls) {
+        auto socket = Stalled(from,
+                              Login(ServiceRole::Tracking) + Wire::Encode({{"method", "TGPSMethods.Authenticate"},
+                                                                           {"arguments", QJsonArray{account, "pw"}}}),
+                              Address(ServiceRole::Tracking).Port, tls);
+        EXPECT_EQ(Answers(*socket, 2).join(" | "), "result | result") << from.toStdString();
+        return socket;
+    };
+    std::vector<std::unique_ptr<QTcpSocket>> vans;
+    for (int number = 0; number < 3; ++number)
+        vans.push_back(device(QString("127.0.0.%1").arg(2 + number), "van", true));
+    const auto truck = device("127.0.0.9", "truck", false);
+    ASSERT_EQ(ClosedOnceAtLeast(vans, 1), 1);
+    for (const auto& van : vans) {
+        if (van->state() != QAbstractSocket::UnconnectedState)
+            continue;
+        Wire::Reader reader;
+        reader.Append(van->readAll());
+        const auto told = reader.Next(Wire::LongestMessage);
+        ASSERT_TRUE(told);
+        EXPECT_EQ((*told)["error"].toString(),
+                  "The server closed this connection to make room for other clients: try again later.");
+    }
+}
