@@ -1287,7 +1287,7 @@ void Peer::Send(const QByteArray& bytes, bool isAnswer, Room* room)
         Note();
     }
     // One call is answered at a time: an answer while a brief call taken is unanswered is its answer. It has been
-    // written once nothing waits to go out (Written), or when it goes nowhere.
+    // written once it has been handed to the computer (NoteBriefWritten), or when it goes nowhere.
     const bool brief = isAnswer && *FBriefTaken > FBriefAnswered;
     if (brief) {
         ++FBriefAnswered;
@@ -1308,8 +1308,12 @@ void Peer::Send(const QByteArray& bytes, bool isAnswer, Room* room)
     if (FBriefWritten < FBriefAnswered && !FBriefStall.isActive())
         FBriefStall.start(Limits().LongestReceiverStall);
     Count(room);
-    if (Recount() && brief && !FDismissal.isEmpty())
-        Dismiss(std::exchange(FDismissal, {}));
+    if (Recount() && brief && !FDismissal.isEmpty()) {
+        // One on trial whose call has proved who it is stays.
+        const QString reason = std::exchange(FDismissal, {});
+        if (reason != NotProven || OnTrial())
+            Dismiss(reason);
+    }
 }
 
 void Peer::Dismiss(const QString& reason)

@@ -200,8 +200,8 @@ private:
     std::shared_ptr<ConnectionState> FNetworkState = std::make_shared<ConnectionState>();
     std::shared_ptr<ConnectionState> FMainState = std::make_shared<ConnectionState>();
     bool FMainStateShared = false;  // with a call that runs on the main thread
-    // Its brief calls that the main thread has taken, those answered, and those whose answers have been written, when
-    // nothing waits to go out after them: until all taken have been written it does not give way.
+    // Its brief calls that the main thread has taken, those answered, and those whose answers have been handed to the
+    // computer: until all taken have been written (or their client has stalled) it does not give way.
     std::shared_ptr<std::atomic<qint64>> FBriefTaken = std::make_shared<std::atomic<qint64>>(0);
     qint64 FBriefAnswered = 0;
     qint64 FBriefWritten = 0;
