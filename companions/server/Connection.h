@@ -112,7 +112,9 @@ public:
     // Closes it for another's need: its client is told why, and its locks end visibly.
     virtual void GiveWay() { Close(); }
     // Whether its brief call has begun to run and its answer has not gone out yet: what the call stored is answered
-    // before the connection may give way, so that no client is told to try again a call that was done.
+    // before the connection may give way, so that no client is told to try again a call that was done. An answer has
+    // gone out once it has been handed to the computer, whatever waits behind it, or once its client has taken nothing
+    // of what waits before it for `MaxStallSeconds`.
     virtual bool Finishing() const { return false; }
 
     // What it holds for itself.

@@ -402,6 +402,13 @@ void Answer(const ServiceMethod& method, const QJsonArray& arguments, const QStr
 
 Peer::Peer(Listener& listener) : Connection(&listener), FListener(listener)
 {
+    // Connected first, so that Written counts with it: by the time TLS's bytes are written, what it made of the latest
+    // brief answer handed to it is in the socket's buffer, or written.
+    connect(this, &QSslSocket::encryptedBytesWritten, this, [this](qint64 bytes) {
+        FEncryptedWritten += bytes;
+        if (FBriefEncryptedEnds < 0 && FBriefEnds >= 0 && FHanded - bytesToWrite() >= FBriefEnds)
+            FBriefEncryptedEnds = FEncryptedWritten + encryptedBytesToWrite();
+    });
     OnSocket([this] { Receive(); }, [this] { Close(); }, [this](qint64 bytes) { Written(bytes); });
     FSilence.start(Limits().TimeToLogIn);
     setReadBufferSize(ReadChunk);
@@ -474,6 +481,8 @@ void Peer::timerEvent(QTimerEvent* event)
         TookNothing();
     else if (FMessageDue.Fires(id))
         MessageOverdue();
+    else if (FBriefStall.Fires(id))
+        BriefAnswerStalled();
     else
         Connection::timerEvent(event);
 }
@@ -574,7 +583,7 @@ void Peer::GiveWay()
 {
     // One whose brief call runs, or whose answer has not gone out, stays: the call may have stored what it was asked
     // to, and its client is told so. One whose call still waits takes it with it.
-    if (!Open() || !MainThreadCalls().DropUnlessTaken(this, *FBriefTaken, FBriefWritten))
+    if (!Open() || !MainThreadCalls().DropUnlessTaken(this, *FBriefTaken, BriefSettled()))
         return;
     FMemory->CutOff();
     // Its client is told why, unless a message is on its way to it in part.
@@ -1180,12 +1189,12 @@ qint64 Peer::Shed(qint64 bytes)
     return shed;
 }
 
-void Peer::Queue(const QByteArray& bytes, bool relayed)
+void Peer::Queue(const QByteArray& bytes, bool relayed, qint64 brief)
 {
     // A connection learns how many messages it missed before those that came after them.
     if (relayed && FMissed > 0)
         Queue(Missed(std::exchange(FMissed, 0)), false);
-    FWaiting.push_back({bytes, relayed});
+    FWaiting.push_back({bytes, relayed, brief});
     FQueued += bytes.size();
     if (relayed)
         FRelayed += bytes.size();
@@ -1206,11 +1215,14 @@ void Peer::Feed()
         write(next.Bytes.constData() + FFed, piece);
         FFed += piece;
         FQueued -= piece;
+        FHanded += piece;
         if (next.Relayed) {
             FRelayed -= piece;
             Note();
         }
         if (FFed == next.Bytes.size()) {
+            if (next.Brief == FBriefAnswered && next.Brief > FBriefWritten)
+                FBriefEnds = FHanded;
             FWaiting.pop_front();
             FFed = 0;
         }
@@ -1230,10 +1242,37 @@ void Peer::Feed()
 void Peer::Written(qint64 bytes)
 {
     FWritten += bytes;
-    if (FBriefWritten < FBriefAnswered && FQueued + bytesToWrite() + encryptedBytesToWrite() == 0)
-        FBriefWritten = FBriefAnswered;
+    NoteBriefWritten();
+    // Its client takes what waits before the answer: it has not stalled.
+    if (FBriefWritten < FBriefAnswered) {
+        FBriefStalled = false;
+        FBriefStall.start();
+    }
     Feed();
     Recount();
+}
+
+void Peer::NoteBriefWritten()
+{
+    if (FBriefWritten >= FBriefAnswered)
+        return;
+    // What waits behind the answer does not keep it from having gone: the socket's buffer goes out in order.
+    const bool handed = FBriefEnds >= 0 && FHanded - bytesToWrite() >= FBriefEnds;
+    const bool written = FQueued + bytesToWrite() + encryptedBytesToWrite() == 0 ||
+                         (handed && (mode() == UnencryptedMode ||
+                                     (FBriefEncryptedEnds >= 0 && FEncryptedWritten >= FBriefEncryptedEnds)));
+    if (!written)
+        return;
+    FBriefWritten = FBriefAnswered;
+    FBriefStall.stop();
+}
+
+void Peer::BriefAnswerStalled()
+{
+    // Its client has taken nothing of what waits before the answer for as long as a receiver is given: it gives way
+    // when others need its place or room, as one whose answer has gone would.
+    if (FBriefWritten < FBriefAnswered)
+        FBriefStalled = true;
 }
 
 void Peer::Send(const QJsonObject& message)
@@ -1248,10 +1287,13 @@ void Peer::Send(const QByteArray& bytes, bool isAnswer, Room* room)
         Note();
     }
     // One call is answered at a time: an answer while a brief call taken is unanswered is its answer. It has been
-    // written once nothing waits to go out (Written), or when it goes nowhere.
+    // written once it has been handed to the computer (NoteBriefWritten), or when it goes nowhere.
     const bool brief = isAnswer && *FBriefTaken > FBriefAnswered;
-    if (brief)
+    if (brief) {
         ++FBriefAnswered;
+        FBriefEnds = FBriefEncryptedEnds = -1;
+        FBriefStalled = false;
+    }
     if (state() != ConnectedState || !Open() || FDismissed || bytes.isEmpty()) {
         FBriefWritten = FBriefAnswered;
         return;
@@ -1261,9 +1303,10 @@ void Peer::Send(const QByteArray& bytes, bool isAnswer, Room* room)
         FBriefWritten = FBriefAnswered;
         return Close();
     }
-    Queue(bytes, false);
-    if (FQueued + bytesToWrite() + encryptedBytesToWrite() == 0)
-        FBriefWritten = FBriefAnswered;
+    Queue(bytes, false, brief ? FBriefAnswered : 0);
+    NoteBriefWritten();
+    if (FBriefWritten < FBriefAnswered && !FBriefStall.isActive())
+        FBriefStall.start(Limits().LongestReceiverStall);
     Count(room);
     Recount();
 }
@@ -1272,6 +1315,8 @@ void Peer::Dismiss(const QString& reason)
 {
     if (FDismissed || !Open())
         return;
+    // Its calls that wait go with it, unrun: its client is told only the reason.
+    MainThreadCalls().Drop(this);
     const qint64 before = Unsent() + bytesToWrite() + encryptedBytesToWrite();
     Send({{"error", reason}});
     flush();

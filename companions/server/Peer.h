@@ -72,7 +72,7 @@ public:
     bool Awaits() const override { return FWaitsItsTurn || FAnswerDue; }
     qint64 Relayed() const override { return FRelayed; }
     bool NamesSomeone() const override { return !FDismissed && !FNamed.isEmpty(); }
-    bool Finishing() const override { return *FBriefTaken > FBriefWritten; }
+    bool Finishing() const override { return *FBriefTaken > BriefSettled(); }
 
 private:
     friend class Turns;
@@ -81,6 +81,7 @@ private:
     {
         QByteArray Bytes;
         bool Relayed = false;  // sent by another connection's call
+        qint64 Brief = 0;      // of a brief call's answer, its number (FBriefAnswered)
     };
 
     void Receive();
@@ -120,10 +121,16 @@ private:
     bool Deliver(const QByteArray& bytes, Room* room = nullptr);
     // Whether the first that waits is a message of another's that has begun to go out.
     bool Begun() const;
-    void Queue(const QByteArray& bytes, bool relayed);
+    void Queue(const QByteArray& bytes, bool relayed, qint64 brief = 0);
     // Hands what waits to the network a piece at a time, so that it waits here, counted, and not in the socket.
     void Feed();
     void Written(qint64 bytes);
+    // Counts the brief answers written once the latest has left the server for the computer's buffers, though others'
+    // messages or other answers wait behind it.
+    void NoteBriefWritten();
+    // Of its brief calls, those that it may give way after: all written, or all answered once the latest answer has
+    // stalled.
+    qint64 BriefSettled() const { return FBriefStalled ? FBriefAnswered : FBriefWritten; }
     void Dismiss(const QString& reason);
     // Counts what has come in part and what waits to be sent; what `room` counted of it until now is counted here
     // from now on.
@@ -139,6 +146,7 @@ private:
     void Stalled();
     void TookNothing();
     void MessageOverdue();
+    void BriefAnswerStalled();
 
     // What a look at every connection reads of it (Connection::Fit, Admit) comes first, where the look fetches it ahead
     // of reading it: whether it has logged in, its message in part, what of its own waits, how far it has come
@@ -190,9 +198,18 @@ private:
     std::shared_ptr<ConnectionState> FNetworkState = std::make_shared<ConnectionState>();
     std::shared_ptr<ConnectionState> FMainState = std::make_shared<ConnectionState>();
     bool FMainStateShared = false;  // with a call that runs on the main thread
-    // Its brief calls that the main thread has taken, those answered, and those whose answers have been written, when
-    // nothing waits to go out after them: until all taken have been written it does not give way.
+    // Its brief calls that the main thread has taken, those answered, and those whose answers have been handed to the
+    // computer: until all taken have been written (or their client has stalled) it does not give way.
     std::shared_ptr<std::atomic<qint64>> FBriefTaken = std::make_shared<std::atomic<qint64>>(0);
     qint64 FBriefAnswered = 0;
     qint64 FBriefWritten = 0;
+    // Where the latest brief answer ends in what has been handed to the socket, once all of it has been; over TLS, in
+    // what TLS made of it, once that is known; -1 until then. A client that takes nothing of what waits before it for
+    // `MaxStallSeconds` has stalled, and may give way as if the answer had been written.
+    qint64 FHanded = 0;  // bytes handed to the socket since it opened
+    qint64 FBriefEnds = -1;
+    qint64 FEncryptedWritten = 0;
+    qint64 FBriefEncryptedEnds = -1;
+    bool FBriefStalled = false;
+    ConnectionTimer FBriefStall{this};
 };

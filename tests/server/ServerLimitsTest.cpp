@@ -251,15 +251,22 @@ QByteArray Padded(const QJsonObject& message, qsizetype length)
 }
 
 // A connection whose computer takes little of what comes to it into its own buffers while the test reads nothing, as
-// a program that has stopped.
-std::unique_ptr<QTcpSocket> Stalled(const QString& from, const QByteArray& bytes, int port)
+// a program that has stopped; over TLS when `tls`.
+std::unique_ptr<QTcpSocket> Stalled(const QString& from, const QByteArray& bytes, int port, bool tls = false)
 {
-    auto socket = std::make_unique<QTcpSocket>();
+    auto socket = std::make_unique<QSslSocket>();
+    socket->setProxy(QNetworkProxy::NoProxy);
+    socket->setPeerVerifyMode(QSslSocket::VerifyNone);
     EXPECT_TRUE(socket->bind(QHostAddress(from)));
     // Set before the connection, so that the computer keeps telling the server when it has room again.
     socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 64 << 10);
-    socket->connectToHost("127.0.0.1", port);
-    EXPECT_TRUE(socket->waitForConnected());
+    if (tls) {
+        socket->connectToHostEncrypted("127.0.0.1", quint16(port));
+        EXPECT_TRUE(socket->waitForEncrypted(PatienceMs(5000)));
+    } else {
+        socket->connectToHost("127.0.0.1", quint16(port));
+        EXPECT_TRUE(socket->waitForConnected());
+    }
     socket->write(bytes);
     socket->flush();
     return socket;
@@ -1952,6 +1959,26 @@ private:
     std::vector<int> FPipes;
 };
 
+// Whether the main thread of the server `process` waits to write to a pipe, as the system tells it, within the patience
+// of a test.
+bool MainThreadWaitsOnAPipe(qint64 process)
+{
+    const QByteArray wchan = QString("/proc/%1/wchan").arg(process).toLocal8Bit();
+    QByteArray channel;
+    for (const QDeadlineTimer deadline(PatienceMs(10'000)); !deadline.hasExpired(); QThread::msleep(5)) {
+        char text[64] = {};
+        const int file = ::open(wchan.constData(), O_RDONLY | O_CLOEXEC);
+        const ssize_t read = file >= 0 ? ::read(file, text, sizeof text - 1) : -1;
+        if (file >= 0)
+            ::close(file);
+        channel = QByteArray(text, int(std::max<ssize_t>(read, 0)));
+        if (channel.endsWith("pipe_write"))
+            return true;
+    }
+    std::cerr << "the main thread waits on " << channel.toStdString() << '\n';
+    return false;
+}
+
 TEST_F(ServerLimits, CallsThatWaitForTheMainThreadAreBoundedAndEndWithTheirConnection)
 {
     QDir(GetProgramDataDir("server/tracking")).removeRecursively();
@@ -2015,20 +2042,8 @@ TEST_F(ServerLimits, AskedToEndWhileAListIsReadTheServerEndsInOrder)
     busy->write(Wire::Encode(
         {{"method", "TGPSMethods.record_location"}, {"arguments", QJsonArray{"1", "2", "x", "Xan", "d9", "Lorry"}}}));
     Flush(*busy);
-    // What the main thread waits on, as the system tells it.
-    const auto waitsOn = [wchan = QString("/proc/%1/wchan").arg(server->ProcessId()).toLocal8Bit()] {
-        char channel[64] = {};
-        const int file = ::open(wchan.constData(), O_RDONLY | O_CLOEXEC);
-        const ssize_t read = file >= 0 ? ::read(file, channel, sizeof channel - 1) : -1;
-        if (file >= 0)
-            ::close(file);
-        return QByteArray(channel, int(std::max<ssize_t>(read, 0)));
-    };
     const QDeadlineTimer deadline(PatienceMs(10'000));
-    QByteArray channel;
-    for (; !(channel = waitsOn()).endsWith("pipe_write") && !deadline.hasExpired(); QThread::msleep(5)) {
-    }
-    ASSERT_TRUE(channel.endsWith("pipe_write")) << channel.toStdString();
+    ASSERT_TRUE(MainThreadWaitsOnAPipe(server->ProcessId()));
     reader->write(Wire::Encode({{"method", "TGPSMethods.getdeviceslist"}, {"arguments", QJsonArray()}}));
     Flush(*reader);
     for (QString answer; answer != "The server is busy: try the call again in a moment.";) {
@@ -3631,4 +3646,210 @@ TEST_F(ServerLimits, ProgramsWhoseHeartbeatsWaitedUnreadWhileTheServerCouldNotRu
         EXPECT_EQ((*answer)["result"]["value"].toString(), "Ann " + record);
     }
     EXPECT_EQ(told, 0);
+}
+
+// Whether the server has sent `socket` something that it has not read yet, within `withinMs`: it is looked at, and left
+// unread.
+bool SomethingCame(QTcpSocket& socket, int withinMs)
+{
+    pollfd watched{int(socket.socketDescriptor()), POLLIN, 0};
+    return ::poll(&watched, 1, withinMs) > 0 && (watched.revents & POLLIN);
+}
+
+// Whether the tracking log holds a record that names `agent`.
+bool Kept(const QString& account, const QString& agent)
+{
+    const QDir days(GetProgramDataDir("server/tracking/" + account));
+    for (const QString& day : days.entryList({"*.jsonl"}, QDir::Files)) {
+        QFile file(days.filePath(day));
+        if (file.open(QIODevice::ReadOnly) && file.readAll().contains(agent.toUtf8()))
+            return true;
+    }
+    return false;
+}
+
+// Of a GPS account's connections that hold more than its share of the places, one gives way to another account's
+// device once its visit has been answered, though more waits behind that answer: its client stops reading once it has
+// heard it, with a history still coming (written), or never reads it, behind a history that it takes nothing of, and
+// only keeps sending signs of life (stalled, at the least settings); plain and over TLS. Every visit is kept.
+TEST_F(ServerLimits, ADeviceWhoseVisitWasAnsweredGivesWayThoughMoreWaitsBehindTheAnswer)
+{
+    const std::map<QString, QString> least{{"MaxConnections", "4"},       {"MaxConnectionsNotLoggedIn", "1"},
+                                           {"LoginSeconds", "1"},         {"ProofSeconds", "1"},
+                                           {"MaxMemoryMB", "6"},          {"MaxWaitingCalls", "1"},
+                                           {"MaxReportConnections", "1"}, {"MaxStallSeconds", "1"}};
+    static const TestCertificate certificate;
+    SetServiceSetting("Certificate", certificate.CertificateFile);
+    SetServiceSetting("PrivateKey", certificate.KeyFile);
+    for (const char* account : {"van", "lorry", "truck"})
+        SetGpsAccount(account, "pw");
+    const QByteArray history = Wire::Encode(
+        {{"method", "TGPSMethods.getsalelocations"}, {"arguments", QJsonArray{2000, 1, 1, 2999, 1, 1, "a", 0}}});
+    const auto agent = [](int number) { return QString("agent-%1").arg(number); };
+    for (const auto& [reads, tls] : {std::pair(true, false), {false, false}, {true, true}, {false, true}}) {
+        SCOPED_TRACE(std::string(reads ? "reads up to the answer" : "reads nothing") + (tls ? " over TLS" : ""));
+        server.reset();
+        QDir(GetProgramDataDir("server")).removeRecursively();
+        WriteDay("2000-01-01", {Sighting("van", "a", "d1", 600'000)});
+        // One who reads is given the default time to stall, and the other defaults.
+        std::map<QString, QString> settings = least;
+        if (reads) {
+            for (auto& [key, value] : settings)
+                value = key == "MaxConnections" ? "4" : "";
+        }
+        Start(settings);
+        // Another account's device, whose call the main thread answers after the visit that came before it.
+        const auto lorry = ProvenDevice("127.0.0.8", "lorry");
+        std::vector<std::unique_ptr<QTcpSocket>> vans;
+        for (int number = 0; number < 3; ++number) {
+            auto device = Stalled(QString("127.0.0.%1").arg(2 + number),
+                                  Login(ServiceRole::Tracking) + Wire::Encode({{"method", "TGPSMethods.Authenticate"},
+                                                                               {"arguments", QJsonArray{"van", "pw"}}}),
+                                  Address(ServiceRole::Tracking).Port, tls);
+            ASSERT_EQ(Answers(*device, 2).join(" | "), "result | result");
+            // The history's answer has begun to come, and its call has been answered, before the visit is made.
+            device->write(history);
+            Flush(*device);
+            ASSERT_TRUE(SomethingCame(*device, PatienceMs(10'000)));
+            device->write(Wire::Encode(
+                {{"method", "TGPSMethods.record_visit"},
+                 {"arguments", QJsonArray{"1", "2", agent(number), "", "device", "", "c", "", 0, 5, ""}}}));
+            Flush(*device);
+            // Kept: its call has left the queue, where the next device's login may wait.
+            for (const QDeadlineTimer deadline(PatienceMs(10'000)); !Kept("van", agent(number));)
+                ASSERT_FALSE(deadline.hasExpired());
+            if (reads) {
+                // Once the visit has been answered, another history waits behind its answer. The main thread answers
+                // one call at a time: a call of lorry's made after the visit was kept is answered after it, and so is
+                // the second made after the history came, whose one slice is its call.
+                const auto probe = [&] {
+                    lorry->write(Wire::Encode({{"method", "TGPSMethods.getdeviceslist"}, {"arguments", QJsonArray()}}));
+                    return Answer(*lorry);
+                };
+                ASSERT_EQ(probe(), "result");
+                device->write(history);
+                Flush(*device);
+                ASSERT_EQ(probe(), "result");
+                ASSERT_EQ(probe(), "result");
+                Wire::Reader reader;
+                ASSERT_EQ(NextAnswer(*device, reader), "result");
+                ASSERT_EQ(NextAnswer(*device, reader), "result") << "the visit";
+            }
+            vans.push_back(std::move(device));
+        }
+        QString told;
+        bool in = false;
+        for (const QDeadlineTimer deadline(PatienceMs(10'000)); !in && !deadline.hasExpired();) {
+            for (QTcpSocket* connected : {vans[0].get(), vans[1].get(), vans[2].get(), lorry.get()}) {
+                if (connected->state() == QAbstractSocket::ConnectedState) {
+                    connected->write(Wire::Encode({}));  // a sign of life
+                    connected->flush();
+                }
+            }
+            const auto truck =
+                Open("127.0.0.9",
+                     Login(ServiceRole::Tracking) + Wire::Encode({{"method", "TGPSMethods.Authenticate"},
+                                                                  {"arguments", QJsonArray{"truck", "pw"}}}),
+                     ServiceRole::Tracking);
+            told = Answers(*truck, 2).join(" | ");
+            in = told == "result | result";
+        }
+        EXPECT_TRUE(in) << told.toStdString();
+        EXPECT_EQ(ClosedOnceAtLeast(vans, 1), 1);
+        for (int number = 0; number < 3; ++number)
+            EXPECT_TRUE(Kept("van", agent(number))) << number;
+    }
+}
+
+// A device that breaks the rules of the wire while its visit runs hears the visit's answer before the reason of its
+// dismissal, as the visit was kept; one whose visit still waits for the main thread takes it with it, and the visit is
+// not kept: neither is told that a call failed that was done.
+TEST_F(ServerLimits, ADeviceDismissedWhileItsVisitRunsOrWaitsIsToldWhatWasKept)
+{
+    QDir(GetProgramDataDir("server/tracking")).removeRecursively();
+    for (const char* account : {"van", "lorry", "truck", "cart"})
+        SetGpsAccount(account, "pw");
+    Start();
+    const auto visit = [](const QString& agent) {
+        return Wire::Encode({{"method", "TGPSMethods.record_visit"},
+                             {"arguments", QJsonArray{"1", "2", agent, "", "device", "", "c", "", 0, 5, ""}}});
+    };
+    const QString broken = "The previous call has not been answered yet.";
+    const auto lorry = ProvenDevice("127.0.0.2", "lorry");
+    const auto truck = ProvenDevice("127.0.0.4", "truck");
+    // The day that stalls takes what the visit writes into a pipe: the one that runs is kept as far as the server
+    // knows, and the one that waits is looked for in its day.
+    for (const bool runs : {false, true}) {
+        SCOPED_TRACE(runs ? "runs" : "waits");
+        const QString agent = runs ? "agent-runs" : "agent-waits";
+        const QString account = runs ? "cart" : "van";
+        const auto van = ProvenDevice("127.0.0.3", account);
+        std::optional<StalledDay> stalled(std::in_place, runs ? account : "lorry");
+        if (!runs) {
+            lorry->write(Wire::Encode({{"method", "TGPSMethods.record_location"},
+                                       {"arguments", QJsonArray{"1", "2", "x", "Xan", "d9", "Lorry"}}}));
+            Flush(*lorry);
+        }
+        if (runs) {
+            van->write(visit(agent));
+            Flush(*van);
+        }
+        ASSERT_TRUE(MainThreadWaitsOnAPipe(server->ProcessId()));
+        // While its visit runs, a message longer than any; while it waits, a second call sent with it.
+        van->write(runs ? Header(200 << 20) : visit(agent) + visit(agent + "-again"));
+        Flush(*van);
+        if (!runs) {
+            // The reason comes at once; then the main thread goes on.
+            Wire::Reader reader;
+            EXPECT_EQ(NextAnswer(*van, reader), broken);
+        }
+        stalled.reset();
+        if (!runs) {
+            EXPECT_EQ(Answer(*lorry), "result");
+            // The main thread has taken what waited before another account's two calls.
+            for (int probe = 0; probe < 2; ++probe) {
+                truck->write(Wire::Encode({{"method", "TGPSMethods.getdeviceslist"}, {"arguments", QJsonArray()}}));
+                EXPECT_EQ(Answer(*truck), "result");
+            }
+            EXPECT_FALSE(Kept("van", agent));
+            EXPECT_FALSE(Kept("van", agent + "-again"));
+        } else {
+            EXPECT_EQ(Answers(*van, 2), QStringList({"result", "The message is too long."}));
+        }
+        EXPECT_TRUE(Closed(*van, PatienceMs(10'000)));
+    }
+}
+
+// A device over TLS that gives way to another account's device is told why inside TLS, as one that speaks plain is.
+TEST_F(ServerLimits, ADeviceThatGivesWayOverTlsIsToldWhy)
+{
+    static const TestCertificate certificate;
+    SetServiceSetting("Certificate", certificate.CertificateFile);
+    SetServiceSetting("PrivateKey", certificate.KeyFile);
+    SetGpsAccount("van", "pw");
+    SetGpsAccount("truck", "pw");
+    Start({{"MaxConnections", "3"}});
+    const auto device = [](const QString& from, const QString& account, bool tls) {
+        auto socket = Stalled(from,
+                              Login(ServiceRole::Tracking) + Wire::Encode({{"method", "TGPSMethods.Authenticate"},
+                                                                           {"arguments", QJsonArray{account, "pw"}}}),
+                              Address(ServiceRole::Tracking).Port, tls);
+        EXPECT_EQ(Answers(*socket, 2).join(" | "), "result | result") << from.toStdString();
+        return socket;
+    };
+    std::vector<std::unique_ptr<QTcpSocket>> vans;
+    for (int number = 0; number < 3; ++number)
+        vans.push_back(device(QString("127.0.0.%1").arg(2 + number), "van", true));
+    const auto truck = device("127.0.0.9", "truck", false);
+    ASSERT_EQ(ClosedOnceAtLeast(vans, 1), 1);
+    for (const auto& van : vans) {
+        if (van->state() != QAbstractSocket::UnconnectedState)
+            continue;
+        Wire::Reader reader;
+        reader.Append(van->readAll());
+        const auto told = reader.Next(Wire::LongestMessage);
+        ASSERT_TRUE(told);
+        EXPECT_EQ((*told)["error"].toString(),
+                  "The server closed this connection to make room for other clients: try again later.");
+    }
 }
