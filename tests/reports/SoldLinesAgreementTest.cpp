@@ -2204,15 +2204,8 @@ TEST_P(SoldLines, StockKeptBySectionsIsCostedAsOneOnceTheCompanyKeepsNone)
     const QStringList saved = LineCosts();
     for (const int day : {15, 16}) {
         Clock.Set(OnDay(3, day));
-        Tu_session reopened{FreshSessionSetup()};
-        reopened.ConnectToCompany(CompanyId);
-        ASSERT_TRUE(reopened.authenticate(Db.RunSelect("select User_Name from user_permissions where "
-                                                       "User_Permissions_ID = 1",
-                                                       QString()),
-                                          AdminPassword, -1));
-        reopened.SetClassExternalEvents({.ErrorMsg = [this](const QString& message) { Messages << message; },
-                                         .DialogMsg = [](const QString&, bool) { return true; }});
-        company.Session = &reopened;
+        const auto reopened = OpenedAgain();
+        company.Session = reopened.get();
         for (const int bill : {after[2], after[3]})
             EXPECT_TRUE(company.LoadBill(bill)->SaveData());
         company.Session = &session;
