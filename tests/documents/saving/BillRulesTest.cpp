@@ -26,6 +26,15 @@ protected:
         EXPECT_TRUE(bill.SaveData());
     }
 
+    // The stored cost of each line of the bills, in the order of the bills.
+    QString StoredCosts(const IdList& bills)
+    {
+        return Db.RunSelect(
+            Sql("select group_concat(round(costBuyprice, 4) order by Bill_ID) from bill_detail where Bill_ID in {}",
+                bills),
+            QString());
+    }
+
     // A bill of the point of sale's own tables, that tells the user what the screen would.
     std::unique_ptr<TBC_bill> PosBill(int type)
     {
@@ -2360,11 +2369,7 @@ TEST_F(BillRules, StockBoughtInASectionIsSoldAtItsCostOnceTheCompanyKeepsNoSecti
         ASSERT_TRUE(bill->SaveData());
         sales.Add(bill->bill_id);
     }
-    EXPECT_EQ(Db.RunSelect(Sql("select group_concat(round(costBuyprice, 4) order by Bill_ID) from bill_detail "
-                               "where Bill_ID in {}",
-                               sales),
-                           QString()),
-              "10.0000,10.0000,10.0000");
+    EXPECT_EQ(StoredCosts(sales), "10.0000,10.0000,10.0000");
     const QStringList before = Snapshot();
     for (const int sale : sales) {
         Answers = {true, true, true};
@@ -2395,11 +2400,7 @@ TEST_F(BillRules, StockBoughtInASectionKeepsItsCostOverDaysAndTheCompanyOpenedAg
         ASSERT_TRUE(bill->SaveData());
         sales.Add(bill->bill_id);
     }
-    EXPECT_EQ(Db.RunSelect(Sql("select group_concat(round(costBuyprice, 4) order by Bill_ID) from bill_detail "
-                               "where Bill_ID in {}",
-                               sales),
-                           QString()),
-              "10.0000,10.0000,10.0000");
+    EXPECT_EQ(StoredCosts(sales), "10.0000,10.0000,10.0000");
     const QStringList before = Snapshot();
     for (const int day : {5, 6}) {
         clock.Set(onDay(day));
