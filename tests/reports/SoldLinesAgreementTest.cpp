@@ -2153,3 +2153,63 @@ TEST_P(SoldLinesVatApart, ReturnsOfLinesAtAHalfCentBesideEachOtherMoveNothingSav
 }
 
 }  // namespace
+
+// Ghee bought in two sections, 40 at 10 and 20 at 16, and some of each sold; then the company keeps no sections and
+// sells 6, buys 10 at 22 and sells 8 and 7, over three days. The first sale costs the average of the two sections'
+// rows, 11.88; the purchase moves the average to 13.72, but its first save gave that cost to the rows of no section
+// only, so the next sales mixed the sections' old costs in (12.02, 11.92), until they were saved again unchanged, and
+// the stock valuation parted from the group balance and the stock account (2,132.81 against 2,159.09). Every row now
+// takes the purchase's cost; the sales after it, saved unchanged on a later day and after the company is opened again,
+// move nothing.
+TEST_P(SoldLines, StockKeptBySectionsIsCostedAsOneOnceTheCompanyKeepsNone)
+{
+    const TestMaterial ghee = company.AddMaterial({.Name = "Ghee", .SellPrice = 30, .BuyPrice = 10});
+    const auto keepSections = [&](bool kept) {
+        if (kept)
+            company.Insert("mat_sections", Sql("Sec_Name = 'Shade', Sec_EName = 'Shade'"));
+        else
+            Db.Execute("delete from mat_sections");
+        session.Options->loadoption(true);
+        session.ClearCash();
+    };
+    const auto inSections = [](TestCompany::Bill bill, const QStringList& sections) {
+        for (int index = 0; index < sections.size(); ++index)
+            bill->bill_detailsList->Items().at(index)->SetMat_col(1, sections[index]);
+        return bill;
+    };
+    const auto onDay = [&](int day, TestCompany::Bill bill) {
+        Clock.Set(OnDay(3, day));
+        // The stock of the sections is not counted as on hand once the company keeps none.
+        Answers = {true, true, true};
+        return Save(OnDay(3, day), std::move(bill));
+    };
+    keepSections(true);
+    onDay(12, inSections(company.NewPurchase(Supplier, {{ghee, 40, 10}, {ghee, 20, 16}}), {"A", "B"}));
+    onDay(12, inSections(Sale(SalesBill, Client, {{ghee, 5, 30}, {ghee, 4, 30}}), {"A", "B"}));
+    keepSections(false);
+    const IdList after{
+        onDay(13, Sale(SalesBill, Client, {{ghee, 6, 30}})), onDay(13, company.NewPurchase(Supplier, {{ghee, 10, 22}})),
+        onDay(13, Sale(SalesBill, Other, {{ghee, 8, 30}})), onDay(14, Sale(SalesBill, Client, {{ghee, 7, 30}}))};
+    const auto costs = [&] {
+        return Db.RunSelect(Sql("select group_concat(round(costBuyprice, 4) order by Bill_ID) from bill_detail "
+                                "where Bill_ID in {}",
+                                after),
+                            QString());
+    };
+    if (Keeps() != Keeping::Fifo) {
+        EXPECT_EQ(costs(), "11.8824,13.7219,13.7219,13.7219");
+    }
+    ExpectTheBooksStock();
+
+    const QStringList saved = LineCosts();
+    for (const int day : {15, 16}) {
+        Clock.Set(OnDay(3, day));
+        const auto reopened = OpenedAgain();
+        company.Session = reopened.get();
+        for (const int bill : {after[2], after[3]})
+            EXPECT_TRUE(company.LoadBill(bill)->SaveData());
+        company.Session = &session;
+        EXPECT_EQ(Moved(saved, LineCosts()), QStringList()) << day;
+    }
+    ExpectTheBooksStock();
+}

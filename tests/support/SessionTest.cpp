@@ -62,6 +62,17 @@ void SessionTest::LoginAs(int userId, int branchId)
         throw Exception("The login failed");
 }
 
+std::unique_ptr<Tu_session> SessionTest::OpenedAgain()
+{
+    auto opened = std::make_unique<Tu_session>(FreshSessionSetup());
+    opened->SetClassExternalEvents({.ErrorMsg = [this](const QString& message) { Messages << message; },
+                                    .DialogMsg = [](const QString&, bool) { return true; }});
+    opened->ConnectToCompany(CompanyId);
+    if (!opened->authenticate(AdminName, AdminPassword))
+        throw Exception("The login failed");
+    return opened;
+}
+
 void SessionTest::SetOption(const QString& key, const QString& value)
 {
     // Each key is read from one of the two tables only.

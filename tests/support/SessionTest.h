@@ -23,6 +23,10 @@ protected:
     void LoginAsAdmin(int branchId = -1) { LoginAs(1, branchId); }
     void UseEnglish() { session.SetLang_Code("en"); }
 
+    // The company closed and opened again by the administrator, in a session of its own that answers every question
+    // yes.
+    std::unique_ptr<Tu_session> OpenedAgain();
+
     // Stores an option under its key in database/company/options.tsv, and loads the options again.
     void SetOption(const QString& key, const QString& value);
     void SetOption(const QString& key, int value) { SetOption(key, QString::number(value)); }

@@ -66,9 +66,9 @@ Sql TBc_StorFunctions::GetMAtBalancingCondtion(const StockKey& key) const
     return BalanceRowCondition(key) + Sql("and mat_id = {}", key.Material);
 }
 
-Sql TBc_StorFunctions::BalanceRowCondition(const StockKey& key) const
+Sql TBc_StorFunctions::BalanceRowCondition(const StockKey& key, bool ofAnySection) const
 {
-    Sql sql = PackedSectionsCondition(CheckMatSection() ? key.Sections : SectionValues{});
+    Sql sql = SqlIf(!ofAnySection, PackedSectionsCondition(CheckMatSection() ? key.Sections : SectionValues{}));
     if (Options().SepeatecostBySpecifications)
         for (int section = 0; section < SpecSection::Specifications; ++section)
             sql += Sql("and {} = {}", GetMat_balancingSpecificationFieldByType(section), key.Spec[section]);

@@ -393,8 +393,11 @@ void TBc_StorFunctions::UpdateMatLastCost(const StockKey& key, Extended cost, co
     const Sql value("round(cast({} as decimal(28, 10)) * {} / if({} = {}, {}, 1) / {}, {})", cost, basis.Rate,
                     basis.Currency, BaseCurrency, basis.Rate, UnitFactor(basis),
                     Functions().GetRoundPRiceExtraDigits());
-    Connection().Execute(Sql("update mat_balancing set mat_lastcost = {} where true", value) +
-                         GetMAtBalancingCondtion(key) +
+    // Where the company keeps no sections, the average reads the rows that sections kept before beside those of no
+    // section, and the edit gives them all the cost of the key's latest receipt (UpdateMatLastCostForBill): the first
+    // save gives it to them too, or the next issue's average would mix their old costs in until it is saved again.
+    Connection().Execute(Sql("update mat_balancing set mat_lastcost = {} where mat_id = {}", value, key.Material) +
+                         BalanceRowCondition(key, !CheckMatSection()) +
                          SqlIf(Options().SeperateMatCostForStor, Sql("and storage_id = {}", key.Store)));
 }
 

@@ -50,7 +50,8 @@ public:
     MatBalance Get_mat_balance(const StockKey& key, const IdList& exceptBills = {}) const;
     Extended Material_Amount_In_Storage(StockKey key, const IdList& exceptBills = {}) const;
     Sql GetMAtBalancingCondtion(const StockKey& key) const;  // without the store
-    Sql BalanceRowCondition(const StockKey& key) const;      // without the store and the material
+    // Without the store and the material; of whatever section, where asked.
+    Sql BalanceRowCondition(const StockKey& key, bool ofAnySection = false) const;
     int GetMAtBalancingINdex(const StockKey& key) const;
     Sql addmatbalancecond(const SectionValues& sections) const;
     static Sql GetMatBalancingAmountField(bool forSell);

@@ -26,6 +26,15 @@ protected:
         EXPECT_TRUE(bill.SaveData());
     }
 
+    // The stored cost of each line of the bills, in the order of the bills.
+    QString StoredCosts(const IdList& bills)
+    {
+        return Db.RunSelect(
+            Sql("select group_concat(round(costBuyprice, 4) order by Bill_ID) from bill_detail where Bill_ID in {}",
+                bills),
+            QString());
+    }
+
     // A bill of the point of sale's own tables, that tells the user what the screen would.
     std::unique_ptr<TBC_bill> PosBill(int type)
     {
@@ -2360,15 +2369,46 @@ TEST_F(BillRules, StockBoughtInASectionIsSoldAtItsCostOnceTheCompanyKeepsNoSecti
         ASSERT_TRUE(bill->SaveData());
         sales.Add(bill->bill_id);
     }
-    EXPECT_EQ(Db.RunSelect(Sql("select group_concat(round(costBuyprice, 4) order by Bill_ID) from bill_detail "
-                               "where Bill_ID in {}",
-                               sales),
-                           QString()),
-              "10.0000,10.0000,10.0000");
+    EXPECT_EQ(StoredCosts(sales), "10.0000,10.0000,10.0000");
     const QStringList before = Snapshot();
     for (const int sale : sales) {
         Answers = {true, true, true};
         EXPECT_TRUE(company.LoadBill(sale)->SaveData());
     }
     EXPECT_EQ(ChangesSince(before), "");
+}
+
+// So too over days: the sections switched off as a company does it, each sale saved on its day, and all saved again
+// unchanged on each of two later days, each time after the company was closed and opened again.
+TEST_F(BillRules, StockBoughtInASectionKeepsItsCostOverDaysAndTheCompanyOpenedAgain)
+{
+    const auto onDay = [](int day) { return DateTime::FromDate(2025, 3, day); };
+    FixedClock clock{onDay(1)};
+    company.Insert("mat_sections", Sql("Sec_Name = 'Shade', Sec_EName = 'Shade'"));
+    session.Options->loadoption(true);
+    auto purchase = company.NewBill(PurchaseBill, supplier, {{oil, 50, 10}});
+    Line(*purchase, 0).SetMat_col(1, "A");
+    purchase->SetMovement_Date(onDay(1));
+    ASSERT_TRUE(purchase->SaveData());
+    Db.Execute("delete from mat_sections");
+    session.Options->loadoption(true);
+    IdList sales;
+    for (const int day : {2, 3, 4}) {
+        clock.Set(onDay(day));
+        const auto bill = company.NewBill(SalesBill, client, {{oil, 2, 12}});
+        bill->SetMovement_Date(onDay(day));
+        ASSERT_TRUE(bill->SaveData());
+        sales.Add(bill->bill_id);
+    }
+    EXPECT_EQ(StoredCosts(sales), "10.0000,10.0000,10.0000");
+    const QStringList before = Snapshot();
+    for (const int day : {5, 6}) {
+        clock.Set(onDay(day));
+        const auto opened = OpenedAgain();
+        company.Session = opened.get();
+        for (const int sale : sales)
+            EXPECT_TRUE(company.LoadBill(sale)->SaveData());
+        company.Session = &session;
+        EXPECT_EQ(ChangesSince(before), "") << day;
+    }
 }
