@@ -3820,6 +3820,28 @@ TEST_F(ServerLimits, ADeviceDismissedWhileItsVisitRunsOrWaitsIsToldWhatWasKept)
     }
 }
 
+// A device that breaks the rules of the wire while its position is being written hears that the position was recorded
+// before the reason of its dismissal, and the position is kept.
+TEST_F(ServerLimits, ADeviceDismissedWhileItsPositionIsWrittenHearsItWasRecorded)
+{
+    QDir(GetProgramDataDir("server/tracking")).removeRecursively();
+    SetGpsAccount("van", "pw");
+    Start();
+    const auto van = ProvenDevice("127.0.0.3");
+    std::optional<StalledDay> stalled(std::in_place, "van");
+    van->write(Wire::Encode(
+        {{"method", "TGPSMethods.record_location"}, {"arguments", QJsonArray{"1", "2", "a", "Ann", "d1", "Van"}}}));
+    Flush(*van);
+    ASSERT_TRUE(MainThreadWaitsOnAPipe(server->ProcessId()));
+    // A second call before the first was answered.
+    van->write(Wire::Encode({{"method", "TGPSMethods.getdeviceslist"}, {"arguments", QJsonArray()}}));
+    Flush(*van);
+    EXPECT_FALSE(SomethingCame(*van, PatienceMs(500))) << "the reason came before the position's answer";
+    stalled.reset();
+    EXPECT_EQ(Answers(*van, 2), QStringList({"result", "The previous call has not been answered yet."}));
+    EXPECT_TRUE(Closed(*van, PatienceMs(10'000)));
+}
+
 // A device over TLS that gives way to another account's device is told why inside TLS, as one that speaks plain is.
 TEST_F(ServerLimits, ADeviceThatGivesWayOverTlsIsToldWhy)
 {
