@@ -1929,11 +1929,18 @@ public:
         const QDir days(GetProgramDataDir("server/tracking/" + account));
         for (const QDate day : {QDate::currentDate(), QDate::currentDate().addDays(1)}) {
             const QByteArray path = QFile::encodeName(days.filePath(day.toString(Qt::ISODate) + ".jsonl"));
-            EXPECT_EQ(mkfifo(path.constData(), 0600), 0);
+            // Only a pipe is filled: a day that is a file already would take all that the disk holds.
+            const bool made = mkfifo(path.constData(), 0600) == 0;
+            EXPECT_TRUE(made) << path.toStdString() << " exists";
+            if (!made)
+                continue;
             // Held open for both reading and writing, it never waits; filled, it takes nothing more.
             FPipes.push_back(open(path.constData(), O_RDWR | O_NONBLOCK));
             const QByteArray fill(4096, 'x');
-            while (write(FPipes.back(), fill.constData(), fill.size()) > 0) {
+            const int capacity = fcntl(FPipes.back(), F_GETPIPE_SZ);
+            for (qint64 filled = 0;
+                 filled <= std::max(capacity, 0) && write(FPipes.back(), fill.constData(), fill.size()) > 0;
+                 filled += fill.size()) {
             }
         }
     }
