@@ -540,7 +540,7 @@ void Peer::Count(Room* room)
     Note();
     if (room)
         FBuffered += room->HandOver();
-    FDropsWhatComes = FDiscarding > 0 || FDismissed;
+    FDropsWhatComes = FDiscarding > 0 || FDismissed || !FDismissal.isEmpty();
     // Over TLS, what the socket has taken in from the computer and not decrypted yet waits in a buffer of its own,
     // within ReadChunk as the one that it decrypts into.
     const qint64 buffered = FReader.Held() + bytesAvailable() + encryptedBytesAvailable() + FQueued + bytesToWrite() +
@@ -740,7 +740,7 @@ void Peer::Receive()
         ChooseEncryption();
     if (state() != ConnectedState || (mode() == SslServerMode && !isEncrypted()))
         return;
-    if (FDismissed) {
+    if (FDismissed || !FDismissal.isEmpty()) {
         readAll();
         return;
     }
@@ -1308,15 +1308,30 @@ void Peer::Send(const QByteArray& bytes, bool isAnswer, Room* room)
     if (FBriefWritten < FBriefAnswered && !FBriefStall.isActive())
         FBriefStall.start(Limits().LongestReceiverStall);
     Count(room);
-    Recount();
+    if (Recount() && brief && !FDismissal.isEmpty()) {
+        // One on trial whose call has proved who it is stays.
+        const QString reason = std::exchange(FDismissal, {});
+        if (reason != NotProven || OnTrial())
+            Dismiss(reason);
+    }
 }
 
 void Peer::Dismiss(const QString& reason)
 {
     if (FDismissed || !Open())
         return;
-    // Its calls that wait go with it, unrun: its client is told only the reason.
+    // Its calls that wait go with it, unread by the main thread. A brief call that runs is answered first and the
+    // reason follows, so that what it stored is answered as stored; meanwhile what comes is dropped.
     MainThreadCalls().Drop(this);
+    if (*FBriefTaken > FBriefAnswered) {
+        if (FDismissal.isEmpty())
+            FDismissal = reason;
+        FReader = {};
+        FMessageDue.stop();
+        Note();
+        Count();
+        return;
+    }
     const qint64 before = Unsent() + bytesToWrite() + encryptedBytesToWrite();
     Send({{"error", reason}});
     flush();

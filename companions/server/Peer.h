@@ -156,6 +156,8 @@ private:
     qint64 FRelayed = 0;  // of FQueued, what others sent
     // Closed for a reason that it has been sent: what comes is dropped until the client has read it.
     bool FDismissed = false;
+    // Of one dismissed while its brief call ran: the reason, which follows the call's answer.
+    QString FDismissal;
     bool FWaitsItsTurn = false;  // with a whole message, for the turn of its identity
     bool FEncryptionChosen = false;
     bool FAnswerDue = false;

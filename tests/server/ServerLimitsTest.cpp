@@ -1929,11 +1929,18 @@ public:
         const QDir days(GetProgramDataDir("server/tracking/" + account));
         for (const QDate day : {QDate::currentDate(), QDate::currentDate().addDays(1)}) {
             const QByteArray path = QFile::encodeName(days.filePath(day.toString(Qt::ISODate) + ".jsonl"));
-            EXPECT_EQ(mkfifo(path.constData(), 0600), 0);
+            // Only a pipe is filled: a day that is a file already would take all that the disk holds.
+            const bool made = mkfifo(path.constData(), 0600) == 0;
+            EXPECT_TRUE(made) << path.toStdString() << " exists";
+            if (!made)
+                continue;
             // Held open for both reading and writing, it never waits; filled, it takes nothing more.
             FPipes.push_back(open(path.constData(), O_RDWR | O_NONBLOCK));
             const QByteArray fill(4096, 'x');
-            while (write(FPipes.back(), fill.constData(), fill.size()) > 0) {
+            const int capacity = fcntl(FPipes.back(), F_GETPIPE_SZ);
+            for (qint64 filled = 0;
+                 filled <= std::max(capacity, 0) && write(FPipes.back(), fill.constData(), fill.size()) > 0;
+                 filled += fill.size()) {
             }
         }
     }
@@ -3818,6 +3825,28 @@ TEST_F(ServerLimits, ADeviceDismissedWhileItsVisitRunsOrWaitsIsToldWhatWasKept)
         }
         EXPECT_TRUE(Closed(*van, PatienceMs(10'000)));
     }
+}
+
+// A device that breaks the rules of the wire while its position is being written hears that the position was recorded
+// before the reason of its dismissal, and the position is kept.
+TEST_F(ServerLimits, ADeviceDismissedWhileItsPositionIsWrittenHearsItWasRecorded)
+{
+    QDir(GetProgramDataDir("server/tracking")).removeRecursively();
+    SetGpsAccount("van", "pw");
+    Start();
+    const auto van = ProvenDevice("127.0.0.3");
+    std::optional<StalledDay> stalled(std::in_place, "van");
+    van->write(Wire::Encode(
+        {{"method", "TGPSMethods.record_location"}, {"arguments", QJsonArray{"1", "2", "a", "Ann", "d1", "Van"}}}));
+    Flush(*van);
+    ASSERT_TRUE(MainThreadWaitsOnAPipe(server->ProcessId()));
+    // A second call before the first was answered.
+    van->write(Wire::Encode({{"method", "TGPSMethods.getdeviceslist"}, {"arguments", QJsonArray()}}));
+    Flush(*van);
+    EXPECT_FALSE(SomethingCame(*van, PatienceMs(500))) << "the reason came before the position's answer";
+    stalled.reset();
+    EXPECT_EQ(Answers(*van, 2), QStringList({"result", "The previous call has not been answered yet."}));
+    EXPECT_TRUE(Closed(*van, PatienceMs(10'000)));
 }
 
 // A device over TLS that gives way to another account's device is told why inside TLS, as one that speaks plain is.
