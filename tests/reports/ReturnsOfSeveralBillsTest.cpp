@@ -615,6 +615,23 @@ TEST_P(ReturnsOfSeveralBillsInCurrencies,
                                           0.0));
             };
             EXPECT_EQ(adjustments(bills.mid(1)), -adjustments({bills.first()})) << rate;
+            // Still open, checked only with TARVO_OPEN_WHOLE_LINES=1: account by account, once every line is back, the
+            // return type's discount and addition accounts hold what the bill never booked there (at home 3.80 on the
+            // discount earned and -5.55 on the purchase expenses), and the goods account keeps the bill's 1.75 net of
+            // them; put back on the bill's own accounts, each would come to nothing.
+            if (qEnvironmentVariableIntValue("TARVO_OPEN_WHOLE_LINES") == 1) {
+                EXPECT_EQ(Db.RunSelect(Sql(R"(select ifnull(group_concat(concat(MM_Acc_Id, ' ', round(total, 2))), '')
+                                               from (select MM_Acc_Id, sum(MM_Val * m.Cur_Equal) as total
+                                                     from acc_moneymoves m join bill b on b.Bill_Bonds_ID = m.MM_Bn_Id
+                                                     join bill_type t on t.BType_ID = {}
+                                                     where b.Bill_ID in {} and m.MM_BD_ID in (-1, -50)
+                                                       and MM_Acc_Id in (t.Bill_DisAcc_Acc, t.Bill_AddAcc_Acc)
+                                                     group by MM_Acc_Id having round(total, 2) <> 0) held)",
+                                           which.Return, IdList(bills)),
+                                       QString()),
+                          "")
+                    << rate;
+            }
         }
     }
 }
