@@ -99,6 +99,36 @@ protected:
         return sale;
     }
 
+    struct FirstAndRest
+    {
+        TestCompany::Bill First, Rest;
+    };
+
+    // The first return takes one tea (two teas beside all else where `restFirst`); the sale is then put at 20 % off and
+    // the rest comes back.
+    FirstAndRest TakenBackAroundTwentyOff(const TBC_bill& sale, int backType, bool restFirst = false)
+    {
+        FirstAndRest made{.First = company.NewReturn(backType, sale.bill_id)};
+        TBC_bill& first = *made.First;
+        if (restFirst) {
+            Line(first, 0).SetUnitAmount(2);
+        } else {
+            for (int index = first.bill_detailsList->Count() - 1; index > 0; --index)
+                first.bill_detailsList->Delete(&Line(first, index), true);
+            Line(first, 0).SetUnitAmount(1);
+        }
+        Answers = QList<bool>(20, true);
+        EXPECT_TRUE(first.SaveData());
+        auto changed = Load(sale);
+        changed->SetBillDiscountPercent(20);
+        Answers = QList<bool>(20, true);
+        EXPECT_TRUE(changed->SaveData());
+        made.Rest = company.NewReturn(backType, sale.bill_id);
+        Answers = QList<bool>(20, true);
+        EXPECT_TRUE(made.Rest->SaveData());
+        return made;
+    }
+
     struct SaleAndReturns
     {
         TestCompany::Bill Sale;
@@ -487,16 +517,7 @@ TEST_F(BillFiguresAgree, EveryItemOfASaleChangedAfterItsFirstReturnComesBackAtWh
                 for (const auto& [taken, firstTakes] : firsts) {
                     SCOPED_TRACE(std::string(purchase ? "a purchase, " : "a sale, ") + change.Name +
                                  (currency == 1 ? "" : ", in dollars") + ", " + taken + " first");
-                    auto sale = company.NewBill(type, party.Id, {});
-                    if (currency != 1)
-                        sale->Setcur_id(currency);
-                    company.AddLine(*sale, {tea, 3, 8.875});
-                    company.AddLine(*sale, {bread, 7, 4.005});
-                    company.AddLine(*sale, {cake, 2, 1.335});
-                    sale->SetBillDiscountPercent(10);
-                    sale->SetBillAdd(5.55);
-                    Answers = QList<bool>(20, true);
-                    ASSERT_TRUE(sale->SaveData());
+                    auto sale = SoldTeaBreadAndCake(type, false, party.Id, currency);
                     auto first = company.NewReturn(backType, sale->bill_id);
                     for (int index = first->bill_detailsList->Count() - 1; index >= 0; --index)
                         if (!firstTakes.contains(index))
@@ -564,23 +585,7 @@ TEST_F(BillFiguresAgree, TheRestOfASaleChangedAfterItsFirstReturnHoldsEditedDele
             continue;
         SCOPED_TRACE(entry.Name);
         auto sale = SoldTeaBreadAndCake(type, entry.Then == After::Taxed);
-        auto first = company.NewReturn(backType, sale->bill_id);
-        if (entry.Then == After::RestFirst) {
-            Line(*first, 0).SetUnitAmount(2);
-        } else {
-            for (int index = first->bill_detailsList->Count() - 1; index > 0; --index)
-                first->bill_detailsList->Delete(&Line(*first, index), true);
-            Line(*first, 0).SetUnitAmount(1);
-        }
-        Answers = QList<bool>(20, true);
-        ASSERT_TRUE(first->SaveData());
-        auto changed = Load(*sale);
-        changed->SetBillDiscountPercent(20);
-        Answers = QList<bool>(20, true);
-        ASSERT_TRUE(changed->SaveData());
-        auto rest = company.NewReturn(backType, sale->bill_id);
-        Answers = QList<bool>(20, true);
-        ASSERT_TRUE(rest->SaveData());
+        auto [first, rest] = TakenBackAroundTwentyOff(*sale, backType, entry.Then == After::RestFirst);
         QList<int> returns{first->bill_id, rest->bill_id};
         if (entry.Then == After::Edited) {
             const QStringList stored = Snapshot();
@@ -682,19 +687,7 @@ TEST_F(BillFiguresAgree, TheRestOfASaleChangedAfterItsFirstReturnEditedOrDeleted
             LoginAs(clerk);
         const TestClient& party = entry.Purchase ? supplier : client;
         auto sale = SoldTeaBreadAndCake(type, false, party.Id, entry.Dollars ? dollar : 1);
-        auto first = company.NewReturn(backType, sale->bill_id);
-        for (int index = first->bill_detailsList->Count() - 1; index > 0; --index)
-            first->bill_detailsList->Delete(&Line(*first, index), true);
-        Line(*first, 0).SetUnitAmount(1);
-        Answers = QList<bool>(20, true);
-        ASSERT_TRUE(first->SaveData());
-        auto changed = Load(*sale);
-        changed->SetBillDiscountPercent(20);
-        Answers = QList<bool>(20, true);
-        ASSERT_TRUE(changed->SaveData());
-        auto rest = company.NewReturn(backType, sale->bill_id);
-        Answers = QList<bool>(20, true);
-        ASSERT_TRUE(rest->SaveData());
+        auto [first, rest] = TakenBackAroundTwentyOff(*sale, backType);
         const QStringList stored = Snapshot();
         Answers = QList<bool>(20, true);
         EXPECT_TRUE(Load(*rest)->SaveData());
