@@ -552,12 +552,13 @@ TEST_F(BillFiguresAgree, EveryItemOfASaleChangedAfterItsFirstReturnComesBackAtWh
 // tea moved 15.14 -> 15.15. Edited, the rest kept its whole stored discount on the teas and cakes, as typed (15 % gave
 // back 20.67 with 3.10 of VAT for 26.27 and 3.94, the client 6.45 short); it now takes their part as the sale stands.
 // Still open, run only with TARVO_OPEN_HELD_RETURNS=1 (on main too): edited, the cent of the price's rounding moves
-// from 5 % to 15 %; with the table's tax the returns gave back 5.28 of VAT for 5.20, and the rest saved unchanged
-// moved 50.30 -> 50.27 and its VAT 3.95 -> 3.92. With the rest taken back first, at 10 % off, and the sale then put at
-// 20 % off, the bread came back at 27.95 with 1.40 of VAT, what the sale booked on it then, where the sale now books
-// 25.14 and 1.26; the one tea taken back last holds the nets to what the sale books (3.10 net, 15 % taking 23.46 of
-// 26.27) and the VAT of 15 % to its 3.94 (0.89 on the 3.10), so the client has 56.75 back of the 56.61 that the sale
-// charges (open: no more than that).
+// from 5 % to 15 %; with the table's tax the returns give back 5.28 of VAT for 5.20 (15 % 29.19 / 4.02 for 28.62 /
+// 3.94), and the one tea saved unchanged moves its line's VAT 1.33 -> 1.32675. With the table's tax the rest saved
+// unchanged moved 50.30 -> 50.27 and its VAT 3.95 -> 3.92: it now follows the sale as stored. With the rest taken back
+// first, at 10 % off, and the sale then put at 20 % off, the bread came back at 27.95 with 1.40 of VAT, what the sale
+// booked on it then, where the sale now books 25.14 and 1.26; the one tea taken back last holds the nets to what the
+// sale books (3.10 net, 15 % taking 23.46 of 26.27) and the VAT of 15 % to its 3.94 (0.89 on the 3.10), so the client
+// has 56.75 back of the 56.61 that the sale charges (open: no more than that).
 TEST_F(BillFiguresAgree, TheRestOfASaleChangedAfterItsFirstReturnHoldsEditedDeletedUnderOrTaxed)
 {
     const bool runOpen = qEnvironmentVariableIntValue("TARVO_OPEN_HELD_RETURNS") == 1;
@@ -578,7 +579,7 @@ TEST_F(BillFiguresAgree, TheRestOfASaleChangedAfterItsFirstReturnHoldsEditedDele
         bool Open;
     } cases[] = {{"the rest edited, the bread on a third return", After::Edited, false},
                  {"the sale deleted by force", After::Deleted, false},
-                 {"the table's tax", After::Taxed, true},
+                 {"the table's tax", After::Taxed, false},
                  {"the rest first, then the one tea", After::RestFirst, true}};
     for (const auto& entry : cases) {
         if (entry.Open && !runOpen)
@@ -615,13 +616,15 @@ TEST_F(BillFiguresAgree, TheRestOfASaleChangedAfterItsFirstReturnHoldsEditedDele
             EXPECT_AMOUNT(-Booked(*first, client.Account) - Booked(*rest, client.Account),
                           double(Booked(*sale, client.Account)));
         }
-        if (entry.Then == After::Taxed || (entry.Then == After::Edited && runOpen)) {
+        if (runOpen && (entry.Then == After::Taxed || entry.Then == After::Edited)) {
             EXPECT_EQ(byRate(returns), byRate({sale->bill_id}));
         }
         if (entry.Then == After::Deleted) {
             ASSERT_TRUE(Load(*sale)->DelBill({.CheckDelVaildation = false, .ForceDelBill = true}));
         }
         for (const int id : returns) {
+            if (entry.Then == After::Taxed && id == first->bill_id && !runOpen)
+                continue;
             const QStringList before = Snapshot();
             Answers = QList<bool>(20, true);
             EXPECT_TRUE(company.LoadBill(id)->SaveData());
