@@ -78,11 +78,13 @@ protected:
         return sums;
     }
 
-    // On top: tea 3 x 8.875 and cake 2 x 1.335 at 15 %, bread 7 x 4.005 at 5 %, 10 % off and 5.55 added; with the
-    // table's tax of 10 % where `taxed`.
-    TestCompany::Bill SoldTeaBreadAndCake(int type, bool taxed = false)
+    // Tea 3 x 8.875 and cake 2 x 1.335 at 15 %, bread 7 x 4.005 at 5 %, 10 % off and 5.55 added; with the table's tax
+    // of 10 % where `taxed`.
+    TestCompany::Bill SoldTeaBreadAndCake(int type, bool taxed = false, int party = 0, int currency = 1)
     {
-        auto sale = company.NewBill(type, client.Id, {});
+        auto sale = company.NewBill(type, party == 0 ? client.Id : party, {});
+        if (currency != 1)
+            sale->Setcur_id(currency);
         company.AddLine(*sale, {tea, 3, 8.875});
         company.AddLine(*sale, {bread, 7, 4.005});
         company.AddLine(*sale, {cake, 2, 1.335});
@@ -95,6 +97,36 @@ protected:
         Answers = QList<bool>(20, true);
         EXPECT_TRUE(sale->SaveData());
         return sale;
+    }
+
+    struct FirstAndRest
+    {
+        TestCompany::Bill First, Rest;
+    };
+
+    // The first return takes one tea (two teas beside all else where `restFirst`); the sale is then put at 20 % off and
+    // the rest comes back.
+    FirstAndRest TakenBackAroundTwentyOff(const TBC_bill& sale, int backType, bool restFirst = false)
+    {
+        FirstAndRest made{.First = company.NewReturn(backType, sale.bill_id)};
+        TBC_bill& first = *made.First;
+        if (restFirst) {
+            Line(first, 0).SetUnitAmount(2);
+        } else {
+            for (int index = first.bill_detailsList->Count() - 1; index > 0; --index)
+                first.bill_detailsList->Delete(&Line(first, index), true);
+            Line(first, 0).SetUnitAmount(1);
+        }
+        Answers = QList<bool>(20, true);
+        EXPECT_TRUE(first.SaveData());
+        auto changed = Load(sale);
+        changed->SetBillDiscountPercent(20);
+        Answers = QList<bool>(20, true);
+        EXPECT_TRUE(changed->SaveData());
+        made.Rest = company.NewReturn(backType, sale.bill_id);
+        Answers = QList<bool>(20, true);
+        EXPECT_TRUE(made.Rest->SaveData());
+        return made;
     }
 
     struct SaleAndReturns
@@ -485,16 +517,7 @@ TEST_F(BillFiguresAgree, EveryItemOfASaleChangedAfterItsFirstReturnComesBackAtWh
                 for (const auto& [taken, firstTakes] : firsts) {
                     SCOPED_TRACE(std::string(purchase ? "a purchase, " : "a sale, ") + change.Name +
                                  (currency == 1 ? "" : ", in dollars") + ", " + taken + " first");
-                    auto sale = company.NewBill(type, party.Id, {});
-                    if (currency != 1)
-                        sale->Setcur_id(currency);
-                    company.AddLine(*sale, {tea, 3, 8.875});
-                    company.AddLine(*sale, {bread, 7, 4.005});
-                    company.AddLine(*sale, {cake, 2, 1.335});
-                    sale->SetBillDiscountPercent(10);
-                    sale->SetBillAdd(5.55);
-                    Answers = QList<bool>(20, true);
-                    ASSERT_TRUE(sale->SaveData());
+                    auto sale = SoldTeaBreadAndCake(type, false, party.Id, currency);
                     auto first = company.NewReturn(backType, sale->bill_id);
                     for (int index = first->bill_detailsList->Count() - 1; index >= 0; --index)
                         if (!firstTakes.contains(index))
@@ -529,12 +552,13 @@ TEST_F(BillFiguresAgree, EveryItemOfASaleChangedAfterItsFirstReturnComesBackAtWh
 // tea moved 15.14 -> 15.15. Edited, the rest kept its whole stored discount on the teas and cakes, as typed (15 % gave
 // back 20.67 with 3.10 of VAT for 26.27 and 3.94, the client 6.45 short); it now takes their part as the sale stands.
 // Still open, run only with TARVO_OPEN_HELD_RETURNS=1 (on main too): edited, the cent of the price's rounding moves
-// from 5 % to 15 %; with the table's tax the returns gave back 5.28 of VAT for 5.20, and the rest saved unchanged
-// moved 50.30 -> 50.27 and its VAT 3.95 -> 3.92. With the rest taken back first, at 10 % off, and the sale then put at
-// 20 % off, the bread came back at 27.95 with 1.40 of VAT, what the sale booked on it then, where the sale now books
-// 25.14 and 1.26; the one tea taken back last holds the nets to what the sale books (3.10 net, 15 % taking 23.46 of
-// 26.27) and the VAT of 15 % to its 3.94 (0.89 on the 3.10), so the client has 56.75 back of the 56.61 that the sale
-// charges (open: no more than that).
+// from 5 % to 15 %; with the table's tax the returns give back 5.28 of VAT for 5.20 (15 % 29.19 / 4.02 for 28.62 /
+// 3.94), and the one tea saved unchanged moves its line's VAT 1.33 -> 1.32675. With the table's tax the rest saved
+// unchanged moved 50.30 -> 50.27 and its VAT 3.95 -> 3.92: it now follows the sale as stored. With the rest taken back
+// first, at 10 % off, and the sale then put at 20 % off, the bread came back at 27.95 with 1.40 of VAT, what the sale
+// booked on it then, where the sale now books 25.14 and 1.26; the one tea taken back last holds the nets to what the
+// sale books (3.10 net, 15 % taking 23.46 of 26.27) and the VAT of 15 % to its 3.94 (0.89 on the 3.10), so the client
+// has 56.75 back of the 56.61 that the sale charges (open: no more than that).
 TEST_F(BillFiguresAgree, TheRestOfASaleChangedAfterItsFirstReturnHoldsEditedDeletedUnderOrTaxed)
 {
     const bool runOpen = qEnvironmentVariableIntValue("TARVO_OPEN_HELD_RETURNS") == 1;
@@ -555,30 +579,14 @@ TEST_F(BillFiguresAgree, TheRestOfASaleChangedAfterItsFirstReturnHoldsEditedDele
         bool Open;
     } cases[] = {{"the rest edited, the bread on a third return", After::Edited, false},
                  {"the sale deleted by force", After::Deleted, false},
-                 {"the table's tax", After::Taxed, true},
+                 {"the table's tax", After::Taxed, false},
                  {"the rest first, then the one tea", After::RestFirst, true}};
     for (const auto& entry : cases) {
         if (entry.Open && !runOpen)
             continue;
         SCOPED_TRACE(entry.Name);
         auto sale = SoldTeaBreadAndCake(type, entry.Then == After::Taxed);
-        auto first = company.NewReturn(backType, sale->bill_id);
-        if (entry.Then == After::RestFirst) {
-            Line(*first, 0).SetUnitAmount(2);
-        } else {
-            for (int index = first->bill_detailsList->Count() - 1; index > 0; --index)
-                first->bill_detailsList->Delete(&Line(*first, index), true);
-            Line(*first, 0).SetUnitAmount(1);
-        }
-        Answers = QList<bool>(20, true);
-        ASSERT_TRUE(first->SaveData());
-        auto changed = Load(*sale);
-        changed->SetBillDiscountPercent(20);
-        Answers = QList<bool>(20, true);
-        ASSERT_TRUE(changed->SaveData());
-        auto rest = company.NewReturn(backType, sale->bill_id);
-        Answers = QList<bool>(20, true);
-        ASSERT_TRUE(rest->SaveData());
+        auto [first, rest] = TakenBackAroundTwentyOff(*sale, backType, entry.Then == After::RestFirst);
         QList<int> returns{first->bill_id, rest->bill_id};
         if (entry.Then == After::Edited) {
             const QStringList stored = Snapshot();
@@ -608,11 +616,127 @@ TEST_F(BillFiguresAgree, TheRestOfASaleChangedAfterItsFirstReturnHoldsEditedDele
             EXPECT_AMOUNT(-Booked(*first, client.Account) - Booked(*rest, client.Account),
                           double(Booked(*sale, client.Account)));
         }
-        if (entry.Then == After::Taxed || (entry.Then == After::Edited && runOpen)) {
+        if (runOpen && (entry.Then == After::Taxed || entry.Then == After::Edited)) {
             EXPECT_EQ(byRate(returns), byRate({sale->bill_id}));
         }
         if (entry.Then == After::Deleted) {
             ASSERT_TRUE(Load(*sale)->DelBill({.CheckDelVaildation = false, .ForceDelBill = true}));
+        }
+        for (const int id : returns) {
+            if (entry.Then == After::Taxed && id == first->bill_id && !runOpen)
+                continue;
+            const QStringList before = Snapshot();
+            Answers = QList<bool>(20, true);
+            EXPECT_TRUE(company.LoadBill(id)->SaveData());
+            EXPECT_EQ(ChangesSince(before), "") << "return " << id << " saved unchanged";
+        }
+    }
+}
+
+// Tea 3 x 8.875 and cake 2 x 1.335 at 15 %, bread 7 x 4.005 at 5 %, 10 % off and 5.55 added; one tea taken back, the
+// sale put at 20 % off, the rest taken back; then the rest edited or deleted, and what is left taken back on a third
+// return. Over the returns the client has back what the sale charged, each rate its nets and VAT, and no return saved
+// unchanged moves. Rows still open run only with TARVO_OPEN_HELD_RETURNS=1. On top, with the rest's bread down to 3,
+// its teas or its cake deleted, the returns give back 56.66, 56.72 or 56.68 for 56.61, the VAT of 15 % 3.99, 4.05 or
+// 4.01 for 3.94 (in dollars up to 212.70 for 212.29); with the sale changed again after the rest lost its bread, 57.74
+// for 57.83. With the prices including the VAT, the rest without its bread keeps its whole stored discount: 45.80 for
+// 51.41 (in dollars 171.75 for 192.79). Purchases sent back so move the cost of the first return saved unchanged last
+// (3.99 -> 3.89).
+TEST_F(BillFiguresAgree, TheRestOfASaleChangedAfterItsFirstReturnEditedOrDeletedGivesBackWhatTheSaleCharged)
+{
+    const bool runOpen = qEnvironmentVariableIntValue("TARVO_OPEN_HELD_RETURNS") == 1;
+    const int dollar = company.AddCurrency({.Rate = 3.75});
+    const int clerk = company.AddUser();
+    enum class Edit
+    {
+        BreadDeleted,
+        BreadToThree,
+        TeasDeleted,
+        CakeDeleted,
+        SaleChangedAgain,
+        EditedThenDeleted,
+        Deleted
+    };
+    const struct
+    {
+        const char* Name;
+        Edit Then;
+        bool Purchase, Included, Dollars, Clerk, Open;
+    } cases[] = {
+        {"bread deleted", Edit::BreadDeleted, false, false, false, false, false},
+        {"bread deleted, by a clerk", Edit::BreadDeleted, false, false, false, true, false},
+        {"bread deleted, in dollars", Edit::BreadDeleted, false, false, true, false, true},
+        {"bread deleted, then the rest deleted", Edit::EditedThenDeleted, false, false, false, false, false},
+        {"the rest deleted, in dollars", Edit::Deleted, false, false, true, false, false},
+        {"the rest deleted, included", Edit::Deleted, false, true, false, false, false},
+        {"bread 7 -> 3", Edit::BreadToThree, false, false, false, false, true},
+        {"teas deleted, in dollars", Edit::TeasDeleted, false, false, true, false, true},
+        {"cake deleted", Edit::CakeDeleted, false, false, false, false, true},
+        {"bread deleted, the sale changed again", Edit::SaleChangedAgain, false, false, false, false, true},
+        {"bread deleted, included", Edit::BreadDeleted, false, true, false, false, true},
+        {"bread deleted, a purchase", Edit::BreadDeleted, true, false, false, false, true},
+    };
+    for (const auto& entry : cases) {
+        if (entry.Open && !runOpen)
+            continue;
+        SCOPED_TRACE(entry.Name);
+        LoginAsAdmin();
+        const Sql flags =
+            Sql::Trusted(entry.Included ? "btype_usevat = 1, btype_usettc = 1" : "btype_usevat = 1, btype_usettc = 0");
+        const int type = company.AddBillType({.Like = entry.Purchase ? PurchaseBill : SalesBill, .Set = flags});
+        const int backType =
+            company.AddBillType({.Like = entry.Purchase ? PurchaseReturnBill : SalesReturnBill, .Set = flags});
+        if (entry.Clerk)
+            LoginAs(clerk);
+        const TestClient& party = entry.Purchase ? supplier : client;
+        auto sale = SoldTeaBreadAndCake(type, false, party.Id, entry.Dollars ? dollar : 1);
+        auto [first, rest] = TakenBackAroundTwentyOff(*sale, backType);
+        const QStringList stored = Snapshot();
+        Answers = QList<bool>(20, true);
+        EXPECT_TRUE(Load(*rest)->SaveData());
+        EXPECT_EQ(ChangesSince(stored), "") << "the rest saved unchanged before its edit";
+        QList<int> returns{first->bill_id};
+        if (entry.Then == Edit::Deleted) {
+            ASSERT_TRUE(Load(*rest)->DelBill({}));
+        } else {
+            auto edited = Load(*rest);
+            const int item = entry.Then == Edit::TeasDeleted   ? tea.Id
+                             : entry.Then == Edit::CakeDeleted ? cake.Id
+                                                               : bread.Id;
+            for (int index = edited->bill_detailsList->Count() - 1; index >= 0; --index)
+                if (Line(*edited, index).Material_ID == item) {
+                    if (entry.Then == Edit::BreadToThree)
+                        Line(*edited, index).SetUnitAmount(3);
+                    else
+                        edited->bill_detailsList->Delete(&Line(*edited, index), true);
+                }
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(edited->SaveData());
+            if (entry.Then == Edit::SaleChangedAgain) {
+                auto again = Load(*sale);
+                again->SetBillAdd(again->BillAdd() + 1.11);
+                Answers = QList<bool>(20, true);
+                ASSERT_TRUE(again->SaveData());
+            }
+            if (entry.Then == Edit::EditedThenDeleted)
+                ASSERT_TRUE(Load(*rest)->DelBill({}));
+            else
+                returns << rest->bill_id;
+        }
+        auto third = company.NewReturn(backType, sale->bill_id);
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(third->SaveData());
+        returns << third->bill_id;
+        Extended back = 0;
+        for (const int id : returns)
+            back += Booked(*company.LoadBill(id), party.Account);
+        EXPECT_AMOUNT(-back, double(Booked(*company.LoadBill(sale->bill_id), party.Account)));
+        const auto booked = BookedBy({sale->bill_id}, "bd_vatper");
+        const auto returned = BookedBy(returns, "bd_vatper");
+        for (const auto& [rate, figures] : booked) {
+            // The price's rounding may fall on the bread of the last return, a cent a rate.
+            EXPECT_NEAR(returned.at(rate).first, figures.first, 0.015) << rate << " % net";
+            EXPECT_DOUBLE_EQ(returned.at(rate).second, figures.second) << rate << " % VAT";
         }
         for (const int id : returns) {
             const QStringList before = Snapshot();
