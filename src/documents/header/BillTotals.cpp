@@ -1917,16 +1917,20 @@ TBC_bill::Returned TBC_bill::ReturnedBefore(const QString& origin) const
     const Sql discount = Sql("if(line.Price * line.Amount = 0, 0, line.MatDiscount + {})",
                              Sql::Trusted(Options().EnableBillDbDiscount ? "line.MatDiscount2" : "0"));
     const Sql addition = Sql("if(line.Price * line.Amount = 0, 0, line.MatAdd)");
-    // Beside a return that adds the VAT on top, one whose prices include it counts at its prices without the VAT, a
-    // unit at the cent, as this one states them, and carries nothing beside them there: 7 teas back at 40.82 are 7 at
-    // 35.50 on top, not 285.74 (summed as they stand, the next on top gave back 285.73 for its 285.775).
+    // Beside a return that adds the VAT on top, one whose prices include it counts at what it gave back for its lines
+    // without the VAT, at the cent, and carries nothing beside that: 7 teas back at 40.82 with 0.04 of rounding are
+    // 248.50 on top, not 285.74 (summed as they stand, the next on top gave back 285.73 for its 285.775); a tea back at
+    // 10.21 less its cent is 8.87, not 8.88 at its price (the rest on top then gave back 13.19 for its 13.20).
     const Sql otherKind =
         Options().EnableVat && Fbill_vatstat == 0 && bill_type->btype_usevat && !bill_type->btype_usettc
             ? Sql("(line.Process_Id = 0 and {})", FlagIsSet(Sql("bill_type.btype_usettc")))
             : Sql("false");
-    const Sql value = Sql(R"(if({}, round(line.Price / (1 + line.bd_vatper / 100), {}), line.Price) * line.Amount
-                             / if(ifnull(units.ut_equal, 0) = 0, 1, units.ut_equal))",
-                          otherKind, FSession.Functions->GetRoundPriceDigits());
+    const Sql perUnit = Sql("if(ifnull(units.ut_equal, 0) = 0, 1, units.ut_equal)");
+    const Sql value = Sql(R"(if({}, round((line.Price * line.Amount / {} + ifnull(line.bd_backround, 0))
+                                          / (1 + line.bd_vatper / 100), {}),
+                                line.Price * line.Amount / {}))",
+                          otherKind, perUnit, FSession.Functions->GetRoundPriceDigits(), perUnit);
+    const Sql carried = Sql("if({}, 0, line.bd_backround)", otherKind);
     const Sql vat = Sql("if(line.Process_Id = 0, line.bd_vatval, 0)");
     const Sql elsewhere = Sql("line.Process_Id = 0 and bill.Cur_Id != {}", FCur_Id);
     const TQuery row = Connection().Query(
@@ -1939,7 +1943,7 @@ TBC_bill::Returned TBC_bill::ReturnedBefore(const QString& origin) const
                       ifnull(sum(if({}, {}, 0)), 0) as discount, ifnull(sum({}), 0) as all_discount,
                       ifnull(sum(if({}, {}, 0)), 0) as addition, ifnull(sum({}), 0) as all_addition,
                       ifnull(sum(if(line.Price * line.Amount = 0, 0, abs(line.Amount))), 0) as all_units,
-                      ifnull(sum(if(line.Process_Id = 0 and not {}, line.bd_backround, 0)), 0) as value_rounding,
+                      ifnull(sum(if(line.Process_Id = 0, {}, 0)), 0) as value_rounding,
                       ifnull(sum(if(line.Process_Id = 0, line.bd_backroundvat, 0)), 0) as vat_rounding,
                       ifnull(sum(if(line.Process_Id = 0, line.bd_backrounddisc, 0)), 0) as discount_rounding,
                       ifnull(sum(if(line.Process_Id = 0, line.bd_backroundadd, 0)), 0) as addition_rounding
@@ -1950,7 +1954,7 @@ TBC_bill::Returned TBC_bill::ReturnedBefore(const QString& origin) const
                where line.bd_Ref_uuid = {} and line.Process_Material_ID > 0 and bill_type.WorkasResturn = 'Y'
                      and bill.Bill_ID != {})",
             before, value, value, elsewhere, before, elsewhere, before, vat, vat, before, discount, discount, before,
-            addition, addition, otherKind, GetBillDetTb(), GetBillTb(), origin, bill_id));
+            addition, addition, carried, GetBillDetTb(), GetBillTb(), origin, bill_id));
     Returned returned;
     if (!row.IsEmpty()) {
         returned = {.Value = row["value"].AsFloat(),

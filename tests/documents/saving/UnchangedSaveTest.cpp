@@ -3371,7 +3371,9 @@ TEST_F(UnchangedSave, ManyUnitsOfAnOnTopSaleComeBackOnTheOtherKindAtNoMoreThanTh
 // with the VAT in them, so the one after an included return took its 0.04 beyond them off its own (285.73 or 285.74
 // for 285.775; at 3.75, included first, 40,854.93 in all); and at 3.75, on top three times, the rest booked its VAT at
 // the rate on its own (19,549.42 of the 19,549.43 left), the goods taking the cent, the other kind's returns standing
-// apart from its own.
+// apart from its own. Of tea 3 x 8.875 and oil 2.995 (33.61), a tea at a time, an on-top return after an included
+// one: the included tea comes back at 10.21 less its cent, 8.87 without the VAT; counted at 8.88, its price without the
+// VAT, the rest on top gave back 13.19 (23.40 for two teas and the oil), 33.60 in all; as it stands, 13.21 (33.62).
 TEST_F(UnchangedSave, SmallReturnsOfAnOnTopSaleOnBothKindsGiveBackWhatTheSaleCharged)
 {
     const TestMaterial sugar = company.AddMaterial({.Name = "Sugar", .VatPercent = 0});
@@ -3383,18 +3385,23 @@ TEST_F(UnchangedSave, SmallReturnsOfAnOnTopSaleOnBothKindsGiveBackWhatTheSaleCha
     {
         const char* Kinds;  // of the returns in turn, the last taking the rest: o adds the VAT on top, i includes it
         int Currency = 0;
+        bool HalfCents = false;  // tea 3 x 8.875 and oil 2.995 (33.61), a tea at a time
     };
     const int below = company.AddCurrency({.Rate = 0.2667L});
-    for (const Case& c :
-         {Case{"oioi"}, Case{"iooi"}, Case{"oooi", dollar}, Case{"ioio", dollar}, Case{"iooi", below}}) {
-        SCOPED_TRACE(std::string(c.Kinds) + (c.Currency == dollar  ? " at 3.75"
-                                             : c.Currency == below ? " at 0.2667"
-                                                                   : ""));
+    std::vector<Case> cases{{"oioi"}, {"iooi"}, {"oooi", dollar}, {"ioio", dollar}, {"iooi", below}};
+    for (const int currency : {0, dollar, below})
+        for (const char* kinds : {"ioo", "oio", "iio", "io", "ioio", "iooi", "oioi"})
+            cases.push_back({kinds, currency, true});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.Kinds) + (c.HalfCents ? " of half cents" : "") +
+                     (c.Currency == dollar  ? " at 3.75"
+                      : c.Currency == below ? " at 0.2667"
+                                            : ""));
         auto sale = company.NewBill(saleType, client);
         if (c.Currency != 0)
             sale->Setcur_id(c.Currency);
-        company.AddLine(*sale, {tea, 1000, 35.5});
-        company.AddLine(*sale, {sugar, 300, 0.1});
+        company.AddLine(*sale, c.HalfCents ? LineSpec{tea, 3, 8.875} : LineSpec{tea, 1000, 35.5});
+        company.AddLine(*sale, c.HalfCents ? LineSpec{oil, 1, 2.995} : LineSpec{sugar, 300, 0.1});
         ASSERT_TRUE(sale->SaveData());
         IdList vouchers{sale->Bill_Bonds_ID};
         Extended given = 0;
@@ -3404,18 +3411,18 @@ TEST_F(UnchangedSave, SmallReturnsOfAnOnTopSaleOnBothKindsGiveBackWhatTheSaleCha
             const bool last = kind[1] == 0;
             if (!last) {
                 back->bill_detailsList->Delete(&Line(*back, 1), true);
-                Line(*back, 0).SetAmount(7);
+                Line(*back, 0).SetAmount(c.HalfCents ? 1 : 7);
             }
             Answers = QList<bool>(20, true);
             ASSERT_TRUE(back->SaveData());
-            if (!last) {
+            if (!last && !c.HalfCents) {
                 EXPECT_NEAR(double(back->BillTotal()), 7 * 40.825, 0.005 + 1e-9);
             }
             given += back->BillTotal();
             vouchers << back->Bill_Bonds_ID;
             returns.push_back(std::move(back));
         }
-        EXPECT_AMOUNT(given, 40855.00);
+        EXPECT_AMOUNT(given, c.HalfCents ? 33.61 : 40855.00);
         ExpectAccountsAtNothing(Db, vouchers);
         Answers = QList<bool>(40 * int(returns.size()), true);
         for (const auto& back : returns)
