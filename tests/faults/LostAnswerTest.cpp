@@ -588,16 +588,18 @@ TEST_F(LostAnswer, ANumberOfASaveThatWasNotStoredIsGivenOnceOverTheNextDay)
     Db.Execute(Sql("update bond_type set Bntype_idformat = 'ddMM#', bn_startbnid = 8 where bn_typeid in {}",
                    IdList{Receipt, Payment}));
     session.ClearCash();
-    FixedClock clock(DateTime::FromDate(2027, 10, 1).At(DateTime::FromTime(17, 0)));
+    // The company's books open on the first of this year: the two days are this year's.
+    const int year = QDate::currentDate().year();
+    FixedClock clock(DateTime::FromDate(year, 10, 1).At(DateTime::FromTime(17, 0)));
     BuyStock();
     for (const auto& [kind, make] : Kinds()) {
         SCOPED_TRACE(kind);
-        clock.Set(DateTime::FromDate(2027, 10, 1).At(DateTime::FromTime(17, 0)));
+        clock.Set(DateTime::FromDate(year, 10, 1).At(DateTime::FromTime(17, 0)));
         const Document first = make();
         const Document second = make();
         relay.Arm(Fault::CutCommit);
         EXPECT_REFUSED(first.Save(), DatabaseErrorCode::CommitNotStored);
-        clock.Set(DateTime::FromDate(2027, 10, 2).At(DateTime::FromTime(9, 0)));
+        clock.Set(DateTime::FromDate(year, 10, 2).At(DateTime::FromTime(9, 0)));
         ASSERT_TRUE(second.Save());
         ASSERT_TRUE(first.Save()) << "saving again";
         EXPECT_EQ(Stored(first), 1);
