@@ -2,6 +2,7 @@
 // became of it: saved, with its number, when the server stored it, and not saved when it did not, and saving it again
 // never stores it twice. A save that gets no answer at all is reported within its bound, while a long report keeps
 // its own.
+#include "accounts/papers/MultiPaper.h"
 #include "accounts/papers/PaperNote.h"
 #include "accounts/vouchers/Bond.h"
 #include "accounts/vouchers/Undo.h"
@@ -95,6 +96,20 @@ protected:
     }
 
     int Stored(const Document& document) { return Db.RunSelect(document.Stored, -1); }
+
+    // The commit is answered to nobody, and no server answers the question whether it was stored: the code it raised.
+    int SaveNotKnown(const std::function<bool()>& save)
+    {
+        relay.Arm(Fault::CutAnswer, [&] { relay.SendNewLinksTo({1}); });
+        int code = 0;
+        try {
+            code = RefusalCode([&] { save(); });
+        } catch (const EDatabaseError& error) {
+            code = error.Code;
+        }
+        relay.SendNewLinksTo({TestServer().Port});
+        return code;
+    }
 
     CommitRelay relay{TestServer().Port};
 };
@@ -440,18 +455,7 @@ TEST_F(LostAnswer, ASaveMadeAgainAfterItsOutcomeWasNotKnownKeepsWhatAnotherSaved
          "select max(pn_id) from paper_note",
          [](int id) { return Sql("select pn_value from paper_note where pn_id = {}", id); }},
     };
-    // The commit is answered to nobody, and no server answers the question whether it was stored.
-    const auto saveNotKnown = [&](const Copy& copy) {
-        relay.Arm(Fault::CutAnswer, [&] { relay.SendNewLinksTo({1}); });
-        int code = 0;
-        try {
-            code = RefusalCode([&] { copy.Save(); });
-        } catch (const EDatabaseError& error) {
-            code = error.Code;
-        }
-        relay.SendNewLinksTo({TestServer().Port});
-        return code;
-    };
+    const auto saveNotKnown = [&](const Copy& copy) { return SaveNotKnown(copy.Save); };
     enum class Act
     {
         Open,
@@ -577,6 +581,112 @@ TEST_F(LostAnswer, ASaveMadeAgainAfterItsOutcomeWasNotKnownKeepsWhatAnotherSaved
             }
             EXPECT_THAT(Db.RunSelect(kind.Value(stored), Extended(-1)), IsAmount(order.Left));
         }
+    }
+}
+
+// What the change log leaves out, a save made again after its outcome was not known stores no more anew than what it
+// names, once another deleted it since: what the system makes of a bill (its voucher, the incoming half of an
+// exchange, the reservation of a bill or of the order that it delivers), the notes of a voucher, and a voucher of
+// another kind than the ordinary one.
+TEST_F(LostAnswer, ASaveMadeAgainAfterADeleteByAnotherStoresNothingOfWhatTheChangeLogLeavesOutAnew)
+{
+    const int look = CommitLookMilliseconds.exchange(300);
+    const auto restore = qScopeGuard([&] { CommitLookMilliseconds = look; });
+    SetOption("DisableEditlist", 1);
+    const int clerk = company.AddUser({.Login = "Rana"});
+    Tu_session other{FreshSessionSetup()};
+    other.ConnectToCompany(CompanyId);
+    other.authenticate("Rana", company.PasswordOf(clerk));
+    BuyStock();
+    const int van = company.AddStore(), reserved = company.AddStore(), ordered = company.AddStore();
+    const int exchange = company.AddBillType({.Like = StockOutBill, .Set = "BType_exchange = 1, BType_inbillid = 6"});
+    const int reserving = company.AddBillType(
+        {.Set = Sql("BType_Has_Bond = 0, BType_Has_Store = 0, btype_usestockres = 'Y', btype_stockresbtypeid = {}, "
+                    "btype_stockresfrmstor = {}, btype_stockrestostor = {}",
+                    TransferBill, MainStore, reserved)});
+    const int order = company.Insert(
+        "cust_or", Sql("Order_Type = {}, Client_accid = {}, Movement_Date = curdate()",
+                       company.Insert("or_type", Sql("Ortype_IO = 1, or_useres = 'Y', or_resstorid = {}, "
+                                                     "or_resbilltypeid = {}",
+                                                     ordered, TransferBill)),
+                       client.AccountLink));
+    company.Insert("or_detail", Sql("Or_ID = {}, Process_Material_ID = {}, Unit_ID = {}, Amount = 10, Price = 12",
+                                    order, oil.Id, oil.Unit()));
+
+    struct Case
+    {
+        const char* Name;
+        std::function<std::function<bool()>()> New;  // the save of a new one, as the person left it
+        Sql Last;                                    // the id of the latest stored
+        std::function<bool(int id)> Delete;          // by Rana
+    };
+    const auto bill = [&](int type, int party, std::function<void(TBC_bill&)> set) {
+        return [&, type, party, set] {
+            std::shared_ptr<TBC_bill> held = company.NewBill(type, party, {{oil, 4, 12}});
+            set(*held);
+            return std::function<bool()>([held] { return held->SaveData(); });
+        };
+    };
+    const auto deleteBill = [&](int type) {
+        return [&, type](int id) {
+            TBC_bill held(other, type);
+            held.LoadBill(id);
+            return held.DelBill();
+        };
+    };
+    const auto voucher = [&](int kind, int cheques) {
+        return [&, kind, cheques] {
+            std::shared_ptr<TBC_Bond> held = Voucher(Receipt, {{client.Account, -10}, {Cash, 10}});
+            held->Bn_Type = kind;
+            if (cheques > 0)
+                held->MutiPaper->SetPaperTypeId(Cheque);
+            for (int number = 1; number <= cheques; ++number) {
+                TBC_PaperNote& cheque = held->MutiPaper->CreatePaperNote();
+                cheque.pn_number = QString::number(800 + number);
+                cheque.pn_value = 5;
+                cheque.pn_fto_accid = client.Account;
+                cheque.pn_Client_accid = client.AccountLink;
+            }
+            return std::function<bool()>([held] { return held->SaveData(); });
+        };
+    };
+    const auto deleteVoucher = [&](int id) {
+        TBC_Bond held(other);
+        held.LoadBond(id);
+        return held.DelBond();
+    };
+    const Sql lastBill("select max(Bill_ID) from bill where Bill_Orgin in (0, 1)"),
+        lastVoucher("select max(Bn_Id) from acc_bonds");
+    const std::vector<Case> cases{
+        {"a sale and its voucher", bill(SalesBill, client.Id, [](TBC_bill& held) { held.SetPayment_Val(10); }),
+         lastBill, deleteBill(SalesBill)},
+        {"an exchange and its incoming half", bill(exchange, NoClient, [&](TBC_bill& held) { held.SetToStorId(van); }),
+         lastBill, deleteBill(exchange)},
+        {"a bill and its reservation", bill(reserving, client.Id, [](TBC_bill&) {}), lastBill, deleteBill(reserving)},
+        {"a sale of an order and the order's reservation",
+         bill(SalesBill, client.Id,
+              [&](TBC_bill& held) {
+                  held.Bill_Orgin = BillOrigin::CustomerOrder;
+                  held.Bill_OrginId = order;
+              }),
+         lastBill, deleteBill(SalesBill)},
+        {"a receipt and its cheques", voucher(VoucherHeader::OrdinaryKind, 2), lastVoucher, deleteVoucher},
+        {"a voucher of another kind", voucher(2, 0), lastVoucher, deleteVoucher},
+        {"a voucher of another kind and its cheques", voucher(2, 2), lastVoucher, deleteVoucher},
+    };
+    for (const Case& kind : cases) {
+        SCOPED_TRACE(kind.Name);
+        const std::function<bool()> save = kind.New();
+        ASSERT_EQ(SaveNotKnown(save), DatabaseErrorCode::CommitUnknown);
+        const int id = Db.RunSelect(kind.Last, 0);
+        ASSERT_GT(id, 0);
+        ASSERT_TRUE(kind.Delete(id));
+        const QStringList deleted = Snapshot();
+        const int notes = company.Count("paper_note");
+        EXPECT_REFUSED(save(), 1406);
+        EXPECT_LT(Db.RunSelect(kind.Last, 0), id) << "stored anew";
+        EXPECT_EQ(ChangesSince(deleted), "");
+        EXPECT_EQ(company.Count("paper_note"), notes);
     }
 }
 
