@@ -687,6 +687,15 @@ TEST_F(LostAnswer, ASaveMadeAgainAfterADeleteByAnotherStoresNothingOfWhatTheChan
         EXPECT_LT(Db.RunSelect(kind.Last, 0), id) << "stored anew";
         EXPECT_EQ(ChangesSince(deleted), "");
         EXPECT_EQ(company.Count("paper_note"), notes);
+
+        // One whose commit never reached the server is stored when saved again, the deletes kept beside it.
+        const std::function<bool()> never = kind.New();
+        relay.Arm(Fault::CutCommit);
+        EXPECT_REFUSED(never(), DatabaseErrorCode::CommitNotStored);
+        EXPECT_TRUE(relay.Struck());
+        const int before = Db.RunSelect(kind.Last, 0);
+        EXPECT_TRUE(never());
+        EXPECT_GT(Db.RunSelect(kind.Last, 0), before);
     }
 }
 

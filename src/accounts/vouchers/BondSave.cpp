@@ -502,6 +502,9 @@ bool TDC_Bond::DeleteOrReleaseBond(const VoucherDelete& how)
             ? Sql("update acc_bonds set Bn_Orgin2 = 0, Bn_OrginId = 0 where Bn_Id = {}", Bn_Id)
             : Sql("delete from acc_conformity where con_bondid = {}; delete from acc_bonds where Bn_Id = {}", Bn_Id,
                   Bn_Id));
+    // The change log leaves a voucher of another kind out, and so its delete, which a save made again must know of.
+    if (!how.JustRelease && Bn_Type != OrdinaryKind)
+        KeepDeleteOutsideTheLog(Connection(), ChangeOrigin::Bond, bn_uuid);
 
     EndOfBondInsertUpdateDelete(
         {.Mode = MyDel, .AddToPtpLog = how.AddToPtpLog, .TransActionLogUuid = how.TransActionLogUuid}, {}, papers, {},

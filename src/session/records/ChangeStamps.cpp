@@ -89,8 +89,19 @@ void RequireNotDeletedSince(Tu_session& session, ChangeOrigin origin, const QStr
     if (!own.Any() || AsksForNewUuid(uuid))
         return;
     if (session.Connection->CheckIfQueryHaveResult(
-            Sql("select 1 from transactions_log where tran_uuid = {} and tran_orgin = {} limit 1", uuid, int(origin))))
+            Sql(R"(select 1 from transactions_log where tran_uuid = {} and tran_orgin = {}
+                   union all
+                   select 1 from deleted_documents where dd_uuid = {} and dd_origin = {}
+                   limit 1)",
+                uuid, int(origin), uuid, int(origin))))
         session.Refuse(ChangedMeanwhile, 7319_tag);
+}
+
+void KeepDeleteOutsideTheLog(Tconnection& connection, ChangeOrigin origin, const QString& uuid)
+{
+    if (!AsksForNewUuid(uuid))
+        connection.Execute(
+            Sql("insert ignore into deleted_documents (dd_origin, dd_uuid) values ({}, {})", int(origin), uuid));
 }
 
 ChangeStamp WriteChangeStamp(Tu_session& session, const StampedTable& table, int id, UnconfirmedStamps& own)

@@ -82,9 +82,11 @@ void RequireUnchanged(Tu_session& session, const StampedTable& table, int id, co
                       const UnconfirmedStamps& own, Meant meant = Meant::Saving);
 // Of a new document that nothing stored holds under its uuid: raises 1406, saying that it was not saved again, where
 // one of its own saves whose commit went unanswered was stored after all and the document was deleted since, as the
-// change log, written in each save's and delete's transaction, shows. Without a row there, nothing tells it from a
-// document never stored.
+// change log, written in each save's and delete's transaction, shows, or the deletes that the log leaves out. Without a
+// row in either, nothing tells it from a document never stored.
 void RequireNotDeletedSince(Tu_session& session, ChangeOrigin origin, const QString& uuid,
                             const UnconfirmedStamps& own);
+// In a delete's transaction, of a document that the change log leaves out but a person saves by itself.
+void KeepDeleteOutsideTheLog(Tconnection& connection, ChangeOrigin origin, const QString& uuid);
 // Marks the document as saved now by the session's user, and keeps the stamp in `own` until the save is confirmed.
 ChangeStamp WriteChangeStamp(Tu_session& session, const StampedTable& table, int id, UnconfirmedStamps& own);
