@@ -1205,6 +1205,17 @@ TEST_F(Cluster, ASaveMadeAgainAfterItsOutcomeWasNotKnownKeepsWhatAnotherNodeSave
     ASSERT_TRUE(receipt(*other, goneId)->DelBond());
     EXPECT_EQ(save(*gone), 1406);
     onEveryNode(Sql("select count(*) from acc_bonds where bn_uuid = {}", gone->bn_uuid), 0);
+
+    // So for a voucher of another kind, which the change log leaves out: its delete on the other node is kept apart.
+    const auto otherKind = receipt(*station, 0);
+    otherKind->Bn_Type = 2;
+    ASSERT_EQ(notKnown(*otherKind), DatabaseErrorCode::CommitUnknown);
+    FCluster->WaitUntilSynced();
+    const int otherKindId = last();
+    ASSERT_GT(otherKindId, goneId);
+    ASSERT_TRUE(receipt(*other, otherKindId)->DelBond());
+    EXPECT_EQ(save(*otherKind), 1406);
+    onEveryNode(Sql("select count(*) from acc_bonds where Bn_Id >= {}", otherKindId), 0);
 }
 
 // A station saves through a balancer, here a relay that sends each link that opens on to the next node, and the answer
