@@ -1197,25 +1197,22 @@ TEST_F(Cluster, ASaveMadeAgainAfterItsOutcomeWasNotKnownKeepsWhatAnotherNodeSave
     EXPECT_EQ(save(*theirs), 1406);
     onEveryNode(value, 40);
 
-    const auto gone = receipt(*station, 0);
-    ASSERT_EQ(notKnown(*gone), DatabaseErrorCode::CommitUnknown);
-    FCluster->WaitUntilSynced();
-    const int goneId = last();
-    ASSERT_GT(goneId, id);
-    ASSERT_TRUE(receipt(*other, goneId)->DelBond());
-    EXPECT_EQ(save(*gone), 1406);
-    onEveryNode(Sql("select count(*) from acc_bonds where bn_uuid = {}", gone->bn_uuid), 0);
-
-    // So for a voucher of another kind, which the change log leaves out: its delete on the other node is kept apart.
-    const auto otherKind = receipt(*station, 0);
-    otherKind->Bn_Type = 2;
-    ASSERT_EQ(notKnown(*otherKind), DatabaseErrorCode::CommitUnknown);
-    FCluster->WaitUntilSynced();
-    const int otherKindId = last();
-    ASSERT_GT(otherKindId, goneId);
-    ASSERT_TRUE(receipt(*other, otherKindId)->DelBond());
-    EXPECT_EQ(save(*otherKind), 1406);
-    onEveryNode(Sql("select count(*) from acc_bonds where Bn_Id >= {}", otherKindId), 0);
+    // A new one that such a save stored and the other deleted since is not stored anew: of the ordinary kind, which
+    // the change log names, nor of another, which it leaves out, and whose delete is kept apart.
+    int before = id;
+    for (const int kind : {VoucherHeader::OrdinaryKind, 2}) {
+        SCOPED_TRACE(kind);
+        const auto gone = receipt(*station, 0);
+        gone->Bn_Type = kind;
+        ASSERT_EQ(notKnown(*gone), DatabaseErrorCode::CommitUnknown);
+        FCluster->WaitUntilSynced();
+        const int goneId = last();
+        ASSERT_GT(goneId, before);
+        ASSERT_TRUE(receipt(*other, goneId)->DelBond());
+        EXPECT_EQ(save(*gone), 1406);
+        onEveryNode(Sql("select count(*) from acc_bonds where Bn_Id >= {} or bn_uuid = {}", goneId, gone->bn_uuid), 0);
+        before = goneId;
+    }
 }
 
 // A station saves through a balancer, here a relay that sends each link that opens on to the next node, and the answer
