@@ -584,10 +584,10 @@ TEST_F(LostAnswer, ASaveMadeAgainAfterItsOutcomeWasNotKnownKeepsWhatAnotherSaved
     }
 }
 
-// What the change log leaves out, a save made again after its outcome was not known stores no more anew than what it
-// names, once another deleted it since: what the system makes of a bill (its voucher, the incoming half of an
-// exchange, the reservation of a bill or of the order that it delivers), the notes of a voucher, and a voucher of
-// another kind than the ordinary one.
+// A new document whose save's outcome was not known, deleted by another since, stores nothing anew of what the change
+// log leaves out when it is saved again: what the system makes of a bill (its voucher, the incoming half of an
+// exchange, the reservation of a bill or of the order that it delivers) and the notes of a voucher follow their
+// document, and a voucher of another kind than the ordinary one is refused as an ordinary one is.
 TEST_F(LostAnswer, ASaveMadeAgainAfterADeleteByAnotherStoresNothingOfWhatTheChangeLogLeavesOutAnew)
 {
     const int look = CommitLookMilliseconds.exchange(300);
