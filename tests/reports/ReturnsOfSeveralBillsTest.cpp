@@ -261,13 +261,14 @@ protected:
     // Oil 3 x 8.875, rice 7 x 1.335 and oil 2 x 1.005 bought at the rate on the type, 10 % off with 5.55 added, each
     // line then sent back whole on a return of its own, which gives back what its line booked. The bills, the
     // purchase first.
-    QList<int> SendBackLineByLine(int type, double rate, int returnType = PurchaseReturnBill)
+    QList<int> SendBackLineByLine(int type, double rate, int returnType = PurchaseReturnBill, double ownDiscount = 0)
     {
         SCOPED_TRACE(rate);
         const int currency =
             rate == 1 ? 1 : company.AddCurrency({.Name = QString::number(rate), .Rate = Extended(rate)});
-        auto bought = NewBillIn(currency, type, returnType == PurchaseReturnBill ? supplier.Id : client.Id,
-                                {{oil, 3, 8.875}, {rice, 7, 1.335}, {oil, 2, 1.005}});
+        const bool purchase = Db.RunSelect(Sql("select BType_iO from bill_type where BType_ID = {}", type), 0) == 1;
+        auto bought = NewBillIn(currency, type, purchase ? supplier.Id : client.Id,
+                                {{oil, 3, 8.875, ownDiscount}, {rice, 7, 1.335}, {oil, 2, 1.005}});
         bought->SetBillDiscountPercent(10);
         bought->SetBillAdd(5.55);
         EXPECT_TRUE(bought->SaveData());
@@ -633,5 +634,39 @@ TEST_P(ReturnsOfSeveralBillsInCurrencies,
                     << rate;
             }
         }
+    }
+}
+
+// The same with 20 % off the first oil of its own: the bill takes its 10 % of its lines at their prices but shares it,
+// and its addition, over them by what each comes to after its own, 22.44, 9.85 and 2.12. Sent back whole, each line
+// gives back what it booked, bought or sold, on each kind of VAT. Without VAT its return took the bill's percents of
+// its lines at their prices and gave back 22.53, 9.78 and 2.10 (at 3.75 84.49, 36.67 and 7.88 for 84.15, 36.94 and
+// 7.95): the same total, another split.
+TEST_P(ReturnsOfSeveralBillsInCurrencies, ALineWithItsOwnDiscountSentBackWholeComesBackAtWhatItBooked)
+{
+    struct Case
+    {
+        const char* Name;
+        int Like, Return;
+        Sql Set;
+        double Rate;  // each a currency of its own
+    };
+    const Case cases[] = {
+        {"purchase", PurchaseBill, PurchaseReturnBill, Sql(), 3.75},
+        {"sale", SalesBill, SalesReturnBill, Sql(), 0.37},
+        {"purchase, vat on top", PurchaseBill, PurchaseReturnBill, Sql("btype_usevat = 1, btype_usettc = 0"), 0.2667},
+        {"sale, vat on top", SalesBill, SalesReturnBill, Sql("btype_usevat = 1, btype_usettc = 0"), 3.7},
+        {"purchase, vat included", PurchaseBill, PurchaseReturnBill, Sql("btype_usevat = 1, btype_usettc = 1"), 1.5},
+        {"purchase, on goods", PurchaseBill, PurchaseReturnBill,
+         Sql("Bill_DisAcc_Acc = BType_Madeen_Acc, Bill_AddAcc_Acc = BType_Madeen_Acc"), 2.5},
+    };
+    for (const Case& which : cases) {
+        SCOPED_TRACE(which.Name);
+        const int type = company.AddBillType({.Like = which.Like, .Set = which.Set});
+        const int back = company.AddBillType({.Like = which.Return, .Set = which.Set});
+        SetOption("EnableVat", 1);
+        LoginAsAdmin();
+        for (const double rate : {1.0, which.Rate})
+            SendBackLineByLine(type, rate, back, 20);
     }
 }
