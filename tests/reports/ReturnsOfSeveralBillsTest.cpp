@@ -670,3 +670,51 @@ TEST_P(ReturnsOfSeveralBillsInCurrencies, ALineWithItsOwnDiscountSentBackWholeCo
             SendBackLineByLine(type, rate, back, 20);
     }
 }
+
+// Oil 8 x 1.73 less 5 % of its own, rice at no price and a bag of oil at a cent, 73.06 added (555 % of the lines after
+// the oil's own 0.69 off) with or without 7.3 % off, taken back in parts in any order and then the rest: the returns
+// give back what the sale added and took off, and each saved unchanged moves nothing. Each part's lines count what
+// they took of the sale's rounding of the oil's own discount, as the part's value does: counted without it, a part
+// kept 9.12 of the addition where it booked 9.10, and the rest then gave back 73.04 in all.
+TEST_P(ReturnsOfSeveralBillsInCurrencies, PartsOfABillWithALinesOwnDiscountGiveBackWhatItAdded)
+{
+    const TestMaterial bag = company.AddMaterial({.Name = "Bag"});
+    const int dollar = company.AddCurrency({.Name = "3.75", .Rate = 3.75});
+    for (const int currency : {1, dollar})
+        for (const bool discount : {false, true})
+            for (const std::vector<int>& order : {std::vector{0, 1, 2}, {2, 0, 1}, {1, 2, 0}}) {
+                SCOPED_TRACE(testing::Message() << currency << (discount ? " with the discount " : " ") << order[0]
+                                                << order[1] << order[2]);
+                auto sale =
+                    NewBillIn(currency, SalesBill, client.Id, {{oil, 8, 1.73, 5}, {rice, 4, 0}, {bag, 1, 0.01}});
+                sale->SetBillAdd(73.06);
+                if (discount)
+                    sale->SetBillDiscountPercent(7.3);
+                Answers = QList<bool>(20, true);
+                ASSERT_TRUE(sale->SaveData());
+                const std::pair<const TestMaterial*, double> parts[] = {{&bag, 1}, {&oil, 1}, {&oil, 3}};
+                Extended added = 0, off = 0;
+                const auto taken = [&](TestCompany::Bill back) {
+                    Answers = QList<bool>(20, true);
+                    ASSERT_TRUE(back->SaveData());
+                    added += back->BillAdd();
+                    off += back->BillDiscount();
+                    const QStringList before = Snapshot();
+                    Answers = QList<bool>(20, true);
+                    ASSERT_TRUE(company.LoadBill(back->bill_id)->SaveData());
+                    EXPECT_EQ(ChangesSince(before), "");
+                };
+                for (const int part : order) {
+                    auto back = company.NewReturn(SalesReturnBill, sale->bill_id);
+                    for (int index = back->bill_detailsList->Count() - 1; index >= 0; --index)
+                        if (Line(*back, index).Material_ID != parts[part].first->Id)
+                            back->bill_detailsList->Delete(&Line(*back, index), true);
+                        else
+                            Line(*back, index).SetUnitAmount(parts[part].second);
+                    taken(std::move(back));
+                }
+                taken(company.NewReturn(SalesReturnBill, sale->bill_id));
+                EXPECT_NEAR(double(added), 73.06, 1e-9);
+                EXPECT_NEAR(double(off), double(sale->BillDiscount()), 1e-9);
+            }
+}
