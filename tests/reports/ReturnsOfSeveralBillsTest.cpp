@@ -673,9 +673,9 @@ TEST_P(ReturnsOfSeveralBillsInCurrencies, ALineWithItsOwnDiscountSentBackWholeCo
 
 // Oil 8 x 1.73 less 5 % of its own, rice at no price and a bag of oil at a cent, 73.06 added (555 % of the lines after
 // the oil's own 0.69 off) with or without 7.3 % off, taken back in parts in any order and then the rest: the returns
-// give back what the sale added and took off, and each saved unchanged moves nothing. Each part's lines count what
-// they took of the sale's rounding of the oil's own discount, as the part's value does: counted without it, a part
-// kept 9.12 of the addition where it booked 9.10, and the rest then gave back 73.04 in all.
+// give back what the sale added and took off, and each saved unchanged moves nothing. Each part's lines count their
+// base after their own discounts at the cent, as the part's value does: counted at 1.6435, a part kept 9.12 of the
+// addition where it booked 9.10 on 1.64, and the rest then gave back 73.04 in all.
 TEST_P(ReturnsOfSeveralBillsInCurrencies, PartsOfABillWithALinesOwnDiscountGiveBackWhatItAdded)
 {
     const TestMaterial bag = company.AddMaterial({.Name = "Bag"});

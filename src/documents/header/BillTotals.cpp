@@ -135,12 +135,8 @@ std::optional<Extended> TBC_bill::CalcLinesAndPostings()
         const Extended base = RoundExt(charged - FNetRoundingOnTop);
         SetLinesTotal(charged, base);
         // A return takes its percents of what the lines were sold for, after their own discounts and additions, as
-        // their shares were given. Without VAT those are at the cent with the share of their sales' rounding that the
-        // return takes, so that its parts' bases add up to the sale's.
-        if (bill_type->btype_usevat)
-            SetLinesGross(Round(Round(base) - FLinesDiscount + FLinesAdd));
-        else
-            SetLinesGross(Round(Round(base) - FBillDetialsDiscount + FBillDetialsAdd));
+        // their shares were given.
+        SetLinesGross(Round(Round(base) - FLinesDiscount + FLinesAdd));
     } else {
         SetLinesGross(Round(Round(charged) - FLinesDiscount + FLinesAdd));
         // Its lines that take back the rests of their sale's lines give back what those booked: their rounding of the
@@ -905,11 +901,9 @@ std::map<QString, TBC_bill::RateShare> TBC_bill::SharesOfOriginsAtNoRate(std::ma
         Extended took = 0;
         if (!bases) {
             took = ValueAt(PricesOfOrigin(origin), 0);
-            // Of its lines after their own discounts and additions, with the share of the sale's rounding of those
-            // that it takes, as the bill's base is.
-            if (const auto rounding = FRoundingOfOrigins.find(origin.Sale);
-                PercentsOfLinesAfterOwn() && rounding != FRoundingOfOrigins.end())
-                took = RoundExt(took - rounding->second.Discount + rounding->second.Addition);
+            // Of its lines after their own discounts and additions at the cent, as the bill's base is.
+            if (PercentsOfLinesAfterOwn())
+                took = Round(took);
         } else
             for (const auto& [sale, base] : *bases)
                 if (origin.Uuid.isEmpty() ? OnlyOriginBesideLinesOfNoSale() != &origin || !sale.isEmpty()
