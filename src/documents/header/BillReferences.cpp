@@ -802,16 +802,11 @@ bool TBC_bill::TypeHasVat() const
 
 // Whether the bill's percents are of its lines after their own discounts and additions: where the prices include the
 // VAT, and on a return of sales that add it on top, whose lines carry back the shares that the sales' lines were given
-// by those prices. So on a return of one bill without VAT: that bill took its percents of its lines at their prices,
-// but shared their values over its lines by what each came to after its own, and each line comes back at what it
-// booked so. A sale adding the VAT on top, and any other bill without VAT, takes them of its lines at their prices.
+// by those prices. A sale adding the VAT on top, and any bill without VAT, takes them of its lines at their prices.
 bool TBC_bill::PercentsOfLinesAfterOwn() const
 {
-    if (bill_type->btype_usettc)
-        return true;
-    if (!bill_type->WorkasResturn)
-        return false;
-    return bill_type->btype_usevat ? BillOriginList->Count() > 0 : BillOriginList->Count() == 1;
+    return bill_type->btype_usettc ||
+           (bill_type->btype_usevat && bill_type->WorkasResturn && BillOriginList->Count() > 0);
 }
 
 // What a line weighs in its origin's part: its net at its rate, as the origin's values were shared over the rates; on

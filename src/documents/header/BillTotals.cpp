@@ -134,9 +134,10 @@ std::optional<Extended> TBC_bill::CalcLinesAndPostings()
         // the sale's percents were of: they stand of its lines as their units come to them.
         const Extended base = RoundExt(charged - FNetRoundingOnTop);
         SetLinesTotal(charged, base);
-        // A return takes its percents of what the lines were sold for, after their own discounts and additions, as
-        // their shares were given.
-        SetLinesGross(Round(Round(base) - FLinesDiscount + FLinesAdd));
+        // A return of sales adding the VAT on top takes its percents of what the lines were sold for, as their shares
+        // were given.
+        if (bill_type->btype_usevat)
+            SetLinesGross(Round(Round(base) - FLinesDiscount + FLinesAdd));
     } else {
         SetLinesGross(Round(Round(charged) - FLinesDiscount + FLinesAdd));
         // Its lines that take back the rests of their sale's lines give back what those booked: their rounding of the
@@ -899,12 +900,9 @@ std::map<QString, TBC_bill::RateShare> TBC_bill::SharesOfOriginsAtNoRate(std::ma
     const Extended cent = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits());
     for (const OriginRates& origin : FOriginsAtNoRate) {
         Extended took = 0;
-        if (!bases) {
+        if (!bases)
             took = ValueAt(PricesOfOrigin(origin), 0);
-            // Of its lines after their own discounts and additions at the cent, as the bill's base is.
-            if (PercentsOfLinesAfterOwn())
-                took = Round(took);
-        } else
+        else
             for (const auto& [sale, base] : *bases)
                 if (origin.Uuid.isEmpty() ? OnlyOriginBesideLinesOfNoSale() != &origin || !sale.isEmpty()
                                           : sale == origin.Uuid)
@@ -3456,7 +3454,7 @@ void TBC_bill::DerivePercent(const Adjustment& which)
 // additions, shows the percent that it was stored with as long as that gives its value there.
 Extended TBC_bill::BaseBeforeLinesOwn() const
 {
-    return !bill_type->btype_usettc ? FBillDetialsTotal : AdjustmentBase();
+    return bill_type->btype_usevat && !bill_type->btype_usettc ? FBillDetialsTotal : AdjustmentBase();
 }
 
 // So one whose sales were all deleted under it: it takes its percents of its lines before their own discounts and

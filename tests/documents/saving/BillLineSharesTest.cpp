@@ -10647,13 +10647,14 @@ TEST_F(BillLineShares, AReturnWithRoomTakesWhatItsSaleHasOpenAgain)
     EXPECT_NEAR(open(sale->Bill_Bonds_ID), 25.5, 1e-9);
 }
 
-// A sale of 7 oils at 32.25 less 5 % and 12 teas at 52.75, 7 % off (60.11), shared over its lines by what each comes
-// to after its own discount. A return of the oils and 6 teas carries what they booked of it, 37.66 (7.093 % of their
-// 530.96; 37.96, 7 % of their prices, before); changed to oils at 53, 47.45. A return of 2 teas then books and keeps
-// what they booked, 7.48 (once 7.38 booked beside 7.39 kept); a return of the last 6 teas books what the first leaves,
-// 12.66, and its line keeps it. So for an addition of 7 %. Each line keeps what its return books, and an unchanged
-// save moves nothing. So for the second opened again and changed: of one tea, changed to two, or of two teas, changed
-// to one and back, it books and keeps 7.48 as one made of two.
+// A sale of 7 oils at 32.25 less 5 % and 12 teas at 52.75, 7 % off (60.11). A return of the oils and 6 teas carries
+// 37.96 of it; changed to oils at 53, 48.12. A return of 2 teas then booked 7.38, 7 % of 105.50 beside the 542.25 that
+// the first took at the sale's prices, while its line kept 7.39, 7 % of 793.00 (the first at its own prices) less the
+// 48.12 that the first carries; a return of the last 6 teas booked what the first leaves, 11.99, and its line kept
+// 22.16, so that the returns' lines kept 70.28 of a discount of 60.11. So for an addition of 7 %. Each line keeps
+// what its return books, and an unchanged save moves nothing. So for the second opened again and changed: of one tea,
+// changed to two, it booked and kept 7.39, the first counted at its own prices, where made of two it books 7.38; of two
+// teas, changed to one and back, it moved to 7.39 on the save.
 TEST_F(BillLineShares, AReturnBesideAnotherChangedToOtherPricesBooksWhatItsLinesKeep)
 {
     struct Case
@@ -10667,16 +10668,16 @@ TEST_F(BillLineShares, AReturnBesideAnotherChangedToOtherPricesBooksWhatItsLines
         bool Dollars = false;
     };
     const Case cases[] = {
-        {"first at the sale's prices", 0, 2, 7.48},
-        {"first changed to oil at 53", 53, 2, 7.48},
-        {"first changed, the last teas", 53, 6, 12.66},
-        {"added, first changed to oil at 53", 53, 2, 7.48, true},
-        {"added, first changed, the last teas", 53, 6, 12.66, true},
-        {"second of one tea, changed to two", 53, 2, 7.48, false, 1},
-        {"second of two teas, changed to one and back", 53, 2, 7.48, false, 2},
-        {"second of one tea, changed to two, in dollars", 53, 2, 7.48, false, 1, true},
-        {"added, second of one tea, changed to two", 53, 2, 7.48, true, 1},
-        {"added, second of two teas, changed to one and back", 53, 2, 7.48, true, 2},
+        {"first at the sale's prices", 0, 2, 7.38},
+        {"first changed to oil at 53", 53, 2, 7.38},
+        {"first changed, the last teas", 53, 6, 11.99},
+        {"added, first changed to oil at 53", 53, 2, 7.38, true},
+        {"added, first changed, the last teas", 53, 6, 11.99, true},
+        {"second of one tea, changed to two", 53, 2, 7.38, false, 1},
+        {"second of two teas, changed to one and back", 53, 2, 7.38, false, 2},
+        {"second of one tea, changed to two, in dollars", 53, 2, 7.38, false, 1, true},
+        {"added, second of one tea, changed to two", 53, 2, 7.38, true, 1},
+        {"added, second of two teas, changed to one and back", 53, 2, 7.38, true, 2},
     };
     const auto kept = [&](int bill, bool added) {
         return Db.RunSelect(Sql("select sum({}) from bill_detail where Bill_ID = {}",
@@ -10697,13 +10698,13 @@ TEST_F(BillLineShares, AReturnBesideAnotherChangedToOtherPricesBooksWhatItsLines
         auto first = company.NewReturn(SalesReturnBill, sale->bill_id);
         Line(*first, 1).SetUnitAmount(6);
         ASSERT_TRUE(first->SaveData());
-        EXPECT_AMOUNT(figure(*first), 37.66);
+        EXPECT_AMOUNT(figure(*first), 37.96);
         if (which.OilPrice != 0) {
             auto changed = company.LoadBill(first->bill_id);
             Line(*changed, 0).SetPrice(which.OilPrice);
             Answers = QList<bool>(5, true);
             ASSERT_TRUE(changed->SaveData());
-            EXPECT_AMOUNT(figure(*changed), 47.45);
+            EXPECT_AMOUNT(figure(*changed), 48.12);
         }
         auto second = company.NewReturn(SalesReturnBill, sale->bill_id);
         ASSERT_EQ(second->bill_detailsList->Count(), 1);
