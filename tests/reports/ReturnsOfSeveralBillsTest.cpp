@@ -261,13 +261,14 @@ protected:
     // Oil 3 x 8.875, rice 7 x 1.335 and oil 2 x 1.005 bought at the rate on the type, 10 % off with 5.55 added, each
     // line then sent back whole on a return of its own, which gives back what its line booked. The bills, the
     // purchase first.
-    QList<int> SendBackLineByLine(int type, double rate, int returnType = PurchaseReturnBill)
+    QList<int> SendBackLineByLine(int type, double rate, int returnType = PurchaseReturnBill, double ownDiscount = 0)
     {
         SCOPED_TRACE(rate);
         const int currency =
             rate == 1 ? 1 : company.AddCurrency({.Name = QString::number(rate), .Rate = Extended(rate)});
-        auto bought = NewBillIn(currency, type, returnType == PurchaseReturnBill ? supplier.Id : client.Id,
-                                {{oil, 3, 8.875}, {rice, 7, 1.335}, {oil, 2, 1.005}});
+        const bool purchase = Db.RunSelect(Sql("select BType_iO from bill_type where BType_ID = {}", type), 0) == 1;
+        auto bought = NewBillIn(currency, type, purchase ? supplier.Id : client.Id,
+                                {{oil, 3, 8.875, ownDiscount}, {rice, 7, 1.335}, {oil, 2, 1.005}});
         bought->SetBillDiscountPercent(10);
         bought->SetBillAdd(5.55);
         EXPECT_TRUE(bought->SaveData());
@@ -634,4 +635,88 @@ TEST_P(ReturnsOfSeveralBillsInCurrencies,
             }
         }
     }
+}
+
+// The same with 20 % off the first oil of its own: the bill takes its 10 % of its lines at their prices but shares it,
+// and its addition, over them by what each comes to after its own, 22.44, 9.85 and 2.12. Sent back whole, each line
+// gives back what it booked, bought or sold, with the VAT on top or included. Still open without VAT, run only with
+// TARVO_OPEN_OWN_DISCOUNTS=1: the return takes the bill's percents of its lines at their prices and gives back 22.53,
+// 9.78 and 2.10 (at 3.75 84.49, 36.67 and 7.88 for 84.15, 36.94 and 7.95), the same total with another split.
+TEST_P(ReturnsOfSeveralBillsInCurrencies, ALineWithItsOwnDiscountSentBackWholeComesBackAtWhatItBooked)
+{
+    struct Case
+    {
+        const char* Name;
+        int Like, Return;
+        Sql Set;
+        double Rate;  // each a currency of its own
+        bool Open = false;
+    };
+    const Case cases[] = {
+        {"purchase", PurchaseBill, PurchaseReturnBill, Sql(), 3.75, true},
+        {"sale", SalesBill, SalesReturnBill, Sql(), 0.37, true},
+        {"purchase, vat on top", PurchaseBill, PurchaseReturnBill, Sql("btype_usevat = 1, btype_usettc = 0"), 0.2667},
+        {"sale, vat on top", SalesBill, SalesReturnBill, Sql("btype_usevat = 1, btype_usettc = 0"), 3.7},
+        {"purchase, vat included", PurchaseBill, PurchaseReturnBill, Sql("btype_usevat = 1, btype_usettc = 1"), 1.5},
+        {"purchase, on goods", PurchaseBill, PurchaseReturnBill,
+         Sql("Bill_DisAcc_Acc = BType_Madeen_Acc, Bill_AddAcc_Acc = BType_Madeen_Acc"), 2.5, true},
+    };
+    for (const Case& which : cases) {
+        if (which.Open && qEnvironmentVariableIntValue("TARVO_OPEN_OWN_DISCOUNTS") != 1)
+            continue;
+        SCOPED_TRACE(which.Name);
+        const int type = company.AddBillType({.Like = which.Like, .Set = which.Set});
+        const int back = company.AddBillType({.Like = which.Return, .Set = which.Set});
+        SetOption("EnableVat", 1);
+        LoginAsAdmin();
+        for (const double rate : {1.0, which.Rate})
+            SendBackLineByLine(type, rate, back, 20);
+    }
+}
+
+// Oil 8 x 1.73 less 5 % of its own, rice at no price and a bag of oil at a cent, 73.06 added (527 % of the lines at
+// their prices, 555 % after the oil's own 0.69 off) with or without 7.3 % off, taken back in parts in any order and
+// then the rest: the returns give back what the sale added and took off, and each saved unchanged moves nothing. At
+// such a percent a cent of a part's base, its own discount at the cent or not, is five cents of its value.
+TEST_P(ReturnsOfSeveralBillsInCurrencies, PartsOfABillWithALinesOwnDiscountGiveBackWhatItAdded)
+{
+    const TestMaterial bag = company.AddMaterial({.Name = "Bag"});
+    const int dollar = company.AddCurrency({.Name = "3.75", .Rate = 3.75});
+    for (const int currency : {1, dollar})
+        for (const bool discount : {false, true})
+            for (const std::vector<int>& order : {std::vector{0, 1, 2}, {2, 0, 1}, {1, 2, 0}}) {
+                SCOPED_TRACE(testing::Message() << currency << (discount ? " with the discount " : " ") << order[0]
+                                                << order[1] << order[2]);
+                auto sale =
+                    NewBillIn(currency, SalesBill, client.Id, {{oil, 8, 1.73, 5}, {rice, 4, 0}, {bag, 1, 0.01}});
+                sale->SetBillAdd(73.06);
+                if (discount)
+                    sale->SetBillDiscountPercent(7.3);
+                Answers = QList<bool>(20, true);
+                ASSERT_TRUE(sale->SaveData());
+                const std::pair<const TestMaterial*, double> parts[] = {{&bag, 1}, {&oil, 1}, {&oil, 3}};
+                Extended added = 0, off = 0;
+                const auto taken = [&](TestCompany::Bill back) {
+                    Answers = QList<bool>(20, true);
+                    ASSERT_TRUE(back->SaveData());
+                    added += back->BillAdd();
+                    off += back->BillDiscount();
+                    const QStringList before = Snapshot();
+                    Answers = QList<bool>(20, true);
+                    ASSERT_TRUE(company.LoadBill(back->bill_id)->SaveData());
+                    EXPECT_EQ(ChangesSince(before), "");
+                };
+                for (const int part : order) {
+                    auto back = company.NewReturn(SalesReturnBill, sale->bill_id);
+                    for (int index = back->bill_detailsList->Count() - 1; index >= 0; --index)
+                        if (Line(*back, index).Material_ID != parts[part].first->Id)
+                            back->bill_detailsList->Delete(&Line(*back, index), true);
+                        else
+                            Line(*back, index).SetUnitAmount(parts[part].second);
+                    taken(std::move(back));
+                }
+                taken(company.NewReturn(SalesReturnBill, sale->bill_id));
+                EXPECT_NEAR(double(added), 73.06, 1e-9);
+                EXPECT_NEAR(double(off), double(sale->BillDiscount()), 1e-9);
+            }
 }

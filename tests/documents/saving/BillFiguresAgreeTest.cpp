@@ -641,7 +641,9 @@ TEST_F(BillFiguresAgree, TheRestOfASaleChangedAfterItsFirstReturnHoldsEditedDele
 // 4.01 for 3.94 (in dollars up to 212.70 for 212.29); with the sale changed again after the rest lost its bread, 57.74
 // for 57.83. With the prices including the VAT, the rest without its bread keeps its whole stored discount: 45.80 for
 // 51.41 (in dollars 171.75 for 192.79). Purchases sent back so move the cost of the first return saved unchanged last
-// (3.99 -> 3.89).
+// (its tea 2.20 -> 2.17): it took its tea out of the stock at the average before the purchase was put at 20 % off, and
+// where a save does not go on to cost the later lines again (AutoRetransFer off) it keeps that until it is saved
+// again, as a sale after the purchase does.
 TEST_F(BillFiguresAgree, TheRestOfASaleChangedAfterItsFirstReturnEditedOrDeletedGivesBackWhatTheSaleCharged)
 {
     const bool runOpen = qEnvironmentVariableIntValue("TARVO_OPEN_HELD_RETURNS") == 1;
