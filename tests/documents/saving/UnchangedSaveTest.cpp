@@ -3374,6 +3374,10 @@ TEST_F(UnchangedSave, ManyUnitsOfAnOnTopSaleComeBackOnTheOtherKindAtNoMoreThanTh
 // apart from its own. Of tea 3 x 8.875 and oil 2.995 (33.61), a tea at a time, an on-top return after an included
 // one: the included tea comes back at 10.21 less its cent, 8.87 without the VAT; counted at 8.88, its price without the
 // VAT, the rest on top gave back 13.19 (23.40 for two teas and the oil), 33.60 in all; as it stands, 13.21 (33.62).
+// The other way, the rest included after teas back on top: it gives back what the sale booked less what they gave back,
+// 13.20 after 10.21 and 10.20; before, it counted only the included returns' teas, and the oil of no VAT at 2.995 read
+// as a price with the VAT put in, so it gave back its prices' 13.21 (33.62, at 0.2667 the client and the goods 0.01
+// off in the company's currency).
 TEST_F(UnchangedSave, SmallReturnsOfAnOnTopSaleOnBothKindsGiveBackWhatTheSaleCharged)
 {
     const TestMaterial sugar = company.AddMaterial({.Name = "Sugar", .VatPercent = 0});
@@ -3390,7 +3394,7 @@ TEST_F(UnchangedSave, SmallReturnsOfAnOnTopSaleOnBothKindsGiveBackWhatTheSaleCha
     const int below = company.AddCurrency({.Rate = 0.2667L});
     std::vector<Case> cases{{"oioi"}, {"iooi"}, {"oooi", dollar}, {"ioio", dollar}, {"iooi", below}};
     for (const int currency : {0, dollar, below})
-        for (const char* kinds : {"ioo", "oio", "iio", "io", "ioio", "iooi", "oioi"})
+        for (const char* kinds : {"ioo", "oio", "iio", "io", "ioio", "iooi", "oioi", "ooi", "oii", "oi"})
             cases.push_back({kinds, currency, true});
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.Kinds) + (c.HalfCents ? " of half cents" : "") +
