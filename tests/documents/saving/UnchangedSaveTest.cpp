@@ -3433,3 +3433,32 @@ TEST_F(UnchangedSave, SmallReturnsOfAnOnTopSaleOnBothKindsGiveBackWhatTheSaleCha
             ExpectBillResavesChangeNothing(*back);
     }
 }
+
+// Of tea 3 x 8.875 and oil 2.995 sold adding the VAT on top (33.61), all taken back at once on a type whose prices
+// include it, at home, 3.75 and 0.2667: the goods come back as they were sold, as with no other return the rest is
+// read at its own prices. Read at the sale's prices, the goods kept a cent (0.01, 0.04 at 3.75) beside the VAT's.
+// Open: the client has 33.62 back, the VAT a cent over.
+TEST_F(UnchangedSave, AnOnTopSaleWithAHalfCentLineOfNoVatTakenBackWholeOnTheOtherKindGivesBackItsGoods)
+{
+    const int saleType = company.AddBillType({.Like = SalesBill, .Set = Sql::Trusted("btype_usevat = 1")});
+    const int includedBack = company.AddBillType({.Like = SalesReturnBill, .Set = Sql::Trusted("btype_usettc = 1")});
+    for (const int currency : {0, company.AddCurrency({.Rate = 3.75L}), company.AddCurrency({.Rate = 0.2667L})}) {
+        SCOPED_TRACE(currency);
+        auto sale = company.NewBill(saleType, client, {{tea, 3, 8.875}, {oil, 1, 2.995}});
+        if (currency != 0)
+            sale->Setcur_id(currency);
+        ASSERT_TRUE(sale->SaveData());
+        auto back = company.NewReturn(includedBack, sale->bill_id);
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(back->SaveData());
+        for (const char* const value : {"MM_Val", "MM_Val * Cur_Equal"})
+            EXPECT_NEAR(double(Db.RunSelect(Sql(R"(select round(sum({}), 6) from acc_moneymoves
+                                                   where MM_Bn_Id in {} and MM_Acc_Id in (51, 52))",
+                                                Sql::Trusted(value), IdList{sale->Bill_Bonds_ID, back->Bill_Bonds_ID}),
+                                            0.0L)),
+                        0, 1e-6)
+                << value;
+        Answers = QList<bool>(40, true);
+        ExpectBillResavesChangeNothing(*back);
+    }
+}
