@@ -1015,23 +1015,35 @@ TBC_bill::ReturnedLineOfSaleWithVatOnTop(const TDc_bill_detail& line, const std:
                         .NetOfSale = true};
 }
 
-// Of a line whose price includes the VAT, the price of its sale's lines of its item and unit that, with the VAT put in
-// on top, is its price; nothing where none is.
-std::optional<Extended> TBC_bill::SoldAtWithoutVat(const TDc_bill_detail& line) const
+namespace {
+
+// Of a line, the price of its sale's lines of its item and unit that, with the VAT put in on top, is its price; nothing
+// where none is.
+std::optional<Extended> PriceOfSaleBelow(const TBC_bill& bill, const TDc_bill_detail& line)
 {
     std::optional<Extended> soldAt;
-    // Nor where the return holds its sale's prices as they were sold: that price is then one of its own.
-    if (!LinesStateSaleWithVat({.Uuid = line.bd_Ref_uuid()}))
-        return soldAt;
-    for (const Row& row : Connection().Query(Sql(R"(select distinct d.Price from {} d join {} b on b.Bill_ID = d.Bill_ID
+    for (const Row& row :
+         bill.Connection().Query(Sql(R"(select distinct d.Price from {} d join {} b on b.Bill_ID = d.Bill_ID
                                    where b.bill_uuid = {} and b.Cur_Id = {} and d.Process_Material_ID = {}
                                          and d.Process_Id = 0 and d.Unit_ID = {} and d.Price != 0)",
-                                                 GetBillDetTb(), GetBillTb(), line.bd_Ref_uuid(), FCur_Id,
-                                                 line.Material_ID, line.Unit_ID())))
+                                     bill.GetBillDetTb(), bill.GetBillTb(), line.bd_Ref_uuid(), bill.cur_id(),
+                                     line.Material_ID, line.Unit_ID())))
         if (const Extended price = row[0].AsFloat();
             std::abs(line.PriceWithVatOnTop(price) - line.Price()) < 1e-7L && std::abs(price - line.Price()) > 1e-7L)
             soldAt = price;
     return soldAt;
+}
+
+}  // namespace
+
+// Of a line whose price includes the VAT, the price of its sale's lines of its item and unit that, with the VAT put in
+// on top, is its price; nothing where none is.
+std::optional<Extended> TBC_bill::SoldAtWithoutVat(const TDc_bill_detail& line) const
+{
+    // Nor where the return holds its sale's prices as they were sold: that price is then one of its own.
+    if (!LinesStateSaleWithVat({.Uuid = line.bd_Ref_uuid()}))
+        return std::nullopt;
+    return PriceOfSaleBelow(*this, line);
 }
 
 // Such a line gives back its part of what its sale's lines were sold for, the last part what is left of it: its VAT
@@ -1173,12 +1185,21 @@ TBC_bill::RestBookedOfReturnedLines(bool inBillsCurrency, bool ofSalesWithoutAdj
                        SqlIf(first.Mat_VatUsePercent, Sql("and abs(d.bd_vatper - {}) < 0.0000005", first.bd_vatper())));
         };
         const Sql same = sameAt(first.Price());
-        // Lines of a sale that added the VAT on top hold its prices with the VAT put in.
+        // Lines of a sale that added the VAT on top hold its prices with the VAT put in. So do those of a return
+        // worked out anew, as it states them so, where a line of no VAT at a half cent beside them reads as one held
+        // at its sale's price (oil at 2.995 comes to 3.00 with its VAT of nothing put in): a stored one stands as it
+        // was read.
+        const bool anew = ofSalesWithoutAdjustments && !RoundingsStandAsStored();
         Extended soldAt = 0;
+        bool readBelow = false;
         const bool atSoldPrice = [&] {
             if (!bill_type->btype_usettc || !SoldWithVatOnTopOnly({.Uuid = first.bd_Ref_uuid()}))
                 return false;
-            const std::optional<Extended> at = SoldAtWithoutVat(first);
+            std::optional<Extended> at = SoldAtWithoutVat(first);
+            if (!at && anew && first.Mat_VatUsePercent && first.bd_vatper() > 0) {
+                at = PriceOfSaleBelow(*this, first);
+                readBelow = at.has_value();
+            }
             if (at)
                 soldAt = *at;
             return at.has_value();
@@ -1200,16 +1221,34 @@ TBC_bill::RestBookedOfReturnedLines(bool inBillsCurrency, bool ofSalesWithoutAdj
                                                       where b.bill_uuid = {} and {})",
                                                    sums, GetBillDetTb(), GetBillTb(), first.bd_Ref_uuid(),
                                                    atSoldPrice ? sameAt(soldAt) : same));
-        const TQuery taken =
-            Connection().Query(Sql(R"(select {} from {} d join {} b on b.Bill_ID = d.Bill_ID
+        // The other returns took back lines of these at this price. Those that add the VAT on top, of a sale that
+        // added it so, took them at the sale's price: where with them these lines take back the rest of the sale's
+        // lines, they count too, their value with the VAT put in as on these lines (tea 3 x 8.875 and oil 2.995,
+        // 33.61, two teas back on top at 10.21 and 10.20: the rest gives back 13.20, not its prices' 13.21). Beside a
+        // part of the sale's lines they stay apart, as the part's VAT rounds on its own units.
+        const auto takenAt = [&](const Sql& lines) {
+            return Connection().Query(Sql(R"(select {} from {} d join {} b on b.Bill_ID = d.Bill_ID
                                                        join bill_type t on t.BType_ID = b.Bill_Type_ID
                                                        left join units u on u.Ut_Id = d.Unit_ID
                                                        where d.bd_Ref_uuid = {} and t.WorkasResturn = 'Y'
                                                              and b.Bill_ID != {} and {})",
-                                   sums, GetBillDetTb(), GetBillTb(), first.bd_Ref_uuid(), bill_id, same));
+                                          sums, GetBillDetTb(), GetBillTb(), first.bd_Ref_uuid(), bill_id, lines));
+        };
+        const TQuery taken = takenAt(same);
+        const std::optional<TQuery> takenOnTop =
+            atSoldPrice && anew
+                ? std::optional(takenAt(Sql("{} and {} and not {}", sameAt(soldAt), FlagIsSet(Sql("t.btype_usevat")),
+                                            FlagIsSet(Sql("t.btype_usettc")))))
+                : std::nullopt;
         if (sold.IsEmpty() || taken.IsEmpty() || sold["counted"].AsInteger() == 0 ||
             sold["elsewhere"].AsInteger() != 0 || taken["elsewhere"].AsInteger() != 0 ||
-            sold["unknown"].AsInteger() != 0 || taken["unknown"].AsInteger() != 0)
+            sold["unknown"].AsInteger() != 0 || taken["unknown"].AsInteger() != 0 ||
+            (takenOnTop && (takenOnTop->IsEmpty() || (*takenOnTop)["elsewhere"].AsInteger() != 0 ||
+                            (*takenOnTop)["unknown"].AsInteger() != 0)))
+            continue;
+        // Read so, as the first return of these lines, they keep the figures of their own prices: their sale's
+        // figures would leave the cent of its rounding on its goods (tea 3 x 8.875 and oil 2.995 back whole).
+        if (readBelow && taken["counted"].AsInteger() == 0 && (*takenOnTop)["counted"].AsInteger() == 0)
             continue;
         Extended units = 0, gifts = 0, value = 0;
         for (const TDc_bill_detail* line : lines) {
@@ -1222,25 +1261,31 @@ TBC_bill::RestBookedOfReturnedLines(bool inBillsCurrency, bool ofSalesWithoutAdj
         const auto equal = [](Extended a, Extended b) {
             return std::abs(a - b) < 1e-9L * std::max<Extended>(1, std::abs(b));
         };
+        const bool withOnTop =
+            takenOnTop && equal(units + taken["units"].AsFloat() + (*takenOnTop)["units"].AsFloat(), soldUnits);
+        const auto takenSum = [&](const char* name, Extended onTopScale = 1) {
+            return taken[name].AsFloat() + (withOnTop ? (*takenOnTop)[name].AsFloat() * onTopScale : Extended(0));
+        };
         // So with the VAT put in, within the rounding of each unit's price.
         const Extended soldValue = sold["value"].AsFloat() * (atSoldPrice ? first.Price() / soldAt : Extended(1));
-        const Extended takenUnits = taken["units"].AsFloat();
+        const Extended takenUnits = takenSum("units");
+        const Extended takenGifts = takenSum("gifts");
         // Of a sale that added the VAT on top, lines that take back part of its lines, in the bill's currency, give
         // back their units' part of what those booked, at the cent, less what the returns before took: their prices
         // with the VAT put in, a unit at the cent, come to less (400 teas sold at 35.50 and 15 % come back at 40.82 a
         // unit, 16,328.00 of the 16,330.00 that they were charged).
         const bool part = ofSalesWithoutAdjustments && atSoldPrice && inBillsCurrency && soldUnits > 0 &&
                           units + takenUnits < soldUnits && !equal(units + takenUnits, soldUnits) && gifts == 0 &&
-                          taken["gifts"].AsFloat() == 0 && sold["gifts"].AsFloat() == 0;
+                          takenGifts == 0 && sold["gifts"].AsFloat() == 0;
         const Extended share = part ? (units + takenUnits) / soldUnits : Extended(1);
         const Extended leeway = atSoldPrice ? halfCent * ((part ? units + takenUnits : soldUnits) + 1) : halfCent;
-        if ((!part && !equal(units + takenUnits, soldUnits)) ||
-            !equal(gifts + taken["gifts"].AsFloat(), sold["gifts"].AsFloat()) ||
-            std::abs(value + taken["value"].AsFloat() - soldValue * share) >= leeway)
+        if ((!part && !equal(units + takenUnits, soldUnits)) || !equal(gifts + takenGifts, sold["gifts"].AsFloat()) ||
+            std::abs(value + takenSum("value", atSoldPrice ? first.Price() / soldAt : Extended(1)) -
+                     soldValue * share) >= leeway)
             continue;
         const auto upTo = [&](Extended booked) { return part ? Round(booked * share) : booked; };
-        const Extended net = upTo(sold["net"].AsFloat()) - taken["net"].AsFloat();
-        const Extended vat = upTo(sold["vat"].AsFloat()) - taken["vat"].AsFloat();
+        const Extended net = upTo(sold["net"].AsFloat()) - takenSum("net");
+        const Extended vat = upTo(sold["vat"].AsFloat()) - takenSum("vat");
         if (value >= 0 ? net < 0 : net > 0)
             continue;
         // Several lines here of them weigh by their units.

@@ -3374,6 +3374,10 @@ TEST_F(UnchangedSave, ManyUnitsOfAnOnTopSaleComeBackOnTheOtherKindAtNoMoreThanTh
 // apart from its own. Of tea 3 x 8.875 and oil 2.995 (33.61), a tea at a time, an on-top return after an included
 // one: the included tea comes back at 10.21 less its cent, 8.87 without the VAT; counted at 8.88, its price without the
 // VAT, the rest on top gave back 13.19 (23.40 for two teas and the oil), 33.60 in all; as it stands, 13.21 (33.62).
+// The other way, the rest included after teas back on top: it gives back what the sale booked less what they gave back,
+// 13.20 after 10.21 and 10.20; before, it counted only the included returns' teas, and the oil of no VAT at 2.995 read
+// as a price with the VAT put in, so it gave back its prices' 13.21 (33.62, at 0.2667 the client and the goods 0.01
+// off in the company's currency).
 TEST_F(UnchangedSave, SmallReturnsOfAnOnTopSaleOnBothKindsGiveBackWhatTheSaleCharged)
 {
     const TestMaterial sugar = company.AddMaterial({.Name = "Sugar", .VatPercent = 0});
@@ -3390,7 +3394,7 @@ TEST_F(UnchangedSave, SmallReturnsOfAnOnTopSaleOnBothKindsGiveBackWhatTheSaleCha
     const int below = company.AddCurrency({.Rate = 0.2667L});
     std::vector<Case> cases{{"oioi"}, {"iooi"}, {"oooi", dollar}, {"ioio", dollar}, {"iooi", below}};
     for (const int currency : {0, dollar, below})
-        for (const char* kinds : {"ioo", "oio", "iio", "io", "ioio", "iooi", "oioi"})
+        for (const char* kinds : {"ioo", "oio", "iio", "io", "ioio", "iooi", "oioi", "ooi", "oii", "oi"})
             cases.push_back({kinds, currency, true});
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.Kinds) + (c.HalfCents ? " of half cents" : "") +
@@ -3427,5 +3431,34 @@ TEST_F(UnchangedSave, SmallReturnsOfAnOnTopSaleOnBothKindsGiveBackWhatTheSaleCha
         Answers = QList<bool>(40 * int(returns.size()), true);
         for (const auto& back : returns)
             ExpectBillResavesChangeNothing(*back);
+    }
+}
+
+// Of tea 3 x 8.875 and oil 2.995 sold adding the VAT on top (33.61), all taken back at once on a type whose prices
+// include it, at home, 3.75 and 0.2667: the goods come back as they were sold, as with no other return the rest is
+// read at its own prices. Read at the sale's prices, the goods kept a cent (0.01, 0.04 at 3.75) beside the VAT's.
+// Open: the client has 33.62 back, the VAT a cent over.
+TEST_F(UnchangedSave, AnOnTopSaleWithAHalfCentLineOfNoVatTakenBackWholeOnTheOtherKindGivesBackItsGoods)
+{
+    const int saleType = company.AddBillType({.Like = SalesBill, .Set = Sql::Trusted("btype_usevat = 1")});
+    const int includedBack = company.AddBillType({.Like = SalesReturnBill, .Set = Sql::Trusted("btype_usettc = 1")});
+    for (const int currency : {0, company.AddCurrency({.Rate = 3.75L}), company.AddCurrency({.Rate = 0.2667L})}) {
+        SCOPED_TRACE(currency);
+        auto sale = company.NewBill(saleType, client, {{tea, 3, 8.875}, {oil, 1, 2.995}});
+        if (currency != 0)
+            sale->Setcur_id(currency);
+        ASSERT_TRUE(sale->SaveData());
+        auto back = company.NewReturn(includedBack, sale->bill_id);
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(back->SaveData());
+        for (const char* const value : {"MM_Val", "MM_Val * Cur_Equal"})
+            EXPECT_NEAR(double(Db.RunSelect(Sql(R"(select round(sum({}), 6) from acc_moneymoves
+                                                   where MM_Bn_Id in {} and MM_Acc_Id in (51, 52))",
+                                                Sql::Trusted(value), IdList{sale->Bill_Bonds_ID, back->Bill_Bonds_ID}),
+                                            0.0L)),
+                        0, 1e-6)
+                << value;
+        Answers = QList<bool>(40, true);
+        ExpectBillResavesChangeNothing(*back);
     }
 }
