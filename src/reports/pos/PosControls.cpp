@@ -65,3 +65,26 @@ Sql PosControls::PricedValue(const Tu_session& session, const ReportCurrency& cu
     const Sql price = currency.OfBill(session.user->CorrectPricePrivilage({.UtEQualField = "units1.Ut_Equal"}));
     return Sql("({} / units1.Ut_Equal) * bill_type.BType_iO * -1 * {}", price, quantity);
 }
+
+PosControls::BillInSight::BillInSight(const Tu_session& session, const Sql& lines)
+    : Stores(session.Functions->AddGeneralBillDetailsCondtions("bill_detail", StorelessLines::Shown)), Lines(lines)
+{
+}
+
+Sql PosControls::BillInSight::Value(const Sql& whole, const Sql& value) const
+{
+    if (Stores.IsEmpty())
+        return whole;
+    return Sql(R"(if(exists (select 1 from {} where bill_detail.Bill_ID = bill.Bill_ID and not (true {})),
+                     (select ifnull(sum({}), 0) from {} where bill_detail.Bill_ID = bill.Bill_ID {}), {}))",
+               Lines, Stores, value, Lines, Stores, whole);
+}
+
+Sql PosControls::BillInSight::Where() const
+{
+    if (Stores.IsEmpty())
+        return {};
+    return Sql(R"(and (exists (select 1 from {} where bill_detail.Bill_ID = bill.Bill_ID {})
+                       or not exists (select 1 from {} where bill_detail.Bill_ID = bill.Bill_ID)))",
+               Lines, Stores, Lines);
+}

@@ -34,4 +34,20 @@ Sql BookedDiscount(const Tu_session& session, const Sql& lines, const Sql& lines
 // units1.
 Sql PricedValue(const Tu_session& session, const ReportCurrency& currency, const Sql& quantity);
 
+// A bill stands for its lines in the stores that the user may see, as the reports of lines give it: to a user kept to
+// some stores a bill with a line that he may not see is worth what its other lines booked, and one of which he may see
+// no line is not listed. Whom the bill names does not hide it: a report of lines keeps a client's lines whoever he is.
+// `lines` names the table of the bill's lines as bill_detail, over the bill as bill.
+struct BillInSight
+{
+    BillInSight(const Tu_session& session, const Sql& lines);
+    // The bill's `whole` value, or where the user may not see some of its lines the sum of `value` over the others.
+    Sql Value(const Sql& whole, const Sql& value) const;
+    // The bill has a line that the user may see, or no line at all.
+    Sql Where() const;
+    // Nothing for a user who may see every store.
+    Sql Stores;
+    Sql Lines;
+};
+
 }  // namespace PosControls

@@ -6,6 +6,7 @@
 #include "reports/controls/Lookups.h"
 #include "reports/pos/PosControls.h"
 #include "reports/sales/BillSource.h"
+#include "reports/stock/StockLines.h"
 #include "session/BC_Usersession.h"
 #include "session/DC_user_Unit.h"
 #include "session/Dc_Functions.h"
@@ -102,10 +103,9 @@ Sql Conditions(const ReportValues& values, const Sql& lines)
     sql += MaterialClass.Read(values).Where("bill_detail.Process_Material_ID");
     sql += Lookups::User.Read(values).Where("bill.User_ID");
     sql += Waiter.Read(values).Where("add_tb.garcon_id");
-    // A bill is listed whole, as 688 counts it: to a user kept to some accounts or stores, only where he may see its
-    // client and the store of every one of its lines.
-    return sql + RightsConditions(session, {RowsOf::Bills, RowsOf::BillLines}, {.AnyLineStore = true}) +
-           WholeBillConditions(session, "bill", lines);
+    // As 688 counts it: to a user kept to some stores, with its lines in those stores.
+    return sql + RightsConditions(session, {RowsOf::Bills, RowsOf::BillLines}) +
+           PosControls::BillInSight(session, lines).Where();
 }
 
 ReportPlan Plan(const ReportValues& values)
@@ -115,8 +115,10 @@ ReportPlan Plan(const ReportValues& values)
     const BillTables tables = BillTables::OfPointOfSale(session);
     currency.Lines = session.StorFunctions->GetPOsBillDettblName(tables.PointOfSale);
     const int digits = session.Functions->GetRoundPriceDigits();
-    // A bill's discount is what it booked, as 688 counts it. Where the form's items, classes or gifts keep some of its
-    // lines, those lines' own count, and the part of the bill's own that their prices take of its lines'.
+    const PosControls::BillInSight inSight(session, tables.Lines);
+    // A bill's discount is what it booked, as 688 counts it. Where the form's items, classes or gifts, or the user's
+    // stores, keep some of its lines, those lines' own count, and the part of the bill's own that their prices take of
+    // its lines'.
     const Sql allLines(R"((select count(*) from {} where bill_detail.Bill_ID = bill.Bill_ID))", tables.Lines);
     const Sql allPriced(R"((select sum(bill_detail.Price * bill_detail.Amount / units.Ut_Equal)
                             from {} join units on units.Ut_Id = bill_detail.Unit_ID
@@ -152,8 +154,13 @@ ReportPlan Plan(const ReportValues& values)
         session.NameColumn("bill_type.BType_Name", "bill_type.BType_EName"),
         session.NameColumn("client.Client_Name", "client.Client_EName"),
         session.NameColumn("garcon.garcon_Name", "garcon.garcon_EName"), session.Text(351_tag), session.Text(2135_tag),
-        Now(), session.Text(759_tag), currency.OfBookedBill(session.StorFunctions->CorrectBilltotalPrivilage()),
-        currency.OfBookedBillVat("bill.Bill_VAtVal"),
+        Now(), session.Text(759_tag),
+        TDc_Functions::RoundValSql(
+            inSight.Value(currency.OfBookedBill(session.StorFunctions->CorrectBilltotalPrivilage()),
+                          Sql("{} + {}", BookedNet(session, currency), BookedVat(session, currency))),
+            digits),
+        TDc_Functions::RoundValSql(
+            inSight.Value(currency.OfBookedBillVat("bill.Bill_VAtVal"), BookedVat(session, currency)), digits),
         Sql("{} * bill_type.BType_iO * -1", TDc_Functions::RoundValSql(currency.OfBill(discount), digits)),
         currency.OfBill("add_tb.bill_taxVal"),
         TDc_Functions::RoundValSql(Sql("sum({})", PosControls::PricedValue(session, currency, "bill_detail.Mat_Gift")),
