@@ -176,4 +176,28 @@ TEST_P(ClerkSoldLines, EachClerkReadsOneFigureOfSalesInEveryReport)
     EXPECT_DOUBLE_EQ(Cents(nets["of the main store"] + nets["of the van"]), nets["administrator"]);
 }
 
+// Still open, checked only with TARVO_OPEN_OUTSIDE=1 (main too): a clerk of one store finds two values of its stock.
+// The valuation (10) prices what each store holds at the material's one average cost, the group balance (540) adds up
+// what came in at its purchase cost less what went out at its line's cost. Both come to the company's 1,324.00, but
+// the main store's clerk reads 692.00 in 10 and 647.00 in 540, the van's 632.00 and 677.00, where the stock is kept
+// at the average, periodically or continuously (at the lines' cost and first in first out the two agree). Each report
+// does as its own rules give it; which one a store's value follows wants a ruling.
+TEST_P(ClerkSoldLines, AClerkOfOneStoreReadsOneValueOfItsStock)
+{
+    if (qEnvironmentVariableIntValue("TARVO_OPEN_OUTSIDE") != 1)
+        GTEST_SKIP() << "open: set TARVO_OPEN_OUTSIDE=1";
+    double whole = 0;
+    for (const int store : {Main, Van}) {
+        SCOPED_TRACE(store);
+        LoginAs(company.AddUser({.Stores = {store}}));
+        const std::optional<double> valued =
+            Run(10, {{"DFrom", 0}, {"DTo", QVariant::fromValue(OnDay(31))}, {"ch_jumpNegMat", 0}}).Total("Mat_Amount");
+        ASSERT_TRUE(valued.has_value());
+        EXPECT_EQ(Run(540, {{"ch_GroupBy", ""}}).Total("All_Pricess"), valued);
+        whole += *valued;
+    }
+    LoginAsAdmin();
+    EXPECT_EQ(Run(540, {{"ch_GroupBy", ""}}).Total("All_Pricess"), Cents(whole));
+}
+
 }  // namespace
