@@ -71,13 +71,14 @@ PosControls::BillInSight::BillInSight(const Tu_session& session, const Sql& line
 {
 }
 
-Sql PosControls::BillInSight::Value(const Sql& whole, const Sql& value) const
+Sql PosControls::BillInSight::Value(const Sql& whole, const Sql& value, std::optional<int> digits) const
 {
     if (Stores.IsEmpty())
         return whole;
-    return Sql(R"(if(exists (select 1 from {} where bill_detail.Bill_ID = bill.Bill_ID and not (true {})),
-                     (select ifnull(sum({}), 0) from {} where bill_detail.Bill_ID = bill.Bill_ID {}), {}))",
-               Lines, Stores, value, Lines, Stores, whole);
+    const Sql seen("(select ifnull(sum({}), 0) from {} where bill_detail.Bill_ID = bill.Bill_ID {})", value, Lines,
+                   Stores);
+    return Sql("if(exists (select 1 from {} where bill_detail.Bill_ID = bill.Bill_ID and not (true {})), {}, {})",
+               Lines, Stores, digits ? TDc_Functions::RoundValSql(seen, *digits) : seen, whole);
 }
 
 Sql PosControls::BillInSight::Where() const

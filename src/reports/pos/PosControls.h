@@ -4,6 +4,8 @@
 #include "documents/queries/ReportCurrency.h"
 #include "reports/controls/Lookups.h"
 
+#include <optional>
+
 namespace PosControls {
 
 inline constexpr auto PointOfSale = Lookups::PointOfSale.Named("frm_pos").AtLevel(5);
@@ -41,8 +43,9 @@ Sql PricedValue(const Tu_session& session, const ReportCurrency& currency, const
 struct BillInSight
 {
     BillInSight(const Tu_session& session, const Sql& lines);
-    // The bill's `whole` value, or where the user may not see some of its lines the sum of `value` over the others.
-    Sql Value(const Sql& whole, const Sql& value) const;
+    // The bill's `whole` value, or where the user may not see some of its lines the sum of `value` over the others,
+    // rounded to `digits` where they are given.
+    Sql Value(const Sql& whole, const Sql& value, std::optional<int> digits = std::nullopt) const;
     // The bill has a line that the user may see, or no line at all.
     Sql Where() const;
     // Nothing for a user who may see every store.

@@ -91,7 +91,7 @@ Sql Bills(const ReportValues& values, const BillTables& tables, const ReportCurr
         return signedAsSale(TDc_Functions::RoundValSql(currency.OfBill(value), digits));
     };
     const auto booked = [&](const Sql& whole, const Sql& lines) {
-        return signedAsSale(TDc_Functions::RoundValSql(inSight.Value(whole, lines), digits));
+        return signedAsSale(inSight.Value(whole, lines, digits));
     };
     Sql sql(R"(select bill.Bill_ID as bill_id, {} as BTotal, bill.Pay_Type, add_tb.tb_Closedt, bill.TB_ID,
                       bill.Operation_Kind, {} as bill_disc, {} as bill_vatval,

@@ -155,12 +155,9 @@ ReportPlan Plan(const ReportValues& values)
         session.NameColumn("client.Client_Name", "client.Client_EName"),
         session.NameColumn("garcon.garcon_Name", "garcon.garcon_EName"), session.Text(351_tag), session.Text(2135_tag),
         Now(), session.Text(759_tag),
-        TDc_Functions::RoundValSql(
-            inSight.Value(currency.OfBookedBill(session.StorFunctions->CorrectBilltotalPrivilage()),
-                          Sql("{} + {}", BookedNet(session, currency), BookedVat(session, currency))),
-            digits),
-        TDc_Functions::RoundValSql(
-            inSight.Value(currency.OfBookedBillVat("bill.Bill_VAtVal"), BookedVat(session, currency)), digits),
+        inSight.Value(currency.OfBookedBill(session.StorFunctions->CorrectBilltotalPrivilage()),
+                      Sql("{} + {}", BookedNet(session, currency), BookedVat(session, currency)), digits),
+        inSight.Value(currency.OfBookedBillVat("bill.Bill_VAtVal"), BookedVat(session, currency), digits),
         Sql("{} * bill_type.BType_iO * -1", TDc_Functions::RoundValSql(currency.OfBill(discount), digits)),
         currency.OfBill("add_tb.bill_taxVal"),
         TDc_Functions::RoundValSql(Sql("sum({})", PosControls::PricedValue(session, currency, "bill_detail.Mat_Gift")),
