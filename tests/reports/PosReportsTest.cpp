@@ -1378,3 +1378,42 @@ TEST_F(PosSoldLines, TheTableBillsAndTheDaysSalesAgreeUnderEveryFilterThatBothHa
 }
 
 }  // namespace
+
+namespace {
+
+// A clerk of one store reads the part of a bill's discount that its save gave the lines he may see. Oil 2 x 10 at 50 %
+// off its line, rice 3 x 4 from the van, 1.00 off the bill: the save gives the oil 0.45 of it (10 of 22) and the rice
+// 0.55, so that each clerk's total and discount come to his lines' prices. Shared by the prices at read time (20 of
+// 32), the oil's clerk read 9.55 and 10.62 off, the rice's 11.45 and 0.38.
+TEST_F(PosSoldLines, AClerkOfOneStoreReadsThePartOfTheDiscountThatHisLinesBooked)
+{
+    using namespace SalesLine;
+    Answers = QList<bool>(4, true);  // the rice is sold out of no stock in the van
+    Pos.Serve({.Table = Table7,
+               .Waiter = Lina,
+               .Lines = {{.Material = Oil, .Quantity = 2, .Price = 10, .DiscountPercent = 50},
+                         {.Material = Rice, .Quantity = 3, .Price = 4, .Store = Van}},
+               .Opened = March(19).At(DateTime::FromTime(20, 0, 0)),
+               .Closed = March(19).At(DateTime::FromTime(21, 0, 0)),
+               .PointOfSale = Front,
+               .Discount = 1});
+    Answers.clear();
+    struct Case
+    {
+        IdList Stores;
+        double Total, Discount;
+    };
+    for (const Case& clerk : {Case{{}, 21, 11}, Case{{Main}, 9.55, 10.45}, Case{{Van}, 11.45, 0.55}}) {
+        LoginAs(company.AddUser({.Stores = clerk.Stores}));
+        SCOPED_TRACE(clerk.Total);
+        const ControlValues values{{"Edt_Tbid", 7}};
+        const ReportAnswer tables = OfTheDay(724, values);
+        std::map<int, double> figures = DaysFigures(values);
+        EXPECT_DOUBLE_EQ(Sum(tables.Numbers("total")), clerk.Total);
+        EXPECT_DOUBLE_EQ(Sum(tables.Numbers("bill_disc")), clerk.Discount);
+        EXPECT_DOUBLE_EQ(figures[TableBillsValue], clerk.Total);
+        EXPECT_DOUBLE_EQ(figures[Discount], clerk.Discount);
+    }
+}
+
+}  // namespace

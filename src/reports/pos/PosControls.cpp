@@ -66,6 +66,14 @@ Sql PosControls::PricedValue(const Tu_session& session, const ReportCurrency& cu
     return Sql("({} / units1.Ut_Equal) * bill_type.BType_iO * -1 * {}", price, quantity);
 }
 
+Sql PosControls::DiscountWeight(const Sql& unitFactor)
+{
+    return Sql(
+        R"(ifnull(if(bill_type.btype_usettc, bill_detail.bd_curnet + bill_detail.bd_curvat, bill_detail.bd_curnet),
+                         bill_detail.Price * bill_detail.Amount / {}))",
+        unitFactor);
+}
+
 PosControls::BillInSight::BillInSight(const Tu_session& session, const Sql& lines)
     : Stores(session.Functions->AddGeneralBillDetailsCondtions("bill_detail", StorelessLines::Shown)), Lines(lines)
 {

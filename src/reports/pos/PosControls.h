@@ -36,6 +36,11 @@ Sql BookedDiscount(const Tu_session& session, const Sql& lines, const Sql& lines
 // units1.
 Sql PricedValue(const Tu_session& session, const ReportCurrency& currency, const Sql& quantity);
 
+// What a line of the bill weighs in its part of the bill's own discount: what its bill's save booked for it in the
+// bill's currency, by which the discount was shared out (its net, with its VAT where the prices include it); a line
+// stored without it, its price for its quantity, over `unitFactor`.
+Sql DiscountWeight(const Sql& unitFactor);
+
 // A bill stands for its lines in the stores that the user may see, as the reports of lines give it: to a user kept to
 // some stores a bill with a line that he may not see is worth what its other lines booked, and one of which he may see
 // no line is not listed. Whom the bill names does not hide it: a report of lines keeps a client's lines whoever he is.

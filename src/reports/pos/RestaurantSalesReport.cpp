@@ -65,13 +65,13 @@ Sql LinesOwnDiscount(const Tu_session& session, const PosControls::BillInSight& 
                          own);
 }
 
-// The part of the bill's own discount that the lines the user may see take: their part of its lines' prices.
+// The part of the bill's own discount that the lines the user may see took, as its save shared it out.
 Sql BillDiscountPart(const PosControls::BillInSight& inSight)
 {
-    const Sql priced("bill_detail.Price * bill_detail.Amount / (select units.Ut_Equal from units where units.Ut_Id = "
-                     "bill_detail.Unit_ID)");
+    const Sql weight =
+        PosControls::DiscountWeight("(select units.Ut_Equal from units where units.Ut_Id = bill_detail.Unit_ID)");
     return inSight.Value("1", Sql("{} / nullif((select sum({}) from {} where bill_detail.Bill_ID = bill.Bill_ID), 0)",
-                                  priced, priced, inSight.Lines));
+                                  weight, weight, inSight.Lines));
 }
 
 // The bills of the form's filters, one row each, with their values in the report's currency and signed as sales.

@@ -117,16 +117,14 @@ ReportPlan Plan(const ReportValues& values)
     const int digits = session.Functions->GetRoundPriceDigits();
     const PosControls::BillInSight inSight(session, tables.Lines);
     // A bill's discount is what it booked, as 688 counts it. Where the form's items, classes or gifts, or the user's
-    // stores, keep some of its lines, those lines' own count, and the part of the bill's own that their prices take of
-    // its lines'.
+    // stores, keep some of its lines, those lines' own count, and the part of the bill's own that its save shared out
+    // to them.
     const Sql allLines(R"((select count(*) from {} where bill_detail.Bill_ID = bill.Bill_ID))", tables.Lines);
-    const Sql allPriced(R"((select sum(bill_detail.Price * bill_detail.Amount / units.Ut_Equal)
-                            from {} join units on units.Ut_Id = bill_detail.Unit_ID
+    const Sql allWeight(R"((select sum({}) from {} join units on units.Ut_Id = bill_detail.Unit_ID
                             where bill_detail.Bill_ID = bill.Bill_ID))",
-                        tables.Lines);
-    const Sql ownPart(
-        "if(count(*) = {}, 1, ifnull(sum(bill_detail.Price * bill_detail.Amount / units1.Ut_Equal) / nullif({}, 0), 0))",
-        allLines, allPriced);
+                        PosControls::DiscountWeight("units.Ut_Equal"), tables.Lines);
+    const Sql ownPart("if(count(*) = {}, 1, ifnull(sum({}) / nullif({}, 0), 0))", allLines,
+                      PosControls::DiscountWeight("units1.Ut_Equal"), allWeight);
     const Sql discount = PosControls::BookedDiscount(
         session, tables.Lines, Sql("sum({})", session.StorFunctions->GetBillItemDiscount({.GetRowTotal = true})),
         ownPart);
