@@ -1417,3 +1417,39 @@ TEST_F(PosSoldLines, AClerkOfOneStoreReadsThePartOfTheDiscountThatHisLinesBooked
 }
 
 }  // namespace
+
+namespace {
+
+// A clerk kept from Samir is given the table bills that 688 counts, but no bill of Samir by itself: 724 holds them in
+// one row without a bill, number, table, waiter or time, as the sales analysis holds such lines, and its total is
+// still 688's. It listed Samir's bill at table 2 by its number and time.
+TEST_F(PosSoldLines, AClerkKeptFromAClientIsListedNoTableBillOfHisByItself)
+{
+    const ReportAnswer all = OfTheDay(724);
+    QList<int> samirs;
+    for (const QJsonValue& row : all.Rows())
+        if (row["Client_Name"].toString() == "Samir")
+            samirs << row["bill_id"].toString().toInt();
+    ASSERT_EQ(samirs.size(), 1);
+    const TestClient other = company.AddClient({.Name = "Other"});
+    LoginAs(company.AddUser({.Accounts = {other.Account}}));
+    const ReportAnswer seen = OfTheDay(724);
+    int withoutBill = 0;
+    for (const QJsonValue& row : seen.Rows()) {
+        const int bill = row["bill_id"].toString().toInt();
+        EXPECT_FALSE(samirs.contains(bill)) << bill;
+        if (bill == 0) {
+            ++withoutBill;
+            EXPECT_EQ(row["bill_tid"].toString(), "");
+            EXPECT_EQ(row["tb_code"].toString(), "");
+            EXPECT_EQ(row["garcon_Name"].toString(), "");
+            EXPECT_EQ(row["Client_Name"].toString(), "");
+        }
+    }
+    EXPECT_EQ(withoutBill, 1);
+    EXPECT_EQ(seen.Rows().size(), all.Rows().size());
+    EXPECT_DOUBLE_EQ(Sum(seen.Numbers("total")), Sum(all.Numbers("total")));
+    EXPECT_DOUBLE_EQ(Sum(seen.Numbers("total")), DaysFigures({})[SalesLine::TableBillsValue]);
+}
+
+}  // namespace

@@ -129,10 +129,9 @@ ReportPlan Plan(const ReportValues& values)
         session, tables.Lines, Sql("sum({})", session.StorFunctions->GetBillItemDiscount({.GetRowTotal = true})),
         ownPart);
 
-    ReportPlan plan;
-    plan.Select = Sql(
+    Sql bills(
         R"(
-        select bill.Bill_ID, bill.Movement_Date, {} as btype_name, {} as Client_Name, {} as garcon_Name,
+        select bill.Bill_ID, {} as unseen, bill.Movement_Date, {} as btype_name, {} as Client_Name, {} as garcon_Name,
                bill.bill_tid, bill.bill_cdatetime, if(bill.Pay_Type = 'Y', {}, {}) as pT, tb.TB_Code as tb_code,
                concat(ceil((unix_timestamp(ifnull(add_tb.tb_Closedt, {})) - unix_timestamp(add_tb.tb_opendt)) / 60),
                       ' ', {}) as Use_Time,
@@ -149,7 +148,7 @@ ReportPlan Plan(const ReportValues& values)
         {}
         left join garcon on garcon.garcon_ID = add_tb.garcon_id
         where bill.Bill_ID > 0)",
-        session.NameColumn("bill_type.BType_Name", "bill_type.BType_EName"),
+        UnseenBillClient(), session.NameColumn("bill_type.BType_Name", "bill_type.BType_EName"),
         session.NameColumn("client.Client_Name", "client.Client_EName"),
         session.NameColumn("garcon.garcon_Name", "garcon.garcon_EName"), session.Text(351_tag), session.Text(2135_tag),
         Now(), session.Text(759_tag),
@@ -161,7 +160,25 @@ ReportPlan Plan(const ReportValues& values)
         TDc_Functions::RoundValSql(Sql("sum({})", PosControls::PricedValue(session, currency, "bill_detail.Mat_Gift")),
                                    digits),
         tables.Bills, currency.Join("bill.Movement_Date"), tables.Tables, tables.Lines, JoinBillClient(session));
-    plan.Select += Conditions(values, tables.Lines) + "group by bill.Bill_ID order by bill.Bill_ID";
+    bills += Conditions(values, tables.Lines) + "group by bill.Bill_ID";
+    // The bills of clients whom the user may not see are one row without a bill, as a report of lines holds them.
+    ReportPlan plan;
+    plan.Select = Sql(R"(
+        select if(bills.unseen, 0, min(bills.Bill_ID)) as Bill_ID, if(bills.unseen, null, min(bills.Movement_Date))
+                   as Movement_Date,
+               if(bills.unseen, '', min(bills.btype_name)) as btype_name, if(bills.unseen, '', min(bills.Client_Name))
+                   as Client_Name,
+               if(bills.unseen, '', min(bills.garcon_Name)) as garcon_Name,
+               if(bills.unseen, '', min(bills.bill_tid)) as bill_tid,
+               if(bills.unseen, null, min(bills.bill_cdatetime)) as bill_cdatetime,
+               if(bills.unseen, '', min(bills.pT)) as pT, if(bills.unseen, '', min(bills.tb_code)) as tb_code,
+               if(bills.unseen, '', min(bills.Use_Time)) as Use_Time, sum(bills.total) as total,
+               sum(bills.BillVat) as BillVat, sum(bills.bill_disc) as bill_disc, sum(bills.BillTax) as BillTax,
+               sum(bills.gift) as gift
+        from ({}) bills
+        group by if(bills.unseen, 0, bills.Bill_ID), bills.unseen
+        order by Bill_ID)",
+                      bills);
     return plan;
 }
 
