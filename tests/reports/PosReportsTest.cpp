@@ -442,6 +442,17 @@ protected:
             figures[row["RowType_ID"].toInt()] = row["col_note"].toString().toDouble();
         return figures;
     }
+    // A bill at table 7 in the evening of the day, 1.00 off, its lines in the stores that they name.
+    ServedBill ServeAtSeven(int waiter, const QList<LineSpec>& lines)
+    {
+        return Pos.Serve({.Table = Table7,
+                          .Waiter = waiter,
+                          .Lines = lines,
+                          .Opened = March(19).At(DateTime::FromTime(20, 0, 0)),
+                          .Closed = March(19).At(DateTime::FromTime(21, 0, 0)),
+                          .PointOfSale = Front,
+                          .Discount = 1});
+    }
     // A column of 724's rows summed at the cent.
     static double Sum(const QList<double>& values)
     {
@@ -1275,14 +1286,8 @@ TEST_F(PosSoldLines, AClerkKeptToSomeStoresIsShownTheTableBillsThatTheDaysSalesC
     using namespace SalesLine;
     Answers = QList<bool>(4, true);  // the rice is sold out of no stock in the van
     const ServedBill mixed =
-        Pos.Serve({.Table = Table7,
-                   .Waiter = Lina,
-                   .Lines = {{.Material = Oil, .Quantity = 2, .Price = 10, .Gift = 1},
-                             {.Material = Rice, .Quantity = 3, .Price = 4, .Gift = 1, .Store = Van}},
-                   .Opened = March(19).At(DateTime::FromTime(20, 0, 0)),
-                   .Closed = March(19).At(DateTime::FromTime(21, 0, 0)),
-                   .PointOfSale = Front,
-                   .Discount = 1});
+        ServeAtSeven(Lina, {{.Material = Oil, .Quantity = 2, .Price = 10, .Gift = 1},
+                            {.Material = Rice, .Quantity = 3, .Price = 4, .Gift = 1, .Store = Van}});
     Answers.clear();
     struct Seen
     {
@@ -1350,14 +1355,8 @@ TEST_F(PosSoldLines, TheTableBillsAndTheDaysSalesAgreeUnderEveryFilterThatBothHa
                                        {{"Frm_Currency", Dinar}},
                                        {{"Edt_Tbid", 21}}};
     Answers = {true};  // the rice is sold out of no stock in the van
-    Pos.Serve({.Table = Table7,
-               .Waiter = Karim,
-               .Lines = {{.Material = Oil, .Quantity = 2, .Price = 10, .Gift = 1},
-                         {.Material = Rice, .Quantity = 3, .Price = 4, .Store = Van}},
-               .Opened = March(19).At(DateTime::FromTime(20, 0, 0)),
-               .Closed = March(19).At(DateTime::FromTime(21, 0, 0)),
-               .PointOfSale = Front,
-               .Discount = 1});
+    ServeAtSeven(Karim, {{.Material = Oil, .Quantity = 2, .Price = 10, .Gift = 1},
+                         {.Material = Rice, .Quantity = 3, .Price = 4, .Store = Van}});
     Answers.clear();
     for (const int user : {1, company.AddUser({.Stores = {Main}})}) {
         LoginAs(user);
@@ -1389,14 +1388,8 @@ TEST_F(PosSoldLines, AClerkOfOneStoreReadsThePartOfTheDiscountThatHisLinesBooked
 {
     using namespace SalesLine;
     Answers = QList<bool>(4, true);  // the rice is sold out of no stock in the van
-    Pos.Serve({.Table = Table7,
-               .Waiter = Lina,
-               .Lines = {{.Material = Oil, .Quantity = 2, .Price = 10, .DiscountPercent = 50},
-                         {.Material = Rice, .Quantity = 3, .Price = 4, .Store = Van}},
-               .Opened = March(19).At(DateTime::FromTime(20, 0, 0)),
-               .Closed = March(19).At(DateTime::FromTime(21, 0, 0)),
-               .PointOfSale = Front,
-               .Discount = 1});
+    ServeAtSeven(Lina, {{.Material = Oil, .Quantity = 2, .Price = 10, .DiscountPercent = 50},
+                        {.Material = Rice, .Quantity = 3, .Price = 4, .Store = Van}});
     Answers.clear();
     struct Case
     {
