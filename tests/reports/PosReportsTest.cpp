@@ -442,6 +442,17 @@ protected:
             figures[row["RowType_ID"].toInt()] = row["col_note"].toString().toDouble();
         return figures;
     }
+    // A bill at table 7 in the evening of the day, 1.00 off, its lines in the stores that they name.
+    ServedBill ServeAtSeven(int waiter, const QList<LineSpec>& lines)
+    {
+        return Pos.Serve({.Table = Table7,
+                          .Waiter = waiter,
+                          .Lines = lines,
+                          .Opened = March(19).At(DateTime::FromTime(20, 0, 0)),
+                          .Closed = March(19).At(DateTime::FromTime(21, 0, 0)),
+                          .PointOfSale = Front,
+                          .Discount = 1});
+    }
     // A column of 724's rows summed at the cent.
     static double Sum(const QList<double>& values)
     {
@@ -508,25 +519,45 @@ TEST_F(PosSoldLines, TheDaysFiguresAreItsBillsAsBookedAndThoseOf509)
     }
 }
 
-// Still open, checked only with TARVO_OPEN_OUTSIDE=1 (main too): a clerk kept to accounts that leave out Samir. 688
-// drops each bill of a client whom he may not see, as a report of bills by their header does: the day's bills are
-// 380.84 and its first class 358.29. 509 keeps their lines without the client, as a report of lines does: 556.77 and
-// 515.20 (Grain 2.01 in both). The two rules are each written down; which one the day's classes follow, and so
-// whether 688's classes and its bills' value may part from 509 for such a clerk, wants a ruling.
+// A clerk reads the day's figures that the sales analysis gives him: 688 counts a bill of a client whom he may not see,
+// as 509 keeps its lines without the client, and a bill with a line of a store that he may not see at what its other
+// lines booked, as 509 leaves that line out. With a table bill of 2 oils from the main store and a tea from the van,
+// the day's bills are 586.98 to a clerk kept from Samir (411.05 when 688 dropped Samir's bills), 576.77 to a clerk of
+// the main store (556.77 when 688 dropped the table bill) and the tea's 10.21 to a clerk of the van (nothing).
 TEST_F(PosSoldLines, AClerkKeptFromAClientReadsTheDaysFiguresThatTheSalesAnalysisGivesHim)
 {
-    if (qEnvironmentVariableIntValue("TARVO_OPEN_OUTSIDE") != 1)
-        GTEST_SKIP() << "open: set TARVO_OPEN_OUTSIDE=1";
     using namespace SalesLine;
+    Answers = {true};  // the tea is sold out of no stock in the van
+    Pos.Serve({.Table = Table7,
+               .Waiter = Karim,
+               .Lines = {{Oil, 2, 10}, {.Material = Tea, .Quantity = 1, .Price = 8.875, .Store = Van}},
+               .Opened = March(19).At(DateTime::FromTime(20, 0, 0)),
+               .Closed = March(19).At(DateTime::FromTime(21, 0, 0)),
+               .PointOfSale = Front});
+    Answers.clear();
     const TestClient other = company.AddClient({.Name = "Other"});
-    LoginAs(company.AddUser({.Accounts = {other.Account}}));
-    QList<SalesLineValue> sales;
-    for (const QJsonValue& row : OfTheDay(688).Rows())
-        sales.append({row["RowType_ID"].toInt(), row["col_operation"].toString(), row["col_note"].toString()});
-    const ReportAnswer byClass = Analysis("2");
-    const auto [listed, classes] = Classes();
-    EXPECT_EQ(listed, classes);
-    EXPECT_DOUBLE_EQ(*byClass.Total("total") + *byClass.Total("vat"), Figure(sales, BillValue));
+    struct Clerk
+    {
+        UserSpec User;
+        double Bills, Cash, Credit;
+    };
+    for (const Clerk& clerk :
+         {Clerk{{.Accounts = {other.Account}}, 586.98, 411.05, 175.93},
+          Clerk{{.Stores = {Main}}, 576.77, 400.84, 175.93}, Clerk{{.Stores = {Van}}, 10.21, 10.21, 0}}) {
+        LoginAs(company.AddUser(clerk.User));
+        SCOPED_TRACE(clerk.Bills);
+        QList<SalesLineValue> sales;
+        for (const QJsonValue& row : OfTheDay(688).Rows())
+            sales.append({row["RowType_ID"].toInt(), row["col_operation"].toString(), row["col_note"].toString()});
+        const ReportAnswer byClass = Analysis("2");
+        const auto [listed, classes] = Classes();
+        EXPECT_EQ(listed, classes);
+        EXPECT_DOUBLE_EQ(*byClass.Total("total") + *byClass.Total("vat"), Figure(sales, BillValue));
+        EXPECT_DOUBLE_EQ(Figure(sales, BillValue), clerk.Bills);
+        EXPECT_DOUBLE_EQ(Figure(sales, CashValue), clerk.Cash);
+        EXPECT_DOUBLE_EQ(Figure(sales, CreditValue), clerk.Credit);
+        EXPECT_DOUBLE_EQ(*byClass.Total("vat"), Figure(sales, Vat));
+    }
 }
 
 // A period grouping left open at both ends of the point-of-sale bills spans the days of those bills, not of the
@@ -1255,14 +1286,8 @@ TEST_F(PosSoldLines, AClerkKeptToSomeStoresIsShownTheTableBillsThatTheDaysSalesC
     using namespace SalesLine;
     Answers = QList<bool>(4, true);  // the rice is sold out of no stock in the van
     const ServedBill mixed =
-        Pos.Serve({.Table = Table7,
-                   .Waiter = Lina,
-                   .Lines = {{.Material = Oil, .Quantity = 2, .Price = 10, .Gift = 1},
-                             {.Material = Rice, .Quantity = 3, .Price = 4, .Gift = 1, .Store = Van}},
-                   .Opened = March(19).At(DateTime::FromTime(20, 0, 0)),
-                   .Closed = March(19).At(DateTime::FromTime(21, 0, 0)),
-                   .PointOfSale = Front,
-                   .Discount = 1});
+        ServeAtSeven(Lina, {{.Material = Oil, .Quantity = 2, .Price = 10, .Gift = 1},
+                            {.Material = Rice, .Quantity = 3, .Price = 4, .Gift = 1, .Store = Van}});
     Answers.clear();
     struct Seen
     {
@@ -1283,8 +1308,10 @@ TEST_F(PosSoldLines, AClerkKeptToSomeStoresIsShownTheTableBillsThatTheDaysSalesC
         IdList Stores;
         Seen Expected;
     };
+    // The bill at table 7 is a clerk's as far as its lines are: the oil 19.37 of its 1.00 off, and 0.62 of it
+    // (20 of its 32), the rice 11.63 and 0.38.
     for (const Case& clerk : {Case{{}, {5, 527.61, 24, 21.73}}, Case{{Main, Van}, {5, 527.61, 24, 21.73}},
-                              Case{{Main}, {4, 496.61, 10, 20.73}}, Case{{Van}, {0, 0, 0, 0}}}) {
+                              Case{{Main}, {5, 515.98, 20, 21.35}}, Case{{Van}, {1, 11.63, 4, 0.38}}}) {
         LoginAs(company.AddUser({.Stores = clerk.Stores}));
         for (const int table : {0, 7}) {
             SCOPED_TRACE(QString("stores %1, table %2").arg(clerk.Stores.ToText()).arg(table).toStdString());
@@ -1301,11 +1328,9 @@ TEST_F(PosSoldLines, AClerkKeptToSomeStoresIsShownTheTableBillsThatTheDaysSalesC
                 EXPECT_DOUBLE_EQ(shown.Discount, clerk.Expected.Discount);
             }
         }
-        const bool seesBoth = clerk.Stores.isEmpty() || clerk.Stores.size() == 2;
-        EXPECT_EQ(OfTheDay(724, {{"Edt_Tbid", 7}}).Rows().size(), seesBoth ? 1 : 0);
-        if (seesBoth) {
-            EXPECT_EQ(OfTheDay(724, {{"Edt_Tbid", 7}}).Rows().first()["bill_id"].toString().toInt(), mixed.Id);
-        }
+        const ReportAnswer seven = OfTheDay(724, {{"Edt_Tbid", 7}});
+        ASSERT_EQ(seven.Rows().size(), 1);
+        EXPECT_EQ(seven.Rows().first()["bill_id"].toString().toInt(), mixed.Id);
     }
 }
 
@@ -1330,14 +1355,8 @@ TEST_F(PosSoldLines, TheTableBillsAndTheDaysSalesAgreeUnderEveryFilterThatBothHa
                                        {{"Frm_Currency", Dinar}},
                                        {{"Edt_Tbid", 21}}};
     Answers = {true};  // the rice is sold out of no stock in the van
-    Pos.Serve({.Table = Table7,
-               .Waiter = Karim,
-               .Lines = {{.Material = Oil, .Quantity = 2, .Price = 10, .Gift = 1},
-                         {.Material = Rice, .Quantity = 3, .Price = 4, .Store = Van}},
-               .Opened = March(19).At(DateTime::FromTime(20, 0, 0)),
-               .Closed = March(19).At(DateTime::FromTime(21, 0, 0)),
-               .PointOfSale = Front,
-               .Discount = 1});
+    ServeAtSeven(Karim, {{.Material = Oil, .Quantity = 2, .Price = 10, .Gift = 1},
+                         {.Material = Rice, .Quantity = 3, .Price = 4, .Store = Van}});
     Answers.clear();
     for (const int user : {1, company.AddUser({.Stores = {Main}})}) {
         LoginAs(user);
@@ -1355,6 +1374,75 @@ TEST_F(PosSoldLines, TheTableBillsAndTheDaysSalesAgreeUnderEveryFilterThatBothHa
             EXPECT_DOUBLE_EQ(days[Vat], Sum(listed.Numbers("BillVat")));
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A clerk of one store reads the part of a bill's discount that its save gave the lines he may see. Oil 2 x 10 at 50 %
+// off its line, rice 3 x 4 from the van, 1.00 off the bill: the save gives the oil 0.45 of it (10 of 22) and the rice
+// 0.55, so that each clerk's total and discount come to his lines' prices. Shared by the prices at read time (20 of
+// 32), the oil's clerk read 9.55 and 10.62 off, the rice's 11.45 and 0.38.
+TEST_F(PosSoldLines, AClerkOfOneStoreReadsThePartOfTheDiscountThatHisLinesBooked)
+{
+    using namespace SalesLine;
+    Answers = QList<bool>(4, true);  // the rice is sold out of no stock in the van
+    ServeAtSeven(Lina, {{.Material = Oil, .Quantity = 2, .Price = 10, .DiscountPercent = 50},
+                        {.Material = Rice, .Quantity = 3, .Price = 4, .Store = Van}});
+    Answers.clear();
+    struct Case
+    {
+        IdList Stores;
+        double Total, Discount;
+    };
+    for (const Case& clerk : {Case{{}, 21, 11}, Case{{Main}, 9.55, 10.45}, Case{{Van}, 11.45, 0.55}}) {
+        LoginAs(company.AddUser({.Stores = clerk.Stores}));
+        SCOPED_TRACE(clerk.Total);
+        const ControlValues values{{"Edt_Tbid", 7}};
+        const ReportAnswer tables = OfTheDay(724, values);
+        std::map<int, double> figures = DaysFigures(values);
+        EXPECT_DOUBLE_EQ(Sum(tables.Numbers("total")), clerk.Total);
+        EXPECT_DOUBLE_EQ(Sum(tables.Numbers("bill_disc")), clerk.Discount);
+        EXPECT_DOUBLE_EQ(figures[TableBillsValue], clerk.Total);
+        EXPECT_DOUBLE_EQ(figures[Discount], clerk.Discount);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A clerk kept from Samir is given the table bills that 688 counts, but no bill of Samir by itself: 724 holds them in
+// one row without a bill, number, table, waiter or time, as the sales analysis holds such lines, and its total is
+// still 688's. It listed Samir's bill at table 2 by its number and time.
+TEST_F(PosSoldLines, AClerkKeptFromAClientIsListedNoTableBillOfHisByItself)
+{
+    const ReportAnswer all = OfTheDay(724);
+    QList<int> samirs;
+    for (const QJsonValue& row : all.Rows())
+        if (row["Client_Name"].toString() == "Samir")
+            samirs << row["bill_id"].toString().toInt();
+    ASSERT_EQ(samirs.size(), 1);
+    const TestClient other = company.AddClient({.Name = "Other"});
+    LoginAs(company.AddUser({.Accounts = {other.Account}}));
+    const ReportAnswer seen = OfTheDay(724);
+    int withoutBill = 0;
+    for (const QJsonValue& row : seen.Rows()) {
+        const int bill = row["bill_id"].toString().toInt();
+        EXPECT_FALSE(samirs.contains(bill)) << bill;
+        if (bill == 0) {
+            ++withoutBill;
+            EXPECT_EQ(row["bill_tid"].toString(), "");
+            EXPECT_EQ(row["tb_code"].toString(), "");
+            EXPECT_EQ(row["garcon_Name"].toString(), "");
+            EXPECT_EQ(row["Client_Name"].toString(), "");
+        }
+    }
+    EXPECT_EQ(withoutBill, 1);
+    EXPECT_EQ(seen.Rows().size(), all.Rows().size());
+    EXPECT_DOUBLE_EQ(Sum(seen.Numbers("total")), Sum(all.Numbers("total")));
+    EXPECT_DOUBLE_EQ(Sum(seen.Numbers("total")), DaysFigures({})[SalesLine::TableBillsValue]);
 }
 
 }  // namespace

@@ -270,8 +270,9 @@ bool TBC_bill::CheckPtArrValidation()
     // A paid part below nothing would pay the client out of the cash, as a receipt refuses too.
     if (!pay_type() && Round(Payment_Val()) < 0)
         return ShowException(FSession.Labelled(6354_tag, FSession.Text(9541_tag)), 1334);
-    // Paid beyond its total, a credit bill would keep a remainder below nothing.
-    if (!pay_type() && Round(Remain_Val()) < 0)
+    // Paid beyond its total, a credit bill would keep a remainder below nothing. With nothing paid, such a remainder is
+    // a total below nothing, which the rules of the amounts refuse in their own words.
+    if (!pay_type() && Round(Payment_Val()) != 0 && Round(Remain_Val()) < 0)
         return ShowException(FSession.Text(4713_tag), 1334);
     if (pay_type() && Payment_Val() != 0) {
         const Extended missing = Round(BillTotal()) - Round(Payment_Val());

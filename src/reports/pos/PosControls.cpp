@@ -65,3 +65,35 @@ Sql PosControls::PricedValue(const Tu_session& session, const ReportCurrency& cu
     const Sql price = currency.OfBill(session.user->CorrectPricePrivilage({.UtEQualField = "units1.Ut_Equal"}));
     return Sql("({} / units1.Ut_Equal) * bill_type.BType_iO * -1 * {}", price, quantity);
 }
+
+Sql PosControls::DiscountWeight(const Sql& unitFactor)
+{
+    return Sql(
+        R"(ifnull(if(bill_type.btype_usettc, bill_detail.bd_curnet + bill_detail.bd_curvat, bill_detail.bd_curnet),
+                         bill_detail.Price * bill_detail.Amount / {}))",
+        unitFactor);
+}
+
+PosControls::BillInSight::BillInSight(const Tu_session& session, const Sql& lines)
+    : Stores(session.Functions->AddGeneralBillDetailsCondtions("bill_detail", StorelessLines::Shown)), Lines(lines)
+{
+}
+
+Sql PosControls::BillInSight::Value(const Sql& whole, const Sql& value, std::optional<int> digits) const
+{
+    if (Stores.IsEmpty())
+        return whole;
+    const Sql seen("(select ifnull(sum({}), 0) from {} where bill_detail.Bill_ID = bill.Bill_ID {})", value, Lines,
+                   Stores);
+    return Sql("if(exists (select 1 from {} where bill_detail.Bill_ID = bill.Bill_ID and not (true {})), {}, {})",
+               Lines, Stores, digits ? TDc_Functions::RoundValSql(seen, *digits) : seen, whole);
+}
+
+Sql PosControls::BillInSight::Where() const
+{
+    if (Stores.IsEmpty())
+        return {};
+    return Sql(R"(and (exists (select 1 from {} where bill_detail.Bill_ID = bill.Bill_ID {})
+                       or not exists (select 1 from {} where bill_detail.Bill_ID = bill.Bill_ID)))",
+               Lines, Stores, Lines);
+}

@@ -4,6 +4,8 @@
 #include "documents/queries/ReportCurrency.h"
 #include "reports/controls/Lookups.h"
 
+#include <optional>
+
 namespace PosControls {
 
 inline constexpr auto PointOfSale = Lookups::PointOfSale.Named("frm_pos").AtLevel(5);
@@ -33,5 +35,27 @@ Sql BookedDiscount(const Tu_session& session, const Sql& lines, const Sql& lines
 // rate of its bill's day as the bill's other figures convert, signed as a sale. The unit of the line is joined as
 // units1.
 Sql PricedValue(const Tu_session& session, const ReportCurrency& currency, const Sql& quantity);
+
+// What a line of the bill weighs in its part of the bill's own discount: what its bill's save booked for it in the
+// bill's currency, by which the discount was shared out (its net, with its VAT where the prices include it); a line
+// stored without it, its price for its quantity, over `unitFactor`.
+Sql DiscountWeight(const Sql& unitFactor);
+
+// A bill stands for its lines in the stores that the user may see, as the reports of lines give it: to a user kept to
+// some stores a bill with a line that he may not see is worth what its other lines booked, and one of which he may see
+// no line is not listed. Whom the bill names does not hide it: a report of lines keeps a client's lines whoever he is.
+// `lines` names the table of the bill's lines as bill_detail, over the bill as bill.
+struct BillInSight
+{
+    BillInSight(const Tu_session& session, const Sql& lines);
+    // The bill's `whole` value, or where the user may not see some of its lines the sum of `value` over the others,
+    // rounded to `digits` where they are given.
+    Sql Value(const Sql& whole, const Sql& value, std::optional<int> digits = std::nullopt) const;
+    // The bill has a line that the user may see, or no line at all.
+    Sql Where() const;
+    // Nothing for a user who may see every store.
+    Sql Stores;
+    Sql Lines;
+};
 
 }  // namespace PosControls

@@ -57,6 +57,23 @@ ReportColumns Columns(const ReportValues&)
             TextColumn("col_note", 105_tag).AtLevel(5)};
 }
 
+// A bill's lines' own discounts for the whole line, of the lines that the user may see.
+Sql LinesOwnDiscount(const Tu_session& session, const PosControls::BillInSight& inSight)
+{
+    const Sql own = session.StorFunctions->GetBillItemDiscount({.GetRowTotal = true});
+    return inSight.Value(Sql("(select sum({}) from {} where bill_detail.Bill_ID = bill.Bill_ID)", own, inSight.Lines),
+                         own);
+}
+
+// The part of the bill's own discount that the lines the user may see took, as its save shared it out.
+Sql BillDiscountPart(const PosControls::BillInSight& inSight)
+{
+    const Sql weight =
+        PosControls::DiscountWeight("(select units.Ut_Equal from units where units.Ut_Id = bill_detail.Unit_ID)");
+    return inSight.Value("1", Sql("{} / nullif((select sum({}) from {} where bill_detail.Bill_ID = bill.Bill_ID), 0)",
+                                  weight, weight, inSight.Lines));
+}
+
 // The bills of the form's filters, one row each, with their values in the report's currency and signed as sales.
 // Each value is the bill's at the cent, as it books it (in another currency, as its parts convert there), so that
 // every figure of the page adds up bills as they are, and each bill is what the reports of its lines give it. A bill's
@@ -65,11 +82,16 @@ ReportColumns Columns(const ReportValues&)
 Sql Bills(const ReportValues& values, const BillTables& tables, const ReportCurrency& currency, int digits)
 {
     const Tu_session& session = values.Session;
+    const PosControls::BillInSight inSight(session, tables.Lines);
     const Sql total = session.StorFunctions->CorrectBilltotalPrivilage();
-    const Sql discount = PosControls::BookedDiscount(session, tables.Lines);
+    const Sql discount = PosControls::BookedDiscount(session, tables.Lines, LinesOwnDiscount(session, inSight),
+                                                     BillDiscountPart(inSight));
     const auto signedAsSale = [](const Sql& value) { return Sql("{} * bill_type.BType_iO * -1", value); };
     const auto sale = [&](const Sql& value) {
         return signedAsSale(TDc_Functions::RoundValSql(currency.OfBill(value), digits));
+    };
+    const auto booked = [&](const Sql& whole, const Sql& lines) {
+        return signedAsSale(inSight.Value(whole, lines, digits));
     };
     Sql sql(R"(select bill.Bill_ID as bill_id, {} as BTotal, bill.Pay_Type, add_tb.tb_Closedt, bill.TB_ID,
                       bill.Operation_Kind, {} as bill_disc, {} as bill_vatval,
@@ -83,9 +105,10 @@ Sql Bills(const ReportValues& values, const BillTables& tables, const ReportCurr
                left join tb on tb.TB_ID = bill.TB_ID
                left join {} on add_tb.Bill_id = bill.Bill_ID
                where bill.Bill_ID > 0)",
-            signedAsSale(currency.OfBookedBill(total)), sale(discount),
-            signedAsSale(currency.OfBookedBillVat("bill.Bill_VAtVal")), total, tables.Bills,
-            currency.Join("bill.Movement_Date"), tables.Tables);
+            booked(currency.OfBookedBill(total),
+                   Sql("{} + {}", BookedNet(session, currency), BookedVat(session, currency))),
+            sale(discount), booked(currency.OfBookedBillVat("bill.Bill_VAtVal"), BookedVat(session, currency)), total,
+            tables.Bills, currency.Join("bill.Movement_Date"), tables.Tables);
     sql += BillTypes.Where(values, "bill_type.BType_ID");
     sql += Dates.Read(values).Where("bill.Movement_Date");
     sql += Section.Read(values).Where("tb.TB_SecID");
@@ -107,7 +130,7 @@ Sql Bills(const ReportValues& values, const BillTables& tables, const ReportCurr
     if (const DateTime to = values.Time(ToTime); !to.IsZero())
         sql += Sql("and bill.Create_Time <= {}", TimeToSql(to));
     sql += CostCentre.Read(values).Where("bill.cc_id");
-    sql += RightsConditions(session, {RowsOf::Bills}) + WholeBillConditions(session, "bill", tables.Lines);
+    sql += RightsConditions(session, {RowsOf::Bills}) + inSight.Where();
     return sql + Branch.Read(values).Where("bill.bill_brid");
 }
 

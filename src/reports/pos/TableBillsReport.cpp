@@ -6,6 +6,7 @@
 #include "reports/controls/Lookups.h"
 #include "reports/pos/PosControls.h"
 #include "reports/sales/BillSource.h"
+#include "reports/stock/StockLines.h"
 #include "session/BC_Usersession.h"
 #include "session/DC_user_Unit.h"
 #include "session/Dc_Functions.h"
@@ -102,10 +103,9 @@ Sql Conditions(const ReportValues& values, const Sql& lines)
     sql += MaterialClass.Read(values).Where("bill_detail.Process_Material_ID");
     sql += Lookups::User.Read(values).Where("bill.User_ID");
     sql += Waiter.Read(values).Where("add_tb.garcon_id");
-    // A bill is listed whole, as 688 counts it: to a user kept to some accounts or stores, only where he may see its
-    // client and the store of every one of its lines.
-    return sql + RightsConditions(session, {RowsOf::Bills, RowsOf::BillLines}, {.AnyLineStore = true}) +
-           WholeBillConditions(session, "bill", lines);
+    // As 688 counts it: to a user kept to some stores, with its lines in those stores.
+    return sql + RightsConditions(session, {RowsOf::Bills, RowsOf::BillLines}) +
+           PosControls::BillInSight(session, lines).Where();
 }
 
 ReportPlan Plan(const ReportValues& values)
@@ -115,24 +115,23 @@ ReportPlan Plan(const ReportValues& values)
     const BillTables tables = BillTables::OfPointOfSale(session);
     currency.Lines = session.StorFunctions->GetPOsBillDettblName(tables.PointOfSale);
     const int digits = session.Functions->GetRoundPriceDigits();
-    // A bill's discount is what it booked, as 688 counts it. Where the form's items, classes or gifts keep some of its
-    // lines, those lines' own count, and the part of the bill's own that their prices take of its lines'.
+    const PosControls::BillInSight inSight(session, tables.Lines);
+    // A bill's discount is what it booked, as 688 counts it. Where the form's items, classes or gifts, or the user's
+    // stores, keep some of its lines, those lines' own count, and the part of the bill's own that its save shared out
+    // to them.
     const Sql allLines(R"((select count(*) from {} where bill_detail.Bill_ID = bill.Bill_ID))", tables.Lines);
-    const Sql allPriced(R"((select sum(bill_detail.Price * bill_detail.Amount / units.Ut_Equal)
-                            from {} join units on units.Ut_Id = bill_detail.Unit_ID
+    const Sql allWeight(R"((select sum({}) from {} join units on units.Ut_Id = bill_detail.Unit_ID
                             where bill_detail.Bill_ID = bill.Bill_ID))",
-                        tables.Lines);
-    const Sql ownPart(
-        "if(count(*) = {}, 1, ifnull(sum(bill_detail.Price * bill_detail.Amount / units1.Ut_Equal) / nullif({}, 0), 0))",
-        allLines, allPriced);
+                        PosControls::DiscountWeight("units.Ut_Equal"), tables.Lines);
+    const Sql ownPart("if(count(*) = {}, 1, ifnull(sum({}) / nullif({}, 0), 0))", allLines,
+                      PosControls::DiscountWeight("units1.Ut_Equal"), allWeight);
     const Sql discount = PosControls::BookedDiscount(
         session, tables.Lines, Sql("sum({})", session.StorFunctions->GetBillItemDiscount({.GetRowTotal = true})),
         ownPart);
 
-    ReportPlan plan;
-    plan.Select = Sql(
+    Sql bills(
         R"(
-        select bill.Bill_ID, bill.Movement_Date, {} as btype_name, {} as Client_Name, {} as garcon_Name,
+        select bill.Bill_ID, {} as unseen, bill.Movement_Date, {} as btype_name, {} as Client_Name, {} as garcon_Name,
                bill.bill_tid, bill.bill_cdatetime, if(bill.Pay_Type = 'Y', {}, {}) as pT, tb.TB_Code as tb_code,
                concat(ceil((unix_timestamp(ifnull(add_tb.tb_Closedt, {})) - unix_timestamp(add_tb.tb_opendt)) / 60),
                       ' ', {}) as Use_Time,
@@ -149,17 +148,37 @@ ReportPlan Plan(const ReportValues& values)
         {}
         left join garcon on garcon.garcon_ID = add_tb.garcon_id
         where bill.Bill_ID > 0)",
-        session.NameColumn("bill_type.BType_Name", "bill_type.BType_EName"),
+        UnseenBillClient(), session.NameColumn("bill_type.BType_Name", "bill_type.BType_EName"),
         session.NameColumn("client.Client_Name", "client.Client_EName"),
         session.NameColumn("garcon.garcon_Name", "garcon.garcon_EName"), session.Text(351_tag), session.Text(2135_tag),
-        Now(), session.Text(759_tag), currency.OfBookedBill(session.StorFunctions->CorrectBilltotalPrivilage()),
-        currency.OfBookedBillVat("bill.Bill_VAtVal"),
+        Now(), session.Text(759_tag),
+        inSight.Value(currency.OfBookedBill(session.StorFunctions->CorrectBilltotalPrivilage()),
+                      Sql("{} + {}", BookedNet(session, currency), BookedVat(session, currency)), digits),
+        inSight.Value(currency.OfBookedBillVat("bill.Bill_VAtVal"), BookedVat(session, currency), digits),
         Sql("{} * bill_type.BType_iO * -1", TDc_Functions::RoundValSql(currency.OfBill(discount), digits)),
         currency.OfBill("add_tb.bill_taxVal"),
         TDc_Functions::RoundValSql(Sql("sum({})", PosControls::PricedValue(session, currency, "bill_detail.Mat_Gift")),
                                    digits),
         tables.Bills, currency.Join("bill.Movement_Date"), tables.Tables, tables.Lines, JoinBillClient(session));
-    plan.Select += Conditions(values, tables.Lines) + "group by bill.Bill_ID order by bill.Bill_ID";
+    bills += Conditions(values, tables.Lines) + "group by bill.Bill_ID";
+    // The bills of clients whom the user may not see are one row without a bill, as a report of lines holds them.
+    ReportPlan plan;
+    plan.Select = Sql(R"(
+        select if(bills.unseen, 0, min(bills.Bill_ID)) as Bill_ID, if(bills.unseen, null, min(bills.Movement_Date))
+                   as Movement_Date,
+               if(bills.unseen, '', min(bills.btype_name)) as btype_name, if(bills.unseen, '', min(bills.Client_Name))
+                   as Client_Name,
+               if(bills.unseen, '', min(bills.garcon_Name)) as garcon_Name,
+               if(bills.unseen, '', min(bills.bill_tid)) as bill_tid,
+               if(bills.unseen, null, min(bills.bill_cdatetime)) as bill_cdatetime,
+               if(bills.unseen, '', min(bills.pT)) as pT, if(bills.unseen, '', min(bills.tb_code)) as tb_code,
+               if(bills.unseen, '', min(bills.Use_Time)) as Use_Time, sum(bills.total) as total,
+               sum(bills.BillVat) as BillVat, sum(bills.bill_disc) as bill_disc, sum(bills.BillTax) as BillTax,
+               sum(bills.gift) as gift
+        from ({}) bills
+        group by if(bills.unseen, 0, bills.Bill_ID), bills.unseen
+        order by Bill_ID)",
+                      bills);
     return plan;
 }
 

@@ -412,6 +412,13 @@ INSTANTIATE_TEST_SUITE_P(
                                              {cake, 3, 1.335}};
                   },
                   0.5, 0, 0.25, Template::SalesReturnBill, true, true},
+        // Prices with their VAT in dollars at half cents, a free line, a tenth off and a hundred times the lines
+        // added: 3 teas at 8.875 and 2 breads at 1.005 come to 28.635, and 2,863.50 is added.
+        PrintCase{"IncludedInDollarsHundredTimesAddedHalfCentsAndAFreeLine", "btype_usevat = 0, btype_usettc = 1",
+                  [](const TestMaterial& tea, const TestMaterial& cake, const TestMaterial& bread) {
+                      return QList<LineSpec>{{tea, 3, 8.875}, {bread, 2, 1.005}, {cake, 1, 0}};
+                  },
+                  0, 10, 2863.5, Template::SalesBill, true, true},
         PrintCase{"IncludedAdditionHundredTimesTheLines", "btype_usevat = 0, btype_usettc = 1",
                   [](const TestMaterial& tea, const TestMaterial& cake, const TestMaterial&) {
                       return QList<LineSpec>{{tea, 3, 35.5}, {cake, 2, 10.5}};

@@ -11791,7 +11791,9 @@ TEST_F(BillLineShares, AReturnOnTermsWhoseNetWouldTurnAboutIsRefusedAndMovesNoth
             else
                 Line(*opened, 1).SetUnitAmount(5);
             Answers = QList<bool>(20, true);
-            EXPECT_REFUSED(opened->SaveData(), 1334) << (paidBack ? "paid back 10" : "all five cakes");
+            // Paid back beyond its total, or of a total below nothing.
+            EXPECT_REFUSED(opened->SaveData(), paidBack ? 1334 : 1336)
+                << (paidBack ? "paid back 10" : "all five cakes");
             EXPECT_EQ(ChangesSince(before), "");
         }
         EXPECT_NEAR(discount(), 8.5, 1e-9);

@@ -2412,3 +2412,31 @@ TEST_F(BillRules, StockBoughtInASectionKeepsItsCostOverDaysAndTheCompanyOpenedAg
         EXPECT_EQ(ChangesSince(before), "") << day;
     }
 }
+
+namespace {
+
+// A bill moved to another currency on a type whose prices include the VAT is priced again from the cards, and a card of
+// no price gives 0.00: 10.00 less 1.04 off comes to -1.04. Cash or on credit, with nothing paid, the save says that
+// the total may not be below nothing (1336); on credit it said that the payments exceed the total (1334).
+TEST_F(BillRules, ABillWhoseTotalFellBelowNothingIsToldSoThoughNothingWasPaid)
+{
+    SetOption("EnableVat", 1);
+    const int included = company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 0, btype_usettc = 1"});
+    const TestMaterial unpriced = company.AddMaterial({.Name = "Unpriced", .VatPercent = 15});
+    const int dollar = company.AddCurrency({.Rate = 4});
+    LoginAsAdmin();
+    for (const bool cash : {true, false}) {
+        SCOPED_TRACE(cash ? "cash" : "on credit");
+        const auto bill = company.NewBill(included, client, {{unpriced, 1, 10}});
+        bill->Setpay_type(cash);
+        bill->SetBillDiscount(1.04);
+        bill->Setcur_id(dollar);
+        EXPECT_AMOUNT(bill->BillTotal(), -1.04);
+        EXPECT_AMOUNT(bill->Payment_Val(), 0);
+        const QStringList before = Snapshot();
+        EXPECT_EQ(RefusalCode([&] { bill->SaveData(); }), 1336);
+        EXPECT_EQ(ChangesSince(before), "");
+    }
+}
+
+}  // namespace

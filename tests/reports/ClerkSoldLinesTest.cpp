@@ -1,0 +1,203 @@
+// The reports of sold lines read alike for a clerk kept to some clients or some stores, as for the administrator: the
+// sales analysis (509), profit per item (685), the group balance (540) and the item card (14) give each of them one
+// figure of net sales and of VAT, each the sum of its rows as shown, in each way of keeping the stock.
+//
+// It is 31 March 2025. The main store and the van each hold oil (VAT 10 %), tea (15 %) and bread (exempt). Then:
+//
+//   day     client   lines                                                   besides
+//   1 Mar   Near     3 oil at 10.355, a bread at 0, VAT on top               a hundred times the lines added
+//   2 Mar   Far      2 tea at 35.50 from the van, prices with their VAT      10 % off
+//   3 Mar   Near     in dollars at 3.75: 1 tea at 8.875 from the van,       0.37 off
+//                    2 oil at 2.995
+//   4 Mar   Near     1 oil of the first sale back
+#include "catalogue/stock/prices/PriceTypes.h"
+#include "documents/Bill.h"
+#include "documents/lines/BillDetail.h"
+#include "support/Books.h"
+#include "support/ReportRun.h"
+#include "support/SessionTest.h"
+#include "support/YearBooks.h"
+
+#include <cmath>
+#include <map>
+#include <numeric>
+
+using namespace testing;
+using namespace Template;
+
+namespace {
+
+enum class Keeping
+{
+    Periodic,
+    Continuous,
+    ContinuousAtLineCost,
+    Fifo,
+};
+
+double Cents(double value)
+{
+    return std::round(value * 100) / 100;
+}
+
+double Shown(const ReportAnswer& answer, const QString& field)
+{
+    const QList<double> figures = answer.Numbers(field);
+    return Cents(std::accumulate(figures.begin(), figures.end(), 0.0));
+}
+
+class ClerkSoldLines : public SessionTest, public WithParamInterface<Keeping>
+{
+protected:
+    ClerkSoldLines()
+    {
+        SetOption("EnableVat", 1);
+        SetOption("accSyear", "2025-01-01");
+        Db.Execute("update bill_type set btype_usevat = 1 where BType_Has_Bond = 1");
+        if (GetParam() != Keeping::Periodic && GetParam() != Keeping::Fifo)
+            KeepStockContinuously(Db);
+        if (GetParam() == Keeping::ContinuousAtLineCost)
+            SetOption("MatchCostwithConinv", 1);
+        if (GetParam() == Keeping::Fifo)
+            SetOption("BillcostPrIndex", int(PriceKind::Fifo));
+        Db.Execute(Sql("update bill_type set btype_refbills = {} where BType_ID = {}", IdList{SalesBill}.ToQuotedText(),
+                       SalesReturnBill));
+        Included = company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 0, btype_usettc = 1"});
+        LoginAsAdmin();
+        WriteSales();
+    }
+
+    ~ClerkSoldLines() override { ExpectSoundBooks(Db); }
+
+    static DateTime OnDay(int day) { return DateTime::FromDate(2025, 3, day); }
+
+    int Save(int day, TestCompany::Bill bill)
+    {
+        bill->SetMovement_Date(OnDay(day));
+        EXPECT_TRUE(bill->SaveData());
+        return bill->bill_id;
+    }
+
+    void WriteSales()
+    {
+        Save(1, company.NewPurchase(Supplier, {{Oil, 50, 5}, {Tea, 20, 20}, {Bread, 20, 1}}));
+        Save(1, company.NewPurchase(Supplier, {{.Material = Oil, .Quantity = 50, .Price = 6, .Store = Van},
+                                               {.Material = Tea, .Quantity = 20, .Price = 22, .Store = Van}}));
+
+        auto bill = company.NewBill(SalesBill, Near, {{Oil, 3, 10.355}, {Bread, 1, 0}});
+        bill->SetBillAdd(100 * bill->BillDetialsTotal());
+        const int first = Save(1, std::move(bill));
+
+        bill = company.NewBill(Included, Far, {{.Material = Tea, .Quantity = 2, .Price = 35.5, .Store = Van}});
+        bill->SetBillDiscountPercent(10);
+        Save(2, std::move(bill));
+
+        bill = company.NewBill(SalesBill, Near);
+        bill->Setcur_id(Dollar);
+        company.AddLine(*bill, {.Material = Tea, .Quantity = 1, .Price = 8.875, .Store = Van});
+        company.AddLine(*bill, {Oil, 2, 2.995});
+        bill->SetBillDiscount(0.37);
+        Save(3, std::move(bill));
+
+        auto back = company.NewReturn(SalesReturnBill, first);
+        back->Delete(*back->bill_detailsList->Items().at(1));
+        back->bill_detailsList->Items().at(0)->SetAmount(1);
+        Save(4, std::move(back));
+    }
+
+    ReportAnswer Run(int report, const ControlValues& values = {}) { return RunReport(session, report, values); }
+    ControlValues Sold() const { return {{"Frm_Bills", IdList{SalesBill, SalesReturnBill, Included}.ToText()}}; }
+
+    FixedClock Clock{OnDay(31)};
+    static constexpr int Main = 1;
+    const int Van = company.AddStore({.Name = "Van"});
+    const int Dollar = company.AddCurrency({.Name = "Dollar", .Rate = 3.75});
+    const TestMaterial Oil = company.AddMaterial({.Name = "Oil", .SellPrice = 10, .BuyPrice = 5, .VatPercent = 10});
+    const TestMaterial Tea = company.AddMaterial({.Name = "Tea", .SellPrice = 35.5, .BuyPrice = 20, .VatPercent = 15});
+    const TestMaterial Bread = company.AddMaterial({.Name = "Bread", .SellPrice = 3, .BuyPrice = 1});
+    const TestClient Near = company.AddClient({.Name = "Near"});
+    const TestClient Far = company.AddClient({.Name = "Far"});
+    const TestClient Supplier = company.AddClient({.Name = "Supplier", .IsSupplier = true});
+    int Included = 0;
+};
+
+INSTANTIATE_TEST_SUITE_P(, ClerkSoldLines,
+                         Values(Keeping::Periodic, Keeping::Continuous, Keeping::ContinuousAtLineCost, Keeping::Fifo));
+
+// Each user's net sales and VAT are one figure in 509, 685, 540 and 14, in the company's currency and in dollars, and
+// each report's total is the sum of its rows; a clerk kept from Far still reads Far's tea, without his name, and a
+// clerk of one store reads that store's lines alone.
+TEST_P(ClerkSoldLines, EachClerkReadsOneFigureOfSalesInEveryReport)
+{
+    struct Clerk
+    {
+        std::string Name;
+        UserSpec Rights;
+    };
+    const QList<Clerk> clerks{{"administrator", {}},
+                              {"kept from Far", {.Accounts = {Near.Account}}},
+                              {"of the main store", {.Stores = {Main}}},
+                              {"of the van", {.Stores = {Van}}}};
+    std::map<std::string, double> nets;  // in the company's currency
+    for (const Clerk& clerk : clerks) {
+        SCOPED_TRACE(clerk.Name);
+        LoginAs(clerk.Name == "administrator" ? 1 : company.AddUser(clerk.Rights));
+        for (const ControlValues& currency : {ControlValues{}, ControlValues{{"Frm_Currency", Dollar}}}) {
+            SCOPED_TRACE(currency.isEmpty() ? "home" : "dollars");
+            const ReportAnswer byBill = Run(509, Sold() + currency + ControlValues{{"ch_GroupBy", "27"}});
+            const ReportAnswer byClient = Run(509, Sold() + currency + ControlValues{{"ch_GroupBy", "5"}});
+            const std::optional<double> net = byBill.Total("total");
+            ASSERT_TRUE(net.has_value());
+            EXPECT_EQ(net, Shown(byBill, "netPrice"));
+            EXPECT_EQ(byClient.Total("total"), net);
+            EXPECT_EQ(byClient.Total("total"), Shown(byClient, "netPrice"));
+            EXPECT_EQ(byBill.Total("vat"), Shown(byBill, "Rowvat"));
+            EXPECT_EQ(byClient.Total("vat"), byBill.Total("vat"));
+
+            const ReportAnswer profit = Run(685, Sold() + currency);
+            EXPECT_EQ(profit.Total("NetSellpr"), net);
+            EXPECT_EQ(Shown(profit, "NetSellpr"), net);
+            EXPECT_EQ(Shown(profit, "RowVat"), byBill.Total("vat"));
+            EXPECT_EQ(profit.Total("totalwin"), Shown(profit, "totalwin"));
+
+            const ReportAnswer balance =
+                Run(540, Sold() + currency + ControlValues{{"Cb_ShowOptions", "0,3"}, {"ch_GroupBy", "3"}});
+            EXPECT_EQ(balance.Total("All_outpricess"), net);
+            EXPECT_EQ(Shown(balance, "net_outpricess"), net);
+            const ReportAnswer card = Run(14, Sold() + currency + ControlValues{{"CB_Ut", 1}});
+            EXPECT_EQ(Cents(*card.Total("OutTotalPrice") - *card.Total("InTotalPrice")), net);
+            EXPECT_EQ(card.Total("OutTotalPrice"), Shown(card, "OutTotalPrice"));
+            if (currency.isEmpty())
+                nets[clerk.Name] = *net;
+        }
+    }
+    // The clerk kept from Far reads all that was sold, and the two stores' clerks share it out between them.
+    EXPECT_DOUBLE_EQ(nets["kept from Far"], nets["administrator"]);
+    EXPECT_DOUBLE_EQ(Cents(nets["of the main store"] + nets["of the van"]), nets["administrator"]);
+}
+
+// Still open, checked only with TARVO_OPEN_OUTSIDE=1 (main too): a clerk of one store finds two values of its stock.
+// The valuation (10) prices what each store holds at the material's one average cost, the group balance (540) adds up
+// what came in at its purchase cost less what went out at its line's cost. Both come to the company's 1,324.00, but
+// the main store's clerk reads 692.00 in 10 and 647.00 in 540, the van's 632.00 and 677.00, where the stock is kept
+// at the average, periodically or continuously (at the lines' cost and first in first out the two agree). Each report
+// does as its own rules give it; which one a store's value follows wants a ruling.
+TEST_P(ClerkSoldLines, AClerkOfOneStoreReadsOneValueOfItsStock)
+{
+    if (qEnvironmentVariableIntValue("TARVO_OPEN_OUTSIDE") != 1)
+        GTEST_SKIP() << "open: set TARVO_OPEN_OUTSIDE=1";
+    double whole = 0;
+    for (const int store : {Main, Van}) {
+        SCOPED_TRACE(store);
+        LoginAs(company.AddUser({.Stores = {store}}));
+        const std::optional<double> valued =
+            Run(10, {{"DFrom", 0}, {"DTo", QVariant::fromValue(OnDay(31))}, {"ch_jumpNegMat", 0}}).Total("Mat_Amount");
+        ASSERT_TRUE(valued.has_value());
+        EXPECT_EQ(Run(540, {{"ch_GroupBy", ""}}).Total("All_Pricess"), valued);
+        whole += *valued;
+    }
+    LoginAsAdmin();
+    EXPECT_EQ(Run(540, {{"ch_GroupBy", ""}}).Total("All_Pricess"), Cents(whole));
+}
+
+}  // namespace
