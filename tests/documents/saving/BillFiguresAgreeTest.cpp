@@ -636,12 +636,13 @@ TEST_F(BillFiguresAgree, TheRestOfASaleChangedAfterItsFirstReturnHoldsEditedDele
 // Tea 3 x 8.875 and cake 2 x 1.335 at 15 %, bread 7 x 4.005 at 5 %, 10 % off and 5.55 added; one tea taken back, the
 // sale put at 20 % off, the rest taken back; then the rest edited or deleted, and what is left taken back on a third
 // return. Over the returns the client has back what the sale charged, each rate its nets and VAT, and no return saved
-// unchanged moves. Rows still open run only with TARVO_OPEN_HELD_RETURNS=1. On top, with the rest's bread down to 3,
-// its teas or its cake deleted, the returns give back 56.66, 56.72 or 56.68 for 56.61, the VAT of 15 % 3.99, 4.05 or
-// 4.01 for 3.94 (in dollars up to 212.70 for 212.29); with the sale changed again after the rest lost its bread, 57.74
-// for 57.83. With the prices including the VAT, the rest without its bread keeps its whole stored discount: 45.80 for
-// 51.41 (in dollars 171.75 for 192.79). Purchases sent back so move the cost of the first return saved unchanged last
-// (3.99 -> 3.89).
+// unchanged moves. Edited to fewer lines, the rest keeps what it held back beside its parts at the rate where it held
+// it (the teas' 0.89 at 15 %): spread over all its lines by value, its bread down to 3, its teas or its cake deleted
+// gave back 56.66, 56.72 or 56.68 for 56.61, the VAT of 15 % 3.99, 4.05 or 4.01 for 3.94 (the cake in dollars 212.55
+// for 212.29). Rows still open run only with TARVO_OPEN_HELD_RETURNS=1. With the sale changed again after the rest
+// lost its bread, 57.74 for 57.83. With the prices including the VAT, the rest without its bread keeps its whole
+// stored discount: 45.80 for 51.41 (in dollars 171.75 for 192.79). Purchases sent back so move the cost of the first
+// return saved unchanged last (3.99 -> 3.89).
 TEST_F(BillFiguresAgree, TheRestOfASaleChangedAfterItsFirstReturnEditedOrDeletedGivesBackWhatTheSaleCharged)
 {
     const bool runOpen = qEnvironmentVariableIntValue("TARVO_OPEN_HELD_RETURNS") == 1;
@@ -669,9 +670,10 @@ TEST_F(BillFiguresAgree, TheRestOfASaleChangedAfterItsFirstReturnEditedOrDeleted
         {"bread deleted, then the rest deleted", Edit::EditedThenDeleted, false, false, false, false, false},
         {"the rest deleted, in dollars", Edit::Deleted, false, false, true, false, false},
         {"the rest deleted, included", Edit::Deleted, false, true, false, false, false},
-        {"bread 7 -> 3", Edit::BreadToThree, false, false, false, false, true},
-        {"teas deleted, in dollars", Edit::TeasDeleted, false, false, true, false, true},
-        {"cake deleted", Edit::CakeDeleted, false, false, false, false, true},
+        {"bread 7 -> 3", Edit::BreadToThree, false, false, false, false, false},
+        {"teas deleted, in dollars", Edit::TeasDeleted, false, false, true, false, false},
+        {"cake deleted", Edit::CakeDeleted, false, false, false, false, false},
+        {"cake deleted, in dollars", Edit::CakeDeleted, false, false, true, false, false},
         {"bread deleted, the sale changed again", Edit::SaleChangedAgain, false, false, false, false, true},
         {"bread deleted, included", Edit::BreadDeleted, false, true, false, false, true},
         {"bread deleted, a purchase", Edit::BreadDeleted, true, false, false, false, true},
