@@ -675,7 +675,9 @@ TEST_F(BillFiguresAgree, TheRestOfASaleChangedAfterItsFirstReturnEditedOrDeleted
         {"cake deleted", Edit::CakeDeleted, false, false, false, false, false},
         {"cake deleted, in dollars", Edit::CakeDeleted, false, false, true, false, false},
         {"bread deleted, the sale changed again", Edit::SaleChangedAgain, false, false, false, false, true},
+        {"cake deleted, included", Edit::CakeDeleted, false, true, false, false, false},
         {"bread deleted, included", Edit::BreadDeleted, false, true, false, false, true},
+        {"bread deleted, included, in dollars", Edit::BreadDeleted, false, true, true, false, true},
         {"bread deleted, a purchase", Edit::BreadDeleted, true, false, false, false, true},
     };
     for (const auto& entry : cases) {
