@@ -985,6 +985,7 @@ private:
     {
         bool Held = false;
         Extended Beyond = 0;  // the sale's rest there less the part kept
+        bool Estimated = false;
     };
     std::pair<Extended, Extended> TakenAtRate(const OriginRates& origin, Extended rate, Extended atRate, Extended took,
                                               bool discount, bool withVat, HeldBack* heldBack = nullptr) const;

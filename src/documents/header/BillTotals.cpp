@@ -502,6 +502,11 @@ std::pair<Extended, Extended> TBC_bill::TakenAtRate(const OriginRates& origin, E
     if (heldBack && FStoredReturn && std::abs(rest.first - taken.first) >= leeway && HeldBesideSharesAtRates() &&
         TakesLastUnitsOfSale(origin))
         *heldBack = {.Held = true, .Beyond = RoundExt(rest.first - taken.first)};
+    // Edited to take fewer of them, it holds back so what the others leave of the part of all that they took with
+    // these beyond its own part here: the units left then come back at their part on a later return, at this rate.
+    else if (heldBack && FStoredReturn && ChangedSinceStored() && HeldBesideSharesAtRates() &&
+             std::abs(givenOthers.first - taken.first) >= leeway)
+        *heldBack = {.Held = true, .Beyond = RoundExt(givenOthers.first - taken.first), .Estimated = true};
     if (!HeldToLeftOfSales() || HeldBesideSharesAtRates())
         return taken;
     const std::pair<Extended, Extended>& atMost =
@@ -608,6 +613,7 @@ void TBC_bill::ShareReturnOverOrigins()
     const bool discount = !FStoredReturn || FStoredReturn->Follows.first;
     const bool addition = !FStoredReturn || FStoredReturn->Follows.second;
     Extended shared = 0;
+    std::optional<std::pair<QString, Extended>> estimated;
     for (const OriginRates& origin : FOriginRates) {
         // A sale without a discount or an addition that the return follows leaves its lines as they stand, as the
         // return is kept when opened again.
@@ -630,6 +636,8 @@ void TBC_bill::ShareReturnOverOrigins()
             if (discountHeld.Held || additionHeld.Held) {
                 FHeldBackSales.insert(origin.Sale);
                 FHeldBackAtRates[{origin.Sale, rate}] = RoundExt(discountHeld.Beyond - additionHeld.Beyond);
+                if (discountHeld.Estimated || additionHeld.Estimated)
+                    estimated = {origin.Sale, rate};
             }
             // The VAT that the lines carry is what the sale booked there on all that the returns took of them, less
             // what all the other returns carry: a return changed after later ones takes what is left given them. A
@@ -729,6 +737,17 @@ void TBC_bill::ShareReturnOverOrigins()
         return;
     const Extended tax = ReturnedTableTax().first;
     FReturnedDrift = RoundExt((discount ? FBillDiscount : 0) - (addition ? FBillAdd - tax : 0) - shared);
+    // What an edited return holds back at its rates comes to its drift but for the cents by which the parts of the
+    // lines it no longer has rounded: the last rate held takes them.
+    if (estimated) {
+        Extended held = 0;
+        for (const auto& [key, amount] : FHeldBackAtRates)
+            held += amount;
+        const Extended cents = RoundExt(FReturnedDrift - held);
+        const Extended cent = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits());
+        if (cents != 0 && std::abs(cents) <= cent * Extended(FHeldBackAtRates.size()) + 1e-9L)
+            FHeldBackAtRates[*estimated] = RoundExt(FHeldBackAtRates[*estimated] + cents);
+    }
     // Of one sale, the lines keep what the return books of it, the drift too: the sale's last part takes it. So does
     // the one sale left beside sales deleted under the return: their lines keep what they stored, and its own the rest
     // of what the return books.

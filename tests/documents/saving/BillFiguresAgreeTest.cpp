@@ -636,14 +636,18 @@ TEST_F(BillFiguresAgree, TheRestOfASaleChangedAfterItsFirstReturnHoldsEditedDele
 // Tea 3 x 8.875 and cake 2 x 1.335 at 15 %, bread 7 x 4.005 at 5 %, 10 % off and 5.55 added; one tea taken back, the
 // sale put at 20 % off, the rest taken back; then the rest edited or deleted, and what is left taken back on a third
 // return. Over the returns the client has back what the sale charged, each rate its nets and VAT, and no return saved
-// unchanged moves. Rows still open run only with TARVO_OPEN_HELD_RETURNS=1. On top, with the rest's bread down to 3,
-// its teas or its cake deleted, the returns give back 56.66, 56.72 or 56.68 for 56.61, the VAT of 15 % 3.99, 4.05 or
-// 4.01 for 3.94 (in dollars up to 212.70 for 212.29); with the sale changed again after the rest lost its bread, 57.74
-// for 57.83. With the prices including the VAT, the rest without its bread keeps its whole stored discount: 45.80 for
-// 51.41 (in dollars 171.75 for 192.79). Purchases sent back so move the cost of the first return saved unchanged last
-// (its tea 2.20 -> 2.17): it took its tea out of the stock at the average before the purchase was put at 20 % off, and
-// where a save does not go on to cost the later lines again (AutoRetransFer off) it keeps that until it is saved
-// again, as a sale after the purchase does.
+// unchanged moves. Edited to fewer lines, the rest keeps what it held back beside its parts at the rate where it held
+// it (the teas' 0.89 at 15 %): spread over all its lines by value, its bread down to 3, its teas or its cake deleted
+// gave back 56.66, 56.72 or 56.68 for 56.61, the VAT of 15 % 3.99, 4.05 or 4.01 for 3.94 (the cake in dollars 212.55
+// for 212.29). Rows still open run only with TARVO_OPEN_HELD_RETURNS=1. With the sale changed again after the rest
+// lost its bread, 57.74 for 57.83. With the prices including the VAT, the rest without its bread keeps its whole
+// stored discount: 45.80 for 51.41 (in dollars 171.75 for 192.79). Purchases sent back so move the cost of the first
+// return saved unchanged last (its tea 2.20 -> 2.17): it took its tea out of the stock at the average before the
+// purchase was put at 20 % off, and where a save does not go on to cost the later lines again (AutoRetransFer off) it
+// keeps that until it is saved again, as a sale after the purchase does. Edited a second time, the rest keeps the
+// discount of its first edit (7.37 with the bread down to 3): its cake and then its teas deleted give back 52.96
+// for 56.61 (15 % VAT 4.07 for 3.94, 5 % 1.03 for 1.26); its bread put back to 7 books 49.98 for the 46.43 it was
+// stored with, 60.16 for 56.61.
 TEST_F(BillFiguresAgree, TheRestOfASaleChangedAfterItsFirstReturnEditedOrDeletedGivesBackWhatTheSaleCharged)
 {
     const bool runOpen = qEnvironmentVariableIntValue("TARVO_OPEN_HELD_RETURNS") == 1;
@@ -657,6 +661,8 @@ TEST_F(BillFiguresAgree, TheRestOfASaleChangedAfterItsFirstReturnEditedOrDeleted
         CakeDeleted,
         SaleChangedAgain,
         EditedThenDeleted,
+        EditedTwice,
+        BreadBackToSeven,
         Deleted
     };
     const struct
@@ -671,12 +677,17 @@ TEST_F(BillFiguresAgree, TheRestOfASaleChangedAfterItsFirstReturnEditedOrDeleted
         {"bread deleted, then the rest deleted", Edit::EditedThenDeleted, false, false, false, false, false},
         {"the rest deleted, in dollars", Edit::Deleted, false, false, true, false, false},
         {"the rest deleted, included", Edit::Deleted, false, true, false, false, false},
-        {"bread 7 -> 3", Edit::BreadToThree, false, false, false, false, true},
-        {"teas deleted, in dollars", Edit::TeasDeleted, false, false, true, false, true},
-        {"cake deleted", Edit::CakeDeleted, false, false, false, false, true},
+        {"bread 7 -> 3", Edit::BreadToThree, false, false, false, false, false},
+        {"teas deleted, in dollars", Edit::TeasDeleted, false, false, true, false, false},
+        {"cake deleted", Edit::CakeDeleted, false, false, false, false, false},
+        {"cake deleted, in dollars", Edit::CakeDeleted, false, false, true, false, false},
         {"bread deleted, the sale changed again", Edit::SaleChangedAgain, false, false, false, false, true},
+        {"cake deleted, included", Edit::CakeDeleted, false, true, false, false, false},
         {"bread deleted, included", Edit::BreadDeleted, false, true, false, false, true},
+        {"bread deleted, included, in dollars", Edit::BreadDeleted, false, true, true, false, true},
         {"bread deleted, a purchase", Edit::BreadDeleted, true, false, false, false, true},
+        {"cake deleted, then teas deleted", Edit::EditedTwice, false, false, false, false, true},
+        {"bread 7 -> 3, then back to 7", Edit::BreadBackToSeven, false, false, false, false, true},
     };
     for (const auto& entry : cases) {
         if (entry.Open && !runOpen)
@@ -702,18 +713,29 @@ TEST_F(BillFiguresAgree, TheRestOfASaleChangedAfterItsFirstReturnEditedOrDeleted
             ASSERT_TRUE(Load(*rest)->DelBill({}));
         } else {
             auto edited = Load(*rest);
-            const int item = entry.Then == Edit::TeasDeleted   ? tea.Id
-                             : entry.Then == Edit::CakeDeleted ? cake.Id
-                                                               : bread.Id;
+            const int item = entry.Then == Edit::TeasDeleted                                      ? tea.Id
+                             : entry.Then == Edit::CakeDeleted || entry.Then == Edit::EditedTwice ? cake.Id
+                                                                                                  : bread.Id;
             for (int index = edited->bill_detailsList->Count() - 1; index >= 0; --index)
                 if (Line(*edited, index).Material_ID == item) {
-                    if (entry.Then == Edit::BreadToThree)
+                    if (entry.Then == Edit::BreadToThree || entry.Then == Edit::BreadBackToSeven)
                         Line(*edited, index).SetUnitAmount(3);
                     else
                         edited->bill_detailsList->Delete(&Line(*edited, index), true);
                 }
             Answers = QList<bool>(20, true);
             ASSERT_TRUE(edited->SaveData());
+            // Opened and edited once more: the teas deleted too, or the bread put back to what was stored.
+            if (entry.Then == Edit::EditedTwice || entry.Then == Edit::BreadBackToSeven) {
+                auto again = Load(*rest);
+                for (int index = again->bill_detailsList->Count() - 1; index >= 0; --index)
+                    if (entry.Then == Edit::BreadBackToSeven && Line(*again, index).Material_ID == bread.Id)
+                        Line(*again, index).SetUnitAmount(7);
+                    else if (entry.Then == Edit::EditedTwice && Line(*again, index).Material_ID == tea.Id)
+                        again->bill_detailsList->Delete(&Line(*again, index), true);
+                Answers = QList<bool>(20, true);
+                ASSERT_TRUE(again->SaveData());
+            }
             if (entry.Then == Edit::SaleChangedAgain) {
                 auto again = Load(*sale);
                 again->SetBillAdd(again->BillAdd() + 1.11);
@@ -725,10 +747,12 @@ TEST_F(BillFiguresAgree, TheRestOfASaleChangedAfterItsFirstReturnEditedOrDeleted
             else
                 returns << rest->bill_id;
         }
-        auto third = company.NewReturn(backType, sale->bill_id);
-        Answers = QList<bool>(20, true);
-        ASSERT_TRUE(third->SaveData());
-        returns << third->bill_id;
+        if (entry.Then != Edit::BreadBackToSeven) {
+            auto third = company.NewReturn(backType, sale->bill_id);
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(third->SaveData());
+            returns << third->bill_id;
+        }
         Extended back = 0;
         for (const int id : returns)
             back += Booked(*company.LoadBill(id), party.Account);
