@@ -1,6 +1,6 @@
-// Two people open one stored bill, receipt or cheque at once, each in a program of their own, and both change it. No
-// edit lock stands between them (the company has them turned off, as when the application server is away): the one who
-// saves second is refused, told who saved it before, and still holds what was typed; nothing of either is lost.
+// Two people open one stored bill, return, receipt or cheque at once, each in a program of their own, and both change
+// it. No edit lock stands between them (the company has them turned off, as when the application server is away): the
+// one who saves second is refused, told who saved it before, and still holds what was typed; nothing of either is lost.
 #include "accounts/papers/PaperNote.h"
 #include "accounts/vouchers/Bond.h"
 #include "documents/lines/BillDetail.h"
@@ -135,10 +135,64 @@ protected:
                  const TQuery row = db.Query(Sql("select pn_value, pn_note from paper_note where pn_id = {}", id));
                  return std::pair(row[0].AsFloat(), row[1].AsString());
              }},
+            // The rest of a sale of tea, bread and cake, VAT on top, 10 % off and 5.55 added: one tea came back
+            // first, then the sale went to 20 % off and the rest came back. The value is its teas.
+            {"return",
+             [&] {
+                 const int type = company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 1, btype_usettc = 0"});
+                 const int backType =
+                     company.AddBillType({.Like = SalesReturnBill, .Set = "btype_usevat = 1, btype_usettc = 0"});
+                 const auto sale =
+                     company.NewBill(type, client, {{tea, 45, 8.875}, {bread, 7, 4.005}, {cake, 2, 1.335}});
+                 sale->SetBillDiscountPercent(10);
+                 sale->SetBillAdd(5.55);
+                 Answers = QList<bool>(20, true);
+                 EXPECT_TRUE(sale->SaveData());
+                 const auto first = company.NewReturn(backType, sale->bill_id);
+                 while (first->bill_detailsList->Count() > 1)
+                     first->bill_detailsList->Delete(&Line(*first, 1), true);
+                 Line(*first, 0).SetUnitAmount(1);
+                 EXPECT_TRUE(first->SaveData());
+                 const auto changed = Load(*sale);
+                 changed->SetBillDiscountPercent(20);
+                 EXPECT_TRUE(changed->SaveData());
+                 const auto rest = company.NewReturn(backType, sale->bill_id);
+                 EXPECT_TRUE(rest->SaveData());
+                 return rest->bill_id;
+             },
+             [this](Tu_session& in, int id) {
+                 auto rest = std::make_shared<TBC_bill>(in, in.StorFunctions->GetBillBillTypeId(id));
+                 rest->SetClassExternalEvents({.DialogMsg = [](const QString&, bool) { return true; }});
+                 rest->LoadBill(id);
+                 rest->LockOnEdit = true;
+                 rest->SetEditMode(true);
+                 const auto teas = [rest, item = tea.Id]() -> TDc_bill_detail& {
+                     for (TDc_bill_detail* line : rest->bill_detailsList->Items())
+                         if (line->Material_ID == item)
+                             return *line;
+                     throw Exception("The rest has no tea");
+                 };
+                 return Opened{[rest, teas](Extended value, const QString& note) {
+                                   teas().SetUnitAmount(value);
+                                   rest->SetNotes(note);
+                               },
+                               [rest] { rest->SaveData(); }, [teas] { return teas().UnitAmount(); },
+                               [rest] { rest->DelBill(); }};
+             },
+             [this](Tconnection& db, int id) {
+                 const TQuery row = db.Query(Sql(R"(select sum(Amount), Notes from bill
+                                                     join bill_detail using (Bill_ID)
+                                                     where Bill_ID = {} and Process_Material_ID = {} group by Bill_ID)",
+                                                 id, tea.Id));
+                 return std::pair(row[0].AsFloat(), row[1].AsString());
+             }},
         };
     }
 
     Tu_session other{FreshSessionSetup()};
+    const TestMaterial tea = company.AddMaterial({.Name = "Tea", .VatPercent = 15});
+    const TestMaterial bread = company.AddMaterial({.Name = "Bread", .VatPercent = 5});
+    const TestMaterial cake = company.AddMaterial({.Name = "Cake", .VatPercent = 15});
 };
 
 }  // namespace
@@ -224,7 +278,7 @@ TEST_F(TwoEditors, ADeleteOfADocumentChangedMeanwhileIsRefused)
         EXPECT_REFUSED(again.Delete(), 0);
         EXPECT_EQ(refusal(late.Delete), std::pair(1406, session.Text(7304_tag)));
         const std::string name = kind.Name;
-        const StampedTable& table = name == "bill" ? BillStamps : name == "receipt" ? VoucherStamps : PaperNoteStamps;
+        const StampedTable& table = name == "receipt" ? VoucherStamps : name == "cheque" ? PaperNoteStamps : BillStamps;
         EXPECT_EQ(
             Db.RunSelect(
                 Sql("select count(*) from {} where {} = {}", Identifier(table.Table), Identifier(table.Key), id), -1),
