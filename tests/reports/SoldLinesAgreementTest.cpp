@@ -378,6 +378,39 @@ protected:
         EXPECT_EQ(gross, profit);
     }
 
+    // Whether the company keeps its materials' stock by section; a bill's lines in the sections given, in turn.
+    void KeepSections(bool kept)
+    {
+        if (kept)
+            company.Insert("mat_sections", Sql("Sec_Name = 'Shade', Sec_EName = 'Shade'"));
+        else
+            Db.Execute("delete from mat_sections");
+        session.Options->loadoption(true);
+        session.ClearCash();
+    }
+    static TestCompany::Bill InSections(TestCompany::Bill bill, const QStringList& sections)
+    {
+        for (int index = 0; index < sections.size(); ++index)
+            bill->bill_detailsList->Items().at(index)->SetMat_col(1, sections[index]);
+        return bill;
+    }
+    // Saved on its day, with the clock there. The stock of the sections is not counted as on hand once the company
+    // keeps none.
+    int SaveOnDay(int day, TestCompany::Bill bill)
+    {
+        Clock.Set(OnDay(3, day));
+        Answers = {true, true, true};
+        return Save(OnDay(3, day), std::move(bill));
+    }
+    // The costs of the bills' lines, in order, at four decimals.
+    QString CostsOf(const IdList& bills)
+    {
+        return Db.RunSelect(Sql("select group_concat(round(costBuyprice, 4) order by Bill_ID, Bill_Detail_ID) from "
+                                "bill_detail where Bill_ID in {}",
+                                bills),
+                            QString());
+    }
+
     FixedClock Clock{OnDay(3, 31)};
 
     static constexpr int Main = 1;
@@ -2164,38 +2197,15 @@ TEST_P(SoldLinesVatApart, ReturnsOfLinesAtAHalfCentBesideEachOtherMoveNothingSav
 TEST_P(SoldLines, StockKeptBySectionsIsCostedAsOneOnceTheCompanyKeepsNone)
 {
     const TestMaterial ghee = company.AddMaterial({.Name = "Ghee", .SellPrice = 30, .BuyPrice = 10});
-    const auto keepSections = [&](bool kept) {
-        if (kept)
-            company.Insert("mat_sections", Sql("Sec_Name = 'Shade', Sec_EName = 'Shade'"));
-        else
-            Db.Execute("delete from mat_sections");
-        session.Options->loadoption(true);
-        session.ClearCash();
-    };
-    const auto inSections = [](TestCompany::Bill bill, const QStringList& sections) {
-        for (int index = 0; index < sections.size(); ++index)
-            bill->bill_detailsList->Items().at(index)->SetMat_col(1, sections[index]);
-        return bill;
-    };
-    const auto onDay = [&](int day, TestCompany::Bill bill) {
-        Clock.Set(OnDay(3, day));
-        // The stock of the sections is not counted as on hand once the company keeps none.
-        Answers = {true, true, true};
-        return Save(OnDay(3, day), std::move(bill));
-    };
-    keepSections(true);
-    onDay(12, inSections(company.NewPurchase(Supplier, {{ghee, 40, 10}, {ghee, 20, 16}}), {"A", "B"}));
-    onDay(12, inSections(Sale(SalesBill, Client, {{ghee, 5, 30}, {ghee, 4, 30}}), {"A", "B"}));
-    keepSections(false);
-    const IdList after{
-        onDay(13, Sale(SalesBill, Client, {{ghee, 6, 30}})), onDay(13, company.NewPurchase(Supplier, {{ghee, 10, 22}})),
-        onDay(13, Sale(SalesBill, Other, {{ghee, 8, 30}})), onDay(14, Sale(SalesBill, Client, {{ghee, 7, 30}}))};
-    const auto costs = [&] {
-        return Db.RunSelect(Sql("select group_concat(round(costBuyprice, 4) order by Bill_ID) from bill_detail "
-                                "where Bill_ID in {}",
-                                after),
-                            QString());
-    };
+    KeepSections(true);
+    SaveOnDay(12, InSections(company.NewPurchase(Supplier, {{ghee, 40, 10}, {ghee, 20, 16}}), {"A", "B"}));
+    SaveOnDay(12, InSections(Sale(SalesBill, Client, {{ghee, 5, 30}, {ghee, 4, 30}}), {"A", "B"}));
+    KeepSections(false);
+    const IdList after{SaveOnDay(13, Sale(SalesBill, Client, {{ghee, 6, 30}})),
+                       SaveOnDay(13, company.NewPurchase(Supplier, {{ghee, 10, 22}})),
+                       SaveOnDay(13, Sale(SalesBill, Other, {{ghee, 8, 30}})),
+                       SaveOnDay(14, Sale(SalesBill, Client, {{ghee, 7, 30}}))};
+    const auto costs = [&] { return CostsOf(after); };
     if (Keeps() != Keeping::Fifo) {
         EXPECT_EQ(costs(), "11.8824,13.7219,13.7219,13.7219");
     }
@@ -2212,4 +2222,99 @@ TEST_P(SoldLines, StockKeptBySectionsIsCostedAsOneOnceTheCompanyKeepsNone)
         EXPECT_EQ(Moved(saved, LineCosts()), QStringList()) << day;
     }
     ExpectTheBooksStock();
+}
+
+// Ghee kept in two sections, 40 bought at 10 in A and 20 at 16 in B, 5 and 4 sold; then the company keeps none and
+// sells 6 and 3 over two days. The stock is costed as one, (35 x 10 + 16 x 16) / 51 = 11.8824, as the balance rows give
+// it; saved again unchanged the sales took the latest receipt's cost, B's 16, as if all the stock were B's. The sale
+// stored with its sections, saved again, lost them while its movement stayed in their rows, so that the lines no
+// longer came to the rows. Saved unchanged over later days and after the company is opened again, nothing moves, and
+// the sale stored with its sections keeps them and the rows.
+TEST_P(SoldLines, StockKeptBySectionsIsCostedAsOneWhenSavedAgainOnceTheCompanyKeepsNone)
+{
+    const TestMaterial ghee = company.AddMaterial({.Name = "Ghee", .SellPrice = 30, .BuyPrice = 10});
+    KeepSections(true);
+    SaveOnDay(12, InSections(company.NewPurchase(Supplier, {{ghee, 40, 10}, {ghee, 20, 16}}), {"A", "B"}));
+    const int kept = SaveOnDay(12, InSections(Sale(SalesBill, Client, {{ghee, 5, 30}, {ghee, 4, 30}}), {"A", "B"}));
+    KeepSections(false);
+    const IdList after{SaveOnDay(13, Sale(SalesBill, Client, {{ghee, 6, 30}})),
+                       SaveOnDay(14, Sale(SalesBill, Other, {{ghee, 3, 30}}))};
+    if (Keeps() != Keeping::Fifo) {
+        EXPECT_EQ(CostsOf(after), "11.8824,11.8824");
+    }
+    const auto stockAgrees = [&] {
+        if (Continuous()) {
+            EXPECT_EQ(Run(540, {{"ch_GroupBy", ""}}).Total("All_Pricess"),
+                      Cents(double(company.Balance(StockAccount))));
+        }
+    };
+    stockAgrees();
+
+    const QStringList saved = LineCosts();
+    for (const int day : {15, 16}) {
+        Clock.Set(OnDay(3, day));
+        const auto reopened = OpenedAgain();
+        company.Session = reopened.get();
+        for (const int bill : after)
+            EXPECT_TRUE(company.LoadBill(bill)->SaveData());
+        company.Session = &session;
+        EXPECT_EQ(Moved(saved, LineCosts()), QStringList()) << day;
+    }
+
+    const auto sectionsAndRows = [&] {
+        return Db.RunSelect(Sql(R"(select concat((select group_concat(ifnull(mat_col, '-') order by Bill_Detail_ID)
+                                                  from bill_detail where Bill_ID = {}), ' | ',
+                                                 group_concat(concat(ifnull(mat_col, '-'), ' ', round(mat_amount, 3))
+                                                              order by id))
+                                   from mat_balancing where mat_id = {})",
+                                kept, ghee.Id),
+                            QString());
+    };
+    const QString stored = sectionsAndRows();
+    EXPECT_TRUE(stored.startsWith("A~~~~~,B~~~~~ | ")) << stored.toStdString();
+    Answers = {true, true, true};
+    EXPECT_TRUE(company.LoadBill(kept)->SaveData());
+    EXPECT_EQ(sectionsAndRows(), stored);
+    if (Keeps() != Keeping::Fifo) {
+        EXPECT_EQ(CostsOf(after), "11.8824,11.8824");
+    }
+    stockAgrees();
+}
+
+// Ghee bought in two sections, 40 at 10 in A and 20 at 16 in B; then the company keeps none, buys 10 at 22, which
+// gives every row the average 13.4286, and deletes that purchase. Every row took the latest remaining receipt's cost,
+// B's 16, and the next sale booked 16 where the stock averages (40 x 10 + 20 x 16) / 60 = 12. Each section's rows now
+// take back the latest receipt of that section or of none, and the sale books 12, saved again or not.
+TEST_P(SoldLines, AReceiptDeletedOnceTheCompanyKeepsNoSectionsLeavesEachSectionItsCost)
+{
+    const TestMaterial ghee = company.AddMaterial({.Name = "Ghee", .SellPrice = 30, .BuyPrice = 10});
+    KeepSections(true);
+    SaveOnDay(12, InSections(company.NewPurchase(Supplier, {{ghee, 40, 10}, {ghee, 20, 16}}), {"A", "B"}));
+    KeepSections(false);
+    const int bought = SaveOnDay(13, company.NewPurchase(Supplier, {{ghee, 10, 22}}));
+    Clock.Set(OnDay(3, 14));
+    Answers = {true, true, true};
+    ASSERT_TRUE(company.LoadBill(bought)->DelBill());
+    const auto rows = [&] {
+        return Db.RunSelect(Sql(R"(select group_concat(concat(ifnull(mat_col, '-'), ' ', round(mat_lastcost, 4))
+                                                       order by id)
+                                   from mat_balancing where mat_id = {})",
+                                ghee.Id),
+                            QString());
+    };
+    EXPECT_EQ(rows(), "A~~~~~ 10.0000,B~~~~~ 16.0000,- 0.0000");
+    const int sale = SaveOnDay(14, Sale(SalesBill, Client, {{ghee, 6, 30}}));
+    if (Keeps() != Keeping::Fifo) {
+        EXPECT_EQ(CostsOf({sale}), "12.0000");
+    }
+    const QStringList saved = LineCosts();
+    Clock.Set(OnDay(3, 15));
+    const auto reopened = OpenedAgain();
+    company.Session = reopened.get();
+    EXPECT_TRUE(company.LoadBill(sale)->SaveData());
+    company.Session = &session;
+    EXPECT_EQ(Moved(saved, LineCosts()), QStringList());
+    if (Continuous()) {
+        EXPECT_EQ(Run(540, {{"ch_GroupBy", ""}}).Total("All_Pricess"), Cents(double(company.Balance(StockAccount))));
+    }
 }

@@ -914,6 +914,21 @@ Extended TBC_bill::GiftCostPrice(const TDc_bill_detail& line) const
                                                       .CompanyCost = true});
 }
 
+namespace {
+
+// A stored line keeps the sections that it was stored with where the company keeps none now: its movement stays in
+// their balance rows, which the company no longer tells apart, and the line with them, as the average of the stock
+// that they kept reads it (BuildCostBeforeBillSql) and as the sections read it once they are kept again.
+QString SectionsWritten(Tu_session& session, const TDc_bill_detail& line)
+{
+    const QString sections = PackSections(line.Sections());
+    if (sections.isEmpty() && line.Bill_Detail_ID != 0 && !session.StorFunctions->CheckMatSection(true))
+        return line.mat_col;
+    return sections;
+}
+
+}  // namespace
+
 BillDetailRow TBC_bill::RowOf(const TDc_bill_detail& line, bool hasStore) const
 {
     return {.Bill_ID = bill_id,
@@ -944,7 +959,7 @@ BillDetailRow TBC_bill::RowOf(const TDc_bill_detail& line, bool hasStore) const
                      .costBuyprice = line.costBuyprice,
                      .per_level = Fper_level,
                      .CalcUt_id = line.CalcUt_id(),
-                     .mat_col = PackSections(line.Sections()),
+                     .mat_col = SectionsWritten(FSession, line),
                      .MatAdd = line.MatAdd(),
                      .RefId = line.RefId(),
                      .bd_colorid = line.Colorid(),
