@@ -2226,16 +2226,18 @@ TEST_P(SoldLines, StockKeptBySectionsIsCostedAsOneOnceTheCompanyKeepsNone)
 
 // Ghee kept in two sections, 40 bought at 10 in A and 20 at 16 in B, 5 and 4 sold; then the company keeps none and
 // sells 6 and 3 over two days. The stock is costed as one, (35 x 10 + 16 x 16) / 51 = 11.8824, as the balance rows give
-// it; saved again unchanged the sales took the latest receipt's cost, B's 16, as if all the stock were B's. The sale
-// stored with its sections, saved again, lost them while its movement stayed in their rows, so that the lines no
-// longer came to the rows. Saved unchanged over later days and after the company is opened again, nothing moves, and
-// the sale stored with its sections keeps them and the rows.
+// it; saved again unchanged the sales took the latest receipt's cost, B's 16, as if all the stock were B's. The bills
+// stored with sections, saved again, lost them while their movements stayed in the sections' rows, so that the lines
+// no longer came to the rows, and were costed again as if the sections had been one stock (the sale at 16 and 16, the
+// purchase's B at 12, which its row then gave the next sales). Saved unchanged over later days and after the company
+// is opened again, nothing moves: the bills stored with sections keep them, their costs and the rows.
 TEST_P(SoldLines, StockKeptBySectionsIsCostedAsOneWhenSavedAgainOnceTheCompanyKeepsNone)
 {
     const TestMaterial ghee = company.AddMaterial({.Name = "Ghee", .SellPrice = 30, .BuyPrice = 10});
     KeepSections(true);
-    SaveOnDay(12, InSections(company.NewPurchase(Supplier, {{ghee, 40, 10}, {ghee, 20, 16}}), {"A", "B"}));
-    const int kept = SaveOnDay(12, InSections(Sale(SalesBill, Client, {{ghee, 5, 30}, {ghee, 4, 30}}), {"A", "B"}));
+    const IdList kept{
+        SaveOnDay(12, InSections(company.NewPurchase(Supplier, {{ghee, 40, 10}, {ghee, 20, 16}}), {"A", "B"})),
+        SaveOnDay(12, InSections(Sale(SalesBill, Client, {{ghee, 5, 30}, {ghee, 4, 30}}), {"A", "B"}))};
     KeepSections(false);
     const IdList after{SaveOnDay(13, Sale(SalesBill, Client, {{ghee, 6, 30}})),
                        SaveOnDay(14, Sale(SalesBill, Other, {{ghee, 3, 30}}))};
@@ -2249,34 +2251,36 @@ TEST_P(SoldLines, StockKeptBySectionsIsCostedAsOneWhenSavedAgainOnceTheCompanyKe
         }
     };
     stockAgrees();
-
-    const QStringList saved = LineCosts();
-    for (const int day : {15, 16}) {
-        Clock.Set(OnDay(3, day));
-        const auto reopened = OpenedAgain();
-        company.Session = reopened.get();
-        for (const int bill : after)
-            EXPECT_TRUE(company.LoadBill(bill)->SaveData());
-        company.Session = &session;
-        EXPECT_EQ(Moved(saved, LineCosts()), QStringList()) << day;
-    }
-
     const auto sectionsAndRows = [&] {
         return Db.RunSelect(Sql(R"(select concat((select group_concat(ifnull(mat_col, '-') order by Bill_Detail_ID)
-                                                  from bill_detail where Bill_ID = {}), ' | ',
-                                                 group_concat(concat(ifnull(mat_col, '-'), ' ', round(mat_amount, 3))
+                                                  from bill_detail where Bill_ID in {}), ' | ',
+                                                 group_concat(concat(ifnull(mat_col, '-'), ' ', round(mat_amount, 3),
+                                                                     ' ', round(mat_lastcost, 4))
                                                               order by id))
                                    from mat_balancing where mat_id = {})",
                                 kept, ghee.Id),
                             QString());
     };
     const QString stored = sectionsAndRows();
-    EXPECT_TRUE(stored.startsWith("A~~~~~,B~~~~~ | ")) << stored.toStdString();
-    Answers = {true, true, true};
-    EXPECT_TRUE(company.LoadBill(kept)->SaveData());
-    EXPECT_EQ(sectionsAndRows(), stored);
+    EXPECT_TRUE(stored.startsWith("A~~~~~,B~~~~~,A~~~~~,B~~~~~ | ")) << stored.toStdString();
+
+    const QStringList saved = LineCosts();
+    for (const int day : {15, 16}) {
+        Clock.Set(OnDay(3, day));
+        const auto reopened = OpenedAgain();
+        company.Session = reopened.get();
+        for (const IdList& bills : {after, kept})
+            for (const int bill : bills) {
+                Answers = {true, true, true};
+                EXPECT_TRUE(company.LoadBill(bill)->SaveData());
+            }
+        company.Session = &session;
+        EXPECT_EQ(Moved(saved, LineCosts()), QStringList()) << day;
+        EXPECT_EQ(sectionsAndRows(), stored) << day;
+    }
+    const int next = SaveOnDay(17, Sale(SalesBill, Other, {{ghee, 2, 30}}));
     if (Keeps() != Keeping::Fifo) {
-        EXPECT_EQ(CostsOf(after), "11.8824,11.8824");
+        EXPECT_EQ(CostsOf({next}), "11.8824");
     }
     stockAgrees();
 }

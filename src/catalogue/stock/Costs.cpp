@@ -412,13 +412,14 @@ Extended TBc_StorFunctions::GetLAstCostBuyPRiceBeforeBill(const StockKey& key, c
         return cost;
     };
     // Where the company keeps no sections, an issue takes the cost of the stock that sections kept before as one, as
-    // its first save reads it from the balance rows: the latest receipt is one section's.
+    // its first save reads it from the balance rows: the latest receipt is one section's. A line that kept its sections
+    // takes theirs.
     if (!getCostPrice && !withoutTheBill && SectionsKeptBefore(FSession, key.Material)) {
         const TQuery pooled = Connection().Query(
             Sql("select round(cast(lastVal as decimal(40, 10)) * {}, {}), sections from ({}) history",
                 UnitFactor(basis), Functions().GetRoundPRiceExtraDigits(),
                 BuildCostBeforeBillSql(FSession, key, bill, {.ExceptBillItems = true})));
-        if (pooled[1].AsInteger() > 1 && pooled[0].AsFloat() != 0)
+        if ((pooled[1].AsInteger() > 1 || !PackSections(key.Sections).isEmpty()) && pooled[0].AsFloat() != 0)
             return Functions().RoundValExt(pooled[0].AsFloat() / Divisor(basis.Rate));
     }
     const Sql receipts = ReceiptCostsSql(FSession, key, UnitFactor(basis), getCostPrice) +

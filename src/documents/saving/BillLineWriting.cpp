@@ -408,6 +408,10 @@ private:
         const TDC_bill_type& type = *FBill.bill_type;
         StockKey key = line.Key();
         key.CostCentre = row.CostCentre();
+        // A line that keeps the sections that it was stored with, the company keeping none now, is costed within them,
+        // as it was stored, and its unchanged save moves nothing.
+        if (PackSections(key.Sections).isEmpty())
+            key.Sections = UnpackSections(row.Line.mat_col);
         // Goods costed first in, first out are costed as of the bill's day, and so is the quantity that their value is
         // taken from, on the first save as on an edit: the balances also hold the bills dated after it. Where all of a
         // day's sales share one cost, both take the day's bills in the order of the walk over the costs. A bill dated
