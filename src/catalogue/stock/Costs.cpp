@@ -75,12 +75,13 @@ Sql InWalkOrderCondition(BillPosition bill)
         day, day, rank, billRank, rank, billRank, bill.Bill);
 }
 
-// Whether the company keeps no sections now, and did when the material moved.
-bool SectionsKeptBefore(const Tu_session& session, int material)
+// Whether the company keeps no sections now, and balance rows of sections of the materials are left from when it kept
+// them; `materials` is a condition on `mat_id`.
+bool SectionRowsLeft(const Tu_session& session, const Sql& materials)
 {
-    return material != 0 && !session.StorFunctions->CheckMatSection() &&
+    return !session.StorFunctions->CheckMatSection() &&
            session.Connection->CheckIfQueryHaveResult(
-               Sql("select 1 from mat_balancing where mat_id = {} and mat_col is not null limit 1", material));
+               Sql("select 1 from mat_balancing where mat_col is not null and {} limit 1", materials));
 }
 
 // Where the company keeps no sections, the stock that sections kept before is costed as one, as the balance rows
@@ -130,7 +131,7 @@ Sql BuildCostBeforeBillSql(const Tu_session& session, const StockKey& key, BillP
     // The last cost is the latest receipt's, as the balance rows keep it: a sale in another currency stores it again
     // at ten decimals of that currency, which moves it in the tenth decimal.
     const Sql receipt = IsReceipt(options, store);
-    if (!SectionsKeptBefore(session, key.Material))
+    if (key.Material == 0 || !SectionRowsLeft(session, Sql("mat_id = {}", key.Material)))
         return Sql(
             "select {} from {}",
             AddLastCostAndAmountSql(
@@ -414,7 +415,8 @@ Extended TBc_StorFunctions::GetLAstCostBuyPRiceBeforeBill(const StockKey& key, c
     // Where the company keeps no sections, an issue takes the cost of the stock that sections kept before as one, as
     // its first save reads it from the balance rows: the latest receipt is one section's. A line that kept its sections
     // takes theirs.
-    if (!getCostPrice && !withoutTheBill && SectionsKeptBefore(FSession, key.Material)) {
+    if (!getCostPrice && !withoutTheBill && key.Material != 0 &&
+        SectionRowsLeft(FSession, Sql("mat_id = {}", key.Material))) {
         const TQuery pooled = Connection().Query(
             Sql("select round(cast(lastVal as decimal(40, 10)) * {}, {}), sections from ({}) history",
                 UnitFactor(basis), Functions().GetRoundPRiceExtraDigits(),
@@ -478,11 +480,12 @@ void TBc_StorFunctions::UpdateMatLastCostForBill(const LastCostScope& scope) con
     // Where the company keeps no sections, the rows that sections kept before each take the latest receipt of their
     // section or of none, as the first saves gave them their costs (UpdateMatLastCost): the latest of the key would
     // give a section the cost of another's receipt.
+    const Sql materials("in (select matid from ({}) materials)", touched);
     Sql sections = "";
-    if (!CheckMatSection()) {
+    if (SectionRowsLeft(FSession, Sql("mat_id {}", materials))) {
         sections = Sql(", (select distinct Process_Material_ID as section_material, mat_col as key_section from "
-                       "bill_detail where Process_Material_ID in (select matid from ({}) materials)) sections",
-                       touched);
+                       "bill_detail where Process_Material_ID {}) sections",
+                       materials);
         lineHasKey += "and sections.section_material = touched.matid and (bill_detail.mat_col <=> "
                       "sections.key_section or bill_detail.mat_col is null)";
         rowHasKey += "and mat_balancing.mat_col <=> latest.key_section";
