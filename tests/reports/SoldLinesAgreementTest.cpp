@@ -2322,3 +2322,72 @@ TEST_P(SoldLines, AReceiptDeletedOnceTheCompanyKeepsNoSectionsLeavesEachSectionI
         EXPECT_EQ(Run(540, {{"ch_GroupBy", ""}}).Total("All_Pricess"), Cents(double(company.Balance(StockAccount))));
     }
 }
+
+// Ghee kept in two sections, 40 bought at 10 in A and 20 at 16 in B, and a sale of 5 from A and 4 from B; then the
+// company keeps none, sells 6, and the stored sale's 5 from A becomes 7. Its line keeps A, but the change moved the
+// rows of no section, so that A's rows held 35 where its lines came to 33: the next sale's first save, from the rows,
+// booked (35 x 10 + 16 x 16) / 51 = 11.8824, and saved again unchanged, from the lines, 11.9592. A sale deleted while
+// the company keeps no sections gave its goods back to the rows of no section, and A's rows 35 where its lines
+// came to 40. Each line now moves the rows of the sections that it keeps: they come to what the lines moved, and
+// once sections are kept again each holds its own stock. (The sale of 6 between, saved again, takes the stock as the
+// change left it, as a sale after a purchase dated back does.)
+TEST_P(SoldLines, ALineThatKeepsItsSectionsMovesTheirRowsOnceTheCompanyKeepsNone)
+{
+    const TestMaterial ghee = company.AddMaterial({.Name = "Ghee", .SellPrice = 30, .BuyPrice = 10});
+    // Each section's quantity in the balance rows, and as its lines move it.
+    const auto bySection = [&] {
+        return Db.RunSelect(Sql(R"(select concat(
+                                      (select group_concat(concat(ifnull(mat_col, '-'), ' ', q) order by c)
+                                       from (select mat_col, ifnull(mat_col, '') as c, round(sum(mat_amount), 3) as q
+                                             from mat_balancing where mat_id = {} group by c) balances), ' | ',
+                                      (select group_concat(concat(ifnull(mat_col, '-'), ' ', q) order by c)
+                                       from (select mat_col, ifnull(mat_col, '') as c,
+                                                    round(sum(if(BType_iO = 1, 1, -1) * (Amount + Mat_Gift)), 3) as q
+                                             from bill_detail join bill using (Bill_ID)
+                                             join bill_type on BType_ID = Bill_Type_ID
+                                             where Process_Material_ID = {} group by c) moved)))",
+                                ghee.Id, ghee.Id),
+                            QString());
+    };
+    const auto savedAgainMoveNothing = [&](int day, const IdList& bills) {
+        const QStringList saved = LineCosts();
+        Clock.Set(OnDay(3, day));
+        const auto reopened = OpenedAgain();
+        company.Session = reopened.get();
+        for (const int bill : bills) {
+            Answers = {true, true, true};
+            EXPECT_TRUE(company.LoadBill(bill)->SaveData());
+        }
+        company.Session = &session;
+        EXPECT_EQ(Moved(saved, LineCosts()), QStringList()) << day;
+        if (Continuous()) {
+            EXPECT_EQ(Run(540, {{"ch_GroupBy", ""}}).Total("All_Pricess"),
+                      Cents(double(company.Balance(StockAccount))));
+        }
+    };
+    KeepSections(true);
+    SaveOnDay(12, InSections(company.NewPurchase(Supplier, {{ghee, 40, 10}, {ghee, 20, 16}}), {"A", "B"}));
+    const int sale = SaveOnDay(12, InSections(Sale(SalesBill, Client, {{ghee, 5, 30}, {ghee, 4, 30}}), {"A", "B"}));
+    KeepSections(false);
+    SaveOnDay(13, Sale(SalesBill, Client, {{ghee, 6, 30}}));
+    Clock.Set(OnDay(3, 14));
+    auto changed = company.LoadBill(sale);
+    changed->bill_detailsList->Items().at(0)->SetAmount(7);
+    Answers = {true, true, true};
+    ASSERT_TRUE(changed->SaveData());
+    EXPECT_EQ(bySection(), "- -6.000,A~~~~~ 33.000,B~~~~~ 16.000 | - -6.000,A~~~~~ 33.000,B~~~~~ 16.000");
+    const int two = SaveOnDay(14, Sale(SalesBill, Other, {{ghee, 2, 30}}));
+    if (Keeps() != Keeping::Fifo) {
+        EXPECT_EQ(CostsOf({two}), "11.9592");
+    }
+    savedAgainMoveNothing(15, {sale, two});
+
+    Clock.Set(OnDay(3, 16));
+    Answers = {true, true, true};
+    ASSERT_TRUE(company.LoadBill(sale)->DelBill());
+    EXPECT_EQ(bySection(), "- -8.000,A~~~~~ 40.000,B~~~~~ 20.000 | - -8.000,A~~~~~ 40.000,B~~~~~ 20.000");
+    const int three = SaveOnDay(16, Sale(SalesBill, Other, {{ghee, 3, 30}}));
+    savedAgainMoveNothing(17, {three});
+    KeepSections(true);
+    EXPECT_EQ(bySection(), "- -11.000,A~~~~~ 40.000,B~~~~~ 20.000 | - -11.000,A~~~~~ 40.000,B~~~~~ 20.000");
+}
