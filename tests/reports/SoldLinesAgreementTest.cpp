@@ -2391,3 +2391,34 @@ TEST_P(SoldLines, ALineThatKeepsItsSectionsMovesTheirRowsOnceTheCompanyKeepsNone
     KeepSections(true);
     EXPECT_EQ(bySection(), "- -11.000,A~~~~~ 40.000,B~~~~~ 20.000 | - -11.000,A~~~~~ 40.000,B~~~~~ 20.000");
 }
+
+// Ghee kept in two sections and two stores: 20 bought at 10 in A and 20 at 16 in B in the main store, 5 at 10 in A in
+// the van, which sells 8 from A; then the company keeps none and sells 6. Each store keeps its own rows, and the van's
+// A, below nothing, weighs one: (20 x 10 + 20 x 16 + 10) / 41 = 12.9268. Saved again unchanged the sale took A over
+// both stores, 17: (17 x 10 + 20 x 16) / 37 = 13.2432. The stock that sections kept is now weighed by store as the rows
+// weigh it, and nothing moves.
+TEST_P(SoldLines, StockKeptBySectionsInTwoStoresIsWeighedAsEachStoreKeepsItOnceTheCompanyKeepsNone)
+{
+    const int van = company.AddStore({.Name = "Van"});
+    const TestMaterial ghee = company.AddMaterial({.Name = "Ghee", .SellPrice = 30, .BuyPrice = 10});
+    KeepSections(true);
+    SaveOnDay(12, InSections(company.NewPurchase(Supplier, {{ghee, 20, 10}, {ghee, 20, 16}}), {"A", "B"}));
+    SaveOnDay(12,
+              InSections(company.NewPurchase(Supplier, {{.Material = ghee, .Quantity = 5, .Price = 10, .Store = van}}),
+                         {"A"}));
+    SaveOnDay(
+        12, InSections(Sale(SalesBill, Client, {{.Material = ghee, .Quantity = 8, .Price = 30, .Store = van}}), {"A"}));
+    KeepSections(false);
+    const int sale = SaveOnDay(13, Sale(SalesBill, Client, {{ghee, 6, 30}}));
+    if (Keeps() != Keeping::Fifo) {
+        EXPECT_EQ(CostsOf({sale}), "12.9268");
+    }
+    const QStringList saved = LineCosts();
+    Clock.Set(OnDay(3, 14));
+    const auto reopened = OpenedAgain();
+    company.Session = reopened.get();
+    Answers = {true, true, true};
+    EXPECT_TRUE(company.LoadBill(sale)->SaveData());
+    company.Session = &session;
+    EXPECT_EQ(Moved(saved, LineCosts()), QStringList());
+}

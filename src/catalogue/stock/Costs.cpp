@@ -86,30 +86,34 @@ bool SectionRowsLeft(const Tu_session& session, const Sql& materials)
 
 // Where the company keeps no sections, the stock that sections kept before is costed as one, as the balance rows
 // cost it: each section's rows hold the cost of the latest receipt of that section or of none (a receipt of none
-// gives its cost to every row, UpdateMatLastCost), weighed by the section's quantity, a quantity below nothing
-// weighing one and a section that never held a cost nothing. Over the lines `lines` ("... where ..."), of `store`.
+// gives its cost to every row, UpdateMatLastCost), each store's row weighed by its quantity there, a quantity below
+// nothing weighing one and a section that never held a cost nothing. Over the lines `lines` ("... where ..."), of
+// `store`.
 Sql CostOfAllSectionsSql(const Tu_session& session, const Sql& lines, int store, const Sql& receipt)
 {
     const int digits = session.Functions->GetRoundPRiceExtraDigits();
     const Sql section = "ifnull(bill_detail.mat_col, '')";
-    const Sql ofSection("{} = sections.key_section", section);
-    const Sql sections("select distinct {} as key_section from {}", section, lines);
-    const Sql bySection(
-        R"(select sections.key_section {}, round(sum(if({}, {}, 0)), {}) as totalamount,
+    const Sql ofSection("{} = storage.key_section", section);
+    const Sql lineStore = "if(sides.side = 1, Store_From_ID, Store_To_ID)";
+    const Sql rows("select distinct {} as key_section, {} as Storage_ID from (select 1 as side union all select 2) "
+                   "sides, {} and {} {}",
+                   section, lineStore, lines, lineStore, store != 0 ? Sql("= {}", store) : Sql("<> 0"));
+    const Sql byRow(
+        R"(select storage.key_section {}, round(sum(if({}, {}, 0)), {}) as totalamount,
                   sum({} and {}) as own_receipts
-           from ({}) sections, {} and ({} or bill_detail.mat_col is null)
-           group by sections.key_section)",
-        session.StorFunctions->GetLastCostSql(BaseCurrency, 1, "lastVal", true, receipt), ofSection,
-        NetQuantitySql(store), digits, ofSection, receipt, sections, lines, ofSection);
+           from ({}) storage, {} and ({} or bill_detail.mat_col is null)
+           group by storage.key_section, storage.Storage_ID)",
+        session.StorFunctions->GetLastCostSql(BaseCurrency, 1, "lastVal", true, receipt), ofSection, StoreQuantitySql(),
+        digits, ofSection, receipt, rows, lines, ofSection);
     const Sql weight = "if(totalamount <= 0, 1, totalamount)";
     const Sql costs = "(lastVal != 0 or own_receipts != 0)";
-    // With one section, or none, it is the latest receipt's cost, as it always was.
+    // With one row, or none, it is the latest receipt's cost, as it always was.
     return Sql(R"(select if(count(*) = 1, max(lastVal),
                             ifnull(sum(if({}, lastVal * {}, 0)) / nullif(round(sum(if({}, {}, 0)), {}), 0), 0))
                          as lastVal,
-                         sum(totalamount) as totalamount, count(*) as sections
-                  from ({}) by_section)",
-               costs, weight, costs, weight, digits, bySection);
+                         sum(totalamount) as totalamount, count(distinct key_section) as sections
+                  from ({}) by_row)",
+               costs, weight, costs, weight, digits, byRow);
 }
 
 Sql BuildCostBeforeBillSql(const Tu_session& session, const StockKey& key, BillPosition bill,
