@@ -411,6 +411,21 @@ protected:
                             QString());
     }
 
+    // The bills saved again unchanged on that day, the company opened again, move nothing.
+    void ExpectSavedAgainUnchanged(int day, const IdList& bills)
+    {
+        const QStringList saved = LineCosts();
+        Clock.Set(OnDay(3, day));
+        const auto reopened = OpenedAgain();
+        company.Session = reopened.get();
+        for (const int bill : bills) {
+            Answers = {true, true, true};
+            EXPECT_TRUE(company.LoadBill(bill)->SaveData());
+        }
+        company.Session = &session;
+        EXPECT_EQ(Moved(saved, LineCosts()), QStringList()) << day;
+    }
+
     FixedClock Clock{OnDay(3, 31)};
 
     static constexpr int Main = 1;
@@ -2311,13 +2326,7 @@ TEST_P(SoldLines, AReceiptDeletedOnceTheCompanyKeepsNoSectionsLeavesEachSectionI
     if (Keeps() != Keeping::Fifo) {
         EXPECT_EQ(CostsOf({sale}), "12.0000");
     }
-    const QStringList saved = LineCosts();
-    Clock.Set(OnDay(3, 15));
-    const auto reopened = OpenedAgain();
-    company.Session = reopened.get();
-    EXPECT_TRUE(company.LoadBill(sale)->SaveData());
-    company.Session = &session;
-    EXPECT_EQ(Moved(saved, LineCosts()), QStringList());
+    ExpectSavedAgainUnchanged(15, {sale});
     if (Continuous()) {
         EXPECT_EQ(Run(540, {{"ch_GroupBy", ""}}).Total("All_Pricess"), Cents(double(company.Balance(StockAccount))));
     }
@@ -2350,16 +2359,7 @@ TEST_P(SoldLines, ALineThatKeepsItsSectionsMovesTheirRowsOnceTheCompanyKeepsNone
                             QString());
     };
     const auto savedAgainMoveNothing = [&](int day, const IdList& bills) {
-        const QStringList saved = LineCosts();
-        Clock.Set(OnDay(3, day));
-        const auto reopened = OpenedAgain();
-        company.Session = reopened.get();
-        for (const int bill : bills) {
-            Answers = {true, true, true};
-            EXPECT_TRUE(company.LoadBill(bill)->SaveData());
-        }
-        company.Session = &session;
-        EXPECT_EQ(Moved(saved, LineCosts()), QStringList()) << day;
+        ExpectSavedAgainUnchanged(day, bills);
         if (Continuous()) {
             EXPECT_EQ(Run(540, {{"ch_GroupBy", ""}}).Total("All_Pricess"),
                       Cents(double(company.Balance(StockAccount))));
@@ -2413,12 +2413,5 @@ TEST_P(SoldLines, StockKeptBySectionsInTwoStoresIsWeighedAsEachStoreKeepsItOnceT
     if (Keeps() != Keeping::Fifo) {
         EXPECT_EQ(CostsOf({sale}), "12.9268");
     }
-    const QStringList saved = LineCosts();
-    Clock.Set(OnDay(3, 14));
-    const auto reopened = OpenedAgain();
-    company.Session = reopened.get();
-    Answers = {true, true, true};
-    EXPECT_TRUE(company.LoadBill(sale)->SaveData());
-    company.Session = &session;
-    EXPECT_EQ(Moved(saved, LineCosts()), QStringList());
+    ExpectSavedAgainUnchanged(14, {sale});
 }
