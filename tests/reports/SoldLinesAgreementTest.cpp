@@ -378,6 +378,54 @@ protected:
         EXPECT_EQ(gross, profit);
     }
 
+    // Whether the company keeps its materials' stock by section; a bill's lines in the sections given, in turn.
+    void KeepSections(bool kept)
+    {
+        if (kept)
+            company.Insert("mat_sections", Sql("Sec_Name = 'Shade', Sec_EName = 'Shade'"));
+        else
+            Db.Execute("delete from mat_sections");
+        session.Options->loadoption(true);
+        session.ClearCash();
+    }
+    static TestCompany::Bill InSections(TestCompany::Bill bill, const QStringList& sections)
+    {
+        for (int index = 0; index < sections.size(); ++index)
+            bill->bill_detailsList->Items().at(index)->SetMat_col(1, sections[index]);
+        return bill;
+    }
+    // Saved on its day, with the clock there. The stock of the sections is not counted as on hand once the company
+    // keeps none.
+    int SaveOnDay(int day, TestCompany::Bill bill)
+    {
+        Clock.Set(OnDay(3, day));
+        Answers = {true, true, true};
+        return Save(OnDay(3, day), std::move(bill));
+    }
+    // The costs of the bills' lines, in order, at four decimals.
+    QString CostsOf(const IdList& bills)
+    {
+        return Db.RunSelect(Sql("select group_concat(round(costBuyprice, 4) order by Bill_ID, Bill_Detail_ID) from "
+                                "bill_detail where Bill_ID in {}",
+                                bills),
+                            QString());
+    }
+
+    // The bills saved again unchanged on that day, the company opened again, move nothing.
+    void ExpectSavedAgainUnchanged(int day, const IdList& bills)
+    {
+        const QStringList saved = LineCosts();
+        Clock.Set(OnDay(3, day));
+        const auto reopened = OpenedAgain();
+        company.Session = reopened.get();
+        for (const int bill : bills) {
+            Answers = {true, true, true};
+            EXPECT_TRUE(company.LoadBill(bill)->SaveData());
+        }
+        company.Session = &session;
+        EXPECT_EQ(Moved(saved, LineCosts()), QStringList()) << day;
+    }
+
     FixedClock Clock{OnDay(3, 31)};
 
     static constexpr int Main = 1;
@@ -2164,38 +2212,15 @@ TEST_P(SoldLinesVatApart, ReturnsOfLinesAtAHalfCentBesideEachOtherMoveNothingSav
 TEST_P(SoldLines, StockKeptBySectionsIsCostedAsOneOnceTheCompanyKeepsNone)
 {
     const TestMaterial ghee = company.AddMaterial({.Name = "Ghee", .SellPrice = 30, .BuyPrice = 10});
-    const auto keepSections = [&](bool kept) {
-        if (kept)
-            company.Insert("mat_sections", Sql("Sec_Name = 'Shade', Sec_EName = 'Shade'"));
-        else
-            Db.Execute("delete from mat_sections");
-        session.Options->loadoption(true);
-        session.ClearCash();
-    };
-    const auto inSections = [](TestCompany::Bill bill, const QStringList& sections) {
-        for (int index = 0; index < sections.size(); ++index)
-            bill->bill_detailsList->Items().at(index)->SetMat_col(1, sections[index]);
-        return bill;
-    };
-    const auto onDay = [&](int day, TestCompany::Bill bill) {
-        Clock.Set(OnDay(3, day));
-        // The stock of the sections is not counted as on hand once the company keeps none.
-        Answers = {true, true, true};
-        return Save(OnDay(3, day), std::move(bill));
-    };
-    keepSections(true);
-    onDay(12, inSections(company.NewPurchase(Supplier, {{ghee, 40, 10}, {ghee, 20, 16}}), {"A", "B"}));
-    onDay(12, inSections(Sale(SalesBill, Client, {{ghee, 5, 30}, {ghee, 4, 30}}), {"A", "B"}));
-    keepSections(false);
-    const IdList after{
-        onDay(13, Sale(SalesBill, Client, {{ghee, 6, 30}})), onDay(13, company.NewPurchase(Supplier, {{ghee, 10, 22}})),
-        onDay(13, Sale(SalesBill, Other, {{ghee, 8, 30}})), onDay(14, Sale(SalesBill, Client, {{ghee, 7, 30}}))};
-    const auto costs = [&] {
-        return Db.RunSelect(Sql("select group_concat(round(costBuyprice, 4) order by Bill_ID) from bill_detail "
-                                "where Bill_ID in {}",
-                                after),
-                            QString());
-    };
+    KeepSections(true);
+    SaveOnDay(12, InSections(company.NewPurchase(Supplier, {{ghee, 40, 10}, {ghee, 20, 16}}), {"A", "B"}));
+    SaveOnDay(12, InSections(Sale(SalesBill, Client, {{ghee, 5, 30}, {ghee, 4, 30}}), {"A", "B"}));
+    KeepSections(false);
+    const IdList after{SaveOnDay(13, Sale(SalesBill, Client, {{ghee, 6, 30}})),
+                       SaveOnDay(13, company.NewPurchase(Supplier, {{ghee, 10, 22}})),
+                       SaveOnDay(13, Sale(SalesBill, Other, {{ghee, 8, 30}})),
+                       SaveOnDay(14, Sale(SalesBill, Client, {{ghee, 7, 30}}))};
+    const auto costs = [&] { return CostsOf(after); };
     if (Keeps() != Keeping::Fifo) {
         EXPECT_EQ(costs(), "11.8824,13.7219,13.7219,13.7219");
     }
@@ -2212,4 +2237,181 @@ TEST_P(SoldLines, StockKeptBySectionsIsCostedAsOneOnceTheCompanyKeepsNone)
         EXPECT_EQ(Moved(saved, LineCosts()), QStringList()) << day;
     }
     ExpectTheBooksStock();
+}
+
+// Ghee kept in two sections, 40 bought at 10 in A and 20 at 16 in B, 5 and 4 sold; then the company keeps none and
+// sells 6 and 3 over two days. The stock is costed as one, (35 x 10 + 16 x 16) / 51 = 11.8824, as the balance rows give
+// it; saved again unchanged the sales took the latest receipt's cost, B's 16, as if all the stock were B's. The bills
+// stored with sections, saved again, lost them while their movements stayed in the sections' rows, so that the lines
+// no longer came to the rows, and were costed again as if the sections had been one stock (the sale at 16 and 16, the
+// purchase's B at 12, which its row then gave the next sales). Saved unchanged over later days and after the company
+// is opened again, nothing moves: the bills stored with sections keep them, their costs and the rows.
+TEST_P(SoldLines, StockKeptBySectionsIsCostedAsOneWhenSavedAgainOnceTheCompanyKeepsNone)
+{
+    const TestMaterial ghee = company.AddMaterial({.Name = "Ghee", .SellPrice = 30, .BuyPrice = 10});
+    KeepSections(true);
+    const IdList kept{
+        SaveOnDay(12, InSections(company.NewPurchase(Supplier, {{ghee, 40, 10}, {ghee, 20, 16}}), {"A", "B"})),
+        SaveOnDay(12, InSections(Sale(SalesBill, Client, {{ghee, 5, 30}, {ghee, 4, 30}}), {"A", "B"}))};
+    KeepSections(false);
+    const IdList after{SaveOnDay(13, Sale(SalesBill, Client, {{ghee, 6, 30}})),
+                       SaveOnDay(14, Sale(SalesBill, Other, {{ghee, 3, 30}}))};
+    if (Keeps() != Keeping::Fifo) {
+        EXPECT_EQ(CostsOf(after), "11.8824,11.8824");
+    }
+    const auto stockAgrees = [&] {
+        if (Continuous()) {
+            EXPECT_EQ(Run(540, {{"ch_GroupBy", ""}}).Total("All_Pricess"),
+                      Cents(double(company.Balance(StockAccount))));
+        }
+    };
+    stockAgrees();
+    const auto sectionsAndRows = [&] {
+        return Db.RunSelect(Sql(R"(select concat((select group_concat(ifnull(mat_col, '-') order by Bill_Detail_ID)
+                                                  from bill_detail where Bill_ID in {}), ' | ',
+                                                 group_concat(concat(ifnull(mat_col, '-'), ' ', round(mat_amount, 3),
+                                                                     ' ', round(mat_lastcost, 4))
+                                                              order by id))
+                                   from mat_balancing where mat_id = {})",
+                                kept, ghee.Id),
+                            QString());
+    };
+    const QString stored = sectionsAndRows();
+    EXPECT_TRUE(stored.startsWith("A~~~~~,B~~~~~,A~~~~~,B~~~~~ | ")) << stored.toStdString();
+
+    const QStringList saved = LineCosts();
+    for (const int day : {15, 16}) {
+        Clock.Set(OnDay(3, day));
+        const auto reopened = OpenedAgain();
+        company.Session = reopened.get();
+        for (const IdList& bills : {after, kept})
+            for (const int bill : bills) {
+                Answers = {true, true, true};
+                EXPECT_TRUE(company.LoadBill(bill)->SaveData());
+            }
+        company.Session = &session;
+        EXPECT_EQ(Moved(saved, LineCosts()), QStringList()) << day;
+        EXPECT_EQ(sectionsAndRows(), stored) << day;
+    }
+    const int next = SaveOnDay(17, Sale(SalesBill, Other, {{ghee, 2, 30}}));
+    if (Keeps() != Keeping::Fifo) {
+        EXPECT_EQ(CostsOf({next}), "11.8824");
+    }
+    stockAgrees();
+}
+
+// Ghee bought in two sections, 40 at 10 in A and 20 at 16 in B; then the company keeps none, buys 10 at 22, which
+// gives every row the average 13.4286, and deletes that purchase. Every row took the latest remaining receipt's cost,
+// B's 16, and the next sale booked 16 where the stock averages (40 x 10 + 20 x 16) / 60 = 12. Each section's rows now
+// take back the latest receipt of that section or of none, and the sale books 12, saved again or not.
+TEST_P(SoldLines, AReceiptDeletedOnceTheCompanyKeepsNoSectionsLeavesEachSectionItsCost)
+{
+    const TestMaterial ghee = company.AddMaterial({.Name = "Ghee", .SellPrice = 30, .BuyPrice = 10});
+    KeepSections(true);
+    SaveOnDay(12, InSections(company.NewPurchase(Supplier, {{ghee, 40, 10}, {ghee, 20, 16}}), {"A", "B"}));
+    KeepSections(false);
+    const int bought = SaveOnDay(13, company.NewPurchase(Supplier, {{ghee, 10, 22}}));
+    Clock.Set(OnDay(3, 14));
+    Answers = {true, true, true};
+    ASSERT_TRUE(company.LoadBill(bought)->DelBill());
+    const auto rows = [&] {
+        return Db.RunSelect(Sql(R"(select group_concat(concat(ifnull(mat_col, '-'), ' ', round(mat_lastcost, 4))
+                                                       order by id)
+                                   from mat_balancing where mat_id = {})",
+                                ghee.Id),
+                            QString());
+    };
+    EXPECT_EQ(rows(), "A~~~~~ 10.0000,B~~~~~ 16.0000,- 0.0000");
+    const int sale = SaveOnDay(14, Sale(SalesBill, Client, {{ghee, 6, 30}}));
+    if (Keeps() != Keeping::Fifo) {
+        EXPECT_EQ(CostsOf({sale}), "12.0000");
+    }
+    ExpectSavedAgainUnchanged(15, {sale});
+    if (Continuous()) {
+        EXPECT_EQ(Run(540, {{"ch_GroupBy", ""}}).Total("All_Pricess"), Cents(double(company.Balance(StockAccount))));
+    }
+}
+
+// Ghee kept in two sections, 40 bought at 10 in A and 20 at 16 in B, and a sale of 5 from A and 4 from B; then the
+// company keeps none, sells 6, and the stored sale's 5 from A becomes 7. Its line keeps A, but the change moved the
+// rows of no section, so that A's rows held 35 where its lines came to 33: the next sale's first save, from the rows,
+// booked (35 x 10 + 16 x 16) / 51 = 11.8824, and saved again unchanged, from the lines, 11.9592. A sale deleted while
+// the company keeps no sections gave its goods back to the rows of no section, and A's rows 35 where its lines
+// came to 40. Each line now moves the rows of the sections that it keeps: they come to what the lines moved, and
+// once sections are kept again each holds its own stock. (The sale of 6 between, saved again, takes the stock as the
+// change left it, as a sale after a purchase dated back does.)
+TEST_P(SoldLines, ALineThatKeepsItsSectionsMovesTheirRowsOnceTheCompanyKeepsNone)
+{
+    const TestMaterial ghee = company.AddMaterial({.Name = "Ghee", .SellPrice = 30, .BuyPrice = 10});
+    // Each section's quantity in the balance rows, and as its lines move it.
+    const auto bySection = [&] {
+        return Db.RunSelect(Sql(R"(select concat(
+                                      (select group_concat(concat(ifnull(mat_col, '-'), ' ', q) order by c)
+                                       from (select mat_col, ifnull(mat_col, '') as c, round(sum(mat_amount), 3) as q
+                                             from mat_balancing where mat_id = {} group by c) balances), ' | ',
+                                      (select group_concat(concat(ifnull(mat_col, '-'), ' ', q) order by c)
+                                       from (select mat_col, ifnull(mat_col, '') as c,
+                                                    round(sum(if(BType_iO = 1, 1, -1) * (Amount + Mat_Gift)), 3) as q
+                                             from bill_detail join bill using (Bill_ID)
+                                             join bill_type on BType_ID = Bill_Type_ID
+                                             where Process_Material_ID = {} group by c) moved)))",
+                                ghee.Id, ghee.Id),
+                            QString());
+    };
+    const auto savedAgainMoveNothing = [&](int day, const IdList& bills) {
+        ExpectSavedAgainUnchanged(day, bills);
+        if (Continuous()) {
+            EXPECT_EQ(Run(540, {{"ch_GroupBy", ""}}).Total("All_Pricess"),
+                      Cents(double(company.Balance(StockAccount))));
+        }
+    };
+    KeepSections(true);
+    SaveOnDay(12, InSections(company.NewPurchase(Supplier, {{ghee, 40, 10}, {ghee, 20, 16}}), {"A", "B"}));
+    const int sale = SaveOnDay(12, InSections(Sale(SalesBill, Client, {{ghee, 5, 30}, {ghee, 4, 30}}), {"A", "B"}));
+    KeepSections(false);
+    SaveOnDay(13, Sale(SalesBill, Client, {{ghee, 6, 30}}));
+    Clock.Set(OnDay(3, 14));
+    auto changed = company.LoadBill(sale);
+    changed->bill_detailsList->Items().at(0)->SetAmount(7);
+    Answers = {true, true, true};
+    ASSERT_TRUE(changed->SaveData());
+    EXPECT_EQ(bySection(), "- -6.000,A~~~~~ 33.000,B~~~~~ 16.000 | - -6.000,A~~~~~ 33.000,B~~~~~ 16.000");
+    const int two = SaveOnDay(14, Sale(SalesBill, Other, {{ghee, 2, 30}}));
+    if (Keeps() != Keeping::Fifo) {
+        EXPECT_EQ(CostsOf({two}), "11.9592");
+    }
+    savedAgainMoveNothing(15, {sale, two});
+
+    Clock.Set(OnDay(3, 16));
+    Answers = {true, true, true};
+    ASSERT_TRUE(company.LoadBill(sale)->DelBill());
+    EXPECT_EQ(bySection(), "- -8.000,A~~~~~ 40.000,B~~~~~ 20.000 | - -8.000,A~~~~~ 40.000,B~~~~~ 20.000");
+    const int three = SaveOnDay(16, Sale(SalesBill, Other, {{ghee, 3, 30}}));
+    savedAgainMoveNothing(17, {three});
+    KeepSections(true);
+    EXPECT_EQ(bySection(), "- -11.000,A~~~~~ 40.000,B~~~~~ 20.000 | - -11.000,A~~~~~ 40.000,B~~~~~ 20.000");
+}
+
+// Ghee kept in two sections and two stores: 20 bought at 10 in A and 20 at 16 in B in the main store, 5 at 10 in A in
+// the van, which sells 8 from A; then the company keeps none and sells 6. Each store keeps its own rows, and the van's
+// A, below nothing, weighs one: (20 x 10 + 20 x 16 + 10) / 41 = 12.9268. Saved again unchanged the sale took A over
+// both stores, 17: (17 x 10 + 20 x 16) / 37 = 13.2432. The stock that sections kept is now weighed by store as the rows
+// weigh it, and nothing moves.
+TEST_P(SoldLines, StockKeptBySectionsInTwoStoresIsWeighedAsEachStoreKeepsItOnceTheCompanyKeepsNone)
+{
+    const int van = company.AddStore({.Name = "Van"});
+    const TestMaterial ghee = company.AddMaterial({.Name = "Ghee", .SellPrice = 30, .BuyPrice = 10});
+    KeepSections(true);
+    SaveOnDay(12, InSections(company.NewPurchase(Supplier, {{ghee, 20, 10}, {ghee, 20, 16}}), {"A", "B"}));
+    SaveOnDay(12,
+              InSections(company.NewPurchase(Supplier, {{.Material = ghee, .Quantity = 5, .Price = 10, .Store = van}}),
+                         {"A"}));
+    SaveOnDay(
+        12, InSections(Sale(SalesBill, Client, {{.Material = ghee, .Quantity = 8, .Price = 30, .Store = van}}), {"A"}));
+    KeepSections(false);
+    const int sale = SaveOnDay(13, Sale(SalesBill, Client, {{ghee, 6, 30}}));
+    if (Keeps() != Keeping::Fifo) {
+        EXPECT_EQ(CostsOf({sale}), "12.9268");
+    }
+    ExpectSavedAgainUnchanged(14, {sale});
 }

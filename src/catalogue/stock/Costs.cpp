@@ -75,19 +75,53 @@ Sql InWalkOrderCondition(BillPosition bill)
         day, day, rank, billRank, rank, billRank, bill.Bill);
 }
 
+// Whether the company keeps no sections now, and balance rows of sections of the materials are left from when it kept
+// them; `materials` is a condition on `mat_id`.
+bool SectionRowsLeft(const Tu_session& session, const Sql& materials)
+{
+    return !session.StorFunctions->CheckMatSection() &&
+           session.Connection->CheckIfQueryHaveResult(
+               Sql("select 1 from mat_balancing where mat_col is not null and {} limit 1", materials));
+}
+
+// Where the company keeps no sections, the stock that sections kept before is costed as one, as the balance rows
+// cost it: each section's rows hold the cost of the latest receipt of that section or of none (a receipt of none
+// gives its cost to every row, UpdateMatLastCost), each store's row weighed by its quantity there, a quantity below
+// nothing weighing one and a section that never held a cost nothing. Over the lines `lines` ("... where ..."), of
+// `store`.
+Sql CostOfAllSectionsSql(const Tu_session& session, const Sql& lines, int store, const Sql& receipt)
+{
+    const int digits = session.Functions->GetRoundPRiceExtraDigits();
+    const Sql section = "ifnull(bill_detail.mat_col, '')";
+    const Sql ofSection("{} = storage.key_section", section);
+    const Sql lineStore = "if(sides.side = 1, Store_From_ID, Store_To_ID)";
+    const Sql rows("select distinct {} as key_section, {} as Storage_ID from (select 1 as side union all select 2) "
+                   "sides, {} and {} {}",
+                   section, lineStore, lines, lineStore, store != 0 ? Sql("= {}", store) : Sql("<> 0"));
+    const Sql byRow(
+        R"(select storage.key_section {}, round(sum(if({}, {}, 0)), {}) as totalamount,
+                  sum({} and {}) as own_receipts
+           from ({}) storage, {} and ({} or bill_detail.mat_col is null)
+           group by storage.key_section, storage.Storage_ID)",
+        session.StorFunctions->GetLastCostSql(BaseCurrency, 1, "lastVal", true, receipt), ofSection, StoreQuantitySql(),
+        digits, ofSection, receipt, rows, lines, ofSection);
+    const Sql weight = "if(totalamount <= 0, 1, totalamount)";
+    const Sql costs = "(lastVal != 0 or own_receipts != 0)";
+    // With one row, or none, it is the latest receipt's cost, as it always was.
+    return Sql(R"(select if(count(*) = 1, max(lastVal),
+                            ifnull(sum(if({}, lastVal * {}, 0)) / nullif(round(sum(if({}, {}, 0)), {}), 0), 0))
+                         as lastVal,
+                         sum(totalamount) as totalamount, count(distinct key_section) as sections
+                  from ({}) by_row)",
+               costs, weight, costs, weight, digits, byRow);
+}
+
 Sql BuildCostBeforeBillSql(const Tu_session& session, const StockKey& key, BillPosition bill,
                            const CostBeforeBillOptions& limits, bool inWalkOrder = false)
 {
     const TBC_Options& options = *session.Options;
     const int store = CostStore(options, key);
-    Sql sql("select {} from {} where Process_Material_ID != 0",
-            // The last cost is the latest receipt's, as the balance rows keep it: a sale in another currency stores it
-            // again at ten decimals of that currency, which moves it in the tenth decimal.
-            AddLastCostAndAmountSql(session, {.LastCostAlias = "lastVal",
-                                              .AmountAlias = "totalamount",
-                                              .StoreId = store,
-                                              .LastCostOf = IsReceipt(options, store)}),
-            LinesWithUnitAndRate());
+    Sql sql("{} where Process_Material_ID != 0", LinesWithUnitAndRate());
     sql += SqlIf(key.Material != 0, Sql("and Process_Material_ID = {}", key.Material));
     sql += TouchesStoreCondition(store) + SeparatedLineConditions(session, key);
     sql += SqlIf(options.SepeatecostByBr, Sql("and bill_brid = {}", key.Branch));
@@ -97,7 +131,18 @@ Sql BuildCostBeforeBillSql(const Tu_session& session, const StockKey& key, BillP
                                                     : HistoryCondition(options, store, bill, limits.ExceptBillItems);
     sql += SqlIf(limits.uptoBillId != 0 && limits.uptobilldetailid != 0,
                  Sql("and (Bill_Detail_ID < {} or bill.Bill_ID != {})", limits.uptobilldetailid, limits.uptoBillId));
-    return sql;
+
+    // The last cost is the latest receipt's, as the balance rows keep it: a sale in another currency stores it again
+    // at ten decimals of that currency, which moves it in the tenth decimal.
+    const Sql receipt = IsReceipt(options, store);
+    if (key.Material == 0 || !SectionRowsLeft(session, Sql("mat_id = {}", key.Material)))
+        return Sql(
+            "select {} from {}",
+            AddLastCostAndAmountSql(
+                session,
+                {.LastCostAlias = "lastVal", .AmountAlias = "totalamount", .StoreId = store, .LastCostOf = receipt}),
+            sql);
+    return CostOfAllSectionsSql(session, sql, store, receipt);
 }
 
 // The receipts of the key, each with the cost of `factor` base units in the base currency. The stock cost recorded
@@ -371,6 +416,18 @@ Extended TBc_StorFunctions::GetLAstCostBuyPRiceBeforeBill(const StockKey& key, c
         FLastCost = {sql, Now(), cost};
         return cost;
     };
+    // Where the company keeps no sections, an issue takes the cost of the stock that sections kept before as one, as
+    // its first save reads it from the balance rows: the latest receipt is one section's. A line that kept its sections
+    // takes theirs.
+    if (!getCostPrice && !withoutTheBill && key.Material != 0 &&
+        SectionRowsLeft(FSession, Sql("mat_id = {}", key.Material))) {
+        const TQuery pooled = Connection().Query(
+            Sql("select round(cast(lastVal as decimal(40, 10)) * {}, {}), sections from ({}) history",
+                UnitFactor(basis), Functions().GetRoundPRiceExtraDigits(),
+                BuildCostBeforeBillSql(FSession, key, bill, {.ExceptBillItems = true})));
+        if ((pooled[1].AsInteger() > 1 || !PackSections(key.Sections).isEmpty()) && pooled[0].AsFloat() != 0)
+            return Functions().RoundValExt(pooled[0].AsFloat() / Divisor(basis.Rate));
+    }
     const Sql receipts = ReceiptCostsSql(FSession, key, UnitFactor(basis), getCostPrice) +
                          SqlIf(withoutTheBill, Sql("and bill.Bill_ID != {}", bill.Bill));
     std::optional<Extended> cost = firstCost(receipts + LatestReceiptBefore(Options(), bill));
@@ -394,8 +451,8 @@ void TBc_StorFunctions::UpdateMatLastCost(const StockKey& key, Extended cost, co
                     basis.Currency, BaseCurrency, basis.Rate, UnitFactor(basis),
                     Functions().GetRoundPRiceExtraDigits());
     // Where the company keeps no sections, the average reads the rows that sections kept before beside those of no
-    // section, and the edit gives them all the cost of the key's latest receipt (UpdateMatLastCostForBill): the first
-    // save gives it to them too, or the next issue's average would mix their old costs in until it is saved again.
+    // section, and a receipt of none is the latest of every section (UpdateMatLastCostForBill): the first save gives
+    // its cost to them all, or the next issue's average would mix their old costs in until it is saved again.
     Connection().Execute(Sql("update mat_balancing set mat_lastcost = {} where mat_id = {}", value, key.Material) +
                          BalanceRowCondition(key, !CheckMatSection()) +
                          SqlIf(Options().SeperateMatCostForStor, Sql("and storage_id = {}", key.Store)));
@@ -424,8 +481,22 @@ void TBc_StorFunctions::UpdateMatLastCostForBill(const LastCostScope& scope) con
                           : Clause("and", AnyOf({IsReceipt(Options()), "Store_From_ID != 0 and Store_To_ID != 0"}));
     const Sql touched("select distinct {} from {} where true {} {}", keyColumns, LinesWithTypeAndRate(BaseCurrency),
                       moved, ScopeCondition(FSession, scope));
-    const Sql latest("select {}, {} from ({}) touched, {} where {} and bill.Bill_ID != {} {} group by {}", keyNames,
-                     GetLastCostSql(BaseCurrency, 1, "LastCost", false, IsReceipt(Options())), touched,
+    // Where the company keeps no sections, the rows that sections kept before each take the latest receipt of their
+    // section or of none, as the first saves gave them their costs (UpdateMatLastCost): the latest of the key would
+    // give a section the cost of another's receipt.
+    const Sql materials("in (select matid from ({}) materials)", touched);
+    Sql sections = "";
+    if (SectionRowsLeft(FSession, Sql("mat_id {}", materials))) {
+        sections = Sql(", (select distinct Process_Material_ID as section_material, mat_col as key_section from "
+                       "bill_detail where Process_Material_ID {}) sections",
+                       materials);
+        lineHasKey += "and sections.section_material = touched.matid and (bill_detail.mat_col <=> "
+                      "sections.key_section or bill_detail.mat_col is null)";
+        rowHasKey += "and mat_balancing.mat_col <=> latest.key_section";
+        keyNames += ", sections.key_section";
+    }
+    const Sql latest("select {}, {} from ({}) touched {}, {} where {} and bill.Bill_ID != {} {} group by {}", keyNames,
+                     GetLastCostSql(BaseCurrency, 1, "LastCost", false, IsReceipt(Options())), touched, sections,
                      LinesWithUnitAndRate(), lineHasKey, scope.ExceptBill, receipts, keyNames);
     // A key whose receipts all go with the excluded bill has no cost left, as if it had never been bought.
     if (scope.ExceptBill != 0)

@@ -408,6 +408,10 @@ private:
         const TDC_bill_type& type = *FBill.bill_type;
         StockKey key = line.Key();
         key.CostCentre = row.CostCentre();
+        // A line that keeps the sections that it was stored with, the company keeping none now, is costed within them,
+        // as it was stored, and its unchanged save moves nothing.
+        if (PackSections(key.Sections).isEmpty())
+            key.Sections = UnpackSections(row.Line.mat_col);
         // Goods costed first in, first out are costed as of the bill's day, and so is the quantity that their value is
         // taken from, on the first save as on an edit: the balances also hold the bills dated after it. Where all of a
         // day's sales share one cost, both take the day's bills in the order of the walk over the costs. A bill dated
@@ -914,6 +918,21 @@ Extended TBC_bill::GiftCostPrice(const TDc_bill_detail& line) const
                                                       .CompanyCost = true});
 }
 
+namespace {
+
+// A stored line keeps the sections that it was stored with where the company keeps none now: its movement stays in
+// their balance rows, which the company no longer tells apart, and the line with them, as the average of the stock
+// that they kept reads it (BuildCostBeforeBillSql) and as the sections read it once they are kept again.
+QString SectionsWritten(Tu_session& session, const TDc_bill_detail& line)
+{
+    const QString sections = PackSections(line.Sections());
+    if (sections.isEmpty() && line.Bill_Detail_ID != 0 && !session.StorFunctions->CheckMatSection(true))
+        return line.mat_col;
+    return sections;
+}
+
+}  // namespace
+
 BillDetailRow TBC_bill::RowOf(const TDc_bill_detail& line, bool hasStore) const
 {
     return {.Bill_ID = bill_id,
@@ -944,7 +963,7 @@ BillDetailRow TBC_bill::RowOf(const TDc_bill_detail& line, bool hasStore) const
                      .costBuyprice = line.costBuyprice,
                      .per_level = Fper_level,
                      .CalcUt_id = line.CalcUt_id(),
-                     .mat_col = PackSections(line.Sections()),
+                     .mat_col = SectionsWritten(FSession, line),
                      .MatAdd = line.MatAdd(),
                      .RefId = line.RefId(),
                      .bd_colorid = line.Colorid(),

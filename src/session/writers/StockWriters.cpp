@@ -60,15 +60,28 @@ Sql Additions(const BalanceMovement& movement)
     return Sql::Join(additions);
 }
 
+// The balance row of a movement's key. A stored line keeps its sections where the company keeps none now
+// (TBC_bill::RowOf), and what it moves, taken back or moved again, goes to their rows: each section's rows come to what
+// its lines moved, as the cost of the stock that they kept weighs them (BuildCostBeforeBillSql) and as the sections
+// read them once they are kept again.
+Sql RowOfKey(const TBc_StorFunctions& stock, const StockKey& key)
+{
+    const QString sections = PackSections(key.Sections);
+    if (sections.isEmpty() || stock.CheckMatSection())
+        return stock.BalanceRowCondition(key);
+    return Sql("and mat_col = {}", QuotedSqlStr(sections)) + stock.BalanceRowCondition(key, true);
+}
+
 // Where all stores share one cost, a store's new row takes the cost that the other stores' rows of its key hold, as
 // each receipt sets it on all of them: with none, the average over the rows would weigh a cost of 0 beside theirs.
 Extended LastCostOfNewRow(Tu_session& session, const BalanceMovement& movement, const StockKey& key)
 {
     if (movement.LastCost != 0 || session.Options->SeperateMatCostForStor)
         return movement.LastCost;
-    return session.Connection->RunSelect(Sql("select mat_lastcost from mat_balancing where true {} order by id limit 1",
-                                             session.StorFunctions->GetMAtBalancingCondtion(key)),
-                                         Extended(0));
+    return session.Connection->RunSelect(
+        Sql("select mat_lastcost from mat_balancing where mat_id = {} {} order by id limit 1", key.Material,
+            RowOfKey(*session.StorFunctions, key)),
+        Extended(0));
 }
 
 }  // namespace
@@ -95,7 +108,12 @@ std::optional<Extended> SentBackValue(Tu_session& session, const MovedLine& line
 int insup_mat_balancing(Tu_session& session, const BalanceMovement& movement, QList<Sql>* statements)
 {
     const StockKey key = SeparatedKey(*session.Options, movement.Key);
-    const int id = movement.BalanceId ? *movement.BalanceId : session.StorFunctions->GetMAtBalancingINdex(key);
+    const int id =
+        movement.BalanceId
+            ? *movement.BalanceId
+            : session.Connection->RunSelect(Sql("select id from mat_balancing where storage_id = {} and mat_id = {} {}",
+                                                key.Store, key.Material, RowOfKey(*session.StorFunctions, key)),
+                                            0);
     const Sql statement = id != 0 ? Sql("update mat_balancing set {} where id = {};", Additions(movement), id)
                                   : Sql("insert into mat_balancing set {}, {}, mat_lastcost = {};", KeyAssignments(key),
                                         Additions(movement), LastCostOfNewRow(session, movement, key));
@@ -125,7 +143,7 @@ bool insup_mat_balancings(Tu_session& session, const QList<BalanceMovement>& mov
     QList<qsizetype> movementGroups;
     for (const BalanceMovement& movement : movements) {
         const StockKey key = SeparatedKey(*session.Options, movement.Key);
-        const Sql condition = stock.BalanceRowCondition(key);
+        const Sql condition = RowOfKey(stock, key);
         const QString text = QString::number(key.Store) + u'\n' + condition.Text();
         const auto found = groupOf.constFind(text);
         const qsizetype index = found != groupOf.cend() ? *found : groupOf[text] = groups.size();
