@@ -218,6 +218,8 @@ public:
         bool Known = false;
     };
     std::map<const TDc_bill_detail*, OwnShareAsStored> StoredOwnSharesOfLines() const;
+    // The table's charges that the bill's own addition side holds beside its addition: a return's share of its sales'.
+    Extended ChargesBesideAddition() const;
     // As the lines stood before the save wrote them anew, where it did; else as they stand.
     std::map<const TDc_bill_detail*, OwnShareAsStored> OwnSharesAsStored() const
     {
@@ -1221,7 +1223,6 @@ private:
     // What the lines here carry back of the tables' charges, which stand beside the addition, and of the tax's VAT.
     std::pair<Extended, Extended> ReturnedTableTax() const;
     Extended TableChargesBackHere() const;  // what the table's charges of this return came to in the last run
-    Extended ChargesBesideAddition() const;
     // What of the addition's side the table's charges hold, which no percent of the addition gives.
     Extended ChargesInAddition() const;
 };

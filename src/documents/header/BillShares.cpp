@@ -283,6 +283,14 @@ BillShares ShareOut(const TBC_bill& bill, bool continuousCost, bool inCompanyCur
         bill.RestBookedOfReturnedLines(!inCompanyCurrency);
     if (restBooked.empty() && atTheRate)
         restBooked = bill.RestBookedOfReturnedLines(false, true);
+    // The table's charges stand in the net beside the lines, worked out on what they came to as the bill states their
+    // prices, and given back so (ReturnedTableCharges): each line carries its part of them by its price beside its own
+    // net, so that a return of whole lines gives back what those lines booked.
+    const Extended charges = bill.ChargesBesideAddition();
+    Extended chargedPrices = 0;
+    for (const auto& line : *bill.bill_detailsList)
+        if (TakesPart(*line) && line->TotalPrice() != 0)
+            chargedPrices += line->NetPrice();
     std::vector<Extended> nets, vats;
     std::vector<std::optional<Extended>> ownNets, ownVats;
     std::vector<Extended> sharedNets, sharedVats;
@@ -319,6 +327,8 @@ BillShares ShareOut(const TBC_bill& bill, bool continuousCost, bool inCompanyCur
             if (of.isEmpty() && own.isEmpty())
                 break;
         }
+        if (charges != 0 && chargedPrices != 0 && line->TotalPrice() != 0)
+            net += charges * line->NetPrice() / chargedPrices;
         // Within a rounding's worth of its own share, some cents of the bill's currency: a sale changed since the
         // other returns took their part of the line leaves a rest that is no share of it as it stands.
         const auto rest = restBooked.find(line.get());

@@ -8369,17 +8369,26 @@ std::vector<WholeBesideCase> WholeBesideCases()
         {"includedDollarsCakeWholeEditedBesideOilGift", VatIncluded, 3.75, halfCents, 10, 0, 5.55,
          cakeWholeEditedBesideOil, false, 0, 1},
         {"onTopDollarsCakeWholeBesideOilGift", VatOnTop, 3.75, halfCents, 10, 0, 5.55, cakeWholeBesideOil, false, 0, 1},
-        // The table's tax of 10 %: the sale shares it over its lines with the rest of its net, by what they come to
-        // without their VAT, where each return takes its part of the tax by what its lines come to with it. At home
-        // the tea whole books 24.53/3.32 for 24.46/3.32, the cake 9.36/0.42 for 9.41/0.42, the oil 2.10 for 2.12; on
-        // top in dollars the cake 36.63/1.69 for 36.68/1.69. The tax's account and every total come back whole.
-        {"includedHomeHalfCentsEachWholeInTurnTableTax", VatIncluded, 0, halfCents, 10, 0, 5.55, eachWholeInTurn, true,
+        // The table's tax of 10 %, worked out on the lines as the type states their prices and given back so. Before,
+        // the sale shared it over its lines with the rest of its net, by what they come to without their VAT and
+        // after their share of the addition, and a return of taxed sales took back no line's rest: at home the tea
+        // whole booked 24.53/3.32 for 24.46/3.32, the cake 9.36/0.42 for 9.41/0.42, the oil 2.10 for 2.12; on top in
+        // dollars the cake 36.63/1.69 for 36.68/1.69. The tax's account and every total come back whole. Open without
+        // VAT: a return of a taxed sale opened again takes its addition as a figure of its own, so it takes back no
+        // rest there, and the tea comes back a cent off what it booked (27.86 for 27.85; in dollars 104.48 for
+        // 104.44, 7.95 for 7.88 before).
+        {"includedHomeHalfCentsEachWholeInTurnTableTax", VatIncluded, 0, halfCents, 10, 0, 5.55, eachWholeInTurn, false,
          0, 0, true},
         {"includedDollarsCakeWholeEditedBesideOilTableTax", VatIncluded, 3.75, halfCents, 10, 0, 5.55,
-         cakeWholeEditedBesideOil, true, 0, 0, true},
-        {"onTopDollarsCakeWholeBesideOilTableTax", VatOnTop, 3.75, halfCents, 10, 0, 5.55, cakeWholeBesideOil, true, 0,
+         cakeWholeEditedBesideOil, false, 0, 0, true},
+        {"onTopDollarsCakeWholeBesideOilTableTax", VatOnTop, 3.75, halfCents, 10, 0, 5.55, cakeWholeBesideOil, false, 0,
          0, true},
+        {"onTopHomeCakeWholeBesideOilTableTax", VatOnTop, 0, halfCents, 10, 0, 5.55, cakeWholeBesideOil, false, 0, 0,
+         true},
+        {"includedHomeTwoRatesWholeBesidePartTableTax", VatIncluded, 0, largeAddition, 0, 3.33, 6380.96,
+         twoRatesWholeBesideOil, false, 0, 0, true},
         {"noVatDollarsWholeBesidePartTableTax", NoVat, 3.75, halfCents, 10, 0, 5.55, wholeBesidePart, true, 0, 0, true},
+        {"noVatHomeWholeBesidePartTableTax", NoVat, 0, halfCents, 10, 0, 5.55, wholeBesidePart, true, 0, 0, true},
     };
     std::vector<WholeBesideCase> cases;
     for (const WholeBesideCase& which : all)
