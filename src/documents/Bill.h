@@ -220,6 +220,8 @@ public:
     std::map<const TDc_bill_detail*, OwnShareAsStored> StoredOwnSharesOfLines() const;
     // The table's charges that the bill's own addition side holds beside its addition: a return's share of its sales'.
     Extended ChargesBesideAddition() const;
+    // A return whose every sale was taxed and stands with its lines carrying the table's charges by their prices.
+    bool OriginsCarryChargesByPrice() const;
     // As the lines stood before the save wrote them anew, where it did; else as they stand.
     std::map<const TDc_bill_detail*, OwnShareAsStored> OwnSharesAsStored() const
     {
@@ -593,6 +595,8 @@ public:
         // carry; not known where one of them is in another currency or takes from another taxed bill as well.
         Extended TakenByOthers = 0, CarriedTax = 0, CarriedVat = 0, CarriedClassTax = 0, CarriedOverCharge = 0;
         bool CarriedKnown = false;
+        // Its lines stand as stored, carrying the table's charges by their prices (LinesCarryChargesByPrice).
+        bool ChargesByPrice = false;
     };
     // What the lines of a return of taxed bills carry back of their table's charges.
     struct TableChargesBack

@@ -512,12 +512,28 @@ BillShares ShareOutAs(const TBC_bill& bill, bool continuousCost, bool inCompanyC
 // were stored with while they stand as stored.
 BillShares ShareOutBill(const TBC_bill& bill, bool continuousCost, bool inCompanyCurrency, const BasicCents& cents)
 {
+    // A return gives the charges back on its lines as its sales' lines carry them: by their prices only where each of
+    // its sales was taxed and shared so.
+    if (bill.bill_type->WorkasResturn && bill.BillOriginList->Count() > 0 && !bill.OriginsCarryChargesByPrice())
+        return ShareOutAs(bill, continuousCost, inCompanyCurrency, cents, false);
     if (bill.bill_id > 0 && bill.ChargesBesideAddition() != 0) {
         BillShares before = ShareOutAs(bill, continuousCost, inCompanyCurrency, cents, false);
         if (StandsAsStored(bill, before.Lines, !inCompanyCurrency))
             return before;
     }
     return ShareOutAs(bill, continuousCost, inCompanyCurrency, cents, true);
+}
+
+bool LinesCarryChargesByPrice(const TBC_bill& bill)
+{
+    if (bill.bill_id <= 0 || !bill.AddTbInfo.havetax)
+        return false;
+    const bool continuousCost = bill.MustCalcContinuousinv_Price();
+    const auto standsBy = [&](bool chargesByPrice) {
+        return StandsAsStored(bill, ShareOutAs(bill, continuousCost, false, {}, chargesByPrice).Lines, true);
+    };
+    // Where both give what it stored, it may have been stored before.
+    return standsBy(true) && !standsBy(false);
 }
 
 Extended StockValueChange(const TBc_Functions& functions, Extended onHand, Extended units, Extended unitCost,

@@ -12028,66 +12028,79 @@ TEST_F(BillLineShares, AStoredReturnChangedBesideAnotherChangedHoldsToWhatItsSal
     }
 }
 
+// A return that takes back at once the whole of a sale at a table with its tax of 10 % (tea 3 x 35.50, cake 7 x 1.73,
+// 500 added) and the whole of a sale without one (oil 2 x 26.15, cake 3 x 1.33): each line gives back its VAT, the tax
+// comes back whole, each line's net is no further from what it booked than the return's lines spread by weight gave
+// (the rows' bounds), and saved again unchanged nothing moves. Spreading the tax given back over all the lines by their
+// prices gave the oil of the sale without a tax 55.85 for 52.30 and the tea 562.67 for 566.10 at home, the oil 209.44
+// for 196.12 in dollars: the return takes the charges by price only where each of its sales was taxed and shared so.
+// Open (TARVO_OPEN_WHOLE_LINES=1): each line's net should be what it booked; the return's addition spread by weight
+// over both sales moves it.
+TEST_F(BillLineShares, AReturnOfATaxedSaleBesideAnotherGivesTheTaxBackOnTheLinesThatCarriedIt)
+{
+    struct Case
+    {
+        VatKind Vat;
+        int Currency;
+        std::array<double, 4> ByWeight;  // how far from what it booked each line came back so: tea, cake, oil, cake
+    };
+    session.Options->TaxAccId = company.AddAccount();
+    for (const Case& row :
+         {Case{NoVat, 0, {0.89, 0.10, 0.92, 0.07}}, Case{NoVat, dollar, {3.34, 0.37, 3.45, 0.26}},
+          Case{VatOnTop, 0, {0.89, 0.10, 0.92, 0.07}}, Case{VatOnTop, dollar, {3.33, 0.38, 3.45, 0.26}},
+          Case{VatIncluded, 0, {0.99, 0.12, 1.04, 0.07}}, Case{VatIncluded, dollar, {3.71, 0.45, 3.90, 0.26}}}) {
+        const VatKind vat = row.Vat;
+        const int currency = row.Currency;
+        SCOPED_TRACE(testing::Message() << "VAT " << int(vat) << ", currency " << currency);
+        Db.Execute(Sql("update bill_type set btype_usevat = {}, btype_usettc = {} where BType_ID in ({}, {})",
+                       int(vat == VatOnTop), int(vat == VatIncluded), SalesBill, SalesReturnBill));
+        const auto sell = [&](const QList<LineSpec>& lines, bool taxed) {
+            auto sale = company.NewBill(SalesBill, client);
+            if (currency != 0)
+                sale->Setcur_id(currency);
+            for (const LineSpec& line : lines)
+                company.AddLine(*sale, line);
+            if (taxed) {
+                sale->AddTbInfo = {.TaxPer = 10, .havetax = true};
+                sale->SetBillAdd(500);
+            }
+            EXPECT_TRUE(sale->SaveData());
+            return sale;
+        };
+        const auto taxed = sell({{tea, 3, 35.50}, {cake, 7, 1.73}}, true);
+        const auto other = sell({{oil, 2, 26.15}, {cake, 3, 1.33}}, false);
+        auto back = company.NewBill(SalesReturnBill, 0);
+        IntArray taken, origins;
+        origins << taxed->bill_id << other->bill_id;
+        ASSERT_TRUE(back->LoadRef(origins, taken));
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(back->SaveData());
+        QList<StoredShare> sold = Shares(*taxed);
+        sold << Shares(*other);
+        const QList<StoredShare> given = Shares(*back);
+        ASSERT_EQ(given.size(), sold.size());
+        for (qsizetype line = 0; line < sold.size(); ++line) {
+            if (qEnvironmentVariableIntValue("TARVO_OPEN_WHOLE_LINES") == 1) {
+                EXPECT_THAT(given[line].Net, IsAmount(double(sold[line].Net))) << "line " << line;
+            }
+            EXPECT_LE(std::abs(double(given[line].Net - sold[line].Net)), row.ByWeight[size_t(line)] + 0.005)
+                << "line " << line << ": " << double(given[line].Net) << " for " << double(sold[line].Net);
+            EXPECT_THAT(given[line].Vat, IsAmount(double(sold[line].Vat))) << "line " << line;
+        }
+        EXPECT_THAT(company.Balance(session.Options->TaxAccId), IsAmount(0)) << "the table's tax";
+        const QStringList before = Snapshot();
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(company.LoadBill(back->bill_id)->SaveData());
+        EXPECT_EQ(ChangesSince(before), "");
+    }
+}
+
 // The two sales of teas and the first return of the oils and 6 teas changed to oils at 53, as above: a new return of
 // 4 or 5 of the 6 teas left of the first sale and the tea of the other books no more than the sales have left, its
 // lines keep what it books, none below nothing, a last return of the teas left books nothing below nothing, the
 // returns of the first sale together carry no more of it than it took off, with the VAT on top no more of its VAT, and
 // each return saved again unchanged moves nothing. Before, the new return of 5 teas booked what the percents give on
 // its lines: 20.27, 18.46 of it the first sale's, where 11.99 is left of it (stored and changed so, it was held).
-// A return that takes back at once the whole of a sale at a table with its tax of 10 % (tea 3 x 35.50, cake 7 x 1.73,
-// 500 added) and the whole of a sale without one (oil 2 x 26.15, cake 3 x 1.33): each line gives back its VAT, the tax
-// comes back whole, and saved again unchanged nothing moves. Open (TARVO_OPEN_WHOLE_LINES=1): each line's net should be
-// what it booked, but the return spreads the tax it gives back over all its lines by their prices, beside its
-// addition by weight: the oil of the sale without a tax comes back at 55.85 for 52.30 and the tea at 562.67 for
-// 566.10, at home of any VAT kind; in dollars the oil 209.44 for 196.12 (before, by weight: 53.22 and 565.21, in
-// dollars 199.57).
-TEST_F(BillLineShares, AReturnOfATaxedSaleBesideAnotherGivesTheTaxBackOnTheLinesThatCarriedIt)
-{
-    session.Options->TaxAccId = company.AddAccount();
-    for (const VatKind vat : {NoVat, VatOnTop, VatIncluded})
-        for (const int currency : {0, dollar}) {
-            SCOPED_TRACE(testing::Message() << "VAT " << int(vat) << ", currency " << currency);
-            Db.Execute(Sql("update bill_type set btype_usevat = {}, btype_usettc = {} where BType_ID in ({}, {})",
-                           int(vat == VatOnTop), int(vat == VatIncluded), SalesBill, SalesReturnBill));
-            const auto sell = [&](const QList<LineSpec>& lines, bool taxed) {
-                auto sale = company.NewBill(SalesBill, client);
-                if (currency != 0)
-                    sale->Setcur_id(currency);
-                for (const LineSpec& line : lines)
-                    company.AddLine(*sale, line);
-                if (taxed) {
-                    sale->AddTbInfo = {.TaxPer = 10, .havetax = true};
-                    sale->SetBillAdd(500);
-                }
-                EXPECT_TRUE(sale->SaveData());
-                return sale;
-            };
-            const auto taxed = sell({{tea, 3, 35.50}, {cake, 7, 1.73}}, true);
-            const auto other = sell({{oil, 2, 26.15}, {cake, 3, 1.33}}, false);
-            auto back = company.NewBill(SalesReturnBill, 0);
-            IntArray taken, origins;
-            origins << taxed->bill_id << other->bill_id;
-            ASSERT_TRUE(back->LoadRef(origins, taken));
-            Answers = QList<bool>(20, true);
-            ASSERT_TRUE(back->SaveData());
-            QList<StoredShare> sold = Shares(*taxed);
-            sold << Shares(*other);
-            const QList<StoredShare> given = Shares(*back);
-            ASSERT_EQ(given.size(), sold.size());
-            for (qsizetype line = 0; line < sold.size(); ++line) {
-                if (qEnvironmentVariableIntValue("TARVO_OPEN_WHOLE_LINES") == 1) {
-                    EXPECT_THAT(given[line].Net, IsAmount(double(sold[line].Net))) << "line " << line;
-                }
-                EXPECT_THAT(given[line].Vat, IsAmount(double(sold[line].Vat))) << "line " << line;
-            }
-            EXPECT_THAT(company.Balance(session.Options->TaxAccId), IsAmount(0)) << "the table's tax";
-            const QStringList before = Snapshot();
-            Answers = QList<bool>(20, true);
-            ASSERT_TRUE(company.LoadBill(back->bill_id)->SaveData());
-            EXPECT_EQ(ChangesSince(before), "");
-        }
-}
-
 TEST_F(BillLineShares, ANewReturnOfTwoSalesBesideAnotherChangedBooksNoMoreThanItsSalesHaveLeft)
 {
     struct Case
