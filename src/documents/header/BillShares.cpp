@@ -526,14 +526,8 @@ BillShares ShareOutBill(const TBC_bill& bill, bool continuousCost, bool inCompan
 
 bool LinesCarryChargesByPrice(const TBC_bill& bill)
 {
-    if (bill.bill_id <= 0 || !bill.AddTbInfo.havetax)
-        return false;
-    const bool continuousCost = bill.MustCalcContinuousinv_Price();
-    const auto standsBy = [&](bool chargesByPrice) {
-        return StandsAsStored(bill, ShareOutAs(bill, continuousCost, false, {}, chargesByPrice).Lines, true);
-    };
-    // Where both give what it stored, it may have been stored before.
-    return standsBy(true) && !standsBy(false);
+    return bill.bill_id > 0 && bill.AddTbInfo.havetax &&
+           StandsAsStored(bill, ShareOutAs(bill, bill.MustCalcContinuousinv_Price(), false, {}, true).Lines, true);
 }
 
 Extended StockValueChange(const TBc_Functions& functions, Extended onHand, Extended units, Extended unitCost,
