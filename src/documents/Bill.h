@@ -220,8 +220,9 @@ public:
     std::map<const TDc_bill_detail*, OwnShareAsStored> StoredOwnSharesOfLines() const;
     // The table's charges that the bill's own addition side holds beside its addition: a return's share of its sales'.
     Extended ChargesBesideAddition() const;
-    // A return whose every sale was taxed and stands with its lines carrying the table's charges by their prices.
-    bool OriginsCarryChargesByPrice() const;
+    // A return whose every sale was taxed and stands with its lines carrying the table's charges by their prices; with
+    // `everySale` false, whose every taxed sale so, whatever its sales without a tax.
+    bool OriginsCarryChargesByPrice(bool everySale = true) const;
     // As the lines stood before the save wrote them anew, where it did; else as they stand.
     std::map<const TDc_bill_detail*, OwnShareAsStored> OwnSharesAsStored() const
     {

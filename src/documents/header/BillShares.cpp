@@ -506,6 +506,32 @@ BillShares ShareOutAs(const TBC_bill& bill, bool continuousCost, bool inCompanyC
     return ShareOut(bill, continuousCost, true, cents, true, chargesByPrice);
 }
 
+// A stored return of taxed sales whose lines keep their quantities, prices, own discounts, addition and VAT, and
+// which books what it was stored with, keeps what each line booked: whether a line takes back the rest of its sale's
+// line follows from how the stored return follows its sales, which its own save changes.
+bool KeepsSharesOfTaxedSales(const TBC_bill& bill, BillShares& shares, bool own)
+{
+    if (!bill.bill_type->WorkasResturn || bill.BillOriginList->Count() == 0 || bill.ChargesBesideAddition() == 0 ||
+        bill.bill_id <= 0 || shares.Lines.empty() || StandsAsStored(bill, shares.Lines, own))
+        return false;
+    const std::map<const TDc_bill_detail*, TBC_bill::OwnShareAsStored> stored = bill.OwnSharesAsStored();
+    std::vector<LineShare> kept = shares.Lines;
+    Extended net = 0, vat = 0;
+    for (LineShare& share : kept) {
+        const auto found = stored.find(share.Line);
+        if (found == stored.end())
+            return false;
+        share.Net = own ? found->second.OwnNet : found->second.Net;
+        share.Vat = own ? found->second.OwnVat : found->second.Vat;
+        net += share.Net;
+        vat += share.Vat;
+    }
+    if (std::abs(net - shares.Net) > 1e-6L || std::abs(vat - shares.Vat) > 1e-6L || !StandsAsStored(bill, kept, own))
+        return false;
+    shares.Lines = std::move(kept);
+    return true;
+}
+
 }  // namespace
 
 // A taxed bill stored before its lines carried the table's charges by their prices keeps the shares that its lines
@@ -514,20 +540,29 @@ BillShares ShareOutBill(const TBC_bill& bill, bool continuousCost, bool inCompan
 {
     // A return gives the charges back on its lines as its sales' lines carry them: by their prices only where each of
     // its sales was taxed and shared so.
-    if (bill.bill_type->WorkasResturn && bill.BillOriginList->Count() > 0 && !bill.OriginsCarryChargesByPrice())
-        return ShareOutAs(bill, continuousCost, inCompanyCurrency, cents, false);
-    if (bill.bill_id > 0 && bill.ChargesBesideAddition() != 0) {
-        BillShares before = ShareOutAs(bill, continuousCost, inCompanyCurrency, cents, false);
-        if (StandsAsStored(bill, before.Lines, !inCompanyCurrency))
-            return before;
-    }
-    return ShareOutAs(bill, continuousCost, inCompanyCurrency, cents, true);
+    const bool byPrice =
+        !bill.bill_type->WorkasResturn || bill.BillOriginList->Count() == 0 || bill.OriginsCarryChargesByPrice();
+    BillShares shares;
+    if (byPrice && bill.bill_id > 0 && bill.ChargesBesideAddition() != 0)
+        shares = ShareOutAs(bill, continuousCost, inCompanyCurrency, cents, false);
+    if (byPrice && !StandsAsStored(bill, shares.Lines, !inCompanyCurrency))
+        shares = ShareOutAs(bill, continuousCost, inCompanyCurrency, cents, true);
+    else if (!byPrice)
+        shares = ShareOutAs(bill, continuousCost, inCompanyCurrency, cents, false);
+    KeepsSharesOfTaxedSales(bill, shares, !inCompanyCurrency);
+    return shares;
 }
 
 bool LinesCarryChargesByPrice(const TBC_bill& bill)
 {
-    return bill.bill_id > 0 && bill.AddTbInfo.havetax &&
-           StandsAsStored(bill, ShareOutAs(bill, bill.MustCalcContinuousinv_Price(), false, {}, true).Lines, true);
+    if (bill.bill_id <= 0 || !bill.AddTbInfo.havetax)
+        return false;
+    const bool continuousCost = bill.MustCalcContinuousinv_Price();
+    const auto standsBy = [&](bool chargesByPrice) {
+        return StandsAsStored(bill, ShareOutAs(bill, continuousCost, false, {}, chargesByPrice).Lines, true);
+    };
+    // Where both give what it stored, it may have been stored before: its returns share as they did then.
+    return standsBy(true) && !standsBy(false);
 }
 
 Extended StockValueChange(const TBc_Functions& functions, Extended onHand, Extended units, Extended unitCost,

@@ -184,9 +184,9 @@ Extended TBC_bill::ChargesBesideAddition() const
                     (options.ResOverAcc != 0 ? AddTbInfo.orcst_tb : 0));
 }
 
-bool TBC_bill::OriginsCarryChargesByPrice() const
+bool TBC_bill::OriginsCarryChargesByPrice(bool everySale) const
 {
-    return !FOriginTaxes.empty() && int(FOriginTaxes.size()) >= BillOriginList->Count() &&
+    return !FOriginTaxes.empty() && (!everySale || int(FOriginTaxes.size()) >= BillOriginList->Count()) &&
            std::ranges::all_of(FOriginTaxes, [](const OriginTax& origin) { return origin.ChargesByPrice; });
 }
 
