@@ -8392,14 +8392,17 @@ std::vector<WholeBesideCase> WholeBesideCases()
         // dollars the cake 36.63/1.69 for 36.68/1.69. The tax's account and every total come back whole. Open without
         // VAT: a return of a taxed sale opened again takes its addition as a figure of its own, so it takes back no
         // rest there, and the tea comes back a cent off what it booked (27.86 for 27.85; in dollars 104.48 for
-        // 104.44, 7.95 for 7.88 before).
+        // 104.44, 7.95 for 7.88 before). Open with the VAT on top: the sale's lines are stored alike whichever way
+        // it shares the charges, as a sale stored before stands, so its return shares them by weight as before
+        // (in dollars the cake 36.63/1.69 for 36.68/1.69, the tea 104.47/14.29 for 104.43/14.29; at home the cake
+        // 9.77/0.45 for 9.78/0.45, the tea 27.86/3.81 for 27.85/3.81).
         {"includedHomeHalfCentsEachWholeInTurnTableTax", VatIncluded, 0, halfCents, 10, 0, 5.55, eachWholeInTurn, false,
          0, 0, true},
         {"includedDollarsCakeWholeEditedBesideOilTableTax", VatIncluded, 3.75, halfCents, 10, 0, 5.55,
          cakeWholeEditedBesideOil, false, 0, 0, true},
-        {"onTopDollarsCakeWholeBesideOilTableTax", VatOnTop, 3.75, halfCents, 10, 0, 5.55, cakeWholeBesideOil, false, 0,
+        {"onTopDollarsCakeWholeBesideOilTableTax", VatOnTop, 3.75, halfCents, 10, 0, 5.55, cakeWholeBesideOil, true, 0,
          0, true},
-        {"onTopHomeCakeWholeBesideOilTableTax", VatOnTop, 0, halfCents, 10, 0, 5.55, cakeWholeBesideOil, false, 0, 0,
+        {"onTopHomeCakeWholeBesideOilTableTax", VatOnTop, 0, halfCents, 10, 0, 5.55, cakeWholeBesideOil, true, 0, 0,
          true},
         {"includedHomeTwoRatesWholeBesidePartTableTax", VatIncluded, 0, largeAddition, 0, 3.33, 6380.96,
          twoRatesWholeBesideOil, false, 0, 0, true},
