@@ -12196,6 +12196,77 @@ TEST_F(BillLineShares, AReturnOfATaxedSaleBesideAnotherGivesTheTaxBackOnTheLines
     }
 }
 
+// A sale at a table with its tax of 10 % and the VAT in its prices (tea 3 x 35.50, cake 7 x 1.73, oil 2 x 26.15, 3.33
+// off, 6380.96 added) and one without a tax (tea 2 x 35.50, cake 3 x 1.73, 5 % off); a return of the cake whole and
+// an oil of the first, one of a tea of the first and the cakes of the other, and one of the rest of both: each line of
+// either sale is left with no more than the returns spread by weight left it (at home the oil 0.21, the tea 0.13, in
+// dollars the oil 0.79, the tea 0.50). Sharing the first sale's charges by price and the last return's by weight, the
+// oil came back 0.27 over and the tea 0.27 under at home, 1.01 so in dollars.
+TEST_F(BillLineShares, TheRestOfATaxedSaleTakenBackBesideAnotherLeavesNoLineMoreThanByWeight)
+{
+    struct Case
+    {
+        int Currency;
+        std::array<double, 5> ByWeight;  // left so: the first sale's tea, cake, oil, the other's tea, cake
+    };
+    session.Options->TaxAccId = company.AddAccount();
+    Db.Execute(Sql("update bill_type set btype_usevat = 0, btype_usettc = 1 where BType_ID in ({}, {})", SalesBill,
+                   SalesReturnBill));
+    for (const Case& row : {Case{0, {0.13, 0.09, 0.21, 0.16, 0.01}}, Case{dollar, {0.50, 0.35, 0.79, 0.60, 0.04}}}) {
+        SCOPED_TRACE(testing::Message() << "currency " << row.Currency);
+        auto sale = company.NewBill(SalesBill, client);
+        auto other = company.NewBill(SalesBill, client);
+        if (row.Currency != 0) {
+            sale->Setcur_id(row.Currency);
+            other->Setcur_id(row.Currency);
+        }
+        company.AddLine(*sale, {tea, 3, 35.50});
+        company.AddLine(*sale, {cake, 7, 1.73});
+        company.AddLine(*sale, {oil, 2, 26.15});
+        sale->SetBillDiscount(3.33);
+        sale->SetBillAdd(6380.96);
+        sale->AddTbInfo = {.TaxPer = 10, .havetax = true};
+        sale->CalcBill();
+        ASSERT_TRUE(sale->SaveData());
+        company.AddLine(*other, {tea, 2, 35.50});
+        company.AddLine(*other, {cake, 3, 1.73});
+        other->SetBillDiscountPercent(5);
+        ASSERT_TRUE(other->SaveData());
+        auto first = company.NewReturn(SalesReturnBill, sale->bill_id);
+        first->bill_detailsList->Delete(&Line(*first, 0), true);
+        Line(*first, 1).SetAmount(1);
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(first->SaveData());
+        IntArray origins, taken;
+        origins << sale->bill_id << other->bill_id;
+        auto second = company.NewBill(SalesReturnBill, 0);
+        ASSERT_TRUE(second->LoadRef(origins, taken));
+        for (int line = second->bill_detailsList->Count() - 1; line >= 0; --line) {
+            TDc_bill_detail& detail = Line(*second, line);
+            const bool ofSale = detail.bd_Ref_uuid() == sale->bill_uuid;
+            if (ofSale && detail.Material_ID == tea.Id)
+                detail.SetUnitAmount(1);
+            else if (ofSale || detail.Material_ID != cake.Id)
+                second->bill_detailsList->Delete(&detail, true);
+        }
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(second->SaveData());
+        auto rest = company.NewBill(SalesReturnBill, 0);
+        ASSERT_TRUE(rest->LoadRef(origins, taken));
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(rest->SaveData());
+        std::vector<double> left;
+        for (const auto& [bill, material] :
+             {std::pair{&sale, tea.Id}, {&sale, cake.Id}, {&sale, oil.Id}, {&other, tea.Id}, {&other, cake.Id}})
+            left.push_back(Db.RunSelect(Sql(R"(select sum(if(Bill_ID = {}, 1, -1) * bd_booknet) from bill_detail
+                       where Process_Material_ID = {} and (Bill_ID = {} or bd_Ref_uuid = {}))",
+                                            (*bill)->bill_id, material, (*bill)->bill_id, (*bill)->bill_uuid),
+                                        0.0));
+        for (size_t line = 0; line < left.size(); ++line)
+            EXPECT_LE(std::abs(left[line]), row.ByWeight[line] + 0.005) << "line " << line << " left " << left[line];
+    }
+}
+
 // The two sales of teas and the first return of the oils and 6 teas changed to oils at 53, as above: a new return of
 // 4 or 5 of the 6 teas left of the first sale and the tea of the other books no more than the sales have left, its
 // lines keep what it books, none below nothing, a last return of the teas left books nothing below nothing, the
