@@ -12132,24 +12132,26 @@ TEST_F(BillLineShares, AStoredReturnChangedBesideAnotherChangedHoldsToWhatItsSal
 // A return that takes back at once the whole of a sale at a table with its tax of 10 % (tea 3 x 35.50, cake 7 x 1.73,
 // 500 added) and the whole of a sale without one (oil 2 x 26.15, cake 3 x 1.33): each line gives back its VAT, the tax
 // comes back whole, each line's net is no further from what it booked than the return's lines spread by weight gave
-// (the rows' bounds), and saved again unchanged nothing moves. Spreading the tax given back over all the lines by their
-// prices gave the oil of the sale without a tax 55.85 for 52.30 and the tea 562.67 for 566.10 at home, the oil 209.44
-// for 196.12 in dollars: the return takes the charges by price only where each of its sales was taxed and shared so.
-// Open (TARVO_OPEN_WHOLE_LINES=1): each line's net should be what it booked; the return's addition spread by weight
-// over both sales moves it.
+// (the rows' bounds), and saved again unchanged nothing moves. With the VAT in the prices the sale carries its charges
+// by its lines' prices and each line gives back what it booked (by weight the tea came back 0.99 under, the oil 1.04
+// over at home; 3.71 and 3.90 in dollars). Spreading the tax given back over all the lines by their prices gave the oil
+// of the sale without a tax 55.85 for 52.30 and the tea 562.67 for 566.10 at home, the oil 209.44 for 196.12 in
+// dollars: the return's lines of the taxed sale carry its charges, those of the other none. Open
+// (TARVO_OPEN_WHOLE_LINES=1): each line's net should be what it booked; without VAT or with it on top the return's
+// addition spread by weight over both sales moves it.
 TEST_F(BillLineShares, AReturnOfATaxedSaleBesideAnotherGivesTheTaxBackOnTheLinesThatCarriedIt)
 {
     struct Case
     {
         VatKind Vat;
         int Currency;
-        std::array<double, 4> ByWeight;  // how far from what it booked each line came back so: tea, cake, oil, cake
+        std::array<double, 4> Off;  // how far from what it booked each line may come back: tea, cake, oil, cake
     };
     session.Options->TaxAccId = company.AddAccount();
     for (const Case& row :
          {Case{NoVat, 0, {0.89, 0.10, 0.92, 0.07}}, Case{NoVat, dollar, {3.34, 0.37, 3.45, 0.26}},
           Case{VatOnTop, 0, {0.89, 0.10, 0.92, 0.07}}, Case{VatOnTop, dollar, {3.33, 0.38, 3.45, 0.26}},
-          Case{VatIncluded, 0, {0.99, 0.12, 1.04, 0.07}}, Case{VatIncluded, dollar, {3.71, 0.45, 3.90, 0.26}}}) {
+          Case{VatIncluded, 0, {0, 0, 0, 0}}, Case{VatIncluded, dollar, {0, 0, 0, 0}}}) {
         const VatKind vat = row.Vat;
         const int currency = row.Currency;
         SCOPED_TRACE(testing::Message() << "VAT " << int(vat) << ", currency " << currency);
@@ -12184,7 +12186,7 @@ TEST_F(BillLineShares, AReturnOfATaxedSaleBesideAnotherGivesTheTaxBackOnTheLines
             if (qEnvironmentVariableIntValue("TARVO_OPEN_WHOLE_LINES") == 1) {
                 EXPECT_THAT(given[line].Net, IsAmount(double(sold[line].Net))) << "line " << line;
             }
-            EXPECT_LE(std::abs(double(given[line].Net - sold[line].Net)), row.ByWeight[size_t(line)] + 0.005)
+            EXPECT_LE(std::abs(double(given[line].Net - sold[line].Net)), row.Off[size_t(line)] + 0.005)
                 << "line " << line << ": " << double(given[line].Net) << " for " << double(sold[line].Net);
             EXPECT_THAT(given[line].Vat, IsAmount(double(sold[line].Vat))) << "line " << line;
         }
@@ -12198,27 +12200,24 @@ TEST_F(BillLineShares, AReturnOfATaxedSaleBesideAnotherGivesTheTaxBackOnTheLines
 
 // A sale at a table with its tax of 10 % and the VAT in its prices (tea 3 x 35.50, cake 7 x 1.73, oil 2 x 26.15, 3.33
 // off, 6380.96 added) and one without a tax (tea 2 x 35.50, cake 3 x 1.73, 5 % off); a return of the cake whole and
-// an oil of the first, one of a tea of the first and the cakes of the other, and one of the rest of both: each line of
-// either sale is left with no more than the returns spread by weight left it (at home the oil 0.21, the tea 0.13, in
-// dollars the oil 0.79, the tea 0.50). Sharing the first sale's charges by price and the last return's by weight, the
-// oil came back 0.27 over and the tea 0.27 under at home, 1.01 so in dollars.
-TEST_F(BillLineShares, TheRestOfATaxedSaleTakenBackBesideAnotherLeavesNoLineMoreThanByWeight)
+// an oil of the first, one of a tea of the first and the cakes of the other, and one of the rest of both: every
+// return's lines of the first sale carry its charges by their prices, as its lines do, and those of the other none, so
+// no line of either sale is left with anything, and saved again unchanged nothing moves. Spread by weight, the returns
+// left the first sale's tea 0.13, cake 0.09, oil 0.21 and the other's tea 0.16 at home, 0.50, 0.35, 0.79 and 0.60 in
+// dollars; sharing the first return's charges by price and the later ones' by weight, the oil came back 0.27 over and
+// the tea 0.27 under at home, 1.01 so in dollars.
+TEST_F(BillLineShares, TheRestOfATaxedSaleTakenBackBesideAnotherLeavesNothingOnItsLines)
 {
-    struct Case
-    {
-        int Currency;
-        std::array<double, 5> ByWeight;  // left so: the first sale's tea, cake, oil, the other's tea, cake
-    };
     session.Options->TaxAccId = company.AddAccount();
     Db.Execute(Sql("update bill_type set btype_usevat = 0, btype_usettc = 1 where BType_ID in ({}, {})", SalesBill,
                    SalesReturnBill));
-    for (const Case& row : {Case{0, {0.13, 0.09, 0.21, 0.16, 0.01}}, Case{dollar, {0.50, 0.35, 0.79, 0.60, 0.04}}}) {
-        SCOPED_TRACE(testing::Message() << "currency " << row.Currency);
+    for (const int currency : {0, dollar}) {
+        SCOPED_TRACE(testing::Message() << "currency " << currency);
         auto sale = company.NewBill(SalesBill, client);
         auto other = company.NewBill(SalesBill, client);
-        if (row.Currency != 0) {
-            sale->Setcur_id(row.Currency);
-            other->Setcur_id(row.Currency);
+        if (currency != 0) {
+            sale->Setcur_id(currency);
+            other->Setcur_id(currency);
         }
         company.AddLine(*sale, {tea, 3, 35.50});
         company.AddLine(*sale, {cake, 7, 1.73});
@@ -12263,7 +12262,13 @@ TEST_F(BillLineShares, TheRestOfATaxedSaleTakenBackBesideAnotherLeavesNoLineMore
                                             (*bill)->bill_id, material, (*bill)->bill_id, (*bill)->bill_uuid),
                                         0.0));
         for (size_t line = 0; line < left.size(); ++line)
-            EXPECT_LE(std::abs(left[line]), row.ByWeight[line] + 0.005) << "line " << line << " left " << left[line];
+            EXPECT_THAT(left[line], IsAmount(0)) << "line " << line;
+        const QStringList before = Snapshot();
+        for (const int id : {first->bill_id, second->bill_id, rest->bill_id}) {
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(company.LoadBill(id)->SaveData());
+        }
+        EXPECT_EQ(ChangesSince(before), "");
     }
 }
 
