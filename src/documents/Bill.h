@@ -223,6 +223,9 @@ public:
     // A return whose every sale was taxed and stands with its lines carrying the table's charges by their prices; with
     // `everySale` false, whose every taxed sale so, whatever its sales without a tax.
     bool OriginsCarryChargesByPrice(bool everySale = true) const;
+    // A line that carries a part of the table's charges: any of a bill charging its own, one of a taxed sale of a
+    // return, as the return gives them back (ReturnedTableCharges).
+    bool LineCarriesTableCharges(const TDc_bill_detail& line) const;
     // As the lines stood before the save wrote them anew, where it did; else as they stand.
     std::map<const TDc_bill_detail*, OwnShareAsStored> OwnSharesAsStored() const
     {

@@ -285,15 +285,18 @@ BillShares ShareOut(const TBC_bill& bill, bool continuousCost, bool inCompanyCur
         restBooked = bill.RestBookedOfReturnedLines(false, true);
     // The table's charges stand in the net beside the lines, worked out on what they came to as the bill states their
     // prices, and given back so (ReturnedTableCharges): each line carries its part of them by its price beside its own
-    // net, so that a return of whole lines gives back what those lines booked.
+    // net, so that a return of whole lines gives back what those lines booked. Of a return, the lines of its taxed
+    // sales carry them; those of a sale without a tax, none.
     const Extended charges = chargesByPrice ? bill.ChargesBesideAddition() : 0;
+    const auto carries = [&](const TDc_bill_detail& line) {
+        return charges != 0 && TakesPart(line) && line.TotalPrice() != 0 && bill.LineCarriesTableCharges(line);
+    };
     Extended chargedPrices = 0;
     for (const auto& line : *bill.bill_detailsList)
-        if (TakesPart(*line) && line->TotalPrice() != 0)
+        if (carries(*line))
             chargedPrices += line->NetPrice();
     const auto chargesOf = [&](const TDc_bill_detail& line) {
-        return charges == 0 || chargedPrices == 0 || line.TotalPrice() == 0 ? Extended(0)
-                                                                            : charges * line.NetPrice() / chargedPrices;
+        return chargedPrices == 0 || !carries(line) ? Extended(0) : charges * line.NetPrice() / chargedPrices;
     };
     std::vector<Extended> nets, vats;
     std::vector<std::optional<Extended>> ownNets, ownVats;
@@ -539,9 +542,9 @@ bool KeepsSharesOfTaxedSales(const TBC_bill& bill, BillShares& shares, bool own)
 BillShares ShareOutBill(const TBC_bill& bill, bool continuousCost, bool inCompanyCurrency, const BasicCents& cents)
 {
     // A return gives the charges back on its lines as its sales' lines carry them: by their prices only where each of
-    // its sales was taxed and shared so.
+    // its taxed sales shared them so, its sales without a tax beside them carrying none.
     const bool byPrice =
-        !bill.bill_type->WorkasResturn || bill.BillOriginList->Count() == 0 || bill.OriginsCarryChargesByPrice();
+        !bill.bill_type->WorkasResturn || bill.BillOriginList->Count() == 0 || bill.OriginsCarryChargesByPrice(false);
     BillShares shares;
     if (byPrice && bill.bill_id > 0 && bill.ChargesBesideAddition() != 0)
         shares = ShareOutAs(bill, continuousCost, inCompanyCurrency, cents, false);
