@@ -642,8 +642,8 @@ TaxOfOrigin(const TBC_bill& bill, int id, const QString& uuid, bool fromPointOfS
         tax.CarriedClassTax = bill.Round(others["class_tax"].AsFloat());
         tax.CarriedOverCharge = bill.Round(others["over_charge"].AsFloat());
     }
-    // How its lines carry the charges, which the return's lines follow.
-    if (!fromPointOfSale && !kind.IsEmpty()) {
+    // How its lines carry the charges, which the return's lines follow: in the sale's own currency, as it shared them.
+    if (!fromPointOfSale && !kind.IsEmpty() && (bill.bill_id == 0 || currency == bill.cur_id())) {
         const auto sale = bill.CreateSiblingBill(kind["Bill_Type_ID"].AsInteger());
         sale->CheckPermissions = false;
         sale->LinesOfEveryStore = true;
