@@ -13223,3 +13223,38 @@ TEST_F(BillLineShares, AReceiptWithItsHeaderAndLinesInTwoCurrenciesKeepsItsSettl
         }
     }
 }
+
+// A return of part of a taxed sale in dollars (the VAT in the prices, the table's tax of 10 %, 500 added) put into the
+// company's currency before it is first saved, or kept in dollars, and then the sale moved to the company's currency or
+// not: opened again and saved unchanged, nothing moves.
+TEST_F(BillLineShares, AReturnOfATaxedSalePutIntoAnotherCurrencyStandsAsSavedWhenOpenedAgain)
+{
+    session.Options->TaxAccId = company.AddAccount();
+    Db.Execute(Sql("update bill_type set btype_usevat = 0, btype_usettc = 1 where BType_ID in ({}, {})", SalesBill,
+                   SalesReturnBill));
+    for (const auto& [currency, saleMoves] : {std::pair{1, false}, {dollar, false}, {dollar, true}}) {
+        SCOPED_TRACE(testing::Message() << "return in currency " << currency << ", sale moved " << saleMoves);
+        auto sale = company.NewBill(SalesBill, client);
+        sale->Setcur_id(dollar);
+        company.AddLine(*sale, {tea, 3, 35.50});
+        company.AddLine(*sale, {cake, 7, 1.73});
+        sale->AddTbInfo = {.TaxPer = 10, .havetax = true};
+        sale->SetBillAdd(500);
+        ASSERT_TRUE(sale->SaveData());
+        auto back = company.NewReturn(SalesReturnBill, sale->bill_id);
+        back->Setcur_id(currency);
+        Line(*back, 0).SetAmount(1);
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(back->SaveData());
+        if (saleMoves) {
+            auto moved = company.LoadBill(sale->bill_id);
+            moved->Setcur_id(1);
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(moved->SaveData());
+        }
+        const QStringList before = Snapshot();
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(company.LoadBill(back->bill_id)->SaveData());
+        EXPECT_EQ(ChangesSince(before), "");
+    }
+}
