@@ -218,6 +218,14 @@ public:
         bool Known = false;
     };
     std::map<const TDc_bill_detail*, OwnShareAsStored> StoredOwnSharesOfLines() const;
+    // The table's charges that the bill's own addition side holds beside its addition: a return's share of its sales'.
+    Extended ChargesBesideAddition() const;
+    // A return whose every sale was taxed and stands with its lines carrying the table's charges by their prices; with
+    // `everySale` false, whose every taxed sale so, whatever its sales without a tax.
+    bool OriginsCarryChargesByPrice(bool everySale = true) const;
+    // A line that carries a part of the table's charges: any of a bill charging its own, one of a taxed sale of a
+    // return, as the return gives them back (ReturnedTableCharges).
+    bool LineCarriesTableCharges(const TDc_bill_detail& line) const;
     // As the lines stood before the save wrote them anew, where it did; else as they stand.
     std::map<const TDc_bill_detail*, OwnShareAsStored> OwnSharesAsStored() const
     {
@@ -592,6 +600,8 @@ public:
         // carry; not known where one of them is in another currency or takes from another taxed bill as well.
         Extended TakenByOthers = 0, CarriedTax = 0, CarriedVat = 0, CarriedClassTax = 0, CarriedOverCharge = 0;
         bool CarriedKnown = false;
+        // Its lines stand as stored, carrying the table's charges by their prices (LinesCarryChargesByPrice).
+        bool ChargesByPrice = false;
     };
     // What the lines of a return of taxed bills carry back of their table's charges.
     struct TableChargesBack
@@ -1233,7 +1243,6 @@ private:
     // What the lines here carry back of the tables' charges, which stand beside the addition, and of the tax's VAT.
     std::pair<Extended, Extended> ReturnedTableTax() const;
     Extended TableChargesBackHere() const;  // what the table's charges of this return came to in the last run
-    Extended ChargesBesideAddition() const;
     // What of the addition's side the table's charges hold, which no percent of the addition gives.
     Extended ChargesInAddition() const;
 };

@@ -2,6 +2,7 @@
 #include "core/sql/Fields.h"
 #include "core/sql/Flags.h"
 #include "documents/header/BillParts.h"
+#include "documents/header/BillShares.h"
 
 #include <QScopeGuard>
 
@@ -573,7 +574,8 @@ TaxOfOrigin(const TBC_bill& bill, int id, const QString& uuid, bool fromPointOfS
     // A return that states the VAT the other way took the bill's lines with their prices restated: they weigh as the
     // bill's own lines do, with the VAT put back in or taken out again.
     const TQuery kind = bill.Connection().Query(
-        Sql(R"(select ifnull(t.btype_usevat, 0) as on_top, ifnull(t.btype_usettc, 0) as included, b.bill_vatstat
+        Sql(R"(select ifnull(t.btype_usevat, 0) as on_top, ifnull(t.btype_usettc, 0) as included, b.bill_vatstat,
+                      b.Bill_Type_ID
                from {} b left join bill_type t on t.BType_ID = b.Bill_Type_ID where b.Bill_ID = {})",
             bill.GetBillTb(fromPointOfSale), id));
     const bool withVat = bill.Options().EnableVat && !kind.IsEmpty();
@@ -639,6 +641,13 @@ TaxOfOrigin(const TBC_bill& bill, int id, const QString& uuid, bool fromPointOfS
         tax.CarriedVat = bill.Round(others["vat"].AsFloat());
         tax.CarriedClassTax = bill.Round(others["class_tax"].AsFloat());
         tax.CarriedOverCharge = bill.Round(others["over_charge"].AsFloat());
+    }
+    // How its lines carry the charges, which the return's lines follow: in the sale's own currency, as it shared them.
+    if (!fromPointOfSale && !kind.IsEmpty() && (bill.bill_id == 0 || currency == bill.cur_id())) {
+        const auto sale = bill.CreateSiblingBill(kind["Bill_Type_ID"].AsInteger());
+        sale->CheckPermissions = false;
+        sale->LinesOfEveryStore = true;
+        tax.ChargesByPrice = sale->LoadBill(id) && LinesCarryChargesByPrice(*sale);
     }
     return std::pair{tax, table};
 }

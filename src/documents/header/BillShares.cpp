@@ -241,12 +241,12 @@ std::map<const TDc_bill_detail*, Extended> BoughtLineValues(const TBC_bill& bill
 
 namespace {
 
-BillShares OwnShares(const TBC_bill& bill, bool continuousCost);
+BillShares OwnShares(const TBC_bill& bill, bool continuousCost, bool chargesByPrice);
 
 // `atTheRate`: in another currency, the lines book in the company's currency what they charged in the bill's at its
 // rate (below); else each its weight's share of the whole. `running`: in the bill's own currency, as a running sum.
 BillShares ShareOut(const TBC_bill& bill, bool continuousCost, bool inCompanyCurrency, const BasicCents& cents,
-                    bool atTheRate, bool running = false)
+                    bool atTheRate, bool chargesByPrice, bool running = false)
 {
     BillShares shares;
     const Extended rate = inCompanyCurrency ? bill.Cur_Equal() : 1;
@@ -283,6 +283,21 @@ BillShares ShareOut(const TBC_bill& bill, bool continuousCost, bool inCompanyCur
         bill.RestBookedOfReturnedLines(!inCompanyCurrency);
     if (restBooked.empty() && atTheRate)
         restBooked = bill.RestBookedOfReturnedLines(false, true);
+    // The table's charges stand in the net beside the lines, worked out on what they came to as the bill states their
+    // prices, and given back so (ReturnedTableCharges): each line carries its part of them by its price beside its own
+    // net, so that a return of whole lines gives back what those lines booked. Of a return, the lines of its taxed
+    // sales carry them; those of a sale without a tax, none.
+    const Extended charges = chargesByPrice ? bill.ChargesBesideAddition() : 0;
+    const auto carries = [&](const TDc_bill_detail& line) {
+        return charges != 0 && TakesPart(line) && line.TotalPrice() != 0 && bill.LineCarriesTableCharges(line);
+    };
+    Extended chargedPrices = 0;
+    for (const auto& line : *bill.bill_detailsList)
+        if (carries(*line))
+            chargedPrices += line->NetPrice();
+    const auto chargesOf = [&](const TDc_bill_detail& line) {
+        return chargedPrices == 0 || !carries(line) ? Extended(0) : charges * line.NetPrice() / chargedPrices;
+    };
     std::vector<Extended> nets, vats;
     std::vector<std::optional<Extended>> ownNets, ownVats;
     std::vector<Extended> sharedNets, sharedVats;
@@ -304,7 +319,9 @@ BillShares ShareOut(const TBC_bill& bill, bool continuousCost, bool inCompanyCur
         // Where the prices include the VAT, a line weighs its own net with its part of the net of the discount and the
         // addition at its own rate, so that its net and its VAT are of one gross at its rate.
         Extended net = included ? line->NetPrice() - line->bd_vatval() : NetWeight(*line);
-        if (const auto kept = atNoRate.Lines.find(line.get()); kept != atNoRate.Lines.end())
+        // What a line stored as it booked carries its charges already.
+        const auto kept = atNoRate.Lines.find(line.get());
+        if (kept != atNoRate.Lines.end())
             net = kept->second;
         Extended vat = line->bd_vatval();
         const QString own = ownOf(*line);
@@ -319,6 +336,8 @@ BillShares ShareOut(const TBC_bill& bill, bool continuousCost, bool inCompanyCur
             if (of.isEmpty() && own.isEmpty())
                 break;
         }
+        if (kept == atNoRate.Lines.end() || !atNoRate.AsStored)
+            net += chargesOf(*line);
         // Within a rounding's worth of its own share, some cents of the bill's currency: a sale changed since the
         // other returns took their part of the line leaves a rest that is no share of it as it stands.
         const auto rest = restBooked.find(line.get());
@@ -371,7 +390,7 @@ BillShares ShareOut(const TBC_bill& bill, bool continuousCost, bool inCompanyCur
             booked += net * rate;
         if (std::abs(booked - shares.Net) > 1e-6L)
             for (size_t index = 0; index < shares.Lines.size(); ++index)
-                nets[index] = NetWeight(*shares.Lines[index].Line);
+                nets[index] = NetWeight(*shares.Lines[index].Line) + chargesOf(*shares.Lines[index].Line);
     }
     // Where every line that takes a part takes back a rest and the rests do not come to what the return books, one of
     // them has to take the difference. A line books its rest where its share at the cent is its rest, or where it
@@ -433,7 +452,7 @@ BillShares ShareOut(const TBC_bill& bill, bool continuousCost, bool inCompanyCur
     // sum at the cent in the bill's order, their VAT so too and their net the rest of what they charged: lines taken
     // back in that order, one or several at a time, give back what they booked, and in any other order within a cent
     // of it. The lines that take the rounding take what the whole leaves.
-    const std::vector<LineShare> own = OwnShares(bill, continuousCost).Lines;
+    const std::vector<LineShare> own = OwnShares(bill, continuousCost, chargesByPrice).Lines;
     const auto atRate = [&](Extended value) { return bill.Round(bill.RoundExt(bill.RoundExt(value) * rate)); };
     std::vector<std::optional<Extended>> charged(own.size());
     Extended gross = 0, vat = 0;
@@ -464,31 +483,89 @@ BillShares ShareOut(const TBC_bill& bill, bool continuousCost, bool inCompanyCur
 // whose lines stand as stored, at its rate, with their shares by their weights, as bills in another currency were
 // shared before their lines took the running sums, keeps those, and books in the company's currency what they give at
 // the rate.
-BillShares OwnShares(const TBC_bill& bill, bool continuousCost)
+BillShares OwnShares(const TBC_bill& bill, bool continuousCost, bool chargesByPrice)
 {
-    BillShares byWeight = ShareOut(bill, continuousCost, false, {}, false);
+    BillShares byWeight = ShareOut(bill, continuousCost, false, {}, false, chargesByPrice);
     if (bill.BillDiscount() != 0 || bill.BillAdd() != 0 || bill.BillDiscountPercent() != 0 ||
         bill.BillAddPercent() != 0 || bill.AddTbInfo.havetax || StandsAsStored(bill, byWeight.Lines, true))
         return byWeight;
-    return ShareOut(bill, continuousCost, false, {}, false, true);
+    return ShareOut(bill, continuousCost, false, {}, false, chargesByPrice, true);
+}
+
+// A bill in another currency stored with its lines' shares by their weights keeps them while it stands as stored.
+BillShares ShareOutAs(const TBC_bill& bill, bool continuousCost, bool inCompanyCurrency, const BasicCents& cents,
+                      bool chargesByPrice)
+{
+    if (!SharedAtTheRate(bill))
+        return ShareOut(bill, continuousCost, inCompanyCurrency, cents, false, chargesByPrice);
+    if (!inCompanyCurrency)
+        return OwnShares(bill, continuousCost, chargesByPrice);
+    // So does one whose voucher an earlier version stored with fractions of a cent in the company's currency: its
+    // client stands at no cent there.
+    BillShares byWeight = ShareOut(bill, continuousCost, true, cents, false, chargesByPrice);
+    const auto atTheCent = [&](Extended value) { return std::abs(value - bill.Round(value)) <= 1e-9L; };
+    if (!atTheCent(byWeight.Net) || !atTheCent(byWeight.Vat) || StandsAsStored(bill, byWeight.Lines))
+        return byWeight;
+    return ShareOut(bill, continuousCost, true, cents, true, chargesByPrice);
+}
+
+// A stored return of taxed sales whose lines keep their quantities, prices, own discounts, addition and VAT, and
+// which books what it was stored with, keeps what each line booked: whether a line takes back the rest of its sale's
+// line follows from how the stored return follows its sales, which its own save changes.
+bool KeepsSharesOfTaxedSales(const TBC_bill& bill, BillShares& shares, bool own)
+{
+    if (!bill.bill_type->WorkasResturn || bill.BillOriginList->Count() == 0 || bill.ChargesBesideAddition() == 0 ||
+        bill.bill_id <= 0 || shares.Lines.empty() || StandsAsStored(bill, shares.Lines, own))
+        return false;
+    const std::map<const TDc_bill_detail*, TBC_bill::OwnShareAsStored> stored = bill.OwnSharesAsStored();
+    std::vector<LineShare> kept = shares.Lines;
+    Extended net = 0, vat = 0;
+    for (LineShare& share : kept) {
+        const auto found = stored.find(share.Line);
+        if (found == stored.end())
+            return false;
+        share.Net = own ? found->second.OwnNet : found->second.Net;
+        share.Vat = own ? found->second.OwnVat : found->second.Vat;
+        net += share.Net;
+        vat += share.Vat;
+    }
+    if (std::abs(net - shares.Net) > 1e-6L || std::abs(vat - shares.Vat) > 1e-6L || !StandsAsStored(bill, kept, own))
+        return false;
+    shares.Lines = std::move(kept);
+    return true;
 }
 
 }  // namespace
 
-// A bill in another currency stored with its lines' shares by their weights keeps them while it stands as stored.
+// A taxed bill stored before its lines carried the table's charges by their prices keeps the shares that its lines
+// were stored with while they stand as stored.
 BillShares ShareOutBill(const TBC_bill& bill, bool continuousCost, bool inCompanyCurrency, const BasicCents& cents)
 {
-    if (!SharedAtTheRate(bill))
-        return ShareOut(bill, continuousCost, inCompanyCurrency, cents, false);
-    if (!inCompanyCurrency)
-        return OwnShares(bill, continuousCost);
-    // So does one whose voucher an earlier version stored with fractions of a cent in the company's currency: its
-    // client stands at no cent there.
-    BillShares byWeight = ShareOut(bill, continuousCost, true, cents, false);
-    const auto atTheCent = [&](Extended value) { return std::abs(value - bill.Round(value)) <= 1e-9L; };
-    if (!atTheCent(byWeight.Net) || !atTheCent(byWeight.Vat) || StandsAsStored(bill, byWeight.Lines))
-        return byWeight;
-    return ShareOut(bill, continuousCost, true, cents, true);
+    // A return gives the charges back on its lines as its sales' lines carry them: by their prices only where each of
+    // its taxed sales shared them so, its sales without a tax beside them carrying none.
+    const bool byPrice =
+        !bill.bill_type->WorkasResturn || bill.BillOriginList->Count() == 0 || bill.OriginsCarryChargesByPrice(false);
+    BillShares shares;
+    if (byPrice && bill.bill_id > 0 && bill.ChargesBesideAddition() != 0)
+        shares = ShareOutAs(bill, continuousCost, inCompanyCurrency, cents, false);
+    if (byPrice && !StandsAsStored(bill, shares.Lines, !inCompanyCurrency))
+        shares = ShareOutAs(bill, continuousCost, inCompanyCurrency, cents, true);
+    else if (!byPrice)
+        shares = ShareOutAs(bill, continuousCost, inCompanyCurrency, cents, false);
+    KeepsSharesOfTaxedSales(bill, shares, !inCompanyCurrency);
+    return shares;
+}
+
+bool LinesCarryChargesByPrice(const TBC_bill& bill)
+{
+    if (bill.bill_id <= 0 || !bill.AddTbInfo.havetax)
+        return false;
+    const bool continuousCost = bill.MustCalcContinuousinv_Price();
+    const auto standsBy = [&](bool chargesByPrice) {
+        return StandsAsStored(bill, ShareOutAs(bill, continuousCost, false, {}, chargesByPrice).Lines, true);
+    };
+    // Where both give what it stored, it may have been stored before: its returns share as they did then.
+    return standsBy(true) && !standsBy(false);
 }
 
 Extended StockValueChange(const TBc_Functions& functions, Extended onHand, Extended units, Extended unitCost,

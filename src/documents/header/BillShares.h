@@ -46,6 +46,10 @@ struct BasicCents
 BillShares ShareOutBill(const TBC_bill& bill, bool continuousCost, bool inCompanyCurrency = true,
                         const BasicCents& cents = {});
 
+// A stored taxed bill whose lines stand as stored with the table's charges by their prices, as its returns then share
+// theirs; one stored before the lines carried them so still has them by weight.
+bool LinesCarryChargesByPrice(const TBC_bill& bill);
+
 // What each line of goods bought brings into the stock, in the bill's currency: its cost at the cent, the last line
 // with a cost taking what the rounding leaves of the whole at the cent, so that the stock takes what the purchase
 // booked. Empty for a bill that buys nothing.

@@ -184,6 +184,19 @@ Extended TBC_bill::ChargesBesideAddition() const
                     (options.ResOverAcc != 0 ? AddTbInfo.orcst_tb : 0));
 }
 
+bool TBC_bill::OriginsCarryChargesByPrice(bool everySale) const
+{
+    return !FOriginTaxes.empty() && (!everySale || int(FOriginTaxes.size()) >= BillOriginList->Count()) &&
+           std::ranges::all_of(FOriginTaxes, [](const OriginTax& origin) { return origin.ChargesByPrice; });
+}
+
+bool TBC_bill::LineCarriesTableCharges(const TDc_bill_detail& line) const
+{
+    return FOriginTaxes.empty() || std::ranges::any_of(FOriginTaxes, [&](const OriginTax& origin) {
+               return line.bd_Ref_uuid() == origin.Uuid || (FOriginTaxes.size() == 1 && line.bd_Ref_uuid().isEmpty());
+           });
+}
+
 // A taxed bill's own addition is what its addition's side holds beyond the table's charges: a percent typed is of that,
 // and shown as typed when the bill is opened again, whatever the tax. A return carries back its share of its sales'
 // charges as it follows them.

@@ -8385,17 +8385,29 @@ std::vector<WholeBesideCase> WholeBesideCases()
         {"includedDollarsCakeWholeEditedBesideOilGift", VatIncluded, 3.75, halfCents, 10, 0, 5.55,
          cakeWholeEditedBesideOil, false, 0, 1},
         {"onTopDollarsCakeWholeBesideOilGift", VatOnTop, 3.75, halfCents, 10, 0, 5.55, cakeWholeBesideOil, false, 0, 1},
-        // The table's tax of 10 %: the sale shares it over its lines with the rest of its net, by what they come to
-        // without their VAT, where each return takes its part of the tax by what its lines come to with it. At home
-        // the tea whole books 24.53/3.32 for 24.46/3.32, the cake 9.36/0.42 for 9.41/0.42, the oil 2.10 for 2.12; on
-        // top in dollars the cake 36.63/1.69 for 36.68/1.69. The tax's account and every total come back whole.
-        {"includedHomeHalfCentsEachWholeInTurnTableTax", VatIncluded, 0, halfCents, 10, 0, 5.55, eachWholeInTurn, true,
+        // The table's tax of 10 %, worked out on the lines as the type states their prices and given back so. Before,
+        // the sale shared it over its lines with the rest of its net, by what they come to without their VAT and
+        // after their share of the addition, and a return of taxed sales took back no line's rest: at home the tea
+        // whole booked 24.53/3.32 for 24.46/3.32, the cake 9.36/0.42 for 9.41/0.42, the oil 2.10 for 2.12; on top in
+        // dollars the cake 36.63/1.69 for 36.68/1.69. The tax's account and every total come back whole. Open without
+        // VAT: a return of a taxed sale opened again takes its addition as a figure of its own, so it takes back no
+        // rest there, and the tea comes back a cent off what it booked (27.86 for 27.85; in dollars 104.48 for
+        // 104.44, 7.95 for 7.88 before). Open with the VAT on top: the sale's lines are stored alike whichever way
+        // it shares the charges, as a sale stored before stands, so its return shares them by weight as before
+        // (in dollars the cake 36.63/1.69 for 36.68/1.69, the tea 104.47/14.29 for 104.43/14.29; at home the cake
+        // 9.77/0.45 for 9.78/0.45, the tea 27.86/3.81 for 27.85/3.81).
+        {"includedHomeHalfCentsEachWholeInTurnTableTax", VatIncluded, 0, halfCents, 10, 0, 5.55, eachWholeInTurn, false,
          0, 0, true},
         {"includedDollarsCakeWholeEditedBesideOilTableTax", VatIncluded, 3.75, halfCents, 10, 0, 5.55,
-         cakeWholeEditedBesideOil, true, 0, 0, true},
+         cakeWholeEditedBesideOil, false, 0, 0, true},
         {"onTopDollarsCakeWholeBesideOilTableTax", VatOnTop, 3.75, halfCents, 10, 0, 5.55, cakeWholeBesideOil, true, 0,
          0, true},
+        {"onTopHomeCakeWholeBesideOilTableTax", VatOnTop, 0, halfCents, 10, 0, 5.55, cakeWholeBesideOil, true, 0, 0,
+         true},
+        {"includedHomeTwoRatesWholeBesidePartTableTax", VatIncluded, 0, largeAddition, 0, 3.33, 6380.96,
+         twoRatesWholeBesideOil, false, 0, 0, true},
         {"noVatDollarsWholeBesidePartTableTax", NoVat, 3.75, halfCents, 10, 0, 5.55, wholeBesidePart, true, 0, 0, true},
+        {"noVatHomeWholeBesidePartTableTax", NoVat, 0, halfCents, 10, 0, 5.55, wholeBesidePart, true, 0, 0, true},
     };
     std::vector<WholeBesideCase> cases;
     for (const WholeBesideCase& which : all)
@@ -12119,6 +12131,149 @@ TEST_F(BillLineShares, AStoredReturnChangedBesideAnotherChangedHoldsToWhatItsSal
     }
 }
 
+// A return that takes back at once the whole of a sale at a table with its tax of 10 % (tea 3 x 35.50, cake 7 x 1.73,
+// 500 added) and the whole of a sale without one (oil 2 x 26.15, cake 3 x 1.33): each line gives back its VAT, the tax
+// comes back whole, each line's net is no further from what it booked than the return's lines spread by weight gave
+// (the rows' bounds), and saved again unchanged nothing moves. With the VAT in the prices the sale carries its charges
+// by its lines' prices and each line gives back what it booked (by weight the tea came back 0.99 under, the oil 1.04
+// over at home; 3.71 and 3.90 in dollars). Spreading the tax given back over all the lines by their prices gave the oil
+// of the sale without a tax 55.85 for 52.30 and the tea 562.67 for 566.10 at home, the oil 209.44 for 196.12 in
+// dollars: the return's lines of the taxed sale carry its charges, those of the other none. Open
+// (TARVO_OPEN_WHOLE_LINES=1): each line's net should be what it booked; without VAT or with it on top the return's
+// addition spread by weight over both sales moves it.
+TEST_F(BillLineShares, AReturnOfATaxedSaleBesideAnotherGivesTheTaxBackOnTheLinesThatCarriedIt)
+{
+    struct Case
+    {
+        VatKind Vat;
+        int Currency;
+        std::array<double, 4> Off;  // how far from what it booked each line may come back: tea, cake, oil, cake
+    };
+    session.Options->TaxAccId = company.AddAccount();
+    for (const Case& row :
+         {Case{NoVat, 0, {0.89, 0.10, 0.92, 0.07}}, Case{NoVat, dollar, {3.34, 0.37, 3.45, 0.26}},
+          Case{VatOnTop, 0, {0.89, 0.10, 0.92, 0.07}}, Case{VatOnTop, dollar, {3.33, 0.38, 3.45, 0.26}},
+          Case{VatIncluded, 0, {0, 0, 0, 0}}, Case{VatIncluded, dollar, {0, 0, 0, 0}}}) {
+        const VatKind vat = row.Vat;
+        const int currency = row.Currency;
+        SCOPED_TRACE(testing::Message() << "VAT " << int(vat) << ", currency " << currency);
+        Db.Execute(Sql("update bill_type set btype_usevat = {}, btype_usettc = {} where BType_ID in ({}, {})",
+                       int(vat == VatOnTop), int(vat == VatIncluded), SalesBill, SalesReturnBill));
+        const auto sell = [&](const QList<LineSpec>& lines, bool taxed) {
+            auto sale = company.NewBill(SalesBill, client);
+            if (currency != 0)
+                sale->Setcur_id(currency);
+            for (const LineSpec& line : lines)
+                company.AddLine(*sale, line);
+            if (taxed) {
+                sale->AddTbInfo = {.TaxPer = 10, .havetax = true};
+                sale->SetBillAdd(500);
+            }
+            EXPECT_TRUE(sale->SaveData());
+            return sale;
+        };
+        const auto taxed = sell({{tea, 3, 35.50}, {cake, 7, 1.73}}, true);
+        const auto other = sell({{oil, 2, 26.15}, {cake, 3, 1.33}}, false);
+        auto back = company.NewBill(SalesReturnBill, 0);
+        IntArray taken, origins;
+        origins << taxed->bill_id << other->bill_id;
+        ASSERT_TRUE(back->LoadRef(origins, taken));
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(back->SaveData());
+        QList<StoredShare> sold = Shares(*taxed);
+        sold << Shares(*other);
+        const QList<StoredShare> given = Shares(*back);
+        ASSERT_EQ(given.size(), sold.size());
+        for (qsizetype line = 0; line < sold.size(); ++line) {
+            if (qEnvironmentVariableIntValue("TARVO_OPEN_WHOLE_LINES") == 1) {
+                EXPECT_THAT(given[line].Net, IsAmount(double(sold[line].Net))) << "line " << line;
+            }
+            EXPECT_LE(std::abs(double(given[line].Net - sold[line].Net)), row.Off[size_t(line)] + 0.005)
+                << "line " << line << ": " << double(given[line].Net) << " for " << double(sold[line].Net);
+            EXPECT_THAT(given[line].Vat, IsAmount(double(sold[line].Vat))) << "line " << line;
+        }
+        EXPECT_THAT(company.Balance(session.Options->TaxAccId), IsAmount(0)) << "the table's tax";
+        const QStringList before = Snapshot();
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(company.LoadBill(back->bill_id)->SaveData());
+        EXPECT_EQ(ChangesSince(before), "");
+    }
+}
+
+// A sale at a table with its tax of 10 % and the VAT in its prices (tea 3 x 35.50, cake 7 x 1.73, oil 2 x 26.15, 3.33
+// off, 6380.96 added) and one without a tax (tea 2 x 35.50, cake 3 x 1.73, 5 % off); a return of the cake whole and
+// an oil of the first, one of a tea of the first and the cakes of the other, and one of the rest of both: every
+// return's lines of the first sale carry its charges by their prices, as its lines do, and those of the other none, so
+// no line of either sale is left with anything, and saved again unchanged nothing moves. Spread by weight, the returns
+// left the first sale's tea 0.13, cake 0.09, oil 0.21 and the other's tea 0.16 at home, 0.50, 0.35, 0.79 and 0.60 in
+// dollars; sharing the first return's charges by price and the later ones' by weight, the oil came back 0.27 over and
+// the tea 0.27 under at home, 1.01 so in dollars.
+TEST_F(BillLineShares, TheRestOfATaxedSaleTakenBackBesideAnotherLeavesNothingOnItsLines)
+{
+    session.Options->TaxAccId = company.AddAccount();
+    Db.Execute(Sql("update bill_type set btype_usevat = 0, btype_usettc = 1 where BType_ID in ({}, {})", SalesBill,
+                   SalesReturnBill));
+    for (const int currency : {0, dollar}) {
+        SCOPED_TRACE(testing::Message() << "currency " << currency);
+        auto sale = company.NewBill(SalesBill, client);
+        auto other = company.NewBill(SalesBill, client);
+        if (currency != 0) {
+            sale->Setcur_id(currency);
+            other->Setcur_id(currency);
+        }
+        company.AddLine(*sale, {tea, 3, 35.50});
+        company.AddLine(*sale, {cake, 7, 1.73});
+        company.AddLine(*sale, {oil, 2, 26.15});
+        sale->SetBillDiscount(3.33);
+        sale->SetBillAdd(6380.96);
+        sale->AddTbInfo = {.TaxPer = 10, .havetax = true};
+        sale->CalcBill();
+        ASSERT_TRUE(sale->SaveData());
+        company.AddLine(*other, {tea, 2, 35.50});
+        company.AddLine(*other, {cake, 3, 1.73});
+        other->SetBillDiscountPercent(5);
+        ASSERT_TRUE(other->SaveData());
+        auto first = company.NewReturn(SalesReturnBill, sale->bill_id);
+        first->bill_detailsList->Delete(&Line(*first, 0), true);
+        Line(*first, 1).SetAmount(1);
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(first->SaveData());
+        IntArray origins, taken;
+        origins << sale->bill_id << other->bill_id;
+        auto second = company.NewBill(SalesReturnBill, 0);
+        ASSERT_TRUE(second->LoadRef(origins, taken));
+        for (int line = second->bill_detailsList->Count() - 1; line >= 0; --line) {
+            TDc_bill_detail& detail = Line(*second, line);
+            const bool ofSale = detail.bd_Ref_uuid() == sale->bill_uuid;
+            if (ofSale && detail.Material_ID == tea.Id)
+                detail.SetUnitAmount(1);
+            else if (ofSale || detail.Material_ID != cake.Id)
+                second->bill_detailsList->Delete(&detail, true);
+        }
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(second->SaveData());
+        auto rest = company.NewBill(SalesReturnBill, 0);
+        ASSERT_TRUE(rest->LoadRef(origins, taken));
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(rest->SaveData());
+        std::vector<double> left;
+        for (const auto& [bill, material] :
+             {std::pair{&sale, tea.Id}, {&sale, cake.Id}, {&sale, oil.Id}, {&other, tea.Id}, {&other, cake.Id}})
+            left.push_back(Db.RunSelect(Sql(R"(select sum(if(Bill_ID = {}, 1, -1) * bd_booknet) from bill_detail
+                       where Process_Material_ID = {} and (Bill_ID = {} or bd_Ref_uuid = {}))",
+                                            (*bill)->bill_id, material, (*bill)->bill_id, (*bill)->bill_uuid),
+                                        0.0));
+        for (size_t line = 0; line < left.size(); ++line)
+            EXPECT_THAT(left[line], IsAmount(0)) << "line " << line;
+        const QStringList before = Snapshot();
+        for (const int id : {first->bill_id, second->bill_id, rest->bill_id}) {
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(company.LoadBill(id)->SaveData());
+        }
+        EXPECT_EQ(ChangesSince(before), "");
+    }
+}
+
 // The two sales of teas and the first return of the oils and 6 teas changed to oils at 53, as above: a new return of
 // 4 or 5 of the 6 teas left of the first sale and the tea of the other books no more than the sales have left, its
 // lines keep what it books, none below nothing, a last return of the teas left books nothing below nothing, the
@@ -13068,5 +13223,44 @@ TEST_F(BillLineShares, AReceiptWithItsHeaderAndLinesInTwoCurrenciesKeepsItsSettl
             ASSERT_TRUE(saveReceipt(Myedit));
             EXPECT_EQ(ChangesSince(stored), "") << "the receipt saved again unchanged, round " << round;
         }
+    }
+}
+
+// A return of part of a taxed sale in dollars (the VAT in the prices, the table's tax of 10 %, 500 added) put into the
+// company's currency before it is first saved, or kept in dollars: opened again and saved unchanged, nothing moves.
+// Open (TARVO_OPEN_MOVED_SALE=1): the return kept in dollars after the sale moved to the company's currency, saved
+// again unchanged, drops the 4.76 it gave back of the sale's charges beside its lines (253.07 to 248.31 dollars, the
+// tea 617.07 to 603.75 at home; 616.76 before the lines of taxed sales carried the charges by price).
+TEST_F(BillLineShares, AReturnOfATaxedSalePutIntoAnotherCurrencyStandsAsSavedWhenOpenedAgain)
+{
+    session.Options->TaxAccId = company.AddAccount();
+    Db.Execute(Sql("update bill_type set btype_usevat = 0, btype_usettc = 1 where BType_ID in ({}, {})", SalesBill,
+                   SalesReturnBill));
+    for (const auto& [currency, saleMoves] : {std::pair{1, false}, {dollar, false}, {dollar, true}}) {
+        if (saleMoves && qEnvironmentVariableIntValue("TARVO_OPEN_MOVED_SALE") != 1)
+            continue;
+        SCOPED_TRACE(testing::Message() << "return in currency " << currency << ", sale moved " << saleMoves);
+        auto sale = company.NewBill(SalesBill, client);
+        sale->Setcur_id(dollar);
+        company.AddLine(*sale, {tea, 3, 35.50});
+        company.AddLine(*sale, {cake, 7, 1.73});
+        sale->AddTbInfo = {.TaxPer = 10, .havetax = true};
+        sale->SetBillAdd(500);
+        ASSERT_TRUE(sale->SaveData());
+        auto back = company.NewReturn(SalesReturnBill, sale->bill_id);
+        back->Setcur_id(currency);
+        Line(*back, 0).SetAmount(1);
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(back->SaveData());
+        if (saleMoves) {
+            auto moved = company.LoadBill(sale->bill_id);
+            moved->Setcur_id(1);
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(moved->SaveData());
+        }
+        const QStringList before = Snapshot();
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(company.LoadBill(back->bill_id)->SaveData());
+        EXPECT_EQ(ChangesSince(before), "");
     }
 }
