@@ -6211,12 +6211,12 @@ TEST_P(ReturnOfTheOtherVatKind, EachReturnGivesBackWhatTheSaleChargedForItsPart)
         const Extended paid = -Booked(*back, client.Account);
         // A third of the tea; where the returns before it hold the unit at another figure than the sale, its place's
         // third: what the units up to it come to less what those before it gave back.
+        // Of the tea alone, the returns up to it come to the tea's share of their units at the cent, whatever kind
+        // each held the unit at.
         if (which.OneLine)
-            EXPECT_NEAR(double(headerOf("total", back->bill_id)),
-                        double(inDollars("bd_curnet + bd_curvat", sale->bill_id)) * double(index + 1) / 3 -
-                            double(dollars),
-                        0.015)
-                << "return " << index;
+            EXPECT_NEAR(double(dollars + headerOf("total", back->bill_id)),
+                        double(inDollars("bd_curnet + bd_curvat", sale->bill_id)) * double(index + 1) / 3, 0.005 + 1e-9)
+                << "return " << index << " gave " << double(headerOf("total", back->bill_id));
         else if (which.ItsPlace)
             EXPECT_NEAR(double(paid), double(tea.Net + tea.Vat) * double(index + 1) / 3 - double(given), 0.01 + cent)
                 << "return " << index;
