@@ -6158,8 +6158,9 @@ class ReturnOfTheOtherVatKind : public BillLineShares, public testing::WithParam
 // returns that add the VAT on top hold the tea's unit at 7.72 for its 7.717 without it: the last, including it, gives
 // back what the tea booked less what they gave back (before, its own third: 87.42 given back for the 87.36 booked).
 // Of the tea alone at 8.875, 12.5 % off, the last gives back what the tea's line booked less what they gave back at the
-// cent: the two on top hold it at 7.72 and give back 7.76 and 7.78, so the last gives 7.75 of the 23.29 that it booked
-// (before, 7.76: 23.30 given back, 87.38 at home in dollars for the 87.34 booked).
+// cent: the two on top hold it at 7.72, the second giving back what the two teas booked at the cent less the first's
+// 7.76, so 7.77 (15.53), and the last 7.76 of the 23.29 that it booked (before, 7.78 and 7.75; earlier still 7.76:
+// 23.30 given back, 87.38 at home in dollars for the 87.34 booked).
 TEST_P(ReturnOfTheOtherVatKind, EachReturnGivesBackWhatTheSaleChargedForItsPart)
 {
     const OtherKindCase& which = GetParam();
