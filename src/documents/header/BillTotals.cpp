@@ -2919,8 +2919,9 @@ std::optional<TBC_bill::SaleShare> TBC_bill::ShareOfSaleValue(const Adjustment& 
     // One that adds the VAT on top and brings back part of them holds its units at its own price, a half cent off the
     // sale's: its share would take the returns up to it beyond what the sale's lines booked for their units, at the
     // cent. Its discount holds them there (tea 8.875 less 12.5 %, 23.29 booked of three, held at 7.72 a unit on top:
-    // the second gives back 7.77, not 7.78, two teas 15.53). One stored with its share keeps it.
-    if (which.IsDiscount && !(FStoredReturn && FStoredReturn->Values.first == share.Here))
+    // the second gives back 7.77, not 7.78, two teas 15.53). One stored with its share keeps it; one of a sale that
+    // gave no discount takes none.
+    if (which.IsDiscount && share.Here != 0 && !(FStoredReturn && FStoredReturn->Values.first == share.Here))
         if (const std::optional<Extended> discount = DiscountLeftBesideOtherKinds(origin, true);
             discount && *discount > share.Here)
             return SaleShare{.Here = *discount, .Before = share.Before, .ByRates = true};

@@ -6256,6 +6256,37 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ReturnOfTheOtherVatKind,
                                          OtherKindCase{"in dollars one line the included last", true, false, "ooi",
                                                        true, true}));
 
+// A sale whose prices include the VAT, tea 3 x 8.875 with 3 added and no discount, its teas taken back one at a time on
+// a type that adds the VAT on top: no return gives a discount the sale did not give (the first once took 0.01 off),
+// and none moves when saved again unchanged.
+TEST_F(BillLineShares, AnOnTopReturnOfAnIncludedSaleWithoutDiscountGivesNone)
+{
+    const int included =
+        company.AddBillType({.Like = SalesBill, .Set = Sql::Trusted("btype_usevat = 0, btype_usettc = 1")});
+    const int onTop =
+        company.AddBillType({.Like = SalesReturnBill, .Set = Sql::Trusted("btype_usevat = 1, btype_usettc = 0")});
+    auto sale = company.NewBill(included, client);
+    company.AddLine(*sale, {tea, 3, 8.875});
+    sale->SetBillAdd(3);
+    ASSERT_TRUE(sale->SaveData());
+    for (int index = 0; index < 2; ++index) {
+        auto back = company.NewReturn(onTop, sale->bill_id);
+        Line(*back, 0).SetAmount(1);
+        Answers = {true, true, true};
+        ASSERT_TRUE(back->SaveData()) << "return " << index;
+        const auto discount = [&] {
+            return double(Extended(
+                Db.RunSelect(Sql("select bill_disc from bill where Bill_ID = {}", back->bill_id), Extended(0))));
+        };
+        EXPECT_EQ(discount(), 0) << "return " << index;
+        const Extended paid = Booked(*back, client.Account);
+        Answers = {true, true, true};
+        ASSERT_TRUE(Load(*back)->SaveData()) << "return " << index;
+        EXPECT_EQ(discount(), 0) << "return " << index;
+        EXPECT_NEAR(double(Booked(*back, client.Account)), double(paid), 1e-9) << "return " << index;
+    }
+}
+
 // A return of two sales whose prices include the VAT, tea at 15 % of the first with 4.10 off and rice at 5 % of the
 // second with 2.35 off, given an addition of 7 when opened again: its discount stands as stored, and its VAT at each
 // rate is posted in the order of the lines, the tea's 0.53 first. The order once followed the sales' uuids, so that the
