@@ -943,10 +943,12 @@ private:
     std::vector<OriginRates> FOriginRates;
     // Of a return of one sale beside returns of the other kind of VAT, what its lines come to beyond what the sale's
     // lines that they bring back the last of booked less what the returns before it booked of them, and that rest's
-    // VAT.
-    std::optional<std::pair<Extended, Extended>> LeftOfSaleBesideOtherKinds(const OriginRates& origin) const;
+    // VAT. Of a part, bringing back some of those lines' units beside the returns before it: what the sale's lines
+    // booked for the units up to it, at the cent, stands for what they booked.
+    std::optional<std::pair<Extended, Extended>> LeftOfSaleBesideOtherKinds(const OriginRates& origin,
+                                                                            bool part = false) const;
     // Of such a return, the discount that gives back that rest beside its share of the addition.
-    std::optional<Extended> DiscountLeftBesideOtherKinds(const OriginRates& origin) const;
+    std::optional<Extended> DiscountLeftBesideOtherKinds(const OriginRates& origin, bool part = false) const;
     // On a type without VAT, the origins as one part each, at no rate: what a return takes of their discount and
     // addition beside the other returns is found on them as at the rates of a type with VAT.
     std::vector<OriginRates> FOriginsAtNoRate;

@@ -2935,6 +2935,15 @@ std::optional<TBC_bill::SaleShare> TBC_bill::ShareOfSaleValue(const Adjustment& 
     if (which.IsDiscount)
         if (const std::optional<Extended> discount = DiscountLeftBesideOtherKinds(origin))
             return SaleShare{.Here = *discount, .Before = share.Before, .ByRates = true};
+    // One that adds the VAT on top and brings back part of them holds its units at its own price, a half cent off the
+    // sale's: its share would take the returns up to it beyond what the sale's lines booked for their units, at the
+    // cent. Its discount holds them there (tea 8.875 less 12.5 %, 23.29 booked of three, held at 7.72 a unit on top:
+    // the second gives back 7.77, not 7.78, two teas 15.53). One stored with its share keeps it; one of a sale that
+    // gave no discount takes none.
+    if (which.IsDiscount && share.Here != 0 && !(FStoredReturn && FStoredReturn->Values.first == share.Here))
+        if (const std::optional<Extended> discount = DiscountLeftBesideOtherKinds(origin, true);
+            discount && *discount > share.Here)
+            return SaleShare{.Here = *discount, .Before = share.Before, .ByRates = true};
     if (apart(Round(others)) && (!origin.RoundingByOthers || apart(Round(others + *origin.RoundingByOthers))))
         return std::nullopt;
     // Where the prices include the VAT, a sale books each of its rates' lines with that rate's part of the value, the
@@ -2979,8 +2988,10 @@ std::optional<TBC_bill::SaleShare> TBC_bill::ShareOfSaleValue(const Adjustment& 
 // Of a return whose lines of one sale bring back, beside the returns before it, the last units of every line of the
 // sale that they take (by the item and its unit, whatever price each kind of return held it at): what its lines come
 // to less what those sale lines booked and those returns did not take back, as the lines keep it in the bill's
-// currency. Nothing where one of them is in another currency or was stored without its shares.
-std::optional<std::pair<Extended, Extended>> TBC_bill::LeftOfSaleBesideOtherKinds(const OriginRates& origin) const
+// currency. Of a part, what those lines booked for the units up to it stands for what they booked. Nothing where one
+// of them is in another currency or was stored without its shares.
+std::optional<std::pair<Extended, Extended>> TBC_bill::LeftOfSaleBesideOtherKinds(const OriginRates& origin,
+                                                                                  bool part) const
 {
     if (origin.Sale.isEmpty())
         return std::nullopt;
@@ -3031,14 +3042,20 @@ std::optional<std::pair<Extended, Extended>> TBC_bill::LeftOfSaleBesideOtherKind
     Extended booked = 0, vat = 0;
     for (const auto& [item, amount] : units) {
         const auto ofSale = sold.find(item), ofReturns = taken.find(item);
-        if (ofSale == sold.end() || ofReturns == taken.end() || ofSale->second.Counted == 0 ||
-            ofReturns->second.Counted == 0 || ofSale->second.Unknown != 0 || ofReturns->second.Unknown != 0)
+        // Where they take part of the sale's lines, those before may be none.
+        const Sums none;
+        const Sums& before = ofReturns != taken.end() ? ofReturns->second : none;
+        if (ofSale == sold.end() || ofSale->second.Counted == 0 || ofSale->second.Unknown != 0 || before.Unknown != 0 ||
+            (!part && before.Counted == 0))
             return std::nullopt;
-        const Extended all = ofSale->second.Units;
-        if (std::abs(ofReturns->second.Units + amount - all) > 1e-9L * std::max<Extended>(1, all))
+        const Extended all = ofSale->second.Units, upTo = before.Units + amount;
+        const bool whole = std::abs(upTo - all) <= 1e-9L * std::max<Extended>(1, all);
+        if (part ? whole || upTo > all || all <= 0 : !whole)
             return std::nullopt;
-        booked += ofSale->second.Booked - ofReturns->second.Booked;
-        vat += ofSale->second.Vat - ofReturns->second.Vat;
+        // Of a part, the sale's lines booked their units' part of what they booked, at the cent.
+        const auto upToHere = [&](Extended value) { return part ? Round(value * upTo / all) : value; };
+        booked += upToHere(ofSale->second.Booked) - before.Booked;
+        vat += upToHere(ofSale->second.Vat) - before.Vat;
     }
     // The lines come to their prices with what they take of the sale's rounding, at the cent, as the bill totals them:
     // tea 8.875 beside two returns holding it at 7.72 a unit comes to 8.88, and what is left of its 23.29 is 7.75, so
@@ -3048,7 +3065,7 @@ std::optional<std::pair<Extended, Extended>> TBC_bill::LeftOfSaleBesideOtherKind
     return std::pair{RoundExt(Round(here) - booked), RoundExt(vat)};
 }
 
-std::optional<Extended> TBC_bill::DiscountLeftBesideOtherKinds(const OriginRates& origin) const
+std::optional<Extended> TBC_bill::DiscountLeftBesideOtherKinds(const OriginRates& origin, bool part) const
 {
     const bool taxed = !FOriginTaxes.empty() || AddTbInfo.Addtb_id != 0 || AddTbInfo.havetax;
     const bool onTop = bill_type->btype_usevat && !bill_type->btype_usettc;
@@ -3057,7 +3074,9 @@ std::optional<Extended> TBC_bill::DiscountLeftBesideOtherKinds(const OriginRates
         !origin.OfOtherVatKinds || origin.VatOnTop || !origin.CarriedKnown || !origin.SharesKnown ||
         origin.Gross <= 0 || OnlyOriginBesideLinesOfNoSale())
         return std::nullopt;
-    const std::optional<std::pair<Extended, Extended>> left = LeftOfSaleBesideOtherKinds(origin);
+    if (part && !onTop)
+        return std::nullopt;
+    const std::optional<std::pair<Extended, Extended>> left = LeftOfSaleBesideOtherKinds(origin, part);
     if (!left)
         return std::nullopt;
     const std::optional<SaleShare> added = ShareOfSaleValue(Adjustment::Addition);

@@ -6158,8 +6158,9 @@ class ReturnOfTheOtherVatKind : public BillLineShares, public testing::WithParam
 // returns that add the VAT on top hold the tea's unit at 7.72 for its 7.717 without it: the last, including it, gives
 // back what the tea booked less what they gave back (before, its own third: 87.42 given back for the 87.36 booked).
 // Of the tea alone at 8.875, 12.5 % off, the last gives back what the tea's line booked less what they gave back at the
-// cent: the two on top hold it at 7.72 and give back 7.76 and 7.78, so the last gives 7.75 of the 23.29 that it booked
-// (before, 7.76: 23.30 given back, 87.38 at home in dollars for the 87.34 booked).
+// cent: the two on top hold it at 7.72, the second giving back what the two teas booked at the cent less the first's
+// 7.76, so 7.77 (15.53), and the last 7.76 of the 23.29 that it booked (before, 7.78 and 7.75; earlier still 7.76:
+// 23.30 given back, 87.38 at home in dollars for the 87.34 booked).
 TEST_P(ReturnOfTheOtherVatKind, EachReturnGivesBackWhatTheSaleChargedForItsPart)
 {
     const OtherKindCase& which = GetParam();
@@ -6211,12 +6212,12 @@ TEST_P(ReturnOfTheOtherVatKind, EachReturnGivesBackWhatTheSaleChargedForItsPart)
         const Extended paid = -Booked(*back, client.Account);
         // A third of the tea; where the returns before it hold the unit at another figure than the sale, its place's
         // third: what the units up to it come to less what those before it gave back.
+        // Of the tea alone, the returns up to it come to the tea's share of their units at the cent, whatever kind
+        // each held the unit at.
         if (which.OneLine)
-            EXPECT_NEAR(double(headerOf("total", back->bill_id)),
-                        double(inDollars("bd_curnet + bd_curvat", sale->bill_id)) * double(index + 1) / 3 -
-                            double(dollars),
-                        0.015)
-                << "return " << index;
+            EXPECT_NEAR(double(dollars + headerOf("total", back->bill_id)),
+                        double(inDollars("bd_curnet + bd_curvat", sale->bill_id)) * double(index + 1) / 3, 0.005 + 1e-9)
+                << "return " << index << " gave " << double(headerOf("total", back->bill_id));
         else if (which.ItsPlace)
             EXPECT_NEAR(double(paid), double(tea.Net + tea.Vat) * double(index + 1) / 3 - double(given), 0.01 + cent)
                 << "return " << index;
@@ -6254,6 +6255,37 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ReturnOfTheOtherVatKind,
                                          OtherKindCase{"one line the included last", false, false, "ooi", true, true},
                                          OtherKindCase{"in dollars one line the included last", true, false, "ooi",
                                                        true, true}));
+
+// A sale whose prices include the VAT, tea 3 x 8.875 with 3 added and no discount, its teas taken back one at a time on
+// a type that adds the VAT on top: no return gives a discount the sale did not give (the first once took 0.01 off),
+// and none moves when saved again unchanged.
+TEST_F(BillLineShares, AnOnTopReturnOfAnIncludedSaleWithoutDiscountGivesNone)
+{
+    const int included =
+        company.AddBillType({.Like = SalesBill, .Set = Sql::Trusted("btype_usevat = 0, btype_usettc = 1")});
+    const int onTop =
+        company.AddBillType({.Like = SalesReturnBill, .Set = Sql::Trusted("btype_usevat = 1, btype_usettc = 0")});
+    auto sale = company.NewBill(included, client);
+    company.AddLine(*sale, {tea, 3, 8.875});
+    sale->SetBillAdd(3);
+    ASSERT_TRUE(sale->SaveData());
+    for (int index = 0; index < 2; ++index) {
+        auto back = company.NewReturn(onTop, sale->bill_id);
+        Line(*back, 0).SetAmount(1);
+        Answers = {true, true, true};
+        ASSERT_TRUE(back->SaveData()) << "return " << index;
+        const auto discount = [&] {
+            return double(Extended(
+                Db.RunSelect(Sql("select bill_disc from bill where Bill_ID = {}", back->bill_id), Extended(0))));
+        };
+        EXPECT_EQ(discount(), 0) << "return " << index;
+        const Extended paid = Booked(*back, client.Account);
+        Answers = {true, true, true};
+        ASSERT_TRUE(Load(*back)->SaveData()) << "return " << index;
+        EXPECT_EQ(discount(), 0) << "return " << index;
+        EXPECT_NEAR(double(Booked(*back, client.Account)), double(paid), 1e-9) << "return " << index;
+    }
+}
 
 // A return of two sales whose prices include the VAT, tea at 15 % of the first with 4.10 off and rice at 5 % of the
 // second with 2.35 off, given an addition of 7 when opened again: its discount stands as stored, and its VAT at each
