@@ -57,9 +57,12 @@ ReportColumns Columns(const ReportValues&)
             TextColumn("col_note", 105_tag).AtLevel(5)};
 }
 
-// A bill's lines' own discounts for the whole line, of the lines that the user may see.
+// A bill's lines' own discounts for the whole line, of the lines that the user may see. Nothing for a user who sees
+// every store: the discount then reads the lines once, inside its rounding.
 Sql LinesOwnDiscount(const Tu_session& session, const PosControls::BillInSight& inSight)
 {
+    if (inSight.Stores.IsEmpty())
+        return {};
     const Sql own = session.StorFunctions->GetBillItemDiscount({.GetRowTotal = true});
     return inSight.Value(Sql("(select sum({}) from {} where bill_detail.Bill_ID = bill.Bill_ID)", own, inSight.Lines),
                          own);
@@ -68,6 +71,8 @@ Sql LinesOwnDiscount(const Tu_session& session, const PosControls::BillInSight& 
 // The part of the bill's own discount that the lines the user may see took, as its save shared it out.
 Sql BillDiscountPart(const PosControls::BillInSight& inSight)
 {
+    if (inSight.Stores.IsEmpty())
+        return {};
     const Sql weight =
         PosControls::DiscountWeight("(select units.Ut_Equal from units where units.Ut_Id = bill_detail.Unit_ID)");
     return inSight.Value("1", Sql("{} / nullif((select sum({}) from {} where bill_detail.Bill_ID = bill.Bill_ID), 0)",
