@@ -3462,3 +3462,68 @@ TEST_F(UnchangedSave, AnOnTopSaleWithAHalfCentLineOfNoVatTakenBackWholeOnTheOthe
         ExpectBillResavesChangeNothing(*back);
     }
 }
+
+// Tea 3 x 35.50 at 15 % and cake 7 x 1.33 at 5 %, sold adding the VAT on top with a tenth off and 5 added (124.74), a
+// tea at a time taken back on the two kinds in an order, the last taking the rest, at home and at 3.75: the client is
+// to have back to the cent what he paid, in both currencies, the VAT, the discount and the addition to stand within the
+// cents of their rounding, and no return to move when saved again unchanged.
+// Open (TARVO_OPEN_OTHER_KIND_SHARES=1): a return counts the other kind's returns of a sale that added the VAT on top
+// at their own prices (`TakeRatesOfOrigins` puts the VAT in or takes it out only for a sale whose prices include it),
+// so what they took stands apart from what the sale's lines left say was taken, and its discount and addition are
+// shared as if none had taken any: on top, included, on top, the included tea books VAT 4.76 for its 5.02 (discount
+// 3.08 for 3.55, addition 1.33 for 1.53), and the accounts end VAT -0.26, discount +0.47, addition -0.21, the client a
+// cent off; at 3.75, on top twice then included, -1.95, +3.44, -1.46 at home. Counting them in this return's form, and
+// letting the rest take what the sale left where it takes a line none of them took (the cake), brings every account
+// within three cents and the client to the cent, but returns stored so move when saved again unchanged, the other VAT
+// kind's return on a type that shows the VAT apart at 0.2667 gives back 0.03 over, and in the order included, on top,
+// on top the first still moves on an unchanged save (as it does now, by more).
+TEST_F(UnchangedSave, ReturnsOfBothKindsOfASaleWithADiscountAndAnAdditionGiveBackWhatItCharged)
+{
+    if (qEnvironmentVariableIntValue("TARVO_OPEN_OTHER_KIND_SHARES") != 1)
+        GTEST_SKIP() << "open: the other kind's returns of a sale with the VAT on top counted at their own prices";
+    const TestMaterial cake = company.AddMaterial({.Name = "Cake", .VatPercent = 5});
+    const int dollar = company.AddCurrency({.Rate = 3.75L});
+    const int saleType = company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 1"});
+    const int includedBack = company.AddBillType({.Like = SalesReturnBill, .Set = "btype_usettc = 1"});
+    const int onTopBack = company.AddBillType({.Like = SalesReturnBill, .Set = "btype_usevat = 1"});
+    for (const int currency : {0, dollar})
+        for (const char* kinds : {"oio", "ooi", "ioi", "oii", "ioo", "iio"}) {
+            SCOPED_TRACE(std::string(kinds) + (currency == dollar ? " at 3.75" : ""));
+            auto sale = company.NewBill(saleType, client);
+            if (currency != 0)
+                sale->Setcur_id(currency);
+            company.AddLine(*sale, {tea, 3, 35.5});
+            company.AddLine(*sale, {cake, 7, 1.33});
+            sale->SetBillDiscountPercent(10);
+            sale->SetBillAdd(5);
+            ASSERT_TRUE(sale->SaveData());
+            ASSERT_NEAR(double(sale->BillTotal()), 124.74, 1e-9);
+            IdList vouchers{sale->Bill_Bonds_ID};
+            std::vector<decltype(company.NewReturn(0, 0))> returns;
+            for (const char* kind = kinds; *kind != 0; ++kind) {
+                auto back = company.NewReturn(*kind == 'o' ? onTopBack : includedBack, sale->bill_id);
+                if (kind[1] != 0) {
+                    back->bill_detailsList->Delete(&Line(*back, 1), true);
+                    Line(*back, 0).SetAmount(1);
+                }
+                Answers = QList<bool>(20, true);
+                ASSERT_TRUE(back->SaveData());
+                vouchers << back->Bill_Bonds_ID;
+                returns.push_back(std::move(back));
+            }
+            const Extended rate = currency == dollar ? 3.75L : 1;
+            for (const char* const value : {"MM_Val", "MM_Val * Cur_Equal"})
+                for (const Row& row : Db.Query(Sql(R"(select if(MM_Acc_Id in (51, 52), 0, MM_Acc_Id) as account,
+                                                             round(sum({}), 6) as balance
+                                                      from acc_moneymoves where MM_Bn_Id in {} group by 1)",
+                                                   Sql::Trusted(value), vouchers))) {
+                    const bool ofClient = row["account"].AsInteger() == client.Account;
+                    const double cents = std::string_view(value) == "MM_Val" ? 0.04 : double(0.04L * rate);
+                    EXPECT_NEAR(double(row["balance"].AsFloat()), 0, ofClient ? 1e-6 : cents + 1e-6)
+                        << "account " << row["account"].AsInteger() << " in " << value;
+                }
+            Answers = QList<bool>(40 * int(returns.size()), true);
+            for (const auto& back : returns)
+                ExpectBillResavesChangeNothing(*back);
+        }
+}
