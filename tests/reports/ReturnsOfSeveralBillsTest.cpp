@@ -641,7 +641,11 @@ TEST_P(ReturnsOfSeveralBillsInCurrencies,
 // and its addition, over them by what each comes to after its own, 22.44, 9.85 and 2.12. Sent back whole, each line
 // gives back what it booked, bought or sold, with the VAT on top or included. Still open without VAT, run only with
 // TARVO_OPEN_OWN_DISCOUNTS=1: the return takes the bill's percents of its lines at their prices and gives back 22.53,
-// 9.78 and 2.10 (at 3.75 84.49, 36.67 and 7.88 for 84.15, 36.94 and 7.95), the same total with another split.
+// 9.78 and 2.10 (at 3.75 84.49, 36.67 and 7.88 for 84.15, 36.94 and 7.95), the same total with another split. Taken
+// of its lines after their own discounts on a return of one sale alone, the returns of several sales beside it count
+// what it took at the sales' prices (a return of two sales, the other deleted, 5.45 off for 5.50); on every return,
+// as on top, a return of cakes after one of the bag at a cent keeps 0 on its lines of the 18.24 it adds back: a
+// return of one sale with VAT shares its value by its lines' prices as it was made, one without VAT has no such way.
 TEST_P(ReturnsOfSeveralBillsInCurrencies, ALineWithItsOwnDiscountSentBackWholeComesBackAtWhatItBooked)
 {
     struct Case
