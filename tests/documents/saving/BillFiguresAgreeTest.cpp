@@ -644,10 +644,11 @@ TEST_F(BillFiguresAgree, TheRestOfASaleChangedAfterItsFirstReturnHoldsEditedDele
 // stored discount: 45.80 for 51.41 (in dollars 171.75 for 192.79). Purchases sent back so move the cost of the first
 // return saved unchanged last (its tea 2.20 -> 2.17): it took its tea out of the stock at the average before the
 // purchase was put at 20 % off, and where a save does not go on to cost the later lines again (AutoRetransFer off) it
-// keeps that until it is saved again, as a sale after the purchase does. Edited a second time, the rest keeps the
-// discount of its first edit (7.37 with the bread down to 3): its cake and then its teas deleted give back 52.96
-// for 56.61 (15 % VAT 4.07 for 3.94, 5 % 1.03 for 1.26); its bread put back to 7 books 49.98 for the 46.43 it was
-// stored with, 60.16 for 56.61.
+// keeps that until it is saved again, as a sale after the purchase does. Edited a second time, the rest kept the
+// discount of its first edit as a figure of its own (7.37 with the bread down to 3): its cake and then its teas
+// deleted gave back 52.96 for 56.61 (15 % VAT 4.07 for 3.94, 5 % 1.03 for 1.26); its bread put back to 7 booked 49.98
+// for the 46.43 it was stored with, 60.16 for 56.61. Opened again, it now holds back what it held at the rates where
+// it still has lines, and leaves the rest of it to the later return.
 TEST_F(BillFiguresAgree, TheRestOfASaleChangedAfterItsFirstReturnEditedOrDeletedGivesBackWhatTheSaleCharged)
 {
     const bool runOpen = qEnvironmentVariableIntValue("TARVO_OPEN_HELD_RETURNS") == 1;
@@ -686,8 +687,10 @@ TEST_F(BillFiguresAgree, TheRestOfASaleChangedAfterItsFirstReturnEditedOrDeleted
         {"bread deleted, included", Edit::BreadDeleted, false, true, false, false, true},
         {"bread deleted, included, in dollars", Edit::BreadDeleted, false, true, true, false, true},
         {"bread deleted, a purchase", Edit::BreadDeleted, true, false, false, false, true},
-        {"cake deleted, then teas deleted", Edit::EditedTwice, false, false, false, false, true},
-        {"bread 7 -> 3, then back to 7", Edit::BreadBackToSeven, false, false, false, false, true},
+        {"cake deleted, then teas deleted", Edit::EditedTwice, false, false, false, false, false},
+        {"cake deleted, then teas deleted, in dollars", Edit::EditedTwice, false, false, true, false, false},
+        {"bread 7 -> 3, then back to 7", Edit::BreadBackToSeven, false, false, false, false, false},
+        {"bread 7 -> 3, then back to 7, by a clerk", Edit::BreadBackToSeven, false, false, false, true, false},
     };
     for (const auto& entry : cases) {
         if (entry.Open && !runOpen)
