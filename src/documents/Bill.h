@@ -984,6 +984,8 @@ private:
                                                const std::map<QString, Extended>& bases,
                                                const std::map<QString, Extended>& given) const;
     Extended OffsetOfSalesTakenOff(const Adjustment& which) const;
+    std::map<std::pair<QString, Extended>, Extended> HeldBackAsEdited(const Adjustment& which) const;
+    Extended HeldAtRatesGone(const Adjustment& which) const;
     std::map<QString, RateShare> SharesOfOriginsAtNoRate(std::map<QString, RateShare>* beside = nullptr,
                                                          const std::map<QString, Extended>* bases = nullptr) const;
     // Of those, the discount's or the addition's together, where every line with a base is of a sale that they cover.
@@ -998,6 +1000,7 @@ private:
         bool Held = false;
         Extended Beyond = 0;  // the sale's rest there less the part kept
         bool Estimated = false;
+        bool AsEdited = false;  // asked for what an edited return holds back so, as its lines stand
     };
     std::pair<Extended, Extended> TakenAtRate(const OriginRates& origin, Extended rate, Extended atRate, Extended took,
                                               bool discount, bool withVat, HeldBack* heldBack = nullptr) const;
@@ -1178,6 +1181,9 @@ private:
         // Of several sales, what the lines of each kept of its discount and addition beside what its percents gave
         // them as stored; none where a line was stored without its share.
         std::map<QString, std::pair<Extended, Extended>> OffsetsOfSales;
+        // Edited to fewer lines of its sale's rest, what it held back beside its parts at each sale's rate: its offset.
+        std::pair<std::map<std::pair<QString, Extended>, Extended>, std::map<std::pair<QString, Extended>, Extended>>
+            HeldAtRates;
     };
     std::optional<StoredReturn> FStoredReturn;
     // Its sales are looked up only when its lines first change: what it was stored with until then.

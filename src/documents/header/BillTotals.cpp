@@ -504,7 +504,7 @@ std::pair<Extended, Extended> TBC_bill::TakenAtRate(const OriginRates& origin, E
         *heldBack = {.Held = true, .Beyond = RoundExt(rest.first - taken.first)};
     // Edited to take fewer of them, it holds back so what the others leave of the part of all that they took with
     // these beyond its own part here: the units left then come back at their part on a later return, at this rate.
-    else if (heldBack && FStoredReturn && ChangedSinceStored() && HeldBesideSharesAtRates() &&
+    else if (heldBack && ((FStoredReturn && ChangedSinceStored()) || heldBack->AsEdited) && HeldBesideSharesAtRates() &&
              std::abs(givenOthers.first - taken.first) >= leeway)
         *heldBack = {.Held = true, .Beyond = RoundExt(givenOthers.first - taken.first), .Estimated = true};
     if (!HeldToLeftOfSales() || HeldBesideSharesAtRates())
@@ -2585,7 +2585,7 @@ void TBC_bill::FollowPercent(const Adjustment& which, Extended base)
         if (kept)
             value = *kept + (which.IsDiscount ? 0 : ReturnedTableTax().first);
         else
-            value += pick(FStoredReturn->Offsets) - OffsetOfSalesTakenOff(which);
+            value += pick(FStoredReturn->Offsets) - OffsetOfSalesTakenOff(which) - HeldAtRatesGone(which);
         value = std::max<Extended>(0, RoundExt(value));
         // Changed so as to bring back the last of its sale's lines, it takes what the other returns leave.
         if (base != FStoredReturn->Base)
@@ -2784,6 +2784,44 @@ std::optional<Extended> TBC_bill::LeftOfSalesWithLinesHere(const Adjustment& whi
         left += NoMoreThanLeftOf(whole, whole, CarriedOfSale(*origin, which.IsDiscount));
     }
     return RoundExt(left);
+}
+
+// What a return of a sale's rest edited to fewer of its lines holds back beside its parts at each sale's rate, as its
+// lines now stand (TakenAtRate): what the others leave of the part of all that they took with these beyond its own.
+std::map<std::pair<QString, Extended>, Extended> TBC_bill::HeldBackAsEdited(const Adjustment& which) const
+{
+    std::map<std::pair<QString, Extended>, Extended> held;
+    for (const OriginRates& origin : FOriginRates) {
+        const Extended value = which.IsDiscount ? origin.Discount : origin.Addition;
+        if (origin.Gross == 0 || value == 0)
+            continue;
+        const std::map<Extended, Extended> parts = ShareOverRates(*this, value, origin.Prices, origin.Gross);
+        for (const auto& [rate, took] : PricesOfOrigin(origin)) {
+            if (took == 0)
+                continue;
+            HeldBack back{.AsEdited = true};
+            TakenAtRate(origin, rate, ValueAt(parts, rate), took, which.IsDiscount, false, &back);
+            if (back.Held && back.Estimated)
+                held[{origin.Sale, rate}] = back.Beyond;
+        }
+    }
+    return held;
+}
+
+// Of what a stored return held back at its sales' rates, what it held where it has no line of that sale left: a later
+// return takes those units back at that rate, and it with them.
+Extended TBC_bill::HeldAtRatesGone(const Adjustment& which) const
+{
+    if (!FStoredReturn)
+        return 0;
+    Extended gone = 0;
+    for (const auto& [key, amount] :
+         which.IsDiscount ? FStoredReturn->HeldAtRates.first : FStoredReturn->HeldAtRates.second) {
+        const auto origin = std::ranges::find(FOriginRates, key.first, &OriginRates::Sale);
+        if (origin == FOriginRates.end() || ValueAt(PricesOfOrigin(*origin), key.second) == 0)
+            gone += amount;
+    }
+    return RoundExt(gone);
 }
 
 // Whether this is a stored return whose lines were changed since it was opened.
@@ -3888,6 +3926,21 @@ void TBC_bill::FollowSalesOfStoredReturn(const StoredLines& lines)
         // others; or, the VAT on top, above it, holding back beside its parts at the rates what the others carry beyond
         // theirs. Saved again with fewer lines, it then takes its part as it stands, the rest left to a later return.
         const Extended room = leewayOf(which, offset);
+        // So where, edited to fewer of the rest's lines, it holds back what the others leave of their part beside its
+        // own at the rates where it still has lines: changed again, it holds so no more where it has none left.
+        if (std::abs(offset) >= room && FOriginParts.empty() && HeldBesideSharesAtRates())
+            if (std::map<std::pair<QString, Extended>, Extended> held = HeldBackAsEdited(which); !held.empty()) {
+                Extended sum = 0;
+                for (const auto& [key, amount] : held)
+                    sum += amount;
+                // The last rate held took the cents that the lines it gave up rounded to.
+                const Extended cents = RoundExt(offset - sum);
+                if (std::abs(cents) <= cent * Extended(held.size()) + cent / 2) {
+                    held.rbegin()->second = RoundExt(held.rbegin()->second + cents);
+                    (which.IsDiscount ? stored.HeldAtRates.first : stored.HeldAtRates.second) = std::move(held);
+                    return true;
+                }
+            }
         if (std::abs(offset) >= room)
             return FOriginParts.empty() &&
                    ((offset < 0) == (storedValue(which) - offset > 0) || HeldBesideSharesAtRates()) &&

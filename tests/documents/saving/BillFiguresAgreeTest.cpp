@@ -644,10 +644,11 @@ TEST_F(BillFiguresAgree, TheRestOfASaleChangedAfterItsFirstReturnHoldsEditedDele
 // stored discount: 45.80 for 51.41 (in dollars 171.75 for 192.79). Purchases sent back so move the cost of the first
 // return saved unchanged last (its tea 2.20 -> 2.17): it took its tea out of the stock at the average before the
 // purchase was put at 20 % off, and where a save does not go on to cost the later lines again (AutoRetransFer off) it
-// keeps that until it is saved again, as a sale after the purchase does. Edited a second time, the rest keeps the
-// discount of its first edit (7.37 with the bread down to 3): its cake and then its teas deleted give back 52.96
-// for 56.61 (15 % VAT 4.07 for 3.94, 5 % 1.03 for 1.26); its bread put back to 7 books 49.98 for the 46.43 it was
-// stored with, 60.16 for 56.61.
+// keeps that until it is saved again, as a sale after the purchase does. Edited a second time, the rest kept the
+// discount of its first edit as a figure of its own (7.37 with the bread down to 3): its cake and then its teas
+// deleted gave back 52.96 for 56.61 (15 % VAT 4.07 for 3.94, 5 % 1.03 for 1.26); its bread put back to 7 booked 49.98
+// for the 46.43 it was stored with, 60.16 for 56.61. Opened again, it now holds back what it held at the rates where
+// it still has lines, and leaves the rest of it to the later return.
 TEST_F(BillFiguresAgree, TheRestOfASaleChangedAfterItsFirstReturnEditedOrDeletedGivesBackWhatTheSaleCharged)
 {
     const bool runOpen = qEnvironmentVariableIntValue("TARVO_OPEN_HELD_RETURNS") == 1;
@@ -686,8 +687,10 @@ TEST_F(BillFiguresAgree, TheRestOfASaleChangedAfterItsFirstReturnEditedOrDeleted
         {"bread deleted, included", Edit::BreadDeleted, false, true, false, false, true},
         {"bread deleted, included, in dollars", Edit::BreadDeleted, false, true, true, false, true},
         {"bread deleted, a purchase", Edit::BreadDeleted, true, false, false, false, true},
-        {"cake deleted, then teas deleted", Edit::EditedTwice, false, false, false, false, true},
-        {"bread 7 -> 3, then back to 7", Edit::BreadBackToSeven, false, false, false, false, true},
+        {"cake deleted, then teas deleted", Edit::EditedTwice, false, false, false, false, false},
+        {"cake deleted, then teas deleted, in dollars", Edit::EditedTwice, false, false, true, false, false},
+        {"bread 7 -> 3, then back to 7", Edit::BreadBackToSeven, false, false, false, false, false},
+        {"bread 7 -> 3, then back to 7, by a clerk", Edit::BreadBackToSeven, false, false, false, true, false},
     };
     for (const auto& entry : cases) {
         if (entry.Open && !runOpen)
@@ -765,6 +768,160 @@ TEST_F(BillFiguresAgree, TheRestOfASaleChangedAfterItsFirstReturnEditedOrDeleted
             EXPECT_DOUBLE_EQ(returned.at(rate).second, figures.second) << rate << " % VAT";
         }
         for (const int id : returns) {
+            const QStringList before = Snapshot();
+            Answers = QList<bool>(20, true);
+            EXPECT_TRUE(company.LoadBill(id)->SaveData());
+            EXPECT_EQ(ChangesSince(before), "") << "return " << id << " saved unchanged";
+        }
+    }
+}
+
+// The rest of that sale, a tea taken back first and the sale put at 20 % off (or 7.77 more added), edited more than
+// once before the last return: with a line of another rate beside them (rice at 10 % or oil of none), the addition
+// held back in place of the discount, a purchase, at 0.2667, edited three times, or deleted after its first edit and
+// made again. Kept as a figure of its own after its first edit, the rest gave back 52.96 of 56.61 with its cake and
+// then its teas deleted (so too deleted and made again); beside rice at 10 %, its bread at 3, its cake deleted and its
+// bread at 5, 63.98 of 62.80; its oil and then its teas deleted, 58.20 of 61.89; the addition held, 75.70 of 71.48
+// with its cake and then its teas deleted; a purchase, its bread at 3, its teas deleted and its bread back at 7, 56.32
+// of 56.61; at 0.2667, edited three times, 13.23 of 15.10.
+TEST_F(BillFiguresAgree, TheRestOfASaleChangedAfterItsFirstReturnEditedSeveralTimesGivesBackWhatTheSaleCharged)
+{
+    const int small = company.AddCurrency({.Rate = 0.2667});
+    const TestMaterial rice = company.AddMaterial({.Name = "Rice", .VatPercent = 10});
+    const TestMaterial oil = company.AddMaterial({.Name = "Oil", .VatPercent = 0});
+    Save(OpeningStockBill, NoClient, {{rice, 100, 2}, {oil, 100, 2}});
+    // An item's new amount on an edit of the rest, 0 to delete its line.
+    using Edit = std::vector<std::pair<int, int>>;
+    const struct
+    {
+        const char* Name;
+        const TestMaterial* Beside;
+        bool Purchase, MoreAdded;
+        int Currency;
+        std::vector<Edit> Edits;
+        bool Remade;
+    } cases[] = {
+        {"rice at 10 %: bread 3, cake deleted, bread 5",
+         &rice,
+         false,
+         false,
+         1,
+         {{{bread.Id, 3}}, {{cake.Id, 0}}, {{bread.Id, 5}}},
+         false},
+        {"rice at 10 %: rice deleted, then teas", &rice, false, false, 1, {{{rice.Id, 0}}, {{tea.Id, 0}}}, false},
+        {"oil of no VAT: oil deleted, then teas", &oil, false, false, 1, {{{oil.Id, 0}}, {{tea.Id, 0}}}, false},
+        {"oil of no VAT: cake, teas, bread 3",
+         &oil,
+         false,
+         false,
+         1,
+         {{{cake.Id, 0}}, {{tea.Id, 0}}, {{bread.Id, 3}}},
+         false},
+        {"7.77 more added: cake, then teas", nullptr, false, true, 1, {{{cake.Id, 0}}, {{tea.Id, 0}}}, false},
+        {"7.77 more added: bread 3, then 7", nullptr, false, true, 1, {{{bread.Id, 3}}, {{bread.Id, 7}}}, false},
+        {"a purchase: bread 3, teas deleted, bread 7",
+         nullptr,
+         true,
+         false,
+         1,
+         {{{bread.Id, 3}}, {{tea.Id, 0}}, {{bread.Id, 7}}},
+         false},
+        {"at 0.2667: cake, teas, bread 3",
+         nullptr,
+         false,
+         false,
+         small,
+         {{{cake.Id, 0}}, {{tea.Id, 0}}, {{bread.Id, 3}}},
+         false},
+        {"cake deleted, the rest deleted and made again, cake and teas",
+         nullptr,
+         false,
+         false,
+         1,
+         {{{cake.Id, 0}}, {{tea.Id, 0}}},
+         true},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.Name);
+        const Sql flags = Sql::Trusted("btype_usevat = 1, btype_usettc = 0");
+        const int type = company.AddBillType({.Like = entry.Purchase ? PurchaseBill : SalesBill, .Set = flags});
+        const int backType =
+            company.AddBillType({.Like = entry.Purchase ? PurchaseReturnBill : SalesReturnBill, .Set = flags});
+        const TestClient& party = entry.Purchase ? supplier : client;
+        auto sale = company.NewBill(type, party.Id, {});
+        if (entry.Currency != 1)
+            sale->Setcur_id(entry.Currency);
+        company.AddLine(*sale, {tea, 3, 8.875});
+        company.AddLine(*sale, {bread, 7, 4.005});
+        company.AddLine(*sale, {cake, 2, 1.335});
+        if (entry.Beside)
+            company.AddLine(*sale,
+                            {*entry.Beside, entry.Beside == &rice ? 3.0 : 2.0, entry.Beside == &rice ? 2.345 : 3.335});
+        sale->SetBillDiscountPercent(10);
+        sale->SetBillAdd(5.55);
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(sale->SaveData());
+        auto first = company.NewReturn(backType, sale->bill_id);
+        for (int index = first->bill_detailsList->Count() - 1; index > 0; --index)
+            first->bill_detailsList->Delete(&Line(*first, index), true);
+        Line(*first, 0).SetUnitAmount(1);
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(first->SaveData());
+        auto changed = Load(*sale);
+        if (entry.MoreAdded)
+            changed->SetBillAdd(changed->BillAdd() + 7.77);
+        else
+            changed->SetBillDiscountPercent(20);
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(changed->SaveData());
+        auto rest = company.NewReturn(backType, sale->bill_id);
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(rest->SaveData());
+        int restId = rest->bill_id;
+        const auto edit = [&](const Edit& amounts) {
+            auto edited = company.LoadBill(restId);
+            for (const auto& [item, amount] : amounts)
+                for (int index = edited->bill_detailsList->Count() - 1; index >= 0; --index)
+                    if (Line(*edited, index).Material_ID == item) {
+                        if (amount == 0)
+                            edited->bill_detailsList->Delete(&Line(*edited, index), true);
+                        else
+                            Line(*edited, index).SetUnitAmount(amount);
+                    }
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(edited->SaveData());
+        };
+        for (size_t step = 0; step < entry.Edits.size(); ++step) {
+            edit(entry.Edits[step]);
+            if (entry.Remade && step == 0) {
+                ASSERT_TRUE(company.LoadBill(restId)->DelBill({}));
+                auto again = company.NewReturn(backType, sale->bill_id);
+                Answers = QList<bool>(20, true);
+                ASSERT_TRUE(again->SaveData());
+                restId = again->bill_id;
+                edit(entry.Edits[0]);
+            }
+        }
+        QList<int> returns{first->bill_id, restId};
+        auto last = company.NewReturn(backType, sale->bill_id);
+        if (last->bill_detailsList->Count() > 0) {
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(last->SaveData());
+            returns << last->bill_id;
+        }
+        Extended back = 0;
+        for (const int id : returns)
+            back += Booked(*company.LoadBill(id), party.Account);
+        EXPECT_AMOUNT(-back, double(Booked(*company.LoadBill(sale->bill_id), party.Account)));
+        const auto returned = BookedBy(returns, "bd_vatper");
+        for (const auto& [rate, figures] : BookedBy({sale->bill_id}, "bd_vatper")) {
+            EXPECT_NEAR(returned.at(rate).first, figures.first, 0.005) << rate << " % net";
+            EXPECT_DOUBLE_EQ(returned.at(rate).second, figures.second) << rate << " % VAT";
+        }
+        // The purchase's first return keeps the cost it took out before the purchase was changed (as above).
+        for (const int id : returns) {
+            if (entry.Purchase && id == first->bill_id)
+                continue;
             const QStringList before = Snapshot();
             Answers = QList<bool>(20, true);
             EXPECT_TRUE(company.LoadBill(id)->SaveData());
