@@ -2,6 +2,7 @@
 // showed: the sales analysis and the bill's voucher hold the same figures.
 #include "Grids/QorvanStringGrid.h"
 #include "app/documents/bills/BillForm.h"
+#include "app/documents/bills/FigureTitle.h"
 #include "app/shared/Figures.h"
 #include "core/IniOption.h"
 #include "documents/Bill.h"
@@ -73,11 +74,12 @@ TEST_F(TypedFigures, FiguresTypedInArabicDigitsAreWhatTheBillBooks)
         EXPECT_EQ(shown("edtAdds"), "3,106.00");
         // Beside the 3.33 typed, the company's 2 % off bills from 3,000 takes 62.67 of the rest.
         EXPECT_EQ(shown("edtDisc"), "66.00");
-        // Still open (TARVO_OPEN_OUTSIDE=1, main too): the percent beside it is the 3.33's, 10.72 % of the 31.06 that
-        // its title names, and not of the 66.00.
-        if (qEnvironmentVariableIntValue("TARVO_OPEN_OUTSIDE") == 1) {
-            EXPECT_NEAR(shown("edtDiscPercent").toDouble() * 31.06 / 100, 66.00, 0.005);
-        }
+        // The percent beside it is the 3.33's as typed, 10.72 % of the 31.06 that its title names, and the title names
+        // the offer's part as well: the two add up to the 66.00.
+        const QString title = Ui::Find<TFigureTitle>(editor, "lblDiscBase").Caption();
+        EXPECT_TRUE(title.contains(u"62.67") || title.contains(InArabicDigits("62.67"))) << title.toStdString();
+        EXPECT_EQ(shown("edtDiscPercent"), "10.72");
+        EXPECT_NEAR(shown("edtDiscPercent").toDouble() * 31.06 / 100 + 62.67, 66.00, 0.005);
         net = shown("edtClear");
         Ui::Screenshot(editor, "typed-arabic-digits");
         Ui::Tap(editor, "BtnPayLater");
