@@ -134,7 +134,8 @@ qint64 TDC_Bond::GetNewBondId(Tu_session& session, bool getBnTid, int typeId, in
                     return own[at + 1].First;
             }
         }
-        // No number is left that tells the day alone; those below take the next after the grown ones, as before.
+        // Where no number is left that tells the day alone (12 January's "0112" grows only into 20 to 29 November's),
+        // the running part grows as any prefix's does: never a number twice, but one that reads as another day's.
         scale = baseScale;
         last = ofPrefix();
     }
