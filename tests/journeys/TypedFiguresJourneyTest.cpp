@@ -103,4 +103,31 @@ TEST_F(TypedFigures, FiguresTypedInArabicDigitsAreWhatTheBillBooks)
     ExpectSoundBooks(Db);
 }
 
+// 3 oils at 300,000: the company's 4 % off bills from 10,000 gives 36,000.00 of the discount. Where the title does not
+// fit with the offer's part, it names the base alone, so that no figure in it is cut.
+TEST_F(TypedFigures, TheDiscountsTitleNeverCutsAFigure)
+{
+    VisitNextClient();
+    AnswerNextDialog([&](QDialog& dialog) {
+        auto& editor = dynamic_cast<TFBill&>(dialog);
+        auto& barcode = Ui::Find<TQVEdit>(editor, "edtBarcode");
+        Ui::Fill(barcode, SmallOil);
+        AnswerNextDialog(Typed("3"));
+        Ui::Press(barcode, Qt::Key_Return);
+        AnswerNextDialog(Typed("300000"));
+        TapCell(editor, "ColMatPrice", 0);
+        EXPECT_EQ(Ui::Find<TQVEdit>(editor, "edtDisc").Text(), "36,000.00");
+        const auto& title = Ui::Find<TFigureTitle>(editor, "lblDiscBase");
+        EXPECT_TRUE(title.Caption().contains("900,000.00")) << title.Caption().toStdString();
+        EXPECT_LE(Look::TextSize(title.Font().AppliedTo(title.font()), title.Caption()).width() +
+                      2 * title.Style().Padding,
+                  title.width())
+            << title.Caption().toStdString();
+        Ui::Screenshot(editor, "discount-title");
+        Ui::Tap(editor, "BtnPayLater");
+        Ui::Tap(editor, "BtnSaveBill");
+    });
+    Ui::Tap(Home(), "btnBill1");
+}
+
 }  // namespace

@@ -110,14 +110,16 @@ void TFBill::ShowLinesFigures()
     // and the offer's part add up to the discount shown.
     const Extended base = bill.AdjustmentBase();
     const QString title = FApp.TranslateTag(1779_tag);
-    QString ofWhat = FApp.TranslateTag(9043_tag) + u' ' + AmountText(FApp.Session, base);
+    // Where it does not fit with the offer's part, it names the base alone, as it does without an offer.
+    const QString ofWhat = FApp.TranslateTag(9043_tag) + u' ' + AmountText(FApp.Session, base);
+    QString withOffer = ofWhat;
     if (bill.OfferOnTheTotal() != 0)
-        ofWhat += QStringLiteral(" · ") + FApp.TranslateTag(2714_tag) + u' ' +
-                  AmountText(FApp.Session, bill.OfferOnTheTotal());
+        withOffer += QStringLiteral(" · ") + FApp.TranslateTag(2714_tag) + u' ' +
+                     AmountText(FApp.Session, bill.OfferOnTheTotal());
     if (base == 0)
-        lblDiscBase->SetTexts(title, {});
+        lblDiscBase->SetTexts({title});
     else
-        lblDiscBase->SetTexts(title + QStringLiteral(" · ") + ofWhat, ofWhat);
+        lblDiscBase->SetTexts({title + QStringLiteral(" · ") + withOffer, withOffer, ofWhat});
 }
 
 void TFBill::BillEvent(void* sender, int eventId)
