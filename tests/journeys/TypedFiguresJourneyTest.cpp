@@ -47,6 +47,17 @@ protected:
         auto& grid = Ui::Find<TQorvanStringGrid>(editor, "SGBill");
         Ui::Tap(grid, grid.CellRect(grid.ColByName(column)->ColIndex(), grid.FirstDataRow() + line).center());
     }
+
+    // The small oil by its barcode, the quantity typed as it asks, and then its price typed in the line.
+    void AddOil(TFBill& editor, const QString& quantity, const QString& price)
+    {
+        auto& barcode = Ui::Find<TQVEdit>(editor, "edtBarcode");
+        Ui::Fill(barcode, SmallOil);
+        AnswerNextDialog(Typed(quantity));
+        Ui::Press(barcode, Qt::Key_Return);
+        AnswerNextDialog(Typed(price));
+        TapCell(editor, "ColMatPrice", 0);
+    }
 };
 
 // 3 oils at ١٠٫٣٥٥ (10.36 at the cent, as the price field takes it: 31.06), ٣٫٣٣ off and a hundred times the lines
@@ -59,12 +70,7 @@ TEST_F(TypedFigures, FiguresTypedInArabicDigitsAreWhatTheBillBooks)
     AnswerNextDialog([&](QDialog& dialog) {
         auto& editor = dynamic_cast<TFBill&>(dialog);
         const auto shown = [&](const char* name) { return Ui::Find<TQVEdit>(editor, name).Text(); };
-        auto& barcode = Ui::Find<TQVEdit>(editor, "edtBarcode");
-        Ui::Fill(barcode, SmallOil);
-        AnswerNextDialog(Typed("٣"));
-        Ui::Press(barcode, Qt::Key_Return);
-        AnswerNextDialog(Typed("١٠٫٣٥٥"));
-        TapCell(editor, "ColMatPrice", 0);
+        AddOil(editor, "٣", "١٠٫٣٥٥");
         AnswerNextDialog(Typed("٣٫٣٣"));
         Ui::Tap(editor, "edtDisc");
         const double lines = shown("edtTotal").remove(u',').toDouble();
@@ -110,12 +116,7 @@ TEST_F(TypedFigures, TheDiscountsTitleNeverCutsAFigure)
     VisitNextClient();
     AnswerNextDialog([&](QDialog& dialog) {
         auto& editor = dynamic_cast<TFBill&>(dialog);
-        auto& barcode = Ui::Find<TQVEdit>(editor, "edtBarcode");
-        Ui::Fill(barcode, SmallOil);
-        AnswerNextDialog(Typed("3"));
-        Ui::Press(barcode, Qt::Key_Return);
-        AnswerNextDialog(Typed("300000"));
-        TapCell(editor, "ColMatPrice", 0);
+        AddOil(editor, "3", "300000");
         EXPECT_EQ(Ui::Find<TQVEdit>(editor, "edtDisc").Text(), "36,000.00");
         const auto& title = Ui::Find<TFigureTitle>(editor, "lblDiscBase");
         EXPECT_TRUE(title.Caption().contains("900,000.00")) << title.Caption().toStdString();
