@@ -342,6 +342,8 @@ public:
     // True when a discount band holds the bill's total.
     bool CheckPosDiscounttotal();
     std::optional<Extended> OfferOnTheTotalOf(Extended base) const;
+    // The part of the bill's discount that the offer on its total gives, beside the bill's own.
+    Extended OfferOnTheTotal() const { return FGroupOfferTotalDisacount; }
     // On pos_offers: the conditions, each with "and", and the order.
     Sql AddPosOfferConditions(bool orderByCount) const;
     bool DisableGroupOffer() const { return FDisableGroupOffer; }

@@ -342,8 +342,9 @@ TEST_F(Bond, NumbersRunByTypePrefixAndBranch)
     EXPECT_EQ(Column("bn_series"), IdList({1, 2, 0, 3, 4, 5}));
 }
 
-// A number of a date prefix stays within it, as a bill's does: when its running part runs out it grows by a digit, so
-// that no number is given twice, and a prefix that begins another's (January's 1, October's 10) counts only its own.
+// A number of a date prefix stays within it: when its running part runs out it grows by a digit, so that no number is
+// given twice, and a prefix that begins another's (January's 1, October's 10) counts only its own. 1 October's "0110"
+// is 110, so it grows into 11000, the numbers whose first four digits are no day's.
 TEST_F(Bond, NumbersOfADatePrefixStayWithinItWhenTheyRunOutAndAcrossTheYearsEnd)
 {
     struct Case
@@ -358,7 +359,7 @@ TEST_F(Bond, NumbersOfADatePrefixStayWithinItWhenTheyRunOutAndAcrossTheYearsEnd)
          5,
          {Day(12, 30), Day(12, 31), DateTime::FromDate(2027, 1, 2), Day(10, 5)},
          {12005, 12006, 1005, 10005}},
-        {"ddMM#", 8, {Day(10, 1), Day(10, 1), Day(10, 1), Day(10, 1), Day(10, 2)}, {1108, 1109, 11010, 11011, 2108}},
+        {"ddMM#", 8, {Day(10, 1), Day(10, 1), Day(10, 1), Day(10, 1), Day(10, 2)}, {1108, 1109, 11000, 11001, 2108}},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.Format);
@@ -372,22 +373,61 @@ TEST_F(Bond, NumbersOfADatePrefixStayWithinItWhenTheyRunOutAndAcrossTheYearsEnd)
 }
 
 // A day's numbers are its own: 1 October's prefix "0110" is read as 110, so that its numbers, once they have grown by
-// a digit (11010 on), are those that 11 January's prefix 1101 begins. Still open, run only with TARVO_OPEN_OUTSIDE=1:
-// 11 January's first receipt takes 11011, after 1 October's 11010, and 1 October's next 11012, after it: no number
-// twice, but a number that no longer tells its day.
+// a digit, must leave out those that 11 January's prefix 1101 begins (11010 to 11019), and those of 11 February to
+// 11 September likewise.
 TEST_F(Bond, TheNumbersOfADayThatRanOutAreNeverThoseOfAnotherDaysPrefix)
 {
-    if (qEnvironmentVariableIntValue("TARVO_OPEN_OUTSIDE") != 1) {
-        GTEST_SKIP() << "open";
-    }
     ChangeType(Receipt, "Bntype_idformat = 'ddMM#', bn_startbnid = 8");
     IdList saved;
     for (const DateTime& day : {Day(10, 1), Day(10, 1), Day(10, 1), Day(1, 11), Day(10, 1)})
         saved << Db.RunSelect(Sql("select Bn_Origin from acc_bonds where Bn_Id = {}", Saved(NewReceipt(1, day))->Bn_Id),
                               0);
-    ASSERT_EQ(saved.size(), 5);
-    EXPECT_EQ(saved[3], 11018) << "11 January's first, at its start";
-    EXPECT_FALSE(QString::number(saved[4]).startsWith("1101")) << saved[4] << ": 1 October's in 11 January's";
+    EXPECT_EQ(saved, IdList({1108, 1109, 11000, 11018, 11001}));
+}
+
+// The fewest digits a range may have (one, from 9) over several days, on the day the clock gives, before and after the
+// program starts again: every number once, and each tells its day by its leading digits, the longest that are a day's
+// and leave the running part its digit. 10 February's "0210" begins no other day's, so it grows as a full prefix does.
+// 12 January's "0112" could grow only into 20 to 29 November's (1120 to 1129), so it goes on into them as before, still
+// never giving a number twice.
+TEST_F(Bond, TheFewestDigitsOverSeveralDaysGiveEveryNumberOnceAndTellTheirDay)
+{
+    ChangeType(Receipt, "Bntype_idformat = 'MMdd#', bn_startbnid = 9");
+    struct Save
+    {
+        DateTime Day;
+        int Count;
+    };
+    const auto save = [&](Tu_session& on, const QList<Save>& saves) {
+        for (const Save& each : saves) {
+            Clock.Set(each.Day.At(DateTime::FromTime(9, 0)));
+            for (int count = 0; count < each.Count; ++count) {
+                TBC_Bond receipt(on);
+                receipt.Clear();
+                receipt.SetBond_Type_ID(Receipt);
+                receipt.Acc_moneymovesList.Add({client.Account, -1});
+                receipt.Acc_moneymovesList.Add({Cash, 1});
+                receipt.SaveData();
+            }
+        }
+    };
+    save(session, {{Day(1, 10), 3}, {Day(11, 1), 2}, {Day(2, 10), 12}, {Day(1, 12), 1}});
+    {
+        Tu_session restarted({.AppDir = ProgramFolder()});
+        restarted.ConnectToCompany(SessionTest::CompanyId);
+        restarted.authenticate(SessionTest::AdminName, SessionTest::AdminPassword);
+        save(restarted, {{Day(1, 10), 2}, {Day(11, 1), 1}, {Day(1, 12), 2}, {Day(10, 1), 1}, {Day(2, 10), 1}});
+    }
+    QMap<QString, IdList> byDay;
+    for (const Row& row : Db.Query("select date_format(Bn_Date, '%m%d'), Bn_Origin from acc_bonds order by Bn_Id"))
+        byDay[row[0].As<QString>()] << row[1].As<qint64>();
+    EXPECT_EQ(byDay["0110"], IdList({1109, 11000, 11001, 11002, 11003}));
+    EXPECT_EQ(byDay["1101"], IdList({11019, 110110, 110111}));
+    EXPECT_EQ(byDay["0210"],
+              IdList({2109, 21010, 21011, 21012, 21013, 21014, 21015, 21016, 21017, 21018, 21019, 21020, 21021}));
+    EXPECT_EQ(byDay["0112"], IdList({1129, 11210, 11211}));
+    EXPECT_EQ(byDay["1001"], IdList({10019}));
+    EXPECT_EQ(Db.RunSelect("select count(distinct Bn_Origin) = count(*) from acc_bonds", 0), 1);
 }
 
 TEST_F(Bond, RenumberingFollowsTheDates)

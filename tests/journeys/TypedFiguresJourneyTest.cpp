@@ -2,6 +2,7 @@
 // showed: the sales analysis and the bill's voucher hold the same figures.
 #include "Grids/QorvanStringGrid.h"
 #include "app/documents/bills/BillForm.h"
+#include "app/documents/bills/FigureTitle.h"
 #include "app/shared/Figures.h"
 #include "core/IniOption.h"
 #include "documents/Bill.h"
@@ -46,6 +47,17 @@ protected:
         auto& grid = Ui::Find<TQorvanStringGrid>(editor, "SGBill");
         Ui::Tap(grid, grid.CellRect(grid.ColByName(column)->ColIndex(), grid.FirstDataRow() + line).center());
     }
+
+    // The small oil by its barcode, the quantity typed as it asks, and then its price typed in the line.
+    void AddOil(TFBill& editor, const QString& quantity, const QString& price)
+    {
+        auto& barcode = Ui::Find<TQVEdit>(editor, "edtBarcode");
+        Ui::Fill(barcode, SmallOil);
+        AnswerNextDialog(Typed(quantity));
+        Ui::Press(barcode, Qt::Key_Return);
+        AnswerNextDialog(Typed(price));
+        TapCell(editor, "ColMatPrice", 0);
+    }
 };
 
 // 3 oils at ١٠٫٣٥٥ (10.36 at the cent, as the price field takes it: 31.06), ٣٫٣٣ off and a hundred times the lines
@@ -58,12 +70,7 @@ TEST_F(TypedFigures, FiguresTypedInArabicDigitsAreWhatTheBillBooks)
     AnswerNextDialog([&](QDialog& dialog) {
         auto& editor = dynamic_cast<TFBill&>(dialog);
         const auto shown = [&](const char* name) { return Ui::Find<TQVEdit>(editor, name).Text(); };
-        auto& barcode = Ui::Find<TQVEdit>(editor, "edtBarcode");
-        Ui::Fill(barcode, SmallOil);
-        AnswerNextDialog(Typed("٣"));
-        Ui::Press(barcode, Qt::Key_Return);
-        AnswerNextDialog(Typed("١٠٫٣٥٥"));
-        TapCell(editor, "ColMatPrice", 0);
+        AddOil(editor, "٣", "١٠٫٣٥٥");
         AnswerNextDialog(Typed("٣٫٣٣"));
         Ui::Tap(editor, "edtDisc");
         const double lines = shown("edtTotal").remove(u',').toDouble();
@@ -73,11 +80,12 @@ TEST_F(TypedFigures, FiguresTypedInArabicDigitsAreWhatTheBillBooks)
         EXPECT_EQ(shown("edtAdds"), "3,106.00");
         // Beside the 3.33 typed, the company's 2 % off bills from 3,000 takes 62.67 of the rest.
         EXPECT_EQ(shown("edtDisc"), "66.00");
-        // Still open (TARVO_OPEN_OUTSIDE=1, main too): the percent beside it is the 3.33's, 10.72 % of the 31.06 that
-        // its title names, and not of the 66.00.
-        if (qEnvironmentVariableIntValue("TARVO_OPEN_OUTSIDE") == 1) {
-            EXPECT_NEAR(shown("edtDiscPercent").toDouble() * 31.06 / 100, 66.00, 0.005);
-        }
+        // The percent beside it is the 3.33's as typed, 10.72 % of the 31.06 that its title names, and the title names
+        // the offer's part as well: the two add up to the 66.00.
+        const QString title = Ui::Find<TFigureTitle>(editor, "lblDiscBase").Caption();
+        EXPECT_TRUE(title.contains(u"62.67") || title.contains(InArabicDigits("62.67"))) << title.toStdString();
+        EXPECT_EQ(shown("edtDiscPercent"), "10.72");
+        EXPECT_NEAR(shown("edtDiscPercent").toDouble() * 31.06 / 100 + 62.67, 66.00, 0.005);
         net = shown("edtClear");
         Ui::Screenshot(editor, "typed-arabic-digits");
         Ui::Tap(editor, "BtnPayLater");
@@ -99,6 +107,28 @@ TEST_F(TypedFigures, FiguresTypedInArabicDigitsAreWhatTheBillBooks)
     EXPECT_NEAR(*analysis.Total("total") + *analysis.Total("vat"), charged, 0.001);
     EXPECT_NEAR(charged, double(stored->BillTotal()), 0.001);
     ExpectSoundBooks(Db);
+}
+
+// 3 oils at 300,000: the company's 4 % off bills from 10,000 gives 36,000.00 of the discount. Where the title does not
+// fit with the offer's part, it names the base alone, so that no figure in it is cut.
+TEST_F(TypedFigures, TheDiscountsTitleNeverCutsAFigure)
+{
+    VisitNextClient();
+    AnswerNextDialog([&](QDialog& dialog) {
+        auto& editor = dynamic_cast<TFBill&>(dialog);
+        AddOil(editor, "3", "300000");
+        EXPECT_EQ(Ui::Find<TQVEdit>(editor, "edtDisc").Text(), "36,000.00");
+        const auto& title = Ui::Find<TFigureTitle>(editor, "lblDiscBase");
+        EXPECT_TRUE(title.Caption().contains("900,000.00")) << title.Caption().toStdString();
+        EXPECT_LE(Look::TextSize(title.Font().AppliedTo(title.font()), title.Caption()).width() +
+                      2 * title.Style().Padding,
+                  title.width())
+            << title.Caption().toStdString();
+        Ui::Screenshot(editor, "discount-title");
+        Ui::Tap(editor, "BtnPayLater");
+        Ui::Tap(editor, "BtnSaveBill");
+    });
+    Ui::Tap(Home(), "btnBill1");
 }
 
 }  // namespace

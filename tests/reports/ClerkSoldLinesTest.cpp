@@ -180,8 +180,9 @@ TEST_P(ClerkSoldLines, EachClerkReadsOneFigureOfSalesInEveryReport)
 // The valuation (10) prices what each store holds at the material's one average cost, the group balance (540) adds up
 // what came in at its purchase cost less what went out at its line's cost. Both come to the company's 1,324.00, but
 // the main store's clerk reads 692.00 in 10 and 647.00 in 540, the van's 632.00 and 677.00, where the stock is kept
-// at the average, periodically or continuously (at the lines' cost and first in first out the two agree). Each report
-// does as its own rules give it; which one a store's value follows wants a ruling.
+// at the average, periodically or continuously (at the lines' cost and first in first out the two agree). Where the
+// company keeps one cost for an item in all its stores, what a store holds is worth its quantity at that cost, as the
+// valuation gives it; the group balance is to value a part of the stores so, which it does not yet.
 TEST_P(ClerkSoldLines, AClerkOfOneStoreReadsOneValueOfItsStock)
 {
     if (qEnvironmentVariableIntValue("TARVO_OPEN_OUTSIDE") != 1)

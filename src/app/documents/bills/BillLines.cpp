@@ -105,14 +105,21 @@ void TFBill::ShowLinesFigures()
     edtMatsDisc->SetText(AmountText(FApp.Session, bill.LinesDiscountAsPriced()));
     // The percent is of the lines at their prices, which the total shows; where the prices include the VAT, or on a
     // return of sales adding it on top, of the lines less their own discounts and with their own additions, which no
-    // field shows: the title says which.
+    // field shows: the title says which. The percent is of what the user typed, or of what follows it; an offer on the
+    // total adds its part to the discount beside it, and the title names that part too, so that the percent of the base
+    // and the offer's part add up to the discount shown.
     const Extended base = bill.AdjustmentBase();
     const QString title = FApp.TranslateTag(1779_tag);
+    // Where it does not fit with the offer's part, it names the base alone, as it does without an offer.
     const QString ofWhat = FApp.TranslateTag(9043_tag) + u' ' + AmountText(FApp.Session, base);
+    QString withOffer = ofWhat;
+    if (bill.OfferOnTheTotal() != 0)
+        withOffer += QStringLiteral(" · ") + FApp.TranslateTag(2714_tag) + u' ' +
+                     AmountText(FApp.Session, bill.OfferOnTheTotal());
     if (base == 0)
-        lblDiscBase->SetTexts(title, {});
+        lblDiscBase->SetTexts({title});
     else
-        lblDiscBase->SetTexts(title + QStringLiteral(" · ") + ofWhat, ofWhat);
+        lblDiscBase->SetTexts({title + QStringLiteral(" · ") + withOffer, withOffer, ofWhat});
 }
 
 void TFBill::BillEvent(void* sender, int eventId)

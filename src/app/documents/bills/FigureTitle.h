@@ -1,19 +1,22 @@
-// A title that names a figure. Where the whole of it does not fit on one line, it gives only what names the figure, so
-// that the figure is not cut and the title keeps to one line.
+// A title that names a figure. Where the whole of it does not fit on one line, it gives the longest of its briefer
+// texts that fits, and else the briefest, so that no figure in it is cut and the title keeps to one line.
 #pragma once
 
 #include "core/ui/Look.h"
 #include "touch/QVPanel.h"
+
+#include <QStringList>
+#include <algorithm>
 
 class TFigureTitle : public TQVPanel
 {
 public:
     explicit TFigureTitle(const QString& caption) : TQVPanel(caption, Styles::Hint()) {}
 
-    void SetTexts(const QString& whole, const QString& brief)
+    // From the whole to the briefest.
+    void SetTexts(const QStringList& texts)
     {
-        FWhole = whole;
-        FBrief = brief;
+        FTexts = texts;
         Choose();
     }
 
@@ -27,11 +30,16 @@ protected:
 private:
     void Choose()
     {
-        const int needed = Look::TextSize(Font().AppliedTo(font()), FWhole).width() + 2 * Style().Padding;
-        const QString& chosen = FBrief.isEmpty() || width() <= 0 || needed <= width() ? FWhole : FBrief;
-        if (Caption() != chosen)
-            SetCaption(chosen);
+        if (FTexts.isEmpty())
+            return;
+        const auto fits = [&](const QString& text) {
+            return Look::TextSize(Font().AppliedTo(font()), text).width() + 2 * Style().Padding <= width();
+        };
+        const auto chosen =
+            width() <= 0 ? FTexts.cbegin() : std::find_if(FTexts.cbegin(), std::prev(FTexts.cend()), fits);
+        if (Caption() != *chosen)
+            SetCaption(*chosen);
     }
 
-    QString FWhole, FBrief;
+    QStringList FTexts;
 };
