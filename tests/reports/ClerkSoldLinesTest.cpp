@@ -176,6 +176,37 @@ TEST_P(ClerkSoldLines, EachClerkReadsOneFigureOfSalesInEveryReport)
     EXPECT_DOUBLE_EQ(Cents(nets["of the main store"] + nets["of the van"]), nets["administrator"]);
 }
 
+// However profit per item (685) and the group balance at cost (540) cut their rows, in the company's currency and in
+// dollars, the cost, the profit and the stock left come to one figure: each line's cost, as its net and VAT, is a
+// figure at the cent of the report's currency.
+TEST_P(ClerkSoldLines, EveryGroupingGivesOneCostAndStockInEachCurrency)
+{
+    for (const ControlValues& currency : {ControlValues{}, ControlValues{{"Frm_Currency", Dollar}}}) {
+        SCOPED_TRACE(currency.isEmpty() ? "home" : "dollars");
+        const ReportAnswer whole = Run(685, Sold() + currency + ControlValues{{"ch_GroupBy", ""}});
+        ASSERT_TRUE(whole.Total("TotalCost").has_value());
+        for (const char* keys : {"1", "2", "3", "8", "9", "10", "11", "1,9", "1,2,3,8,9,10,11"}) {
+            SCOPED_TRACE(keys);
+            const ReportAnswer profit = Run(685, Sold() + currency + ControlValues{{"ch_GroupBy", keys}});
+            EXPECT_EQ(profit.Total("NetSellpr"), whole.Total("NetSellpr"));
+            EXPECT_EQ(profit.Total("TotalCost"), whole.Total("TotalCost"));
+            EXPECT_EQ(profit.Total("TotalCost"), Shown(profit, "TotalCost"));
+            EXPECT_EQ(profit.Total("totalwin"), whole.Total("totalwin"));
+        }
+        const auto left = [&](const char* keys) {
+            return Run(540, currency + ControlValues{{"Cb_ShowOptions", "0"}, {"ch_GroupBy", keys}});
+        };
+        const ReportAnswer stock = left("");
+        ASSERT_TRUE(stock.Total("All_Pricess").has_value());
+        for (const char* keys : {"0", "1", "3", "4", "10", "0,4"}) {
+            SCOPED_TRACE(std::string("540 ") + keys);
+            const ReportAnswer balance = left(keys);
+            EXPECT_EQ(balance.Total("All_Pricess"), stock.Total("All_Pricess"));
+            EXPECT_EQ(balance.Total("All_outpricess"), stock.Total("All_outpricess"));
+        }
+    }
+}
+
 // Still open, checked only with TARVO_OPEN_OUTSIDE=1 (main too): a clerk of one store finds two values of its stock.
 // The valuation (10) prices what each store holds at the material's one average cost, the group balance (540) adds up
 // what came in at its purchase cost less what went out at its line's cost. Both come to the company's 1,324.00, but
