@@ -333,8 +333,7 @@ Sql BookedCost(const Tu_session& session, const ReportCurrency& currency)
 {
     if (!MaySeeCosts(session))
         return "0";
-    // At the cent of the report's currency, as the net and the VAT: any cut of the lines adds up to one cost.
-    return currency.OfBookedShare(session.user->CorrectCostPricePrivilage(
+    return currency.OfBooked(session.user->CorrectCostPricePrivilage(
         {.CheckCostPricePrivilage = false, .sql_costprice_field = "bill_detail.bd_bookcost"}));
 }
 
