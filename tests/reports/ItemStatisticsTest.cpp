@@ -453,13 +453,20 @@ TEST_F(ItemStatistics, ALineInAnotherCurrencyShowsItsFiguresInTheCompanysCurrenc
     auto home = company.NewBill(Template::SalesBill, Samir, {{Salt, 1, 4}});
     home->bill_detailsList->GetItem(0).SetMatDiscount(1);
     const int atHome = SaveBill(20, std::move(home));
+    // A rate of the bill's day does not move it: the bill booked at its own.
+    company.Insert("Currency_Bulletin",
+                   Sql("cb_curid = {}, cb_CurEqaul = 4, cb_Sdate = '2000-01-01', cb_Edate = '2100-12-31'", dollar));
 
-    std::map<QString, QJsonObject> rows;
-    for (const QJsonValue& row : Run(Statistics, {{"Cb_SearchDepth", 1}, {"Fram_Mat", Salt.Id}}).Rows()) {
-        const int bill = row.toObject()["Bill_ID"].toString().toInt();
-        if (bill == 0 || bill == inDollars || bill == atHome)
-            rows[bill == 0 ? "header" : bill == inDollars ? "dollars" : "home"] = row.toObject();
-    }
+    const auto read = [&] {
+        std::map<QString, QJsonObject> rows;
+        for (const QJsonValue& row : Run(Statistics, {{"Cb_SearchDepth", 1}, {"Fram_Mat", Salt.Id}}).Rows()) {
+            const int bill = row.toObject()["Bill_ID"].toString().toInt();
+            if (bill == 0 || bill == inDollars || bill == atHome)
+                rows[bill == 0 ? "header" : bill == inDollars ? "dollars" : "home"] = row.toObject();
+        }
+        return rows;
+    };
+    std::map<QString, QJsonObject> rows = read();
     ASSERT_EQ(rows.size(), 3);
     const QJsonObject& line = rows["dollars"];
     EXPECT_DOUBLE_EQ(line["Price"].toDouble(), 15);
@@ -473,4 +480,12 @@ TEST_F(ItemStatistics, ALineInAnotherCurrencyShowsItsFiguresInTheCompanysCurrenc
     EXPECT_DOUBLE_EQ(rows["header"]["Discount"].toDouble(), 4);
     EXPECT_DOUBLE_EQ(rows["header"]["Total"].toDouble(), 24 + 27 + 3);
     EXPECT_NEAR(rows["header"]["DiscountPer"].toDouble(), 4 * 100.0 / (24 + 30 + 4), 0.005);
+
+    // A user below the sales type's level sees none of the three.
+    Db.Execute(Sql("update bill_type set per_level = 5 where BType_ID = {}", Template::SalesBill));
+    LoginAs(company.AddUser({.Level = 4}));
+    rows = read();
+    ASSERT_EQ(rows.count("dollars"), 1);
+    for (const char* field : {"Price", "Discount", "Total"})
+        EXPECT_DOUBLE_EQ(rows["dollars"][field].toDouble(), 0) << field;
 }
