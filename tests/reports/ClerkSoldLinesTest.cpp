@@ -176,6 +176,42 @@ TEST_P(ClerkSoldLines, EachClerkReadsOneFigureOfSalesInEveryReport)
     EXPECT_DOUBLE_EQ(Cents(nets["of the main store"] + nets["of the van"]), nets["administrator"]);
 }
 
+// Still open, checked only with TARVO_OPEN_OUTSIDE=1 (main too): in dollars, profit per item (685) and the group
+// balance at cost (540) give another cost and stock as they cut their rows, each row's cost rounded as it is shown:
+// 685's cost 22.93 whole, 22.94 by item (profit 564.08 and 564.07), 540's stock 353.07 whole, 353.06 by store.
+// Rounding each line's cost at the dollar cent mends the rows but parts 540's stock from the valuation's (10) and
+// 685's profit from the trading account's (31) on other books (`TheStockLeftInDollarsIsTheValuations`): which
+// figure the rows and the books share in dollars wants a ruling.
+TEST_P(ClerkSoldLines, EveryGroupingGivesOneCostAndStockInEachCurrency)
+{
+    if (qEnvironmentVariableIntValue("TARVO_OPEN_OUTSIDE") != 1)
+        GTEST_SKIP() << "open: set TARVO_OPEN_OUTSIDE=1";
+    for (const ControlValues& currency : {ControlValues{}, ControlValues{{"Frm_Currency", Dollar}}}) {
+        SCOPED_TRACE(currency.isEmpty() ? "home" : "dollars");
+        const ReportAnswer whole = Run(685, Sold() + currency + ControlValues{{"ch_GroupBy", ""}});
+        ASSERT_TRUE(whole.Total("TotalCost").has_value());
+        for (const char* keys : {"1", "2", "3", "8", "9", "10", "11", "1,9", "1,2,3,8,9,10,11"}) {
+            SCOPED_TRACE(keys);
+            const ReportAnswer profit = Run(685, Sold() + currency + ControlValues{{"ch_GroupBy", keys}});
+            EXPECT_EQ(profit.Total("NetSellpr"), whole.Total("NetSellpr"));
+            EXPECT_EQ(profit.Total("TotalCost"), whole.Total("TotalCost"));
+            EXPECT_EQ(profit.Total("TotalCost"), Shown(profit, "TotalCost"));
+            EXPECT_EQ(profit.Total("totalwin"), whole.Total("totalwin"));
+        }
+        const auto left = [&](const char* keys) {
+            return Run(540, currency + ControlValues{{"Cb_ShowOptions", "0"}, {"ch_GroupBy", keys}});
+        };
+        const ReportAnswer stock = left("");
+        ASSERT_TRUE(stock.Total("All_Pricess").has_value());
+        for (const char* keys : {"0", "1", "3", "4", "10", "0,4"}) {
+            SCOPED_TRACE(std::string("540 ") + keys);
+            const ReportAnswer balance = left(keys);
+            EXPECT_EQ(balance.Total("All_Pricess"), stock.Total("All_Pricess"));
+            EXPECT_EQ(balance.Total("All_outpricess"), stock.Total("All_outpricess"));
+        }
+    }
+}
+
 // Still open, checked only with TARVO_OPEN_OUTSIDE=1 (main too): a clerk of one store finds two values of its stock.
 // The valuation (10) prices what each store holds at the material's one average cost, the group balance (540) adds up
 // what came in at its purchase cost less what went out at its line's cost. Both come to the company's 1,324.00, but

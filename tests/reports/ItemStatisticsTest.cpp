@@ -439,3 +439,53 @@ TEST_F(ItemStatistics, ALineAtNoPriceShowsWhatItsBillBookedForIt)
     EXPECT_THAT(shown(), ElementsAre(Pair("header", 24), Pair("line", 0)));
     EXPECT_EQ(Of(Run(685), "Salt", "NetSellpr"), 0);
 }
+
+// Salt sold in dollars at 3.75, 2 at 4.00 less 10 % of its own, beside 1 at 4.00 less 1.00 at home: every figure of a
+// line and of the header is in the company's currency, so that a dollar line shows 15.00 a piece, 3.00 off and 27.00,
+// and the header adds the 3.00 and the 1.00 off to 4.00, as it adds the values.
+TEST_F(ItemStatistics, ALineInAnotherCurrencyShowsItsFiguresInTheCompanysCurrency)
+{
+    const int dollar = company.AddCurrency({.Rate = 3.75});
+    auto abroad = company.NewBill(Template::SalesBill, Samir);
+    abroad->Setcur_id(dollar);
+    company.AddLine(*abroad, {.Material = Salt, .Quantity = 2, .Price = 4, .DiscountPercent = 10});
+    const int inDollars = SaveBill(20, std::move(abroad));
+    auto home = company.NewBill(Template::SalesBill, Samir, {{Salt, 1, 4}});
+    home->bill_detailsList->GetItem(0).SetMatDiscount(1);
+    const int atHome = SaveBill(20, std::move(home));
+    // A rate of the bill's day does not move it: the bill booked at its own.
+    company.Insert("Currency_Bulletin",
+                   Sql("cb_curid = {}, cb_CurEqaul = 4, cb_Sdate = '2000-01-01', cb_Edate = '2100-12-31'", dollar));
+
+    const auto read = [&] {
+        std::map<QString, QJsonObject> rows;
+        for (const QJsonValue& row : Run(Statistics, {{"Cb_SearchDepth", 1}, {"Fram_Mat", Salt.Id}}).Rows()) {
+            const int bill = row.toObject()["Bill_ID"].toString().toInt();
+            if (bill == 0 || bill == inDollars || bill == atHome)
+                rows[bill == 0 ? "header" : bill == inDollars ? "dollars" : "home"] = row.toObject();
+        }
+        return rows;
+    };
+    std::map<QString, QJsonObject> rows = read();
+    ASSERT_EQ(rows.size(), 3);
+    const QJsonObject& line = rows["dollars"];
+    EXPECT_DOUBLE_EQ(line["Price"].toDouble(), 15);
+    EXPECT_DOUBLE_EQ(line["Discount"].toDouble(), 3);
+    EXPECT_DOUBLE_EQ(line["DiscountPer"].toDouble(), 10);
+    EXPECT_DOUBLE_EQ(line["Total"].toDouble(), 27);
+    EXPECT_DOUBLE_EQ(rows["home"]["Price"].toDouble(), 4);
+    EXPECT_DOUBLE_EQ(rows["home"]["Discount"].toDouble(), 1);
+    EXPECT_DOUBLE_EQ(rows["home"]["Total"].toDouble(), 3);
+    // The header adds the purchase of 8 at 3, which has no discount, to the two sales.
+    EXPECT_DOUBLE_EQ(rows["header"]["Discount"].toDouble(), 4);
+    EXPECT_DOUBLE_EQ(rows["header"]["Total"].toDouble(), 24 + 27 + 3);
+    EXPECT_NEAR(rows["header"]["DiscountPer"].toDouble(), 4 * 100.0 / (24 + 30 + 4), 0.005);
+
+    // A user below the sales type's level sees none of the three.
+    Db.Execute(Sql("update bill_type set per_level = 5 where BType_ID = {}", Template::SalesBill));
+    LoginAs(company.AddUser({.Level = 4}));
+    rows = read();
+    ASSERT_EQ(rows.count("dollars"), 1);
+    for (const char* field : {"Price", "Discount", "Total"})
+        EXPECT_DOUBLE_EQ(rows["dollars"][field].toDouble(), 0) << field;
+}

@@ -2415,3 +2415,20 @@ TEST_P(SoldLines, StockKeptBySectionsInTwoStoresIsWeighedAsEachStoreKeepsItOnceT
     }
     ExpectSavedAgainUnchanged(14, {sale});
 }
+
+// In dollars the group balance's stock left is the stock valuation's, as in the company's currency: each converts
+// what the lines booked at the cost as it is and rounds the whole. Rounding each line's cost at the dollar cent left
+// 395.99 against 395.98 in 10 at a rate of 4, and 422.41 against 422.40 first in, first out at 3.75. (Below the
+// company's currency the two part by a cent either way.)
+TEST_P(SoldLines, TheStockLeftInDollarsIsTheValuations)
+{
+    if (GetParam().DollarRate < 1)
+        GTEST_SKIP();
+    const ControlValues dollars{{"Frm_Currency", Dollar}};
+    const auto valued =
+        Run(10, dollars + ControlValues{{"DFrom", 0}, {"DTo", QVariant::fromValue(OnDay(3, 31))}, {"ch_jumpNegMat", 0}})
+            .Total("Mat_Amount");
+    ASSERT_TRUE(valued.has_value());
+    EXPECT_EQ(Run(540, dollars + ControlValues{{"Cb_ShowOptions", "0"}, {"ch_GroupBy", ""}}).Total("All_Pricess"),
+              valued);
+}

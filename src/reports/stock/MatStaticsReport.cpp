@@ -1,5 +1,6 @@
 #include "reports/stock/MatStaticsReport.h"
 
+#include "accounts/AccFunctions.h"
 #include "catalogue/stock/StockSqlText.h"
 #include "documents/queries/ReadRights.h"
 #include "reports/ReportUnit.h"
@@ -131,15 +132,22 @@ Sql DetailRows(const ReportValues& values)
 {
     const Tu_session& session = values.Session;
     const StockQuantity quantity(values, "(bill_detail.Amount + bill_detail.Mat_Gift)");
-    // The line's price in its own unit, or 0 where the user may not see it; so are its value and discount then.
-    const Sql price = session.user->CorrectPricePrivilage();
+    // The line's price in its own unit, or 0 where the user may not see it; so are its value and discount then. All
+    // three are in the company's currency, a bill in another at its own rate, so that a row and the header's sums
+    // hold one currency.
+    const auto atHome = [](const Sql& value) {
+        return TBc_AccFunctions::CorrectFieldCurrency({value, "bill.Cur_Id", "bill.Cur_Equal"}, {BasicCurrencyId, 1},
+                                                      WithoutBulletin);
+    };
+    const Sql seenPrice = session.user->CorrectPricePrivilage();
+    const Sql price = atHome(seenPrice);
     const Sql amount = "(bill_detail.Amount / units.Ut_Equal)";
     // A line's value is what its bill booked for it, after its share of the bill's discount, addition and rounding,
     // at the cent, whatever its price, and 0 where the user may not see its price, as the price is; its discount is its
     // own, a percent of its price times its quantity.
     const Sql value = BookedNet(session, ReportCurrency());
     const Sql gross("({} * {})", price, amount);
-    const Sql discount("if({} = 0, 0, bill_detail.MatDiscount + bill_detail.MatDiscount2)", price);
+    const Sql discount("if({} = 0, 0, {})", seenPrice, atHome("bill_detail.MatDiscount + bill_detail.MatDiscount2"));
     const Sql units = "join units on units.Ut_Id = bill_detail.Unit_ID";
 
     Sql header("select Matbal_TEMP.material_id as Material_id, {} as mat_ammount, Matbal_TEMP.Mat_NAme,"
