@@ -411,6 +411,28 @@ protected:
                             QString());
     }
 
+    // The fixture of the stock transferred into sections (below), where each store has its own cost or not.
+    void SellStockTransferredInSections(bool ownCost, const QString& cost)
+    {
+        SetOption("SeperateMatCostForStor", int(ownCost));
+        const int van = company.AddStore({.Name = "Van"});
+        const TestMaterial ghee = company.AddMaterial({.Name = "Ghee", .SellPrice = 30, .BuyPrice = 10});
+        KeepSections(true);
+        SaveOnDay(12, InSections(company.NewPurchase(Supplier, {{ghee, 40, 10}, {ghee, 20, 16}}), {"A", "B"}));
+        SaveOnDay(12, InSections(company.NewTransfer(MainStore, van, {{ghee, 10, 10}, {ghee, 5, 16}}), {"A", "B"}));
+        SaveOnDay(
+            12,
+            InSections(Sale(SalesBill, Client, {{.Material = ghee, .Quantity = 3, .Price = 30, .Store = van}}), {"A"}));
+        KeepSections(false);
+        const int sale =
+            SaveOnDay(13, Sale(SalesBill, Client, {{.Material = ghee, .Quantity = 6, .Price = 30, .Store = van}}));
+        if (Keeps() != Keeping::Fifo) {
+            EXPECT_EQ(CostsOf({sale}), cost);
+        }
+        ExpectSavedAgainUnchanged(14, {sale});
+        ExpectTheBooksStock();
+    }
+
     // The bills saved again unchanged on that day, the company opened again, move nothing.
     void ExpectSavedAgainUnchanged(int day, const IdList& bills)
     {
@@ -2414,4 +2436,42 @@ TEST_P(SoldLines, StockKeptBySectionsInTwoStoresIsWeighedAsEachStoreKeepsItOnceT
         EXPECT_EQ(CostsOf({sale}), "12.9268");
     }
     ExpectSavedAgainUnchanged(14, {sale});
+}
+
+// Ghee kept in two sections, 40 bought at 10 in A and 20 at 16 in B, 5 and 4 sold; then the company keeps none and
+// sells 6 and 3 over two days. No receipt came since: the stock valuation valued all of it at the latest receipt's
+// cost, B's 16 (2,255.93 against the group balance's 2,082.99); it now values it as the balance rows cost it and the
+// sales booked it, (35 x 10 + 16 x 16) / 51 = 11.8824, saved again or not.
+TEST_P(SoldLines, StockKeptBySectionsIsValuedAsItsRowsOnceTheCompanyKeepsNone)
+{
+    const TestMaterial ghee = company.AddMaterial({.Name = "Ghee", .SellPrice = 30, .BuyPrice = 10});
+    KeepSections(true);
+    SaveOnDay(12, InSections(company.NewPurchase(Supplier, {{ghee, 40, 10}, {ghee, 20, 16}}), {"A", "B"}));
+    SaveOnDay(12, InSections(Sale(SalesBill, Client, {{ghee, 5, 30}, {ghee, 4, 30}}), {"A", "B"}));
+    KeepSections(false);
+    const IdList after{SaveOnDay(13, Sale(SalesBill, Client, {{ghee, 6, 30}})),
+                       SaveOnDay(14, Sale(SalesBill, Other, {{ghee, 3, 30}}))};
+    if (Keeps() != Keeping::Fifo) {
+        EXPECT_EQ(CostsOf(after), "11.8824,11.8824");
+    }
+    ExpectTheBooksStock();
+    ExpectSavedAgainUnchanged(15, after);
+    ExpectTheBooksStock();
+}
+
+// Ghee kept in two sections, bought into the main store only, 40 at 10 in A and 20 at 16 in B; 10 of A and 5 of B go
+// to the van, which receives them only by transfers, and sells 3 from A; then the company keeps none and the van sells
+// 6. Where the stores share one cost, each section's rows take the latest receipt of that section wherever it came in:
+// (37 x 10 + 20 x 16) / 57 = 12.1053; where each store has its own, the van's rows took the cost that the transfer
+// brought, and its sale weighs the van's rows alone: (7 x 10 + 5 x 16) / 12 = 12.5. Saved again unchanged nothing
+// moves. The stock valuation valued each store's stock at its latest receipt, B's 16 (3,215.93 against the group
+// balance's 2,816.30 with each store's own cost); it now values it as the rows cost it.
+TEST_P(SoldLines, StockTransferredIntoASectionIsCostedAsItsRowsOnceTheCompanyKeepsNone)
+{
+    SellStockTransferredInSections(false, "12.1053");
+}
+
+TEST_P(SoldLines, StockTransferredIntoASectionIsCostedAsItsStoresRowsOnceTheCompanyKeepsNone)
+{
+    SellStockTransferredInSections(true, "12.5000");
 }
