@@ -2475,3 +2475,29 @@ TEST_P(SoldLines, StockTransferredIntoASectionIsCostedAsItsStoresRowsOnceTheComp
 {
     SellStockTransferredInSections(true, "12.5000");
 }
+
+// Ghee kept in two sections, 40 bought at 10 in A and 20 at 16 in B; then the company keeps none and buys 10 at 22,
+// which gives every row the average (400 + 320 + 220) / 70 = 13.4286; then it keeps sections again and sells 5 from A
+// and 4 from B. The first save costs each section at its row, 13.4286, as the stock is valued. Still open, checked
+// only with TARVO_OPEN_SECTIONS=1 (main too): saved again unchanged the sales take the latest receipt of their own
+// section, 10 and 16, and the stock valuation parts from the group balance (2,403.08 against 2,409.93). A receipt of
+// no section made while the company kept none is stored as one made while it kept them, so nothing tells the edit
+// that it gave its cost to every section's rows.
+TEST_P(SoldLines, StockBoughtWhileTheCompanyKeptNoSectionsIsCostedAsItsRowsOnceItKeepsThemAgain)
+{
+    const TestMaterial ghee = company.AddMaterial({.Name = "Ghee", .SellPrice = 30, .BuyPrice = 10});
+    KeepSections(true);
+    SaveOnDay(12, InSections(company.NewPurchase(Supplier, {{ghee, 40, 10}, {ghee, 20, 16}}), {"A", "B"}));
+    KeepSections(false);
+    SaveOnDay(13, company.NewPurchase(Supplier, {{ghee, 10, 22}}));
+    KeepSections(true);
+    const int sale = SaveOnDay(14, InSections(Sale(SalesBill, Client, {{ghee, 5, 30}, {ghee, 4, 30}}), {"A", "B"}));
+    if (Keeps() != Keeping::Fifo) {
+        EXPECT_EQ(CostsOf({sale}), "13.4286,13.4286");
+    }
+    ExpectTheBooksStock();
+    if (qEnvironmentVariableIntValue("TARVO_OPEN_SECTIONS") == 1) {
+        ExpectSavedAgainUnchanged(15, {sale});
+        ExpectTheBooksStock();
+    }
+}
