@@ -411,6 +411,18 @@ protected:
                             QString());
     }
 
+    // Ghee bought in two sections, 40 at 10 in A and 20 at 16 in B, 5 and 4 sold on the 12th; then the company keeps
+    // no sections.
+    TestMaterial GheeSoldInSections()
+    {
+        const TestMaterial ghee = company.AddMaterial({.Name = "Ghee", .SellPrice = 30, .BuyPrice = 10});
+        KeepSections(true);
+        SaveOnDay(12, InSections(company.NewPurchase(Supplier, {{ghee, 40, 10}, {ghee, 20, 16}}), {"A", "B"}));
+        SaveOnDay(12, InSections(Sale(SalesBill, Client, {{ghee, 5, 30}, {ghee, 4, 30}}), {"A", "B"}));
+        KeepSections(false);
+        return ghee;
+    }
+
     // The fixture of the stock transferred into sections (below), where each store has its own cost or not.
     void SellStockTransferredInSections(bool ownCost, const QString& cost)
     {
@@ -2233,11 +2245,7 @@ TEST_P(SoldLinesVatApart, ReturnsOfLinesAtAHalfCentBesideEachOtherMoveNothingSav
 // move nothing.
 TEST_P(SoldLines, StockKeptBySectionsIsCostedAsOneOnceTheCompanyKeepsNone)
 {
-    const TestMaterial ghee = company.AddMaterial({.Name = "Ghee", .SellPrice = 30, .BuyPrice = 10});
-    KeepSections(true);
-    SaveOnDay(12, InSections(company.NewPurchase(Supplier, {{ghee, 40, 10}, {ghee, 20, 16}}), {"A", "B"}));
-    SaveOnDay(12, InSections(Sale(SalesBill, Client, {{ghee, 5, 30}, {ghee, 4, 30}}), {"A", "B"}));
-    KeepSections(false);
+    const TestMaterial ghee = GheeSoldInSections();
     const IdList after{SaveOnDay(13, Sale(SalesBill, Client, {{ghee, 6, 30}})),
                        SaveOnDay(13, company.NewPurchase(Supplier, {{ghee, 10, 22}})),
                        SaveOnDay(13, Sale(SalesBill, Other, {{ghee, 8, 30}})),
@@ -2444,11 +2452,7 @@ TEST_P(SoldLines, StockKeptBySectionsInTwoStoresIsWeighedAsEachStoreKeepsItOnceT
 // sales booked it, (35 x 10 + 16 x 16) / 51 = 11.8824, saved again or not.
 TEST_P(SoldLines, StockKeptBySectionsIsValuedAsItsRowsOnceTheCompanyKeepsNone)
 {
-    const TestMaterial ghee = company.AddMaterial({.Name = "Ghee", .SellPrice = 30, .BuyPrice = 10});
-    KeepSections(true);
-    SaveOnDay(12, InSections(company.NewPurchase(Supplier, {{ghee, 40, 10}, {ghee, 20, 16}}), {"A", "B"}));
-    SaveOnDay(12, InSections(Sale(SalesBill, Client, {{ghee, 5, 30}, {ghee, 4, 30}}), {"A", "B"}));
-    KeepSections(false);
+    const TestMaterial ghee = GheeSoldInSections();
     const IdList after{SaveOnDay(13, Sale(SalesBill, Client, {{ghee, 6, 30}})),
                        SaveOnDay(14, Sale(SalesBill, Other, {{ghee, 3, 30}}))};
     if (Keeps() != Keeping::Fifo) {

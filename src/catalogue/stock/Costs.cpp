@@ -346,9 +346,9 @@ CostAndAmount TBc_StorFunctions::GetMatCostPriceBeforeBill(const StockKey& key, 
 
 Sql TBc_StorFunctions::CostOfAllSectionsByMaterialSql(const Sql& wanted, DateTime upTo) const
 {
-    const Sql kept = "in (select mat_id from mat_balancing where mat_col is not null)";
-    if (!SectionRowsLeft(FSession, Sql("mat_id {}", kept)))
+    if (!SectionRowsLeft(FSession, "true"))
         return {};
+    const Sql kept = "in (select mat_id from mat_balancing where mat_col is not null)";
     const Sql lines = Sql("{} {} and Process_Material_ID {}", LinesWithUnitAndRate(), wanted, kept) +
                       SqlIf(!upTo.IsZero(), Sql("and bill.Movement_Date <= {}", DateToSql(upTo)));
     // Where each store has its own cost, a row takes the latest receipt of its store.
