@@ -2505,3 +2505,27 @@ TEST_P(SoldLines, StockBoughtWhileTheCompanyKeptNoSectionsIsCostedAsItsRowsOnceI
         ExpectTheBooksStock();
     }
 }
+
+// Ghee kept in two sections, 40 bought at 10 in A on the 12th (4 of them moved to the van), 20 at 16 in B and 5 sold
+// from A on the 13th; then the company keeps none, sells 6 on the 14th and buys 10 at 22 on the 15th. The stock
+// valuation up to each day, before the switch too, is the group balance's up to that day: up to the 13th and the 14th
+// it valued all of it at B's 16 (2,463.93 and 2,367.93 against 2,253.93 and 2,180.84).
+TEST_P(SoldLines, StockKeptBySectionsIsValuedAsTheGroupBalanceUpToEachDayOnceTheCompanyKeepsNone)
+{
+    const int van = company.AddStore({.Name = "Van"});
+    const TestMaterial ghee = company.AddMaterial({.Name = "Ghee", .SellPrice = 30, .BuyPrice = 10});
+    KeepSections(true);
+    SaveOnDay(12, InSections(company.NewPurchase(Supplier, {{ghee, 40, 10}}), {"A"}));
+    SaveOnDay(12, InSections(company.NewTransfer(MainStore, van, {{ghee, 4, 10}}), {"A"}));
+    SaveOnDay(13, InSections(company.NewPurchase(Supplier, {{ghee, 20, 16}}), {"B"}));
+    SaveOnDay(13, InSections(Sale(SalesBill, Client, {{ghee, 5, 30}}), {"A"}));
+    KeepSections(false);
+    SaveOnDay(14, Sale(SalesBill, Client, {{ghee, 6, 30}}));
+    SaveOnDay(15, company.NewPurchase(Supplier, {{ghee, 10, 22}}));
+    for (const int day : {11, 12, 13, 14, 15}) {
+        SCOPED_TRACE(day);
+        const QVariant upTo = QVariant::fromValue(OnDay(3, day));
+        EXPECT_EQ(Run(540, {{"ch_GroupBy", ""}, {"DTP_To", upTo}}).Total("All_Pricess"),
+                  Run(10, {{"DFrom", 0}, {"DTo", upTo}, {"ch_jumpNegMat", 0}}).Total("Mat_Amount"));
+    }
+}
