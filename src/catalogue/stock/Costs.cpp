@@ -88,32 +88,38 @@ bool SectionRowsLeft(const Tu_session& session, const Sql& materials)
 // cost it: each section's rows hold the cost of the latest receipt of that section or of none (a receipt of none
 // gives its cost to every row, UpdateMatLastCost), each store's row weighed by its quantity there, a quantity below
 // nothing weighing one and a section that never held a cost nothing. Over the lines `lines` ("... where ..."), of
-// `store`.
-Sql CostOfAllSectionsSql(const Tu_session& session, const Sql& lines, int store, const Sql& receipt)
+// `store`; by material, as `key_material`, where `byMaterial`, and then by store, as `key_store`, where `byStore`.
+Sql CostOfAllSectionsSql(const Tu_session& session, const Sql& lines, int store, const Sql& receipt,
+                         bool byMaterial = false, bool byStore = false)
 {
     const int digits = session.Functions->GetRoundPRiceExtraDigits();
     const Sql section = "ifnull(bill_detail.mat_col, '')";
     const Sql ofSection("{} = storage.key_section", section);
     const Sql lineStore = "if(sides.side = 1, Store_From_ID, Store_To_ID)";
-    const Sql rows("select distinct {} as key_section, {} as Storage_ID from (select 1 as side union all select 2) "
+    const Sql material = SqlIf(byMaterial, "Process_Material_ID as key_material, ");
+    const Sql rows("select distinct {}{} as key_section, {} as Storage_ID from (select 1 as side union all select 2) "
                    "sides, {} and {} {}",
-                   section, lineStore, lines, lineStore, store != 0 ? Sql("= {}", store) : Sql("<> 0"));
+                   material, section, lineStore, lines, lineStore, store != 0 ? Sql("= {}", store) : Sql("<> 0"));
     const Sql byRow(
-        R"(select storage.key_section {}, round(sum(if({}, {}, 0)), {}) as totalamount,
+        R"(select {}storage.key_section {}, round(sum(if({}, {}, 0)), {}) as totalamount,
                   sum({} and {}) as own_receipts
-           from ({}) storage, {} and ({} or bill_detail.mat_col is null)
-           group by storage.key_section, storage.Storage_ID)",
+           from ({}) storage, {} and {}({} or bill_detail.mat_col is null)
+           group by {}storage.key_section, storage.Storage_ID)",
+        SqlIf(byMaterial, "storage.key_material, ") + SqlIf(byStore, "storage.Storage_ID, "),
         session.StorFunctions->GetLastCostSql(BaseCurrency, 1, "lastVal", true, receipt), ofSection, StoreQuantitySql(),
-        digits, ofSection, receipt, rows, lines, ofSection);
+        digits, ofSection, receipt, rows, lines,
+        SqlIf(byMaterial, "bill_detail.Process_Material_ID = storage.key_material and "), ofSection,
+        SqlIf(byMaterial, "storage.key_material, "));
     const Sql weight = "if(totalamount <= 0, 1, totalamount)";
     const Sql costs = "(lastVal != 0 or own_receipts != 0)";
     // With one row, or none, it is the latest receipt's cost, as it always was.
-    return Sql(R"(select if(count(*) = 1, max(lastVal),
+    return Sql(R"(select {}if(count(*) = 1, max(lastVal),
                             ifnull(sum(if({}, lastVal * {}, 0)) / nullif(round(sum(if({}, {}, 0)), {}), 0), 0))
                          as lastVal,
                          sum(totalamount) as totalamount, count(distinct key_section) as sections
-                  from ({}) by_row)",
-               costs, weight, costs, weight, digits, byRow);
+                  from ({}) by_row {})",
+               SqlIf(byMaterial, "key_material, ") + SqlIf(byStore, "Storage_ID as key_store, "), costs, weight, costs,
+               weight, digits, byRow, SqlIf(byMaterial, "group by key_material") + SqlIf(byStore, ", Storage_ID"));
 }
 
 Sql BuildCostBeforeBillSql(const Tu_session& session, const StockKey& key, BillPosition bill,
@@ -336,6 +342,20 @@ CostAndAmount TBc_StorFunctions::GetMatCostPriceBeforeBill(const StockKey& key, 
                               Functions().RoundValExt(before->Amount + options.AddAmount)};
     FMatCostPriceBeforeBill = {sql, Now(), after};
     return {cost, before->Amount};
+}
+
+Sql TBc_StorFunctions::CostOfAllSectionsByMaterialSql(const Sql& wanted, DateTime upTo) const
+{
+    if (!SectionRowsLeft(FSession, "true"))
+        return {};
+    const Sql kept = "in (select mat_id from mat_balancing where mat_col is not null)";
+    const Sql lines = Sql("{} {} and Process_Material_ID {}", LinesWithUnitAndRate(), wanted, kept) +
+                      SqlIf(!upTo.IsZero(), Sql("and bill.Movement_Date <= {}", DateToSql(upTo)));
+    // Where each store has its own cost, a row takes the latest receipt of its store.
+    const bool byStore = Options().SeperateMatCostForStor;
+    const Sql receipt =
+        byStore ? Sql("Store_To_ID = storage.Storage_ID and {}", IsReceipt(Options())) : IsReceipt(Options());
+    return CostOfAllSectionsSql(FSession, lines, 0, receipt, true, byStore);
 }
 
 Extended TBc_StorFunctions::AmountBeforeNextLine(const StockKey& key, BillPosition bill) const

@@ -70,6 +70,10 @@ public:
     // The base quantity that the lot of an average held before the bill's next line: the bills before it and the
     // lines of the bill written so far. Read afresh each time.
     Extended AmountBeforeNextLine(const StockKey& key, BillPosition bill) const;
+    // Where the company keeps no sections now and materials hold stock that sections kept, the cost of a base unit of
+    // each (`key_material`, `lastVal`) as of `upTo`, in the base currency, as the balance rows cost it; empty where no
+    // material holds such stock. `wanted` begins with "where" and names the lines' columns.
+    Sql CostOfAllSectionsByMaterialSql(const Sql& wanted, DateTime upTo) const;
     // The lines of the lot of an average beside the bill's own; `unitCost` is of a base unit in the basic currency,
     // compared with the lines' `costColumn`.
     LotBeside LinesBesideBill(const StockKey& key, BillPosition bill, Extended unitCost, const Sql& costColumn) const;

@@ -171,16 +171,37 @@ PriceListSql TBc_StorFunctions::getLastPriceslist(int kind, const PriceListFilte
             PricedLinesSql(options.UseGivenRate ? 0 : filter.Currency.Id), SqlIf(options.UseGivenRate, "and false")) +
         conditions;
 
+    // Where the company keeps no sections now, a material whose latest receipt was kept in one holds the stock that
+    // the sections kept at their own costs: it is valued as the balance rows cost it and its next issue is costed
+    // (CostOfAllSectionsByMaterialSql), not all of it at that section's receipt. A receipt of no section since gave
+    // its cost to every row, and its own stands. Kept to a list by material, and by store where each has its own cost.
+    const int digits = Functions().GetRoundPRiceExtraDigits();
+    Sql price = "MP";
+    Sql pooled;
+    const bool byStore = Options().SeperateMatCostForStor;
+    if (kind == LastReceiptCost && keys.Names.size() == (byStore ? 2 : 1)) {
+        PriceListFilter all = filter;
+        all.ConDitionMateriaTb = {};
+        const Sql sections =
+            CostOfAllSectionsByMaterialSql(WantedMaterials(all, "bill_detail.Process_Material_ID"), options.UptoDAte);
+        if (!sections.IsEmpty()) {
+            pooled = Sql("left join ({}) pooled on pooled.key_material = ranked.process_material_id", sections) +
+                     SqlIf(byStore, "and pooled.key_store = ranked.strid");
+            price = Sql("if(last_section is not null and pooled.key_material is not null, round(pooled.lastVal / {}, "
+                        "{}), MP) as MP",
+                        filter.Currency.Id == 1 ? Extended(1) : filter.Currency.Rate, digits);
+        }
+    }
     // Even without CheckPermissions, a last line that the user may not see gives no price.
-    return {Sql(R"(select MP, bill_detail_id, is_process, {}
+    return {Sql(R"(select {}, bill_detail_id, is_process, {}
                    from (select round({}, {}) as MP, bill_detail.Bill_Detail_ID as bill_detail_id,
-                                bill_detail.Is_Process as is_process, {}, (true {}) as is_visible,
-                                row_number() over (partition by {} {}) as place
-                         {}) as ranked
+                                bill_detail.Is_Process as is_process, bill_detail.mat_col as last_section, {},
+                                (true {}) as is_visible, row_number() over (partition by {} {}) as place
+                         {}) as ranked {}
                    where place = 1 and is_visible)",
-                Sql::Join(keys.Names), LinePricePerBaseUnit(filter.Currency, LastPriceValue(FSession, kind)),
-                Functions().GetRoundPRiceExtraDigits(), Sql::Join(keys.Items),
-                VisibleBillsCondition(FSession, filter.brid), Sql::Join(keys.Values), order, priced),
+                price, Sql::Join(keys.Names), LinePricePerBaseUnit(filter.Currency, LastPriceValue(FSession, kind)),
+                digits, Sql::Join(keys.Items), VisibleBillsCondition(FSession, filter.brid), Sql::Join(keys.Values),
+                order, priced, pooled),
             keys.Names};
 }
 
