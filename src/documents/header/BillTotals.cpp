@@ -4119,13 +4119,10 @@ TBC_bill::KeptReturnFigures TBC_bill::StoredReturnFigures() const
 
 bool TBC_bill::KeepsReturnAsStored() const
 {
-    // A return of a restaurant's taxed bills is worked out from them as before: the tax that it gives back stands
-    // beside its addition, on terms that its lines' stored figures do not tell apart. Beside a sale deleted under it,
-    // while its lines stand as stored, what they carried of that sale is known only as stored: it keeps that, taxed
-    // too.
-    const bool taxed = !FOriginTaxes.empty() || AddTbInfo.Addtb_id != 0 || AddTbInfo.havetax;
-    const bool standing = FStoredLines && FStoredLines->UntilChanged;
-    return FKeptReturn && (!taxed || standing) && (!FKeptReturn->Typed || *FKeptReturn->Typed == AsTyped());
+    // A return of a restaurant's taxed bills keeps so too: the tax that it gives back is still worked out from its
+    // sales beside its addition, but its lines keep the cost and the VAT that they were stored with, as any return's.
+    // Worked out again from a sale changed since, an unchanged save moved them (a tea booked 9.64 -> 9.65).
+    return FKeptReturn && (!FKeptReturn->Typed || *FKeptReturn->Typed == AsTyped());
 }
 
 bool TBC_bill::KeepsCostsAtNoRate() const
