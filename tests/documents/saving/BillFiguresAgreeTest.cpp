@@ -863,3 +863,41 @@ TEST_F(BillFiguresAgree, ASaleEditedAfterItsFirstReturnIsGivenBackItsAdditionOnc
             }
     }
 }
+
+// Two sales of tea 3 x 8.875, bread 7 x 4.005 and cake 2 x 1.335 with 10 % off, 5.55 added and the table's tax of 10 %
+// (its VAT at 15 %), VAT on top; one return takes a tea, a bread and a cake of each, then the first sale's tea is put
+// at
+// 12. Opened again and saved unchanged, the return moves only what it gives back of the tables' charges, 2.56 -> 2.58:
+// the client has 0.02 more back and the VAT stays 3.84. Keeping its lines as they were stored left the first sale's
+// change on the second's cake, 1.44 -> 1.46 with VAT 0.22 -> 0.23 (3.85, the client 34.79 for 34.78).
+TEST_F(BillFiguresAgree, AReturnOfTwoTaxedSalesSavedUnchangedAfterOneChangedMovesOnlyTheirCharges)
+{
+    session.Options->TaxAccId = company.AddAccount();
+    session.Options->UseVatForTax = true;
+    session.Options->VatTaxPer = 15;
+    const int type = company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 1, btype_usettc = 0"});
+    const int backType = company.AddBillType({.Like = SalesReturnBill, .Set = "btype_usevat = 1, btype_usettc = 0"});
+    auto sale = SoldTeaBreadAndCake(type, true);
+    auto other = SoldTeaBreadAndCake(type, true);
+    auto back = company.NewBill(backType, client.Id, {});
+    IntArray kept;
+    ASSERT_TRUE(back->LoadRef({sale->bill_id, other->bill_id}, kept));
+    for (TDc_bill_detail* line : back->bill_detailsList->Items())
+        line->SetUnitAmount(1);
+    Answers = QList<bool>(20, true);
+    ASSERT_TRUE(back->SaveData());
+    auto changed = Load(*sale);
+    Line(*changed, 0).SetPrice(12);
+    Answers = QList<bool>(20, true);
+    ASSERT_TRUE(changed->SaveData());
+    const int vat = back->bill_type->BType_vat_Acc, tax = session.Options->TaxAccId;
+    const Extended clientBefore = Booked(*back, client.Account), vatBefore = Booked(*back, vat),
+                   taxBefore = Booked(*back, tax);
+    Answers = QList<bool>(40, true);
+    auto again = Load(*back);
+    ASSERT_TRUE(again->SaveData());
+    EXPECT_AMOUNT(Booked(*back, vat), double(vatBefore)) << "the VAT";
+    EXPECT_AMOUNT(Booked(*back, client.Account) - clientBefore, double(-(Booked(*back, tax) - taxBefore)))
+        << "the client moves by the charges given back";
+    EXPECT_AMOUNT(Booked(*back, vat), 3.84);
+}
