@@ -4172,13 +4172,17 @@ TBC_bill::KeptReturnFigures TBC_bill::StoredReturnFigures() const
 
 bool TBC_bill::KeepsReturnAsStored() const
 {
-    // A return of a restaurant's taxed bills is worked out from them as before: the tax that it gives back stands
-    // beside its addition, on terms that its lines' stored figures do not tell apart. Beside a sale deleted under it,
-    // while its lines stand as stored, what they carried of that sale is known only as stored: it keeps that, taxed
-    // too.
+    // A return of a restaurant's taxed bill keeps so too: the tax that it gives back is still worked out from its
+    // sale beside its addition, but its lines keep the cost and the VAT that they were stored with, as any return's.
+    // Worked out again from a sale changed since, an unchanged save moved them (a tea booked 9.64 -> 9.65). A return
+    // of several taxed bills is worked out from them as before: kept, its lines would leave what one sale's change
+    // moves of the charges that it gives back, and its VAT, on another's line (a cake 1.44 -> 1.46, VAT 3.84 -> 3.85).
+    // Beside a sale deleted under it, while its lines stand as stored, what they carried of that sale is known only as
+    // stored: it keeps that.
     const bool taxed = !FOriginTaxes.empty() || AddTbInfo.Addtb_id != 0 || AddTbInfo.havetax;
     const bool standing = FStoredLines && FStoredLines->UntilChanged;
-    return FKeptReturn && (!taxed || standing) && (!FKeptReturn->Typed || *FKeptReturn->Typed == AsTyped());
+    return FKeptReturn && (!taxed || BillOriginList->Count() < 2 || standing) &&
+           (!FKeptReturn->Typed || *FKeptReturn->Typed == AsTyped());
 }
 
 bool TBC_bill::KeepsCostsAtNoRate() const

@@ -929,3 +929,132 @@ TEST_F(BillFiguresAgree, TheRestOfASaleChangedAfterItsFirstReturnEditedSeveralTi
         }
     }
 }
+
+// Tea 3 x 8.875, bread 7 x 4.005 and cake 2 x 1.335, 10 % off and 5.55 added, VAT on top or no VAT, with the table's
+// tax of 10 % or without; a tea and a bread are taken back, then the sale is edited (its addition, a quantity, a price)
+// and the rest comes back; each return is then opened again and saved unchanged, which moves nothing: with the table's
+// tax and the VAT on top, a return was worked out from its sale as it now stands and moved (the first one's tea 9.64 ->
+// 9.65 and bread 4.36 -> 4.35 booked, the rest's bread VAT 1.91 -> 1.9103718944). The two returns give the sale's
+// addition and discount accounts back what the sale booked there, once, however it was edited: a sale changed after
+// its returns never has its addition given back twice. Where the sale's lines stand as they were taken, the client has
+// back what the sale charged and the VAT account its VAT.
+// Still open, run only with TARVO_OPEN_HELD_RETURNS=1 (on main too): with the bread 7 -> 4, 15 % gives back 4.38 of
+// VAT for the sale's 4.37 (client 50.32 for 50.31): the first tea took 1.33 on a net of 8.84, and the rest's 3.04
+// would be more than a cent off its net's 3.051; with the tea put at 12, the tea first taken back at 8.875 comes back
+// at that price (client 63.40 for 66.52 without VAT, 70.11 for 73.70 with it); with the table's tax, the addition
+// changed moves net between the rates (40 added: 5 % 46.30 for 44.79, 15 % 45.30 for 46.81) and 15 % gives back 0.22
+// of VAT too little (30 % added 0.09).
+TEST_F(BillFiguresAgree, ASaleEditedAfterItsFirstReturnIsGivenBackItsAdditionOnce)
+{
+    const bool runOpen = qEnvironmentVariableIntValue("TARVO_OPEN_HELD_RETURNS") == 1;
+    enum OpenWhere
+    {
+        No,
+        Always,
+        Taxed
+    };
+    const struct
+    {
+        const char* Name;
+        std::function<void(TBC_bill&)> Apply;
+        OpenWhere Open;
+    } edits[] = {{"saved unchanged", [](TBC_bill&) {}, No},
+                 {"40 added", [](TBC_bill& sale) { sale.SetBillAdd(40); }, Taxed},
+                 {"30 % added", [](TBC_bill& sale) { sale.SetBillAddPercent(30); }, Taxed},
+                 {"the bread 7 -> 9", [](TBC_bill& sale) { Line(sale, 1).SetUnitAmount(9); }, No},
+                 {"the bread 7 -> 4", [](TBC_bill& sale) { Line(sale, 1).SetUnitAmount(4); }, Always},
+                 {"the tea at 12", [](TBC_bill& sale) { Line(sale, 0).SetPrice(12); }, Always},
+                 {"the tea at 12 and 40 added",
+                  [](TBC_bill& sale) {
+                      Line(sale, 0).SetPrice(12);
+                      sale.SetBillAdd(40);
+                  },
+                  Always}};
+    for (const bool vat : {true, false}) {
+        const int type = company.AddBillType(
+            {.Like = SalesBill,
+             .Set = vat ? "btype_usevat = 1, btype_usettc = 0" : "btype_usevat = 0, btype_usettc = 0"});
+        const int backType = company.AddBillType(
+            {.Like = SalesReturnBill,
+             .Set = vat ? "btype_usevat = 1, btype_usettc = 0" : "btype_usevat = 0, btype_usettc = 0"});
+        for (const bool taxed : {false, true})
+            for (const auto& edit : edits) {
+                SCOPED_TRACE(std::string(edit.Name) + (taxed ? ", the table's tax" : "") +
+                             (vat ? ", VAT on top" : ", no VAT"));
+                auto sale = SoldTeaBreadAndCake(type, taxed);
+                auto first = company.NewReturn(backType, sale->bill_id);
+                first->bill_detailsList->Delete(&Line(*first, 2), true);
+                Line(*first, 0).SetUnitAmount(1);
+                Line(*first, 1).SetUnitAmount(1);
+                Answers = QList<bool>(20, true);
+                ASSERT_TRUE(first->SaveData());
+                auto changed = Load(*sale);
+                edit.Apply(*changed);
+                Answers = QList<bool>(20, true);
+                ASSERT_TRUE(changed->SaveData());
+                auto rest = company.NewReturn(backType, sale->bill_id);
+                Answers = QList<bool>(20, true);
+                ASSERT_TRUE(rest->SaveData());
+                for (const int id : {first->bill_id, rest->bill_id}) {
+                    const QStringList before = Snapshot();
+                    Answers = QList<bool>(20, true);
+                    EXPECT_TRUE(company.LoadBill(id)->SaveData());
+                    EXPECT_EQ(ChangesSince(before), "") << "return " << id << " saved unchanged";
+                }
+                const auto given = [&](int account) {
+                    return -Booked(*company.LoadBill(first->bill_id), account) -
+                           Booked(*company.LoadBill(rest->bill_id), account);
+                };
+                const TDC_bill_type& accounts = *sale->bill_type;
+                EXPECT_AMOUNT(given(accounts.Bill_AddAcc_Acc), double(Booked(*sale, accounts.Bill_AddAcc_Acc)))
+                    << "the addition";
+                EXPECT_AMOUNT(given(accounts.Bill_DisAcc_Acc), double(Booked(*sale, accounts.Bill_DisAcc_Acc)))
+                    << "the discount";
+                const bool open = (edit.Open == Always && (vat || edit.Name != std::string("the bread 7 -> 4"))) ||
+                                  (edit.Open == Taxed && taxed && vat);
+                if (open && !runOpen)
+                    continue;
+                EXPECT_AMOUNT(given(client.Account), double(Booked(*sale, client.Account))) << "the client";
+                EXPECT_AMOUNT(given(accounts.BType_vat_Acc), double(Booked(*sale, accounts.BType_vat_Acc)))
+                    << "the VAT";
+            }
+    }
+}
+
+// Two sales of tea 3 x 8.875, bread 7 x 4.005 and cake 2 x 1.335 with 10 % off, 5.55 added and the table's tax of 10 %
+// (its VAT at 15 %), VAT on top; one return takes a tea, a bread and a cake of each, then the first sale's tea is put
+// at
+// 12. Opened again and saved unchanged, the return moves only what it gives back of the tables' charges, 2.56 -> 2.58:
+// the client has 0.02 more back and the VAT stays 3.84. Keeping its lines as they were stored left the first sale's
+// change on the second's cake, 1.44 -> 1.46 with VAT 0.22 -> 0.23 (3.85, the client 34.79 for 34.78).
+TEST_F(BillFiguresAgree, AReturnOfTwoTaxedSalesSavedUnchangedAfterOneChangedMovesOnlyTheirCharges)
+{
+    session.Options->TaxAccId = company.AddAccount();
+    session.Options->UseVatForTax = true;
+    session.Options->VatTaxPer = 15;
+    const int type = company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 1, btype_usettc = 0"});
+    const int backType = company.AddBillType({.Like = SalesReturnBill, .Set = "btype_usevat = 1, btype_usettc = 0"});
+    auto sale = SoldTeaBreadAndCake(type, true);
+    auto other = SoldTeaBreadAndCake(type, true);
+    auto back = company.NewBill(backType, client.Id, {});
+    IntArray kept;
+    ASSERT_TRUE(back->LoadRef({sale->bill_id, other->bill_id}, kept));
+    for (TDc_bill_detail* line : back->bill_detailsList->Items())
+        line->SetUnitAmount(1);
+    Answers = QList<bool>(20, true);
+    ASSERT_TRUE(back->SaveData());
+    auto changed = Load(*sale);
+    Line(*changed, 0).SetPrice(12);
+    Answers = QList<bool>(20, true);
+    ASSERT_TRUE(changed->SaveData());
+    const int vat = back->bill_type->BType_vat_Acc, tax = session.Options->TaxAccId;
+    const Extended clientBefore = Booked(*back, client.Account), vatBefore = Booked(*back, vat),
+                   taxBefore = Booked(*back, tax);
+    Answers = QList<bool>(40, true);
+    auto again = Load(*back);
+    ASSERT_TRUE(again->SaveData());
+    EXPECT_AMOUNT(Booked(*back, vat), double(vatBefore)) << "the VAT";
+    EXPECT_AMOUNT(Booked(*back, client.Account) - clientBefore, double(-(Booked(*back, tax) - taxBefore)))
+        << "the client moves by the charges given back";
+    EXPECT_AMOUNT(Booked(*back, vat), 3.84);
+}
