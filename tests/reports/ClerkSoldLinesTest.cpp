@@ -245,4 +245,16 @@ TEST_P(ClerkSoldLines, EachStoreReadsTheValueThatTheValuationGivesIt)
     }
 }
 
+// Where each store keeps its own cost at the average, a store's lines are its value: what came in there less what
+// went out, 677.00 in the van and not the 632.00 of the company's one cost.
+TEST_P(ClerkSoldLines, AStoreKeepingItsOwnCostReadsItsLines)
+{
+    if (GetParam() != Keeping::Periodic && GetParam() != Keeping::Continuous)
+        GTEST_SKIP() << "the lines are read at their own costs in every store";
+    SetOption("SeperateMatCostForStor", 1);
+    LoginAs(company.AddUser({.Stores = {Van}}));
+    EXPECT_EQ(Run(540, {{"ch_GroupBy", ""}}).Total("All_Pricess"), 677);
+    EXPECT_EQ(Run(540, {{"ch_GroupBy", "4"}}).Total("All_Pricess"), 677);
+}
+
 }  // namespace
