@@ -257,4 +257,19 @@ TEST_P(ClerkSoldLines, AStoreKeepingItsOwnCostReadsItsLines)
     EXPECT_EQ(Run(540, {{"ch_GroupBy", "4"}}).Total("All_Pricess"), 677);
 }
 
+// Without the opening balance a from-date leaves what moved in the period, not what a store holds: the lines are read
+// at their own costs then, grouped by store or not, and a purchase of 80.00 in the period reads 80.00 in the main
+// store, not its ten oil at the average of the to-date.
+TEST_P(ClerkSoldLines, WhatMovedFromADayIsReadAtItsLines)
+{
+    Save(10, company.NewPurchase(Supplier, {{Oil, 10, 8}}));
+    LoginAsAdmin();
+    const ControlValues moved{{"DTP_From", QVariant::fromValue(OnDay(5))},
+                              {"DTP_To", QVariant::fromValue(OnDay(31))},
+                              {"Cb_ShowOptions", "0,5"}};
+    EXPECT_EQ(Run(540, moved + ControlValues{{"ch_GroupBy", ""}}).Total("All_Pricess"), 80);
+    EXPECT_EQ(Run(540, moved + ControlValues{{"ch_GroupBy", "4"}}).Total("All_Pricess"), 80);
+    EXPECT_EQ(Run(540, moved + ControlValues{{"ch_GroupBy", ""}, {"F_Storage", Main}}).Total("All_Pricess"), 80);
+}
+
 }  // namespace

@@ -255,7 +255,8 @@ private:
         if (!kind || kind->Source == PriceSource::LineCosts || kind->Source == PriceSource::LastCost ||
             kind->Source == PriceSource::UnitCard)
             return {};
-        if (!By(Store) && !Filters.Store.Read(FValues) && !HidesSomeStore())
+        // Without the opening balance a from-date leaves what moved in the period, not what the stores hold.
+        if ((!FOpening && !FDates.From.IsZero()) || (!By(Store) && !Filters.Store.Read(FValues) && !HidesSomeStore()))
             return {};
         const DateTime rateDay = FDates.To.IsZero() ? Now() : FDates.To;
         const PriceListSql costs =
