@@ -212,17 +212,13 @@ TEST_P(ClerkSoldLines, EveryGroupingGivesOneCostAndStockInEachCurrency)
     }
 }
 
-// Still open, checked only with TARVO_OPEN_OUTSIDE=1 (main too): a clerk of one store finds two values of its stock.
-// The valuation (10) prices what each store holds at the material's one average cost, the group balance (540) adds up
-// what came in at its purchase cost less what went out at its line's cost. Both come to the company's 1,324.00, but
-// the main store's clerk reads 692.00 in 10 and 647.00 in 540, the van's 632.00 and 677.00, where the stock is kept
-// at the average, periodically or continuously (at the lines' cost and first in first out the two agree). Where the
-// company keeps one cost for an item in all its stores, what a store holds is worth its quantity at that cost, as the
-// valuation gives it; the group balance is to value a part of the stores so, which it does not yet.
+// A clerk of one store finds one value of its stock. The valuation (10) prices what each store holds at the material's
+// one average cost; the group balance (540) added up what came in there at its purchase cost less what went out at the
+// average, so that the main store's clerk read 692.00 in 10 and 647.00 in 540, the van's 632.00 and 677.00, where the
+// stock is kept at the average, periodically or continuously. Both come to the company's 1,324.00. At the lines' cost
+// and first in first out the two read the lines alike.
 TEST_P(ClerkSoldLines, AClerkOfOneStoreReadsOneValueOfItsStock)
 {
-    if (qEnvironmentVariableIntValue("TARVO_OPEN_OUTSIDE") != 1)
-        GTEST_SKIP() << "open: set TARVO_OPEN_OUTSIDE=1";
     double whole = 0;
     for (const int store : {Main, Van}) {
         SCOPED_TRACE(store);
@@ -235,6 +231,81 @@ TEST_P(ClerkSoldLines, AClerkOfOneStoreReadsOneValueOfItsStock)
     }
     LoginAsAdmin();
     EXPECT_EQ(Run(540, {{"ch_GroupBy", ""}}).Total("All_Pricess"), Cents(whole));
+}
+
+// A store chosen, or the stores one by one, read in 540 what 10 values them at, as a clerk of each store does, and add
+// up to the whole; also in dollars, and to a day before a purchase that moves the average.
+TEST_P(ClerkSoldLines, EachStoreReadsTheValueThatTheValuationGivesIt)
+{
+    Save(10, company.NewPurchase(Supplier, {{Oil, 10, 8}}));
+    struct Case
+    {
+        const char* Name;
+        int Currency;
+        int Day;
+    };
+    for (const Case& c : {Case{"to the 31st", 0, 31}, Case{"to the 5th", 0, 5}, Case{"in dollars", Dollar, 31}}) {
+        SCOPED_TRACE(c.Name);
+        // At the lines' cost 540 turns each line into dollars by itself, and the main store reads 193.86 where 10
+        // reads 193.87; that conversion is the lines' own, apart from the value of a store.
+        if (c.Currency && GetParam() == Keeping::ContinuousAtLineCost)
+            continue;
+        const ControlValues currency = c.Currency ? ControlValues{{"Frm_Currency", c.Currency}} : ControlValues{};
+        const QVariant to = QVariant::fromValue(OnDay(c.Day));
+        const ControlValues valuedTo = currency + ControlValues{{"DFrom", 0}, {"DTo", to}, {"ch_jumpNegMat", 0}};
+        const ControlValues balanceTo = currency + ControlValues{{"DTP_From", 0}, {"DTP_To", to}};
+        LoginAsAdmin();
+        const std::optional<double> whole =
+            Run(540, balanceTo + ControlValues{{"ch_GroupBy", ""}}).Total("All_Pricess");
+        ASSERT_TRUE(whole.has_value());
+        // Each report rounds its rows: 10 has a row for each material in each store.
+        const ReportAnswer byStore = Run(540, balanceTo + ControlValues{{"ch_GroupBy", "0,4"}});
+        EXPECT_EQ(Run(10, valuedTo).Total("Mat_Amount"), Shown(byStore, "All_Pricess"));
+        EXPECT_EQ(byStore.Total("All_Pricess"), Shown(byStore, "All_Pricess"));
+        const ControlValues byMaterial{{"ch_GroupBy", "0"}};
+        double stores = 0;
+        for (const int store : {Main, Van}) {
+            SCOPED_TRACE(store);
+            LoginAsAdmin();
+            const ControlValues chosen{{"F_Storage", store}};
+            const std::optional<double> valued = Run(10, valuedTo + chosen).Total("Mat_Amount");
+            ASSERT_TRUE(valued.has_value());
+            EXPECT_EQ(Run(540, balanceTo + chosen + byMaterial).Total("All_Pricess"), valued);
+            LoginAs(company.AddUser({.Stores = {store}}));
+            EXPECT_EQ(Run(10, valuedTo).Total("Mat_Amount"), valued);
+            EXPECT_EQ(Run(540, balanceTo + byMaterial).Total("All_Pricess"), valued);
+            stores += *valued;
+        }
+        EXPECT_EQ(Cents(stores), Shown(byStore, "All_Pricess"));
+        EXPECT_NEAR(Cents(stores), *whole, 0.015);
+    }
+}
+
+// Where each store keeps its own cost at the average, a store's lines are its value: what came in there less what
+// went out, 677.00 in the van and not the 632.00 of the company's one cost.
+TEST_P(ClerkSoldLines, AStoreKeepingItsOwnCostReadsItsLines)
+{
+    if (GetParam() != Keeping::Periodic && GetParam() != Keeping::Continuous)
+        GTEST_SKIP() << "the lines are read at their own costs in every store";
+    SetOption("SeperateMatCostForStor", 1);
+    LoginAs(company.AddUser({.Stores = {Van}}));
+    EXPECT_EQ(Run(540, {{"ch_GroupBy", ""}}).Total("All_Pricess"), 677);
+    EXPECT_EQ(Run(540, {{"ch_GroupBy", "4"}}).Total("All_Pricess"), 677);
+}
+
+// Without the opening balance a from-date leaves what moved in the period, not what a store holds: the lines are read
+// at their own costs then, grouped by store or not, and a purchase of 80.00 in the period reads 80.00 in the main
+// store, not its ten oil at the average of the to-date.
+TEST_P(ClerkSoldLines, WhatMovedFromADayIsReadAtItsLines)
+{
+    Save(10, company.NewPurchase(Supplier, {{Oil, 10, 8}}));
+    LoginAsAdmin();
+    const ControlValues moved{{"DTP_From", QVariant::fromValue(OnDay(5))},
+                              {"DTP_To", QVariant::fromValue(OnDay(31))},
+                              {"Cb_ShowOptions", "0,5"}};
+    EXPECT_EQ(Run(540, moved + ControlValues{{"ch_GroupBy", ""}}).Total("All_Pricess"), 80);
+    EXPECT_EQ(Run(540, moved + ControlValues{{"ch_GroupBy", "4"}}).Total("All_Pricess"), 80);
+    EXPECT_EQ(Run(540, moved + ControlValues{{"ch_GroupBy", ""}, {"F_Storage", Main}}).Total("All_Pricess"), 80);
 }
 
 }  // namespace

@@ -1,13 +1,17 @@
 #include "reports/stock/MatGroupBalanceReport.h"
 
+#include "accounts/AccFunctions.h"
 #include "catalogue/stock/StockSqlText.h"
 #include "catalogue/stock/StorFunctions.h"
+#include "core/QorvanConnection.h"
+#include "documents/queries/ReadRights.h"
 #include "reports/DateBuckets.h"
 #include "reports/ReportRights.h"
 #include "reports/ReportUnit.h"
 #include "reports/controls/CustomFieldControls.h"
 #include "reports/controls/Lists.h"
 #include "reports/stock/StockLines.h"
+#include "reports/stock/StockPriceKinds.h"
 #include "session/BC_Usersession.h"
 #include "session/Branch.h"
 #include "session/DC_user_Unit.h"
@@ -187,7 +191,10 @@ public:
     {
         ReportPlan plan;
         plan.Table("Mat_temp", Materials(), "primary key (material_id)");
-        plan.Table("MatMM_TEMP", Movements());
+        const PriceListSql costs = OneCost();
+        if (!costs.Select.IsEmpty())
+            plan.Table("MatCost_temp", costs.Select, Sql("primary key ({})", Sql::Join(costs.Keys)));
+        plan.Table("MatMM_TEMP", Movements(!costs.Select.IsEmpty()));
         plan.Select = Rows();
         const bool byType = IsGroupedBy(FValues, BillType);
         plan.Filling.columnsumtotal = {{"All_outAmount", 525_tag},  {"All_inAmount", 524_tag},
@@ -232,7 +239,47 @@ private:
 
     Sql Converted(const Sql& value) const { return Sql("({} / units.Ut_Equal)", FCurrency.OfBill(value)); }
 
-    Sql Movements() const
+    // Where the company keeps one cost of an item for all its stores, at an average, what some of the stores hold is
+    // worth its quantity at that cost, as the stock valuation gives it: adding up their lines at their own costs would
+    // leave a store what came in there at its purchase cost less what went out at the average, which can fall below
+    // nothing while goods remain. Over every store the lines come to the same value and are read as they are. The
+    // costs are in the currency at its rate of the to-date, as the valuation converts them; empty where the lines
+    // count at their own costs.
+    PriceListSql OneCost() const
+    {
+        const TBC_Options& options = *FSession.Options;
+        if (!MaySeeCosts(FSession) || options.SeperateMatCostForStor || options.UseContinousInvCost ||
+            options.BillcostPrIndex == PriceKind::Fifo)
+            return {};
+        const StockPriceKind* kind = FindStockPriceKind(ValuedKind(FSession, PriceKind::Cost));
+        if (!kind || kind->Source == PriceSource::LineCosts || kind->Source == PriceSource::LastCost ||
+            kind->Source == PriceSource::UnitCard)
+            return {};
+        // Without the opening balance a from-date leaves what moved in the period, not what the stores hold.
+        if ((!FOpening && !FDates.From.IsZero()) || (!By(Store) && !Filters.Store.Read(FValues) && !HidesSomeStore()))
+            return {};
+        const DateTime rateDay = FDates.To.IsZero() ? Now() : FDates.To;
+        const PriceListSql costs =
+            StockPriceList(FSession, kind->Kind,
+                           {.Currency = {FCurrency.Id, FSession.AccFunctions->GetCurEqual(FCurrency.Id, rateDay)},
+                            .ConDitionMateriaTb = "Mat_temp",
+                            .SeperateSn = options.SepeateCostBySn,
+                            .CheckPermissions = true,
+                            .SeperateCC = options.SepeatecostByCC,
+                            .SeperateBr = options.SepeatecostByBr},
+                           FDates.To);
+        // A cost kept apart by a serial number, cost centre or branch is the lines' own again.
+        return costs.Keys.size() == 1 ? costs : PriceListSql{};
+    }
+
+    bool HidesSomeStore() const
+    {
+        const Sql rights = RightsConditions(FSession, {RowsOf::Stores});
+        return !rights.IsEmpty() && FSession.Connection->CheckIfQueryHaveResult(
+                                        Sql("select 1 from storage where not (true {}) limit 1", rights));
+    }
+
+    Sql Movements(bool atOneCost) const
     {
         const TBC_user& user = *FSession.user;
         const Sql direction = StockLineDirection(FDelivery);
@@ -246,7 +293,8 @@ private:
         // in at what it booked and what went out at its cost. In periodic books the stock valuation gives the closing
         // stock, at the average that the lines' costs make: every line counts at its cost then, a purchase too, which
         // keeps the half cent that its booked net rounds away.
-        const Sql balance = FSession.StorFunctions->CheckIfTThereIsBillTypeUseConInv()
+        const Sql balance = atOneCost ? Sql("{} * ifnull(MatCost_temp.MP, 0)", both)
+                            : FSession.StorFunctions->CheckIfTThereIsBillTypeUseConInv()
                                 ? Sql("if(not ({}), {}, {})", GetAvgInBillTypesCondition(FSession),
                                       BookedCost(FSession, FCurrency), booked)
                                 : BookedCost(FSession, FCurrency);
@@ -311,6 +359,8 @@ private:
             }
         }
         Sql joins = FCurrency.Join("bill.Movement_Date") + "join units on units.Ut_Id = bill_detail.Unit_ID";
+        joins += SqlIf(atOneCost, "left join MatCost_temp on MatCost_temp.process_material_id = "
+                                  "bill_detail.Process_Material_ID");
         for (const int section : sections)
             joins += AddSpecDefJoinsSql(FSession, LineSpecColumns("bill_detail"), section);
         joins += JoinBillClient(FSession);
