@@ -17,4 +17,4 @@ set_tests_properties(BillRandomRunTest.tables PROPERTIES LABELS documents TIMEOU
 
 # The shares of a bill's lines and the unchanged saves each build many whole ledgers: each is split into parts.
 tarvo_split_test(BillLineSharesTest 5)
-tarvo_split_test(UnchangedSaveTest 3)
+tarvo_split_test(UnchangedSaveTest 5)
