@@ -220,6 +220,8 @@ public:
     std::map<const TDc_bill_detail*, OwnShareAsStored> StoredOwnSharesOfLines() const;
     // The table's charges that the bill's own addition side holds beside its addition: a return's share of its sales'.
     Extended ChargesBesideAddition() const;
+    // Of a return of several taxed sales, what it gives back of each one's charges, by the sale's uuid; else empty.
+    std::map<QString, Extended> ChargesBesideAdditionBySale() const;
     // A return whose every sale was taxed and stands with its lines carrying the table's charges by their prices; with
     // `everySale` false, whose every taxed sale so, whatever its sales without a tax.
     bool OriginsCarryChargesByPrice(bool everySale = true) const;
@@ -1241,7 +1243,8 @@ private:
     std::vector<OriginTax> FOriginTaxes;
     void TakeTableTaxOfOrigin(const Row& header, bool fromPointOfSale);
     void LoadTableTaxesOfOrigins();
-    TableChargesBack ReturnedTableCharges() const;
+    // Of one sale alone with `ofSale`, its uuid.
+    TableChargesBack ReturnedTableCharges(const QString& ofSale = QString()) const;
     // What the lines here carry back of the tables' charges, which stand beside the addition, and of the tax's VAT.
     std::pair<Extended, Extended> ReturnedTableTax() const;
     Extended TableChargesBackHere() const;  // what the table's charges of this return came to in the last run

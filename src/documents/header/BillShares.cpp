@@ -286,17 +286,28 @@ BillShares ShareOut(const TBC_bill& bill, bool continuousCost, bool inCompanyCur
     // The table's charges stand in the net beside the lines, worked out on what they came to as the bill states their
     // prices, and given back so (ReturnedTableCharges): each line carries its part of them by its price beside its own
     // net, so that a return of whole lines gives back what those lines booked. Of a return, the lines of its taxed
-    // sales carry them; those of a sale without a tax, none.
+    // sales carry them; those of a sale without a tax, none. Of a return of several taxed sales, each sale's lines
+    // carry what it gives back of that sale's charges, as each sale's lines carried its own.
     const Extended charges = chargesByPrice ? bill.ChargesBesideAddition() : 0;
+    const std::map<QString, Extended> chargesBySale =
+        charges != 0 ? bill.ChargesBesideAdditionBySale() : std::map<QString, Extended>();
     const auto carries = [&](const TDc_bill_detail& line) {
         return charges != 0 && TakesPart(line) && line.TotalPrice() != 0 && bill.LineCarriesTableCharges(line);
     };
-    Extended chargedPrices = 0;
+    const auto chargesOfSale = [&](const TDc_bill_detail& line) {
+        return chargesBySale.empty() ? QString() : line.bd_Ref_uuid();
+    };
+    std::map<QString, Extended> chargedPrices;
     for (const auto& line : *bill.bill_detailsList)
         if (carries(*line))
-            chargedPrices += line->NetPrice();
+            chargedPrices[chargesOfSale(*line)] += line->NetPrice();
     const auto chargesOf = [&](const TDc_bill_detail& line) {
-        return chargedPrices == 0 || !carries(line) ? Extended(0) : charges * line.NetPrice() / chargedPrices;
+        const QString sale = chargesOfSale(line);
+        const auto prices = chargedPrices.find(sale);
+        if (!carries(line) || prices == chargedPrices.end() || prices->second == 0)
+            return Extended(0);
+        const Extended charged = sale.isEmpty() ? charges : chargesBySale.at(sale);
+        return charged * line.NetPrice() / prices->second;
     };
     std::vector<Extended> nets, vats;
     std::vector<std::optional<Extended>> ownNets, ownVats;

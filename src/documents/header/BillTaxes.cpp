@@ -99,13 +99,15 @@ Extended OverCharge(const TBC_bill& bill)
 
 // The tax, the class tax and the late-evening charge that a taxed bill charged come back as its lines do: what each
 // gives on all that the returns took of them up to this one, less what it gave on what those before took.
-TBC_bill::TableChargesBack TBC_bill::ReturnedTableCharges() const
+TBC_bill::TableChargesBack TBC_bill::ReturnedTableCharges(const QString& ofSale) const
 {
     TableChargesBack back;
     if (FOriginTaxes.empty())
         return back;
     const Extended halfCent = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits()) / 2;
     for (const OriginTax& origin : FOriginTaxes) {
+        if (!ofSale.isEmpty() && origin.Uuid != ofSale)
+            continue;
         // Lines that state the VAT the other way than their bill weigh as its lines did, as the other returns' do.
         const bool onTop = bill_type->btype_usevat && !bill_type->btype_usettc;
         // A VAT of a fixed amount a unit is put in or taken out as such, whatever rate it shows of the price.
@@ -162,6 +164,18 @@ TBC_bill::TableChargesBack TBC_bill::ReturnedTableCharges() const
     }
     return {RoundExt(back.Tax), RoundExt(back.Vat), RoundExt(back.ClassTax), RoundExt(back.OverCharge),
             RoundExt(back.VatBeside)};
+}
+
+std::map<QString, Extended> TBC_bill::ChargesBesideAdditionBySale() const
+{
+    std::map<QString, Extended> bySale;
+    if (FOriginTaxes.size() < 2)
+        return bySale;
+    for (const OriginTax& origin : FOriginTaxes) {
+        const TableChargesBack back = ReturnedTableCharges(origin.Uuid);
+        bySale[origin.Uuid] = RoundExt(back.Tax + back.ClassTax + back.OverCharge);
+    }
+    return bySale;
 }
 
 std::pair<Extended, Extended> TBC_bill::ReturnedTableTax() const

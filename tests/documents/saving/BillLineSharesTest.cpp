@@ -12232,6 +12232,90 @@ TEST_F(BillLineShares, AReturnOfATaxedSaleBesideAnotherGivesTheTaxBackOnTheLines
     }
 }
 
+// Two sales at tables with their taxes of 10 % and 25 % and the VAT in their prices (tea 3 x 35.50 and cake 7 x 1.73
+// with 500 added; oil 2 x 26.15 and cake 3 x 1.33 with 40 added) taken back whole on one return, and in parts on two:
+// each sale's lines carry its own charges by their prices, so each line taken back whole gives back what it booked,
+// each tax comes back whole, and saved again unchanged nothing moves.
+TEST_F(BillLineShares, AReturnOfSeveralTaxedSalesGivesEachSalesChargesBackOnItsOwnLines)
+{
+    session.Options->TaxAccId = company.AddAccount();
+    Db.Execute(Sql("update bill_type set btype_usevat = 0, btype_usettc = 1 where BType_ID in ({}, {})", SalesBill,
+                   SalesReturnBill));
+    for (const auto& [currency, inParts] : {std::pair{0, false}, {dollar, false}, {0, true}, {dollar, true}}) {
+        SCOPED_TRACE(testing::Message() << "currency " << currency << ", in parts " << inParts);
+        const auto sell = [&](const QList<LineSpec>& lines, Extended taxPer, Extended added) {
+            auto sale = company.NewBill(SalesBill, client);
+            if (currency != 0)
+                sale->Setcur_id(currency);
+            for (const LineSpec& line : lines)
+                company.AddLine(*sale, line);
+            sale->AddTbInfo = {.TaxPer = taxPer, .havetax = true};
+            sale->SetBillAdd(added);
+            EXPECT_TRUE(sale->SaveData());
+            return sale;
+        };
+        const auto first = sell({{tea, 3, 35.50}, {cake, 7, 1.73}}, 10, 500);
+        const auto second = sell({{oil, 2, 26.15}, {cake, 3, 1.33}}, 25, 40);
+        QList<StoredShare> sold = Shares(*first);
+        sold << Shares(*second);
+        IntArray taken, origins;
+        origins << first->bill_id << second->bill_id;
+        QList<int> returns;
+        // In parts: the first return takes the tea and the oil, the second the cakes.
+        for (int part = 0; part < (inParts ? 2 : 1); ++part) {
+            auto back = company.NewBill(SalesReturnBill, 0);
+            ASSERT_TRUE(back->LoadRef(origins, taken));
+            for (int line = back->bill_detailsList->Count() - 1; line >= 0; --line) {
+                TDc_bill_detail& detail = Line(*back, line);
+                if (inParts && (detail.Material_ID == cake.Id) == (part == 0))
+                    back->bill_detailsList->Delete(&detail, true);
+            }
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(back->SaveData());
+            returns << back->bill_id;
+        }
+        std::vector<std::pair<Extended, Extended>> given(size_t(sold.size()));
+        for (const int id : returns) {
+            auto back = company.LoadBill(id);
+            const QList<StoredShare> shares = Shares(*back);
+            for (int index = 0; index < back->bill_detailsList->Count(); ++index) {
+                const TDc_bill_detail& line = Line(*back, index);
+                const int of = line.bd_Ref_uuid() == first->bill_uuid ? 0 : 2;
+                const int place = of + (line.Material_ID == cake.Id ? 1 : 0);
+                given[size_t(place)].first += shares[index].Net;
+                given[size_t(place)].second += shares[index].Vat;
+            }
+        }
+        // In the bill's own currency too. In dollars, two returns each of both sales book the client at the rate at
+        // the cent of what each took of them together, so a cent may pass between the two sales' lines in riyals
+        // (596.18 dollars of a tea and an oil at 3.75 come to 2,235.67 against their lines' 1,851.19 and 384.49).
+        const auto own = [&](const IdList& bills, const QString& uuid, int material) {
+            return Db.RunSelect(Sql(R"(select coalesce(sum(bd_curnet), 0) from bill_detail where Bill_ID in {}
+                                       and Process_Material_ID = {} and (bd_Ref_uuid = {} or Bill_ID = {}))",
+                                    bills, material, uuid, uuid == first->bill_uuid ? first->bill_id : second->bill_id),
+                                0.0);
+        };
+        const IdList back(returns);
+        const double cents = currency != 0 && inParts ? 0.01 : 0;
+        for (qsizetype line = 0; line < sold.size(); ++line) {
+            EXPECT_NEAR(double(given[size_t(line)].first), double(sold[line].Net), cents + 1e-6) << "line " << line;
+            EXPECT_THAT(given[size_t(line)].second, IsAmount(double(sold[line].Vat))) << "line " << line;
+            const TBC_bill& sale = line < 2 ? *first : *second;
+            const int material = line == 0 ? tea.Id : line == 2 ? oil.Id : cake.Id;
+            EXPECT_THAT(own(back, sale.bill_uuid, material),
+                        IsAmount(own(IdList{sale.bill_id}, sale.bill_uuid, material)))
+                << "line " << line << " in the bill's currency";
+        }
+        EXPECT_THAT(company.Balance(session.Options->TaxAccId), IsAmount(0)) << "the table's tax";
+        const QStringList before = Snapshot();
+        for (const int id : returns) {
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(company.LoadBill(id)->SaveData());
+        }
+        EXPECT_EQ(ChangesSince(before), "");
+    }
+}
+
 // A sale at a table with its tax of 10 % and the VAT in its prices (tea 3 x 35.50, cake 7 x 1.73, oil 2 x 26.15, 3.33
 // off, 6380.96 added) and one without a tax (tea 2 x 35.50, cake 3 x 1.73, 5 % off); a return of the cake whole and
 // an oil of the first, one of a tea of the first and the cakes of the other, and one of the rest of both: every
