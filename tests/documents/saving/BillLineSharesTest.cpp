@@ -13343,18 +13343,16 @@ TEST_F(BillLineShares, AReceiptWithItsHeaderAndLinesInTwoCurrenciesKeepsItsSettl
 }
 
 // A return of part of a taxed sale in dollars (the VAT in the prices, the table's tax of 10 %, 500 added) put into the
-// company's currency before it is first saved, or kept in dollars: opened again and saved unchanged, nothing moves.
-// Open (TARVO_OPEN_MOVED_SALE=1): the return kept in dollars after the sale moved to the company's currency, saved
-// again unchanged, drops the 4.76 it gave back of the sale's charges beside its lines (253.07 to 248.31 dollars, the
-// tea 617.07 to 603.75 at home; 616.76 before the lines of taxed sales carried the charges by price).
+// company's currency before it is first saved, or kept in dollars, the sale then moved to the company's currency or
+// not: opened again and saved unchanged, nothing moves. Before, the return kept in dollars after the sale moved, saved
+// again unchanged, dropped the 4.76 it gave back of the sale's charges beside its lines (253.07 to 248.31 dollars, the
+// tea 617.07 to 603.75 at home): it weighed its lines in dollars against the sale's in riyals.
 TEST_F(BillLineShares, AReturnOfATaxedSalePutIntoAnotherCurrencyStandsAsSavedWhenOpenedAgain)
 {
     session.Options->TaxAccId = company.AddAccount();
     Db.Execute(Sql("update bill_type set btype_usevat = 0, btype_usettc = 1 where BType_ID in ({}, {})", SalesBill,
                    SalesReturnBill));
     for (const auto& [currency, saleMoves] : {std::pair{1, false}, {dollar, false}, {dollar, true}}) {
-        if (saleMoves && qEnvironmentVariableIntValue("TARVO_OPEN_MOVED_SALE") != 1)
-            continue;
         SCOPED_TRACE(testing::Message() << "return in currency " << currency << ", sale moved " << saleMoves);
         auto sale = company.NewBill(SalesBill, client);
         sale->Setcur_id(dollar);
