@@ -575,8 +575,9 @@ bool LinesCarryChargesByPrice(const TBC_bill& bill)
     const auto standsBy = [&](bool chargesByPrice) {
         return StandsAsStored(bill, ShareOutAs(bill, continuousCost, false, {}, chargesByPrice).Lines, true);
     };
-    // Where both give what it stored, it may have been stored before: its returns share as they did then.
-    return standsBy(true) && !standsBy(false);
+    // Where both give what it stored with the VAT in its prices, it may have been stored before: its returns share as
+    // they did then.
+    return standsBy(true) && (!bill.bill_type->btype_usettc || !standsBy(false));
 }
 
 Extended StockValueChange(const TBc_Functions& functions, Extended onHand, Extended units, Extended unitCost,

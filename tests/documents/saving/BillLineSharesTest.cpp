@@ -8424,17 +8424,17 @@ std::vector<WholeBesideCase> WholeBesideCases()
         // dollars the cake 36.63/1.69 for 36.68/1.69. The tax's account and every total come back whole. Open without
         // VAT: a return of a taxed sale opened again takes its addition as a figure of its own, so it takes back no
         // rest there, and the tea comes back a cent off what it booked (27.86 for 27.85; in dollars 104.48 for
-        // 104.44, 7.95 for 7.88 before). Open with the VAT on top: the sale's lines are stored alike whichever way
-        // it shares the charges, as a sale stored before stands, so its return shares them by weight as before
-        // (in dollars the cake 36.63/1.69 for 36.68/1.69, the tea 104.47/14.29 for 104.43/14.29; at home the cake
-        // 9.77/0.45 for 9.78/0.45, the tea 27.86/3.81 for 27.85/3.81).
+        // 104.44, 7.95 for 7.88 before). With the VAT on top the sale's lines are stored alike whichever way it shares
+        // the charges, and its return now shares them by price (by weight, as before, in dollars the cake 36.63/1.69
+        // for 36.68/1.69, the tea 104.47/14.29 for 104.43/14.29; at home the cake 9.77/0.45 for 9.78/0.45, the tea
+        // 27.86/3.81 for 27.85/3.81).
         {"includedHomeHalfCentsEachWholeInTurnTableTax", VatIncluded, 0, halfCents, 10, 0, 5.55, eachWholeInTurn, false,
          0, 0, true},
         {"includedDollarsCakeWholeEditedBesideOilTableTax", VatIncluded, 3.75, halfCents, 10, 0, 5.55,
          cakeWholeEditedBesideOil, false, 0, 0, true},
-        {"onTopDollarsCakeWholeBesideOilTableTax", VatOnTop, 3.75, halfCents, 10, 0, 5.55, cakeWholeBesideOil, true, 0,
+        {"onTopDollarsCakeWholeBesideOilTableTax", VatOnTop, 3.75, halfCents, 10, 0, 5.55, cakeWholeBesideOil, false, 0,
          0, true},
-        {"onTopHomeCakeWholeBesideOilTableTax", VatOnTop, 0, halfCents, 10, 0, 5.55, cakeWholeBesideOil, true, 0, 0,
+        {"onTopHomeCakeWholeBesideOilTableTax", VatOnTop, 0, halfCents, 10, 0, 5.55, cakeWholeBesideOil, false, 0, 0,
          true},
         {"includedHomeTwoRatesWholeBesidePartTableTax", VatIncluded, 0, largeAddition, 0, 3.33, 6380.96,
          twoRatesWholeBesideOil, false, 0, 0, true},
@@ -12170,9 +12170,11 @@ TEST_F(BillLineShares, AStoredReturnChangedBesideAnotherChangedHoldsToWhatItsSal
 // by its lines' prices and each line gives back what it booked (by weight the tea came back 0.99 under, the oil 1.04
 // over at home; 3.71 and 3.90 in dollars). Spreading the tax given back over all the lines by their prices gave the oil
 // of the sale without a tax 55.85 for 52.30 and the tea 562.67 for 566.10 at home, the oil 209.44 for 196.12 in
-// dollars: the return's lines of the taxed sale carry its charges, those of the other none. Open
-// (TARVO_OPEN_WHOLE_LINES=1): each line's net should be what it booked; without VAT or with it on top the return's
-// addition spread by weight over both sales moves it.
+// dollars: the return's lines of the taxed sale carry its charges, those of the other none. Without VAT or with it on
+// top the sale's lines stand alike under either sharing, and its return took its charges by weight over both sales:
+// the tea came back 0.89 under and the oil 0.92 over at home, 3.34 and 3.45 in dollars; they now share by price too.
+// Open (TARVO_OPEN_WHOLE_LINES=1): without VAT in dollars the oil and the cake of the sale without a tax come back a
+// cent off (196.13 for 196.12, 14.96 for 14.97).
 TEST_F(BillLineShares, AReturnOfATaxedSaleBesideAnotherGivesTheTaxBackOnTheLinesThatCarriedIt)
 {
     struct Case
@@ -12182,10 +12184,9 @@ TEST_F(BillLineShares, AReturnOfATaxedSaleBesideAnotherGivesTheTaxBackOnTheLines
         std::array<double, 4> Off;  // how far from what it booked each line may come back: tea, cake, oil, cake
     };
     session.Options->TaxAccId = company.AddAccount();
-    for (const Case& row :
-         {Case{NoVat, 0, {0.89, 0.10, 0.92, 0.07}}, Case{NoVat, dollar, {3.34, 0.37, 3.45, 0.26}},
-          Case{VatOnTop, 0, {0.89, 0.10, 0.92, 0.07}}, Case{VatOnTop, dollar, {3.33, 0.38, 3.45, 0.26}},
-          Case{VatIncluded, 0, {0, 0, 0, 0}}, Case{VatIncluded, dollar, {0, 0, 0, 0}}}) {
+    for (const Case& row : {Case{NoVat, 0, {0, 0, 0, 0}}, Case{NoVat, dollar, {0, 0, 0.01, 0.01}},
+                            Case{VatOnTop, 0, {0, 0, 0, 0}}, Case{VatOnTop, dollar, {0, 0, 0, 0}},
+                            Case{VatIncluded, 0, {0, 0, 0, 0}}, Case{VatIncluded, dollar, {0, 0, 0, 0}}}) {
         const VatKind vat = row.Vat;
         const int currency = row.Currency;
         SCOPED_TRACE(testing::Message() << "VAT " << int(vat) << ", currency " << currency);
