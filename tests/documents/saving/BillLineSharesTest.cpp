@@ -12233,17 +12233,26 @@ TEST_F(BillLineShares, AReturnOfATaxedSaleBesideAnotherGivesTheTaxBackOnTheLines
     }
 }
 
-// Two sales at tables with their taxes of 10 % and 25 % and the VAT in their prices (tea 3 x 35.50 and cake 7 x 1.73
-// with 500 added; oil 2 x 26.15 and cake 3 x 1.33 with 40 added) taken back whole on one return, and in parts on two:
-// each sale's lines carry its own charges by their prices, so each line taken back whole gives back what it booked,
-// each tax comes back whole, and saved again unchanged nothing moves.
+// Two sales at tables with their taxes of 10 % and 25 % (tea 3 x 35.50 and cake 7 x 1.73 with 500 added; oil 2 x 26.15
+// and cake 3 x 1.33 with 40 added) taken back whole on one return, and in parts on two: each sale's lines carry its own
+// charges by their prices, so each line taken back whole gives back what it booked, each tax comes back whole, and
+// saved again unchanged nothing moves. Before, the charges of both went over all the lines by their prices: with the
+// VAT in the prices the first tea came back at 498.79 for the 493.65 it booked and the oil at 97.21 for 102.53 (in
+// dollars 1,870.46 for 1,851.19 and 364.54 for 384.49); with the VAT on top or without it they went by weight.
 TEST_F(BillLineShares, AReturnOfSeveralTaxedSalesGivesEachSalesChargesBackOnItsOwnLines)
 {
     session.Options->TaxAccId = company.AddAccount();
-    Db.Execute(Sql("update bill_type set btype_usevat = 0, btype_usettc = 1 where BType_ID in ({}, {})", SalesBill,
-                   SalesReturnBill));
-    for (const auto& [currency, inParts] : {std::pair{0, false}, {dollar, false}, {0, true}, {dollar, true}}) {
-        SCOPED_TRACE(testing::Message() << "currency " << currency << ", in parts " << inParts);
+    for (const auto& [vat, currency, inParts] : {std::tuple{VatIncluded, 0, false},
+                                                 {VatIncluded, dollar, false},
+                                                 {VatIncluded, 0, true},
+                                                 {VatIncluded, dollar, true},
+                                                 {VatOnTop, 0, true},
+                                                 {VatOnTop, dollar, true},
+                                                 {NoVat, 0, true},
+                                                 {NoVat, dollar, true}}) {
+        SCOPED_TRACE(testing::Message() << "VAT " << int(vat) << ", currency " << currency << ", in parts " << inParts);
+        Db.Execute(Sql("update bill_type set btype_usevat = {}, btype_usettc = {} where BType_ID in ({}, {})",
+                       int(vat == VatOnTop), int(vat == VatIncluded), SalesBill, SalesReturnBill));
         const auto sell = [&](const QList<LineSpec>& lines, Extended taxPer, Extended added) {
             auto sale = company.NewBill(SalesBill, client);
             if (currency != 0)
@@ -12297,14 +12306,17 @@ TEST_F(BillLineShares, AReturnOfSeveralTaxedSalesGivesEachSalesChargesBackOnItsO
                                 0.0);
         };
         const IdList back(returns);
-        const double cents = currency != 0 && inParts ? 0.01 : 0;
+        // Where the prices leave the VAT out, the other sale's oil and cake, taken back apart, may part a cent of their
+        // own currency between them, as lines taken back apart do beside the sale's rounding of them.
+        const double ownCents = vat == VatIncluded ? 0 : 0.01;
+        const double cents = ownCents * (currency != 0 ? 3.75 : 1) + (currency != 0 && inParts ? 0.01 : 0);
         for (qsizetype line = 0; line < sold.size(); ++line) {
             EXPECT_NEAR(double(given[size_t(line)].first), double(sold[line].Net), cents + 1e-6) << "line " << line;
             EXPECT_THAT(given[size_t(line)].second, IsAmount(double(sold[line].Vat))) << "line " << line;
             const TBC_bill& sale = line < 2 ? *first : *second;
             const int material = line == 0 ? tea.Id : line == 2 ? oil.Id : cake.Id;
-            EXPECT_THAT(own(back, sale.bill_uuid, material),
-                        IsAmount(own(IdList{sale.bill_id}, sale.bill_uuid, material)))
+            EXPECT_NEAR(own(back, sale.bill_uuid, material), own(IdList{sale.bill_id}, sale.bill_uuid, material),
+                        ownCents + 1e-6)
                 << "line " << line << " in the bill's currency";
         }
         EXPECT_THAT(company.Balance(session.Options->TaxAccId), IsAmount(0)) << "the table's tax";
