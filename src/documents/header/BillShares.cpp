@@ -434,12 +434,29 @@ BillShares ShareOut(const TBC_bill& bill, bool continuousCost, bool inCompanyCur
         for (size_t index = 0; index < kept.size(); ++index)
             if (!kept[index] && owns[index] && std::abs(tried[index].*part - *owns[index]) > cent + 1e-9L)
                 withinACent = false;
-        if (differing == SIZE_MAX || !withinACent) {
-            std::ranges::fill(owns, std::nullopt);
+        if (differing != SIZE_MAX && withinACent) {
+            owns = std::move(kept);
+            taker = differing;
             return;
         }
-        owns = std::move(kept);
-        taker = differing;
+        // Else the last of them that can take the rounding takes what the others' rests leave, where that is within a
+        // cent of its own rest: each line then gives back what it booked, or a cent of it.
+        size_t last = SIZE_MAX;
+        for (size_t index = 0; index < owns.size(); ++index)
+            if (owns[index] && canTake(index))
+                last = index;
+        if (last != SIZE_MAX) {
+            kept = owns;
+            kept[last] = std::nullopt;
+            tried = shares.Lines;
+            Spread(bill, tried, shared, kept, part, whole, last);
+            if (std::abs(tried[last].*part - *owns[last]) <= cent + 1e-9L) {
+                owns = std::move(kept);
+                taker = last;
+                return;
+            }
+        }
+        std::ranges::fill(owns, std::nullopt);
     };
     shareAgain(netsOnlyRests, nets, sharedNets, ownNets, &LineShare::Net, shares.Net, netTaker,
                [&](size_t index) { return shares.Lines[index].Line->TotalPrice() != 0; });

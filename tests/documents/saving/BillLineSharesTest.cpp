@@ -8278,6 +8278,8 @@ struct WholeBesideCase
     int ByMaterial = 0;  // the vouchers by material: 1 on the bill types' accounts, 2 each item on accounts of its own
     double Gift = 0;     // units given away with the first line
     bool TableTax = false;
+    bool TaxAfterAddition = false;  // the table's tax set after the discount and the addition, then all worked out
+    QList<int> CentOff = {};        // the sale's lines whose net may come back a cent off what they booked
 };
 
 void PrintTo(const WholeBesideCase& which, std::ostream* out)
@@ -8305,6 +8307,7 @@ std::vector<WholeBesideCase> WholeBesideCases()
     const QList<ReturnStep> cakeWholeDeletedTakenAgain{
         {0, {{1, 7}, {2, 1}}}, {0, {}, true}, {1, {{1, 7}, {2, 1}}}, {2, {{0, 3}, {2, 1}}}};
     const QList<ReturnStep> partEditedToWhole{{0, {{0, 3}, {1, 3}}}, {0, {{0, 3}, {1, 7}}}, {1, {{2, 2}}}};
+    const QList<ReturnStep> cakeWholeThenTheRest{{0, {{1, 7}}}, {1, {{0, 3}, {2, 2}}}};
     const WholeBesideCase all[] = {
         {"includedTeaWholeBesideTeaInParts", VatIncluded, 0, twoTeas, 10, 0, 4717.03, teaWholeTheOtherInParts},
         {"onTopDollarsWholeBesidePart", VatOnTop, 3.75, halfCents, 10, 0, 5.55, wholeBesidePart},
@@ -8436,6 +8439,24 @@ std::vector<WholeBesideCase> WholeBesideCases()
          0, true},
         {"onTopHomeCakeWholeBesideOilTableTax", VatOnTop, 0, halfCents, 10, 0, 5.55, cakeWholeBesideOil, false, 0, 0,
          true},
+        // The table's tax set after the addition: in riyals the cake whole gives back 46.42 for 46.43, so the rest of
+        // the tea and the oil comes to 608.89 for their 408.33 and 200.55. The tea books its rest and the oil takes the
+        // cent; before, where neither line's share by price at the cent was its rest, both shared by their prices:
+        // the tea 408.35, the oil 200.54.
+        {"onTopDollarsCakeWholeThenTheRestTableTax",
+         VatOnTop,
+         3.75,
+         largeAddition,
+         10,
+         0,
+         5.55,
+         cakeWholeThenTheRest,
+         false,
+         0,
+         0,
+         true,
+         true,
+         {1, 2}},
         {"includedHomeTwoRatesWholeBesidePartTableTax", VatIncluded, 0, largeAddition, 0, 3.33, 6380.96,
          twoRatesWholeBesideOil, false, 0, 0, true},
         {"noVatDollarsWholeBesidePartTableTax", NoVat, 3.75, halfCents, 10, 0, 5.55, wholeBesidePart, true, 0, 0, true},
@@ -8487,15 +8508,19 @@ TEST_P(WholeLineBesideOthers, GiveBackWhatEachLineBooked)
                                 .Gift = sale->bill_detailsList->Count() == 0 ? which.Gift : 0});
     for (int index = 0; index < which.Lines.size(); ++index)
         Line(*sale, index).SetPrice(std::get<2>(which.Lines[index]));
-    if (which.TableTax) {
+    if (which.TableTax)
         session.Options->TaxAccId = company.AddAccount();
+    if (which.TableTax && !which.TaxAfterAddition)
         sale->AddTbInfo = {.TaxPer = 10, .havetax = true};
-    }
     if (which.DiscountPercent != 0)
         sale->SetBillDiscountPercent(which.DiscountPercent);
     else
         sale->SetBillDiscount(which.Discount);
     sale->SetBillAdd(which.Addition);
+    if (which.TaxAfterAddition) {
+        sale->AddTbInfo = {.TaxPer = 10, .havetax = true};
+        sale->CalcBill();
+    }
     ASSERT_TRUE(sale->SaveData());
     if (which.ByMaterial == 2) {
         EXPECT_NE(Booked(*sale, vatAccounts[2]), 0) << "the cake's own VAT account";
@@ -8556,8 +8581,10 @@ TEST_P(WholeLineBesideOthers, GiveBackWhatEachLineBooked)
             const TDc_bill_detail& line = Line(*back, index);
             const int place = placeOf(line);
             if (line.Amount() == Line(*sale, place).Amount()) {
-                EXPECT_EQ(shown(given[index].Net, given[index].Vat), shown(sold[place].Net, sold[place].Vat))
+                EXPECT_EQ(shown(given[index].Net, given[index].Vat),
+                          shown(which.CentOff.contains(place) ? given[index].Net : sold[place].Net, sold[place].Vat))
                     << "line " << place << " taken back whole";
+                EXPECT_NEAR(double(given[index].Net), double(sold[place].Net), 0.01 + 1e-7);
             }
         }
     }
@@ -8579,7 +8606,8 @@ TEST_P(WholeLineBesideOthers, GiveBackWhatEachLineBooked)
         }
     }
     for (int place = 0; place < sold.size(); ++place)
-        EXPECT_EQ(shown(back[place].first, back[place].second), shown(sold[place].Net, sold[place].Vat))
+        EXPECT_EQ(shown(back[place].first, back[place].second),
+                  shown(which.CentOff.contains(place) ? back[place].first : sold[place].Net, sold[place].Vat))
             << "line " << place << " of the sale";
     ExpectAllTakenBack(*sale, *company.LoadBill(returns.back()), TradeOf(false));
     if (which.TableTax) {
