@@ -408,7 +408,8 @@ BillShares ShareOut(const TBC_bill& bill, bool continuousCost, bool inCompanyCur
     // would book its rest if all shared again by their shares, so that it gives back what it booked; the lines off
     // their rests share what those leave, by their shares, and the last of them that can take the rounding takes it.
     // Where none of them can, or where one would so give back more than a cent beside its rest (cents of another
-    // line), all share by their shares, as they keep them. The net and the VAT each on their own.
+    // line), the last line that can take the rounding takes what the others' rests leave, where that is within a cent
+    // of its own rest; else all share by their shares, as they keep them. The net and the VAT each on their own.
     const Extended cent = std::pow(10.0L, -bill.Session().Functions->GetRoundPriceDigits());
     const auto shareAgain = [&](bool onlyRests, std::vector<Extended>& weights, const std::vector<Extended>& shared,
                                 std::vector<std::optional<Extended>>& owns, Extended LineShare::*part, Extended whole,
@@ -439,8 +440,6 @@ BillShares ShareOut(const TBC_bill& bill, bool continuousCost, bool inCompanyCur
             taker = differing;
             return;
         }
-        // Else the last of them that can take the rounding takes what the others' rests leave, where that is within a
-        // cent of its own rest: each line then gives back what it booked, or a cent of it.
         size_t last = SIZE_MAX;
         for (size_t index = 0; index < owns.size(); ++index)
             if (owns[index] && canTake(index))
