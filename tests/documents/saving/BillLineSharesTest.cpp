@@ -12357,6 +12357,59 @@ TEST_F(BillLineShares, AReturnOfSeveralTaxedSalesGivesEachSalesChargesBackOnItsO
     }
 }
 
+// A sale at a table with its tax of 10 % and no VAT (tea 6 x 26.75 at 10 % off, oil 5 x 56.50, cake 4 x 35.00, 8.86
+// off, 44.30 added) and another of teas 8 x 40.75, taxed at 10 % or not; a return of both but the first's teas. The
+// other sale's teas come back at what they booked, 358.60 or 326.00, whether or not the first's lines were discounted
+// apart (spread over all the return's lines by weight they came back at 357.24, or at 343.51). Without the teas'
+// discount the first's lines come back at what they booked too; with it, the return's share of the first sale's own
+// discount and addition is less than its lines booked, and that part stays on the first sale's lines.
+TEST_F(BillLineShares, TheOtherSalesLinesOfAReturnBesideASaleDiscountedLineByLineComeBackAsBooked)
+{
+    session.Options->TaxAccId = company.AddAccount();
+    Db.Execute(Sql("update bill_type set btype_usevat = 0, btype_usettc = 0 where BType_ID in ({}, {})", SalesBill,
+                   SalesReturnBill));
+    for (const auto& [otherTaxed, teasDiscounted] :
+         {std::pair{true, true}, {true, false}, {false, true}, {false, false}}) {
+        SCOPED_TRACE(testing::Message() << "other taxed " << otherTaxed << ", teas discounted " << teasDiscounted);
+        auto first = company.NewBill(SalesBill, client);
+        company.AddLine(
+            *first, {.Material = tea, .Quantity = 6, .Price = 26.75, .DiscountPercent = teasDiscounted ? 10.0 : 0.0});
+        company.AddLine(*first, {oil, 5, 56.50});
+        company.AddLine(*first, {cake, 4, 35.00});
+        first->SetBillDiscount(8.86);
+        first->SetBillAdd(44.30);
+        first->AddTbInfo = {.TaxPer = 10, .havetax = true};
+        first->CalcBill();
+        ASSERT_TRUE(first->SaveData());
+        auto other = company.NewBill(SalesBill, client);
+        company.AddLine(*other, {tea, 8, 40.75});
+        if (otherTaxed)
+            other->AddTbInfo = {.TaxPer = 10, .havetax = true};
+        other->CalcBill();
+        ASSERT_TRUE(other->SaveData());
+        IntArray origins, taken;
+        origins << first->bill_id << other->bill_id;
+        auto back = company.NewBill(SalesReturnBill, 0);
+        ASSERT_TRUE(back->LoadRef(origins, taken));
+        for (int line = back->bill_detailsList->Count() - 1; line >= 0; --line)
+            if (Line(*back, line).Material_ID == tea.Id && Line(*back, line).bd_Ref_uuid() == first->bill_uuid)
+                back->bill_detailsList->Delete(&Line(*back, line), true);
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(back->SaveData());
+        const QList<StoredShare> sold = Shares(*first), soldOther = Shares(*other), given = Shares(*back);
+        ASSERT_EQ(given.size(), 3);
+        EXPECT_THAT(given[2].Net, IsAmount(double(soldOther[0].Net))) << "the other sale's teas";
+        if (!teasDiscounted) {
+            EXPECT_THAT(given[0].Net, IsAmount(double(sold[1].Net))) << "the oil";
+            EXPECT_THAT(given[1].Net, IsAmount(double(sold[2].Net))) << "the cakes";
+        }
+        const QStringList before = Snapshot();
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(company.LoadBill(back->bill_id)->SaveData());
+        EXPECT_EQ(ChangesSince(before), "");
+    }
+}
+
 // A sale at a table with its tax of 10 % and the VAT in its prices (tea 3 x 35.50, cake 7 x 1.73, oil 2 x 26.15, 3.33
 // off, 6380.96 added) and one without a tax (tea 2 x 35.50, cake 3 x 1.73, 5 % off); a return of the cake whole and
 // an oil of the first, one of a tea of the first and the cakes of the other, and one of the rest of both: every
