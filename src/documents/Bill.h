@@ -220,6 +220,8 @@ public:
     std::map<const TDc_bill_detail*, OwnShareAsStored> StoredOwnSharesOfLines() const;
     // The table's charges that the bill's own addition side holds beside its addition: a return's share of its sales'.
     Extended ChargesBesideAddition() const;
+    // Of a return of several taxed sales, what it gives back of each one's charges, by the sale's uuid; else empty.
+    std::map<QString, Extended> ChargesBesideAdditionBySale() const;
     // A return whose every sale was taxed and stands with its lines carrying the table's charges by their prices; with
     // `everySale` false, whose every taxed sale so, whatever its sales without a tax.
     bool OriginsCarryChargesByPrice(bool everySale = true) const;
@@ -590,6 +592,13 @@ public:
     bool FInternalCommand = false;  // a line's formula is writing back
     bool FPauseGroupOffer = false;
 
+    // What a stored return gave back of a taxed sale's charges, and what its lines took of the sale's then; the VAT
+    // where the return's own figure of it is that.
+    struct KeptChargesBack
+    {
+        Extended Lines, Tax, ClassTax, OverCharge;
+        std::optional<Extended> Vat;
+    };
     // What a return of a restaurant's taxed bill carries back of its tax; see FOriginTaxes.
     struct OriginTax
     {
@@ -604,6 +613,9 @@ public:
         bool CarriedKnown = false;
         // Its lines stand as stored, carrying the table's charges by their prices (LinesCarryChargesByPrice).
         bool ChargesByPrice = false;
+        bool InOtherCurrency = false;  // than the stored return's
+        // Of the stored return alone in another currency, what it gave back of the charges as stored.
+        std::optional<KeptChargesBack> KeptBack;
     };
     // What the lines of a return of taxed bills carry back of their table's charges.
     struct TableChargesBack
@@ -1249,7 +1261,9 @@ private:
     std::vector<OriginTax> FOriginTaxes;
     void TakeTableTaxOfOrigin(const Row& header, bool fromPointOfSale);
     void LoadTableTaxesOfOrigins();
-    TableChargesBack ReturnedTableCharges() const;
+    // Of one sale alone with `ofSale`, its uuid.
+    TableChargesBack ReturnedTableCharges(const QString& ofSale = QString()) const;
+    Extended LinesTakenOf(const OriginTax& origin) const;
     // What the lines here carry back of the tables' charges, which stand beside the addition, and of the tax's VAT.
     std::pair<Extended, Extended> ReturnedTableTax() const;
     Extended TableChargesBackHere() const;  // what the table's charges of this return came to in the last run

@@ -635,6 +635,7 @@ TaxOfOrigin(const TBC_bill& bill, int id, const QString& uuid, bool fromPointOfS
              and b.Bill_ID in (select d.Bill_ID from {} d where d.bd_Ref_uuid = {}))",
         currency, bill.GetBillDetTb(), uuid, bill.GetBillTb(), bill.GetAddTbTb(), bill.bill_id, bill.GetBillDetTb(),
         uuid));
+    tax.InOtherCurrency = bill.bill_id != 0 && currency != bill.cur_id();
     if ((bill.bill_id == 0 || currency == bill.cur_id()) && !others.IsEmpty() && others["elsewhere"].AsInteger() == 0) {
         tax.CarriedKnown = true;
         tax.CarriedTax = bill.Round(others["tax"].AsFloat());
@@ -689,6 +690,17 @@ void TBC_bill::LoadTableTaxesOfOrigins()
             Sql("select bill_uuid from {} where Bill_ID = {}", GetBillTb(fromPointOfSale), id), QString());
         if (const auto taxed = TaxOfOrigin(*this, id, uuid, fromPointOfSale, true))
             FOriginTaxes.push_back(taxed->first);
+    }
+    // A return in another currency than its one taxed sale, as after the sale was moved to another, gave back what it
+    // stored: its lines weigh nothing against the sale's in the sale's currency.
+    if (FOriginTaxes.size() == 1 && FOriginTaxes.front().InOtherCurrency) {
+        OriginTax& origin = FOriginTaxes.front();
+        const bool ownVat = bill_type->btype_usevat && Fbill_vatstat == 0;
+        origin.KeptBack = KeptChargesBack{.Lines = LinesTakenOf(origin),
+                                          .Tax = AddTbInfo.TaxValue,
+                                          .ClassTax = AddTbInfo.SectionTaxVal,
+                                          .OverCharge = AddTbInfo.orcst_tb,
+                                          .Vat = ownVat ? std::optional(AddTbInfo.bill_taxvatval) : std::nullopt};
     }
 }
 

@@ -286,17 +286,28 @@ BillShares ShareOut(const TBC_bill& bill, bool continuousCost, bool inCompanyCur
     // The table's charges stand in the net beside the lines, worked out on what they came to as the bill states their
     // prices, and given back so (ReturnedTableCharges): each line carries its part of them by its price beside its own
     // net, so that a return of whole lines gives back what those lines booked. Of a return, the lines of its taxed
-    // sales carry them; those of a sale without a tax, none.
+    // sales carry them; those of a sale without a tax, none. Of a return of several taxed sales, each sale's lines
+    // carry what it gives back of that sale's charges, as each sale's lines carried its own.
     const Extended charges = chargesByPrice ? bill.ChargesBesideAddition() : 0;
+    const std::map<QString, Extended> chargesBySale =
+        charges != 0 ? bill.ChargesBesideAdditionBySale() : std::map<QString, Extended>();
     const auto carries = [&](const TDc_bill_detail& line) {
         return charges != 0 && TakesPart(line) && line.TotalPrice() != 0 && bill.LineCarriesTableCharges(line);
     };
-    Extended chargedPrices = 0;
+    const auto chargesOfSale = [&](const TDc_bill_detail& line) {
+        return chargesBySale.empty() ? QString() : line.bd_Ref_uuid();
+    };
+    std::map<QString, Extended> chargedPrices;
     for (const auto& line : *bill.bill_detailsList)
         if (carries(*line))
-            chargedPrices += line->NetPrice();
+            chargedPrices[chargesOfSale(*line)] += line->NetPrice();
     const auto chargesOf = [&](const TDc_bill_detail& line) {
-        return chargedPrices == 0 || !carries(line) ? Extended(0) : charges * line.NetPrice() / chargedPrices;
+        const QString sale = chargesOfSale(line);
+        const auto prices = chargedPrices.find(sale);
+        if (!carries(line) || prices == chargedPrices.end() || prices->second == 0)
+            return Extended(0);
+        const Extended charged = sale.isEmpty() ? charges : chargesBySale.at(sale);
+        return charged * line.NetPrice() / prices->second;
     };
     std::vector<Extended> nets, vats;
     std::vector<std::optional<Extended>> ownNets, ownVats;
@@ -397,7 +408,8 @@ BillShares ShareOut(const TBC_bill& bill, bool continuousCost, bool inCompanyCur
     // would book its rest if all shared again by their shares, so that it gives back what it booked; the lines off
     // their rests share what those leave, by their shares, and the last of them that can take the rounding takes it.
     // Where none of them can, or where one would so give back more than a cent beside its rest (cents of another
-    // line), all share by their shares, as they keep them. The net and the VAT each on their own.
+    // line), the last line that can take the rounding takes what the others' rests leave, where that is within a cent
+    // of its own rest; else all share by their shares, as they keep them. The net and the VAT each on their own.
     const Extended cent = std::pow(10.0L, -bill.Session().Functions->GetRoundPriceDigits());
     const auto shareAgain = [&](bool onlyRests, std::vector<Extended>& weights, const std::vector<Extended>& shared,
                                 std::vector<std::optional<Extended>>& owns, Extended LineShare::*part, Extended whole,
@@ -423,12 +435,27 @@ BillShares ShareOut(const TBC_bill& bill, bool continuousCost, bool inCompanyCur
         for (size_t index = 0; index < kept.size(); ++index)
             if (!kept[index] && owns[index] && std::abs(tried[index].*part - *owns[index]) > cent + 1e-9L)
                 withinACent = false;
-        if (differing == SIZE_MAX || !withinACent) {
-            std::ranges::fill(owns, std::nullopt);
+        if (differing != SIZE_MAX && withinACent) {
+            owns = std::move(kept);
+            taker = differing;
             return;
         }
-        owns = std::move(kept);
-        taker = differing;
+        size_t last = SIZE_MAX;
+        for (size_t index = 0; index < owns.size(); ++index)
+            if (owns[index] && canTake(index))
+                last = index;
+        if (last != SIZE_MAX) {
+            kept = owns;
+            kept[last] = std::nullopt;
+            tried = shares.Lines;
+            Spread(bill, tried, shared, kept, part, whole, last);
+            if (std::abs(tried[last].*part - *owns[last]) <= cent + 1e-9L) {
+                owns = std::move(kept);
+                taker = last;
+                return;
+            }
+        }
+        std::ranges::fill(owns, std::nullopt);
     };
     shareAgain(netsOnlyRests, nets, sharedNets, ownNets, &LineShare::Net, shares.Net, netTaker,
                [&](size_t index) { return shares.Lines[index].Line->TotalPrice() != 0; });
@@ -564,8 +591,9 @@ bool LinesCarryChargesByPrice(const TBC_bill& bill)
     const auto standsBy = [&](bool chargesByPrice) {
         return StandsAsStored(bill, ShareOutAs(bill, continuousCost, false, {}, chargesByPrice).Lines, true);
     };
-    // Where both give what it stored, it may have been stored before: its returns share as they did then.
-    return standsBy(true) && !standsBy(false);
+    // Where both give what it stored with the VAT in its prices, it may have been stored before: its returns share as
+    // they did then.
+    return standsBy(true) && (!bill.bill_type->btype_usettc || !standsBy(false));
 }
 
 Extended StockValueChange(const TBc_Functions& functions, Extended onHand, Extended units, Extended unitCost,

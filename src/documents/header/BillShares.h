@@ -47,7 +47,9 @@ BillShares ShareOutBill(const TBC_bill& bill, bool continuousCost, bool inCompan
                         const BasicCents& cents = {});
 
 // A stored taxed bill whose lines stand as stored with the table's charges by their prices, as its returns then share
-// theirs; one stored before the lines carried them so still has them by weight.
+// theirs; one stored before the lines carried them so still has them by weight. Where the prices leave the VAT out a
+// line weighs what it comes to after its share of the bill's discount and addition, so its lines stand alike under
+// either sharing, and its returns share by price.
 bool LinesCarryChargesByPrice(const TBC_bill& bill);
 
 // What each line of goods bought brings into the stock, in the bill's currency: its cost at the cent, the last line

@@ -97,42 +97,52 @@ Extended OverCharge(const TBC_bill& bill)
 
 }  // namespace
 
+// What the lines here take of a taxed sale's lines, at its prices as it stated them.
+Extended TBC_bill::LinesTakenOf(const OriginTax& origin) const
+{
+    // Lines that state the VAT the other way than their bill weigh as its lines did, as the other returns' do.
+    const bool onTop = bill_type->btype_usevat && !bill_type->btype_usettc;
+    // A VAT of a fixed amount a unit is put in or taken out as such, whatever rate it shows of the price.
+    const auto restated = [&](const TDc_bill_detail& line) {
+        const Extended rate = line.bd_vatper();
+        const Extended net = line.NetPrice();
+        if (!line.Mat_VatUsePercent)
+            return origin.SoldIncluded && onTop                  ? net + line.bd_vatval()
+                   : origin.SoldOnTop && bill_type->btype_usettc ? net - line.bd_vatval()
+                                                                 : net;
+        if (rate <= 0)
+            return net;
+        return origin.SoldIncluded && onTop                  ? net * (1 + rate / 100)
+               : origin.SoldOnTop && bill_type->btype_usettc ? net * 100 / (100 + rate)
+                                                             : net;
+    };
+    Extended mine = 0;
+    for (const auto& line : *bill_detailsList)
+        if (line->Material_ID != 0 && !line->ProcessParent && line->TotalPrice() != 0 &&
+            (line->bd_Ref_uuid() == origin.Uuid || (FOriginTaxes.size() == 1 && line->bd_Ref_uuid().isEmpty())))
+            mine += restated(*line);
+    return mine;
+}
+
 // The tax, the class tax and the late-evening charge that a taxed bill charged come back as its lines do: what each
 // gives on all that the returns took of them up to this one, less what it gave on what those before took.
-TBC_bill::TableChargesBack TBC_bill::ReturnedTableCharges() const
+TBC_bill::TableChargesBack TBC_bill::ReturnedTableCharges(const QString& ofSale) const
 {
     TableChargesBack back;
     if (FOriginTaxes.empty())
         return back;
     const Extended halfCent = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits()) / 2;
     for (const OriginTax& origin : FOriginTaxes) {
-        // Lines that state the VAT the other way than their bill weigh as its lines did, as the other returns' do.
-        const bool onTop = bill_type->btype_usevat && !bill_type->btype_usettc;
-        // A VAT of a fixed amount a unit is put in or taken out as such, whatever rate it shows of the price.
-        const auto restated = [&](const TDc_bill_detail& line) {
-            const Extended rate = line.bd_vatper();
-            const Extended net = line.NetPrice();
-            if (!line.Mat_VatUsePercent)
-                return origin.SoldIncluded && onTop                  ? net + line.bd_vatval()
-                       : origin.SoldOnTop && bill_type->btype_usettc ? net - line.bd_vatval()
-                                                                     : net;
-            if (rate <= 0)
-                return net;
-            return origin.SoldIncluded && onTop                  ? net * (1 + rate / 100)
-                   : origin.SoldOnTop && bill_type->btype_usettc ? net * 100 / (100 + rate)
-                                                                 : net;
-        };
-        Extended mine = 0;
-        for (const auto& line : *bill_detailsList)
-            if (line->Material_ID != 0 && !line->ProcessParent && line->TotalPrice() != 0 &&
-                (line->bd_Ref_uuid() == origin.Uuid || (FOriginTaxes.size() == 1 && line->bd_Ref_uuid().isEmpty())))
-                mine += restated(*line);
+        if (!ofSale.isEmpty() && origin.Uuid != ofSale)
+            continue;
+        const Extended mine = LinesTakenOf(origin);
         const auto upTo = [&](Extended taken, Extended charged) {
             if (taken <= halfCent)
                 return Extended(0);
             return origin.Whole <= 0 || taken >= origin.Whole - halfCent ? charged
                                                                          : Round(charged * taken / origin.Whole);
         };
+        TableChargesBack one;
         // What each charge gives on all that the returns took, this one's lines with them, less what the others
         // carry: a return changed after later ones so leaves the sale's charges whole; else less what it gives on
         // what those before took. A return gives back, never charges: where the others carry more, as after the bill
@@ -142,26 +152,43 @@ TBC_bill::TableChargesBack TBC_bill::ReturnedTableCharges() const
             const auto left = [&](Extended charged, Extended carried) {
                 return std::max(RoundExt(upTo(taken, charged) - carried), Extended(0));
             };
-            back.Tax += left(origin.Tax, origin.CarriedTax);
-            const Extended vat = left(origin.Vat, origin.CarriedVat);
-            back.Vat += vat;
-            back.VatBeside += origin.SoldOnTop ? vat : 0;
-            back.ClassTax += left(origin.ClassTax, origin.CarriedClassTax);
-            back.OverCharge += left(origin.OverCharge, origin.CarriedOverCharge);
-            continue;
+            one = {left(origin.Tax, origin.CarriedTax), left(origin.Vat, origin.CarriedVat),
+                   left(origin.ClassTax, origin.CarriedClassTax), left(origin.OverCharge, origin.CarriedOverCharge)};
+        } else {
+            const auto share = [&](Extended charged) {
+                return upTo(origin.Taken + mine, charged) - upTo(origin.Taken, charged);
+            };
+            one = {share(origin.Tax), share(origin.Vat), share(origin.ClassTax), share(origin.OverCharge)};
         }
-        const auto share = [&](Extended charged) {
-            return upTo(origin.Taken + mine, charged) - upTo(origin.Taken, charged);
-        };
-        back.Tax += share(origin.Tax);
-        const Extended vat = share(origin.Vat);
-        back.Vat += vat;
-        back.VatBeside += origin.SoldOnTop ? vat : 0;
-        back.ClassTax += share(origin.ClassTax);
-        back.OverCharge += share(origin.OverCharge);
+        // A stored return in another currency than its sale keeps what it gave back while its lines come to what they
+        // did: the sale's figures in its own currency are no measure of the return's lines.
+        if (const std::optional<KeptChargesBack>& kept = origin.KeptBack;
+            kept && std::abs(mine - kept->Lines) <= 1e-9L) {
+            one.Tax = kept->Tax;
+            one.ClassTax = kept->ClassTax;
+            one.OverCharge = kept->OverCharge;
+            one.Vat = kept->Vat.value_or(one.Vat);
+        }
+        back.Tax += one.Tax;
+        back.Vat += one.Vat;
+        back.VatBeside += origin.SoldOnTop ? one.Vat : 0;
+        back.ClassTax += one.ClassTax;
+        back.OverCharge += one.OverCharge;
     }
     return {RoundExt(back.Tax), RoundExt(back.Vat), RoundExt(back.ClassTax), RoundExt(back.OverCharge),
             RoundExt(back.VatBeside)};
+}
+
+std::map<QString, Extended> TBC_bill::ChargesBesideAdditionBySale() const
+{
+    std::map<QString, Extended> bySale;
+    if (FOriginTaxes.size() < 2)
+        return bySale;
+    for (const OriginTax& origin : FOriginTaxes) {
+        const TableChargesBack back = ReturnedTableCharges(origin.Uuid);
+        bySale[origin.Uuid] = RoundExt(back.Tax + back.ClassTax + back.OverCharge);
+    }
+    return bySale;
 }
 
 std::pair<Extended, Extended> TBC_bill::ReturnedTableTax() const

@@ -8278,6 +8278,8 @@ struct WholeBesideCase
     int ByMaterial = 0;  // the vouchers by material: 1 on the bill types' accounts, 2 each item on accounts of its own
     double Gift = 0;     // units given away with the first line
     bool TableTax = false;
+    bool TaxAfterAddition = false;  // the table's tax set after the discount and the addition, then all worked out
+    QList<int> CentOff = {};        // the sale's lines whose net may come back a cent off what they booked
 };
 
 void PrintTo(const WholeBesideCase& which, std::ostream* out)
@@ -8305,6 +8307,7 @@ std::vector<WholeBesideCase> WholeBesideCases()
     const QList<ReturnStep> cakeWholeDeletedTakenAgain{
         {0, {{1, 7}, {2, 1}}}, {0, {}, true}, {1, {{1, 7}, {2, 1}}}, {2, {{0, 3}, {2, 1}}}};
     const QList<ReturnStep> partEditedToWhole{{0, {{0, 3}, {1, 3}}}, {0, {{0, 3}, {1, 7}}}, {1, {{2, 2}}}};
+    const QList<ReturnStep> cakeWholeThenTheRest{{0, {{1, 7}}}, {1, {{0, 3}, {2, 2}}}};
     const WholeBesideCase all[] = {
         {"includedTeaWholeBesideTeaInParts", VatIncluded, 0, twoTeas, 10, 0, 4717.03, teaWholeTheOtherInParts},
         {"onTopDollarsWholeBesidePart", VatOnTop, 3.75, halfCents, 10, 0, 5.55, wholeBesidePart},
@@ -8424,18 +8427,36 @@ std::vector<WholeBesideCase> WholeBesideCases()
         // dollars the cake 36.63/1.69 for 36.68/1.69. The tax's account and every total come back whole. Open without
         // VAT: a return of a taxed sale opened again takes its addition as a figure of its own, so it takes back no
         // rest there, and the tea comes back a cent off what it booked (27.86 for 27.85; in dollars 104.48 for
-        // 104.44, 7.95 for 7.88 before). Open with the VAT on top: the sale's lines are stored alike whichever way
-        // it shares the charges, as a sale stored before stands, so its return shares them by weight as before
-        // (in dollars the cake 36.63/1.69 for 36.68/1.69, the tea 104.47/14.29 for 104.43/14.29; at home the cake
-        // 9.77/0.45 for 9.78/0.45, the tea 27.86/3.81 for 27.85/3.81).
+        // 104.44, 7.95 for 7.88 before). With the VAT on top the sale's lines are stored alike whichever way it shares
+        // the charges, and its return now shares them by price (by weight, as before, in dollars the cake 36.63/1.69
+        // for 36.68/1.69, the tea 104.47/14.29 for 104.43/14.29; at home the cake 9.77/0.45 for 9.78/0.45, the tea
+        // 27.86/3.81 for 27.85/3.81).
         {"includedHomeHalfCentsEachWholeInTurnTableTax", VatIncluded, 0, halfCents, 10, 0, 5.55, eachWholeInTurn, false,
          0, 0, true},
         {"includedDollarsCakeWholeEditedBesideOilTableTax", VatIncluded, 3.75, halfCents, 10, 0, 5.55,
          cakeWholeEditedBesideOil, false, 0, 0, true},
-        {"onTopDollarsCakeWholeBesideOilTableTax", VatOnTop, 3.75, halfCents, 10, 0, 5.55, cakeWholeBesideOil, true, 0,
+        {"onTopDollarsCakeWholeBesideOilTableTax", VatOnTop, 3.75, halfCents, 10, 0, 5.55, cakeWholeBesideOil, false, 0,
          0, true},
-        {"onTopHomeCakeWholeBesideOilTableTax", VatOnTop, 0, halfCents, 10, 0, 5.55, cakeWholeBesideOil, true, 0, 0,
+        {"onTopHomeCakeWholeBesideOilTableTax", VatOnTop, 0, halfCents, 10, 0, 5.55, cakeWholeBesideOil, false, 0, 0,
          true},
+        // The table's tax set after the addition: in riyals the cake whole gives back 46.42 for 46.43, so the rest of
+        // the tea and the oil comes to 608.89 for their 408.33 and 200.55. The tea books its rest and the oil takes the
+        // cent; before, where neither line's share by price at the cent was its rest, both shared by their prices:
+        // the tea 408.35, the oil 200.54.
+        {"onTopDollarsCakeWholeThenTheRestTableTax",
+         VatOnTop,
+         3.75,
+         largeAddition,
+         10,
+         0,
+         5.55,
+         cakeWholeThenTheRest,
+         false,
+         0,
+         0,
+         true,
+         true,
+         {1, 2}},
         {"includedHomeTwoRatesWholeBesidePartTableTax", VatIncluded, 0, largeAddition, 0, 3.33, 6380.96,
          twoRatesWholeBesideOil, false, 0, 0, true},
         {"noVatDollarsWholeBesidePartTableTax", NoVat, 3.75, halfCents, 10, 0, 5.55, wholeBesidePart, true, 0, 0, true},
@@ -8487,15 +8508,19 @@ TEST_P(WholeLineBesideOthers, GiveBackWhatEachLineBooked)
                                 .Gift = sale->bill_detailsList->Count() == 0 ? which.Gift : 0});
     for (int index = 0; index < which.Lines.size(); ++index)
         Line(*sale, index).SetPrice(std::get<2>(which.Lines[index]));
-    if (which.TableTax) {
+    if (which.TableTax)
         session.Options->TaxAccId = company.AddAccount();
+    if (which.TableTax && !which.TaxAfterAddition)
         sale->AddTbInfo = {.TaxPer = 10, .havetax = true};
-    }
     if (which.DiscountPercent != 0)
         sale->SetBillDiscountPercent(which.DiscountPercent);
     else
         sale->SetBillDiscount(which.Discount);
     sale->SetBillAdd(which.Addition);
+    if (which.TaxAfterAddition) {
+        sale->AddTbInfo = {.TaxPer = 10, .havetax = true};
+        sale->CalcBill();
+    }
     ASSERT_TRUE(sale->SaveData());
     if (which.ByMaterial == 2) {
         EXPECT_NE(Booked(*sale, vatAccounts[2]), 0) << "the cake's own VAT account";
@@ -8556,8 +8581,10 @@ TEST_P(WholeLineBesideOthers, GiveBackWhatEachLineBooked)
             const TDc_bill_detail& line = Line(*back, index);
             const int place = placeOf(line);
             if (line.Amount() == Line(*sale, place).Amount()) {
-                EXPECT_EQ(shown(given[index].Net, given[index].Vat), shown(sold[place].Net, sold[place].Vat))
+                EXPECT_EQ(shown(given[index].Net, given[index].Vat),
+                          shown(which.CentOff.contains(place) ? given[index].Net : sold[place].Net, sold[place].Vat))
                     << "line " << place << " taken back whole";
+                EXPECT_NEAR(double(given[index].Net), double(sold[place].Net), 0.01 + 1e-7);
             }
         }
     }
@@ -8579,7 +8606,8 @@ TEST_P(WholeLineBesideOthers, GiveBackWhatEachLineBooked)
         }
     }
     for (int place = 0; place < sold.size(); ++place)
-        EXPECT_EQ(shown(back[place].first, back[place].second), shown(sold[place].Net, sold[place].Vat))
+        EXPECT_EQ(shown(back[place].first, back[place].second),
+                  shown(which.CentOff.contains(place) ? back[place].first : sold[place].Net, sold[place].Vat))
             << "line " << place << " of the sale";
     ExpectAllTakenBack(*sale, *company.LoadBill(returns.back()), TradeOf(false));
     if (which.TableTax) {
@@ -12170,9 +12198,11 @@ TEST_F(BillLineShares, AStoredReturnChangedBesideAnotherChangedHoldsToWhatItsSal
 // by its lines' prices and each line gives back what it booked (by weight the tea came back 0.99 under, the oil 1.04
 // over at home; 3.71 and 3.90 in dollars). Spreading the tax given back over all the lines by their prices gave the oil
 // of the sale without a tax 55.85 for 52.30 and the tea 562.67 for 566.10 at home, the oil 209.44 for 196.12 in
-// dollars: the return's lines of the taxed sale carry its charges, those of the other none. Open
-// (TARVO_OPEN_WHOLE_LINES=1): each line's net should be what it booked; without VAT or with it on top the return's
-// addition spread by weight over both sales moves it.
+// dollars: the return's lines of the taxed sale carry its charges, those of the other none. Without VAT or with it on
+// top the sale's lines stand alike under either sharing, and its return took its charges by weight over both sales:
+// the tea came back 0.89 under and the oil 0.92 over at home, 3.34 and 3.45 in dollars; they now share by price too.
+// Open (TARVO_OPEN_WHOLE_LINES=1): without VAT in dollars the oil and the cake of the sale without a tax come back a
+// cent off (196.13 for 196.12, 14.96 for 14.97).
 TEST_F(BillLineShares, AReturnOfATaxedSaleBesideAnotherGivesTheTaxBackOnTheLinesThatCarriedIt)
 {
     struct Case
@@ -12182,10 +12212,9 @@ TEST_F(BillLineShares, AReturnOfATaxedSaleBesideAnotherGivesTheTaxBackOnTheLines
         std::array<double, 4> Off;  // how far from what it booked each line may come back: tea, cake, oil, cake
     };
     session.Options->TaxAccId = company.AddAccount();
-    for (const Case& row :
-         {Case{NoVat, 0, {0.89, 0.10, 0.92, 0.07}}, Case{NoVat, dollar, {3.34, 0.37, 3.45, 0.26}},
-          Case{VatOnTop, 0, {0.89, 0.10, 0.92, 0.07}}, Case{VatOnTop, dollar, {3.33, 0.38, 3.45, 0.26}},
-          Case{VatIncluded, 0, {0, 0, 0, 0}}, Case{VatIncluded, dollar, {0, 0, 0, 0}}}) {
+    for (const Case& row : {Case{NoVat, 0, {0, 0, 0, 0}}, Case{NoVat, dollar, {0, 0, 0.01, 0.01}},
+                            Case{VatOnTop, 0, {0, 0, 0, 0}}, Case{VatOnTop, dollar, {0, 0, 0, 0}},
+                            Case{VatIncluded, 0, {0, 0, 0, 0}}, Case{VatIncluded, dollar, {0, 0, 0, 0}}}) {
         const VatKind vat = row.Vat;
         const int currency = row.Currency;
         SCOPED_TRACE(testing::Message() << "VAT " << int(vat) << ", currency " << currency);
@@ -12225,6 +12254,155 @@ TEST_F(BillLineShares, AReturnOfATaxedSaleBesideAnotherGivesTheTaxBackOnTheLines
             EXPECT_THAT(given[line].Vat, IsAmount(double(sold[line].Vat))) << "line " << line;
         }
         EXPECT_THAT(company.Balance(session.Options->TaxAccId), IsAmount(0)) << "the table's tax";
+        const QStringList before = Snapshot();
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(company.LoadBill(back->bill_id)->SaveData());
+        EXPECT_EQ(ChangesSince(before), "");
+    }
+}
+
+// Two sales at tables with their taxes of 10 % and 25 % (tea 3 x 35.50 and cake 7 x 1.73 with 500 added; oil 2 x 26.15
+// and cake 3 x 1.33 with 40 added) taken back whole on one return, and in parts on two: each sale's lines carry its own
+// charges by their prices, so each line taken back whole gives back what it booked, each tax comes back whole, and
+// saved again unchanged nothing moves. Before, the charges of both went over all the lines by their prices: with the
+// VAT in the prices the first tea came back at 498.79 for the 493.65 it booked and the oil at 97.21 for 102.53 (in
+// dollars 1,870.46 for 1,851.19 and 364.54 for 384.49); with the VAT on top or without it they went by weight.
+TEST_F(BillLineShares, AReturnOfSeveralTaxedSalesGivesEachSalesChargesBackOnItsOwnLines)
+{
+    session.Options->TaxAccId = company.AddAccount();
+    for (const auto& [vat, currency, inParts] : {std::tuple{VatIncluded, 0, false},
+                                                 {VatIncluded, dollar, false},
+                                                 {VatIncluded, 0, true},
+                                                 {VatIncluded, dollar, true},
+                                                 {VatOnTop, 0, true},
+                                                 {VatOnTop, dollar, true},
+                                                 {NoVat, 0, true},
+                                                 {NoVat, dollar, true}}) {
+        SCOPED_TRACE(testing::Message() << "VAT " << int(vat) << ", currency " << currency << ", in parts " << inParts);
+        Db.Execute(Sql("update bill_type set btype_usevat = {}, btype_usettc = {} where BType_ID in ({}, {})",
+                       int(vat == VatOnTop), int(vat == VatIncluded), SalesBill, SalesReturnBill));
+        const auto sell = [&](const QList<LineSpec>& lines, Extended taxPer, Extended added) {
+            auto sale = company.NewBill(SalesBill, client);
+            if (currency != 0)
+                sale->Setcur_id(currency);
+            for (const LineSpec& line : lines)
+                company.AddLine(*sale, line);
+            sale->AddTbInfo = {.TaxPer = taxPer, .havetax = true};
+            sale->SetBillAdd(added);
+            EXPECT_TRUE(sale->SaveData());
+            return sale;
+        };
+        const auto first = sell({{tea, 3, 35.50}, {cake, 7, 1.73}}, 10, 500);
+        const auto second = sell({{oil, 2, 26.15}, {cake, 3, 1.33}}, 25, 40);
+        QList<StoredShare> sold = Shares(*first);
+        sold << Shares(*second);
+        IntArray taken, origins;
+        origins << first->bill_id << second->bill_id;
+        QList<int> returns;
+        // In parts: the first return takes the tea and the oil, the second the cakes.
+        for (int part = 0; part < (inParts ? 2 : 1); ++part) {
+            auto back = company.NewBill(SalesReturnBill, 0);
+            ASSERT_TRUE(back->LoadRef(origins, taken));
+            for (int line = back->bill_detailsList->Count() - 1; line >= 0; --line) {
+                TDc_bill_detail& detail = Line(*back, line);
+                if (inParts && (detail.Material_ID == cake.Id) == (part == 0))
+                    back->bill_detailsList->Delete(&detail, true);
+            }
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(back->SaveData());
+            returns << back->bill_id;
+        }
+        std::vector<std::pair<Extended, Extended>> given(size_t(sold.size()));
+        for (const int id : returns) {
+            auto back = company.LoadBill(id);
+            const QList<StoredShare> shares = Shares(*back);
+            for (int index = 0; index < back->bill_detailsList->Count(); ++index) {
+                const TDc_bill_detail& line = Line(*back, index);
+                const int of = line.bd_Ref_uuid() == first->bill_uuid ? 0 : 2;
+                const int place = of + (line.Material_ID == cake.Id ? 1 : 0);
+                given[size_t(place)].first += shares[index].Net;
+                given[size_t(place)].second += shares[index].Vat;
+            }
+        }
+        // In the bill's own currency too. In dollars, two returns each of both sales book the client at the rate at
+        // the cent of what each took of them together, so a cent may pass between the two sales' lines in riyals
+        // (596.18 dollars of a tea and an oil at 3.75 come to 2,235.67 against their lines' 1,851.19 and 384.49).
+        const auto own = [&](const IdList& bills, const QString& uuid, int material) {
+            return Db.RunSelect(Sql(R"(select coalesce(sum(bd_curnet), 0) from bill_detail where Bill_ID in {}
+                                       and Process_Material_ID = {} and (bd_Ref_uuid = {} or Bill_ID = {}))",
+                                    bills, material, uuid, uuid == first->bill_uuid ? first->bill_id : second->bill_id),
+                                0.0);
+        };
+        const IdList back(returns);
+        // Where the prices leave the VAT out, the other sale's oil and cake, taken back apart, may part a cent of their
+        // own currency between them, as lines taken back apart do beside the sale's rounding of them.
+        const double ownCents = vat == VatIncluded ? 0 : 0.01;
+        const double cents = ownCents * (currency != 0 ? 3.75 : 1) + (currency != 0 && inParts ? 0.01 : 0);
+        for (qsizetype line = 0; line < sold.size(); ++line) {
+            EXPECT_NEAR(double(given[size_t(line)].first), double(sold[line].Net), cents + 1e-6) << "line " << line;
+            EXPECT_THAT(given[size_t(line)].second, IsAmount(double(sold[line].Vat))) << "line " << line;
+            const TBC_bill& sale = line < 2 ? *first : *second;
+            const int material = line == 0 ? tea.Id : line == 2 ? oil.Id : cake.Id;
+            EXPECT_NEAR(own(back, sale.bill_uuid, material), own(IdList{sale.bill_id}, sale.bill_uuid, material),
+                        ownCents + 1e-6)
+                << "line " << line << " in the bill's currency";
+        }
+        EXPECT_THAT(company.Balance(session.Options->TaxAccId), IsAmount(0)) << "the table's tax";
+        const QStringList before = Snapshot();
+        for (const int id : returns) {
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(company.LoadBill(id)->SaveData());
+        }
+        EXPECT_EQ(ChangesSince(before), "");
+    }
+}
+
+// A sale at a table with its tax of 10 % and no VAT (tea 6 x 26.75 at 10 % off, oil 5 x 56.50, cake 4 x 35.00, 8.86
+// off, 44.30 added) and another of teas 8 x 40.75, taxed at 10 % or not; a return of both but the first's teas. The
+// other sale's teas come back at what they booked, 358.60 or 326.00, whether or not the first's lines were discounted
+// apart (spread over all the return's lines by weight they came back at 357.24, or at 343.51). Without the teas'
+// discount the first's lines come back at what they booked too; with it, the return's share of the first sale's own
+// discount and addition is less than its lines booked, and that part stays on the first sale's lines.
+TEST_F(BillLineShares, TheOtherSalesLinesOfAReturnBesideASaleDiscountedLineByLineComeBackAsBooked)
+{
+    session.Options->TaxAccId = company.AddAccount();
+    Db.Execute(Sql("update bill_type set btype_usevat = 0, btype_usettc = 0 where BType_ID in ({}, {})", SalesBill,
+                   SalesReturnBill));
+    for (const auto& [otherTaxed, teasDiscounted] :
+         {std::pair{true, true}, {true, false}, {false, true}, {false, false}}) {
+        SCOPED_TRACE(testing::Message() << "other taxed " << otherTaxed << ", teas discounted " << teasDiscounted);
+        auto first = company.NewBill(SalesBill, client);
+        company.AddLine(
+            *first, {.Material = tea, .Quantity = 6, .Price = 26.75, .DiscountPercent = teasDiscounted ? 10.0 : 0.0});
+        company.AddLine(*first, {oil, 5, 56.50});
+        company.AddLine(*first, {cake, 4, 35.00});
+        first->SetBillDiscount(8.86);
+        first->SetBillAdd(44.30);
+        first->AddTbInfo = {.TaxPer = 10, .havetax = true};
+        first->CalcBill();
+        ASSERT_TRUE(first->SaveData());
+        auto other = company.NewBill(SalesBill, client);
+        company.AddLine(*other, {tea, 8, 40.75});
+        if (otherTaxed)
+            other->AddTbInfo = {.TaxPer = 10, .havetax = true};
+        other->CalcBill();
+        ASSERT_TRUE(other->SaveData());
+        IntArray origins, taken;
+        origins << first->bill_id << other->bill_id;
+        auto back = company.NewBill(SalesReturnBill, 0);
+        ASSERT_TRUE(back->LoadRef(origins, taken));
+        for (int line = back->bill_detailsList->Count() - 1; line >= 0; --line)
+            if (Line(*back, line).Material_ID == tea.Id && Line(*back, line).bd_Ref_uuid() == first->bill_uuid)
+                back->bill_detailsList->Delete(&Line(*back, line), true);
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(back->SaveData());
+        const QList<StoredShare> sold = Shares(*first), soldOther = Shares(*other), given = Shares(*back);
+        ASSERT_EQ(given.size(), 3);
+        EXPECT_THAT(given[2].Net, IsAmount(double(soldOther[0].Net))) << "the other sale's teas";
+        if (!teasDiscounted) {
+            EXPECT_THAT(given[0].Net, IsAmount(double(sold[1].Net))) << "the oil";
+            EXPECT_THAT(given[1].Net, IsAmount(double(sold[2].Net))) << "the cakes";
+        }
         const QStringList before = Snapshot();
         Answers = QList<bool>(20, true);
         ASSERT_TRUE(company.LoadBill(back->bill_id)->SaveData());
@@ -13259,18 +13437,16 @@ TEST_F(BillLineShares, AReceiptWithItsHeaderAndLinesInTwoCurrenciesKeepsItsSettl
 }
 
 // A return of part of a taxed sale in dollars (the VAT in the prices, the table's tax of 10 %, 500 added) put into the
-// company's currency before it is first saved, or kept in dollars: opened again and saved unchanged, nothing moves.
-// Open (TARVO_OPEN_MOVED_SALE=1): the return kept in dollars after the sale moved to the company's currency, saved
-// again unchanged, drops the 4.76 it gave back of the sale's charges beside its lines (253.07 to 248.31 dollars, the
-// tea 617.07 to 603.75 at home; 616.76 before the lines of taxed sales carried the charges by price).
+// company's currency before it is first saved, or kept in dollars, the sale then moved to the company's currency or
+// not: opened again and saved unchanged, nothing moves. Before, the return kept in dollars after the sale moved, saved
+// again unchanged, dropped the 4.76 it gave back of the sale's charges beside its lines (253.07 to 248.31 dollars, the
+// tea 617.07 to 603.75 at home): it weighed its lines in dollars against the sale's in riyals.
 TEST_F(BillLineShares, AReturnOfATaxedSalePutIntoAnotherCurrencyStandsAsSavedWhenOpenedAgain)
 {
     session.Options->TaxAccId = company.AddAccount();
     Db.Execute(Sql("update bill_type set btype_usevat = 0, btype_usettc = 1 where BType_ID in ({}, {})", SalesBill,
                    SalesReturnBill));
     for (const auto& [currency, saleMoves] : {std::pair{1, false}, {dollar, false}, {dollar, true}}) {
-        if (saleMoves && qEnvironmentVariableIntValue("TARVO_OPEN_MOVED_SALE") != 1)
-            continue;
         SCOPED_TRACE(testing::Message() << "return in currency " << currency << ", sale moved " << saleMoves);
         auto sale = company.NewBill(SalesBill, client);
         sale->Setcur_id(dollar);
