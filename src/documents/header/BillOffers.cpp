@@ -42,6 +42,17 @@ bool TBC_bill::CheckPosDiscounttotal()
     return discount.has_value();
 }
 
+Extended TBC_bill::OwnDiscount() const
+{
+    return RoundExt(FBillDiscount - FGroupOfferTotalDisacount);
+}
+
+// The offer then goes by the total after the new amount, beside it. One below nothing is refused as it stands.
+void TBC_bill::SetOwnDiscount(Extended value)
+{
+    SetBillDiscount(value < 0 ? value : RoundExt(Round(value) + FGroupOfferTotalDisacount));
+}
+
 // What the band of the offers on the total that this total falls in gives off it; nothing where it falls in none.
 std::optional<Extended> TBC_bill::OfferOnTheTotalOf(Extended base) const
 {
