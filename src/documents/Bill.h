@@ -763,6 +763,7 @@ private:
         Extended Value, Percent, StoredPercent;
         bool SetAsPercent, Held, StoredOfLinesAfterOwn;
         Extended Total;  // the bill's total before the entry
+        Extended Offer;  // the offer on the total beside the discount
     };
     KeptAdjustment Keep(const Adjustment& which) const;
     void RefuseNegativeTotal(const Adjustment& which, const KeptAdjustment& kept, int refusedEvent);

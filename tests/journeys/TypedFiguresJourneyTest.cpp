@@ -190,6 +190,13 @@ TEST_P(TypedFiguresInLanguage, WhatIsTypedIntoTheDiscountBesideAnOfferStandsAsTy
         expectShown(editor, {"3.33", "10.72"}, "below every band");
         type(editor, "edtAdds", "3106");
         expectShown(editor, {"66.00", "10.72"}, "back in the band");
+        // One that takes the total below nothing is taken back, the offer beside it as it stood.
+        for (const char* field : {"edtDisc", "edtDiscPercent"}) {
+            AnswerNextDialog(Ui::Keypad("C50000"));
+            AnswerNextDialog(Ui::Message(session.Text(3735_tag)));
+            Ui::Tap(editor, field);
+            expectShown(editor, {"66.00", "10.72"}, field);
+        }
         net = Ui::Find<TQVEdit>(editor, "edtClear").Text();
         Ui::Tap(editor, "BtnPayLater");
         Ui::Tap(editor, "BtnSaveBill");
