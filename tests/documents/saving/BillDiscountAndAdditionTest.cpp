@@ -123,6 +123,19 @@ protected:
         return sum;
     }
 
+    // An oil at 205 on a type that takes the offers, 10 % off bills from 100 to 999, and an expense of 10 on the
+    // discount's side.
+    Bill OfOilBesideAnOfferAndAnExpense()
+    {
+        company.AddOfferOnTheTotal(10, 100, 999);
+        session.Options->TherePosTotalDiscount = true;
+        const int type = company.AddBillType({.Set = "BType_AppliePOsDiscount = 'Y'"});
+        auto bill = company.NewBill(type, client.Id, {{oil, 1, 205}});
+        bill->OtherAccountsList->Add({.AccId = Expenses, .Madean = 10});
+        bill->CalcBill();
+        return bill;
+    }
+
     const FixedClock Clock{DateTime::FromDate(2026, 6, 15).At(DateTime::FromTime(9, 0))};
     TypedPercents FTyped;
     const TestMaterial tea = company.AddMaterial({.Name = "Tea", .VatPercent = 15});
@@ -750,12 +763,7 @@ TEST_F(BillDiscountAndAddition, NoValueFallsBelowTheOtherPostingsOfItsSide)
 // stay what they are and nobody is told of a refusal that no one typed.
 TEST_F(BillDiscountAndAddition, AnOfferOnTheTotalGoesAndLeavesTheOtherPostingsOfItsSide)
 {
-    company.AddOfferOnTheTotal(10, 100, 999);
-    session.Options->TherePosTotalDiscount = true;
-    const int type = company.AddBillType({.Set = "BType_AppliePOsDiscount = 'Y'"});
-    auto bill = company.NewBill(type, client.Id, {{oil, 1, 205}});
-    bill->OtherAccountsList->Add({.AccId = Expenses, .Madean = 10});
-    bill->CalcBill();
+    auto bill = OfOilBesideAnOfferAndAnExpense();
     EXPECT_AMOUNT(bill->BillDiscount(), 10 + 19.5);
     // What is typed below the offer is taken as the offer's part, but not the other postings' part.
     bill->SetBillDiscount(15);
@@ -786,12 +794,7 @@ TEST_F(BillDiscountAndAddition, AnOfferOnTheTotalGoesAndLeavesTheOtherPostingsOf
 // offer comes beside it, and one below those postings is refused as it is without an offer.
 TEST_F(BillDiscountAndAddition, ADiscountTypedBesideAnOfferOnTheTotalIsTheBillsOwn)
 {
-    company.AddOfferOnTheTotal(10, 100, 999);
-    session.Options->TherePosTotalDiscount = true;
-    const int type = company.AddBillType({.Set = "BType_AppliePOsDiscount = 'Y'"});
-    auto bill = company.NewBill(type, client.Id, {{oil, 1, 205}});
-    bill->OtherAccountsList->Add({.AccId = Expenses, .Madean = 10});
-    bill->CalcBill();
+    auto bill = OfOilBesideAnOfferAndAnExpense();
     EXPECT_AMOUNT(bill->OwnDiscount(), 10);
     EXPECT_AMOUNT(bill->OfferOnTheTotal(), 19.5);
 
