@@ -346,6 +346,10 @@ public:
     std::optional<Extended> OfferOnTheTotalOf(Extended base) const;
     // The part of the bill's discount that the offer on its total gives, beside the bill's own.
     Extended OfferOnTheTotal() const { return FGroupOfferTotalDisacount; }
+    // The bill's own part of its discount, beside the offer on its total.
+    Extended OwnDiscount() const;
+    // A discount typed as an amount is the bill's own: the offer on the total still comes beside it.
+    void SetOwnDiscount(Extended value);
     // On pos_offers: the conditions, each with "and", and the order.
     Sql AddPosOfferConditions(bool orderByCount) const;
     bool DisableGroupOffer() const { return FDisableGroupOffer; }
@@ -771,6 +775,7 @@ private:
         Extended Value, Percent, StoredPercent;
         bool SetAsPercent, Held, StoredOfLinesAfterOwn;
         Extended Total;  // the bill's total before the entry
+        Extended Offer;  // the offer on the total beside the discount
     };
     KeptAdjustment Keep(const Adjustment& which) const;
     void RefuseNegativeTotal(const Adjustment& which, const KeptAdjustment& kept, int refusedEvent);

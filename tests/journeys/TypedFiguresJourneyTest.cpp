@@ -9,6 +9,7 @@
 #include "support/Bills.h"
 #include "support/Books.h"
 #include "support/ReportRun.h"
+#include "support/SavedBillTest.h"
 #include "support/app/HomeTest.h"
 
 namespace {
@@ -49,15 +50,19 @@ protected:
     }
 
     // The small oil by its barcode, the quantity typed as it asks, and then its price typed in the line.
-    void AddOil(TFBill& editor, const QString& quantity, const QString& price)
+    void AddOil(TFBill& editor, const QString& quantity, const QString& price, int line = 0)
     {
         auto& barcode = Ui::Find<TQVEdit>(editor, "edtBarcode");
         Ui::Fill(barcode, SmallOil);
         AnswerNextDialog(Typed(quantity));
         Ui::Press(barcode, Qt::Key_Return);
         AnswerNextDialog(Typed(price));
-        TapCell(editor, "ColMatPrice", 0);
+        TapCell(editor, "ColMatPrice", line);
     }
+};
+
+class TypedFiguresInLanguage : public TypedFigures, public testing::WithParamInterface<bool>
+{
 };
 
 // 3 oils at ١٠٫٣٥٥ (10.36 at the cent, as the price field takes it: 31.06), ٣٫٣٣ off and a hundred times the lines
@@ -130,5 +135,108 @@ TEST_F(TypedFigures, TheDiscountsTitleNeverCutsAFigure)
     });
     Ui::Tap(Home(), "btnBill1");
 }
+
+// 3 oils at 10.355 (31.06) and 3,106.00 added: the company's 2 % off bills from 3,000 comes beside the discount that
+// is typed, as an amount or as a percent, before the offer or over it. What is typed is the bill's own part of the
+// discount and stands as typed, its percent beside it, while the offer's band moves with the lines; the bill books it,
+// opens again with it, saves unchanged and takes a new one beside the offer that it got.
+TEST_P(TypedFiguresInLanguage, WhatIsTypedIntoTheDiscountBesideAnOfferStandsAsTyped)
+{
+    const bool arabic = GetParam();
+    app.SelectLanguage(arabic ? 0 : 1);
+    const QString where = arabic ? "ar" : "en";
+    VisitNextClient();
+    struct Shown
+    {
+        QString Discount, Percent;
+    };
+    const auto expectShown = [](TFBill& editor, const Shown& expected, const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(Ui::Find<TQVEdit>(editor, "edtDisc").Text(), expected.Discount);
+        EXPECT_EQ(Ui::Find<TQVEdit>(editor, "edtDiscPercent").Text(), expected.Percent);
+    };
+    const auto type = [this](TFBill& editor, const char* field, const QString& figure) {
+        AnswerNextDialog(Ui::Keypad("C" + figure));
+        Ui::Tap(editor, field);
+    };
+    QString net;
+    AnswerNextDialog([&](QDialog& dialog) {
+        auto& editor = dynamic_cast<TFBill&>(dialog);
+        AddOil(editor, "3", "10.355");
+        type(editor, "edtDiscPercent", "20");
+        expectShown(editor, {"6.21", "20.00"}, "a percent typed before the offer");
+        type(editor, "edtAdds", "3106");
+        // 6.21 and 2 % of 3,130.85.
+        expectShown(editor, {"68.83", "20.00"}, "the offer beside the percent");
+        type(editor, "edtDisc", "0");
+        // 2 % of 3,137.06.
+        expectShown(editor, {"62.74", "0.00"}, "nothing of the bill's own beside the offer");
+        type(editor, "edtDisc", "3.33");
+        // 3.33 and 2 % of 3,133.73.
+        expectShown(editor, {"66.00", "10.72"}, "an amount typed over the offer");
+        Ui::Screenshot(editor, "discount-typed-over-offer-" + where);
+        type(editor, "edtDiscPercent", "20");
+        expectShown(editor, {"68.83", "20.00"}, "a percent typed over the offer");
+        type(editor, "edtDisc", "3.33");
+        expectShown(editor, {"66.00", "10.72"}, "the amount typed again");
+
+        // 3.33 and 4 % of 10,133.73: the offer's band moves with the lines, the 3.33 stays.
+        AddOil(editor, "1", "7000", 1);
+        expectShown(editor, {"408.68", "0.05"}, "a line that brings the bill into the next band");
+        AnswerNextDialog(Ui::Pick(session.Text(2233_tag)));
+        TapCell(editor, "ColMatName", 1);
+        expectShown(editor, {"66.00", "10.72"}, "the line deleted");
+        type(editor, "edtAdds", "0");
+        expectShown(editor, {"3.33", "10.72"}, "below every band");
+        type(editor, "edtAdds", "3106");
+        expectShown(editor, {"66.00", "10.72"}, "back in the band");
+        // One that takes the total below nothing is taken back, the offer beside it as it stood.
+        for (const char* field : {"edtDisc", "edtDiscPercent"}) {
+            AnswerNextDialog(Ui::Keypad("C50000"));
+            AnswerNextDialog(Ui::Message(session.Text(3735_tag)));
+            Ui::Tap(editor, field);
+            expectShown(editor, {"66.00", "10.72"}, field);
+        }
+        net = Ui::Find<TQVEdit>(editor, "edtClear").Text();
+        Ui::Tap(editor, "BtnPayLater");
+        Ui::Tap(editor, "BtnSaveBill");
+        EXPECT_FALSE(editor.isVisible());
+    });
+    Ui::Tap(Home(), "btnBill1");
+    const int billId = Db.RunSelect("select max(Bill_ID) from bill", 0);
+    EXPECT_EQ(AmountText(session, company.LoadBill(billId)->BillTotal()), net);
+    EXPECT_EQ(AmountText(session, company.LoadBill(billId)->BillDiscount()), "66.00");
+
+    // Opened again, it shows what it was saved with, and saved so it moves nothing.
+    const QStringList before = BooksSnapshot(Db);
+    AnswerNextDialog([&](QDialog& dialog) {
+        auto& editor = dynamic_cast<TFBill&>(dialog);
+        expectShown(editor, {"66.00", "10.72"}, "opened again");
+        Ui::Tap(editor, "BtnSaveBill");
+        EXPECT_FALSE(editor.isVisible());
+    });
+    Ui::Tap(Home(), "btnBill1");
+    EXPECT_EQ(RowChanges(before, BooksSnapshot(Db)), "");
+
+    // 5.00 beside the 62.67 of the offer that the bill got when it was written, which stands.
+    AnswerNextDialog([&](QDialog& dialog) {
+        auto& editor = dynamic_cast<TFBill&>(dialog);
+        type(editor, "edtDisc", "5");
+        expectShown(editor, {"67.67", "16.10"}, "a new amount on the bill opened again");
+        Ui::Screenshot(editor, "discount-typed-again-" + where);
+        Ui::Tap(editor, "BtnSaveBill");
+        EXPECT_FALSE(editor.isVisible());
+    });
+    Ui::Tap(Home(), "btnBill1");
+    const auto stored = company.LoadBill(billId);
+    EXPECT_AMOUNT(stored->BillDiscount(), 67.67);
+    EXPECT_AMOUNT(stored->OfferOnTheTotal(), 62.67);
+    EXPECT_THAT(company.Postings(stored->Bill_Bonds_ID),
+                testing::IsSupersetOf({Debit(stored->Bill_DisAcc_Acc(), 67.67)}));
+    ExpectSoundBooks(Db);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, TypedFiguresInLanguage, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Arabic" : "English"; });
 
 }  // namespace

@@ -59,7 +59,7 @@ Extended SavedBillTest::Cost(const TBC_bill& bill, int material)
                         -1.0L);
 }
 
-QStringList SavedBillTest::Snapshot()
+QStringList BooksSnapshot(Tconnection& db)
 {
     static const QStringList Renewed{
         "alteruid", "alterdatetime", "Bill_Detail_ID",  "Process_Id",    "Create_Date",  "MM_Id",     "bp_id",
@@ -79,7 +79,7 @@ QStringList SavedBillTest::Snapshot()
     };
     QStringList texts;
     for (const Sql& source : Sources) {
-        const TQuery rows = Db.Query(Sql("select {}", source));
+        const TQuery rows = db.Query(Sql("select {}", source));
         for (const Row& row : rows) {
             QStringList values;
             for (const TField& field : rows.Fields) {
@@ -93,12 +93,7 @@ QStringList SavedBillTest::Snapshot()
     return texts;
 }
 
-std::string SavedBillTest::ChangesSince(const QStringList& before)
-{
-    return RowChanges(before, Snapshot());
-}
-
-std::string SavedBillTest::RowChanges(const QStringList& before, QStringList after)
+std::string RowChanges(const QStringList& before, QStringList after)
 {
     QString changes;
     for (const QString& row : before)

@@ -27,6 +27,11 @@ struct TypedPercents
 
 class TBC_PaperNote;
 
+// All that bills leave in the books, a text for each row, without the keys and stamps that every save renews.
+QStringList BooksSnapshot(Tconnection& db);
+// The rows of `before` that are not in `after` ("-") and those of `after` that are not in `before` ("+").
+std::string RowChanges(const QStringList& before, QStringList after);
+
 // A cheque of 1000 that the client gives, not yet saved.
 std::shared_ptr<TBC_PaperNote> NewCheque(Tu_session& session, const TestClient& client);
 
@@ -51,12 +56,9 @@ protected:
     QList<TestPosting> Postings(const TBC_bill& bill) { return company.Postings(bill.Bill_Bonds_ID); }
     // The stored cost of the bill's line of that material.
     Extended Cost(const TBC_bill& bill, int material);
-    // All that bills leave in the books, a text for each row, without the keys and stamps that every save renews.
-    QStringList Snapshot();
+    QStringList Snapshot() { return BooksSnapshot(Db); }
     // The rows that have gone ("-") and come ("+") since then.
-    std::string ChangesSince(const QStringList& before);
-    // The rows of `before` that are not in `after` ("-") and those of `after` that are not in `before` ("+").
-    static std::string RowChanges(const QStringList& before, QStringList after);
+    std::string ChangesSince(const QStringList& before) { return RowChanges(before, Snapshot()); }
 
     const TestMaterial oil = company.AddMaterial({.Name = "Oil"});
     const TestMaterial rice = company.AddMaterial({.Name = "Rice"});

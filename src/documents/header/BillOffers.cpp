@@ -42,6 +42,19 @@ bool TBC_bill::CheckPosDiscounttotal()
     return discount.has_value();
 }
 
+Extended TBC_bill::OwnDiscount() const
+{
+    return RoundExt(FBillDiscount - FGroupOfferTotalDisacount);
+}
+
+// The offer then goes by the total after the new amount, beside it. One below nothing, or below what the other postings
+// of the discount's side carry, is refused as it stands.
+void TBC_bill::SetOwnDiscount(Extended value)
+{
+    const bool refused = value < 0 || Round(value) < LeastDiscount();
+    SetBillDiscount(refused ? value : RoundExt(Round(value) + FGroupOfferTotalDisacount));
+}
+
 // What the band of the offers on the total that this total falls in gives off it; nothing where it falls in none.
 std::optional<Extended> TBC_bill::OfferOnTheTotalOf(Extended base) const
 {

@@ -3453,11 +3453,14 @@ TBC_bill::KeptAdjustment TBC_bill::Keep(const Adjustment& which) const
             .SetAsPercent = this->*which.SetAsPercent,
             .Held = this->*which.Held,
             .StoredOfLinesAfterOwn = which.IsDiscount ? FStoredOfLinesAfterOwn.first : FStoredOfLinesAfterOwn.second,
-            .Total = FBillTotal};
+            .Total = FBillTotal,
+            .Offer = FGroupOfferTotalDisacount};
 }
 
 // The save refuses a bill whose total is below nothing, so an entry that takes it there is refused as it is typed, and
-// the bill goes back to what it had. The totals are worked out only where no bracket holds them back.
+// the bill goes back to what it had. The totals are worked out only where no bracket holds them back. The discount goes
+// back with the offer on the total that stood beside it: the entry took the total out of the offer's band, and the
+// discount kept without it would be taken for the bill's own, with the offer given again beside it.
 void TBC_bill::RefuseNegativeTotal(const Adjustment& which, const KeptAdjustment& kept, int refusedEvent)
 {
     if (IsCalcDisabled() || FBillTotal >= 0 || FBillTotal >= kept.Total)
@@ -3466,6 +3469,8 @@ void TBC_bill::RefuseNegativeTotal(const Adjustment& which, const KeptAdjustment
     (which.IsDiscount ? FStoredOfLinesAfterOwn.first : FStoredOfLinesAfterOwn.second) = kept.StoredOfLinesAfterOwn;
     {
         const CalcBracket bracket(*this);
+        if (which.IsDiscount)
+            FGroupOfferTotalDisacount = kept.Offer;
         this->*which.SetAsPercent = kept.SetAsPercent;
         StoreAdjustment(which, kept.Value);
     }

@@ -123,6 +123,19 @@ protected:
         return sum;
     }
 
+    // An oil at 205 on a type that takes the offers, 10 % off bills from 100 to 999, and an expense of 10 on the
+    // discount's side.
+    Bill OfOilBesideAnOfferAndAnExpense()
+    {
+        company.AddOfferOnTheTotal(10, 100, 999);
+        session.Options->TherePosTotalDiscount = true;
+        const int type = company.AddBillType({.Set = "BType_AppliePOsDiscount = 'Y'"});
+        auto bill = company.NewBill(type, client.Id, {{oil, 1, 205}});
+        bill->OtherAccountsList->Add({.AccId = Expenses, .Madean = 10});
+        bill->CalcBill();
+        return bill;
+    }
+
     const FixedClock Clock{DateTime::FromDate(2026, 6, 15).At(DateTime::FromTime(9, 0))};
     TypedPercents FTyped;
     const TestMaterial tea = company.AddMaterial({.Name = "Tea", .VatPercent = 15});
@@ -750,12 +763,7 @@ TEST_F(BillDiscountAndAddition, NoValueFallsBelowTheOtherPostingsOfItsSide)
 // stay what they are and nobody is told of a refusal that no one typed.
 TEST_F(BillDiscountAndAddition, AnOfferOnTheTotalGoesAndLeavesTheOtherPostingsOfItsSide)
 {
-    company.AddOfferOnTheTotal(10, 100, 999);
-    session.Options->TherePosTotalDiscount = true;
-    const int type = company.AddBillType({.Set = "BType_AppliePOsDiscount = 'Y'"});
-    auto bill = company.NewBill(type, client.Id, {{oil, 1, 205}});
-    bill->OtherAccountsList->Add({.AccId = Expenses, .Madean = 10});
-    bill->CalcBill();
+    auto bill = OfOilBesideAnOfferAndAnExpense();
     EXPECT_AMOUNT(bill->BillDiscount(), 10 + 19.5);
     // What is typed below the offer is taken as the offer's part, but not the other postings' part.
     bill->SetBillDiscount(15);
@@ -780,6 +788,28 @@ TEST_F(BillDiscountAndAddition, AnOfferOnTheTotalGoesAndLeavesTheOtherPostingsOf
     EXPECT_AMOUNT(stored->BillDiscount(), 10);
     EXPECT_AMOUNT(stored->BillAdd(), 0);
     EXPECT_AMOUNT(stored->BillTotal(), 195);
+}
+
+// A discount typed beside an offer on the total is the bill's own, which holds the other postings of its side: the
+// offer comes beside it, and one below those postings is refused as it is without an offer.
+TEST_F(BillDiscountAndAddition, ADiscountTypedBesideAnOfferOnTheTotalIsTheBillsOwn)
+{
+    auto bill = OfOilBesideAnOfferAndAnExpense();
+    EXPECT_AMOUNT(bill->OwnDiscount(), 10);
+    EXPECT_AMOUNT(bill->OfferOnTheTotal(), 19.5);
+
+    bill->SetOwnDiscount(4);
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_EQ(Messages[0], session.Text(361_tag) + ": " + session.Text(9589_tag) + " 10");
+    EXPECT_AMOUNT(bill->BillDiscount(), 10 + 19.5);
+    // 15 and 10 % of 190.
+    bill->SetOwnDiscount(15);
+    EXPECT_AMOUNT(bill->OwnDiscount(), 15);
+    EXPECT_AMOUNT(bill->BillDiscount(), 15 + 19);
+    ASSERT_TRUE(bill->SaveData());
+    EXPECT_AMOUNT(Booked(*bill, Expenses), 10);
+    EXPECT_AMOUNT(Booked(*bill, DiscountAllowed), 5 + 19);
+    EXPECT_AMOUNT(Booked(*bill, client.Account), 205 - 34);
 }
 
 // The offer on the total that a bill got beside a typed percent stands when the bill is opened again: the percent shows

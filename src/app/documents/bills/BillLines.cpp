@@ -476,19 +476,22 @@ void TFBill::ConnectHeaderInputs()
         });
     };
     // An amount typed in is shown back as the bill took it, in the company's picture, also when the bill keeps the
-    // value that it had and so tells of no change.
-    const auto onAmount = [&](TQVEdit* edit, void (TBC_bill::*set)(Extended), Extended (TBC_bill::*get)() const,
-                              QString (*shown)(const Tu_session&, Extended)) {
-        onChange(edit, &TQVEdit::OnEditChange, [this, edit, set, get, shown](TBC_bill& bill) {
-            const Extended before = (bill.*get)();
+    // value that it had and so tells of no change. What is typed is what `set` takes and `kept` gives back; the field
+    // shows what `get` gives: the discount's field shows the offer on the total beside the part that is typed.
+    using Getter = Extended (TBC_bill::*)() const;
+    const auto onAmount = [&](TQVEdit* edit, void (TBC_bill::*set)(Extended), Getter get,
+                              QString (*shown)(const Tu_session&, Extended), Getter kept) {
+        onChange(edit, &TQVEdit::OnEditChange, [this, edit, set, get, shown, kept](TBC_bill& bill) {
+            const Extended before = (bill.*kept)();
             KeepsSoundFigures([&] { (bill.*set)(edit->FloatValue(0)); }, [&] { (bill.*set)(before); });
             edit->SetText(shown(FApp.Session, (bill.*get)()));
         });
     };
-    onAmount(edtDisc, &TBC_bill::SetBillDiscount, &TBC_bill::BillDiscount, AmountText);
-    onAmount(edtDiscPercent, &TBC_bill::SetBillDiscountPercent, &TBC_bill::BillDiscountPercent, AmountInputText);
-    onAmount(edtAdds, &TBC_bill::SetBillAdd, &TBC_bill::BillAdd, AmountText);
-    onAmount(edtPaymentVal, &TBC_bill::SetPayment_Val, &TBC_bill::Payment_Val, AmountText);
+    onAmount(edtDisc, &TBC_bill::SetOwnDiscount, &TBC_bill::BillDiscount, AmountText, &TBC_bill::OwnDiscount);
+    onAmount(edtDiscPercent, &TBC_bill::SetBillDiscountPercent, &TBC_bill::BillDiscountPercent, AmountInputText,
+             &TBC_bill::BillDiscountPercent);
+    onAmount(edtAdds, &TBC_bill::SetBillAdd, &TBC_bill::BillAdd, AmountText, &TBC_bill::BillAdd);
+    onAmount(edtPaymentVal, &TBC_bill::SetPayment_Val, &TBC_bill::Payment_Val, AmountText, &TBC_bill::Payment_Val);
     onChange(cbBill_vatstat, &TQVComboBox::OncbChange, [this](TBC_bill& bill) {
         if (bill.bill_type->btype_showvatstat)
             bill.Setbill_vatstat(cbBill_vatstat->ItemIndex());
