@@ -6287,18 +6287,23 @@ TEST_F(BillLineShares, AnOnTopReturnOfAnIncludedSaleWithoutDiscountGivesNone)
     }
 }
 
-// The same sale, with nothing added and with 3 added, its three teas taken back one a return on top: together they
-// give the client back what the sale charged (26.62, 29.62 with 3 added), each its own VAT, and none moves when saved
-// again unchanged. Before, they gave back 26.63 and 29.63.
+// The same sale, with nothing added and with 3 added, at home and in dollars at 3.75, its three teas taken back one a
+// return on top: together they give the client back what the sale charged (26.62, 29.62 with 3 added), and its VAT,
+// and none moves when saved again unchanged. Before, with nothing added they gave back 26.63 (in dollars 99.86 of
+// 99.82 in the company's currency): the last took back the rest of the goods at its price without the VAT, 7.72 a
+// unit, not at the 23.15 that the line booked.
 TEST_F(BillLineShares, OnTopReturnsOfAWholeIncludedSaleWithoutDiscountGiveBackWhatItCharged)
 {
     const int included =
         company.AddBillType({.Like = SalesBill, .Set = Sql::Trusted("btype_usevat = 0, btype_usettc = 1")});
     const int onTop =
         company.AddBillType({.Like = SalesReturnBill, .Set = Sql::Trusted("btype_usevat = 1, btype_usettc = 0")});
-    for (const double added : {0.0, 3.0}) {
-        SCOPED_TRACE(added);
+    const int dollars = company.AddCurrency({.Rate = 3.75L});
+    for (const auto& [added, currency] : {std::pair{0.0, 0}, std::pair{3.0, 0}, std::pair{0.0, dollars}}) {
+        SCOPED_TRACE(testing::Message() << added << " added in currency " << currency);
         auto sale = company.NewBill(included, client);
+        if (currency != 0)
+            sale->Setcur_id(currency);
         company.AddLine(*sale, {tea, 3, 8.875});
         sale->SetBillAdd(added);
         ASSERT_TRUE(sale->SaveData());
