@@ -2216,7 +2216,13 @@ std::optional<std::pair<Extended, Extended>> TBC_bill::TakenOfIncludedSaleOnTop(
     if (!bill_type->btype_usevat || bill_type->btype_usettc || !Options().EnableVat || Fbill_vatstat != 0 ||
         !SoldWithVatIncluded({.Uuid = origin}))
         return std::nullopt;
-    const Sql booked = Sql::Trusted(FCur_Id == BasicCurrencyId && FCur_Equal == 1 ? "d.bd_bookvat" : "d.bd_curvat");
+    const bool atHome = FCur_Id == BasicCurrencyId && FCur_Equal == 1;
+    const Sql booked = Sql::Trusted(atHome ? "d.bd_bookvat" : "d.bd_curvat");
+    const Sql bookedNet = Sql::Trusted(atHome ? "d.bd_booknet" : "d.bd_curnet");
+    // Of a sale without a discount or an addition, lines taken back whole come back at the net they booked, which holds
+    // the sale's rounding: at their prices without the VAT, a unit at the cent, they come to more (tea 3 x 8.875 booked
+    // 23.15 and 3.47 of VAT, its units at 7.72 come to 23.16, and three returns of a tea gave back 26.63 of 26.62).
+    const Extended cent = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits());
     std::map<std::pair<int, int>, Extended> taken;
     // The prices that the returns took each item back at, the lowest and the highest: only lines at the sale's price
     // without its VAT come back at what the sale booked, not one typed at another or of an item sold at two prices.
@@ -2259,16 +2265,19 @@ std::optional<std::pair<Extended, Extended>> TBC_bill::TakenOfIncludedSaleOnTop(
     Extended net = 0, vat = 0;
     int items = 0;
     bool all = true;
-    for (const Row& row :
-         Connection().Query(Sql(R"(select d.Process_Material_ID as item, d.Unit_ID as unit, sum(d.Amount) as units,
+    for (const Row& row : Connection().Query(
+             Sql(R"(select d.Process_Material_ID as item, d.Unit_ID as unit, sum(d.Amount) as units,
                            sum(d.Price * d.Amount / if(ifnull(u.Ut_Equal, 0) = 0, 1, u.Ut_Equal) - d.bd_vatval) as net,
-                           sum({}) as vat, sum(({}) or {} is null or b.Cur_Id != {}) as apart,
+                           sum({}) as vat, sum({}) as booked,
+                           sum({} is null or b.bill_disc != 0 or b.BillAdd != 0) as adjusted,
+                           sum(d.Price * d.Amount / if(ifnull(u.Ut_Equal, 0) = 0, 1, u.Ut_Equal)) as gross,
+                           sum(({}) or {} is null or b.Cur_Id != {}) as apart,
                            min(d.Price) as price, count(distinct d.Price, d.bd_vatper) as prices,
                            max(d.bd_vatper) as rate
                     from {} d join {} b on b.Bill_ID = d.Bill_ID left join units u on u.Ut_Id = d.Unit_ID
                     where b.bill_uuid = {} and d.Process_Id = 0 and d.Process_Material_ID > 0 and d.Price != 0
                     group by 1, 2)",
-                                booked, own, booked, FCur_Id, GetBillDetTb(), GetBillTb(), origin))) {
+                 booked, bookedNet, bookedNet, own, booked, FCur_Id, GetBillDetTb(), GetBillTb(), origin))) {
         if (row["apart"].AsInteger() != 0)
             return std::nullopt;
         const auto found = taken.find({row["item"].AsInteger(), row["unit"].AsInteger()});
@@ -2292,7 +2301,9 @@ std::optional<std::pair<Extended, Extended>> TBC_bill::TakenOfIncludedSaleOnTop(
             return std::nullopt;
         const Extended part = std::abs(found->second - units) <= leeway ? Extended(1) : found->second / units;
         all = all && part == 1;
-        net += row["net"].AsFloat() * part;
+        const bool plain = row["adjusted"].AsInteger() == 0 &&
+                           std::abs(row["booked"].AsFloat() + row["vat"].AsFloat() - row["gross"].AsFloat()) <= cent;
+        net += plain && part == 1 ? row["booked"].AsFloat() : row["net"].AsFloat() * part;
         vat += row["vat"].AsFloat() * part;
         ++items;
     }

@@ -6287,6 +6287,44 @@ TEST_F(BillLineShares, AnOnTopReturnOfAnIncludedSaleWithoutDiscountGivesNone)
     }
 }
 
+// The same sale, with nothing added and with 3 added, at home and in dollars at 3.75, its three teas taken back one a
+// return on top: together they give the client back what the sale charged (26.62, 29.62 with 3 added), and its VAT,
+// and none moves when saved again unchanged. Before, with nothing added they gave back 26.63 (in dollars 99.86 of
+// 99.82 in the company's currency): the last took back the rest of the goods at its price without the VAT, 7.72 a
+// unit, not at the 23.15 that the line booked.
+TEST_F(BillLineShares, OnTopReturnsOfAWholeIncludedSaleWithoutDiscountGiveBackWhatItCharged)
+{
+    const int included =
+        company.AddBillType({.Like = SalesBill, .Set = Sql::Trusted("btype_usevat = 0, btype_usettc = 1")});
+    const int onTop =
+        company.AddBillType({.Like = SalesReturnBill, .Set = Sql::Trusted("btype_usevat = 1, btype_usettc = 0")});
+    const int dollars = company.AddCurrency({.Rate = 3.75L});
+    for (const auto& [added, currency] : {std::pair{0.0, 0}, std::pair{3.0, 0}, std::pair{0.0, dollars}}) {
+        SCOPED_TRACE(testing::Message() << added << " added in currency " << currency);
+        auto sale = company.NewBill(included, client);
+        if (currency != 0)
+            sale->Setcur_id(currency);
+        company.AddLine(*sale, {tea, 3, 8.875});
+        sale->SetBillAdd(added);
+        ASSERT_TRUE(sale->SaveData());
+        Extended given = 0, vat = 0;
+        for (int index = 0; index < 3; ++index) {
+            auto back = company.NewReturn(onTop, sale->bill_id);
+            Line(*back, 0).SetAmount(1);
+            Answers = {true, true, true};
+            ASSERT_TRUE(back->SaveData()) << "return " << index;
+            const Extended paid = Booked(*back, client.Account);
+            given -= paid;
+            vat += Booked(*back, back->bill_type->BType_vat_Acc);
+            Answers = {true, true, true};
+            ASSERT_TRUE(Load(*back)->SaveData()) << "return " << index;
+            EXPECT_NEAR(double(Booked(*back, client.Account)), double(paid), 1e-9) << "return " << index;
+        }
+        EXPECT_NEAR(double(given), double(Booked(*sale, client.Account)), 1e-9);
+        EXPECT_NEAR(double(vat), -double(Booked(*sale, sale->bill_type->BType_vat_Acc)), 1e-9);
+    }
+}
+
 // A return of two sales whose prices include the VAT, tea at 15 % of the first with 4.10 off and rice at 5 % of the
 // second with 2.35 off, given an addition of 7 when opened again: its discount stands as stored, and its VAT at each
 // rate is posted in the order of the lines, the tea's 0.53 first. The order once followed the sales' uuids, so that the
