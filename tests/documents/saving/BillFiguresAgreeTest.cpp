@@ -664,6 +664,7 @@ TEST_F(BillFiguresAgree, TheRestOfASaleChangedAfterItsFirstReturnEditedOrDeleted
         EditedThenDeleted,
         EditedTwice,
         BreadBackToSeven,
+        SaleChangedBetweenEdits,
         Deleted
     };
     const struct
@@ -691,6 +692,10 @@ TEST_F(BillFiguresAgree, TheRestOfASaleChangedAfterItsFirstReturnEditedOrDeleted
         {"cake deleted, then teas deleted, in dollars", Edit::EditedTwice, false, false, true, false, false},
         {"bread 7 -> 3, then back to 7", Edit::BreadBackToSeven, false, false, false, false, false},
         {"bread 7 -> 3, then back to 7, by a clerk", Edit::BreadBackToSeven, false, false, false, true, false},
+        {"cake deleted, the sale changed again, teas deleted", Edit::SaleChangedBetweenEdits, false, false, false,
+         false, true},
+        {"cake deleted, the sale changed again, teas deleted, in dollars", Edit::SaleChangedBetweenEdits, false, false,
+         true, false, true},
     };
     for (const auto& entry : cases) {
         if (entry.Open && !runOpen)
@@ -716,9 +721,10 @@ TEST_F(BillFiguresAgree, TheRestOfASaleChangedAfterItsFirstReturnEditedOrDeleted
             ASSERT_TRUE(Load(*rest)->DelBill({}));
         } else {
             auto edited = Load(*rest);
-            const int item = entry.Then == Edit::TeasDeleted                                      ? tea.Id
-                             : entry.Then == Edit::CakeDeleted || entry.Then == Edit::EditedTwice ? cake.Id
-                                                                                                  : bread.Id;
+            const bool twice = entry.Then == Edit::EditedTwice || entry.Then == Edit::SaleChangedBetweenEdits;
+            const int item = entry.Then == Edit::TeasDeleted            ? tea.Id
+                             : entry.Then == Edit::CakeDeleted || twice ? cake.Id
+                                                                        : bread.Id;
             for (int index = edited->bill_detailsList->Count() - 1; index >= 0; --index)
                 if (Line(*edited, index).Material_ID == item) {
                     if (entry.Then == Edit::BreadToThree || entry.Then == Edit::BreadBackToSeven)
@@ -728,20 +734,20 @@ TEST_F(BillFiguresAgree, TheRestOfASaleChangedAfterItsFirstReturnEditedOrDeleted
                 }
             Answers = QList<bool>(20, true);
             ASSERT_TRUE(edited->SaveData());
+            if (entry.Then == Edit::SaleChangedAgain || entry.Then == Edit::SaleChangedBetweenEdits) {
+                auto again = Load(*sale);
+                again->SetBillAdd(again->BillAdd() + 1.11);
+                Answers = QList<bool>(20, true);
+                ASSERT_TRUE(again->SaveData());
+            }
             // Opened and edited once more: the teas deleted too, or the bread put back to what was stored.
-            if (entry.Then == Edit::EditedTwice || entry.Then == Edit::BreadBackToSeven) {
+            if (twice || entry.Then == Edit::BreadBackToSeven) {
                 auto again = Load(*rest);
                 for (int index = again->bill_detailsList->Count() - 1; index >= 0; --index)
                     if (entry.Then == Edit::BreadBackToSeven && Line(*again, index).Material_ID == bread.Id)
                         Line(*again, index).SetUnitAmount(7);
-                    else if (entry.Then == Edit::EditedTwice && Line(*again, index).Material_ID == tea.Id)
+                    else if (twice && Line(*again, index).Material_ID == tea.Id)
                         again->bill_detailsList->Delete(&Line(*again, index), true);
-                Answers = QList<bool>(20, true);
-                ASSERT_TRUE(again->SaveData());
-            }
-            if (entry.Then == Edit::SaleChangedAgain) {
-                auto again = Load(*sale);
-                again->SetBillAdd(again->BillAdd() + 1.11);
                 Answers = QList<bool>(20, true);
                 ASSERT_TRUE(again->SaveData());
             }
