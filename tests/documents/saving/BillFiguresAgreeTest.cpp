@@ -648,7 +648,10 @@ TEST_F(BillFiguresAgree, TheRestOfASaleChangedAfterItsFirstReturnHoldsEditedDele
 // discount of its first edit as a figure of its own (7.37 with the bread down to 3): its cake and then its teas
 // deleted gave back 52.96 for 56.61 (15 % VAT 4.07 for 3.94, 5 % 1.03 for 1.26); its bread put back to 7 booked 49.98
 // for the 46.43 it was stored with, 60.16 for 56.61. Opened again, it now holds back what it held at the rates where
-// it still has lines, and leaves the rest of it to the later return.
+// it still has lines, and leaves the rest of it to the later return. With the sale changed again (1.11 more added)
+// between its cake and its teas deleted, the rest kept the addition that it was stored with (4.43) on its bread
+// alone, and the client had 59.89 back for 57.83 (in dollars 224.59 for 216.86): changed, it now takes its lines' part
+// as the sale stands. In dollars 3 cents of net in the company's currency still fall at 5 % for 15 % (open).
 TEST_F(BillFiguresAgree, TheRestOfASaleChangedAfterItsFirstReturnEditedOrDeletedGivesBackWhatTheSaleCharged)
 {
     const bool runOpen = qEnvironmentVariableIntValue("TARVO_OPEN_HELD_RETURNS") == 1;
@@ -693,7 +696,7 @@ TEST_F(BillFiguresAgree, TheRestOfASaleChangedAfterItsFirstReturnEditedOrDeleted
         {"bread 7 -> 3, then back to 7", Edit::BreadBackToSeven, false, false, false, false, false},
         {"bread 7 -> 3, then back to 7, by a clerk", Edit::BreadBackToSeven, false, false, false, true, false},
         {"cake deleted, the sale changed again, teas deleted", Edit::SaleChangedBetweenEdits, false, false, false,
-         false, true},
+         false, false},
         {"cake deleted, the sale changed again, teas deleted, in dollars", Edit::SaleChangedBetweenEdits, false, false,
          true, false, true},
     };
