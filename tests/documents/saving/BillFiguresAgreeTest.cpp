@@ -938,3 +938,52 @@ TEST_F(BillFiguresAgree, TheRestOfASaleChangedAfterItsFirstReturnEditedSeveralTi
         }
     }
 }
+
+// The sale taken back whole on one return, then put at 20 % off or 7.77 more added, and the return edited to its teas
+// only, the rest taken back later: the edited return kept the figures that it was stored with beside its teas, and the
+// client had 56.16 back of the 56.61 that the sale charges (the addition, 70.76 of 71.48). Its lines changed, it takes
+// their part as the sale now stands; saved unchanged, nothing moves.
+TEST_F(BillFiguresAgree, TheOnlyReturnOfASaleChangedSinceEditedTakesItsPartAsTheSaleStands)
+{
+    const int type = company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 1, btype_usettc = 0"});
+    const int backType = company.AddBillType({.Like = SalesReturnBill, .Set = "btype_usevat = 1, btype_usettc = 0"});
+    for (const bool moreAdded : {false, true}) {
+        SCOPED_TRACE(moreAdded ? "7.77 more added" : "20 % off");
+        auto sale = SoldTeaBreadAndCake(type);
+        auto whole = company.NewReturn(backType, sale->bill_id);
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(whole->SaveData());
+        auto changed = Load(*sale);
+        if (moreAdded)
+            changed->SetBillAdd(changed->BillAdd() + 7.77);
+        else
+            changed->SetBillDiscountPercent(20);
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(changed->SaveData());
+        auto edited = Load(*whole);
+        for (int index = edited->bill_detailsList->Count() - 1; index >= 0; --index)
+            if (Line(*edited, index).Material_ID != tea.Id)
+                edited->bill_detailsList->Delete(&Line(*edited, index), true);
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(edited->SaveData());
+        auto last = company.NewReturn(backType, sale->bill_id);
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(last->SaveData());
+        const QList<int> returns{whole->bill_id, last->bill_id};
+        Extended back = 0;
+        for (const int id : returns)
+            back += Booked(*company.LoadBill(id), client.Account);
+        EXPECT_AMOUNT(-back, double(Booked(*company.LoadBill(sale->bill_id), client.Account)));
+        const auto returned = BookedBy(returns, "bd_vatper");
+        for (const auto& [rate, figures] : BookedBy({sale->bill_id}, "bd_vatper")) {
+            EXPECT_NEAR(returned.at(rate).first, figures.first, 0.015) << rate << " % net";
+            EXPECT_DOUBLE_EQ(returned.at(rate).second, figures.second) << rate << " % VAT";
+        }
+        for (const int id : returns) {
+            const QStringList before = Snapshot();
+            Answers = QList<bool>(20, true);
+            EXPECT_TRUE(company.LoadBill(id)->SaveData());
+            EXPECT_EQ(ChangesSince(before), "") << "return " << id << " saved unchanged";
+        }
+    }
+}
