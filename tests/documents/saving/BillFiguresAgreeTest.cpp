@@ -987,3 +987,103 @@ TEST_F(BillFiguresAgree, TheOnlyReturnOfASaleChangedSinceEditedTakesItsPartAsThe
         }
     }
 }
+
+// A return's own discount or addition, typed on it as a value or a percent (which then stands as the value it gave),
+// stays its own when its lines are edited later, whether its sale was changed in between or not; saved unchanged
+// before and after, nothing moves. So for a purchase (but for the cost of what goes back, which follows the purchase
+// changed), and in dollars.
+TEST_F(BillFiguresAgree, AReturnsOwnTypedFigureStaysWhenEditedAfterItsSaleChanged)
+{
+    const int dollar = company.AddCurrency({.Rate = 3.75});
+    enum class Typed
+    {
+        DiscountValue,
+        DiscountPercent,
+        AdditionValue,
+        AdditionPercent
+    };
+    for (const bool purchase : {false, true}) {
+        const int type = company.AddBillType(
+            {.Like = purchase ? PurchaseBill : SalesBill, .Set = "btype_usevat = 1, btype_usettc = 0"});
+        const int backType = company.AddBillType(
+            {.Like = purchase ? PurchaseReturnBill : SalesReturnBill, .Set = "btype_usevat = 1, btype_usettc = 0"});
+        const TestClient& party = purchase ? supplier : client;
+        for (const int currency : {1, dollar})
+            for (const Typed typed :
+                 {Typed::DiscountValue, Typed::DiscountPercent, Typed::AdditionValue, Typed::AdditionPercent})
+                for (const bool saleChanged : {false, true})
+                    for (const bool typedLater : {false, true}) {
+                        SCOPED_TRACE(QString("purchase %1, currency %2, typed %3, sale changed %4, typed on an edit %5")
+                                         .arg(purchase)
+                                         .arg(currency)
+                                         .arg(int(typed))
+                                         .arg(saleChanged)
+                                         .arg(typedLater)
+                                         .toStdString());
+                        auto sale = SoldTeaBreadAndCake(type, false, party.Id, currency);
+                        auto whole = company.NewReturn(backType, sale->bill_id);
+                        const auto typeOn = [&](TBC_bill& bill) {
+                            switch (typed) {
+                            case Typed::DiscountValue:
+                                return bill.SetBillDiscount(3.33);
+                            case Typed::DiscountPercent:
+                                return bill.SetBillDiscountPercent(7);
+                            case Typed::AdditionValue:
+                                return bill.SetBillAdd(2.22);
+                            case Typed::AdditionPercent:
+                                return bill.SetBillAddPercent(3);
+                            }
+                        };
+                        if (!typedLater)
+                            typeOn(*whole);
+                        Answers = QList<bool>(20, true);
+                        ASSERT_TRUE(whole->SaveData());
+                        if (typedLater) {
+                            auto again = Load(*whole);
+                            typeOn(*again);
+                            Answers = QList<bool>(20, true);
+                            ASSERT_TRUE(again->SaveData());
+                        }
+                        if (saleChanged) {
+                            auto changed = Load(*sale);
+                            changed->SetBillAdd(changed->BillAdd() + 7.77);
+                            changed->SetBillDiscountPercent(20);
+                            Answers = QList<bool>(20, true);
+                            ASSERT_TRUE(changed->SaveData());
+                        }
+                        for (const bool edit : {false, true}) {
+                            if (edit) {
+                                auto edited = Load(*whole);
+                                for (int index = edited->bill_detailsList->Count() - 1; index >= 0; --index)
+                                    if (Line(*edited, index).Material_ID != tea.Id)
+                                        edited->bill_detailsList->Delete(&Line(*edited, index), true);
+                                Answers = QList<bool>(20, true);
+                                ASSERT_TRUE(edited->SaveData());
+                            }
+                            auto opened = Load(*whole);
+                            switch (typed) {
+                            case Typed::DiscountValue:
+                                EXPECT_AMOUNT(opened->BillDiscount(), 3.33);
+                                break;
+                            case Typed::DiscountPercent:
+                                EXPECT_AMOUNT(opened->BillDiscount(), 4.01);
+                                break;
+                            case Typed::AdditionValue:
+                                EXPECT_AMOUNT(opened->BillAdd(), 2.22);
+                                break;
+                            case Typed::AdditionPercent:
+                                EXPECT_AMOUNT(opened->BillAdd(), 1.72);
+                                break;
+                            }
+                            // Saved again after its purchase was changed, what goes back takes the cost that the
+                            // purchase now gives.
+                            const QStringList before = Snapshot();
+                            Answers = QList<bool>(20, true);
+                            EXPECT_TRUE(opened->SaveData());
+                            if (!purchase || !saleChanged || edit) {
+                                EXPECT_EQ(ChangesSince(before), "") << "saved unchanged, edited " << edit;
+                            }
+                        }
+                    }
+    }
+}
