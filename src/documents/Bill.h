@@ -991,6 +991,7 @@ private:
     bool OthersCarryWhatTheirLinesTook(const Adjustment& which, Extended carried, const OriginPart* of = nullptr) const;
     Extended CarriedOfSale(const OriginRates& origin, bool discount) const;
     bool BooksRestOfSales(const Adjustment& which, Extended value) const;
+    bool NoReturnMadeAfterOf(const QStringList& sales) const;
     // Whether this return being made, beside all the other returns of the sale, takes just what is left of its lines,
     // beside others that carry shares of it: it then gives back the rest of the sale's discount and addition as they
     // stand.
@@ -1193,6 +1194,9 @@ private:
         Extended Base = 0;
         std::pair<Extended, Extended> Values, Percents, Offsets;
         std::pair<bool, bool> Follows;  // the discount and the addition that its sales gave
+        // Stored as its lines' share of the sale before the sale was changed: changed, its lines take their part as
+        // the sale now stands.
+        std::pair<bool, bool> SharedBeforeSaleChanged;
         // Made of one sale with VAT, the value that its sale's value shared by its lines' prices gives: so it goes on.
         std::pair<bool, bool> Shared;
         // Without VAT, where each of its lines is of a sale whose share it keeps: its value is what its lines keep.

@@ -581,6 +581,12 @@ bool TBC_bill::BooksRestOfSales(const Adjustment& which, Extended value) const
             sales << sale;
         else
             return false;
+    return NoReturnMadeAfterOf(sales);
+}
+
+// Whether no return of these sales was made after this one.
+bool TBC_bill::NoReturnMadeAfterOf(const QStringList& sales) const
+{
     return Connection().RunSelect(Sql(R"(select count(*) from {} d join {} b on b.Bill_ID = d.Bill_ID
                                              join bill_type t on t.BType_ID = b.Bill_Type_ID
                                          where d.bd_Ref_uuid in {} and t.WorkasResturn = 'Y' and b.Bill_ID > {})",
@@ -2596,7 +2602,10 @@ void TBC_bill::FollowPercent(const Adjustment& which, Extended base)
         if (kept)
             value = *kept + (which.IsDiscount ? 0 : ReturnedTableTax().first);
         else
-            value += pick(FStoredReturn->Offsets) - OffsetOfSalesTakenOff(which) - HeldAtRatesGone(which);
+            value += (base != FStoredReturn->Base && pick(FStoredReturn->SharedBeforeSaleChanged)
+                          ? 0
+                          : pick(FStoredReturn->Offsets) - OffsetOfSalesTakenOff(which)) -
+                     HeldAtRatesGone(which);
         value = std::max<Extended>(0, RoundExt(value));
         // Changed so as to bring back the last of its sale's lines, it takes what the other returns leave.
         if (base != FStoredReturn->Base)
@@ -3957,10 +3966,27 @@ void TBC_bill::FollowSalesOfStoredReturn(const StoredLines& lines)
                     return true;
                 }
             }
-        if (std::abs(offset) >= room)
-            return FOriginParts.empty() &&
-                   ((offset < 0) == (storedValue(which) - offset > 0) || HeldBesideSharesAtRates()) &&
-                   BooksRestOfSales(which, storedValue(which));
+        if (std::abs(offset) >= room) {
+            if (FOriginParts.empty() &&
+                ((offset < 0) == (storedValue(which) - offset > 0) || HeldBesideSharesAtRates()) &&
+                BooksRestOfSales(which, storedValue(which)))
+                return true;
+            // Its lines carried the whole of it as the sale's share when it was stored, and the sale was changed
+            // since: no later return made, once its lines change it takes their part as the sale now stands, as the
+            // rest of the sale is then left to a later return.
+            if (FOriginParts.empty() && HeldBesideSharesAtRates() &&
+                (which.IsDiscount ? carriedKnown.first : carriedKnown.second) &&
+                std::abs(RoundExt(
+                    (which.IsDiscount ? FRateSharesAsStored->Carried.Discount : FRateSharesAsStored->Carried.Addition) -
+                    storedValue(which))) < cent / 2 &&
+                std::abs(storedValue(which)) >= cent / 2 && !OriginUuid().isEmpty() &&
+                NoReturnMadeAfterOf({OriginUuid()})) {
+                (which.IsDiscount ? stored.SharedBeforeSaleChanged.first : stored.SharedBeforeSaleChanged.second) =
+                    true;
+                return true;
+            }
+            return false;
+        }
         if (std::abs(offset) < cent / 2)
             return true;
         const auto percentOf = [&](const std::pair<Extended, Extended>& percents) {

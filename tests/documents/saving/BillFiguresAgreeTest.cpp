@@ -648,7 +648,10 @@ TEST_F(BillFiguresAgree, TheRestOfASaleChangedAfterItsFirstReturnHoldsEditedDele
 // discount of its first edit as a figure of its own (7.37 with the bread down to 3): its cake and then its teas
 // deleted gave back 52.96 for 56.61 (15 % VAT 4.07 for 3.94, 5 % 1.03 for 1.26); its bread put back to 7 booked 49.98
 // for the 46.43 it was stored with, 60.16 for 56.61. Opened again, it now holds back what it held at the rates where
-// it still has lines, and leaves the rest of it to the later return.
+// it still has lines, and leaves the rest of it to the later return. With the sale changed again (1.11 more added)
+// between its cake and its teas deleted, the rest kept the addition that it was stored with (4.43) on its bread
+// alone, and the client had 59.89 back for 57.83 (in dollars 224.59 for 216.86): changed, it now takes its lines' part
+// as the sale stands. In dollars 3 cents of net in the company's currency still fall at 5 % for 15 % (open).
 TEST_F(BillFiguresAgree, TheRestOfASaleChangedAfterItsFirstReturnEditedOrDeletedGivesBackWhatTheSaleCharged)
 {
     const bool runOpen = qEnvironmentVariableIntValue("TARVO_OPEN_HELD_RETURNS") == 1;
@@ -664,6 +667,7 @@ TEST_F(BillFiguresAgree, TheRestOfASaleChangedAfterItsFirstReturnEditedOrDeleted
         EditedThenDeleted,
         EditedTwice,
         BreadBackToSeven,
+        SaleChangedBetweenEdits,
         Deleted
     };
     const struct
@@ -691,6 +695,10 @@ TEST_F(BillFiguresAgree, TheRestOfASaleChangedAfterItsFirstReturnEditedOrDeleted
         {"cake deleted, then teas deleted, in dollars", Edit::EditedTwice, false, false, true, false, false},
         {"bread 7 -> 3, then back to 7", Edit::BreadBackToSeven, false, false, false, false, false},
         {"bread 7 -> 3, then back to 7, by a clerk", Edit::BreadBackToSeven, false, false, false, true, false},
+        {"cake deleted, the sale changed again, teas deleted", Edit::SaleChangedBetweenEdits, false, false, false,
+         false, false},
+        {"cake deleted, the sale changed again, teas deleted, in dollars", Edit::SaleChangedBetweenEdits, false, false,
+         true, false, true},
     };
     for (const auto& entry : cases) {
         if (entry.Open && !runOpen)
@@ -716,9 +724,10 @@ TEST_F(BillFiguresAgree, TheRestOfASaleChangedAfterItsFirstReturnEditedOrDeleted
             ASSERT_TRUE(Load(*rest)->DelBill({}));
         } else {
             auto edited = Load(*rest);
-            const int item = entry.Then == Edit::TeasDeleted                                      ? tea.Id
-                             : entry.Then == Edit::CakeDeleted || entry.Then == Edit::EditedTwice ? cake.Id
-                                                                                                  : bread.Id;
+            const bool twice = entry.Then == Edit::EditedTwice || entry.Then == Edit::SaleChangedBetweenEdits;
+            const int item = entry.Then == Edit::TeasDeleted            ? tea.Id
+                             : entry.Then == Edit::CakeDeleted || twice ? cake.Id
+                                                                        : bread.Id;
             for (int index = edited->bill_detailsList->Count() - 1; index >= 0; --index)
                 if (Line(*edited, index).Material_ID == item) {
                     if (entry.Then == Edit::BreadToThree || entry.Then == Edit::BreadBackToSeven)
@@ -728,20 +737,20 @@ TEST_F(BillFiguresAgree, TheRestOfASaleChangedAfterItsFirstReturnEditedOrDeleted
                 }
             Answers = QList<bool>(20, true);
             ASSERT_TRUE(edited->SaveData());
+            if (entry.Then == Edit::SaleChangedAgain || entry.Then == Edit::SaleChangedBetweenEdits) {
+                auto again = Load(*sale);
+                again->SetBillAdd(again->BillAdd() + 1.11);
+                Answers = QList<bool>(20, true);
+                ASSERT_TRUE(again->SaveData());
+            }
             // Opened and edited once more: the teas deleted too, or the bread put back to what was stored.
-            if (entry.Then == Edit::EditedTwice || entry.Then == Edit::BreadBackToSeven) {
+            if (twice || entry.Then == Edit::BreadBackToSeven) {
                 auto again = Load(*rest);
                 for (int index = again->bill_detailsList->Count() - 1; index >= 0; --index)
                     if (entry.Then == Edit::BreadBackToSeven && Line(*again, index).Material_ID == bread.Id)
                         Line(*again, index).SetUnitAmount(7);
-                    else if (entry.Then == Edit::EditedTwice && Line(*again, index).Material_ID == tea.Id)
+                    else if (twice && Line(*again, index).Material_ID == tea.Id)
                         again->bill_detailsList->Delete(&Line(*again, index), true);
-                Answers = QList<bool>(20, true);
-                ASSERT_TRUE(again->SaveData());
-            }
-            if (entry.Then == Edit::SaleChangedAgain) {
-                auto again = Load(*sale);
-                again->SetBillAdd(again->BillAdd() + 1.11);
                 Answers = QList<bool>(20, true);
                 ASSERT_TRUE(again->SaveData());
             }
@@ -1057,4 +1066,153 @@ TEST_F(BillFiguresAgree, AReturnOfTwoTaxedSalesSavedUnchangedAfterOneChangedMove
     EXPECT_AMOUNT(Booked(*back, client.Account) - clientBefore, double(-(Booked(*back, tax) - taxBefore)))
         << "the client moves by the charges given back";
     EXPECT_AMOUNT(Booked(*back, vat), 3.84);
+}
+
+// The sale taken back whole on one return, then put at 20 % off or 7.77 more added, and the return edited to its teas
+// only, the rest taken back later: the edited return kept the figures that it was stored with beside its teas, and the
+// client had 56.16 back of the 56.61 that the sale charges (the addition, 70.76 of 71.48). Its lines changed, it takes
+// their part as the sale now stands; saved unchanged, nothing moves.
+TEST_F(BillFiguresAgree, TheOnlyReturnOfASaleChangedSinceEditedTakesItsPartAsTheSaleStands)
+{
+    const int type = company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 1, btype_usettc = 0"});
+    const int backType = company.AddBillType({.Like = SalesReturnBill, .Set = "btype_usevat = 1, btype_usettc = 0"});
+    for (const bool moreAdded : {false, true}) {
+        SCOPED_TRACE(moreAdded ? "7.77 more added" : "20 % off");
+        auto sale = SoldTeaBreadAndCake(type);
+        auto whole = company.NewReturn(backType, sale->bill_id);
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(whole->SaveData());
+        auto changed = Load(*sale);
+        if (moreAdded)
+            changed->SetBillAdd(changed->BillAdd() + 7.77);
+        else
+            changed->SetBillDiscountPercent(20);
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(changed->SaveData());
+        auto edited = Load(*whole);
+        for (int index = edited->bill_detailsList->Count() - 1; index >= 0; --index)
+            if (Line(*edited, index).Material_ID != tea.Id)
+                edited->bill_detailsList->Delete(&Line(*edited, index), true);
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(edited->SaveData());
+        auto last = company.NewReturn(backType, sale->bill_id);
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(last->SaveData());
+        const QList<int> returns{whole->bill_id, last->bill_id};
+        Extended back = 0;
+        for (const int id : returns)
+            back += Booked(*company.LoadBill(id), client.Account);
+        EXPECT_AMOUNT(-back, double(Booked(*company.LoadBill(sale->bill_id), client.Account)));
+        const auto returned = BookedBy(returns, "bd_vatper");
+        for (const auto& [rate, figures] : BookedBy({sale->bill_id}, "bd_vatper")) {
+            EXPECT_NEAR(returned.at(rate).first, figures.first, 0.015) << rate << " % net";
+            EXPECT_DOUBLE_EQ(returned.at(rate).second, figures.second) << rate << " % VAT";
+        }
+        for (const int id : returns) {
+            const QStringList before = Snapshot();
+            Answers = QList<bool>(20, true);
+            EXPECT_TRUE(company.LoadBill(id)->SaveData());
+            EXPECT_EQ(ChangesSince(before), "") << "return " << id << " saved unchanged";
+        }
+    }
+}
+
+// A return's own discount or addition, typed on it as a value or a percent (which then stands as the value it gave),
+// stays its own when its lines are edited later, whether its sale was changed in between or not; saved unchanged
+// before and after, nothing moves. So for a purchase (but for the cost of what goes back, which follows the purchase
+// changed), and in dollars.
+TEST_F(BillFiguresAgree, AReturnsOwnTypedFigureStaysWhenEditedAfterItsSaleChanged)
+{
+    const int dollar = company.AddCurrency({.Rate = 3.75});
+    enum class Typed
+    {
+        DiscountValue,
+        DiscountPercent,
+        AdditionValue,
+        AdditionPercent
+    };
+    for (const bool purchase : {false, true}) {
+        const int type = company.AddBillType(
+            {.Like = purchase ? PurchaseBill : SalesBill, .Set = "btype_usevat = 1, btype_usettc = 0"});
+        const int backType = company.AddBillType(
+            {.Like = purchase ? PurchaseReturnBill : SalesReturnBill, .Set = "btype_usevat = 1, btype_usettc = 0"});
+        const TestClient& party = purchase ? supplier : client;
+        for (const int currency : {1, dollar})
+            for (const Typed typed :
+                 {Typed::DiscountValue, Typed::DiscountPercent, Typed::AdditionValue, Typed::AdditionPercent})
+                for (const bool saleChanged : {false, true})
+                    for (const bool typedLater : {false, true}) {
+                        SCOPED_TRACE(QString("purchase %1, currency %2, typed %3, sale changed %4, typed on an edit %5")
+                                         .arg(purchase)
+                                         .arg(currency)
+                                         .arg(int(typed))
+                                         .arg(saleChanged)
+                                         .arg(typedLater)
+                                         .toStdString());
+                        auto sale = SoldTeaBreadAndCake(type, false, party.Id, currency);
+                        auto whole = company.NewReturn(backType, sale->bill_id);
+                        const auto typeOn = [&](TBC_bill& bill) {
+                            switch (typed) {
+                            case Typed::DiscountValue:
+                                return bill.SetBillDiscount(3.33);
+                            case Typed::DiscountPercent:
+                                return bill.SetBillDiscountPercent(7);
+                            case Typed::AdditionValue:
+                                return bill.SetBillAdd(2.22);
+                            case Typed::AdditionPercent:
+                                return bill.SetBillAddPercent(3);
+                            }
+                        };
+                        if (!typedLater)
+                            typeOn(*whole);
+                        Answers = QList<bool>(20, true);
+                        ASSERT_TRUE(whole->SaveData());
+                        if (typedLater) {
+                            auto again = Load(*whole);
+                            typeOn(*again);
+                            Answers = QList<bool>(20, true);
+                            ASSERT_TRUE(again->SaveData());
+                        }
+                        if (saleChanged) {
+                            auto changed = Load(*sale);
+                            changed->SetBillAdd(changed->BillAdd() + 7.77);
+                            changed->SetBillDiscountPercent(20);
+                            Answers = QList<bool>(20, true);
+                            ASSERT_TRUE(changed->SaveData());
+                        }
+                        for (const bool edit : {false, true}) {
+                            if (edit) {
+                                auto edited = Load(*whole);
+                                for (int index = edited->bill_detailsList->Count() - 1; index >= 0; --index)
+                                    if (Line(*edited, index).Material_ID != tea.Id)
+                                        edited->bill_detailsList->Delete(&Line(*edited, index), true);
+                                Answers = QList<bool>(20, true);
+                                ASSERT_TRUE(edited->SaveData());
+                            }
+                            auto opened = Load(*whole);
+                            switch (typed) {
+                            case Typed::DiscountValue:
+                                EXPECT_AMOUNT(opened->BillDiscount(), 3.33);
+                                break;
+                            case Typed::DiscountPercent:
+                                EXPECT_AMOUNT(opened->BillDiscount(), 4.01);
+                                break;
+                            case Typed::AdditionValue:
+                                EXPECT_AMOUNT(opened->BillAdd(), 2.22);
+                                break;
+                            case Typed::AdditionPercent:
+                                EXPECT_AMOUNT(opened->BillAdd(), 1.72);
+                                break;
+                            }
+                            // Saved again after its purchase was changed, what goes back takes the cost that the
+                            // purchase now gives.
+                            const QStringList before = Snapshot();
+                            Answers = QList<bool>(20, true);
+                            EXPECT_TRUE(opened->SaveData());
+                            if (!purchase || !saleChanged || edit) {
+                                EXPECT_EQ(ChangesSince(before), "") << "saved unchanged, edited " << edit;
+                            }
+                        }
+                    }
+    }
 }
