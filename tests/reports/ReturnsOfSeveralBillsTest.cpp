@@ -641,11 +641,20 @@ TEST_P(ReturnsOfSeveralBillsInCurrencies,
 // and its addition, over them by what each comes to after its own, 22.44, 9.85 and 2.12. Sent back whole, each line
 // gives back what it booked, bought or sold, with the VAT on top or included. Still open without VAT, run only with
 // TARVO_OPEN_OWN_DISCOUNTS=1: the return takes the bill's percents of its lines at their prices and gives back 22.53,
-// 9.78 and 2.10 (at 3.75 84.49, 36.67 and 7.88 for 84.15, 36.94 and 7.95), the same total with another split. Taken
-// of its lines after their own discounts on a return of one sale alone, the returns of several sales beside it count
-// what it took at the sales' prices (a return of two sales, the other deleted, 5.45 off for 5.50); on every return,
-// as on top, a return of cakes after one of the bag at a cent keeps 0 on its lines of the 18.24 it adds back: a
-// return of one sale with VAT shares its value by its lines' prices as it was made, one without VAT has no such way.
+// 9.78 and 2.10 (at 3.75 84.49, 36.67 and 7.88 for 84.15, 36.94 and 7.95; booked on the goods, at 2.5 56.32, 24.46 and
+// 5.24 for 56.10, 24.62 and 5.30), the same total with another split. Taken of its lines after their own discounts on
+// a return of one sale alone, the returns of several sales beside it count what it took at the sales' prices (a
+// return of two sales, the other deleted, 5.45 off for 5.50), and a return of two sales that loses one sale's lines
+// moves as it changes way; on every return, as on top, a return of cakes after one of the bag at a cent keeps 18.26,
+// then 0, on its lines of the 18.24 it adds back, and a part of two sales at 6,379.91 added gives 744.44 for 789.71:
+// a return of one sale with VAT shares its value by its lines' prices as it was made, one without VAT has no such way.
+// Taken so on every return, the rows here give back what they booked. Without VAT three measures then stand apart:
+// what the other returns took of a sale is counted at its lines' prices before their own discounts, the sale's part
+// at its lines' bases, and each share is the sale's percent of them at the cent; with VAT all three are of the lines
+// after their own discounts and a return of one sale shares the value by them. Counting the others' lines after their
+// own too mends neither row (and the bag's lines of one sale book 21.54 for 21.55); one sale's value shared by its
+// lines as with VAT leaves the part of two sales as it is and the cakes' lines keep 0 of 36.50. The way without VAT
+// wants the sharing at the rates whole, at one rate, with its several sales and its stored returns.
 TEST_P(ReturnsOfSeveralBillsInCurrencies, ALineWithItsOwnDiscountSentBackWholeComesBackAtWhatItBooked)
 {
     struct Case
