@@ -3480,15 +3480,21 @@ TEST_F(UnchangedSave, AnOnTopSaleWithAHalfCentLineOfNoVatTakenBackWholeOnTheOthe
 // to have back to the cent what he paid, in both currencies, the VAT, the discount and the addition to stand within the
 // cents of their rounding, and no return to move when saved again unchanged.
 // Open (TARVO_OPEN_OTHER_KIND_SHARES=1): a return counts the other kind's returns of a sale that added the VAT on top
-// at their own prices (`TakeRatesOfOrigins` puts the VAT in or takes it out only for a sale whose prices include it),
-// so what they took stands apart from what the sale's lines left say was taken, and its discount and addition are
-// shared as if none had taken any: on top, included, on top, the included tea books VAT 4.76 for its 5.02 (discount
-// 3.08 for 3.55, addition 1.33 for 1.53), and the accounts end VAT -0.26, discount +0.47, addition -0.21, the client a
-// cent off; at 3.75, on top twice then included, -1.95, +3.44, -1.46 at home. Counting them in this return's form, and
-// letting the rest take what the sale left where it takes a line none of them took (the cake), brings every account
-// within three cents and the client to the cent, but returns stored so move when saved again unchanged, the other VAT
-// kind's return on a type that shows the VAT apart at 0.2667 gives back 0.03 over, and in the order included, on top,
-// on top the first still moves on an unchanged save (as it does now, by more).
+// at their own prices (`TakeRatesOfOrigins` puts the VAT in or takes it out only for a sale whose prices include it).
+// One whose prices include the VAT reads the discount and the addition that an on-top return before it carried (3.55
+// and 1.53 of a tea, their VAT in that return's lines) as shares with the VAT in that carried none of it, and takes
+// that VAT too: 0.47 more VAT on the discount and 0.20 more on the addition for each. On top, included, on top: the
+// included tea books VAT 4.76 for 5.03 (discount 4.08 with 1.00 of VAT for 0.53, addition 1.76 with 0.43 for 0.23),
+// and the accounts end VAT -0.26, discount +0.47, addition -0.21; on top twice then the included rest, VAT 4.94 for
+// 5.47 and -0.52, +0.92, -0.39 (at 3.75 -1.95, +3.41, -1.46 at home); the client is up to two cents off. Saved again
+// unchanged, an included return with on-top ones after it reads them so beside what all took and moves: 4.76 -> 4.50
+// (on top, included, on top), 5.03 -> 4.50 (included, on top, on top), 5.03 -> 4.77 and 5.01 -> 4.75 (included twice,
+// then on top). Counting them in this return's form brings the VAT, the discount and the addition within two cents
+// and no return made so moves but the first of included, on top, on top (5.03 -> 5.04); the client stays up to three
+// cents off (the on-top rest 47.72 of 47.74). Returns stored as they are counted now, saved again unchanged counting
+// so, read the others' shares as stored and move where they did not: included, on top, included 5.03 -> 5.29 and
+// 5.19 -> 5.45, on top, included, included 5.46 -> 5.73 (the VAT account +0.26, +0.27). Nothing stored tells them
+// apart.
 TEST_F(UnchangedSave, ReturnsOfBothKindsOfASaleWithADiscountAndAnAdditionGiveBackWhatItCharged)
 {
     if (qEnvironmentVariableIntValue("TARVO_OPEN_OTHER_KIND_SHARES") != 1)
