@@ -281,6 +281,36 @@ TEST_P(ClerkSoldLines, EachStoreReadsTheValueThatTheValuationGivesIt)
     }
 }
 
+// Some document types in one store: 540 reads the value that 10 gives the lines of those types, for a clerk of the
+// store as for a store chosen, grouped by material or by bill.
+TEST_P(ClerkSoldLines, OneDocumentTypeInOneStoreReadsTheValueThatTheValuationGivesIt)
+{
+    Save(10, company.NewPurchase(Supplier, {{Oil, 10, 8}}));
+    const QVariant to = QVariant::fromValue(OnDay(31));
+    for (const IdList& types : {IdList{PurchaseBill}, IdList{SalesBill, SalesReturnBill, Included}}) {
+        SCOPED_TRACE(types.ToText().toStdString());
+        const ControlValues chosen{{"Frm_Bills", types.ToText()}};
+        for (const int store : {Main, Van}) {
+            SCOPED_TRACE(store);
+            LoginAsAdmin();
+            const ControlValues inStore{{"F_Storage", store}};
+            const std::optional<double> valued =
+                Run(10, chosen + inStore + ControlValues{{"DFrom", 0}, {"DTo", to}, {"ch_jumpNegMat", 0}})
+                    .Total("Mat_Amount");
+            ASSERT_TRUE(valued.has_value());
+            EXPECT_EQ(Run(540, chosen + inStore + ControlValues{{"ch_GroupBy", "0"}}).Total("All_Pricess"), valued);
+            LoginAs(company.AddUser({.Stores = {store}}));
+            EXPECT_EQ(Run(540, chosen + ControlValues{{"ch_GroupBy", "0"}}).Total("All_Pricess"), valued);
+            // Bill by bill the rows are each bill's part of that value, and its in and out columns what it booked.
+            const ReportAnswer byBill = Run(540, chosen + ControlValues{{"ch_GroupBy", "10"}});
+            EXPECT_EQ(byBill.Total("All_Pricess"), valued);
+            EXPECT_EQ(Shown(byBill, "All_Pricess"), valued);
+            EXPECT_EQ(byBill.Total("All_inpricess"),
+                      Run(540, chosen + ControlValues{{"ch_GroupBy", ""}}).Total("All_inpricess"));
+        }
+    }
+}
+
 // Where each store keeps its own cost at the average, a store's lines are its value: what came in there less what
 // went out, 677.00 in the van and not the 632.00 of the company's one cost.
 TEST_P(ClerkSoldLines, AStoreKeepingItsOwnCostReadsItsLines)
