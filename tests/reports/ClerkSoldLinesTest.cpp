@@ -180,8 +180,10 @@ TEST_P(ClerkSoldLines, EachClerkReadsOneFigureOfSalesInEveryReport)
 // balance at cost (540) give another cost and stock as they cut their rows, each row's cost rounded as it is shown:
 // 685's cost 22.93 whole, 22.94 by item (profit 564.08 and 564.07), 540's stock 353.07 whole, 353.06 by store.
 // Rounding each line's cost at the dollar cent mends the rows but parts 540's stock from the valuation's (10) and
-// 685's profit from the trading account's (31) on other books (`TheStockLeftInDollarsIsTheValuations`): which
-// figure the rows and the books share in dollars wants a ruling.
+// 685's profit from the trading account's (31) on other books (`TheStockLeftInDollarsIsTheValuations`). Converting
+// each bill's cost once, its lines sharing it at the cent, passes this in every way of keeping the stock, but parts
+// 540 from 10 there too, and here the main store's 194.40 from 10's 194.41 first in, first out; 685 and 31 part in
+// dollars on main already (`TheProfitInDollarsIsTheBooks`): which figure the rows and the books share wants a ruling.
 TEST_P(ClerkSoldLines, EveryGroupingGivesOneCostAndStockInEachCurrency)
 {
     if (qEnvironmentVariableIntValue("TARVO_OPEN_OUTSIDE") != 1)
