@@ -180,8 +180,10 @@ TEST_P(ClerkSoldLines, EachClerkReadsOneFigureOfSalesInEveryReport)
 // balance at cost (540) give another cost and stock as they cut their rows, each row's cost rounded as it is shown:
 // 685's cost 22.93 whole, 22.94 by item (profit 564.08 and 564.07), 540's stock 353.07 whole, 353.06 by store.
 // Rounding each line's cost at the dollar cent mends the rows but parts 540's stock from the valuation's (10) and
-// 685's profit from the trading account's (31) on other books (`TheStockLeftInDollarsIsTheValuations`): which
-// figure the rows and the books share in dollars wants a ruling.
+// 685's profit from the trading account's (31) on other books (`TheStockLeftInDollarsIsTheValuations`). Converting
+// each bill's cost once, its lines sharing it at the cent, passes this in every way of keeping the stock, but parts
+// 540 from 10 there too, and here the main store's 194.40 from 10's 194.41 first in, first out; 685 and 31 part in
+// dollars on main already (`TheProfitInDollarsIsTheBooks`): which figure the rows and the books share wants a ruling.
 TEST_P(ClerkSoldLines, EveryGroupingGivesOneCostAndStockInEachCurrency)
 {
     if (qEnvironmentVariableIntValue("TARVO_OPEN_OUTSIDE") != 1)
@@ -278,6 +280,36 @@ TEST_P(ClerkSoldLines, EachStoreReadsTheValueThatTheValuationGivesIt)
         }
         EXPECT_EQ(Cents(stores), Shown(byStore, "All_Pricess"));
         EXPECT_NEAR(Cents(stores), *whole, 0.015);
+    }
+}
+
+// Some document types in one store: 540 reads the value that 10 gives the lines of those types, for a clerk of the
+// store as for a store chosen, grouped by material or by bill.
+TEST_P(ClerkSoldLines, OneDocumentTypeInOneStoreReadsTheValueThatTheValuationGivesIt)
+{
+    Save(10, company.NewPurchase(Supplier, {{Oil, 10, 8}}));
+    const QVariant to = QVariant::fromValue(OnDay(31));
+    for (const IdList& types : {IdList{PurchaseBill}, IdList{SalesBill, SalesReturnBill, Included}}) {
+        SCOPED_TRACE(types.ToText().toStdString());
+        const ControlValues chosen{{"Frm_Bills", types.ToText()}};
+        for (const int store : {Main, Van}) {
+            SCOPED_TRACE(store);
+            LoginAsAdmin();
+            const ControlValues inStore{{"F_Storage", store}};
+            const std::optional<double> valued =
+                Run(10, chosen + inStore + ControlValues{{"DFrom", 0}, {"DTo", to}, {"ch_jumpNegMat", 0}})
+                    .Total("Mat_Amount");
+            ASSERT_TRUE(valued.has_value());
+            EXPECT_EQ(Run(540, chosen + inStore + ControlValues{{"ch_GroupBy", "0"}}).Total("All_Pricess"), valued);
+            LoginAs(company.AddUser({.Stores = {store}}));
+            EXPECT_EQ(Run(540, chosen + ControlValues{{"ch_GroupBy", "0"}}).Total("All_Pricess"), valued);
+            // Bill by bill the rows are each bill's part of that value, and its in and out columns what it booked.
+            const ReportAnswer byBill = Run(540, chosen + ControlValues{{"ch_GroupBy", "10"}});
+            EXPECT_EQ(byBill.Total("All_Pricess"), valued);
+            EXPECT_EQ(Shown(byBill, "All_Pricess"), valued);
+            EXPECT_EQ(byBill.Total("All_inpricess"),
+                      Run(540, chosen + ControlValues{{"ch_GroupBy", ""}}).Total("All_inpricess"));
+        }
     }
 }
 

@@ -2463,6 +2463,32 @@ TEST_P(SoldLines, TheStockLeftInDollarsIsTheValuations)
               valued);
 }
 
+// Still open, checked only with TARVO_OPEN_OUTSIDE=1 (main too): in dollars the profit per item (685) is not the
+// trading account's result (31), which counts each posting at the dollar cent, where the two are one figure in the
+// company's currency. At a rate of 4 685 gives 56.49 against 56.48 in periodic books and 56.51 against 56.50 first
+// in, first out (one figure in continuous books); at 3.75 57.78 whole and 57.77 by item against 57.79 (57.80 where
+// each item has its own goods accounts, 57.81 first in, first out, where 685 gives 57.80 and 57.79). Converting each
+// bill's cost once, its lines sharing it at the cent as they share its net, makes every grouping one cost, but gives
+// 56.50 against 56.49 in continuous books and parts the group balance from the valuation (395.99 against 395.98).
+TEST_P(SoldLines, TheProfitInDollarsIsTheBooks)
+{
+    if (qEnvironmentVariableIntValue("TARVO_OPEN_OUTSIDE") != 1)
+        GTEST_SKIP() << "open: set TARVO_OPEN_OUTSIDE=1";
+    if (GetParam().DollarRate < 1)
+        GTEST_SKIP();
+    const ControlValues dollars{{"Frm_Currency", Dollar}};
+    std::optional<double> result;
+    for (const QJsonValue& row : Run(31, dollars + ControlValues{{"Cb_BalanceStyle", 0}}).Rows()) {
+        if (row["RecType"].toVariant().toInt() == FinalRow::NetResult)
+            result = row["AccBal"].toDouble();
+    }
+    ASSERT_TRUE(result.has_value());
+    for (const char* keys : {"", "1"}) {
+        SCOPED_TRACE(keys);
+        EXPECT_EQ(Run(685, Sold() + dollars + ControlValues{{"ch_GroupBy", keys}}).Total("totalwin"), result);
+    }
+}
+
 // Ghee kept in two sections, 40 bought at 10 in A and 20 at 16 in B, 5 and 4 sold; then the company keeps none and
 // sells 6 and 3 over two days. No receipt came since: the stock valuation valued all of it at the latest receipt's
 // cost, B's 16 (2,255.93 against the group balance's 2,082.99); it now values it as the balance rows cost it and the
