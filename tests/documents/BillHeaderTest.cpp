@@ -168,9 +168,9 @@ TEST_F(BillHeader, NumbersRunOnAndCanBeSortedByDate)
 
 }  // namespace
 
-// Bills of a type numbered by day, over several days on the day the clock gives, before and after the program starts
-// again, in a series for each branch: every number once in its series. 1 October's "1001" and 1 January's "0110" (110)
-// both run out of their one digit; 12 January's "0112" grows into 20 to 29 November's range.
+// Bills of a type numbered by day with one digit from 9, over several days on the day the clock gives, before and after
+// the program starts again, in a series for each branch: every number once in its series. 10 January's "0110" is 110,
+// so that its numbers, once they have grown by a digit, meet those of 1 November's "1101".
 TEST_F(BillHeader, DayPrefixedNumbersOverSeveralDaysAndARestartAreGivenOncePerSeries)
 {
     const int type = company.AddBillType({.Set = "BType_idformat = 'MMdd#', BType_startbillid = 9, "
@@ -226,8 +226,9 @@ TEST_F(BillHeader, DayPrefixedNumbersOverSeveralDaysAndARestartAreGivenOncePerSe
               0);
     // Still open, checked only with TARVO_OPEN_BILL_NUMBERS=1 (main too): the numbers of 10 January's "0110", read as
     // 110, grow into 11010 to 11019, 1 November's "1101" and 0 to 9 (1109, 11010, 11011, 11014, 11015), and 1 November
-    // then counts on from them (11012, 11013, 11016) instead of from its start 11019. Vouchers keep each day to its own
-    // numbers; these are the figures they give.
+    // then counts on from them (11012, 11013, 11016) instead of from its start 11019: acc_GetBillNewID grows a prefix
+    // by its integer alone. Vouchers keep each day to its own numbers (TDC_Bond::GetNewBondId); these are their
+    // figures.
     if (qEnvironmentVariableIntValue("TARVO_OPEN_BILL_NUMBERS") == 1) {
         const auto eastDay = QString::number(east) + "/", westDay = QString::number(west) + "/";
         EXPECT_EQ(byDay[eastDay + "0110"], IdList({1109, 11000, 11001, 11002, 11003}));
