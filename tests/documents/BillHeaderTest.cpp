@@ -224,22 +224,18 @@ TEST_F(BillHeader, DayPrefixedNumbersOverSeveralDaysAndARestartAreGivenOncePerSe
                                type),
                            -1),
               0);
-    // Still open, checked only with TARVO_OPEN_BILL_NUMBERS=1 (main too): the numbers of 10 January's "0110", read as
-    // 110, grow into 11010 to 11019, 1 November's "1101" and 0 to 9 (1109, 11010, 11011, 11014, 11015), and 1 November
-    // then counts on from them (11012, 11013, 11016) instead of from its start 11019: acc_GetBillNewID grows a prefix
-    // by its integer alone. Vouchers keep each day to its own numbers (TDC_Bond::GetNewBondId); these are their
-    // figures.
-    if (qEnvironmentVariableIntValue("TARVO_OPEN_BILL_NUMBERS") == 1) {
-        const auto eastDay = QString::number(east) + "/", westDay = QString::number(west) + "/";
-        EXPECT_EQ(byDay[eastDay + "0110"], IdList({1109, 11000, 11001, 11002, 11003}));
-        EXPECT_EQ(byDay[eastDay + "1101"], IdList({11019, 110110, 110111}));
-        EXPECT_EQ(byDay[eastDay + "0210"],
-                  IdList({2109, 21010, 21011, 21012, 21013, 21014, 21015, 21016, 21017, 21018, 21019, 21020, 21021}));
-        EXPECT_EQ(byDay[eastDay + "0112"], IdList({1129, 11210, 11211}));
-        EXPECT_EQ(byDay[eastDay + "1001"], IdList({10019}));
-        EXPECT_EQ(byDay[westDay + "0110"], IdList({1109, 11000, 11001}));
-        EXPECT_EQ(byDay[westDay + "1101"], IdList({11019}));
-    }
+    // 10 January's "0110", read as 110, grows into the numbers that tell no other day (11000, not 1 November's 11010
+    // to 11019), so that 1 November starts at 11019; 12 January's "0112" has none of its own left and grows as any
+    // prefix does, into 20 to 29 November's.
+    const auto eastDay = QString::number(east) + "/", westDay = QString::number(west) + "/";
+    EXPECT_EQ(byDay[eastDay + "0110"], IdList({1109, 11000, 11001, 11002, 11003}));
+    EXPECT_EQ(byDay[eastDay + "1101"], IdList({11019, 110110, 110111}));
+    EXPECT_EQ(byDay[eastDay + "0210"],
+              IdList({2109, 21010, 21011, 21012, 21013, 21014, 21015, 21016, 21017, 21018, 21019, 21020, 21021}));
+    EXPECT_EQ(byDay[eastDay + "0112"], IdList({1129, 11210, 11211}));
+    EXPECT_EQ(byDay[eastDay + "1001"], IdList({10019}));
+    EXPECT_EQ(byDay[westDay + "0110"], IdList({1109, 11000, 11001}));
+    EXPECT_EQ(byDay[westDay + "1101"], IdList({11019}));
 }
 
 TEST_F(BillHeader, BranchExchangeGoesToTheBranchesThatReceiveIt)
