@@ -89,6 +89,20 @@ TEST_F(ConcurrentSaves, NoDayPrefixedBillNumberTwice)
     EXPECT_EQ(Db.RunSelect(Sql("select count(distinct bill_tid) from bill where Bill_Type_ID = {}", type), 0),
               4 * DayBills);
     EXPECT_EQ(company.Stock(oil), 100 - 4 * DayBills);
+    // Each day keeps to its own numbers in whatever order the saves came: 1 October's 110 grows into 11000 to 11009
+    // (11010 to 11019 are 11 January's), then 110000 on; 11 January's into 110110 on.
+    const auto numbers = [&](int month) {
+        return Db.SelectIds(Sql("select bill_tid from bill where Bill_Type_ID = {} and month(Movement_Date) = {} "
+                                "order by bill_tid",
+                                type, month));
+    };
+    IdList october{1108, 1109}, january{11018, 11019};
+    for (int running = 0; running < 2 * DayBills - 2; ++running) {
+        october << (running < 10 ? 11000 + running : 110000 + running - 10);
+        january << 110110 + running;
+    }
+    EXPECT_EQ(numbers(10), october);
+    EXPECT_EQ(numbers(1), january);
 }
 
 TEST_F(ConcurrentSaves, NoNumberTwiceAndNoStockLost)
