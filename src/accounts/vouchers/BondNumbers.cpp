@@ -2,7 +2,6 @@
 #include "accounts/types/BondType.h"
 #include "accounts/vouchers/Bond.h"
 #include "accounts/vouchers/Renumbering.h"
-#include "platform/Pictures.h"
 #include "session/BC_Usersession.h"
 #include "session/Branch.h"
 #include "session/Dc_Functions.h"
