@@ -176,6 +176,9 @@ TEST_F(BillHeader, DayPrefixedNumbersOverSeveralDaysAndARestartAreGivenOncePerSe
     const int type = company.AddBillType({.Set = "BType_idformat = 'MMdd#', BType_startbillid = 9, "
                                                  "BType_BillSeriPerBranch = 'Y'"});
     const int east = company.AddBranch(), west = company.AddBranch();
+    // The days are those of 2027 on whatever day the tests run.
+    SetOption("accSyear", "2027-01-01");
+    SetOption("accEyear", "2027-12-31");
     struct Save
     {
         DateTime Day;
