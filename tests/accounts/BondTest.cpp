@@ -1,6 +1,7 @@
 #include "accounts/papers/MultiPaper.h"
 #include "accounts/types/BondType.h"
 #include "accounts/vouchers/PostingsTogether.h"
+#include "platform/Pictures.h"
 #include "session/MereonRtti.h"
 #include "session/records/CustomFields.h"
 #include "session/writers/CustomFieldWriter.h"
@@ -428,6 +429,41 @@ TEST_F(Bond, TheFewestDigitsOverSeveralDaysGiveEveryNumberOnceAndTellTheirDay)
     EXPECT_EQ(byDay["0112"], IdList({1129, 11210, 11211}));
     EXPECT_EQ(byDay["1001"], IdList({10019}));
     EXPECT_EQ(Db.RunSelect("select count(distinct Bn_Origin) = count(*) from acc_bonds", 0), 1);
+}
+
+// The database tells the numbers a day's prefix owns for bills and vouchers alike: it reads a text of digits as the
+// program reads the date picture and writes it again. Every day's text, the same with a digit dropped or changed, and
+// numbers of no day, read as a day's there exactly when they do here.
+TEST_F(Bond, TheDatabaseReadsADaysTextAsTheProgramsDatePictureDoes)
+{
+    const QStringList pictures{"ddMM",   "MMdd",    "yyMMdd", "ddMMyy", "yyyyMM", "Mdd",  "dMM",
+                               "hhnnDD", "'7'mmdd", "ddmmg",  "ddmmm",  "yyyy",   "dd-MM"};
+    int days = 0;
+    for (const QString& picture : pictures) {
+        QStringList texts;
+        for (DateTime day = DateTime::FromDate(2027, 12, 30).At(DateTime::FromTime(7, 5));
+             day < DateTime::FromDate(2029, 1, 3); day = day.AddDays(11)) {
+            const QString text = FormatDateTime(picture, day);
+            texts << text << text.mid(1)
+                  << text.left(1) + QString::number((text.mid(1, 1).toInt() + 3) % 10) + text.mid(2);
+        }
+        texts << FormatDateTime(picture, DateTime::FromDate(2028, 2, 29)) << "0229"
+              << "3112"
+              << "1301"
+              << "0000"
+              << "101"
+              << "1011"
+              << "12345";
+        for (const QString& text : texts) {
+            const std::optional<DateTime> day = TryParseDateTime(picture, text);
+            // Only digits can make a number's prefix.
+            const bool here = day && FormatDateTime(picture, *day) == text && text.toULongLong() > 0;
+            days += here;
+            EXPECT_EQ(Db.RunSelect(Sql("select acc_IsADaysText({}, {})", picture, text), -1), int(here))
+                << picture.toStdString() << " " << text.toStdString();
+        }
+    }
+    EXPECT_GT(days, 300);
 }
 
 TEST_F(Bond, RenumberingFollowsTheDates)

@@ -168,6 +168,79 @@ TEST_F(BillHeader, NumbersRunOnAndCanBeSortedByDate)
 
 }  // namespace
 
+// Bills of a type numbered by day with one digit from 9, over several days on the day the clock gives, before and after
+// the program starts again, in a series for each branch: every number once in its series. 10 January's "0110" is 110,
+// so that its numbers, once they have grown by a digit, meet those of 1 November's "1101".
+TEST_F(BillHeader, DayPrefixedNumbersOverSeveralDaysAndARestartAreGivenOncePerSeries)
+{
+    const int type = company.AddBillType({.Set = "BType_idformat = 'MMdd#', BType_startbillid = 9, "
+                                                 "BType_BillSeriPerBranch = 'Y'"});
+    const int east = company.AddBranch(), west = company.AddBranch();
+    // The days are those of 2027 on whatever day the tests run.
+    SetOption("accSyear", "2027-01-01");
+    SetOption("accEyear", "2027-12-31");
+    struct Save
+    {
+        DateTime Day;
+        int Branch;
+        int Count;
+    };
+    FixedClock clock(DateTime::FromDate(2027, 1, 1).At(DateTime::FromTime(9, 0)));
+    ASSERT_TRUE(company.NewPurchase(0, {{oil, 100, 10}})->SaveData());
+    const auto save = [&](Tu_session& on, const QList<Save>& saves) {
+        TestCompany writer(*on.Connection);
+        writer.Session = &on;
+        for (const Save& each : saves) {
+            clock.Set(each.Day.At(DateTime::FromTime(9, 0)));
+            for (int count = 0; count < each.Count; ++count) {
+                const auto bill = writer.NewBill(type, client, {{oil, 1, 23}});
+                bill->SetMovement_Date(each.Day);
+                bill->Setbill_brid(each.Branch);
+                EXPECT_TRUE(bill->SaveData());
+            }
+        }
+    };
+    const auto day = [](int month, int date) { return DateTime::FromDate(2027, month, date); };
+    save(session, {{day(1, 10), east, 3},
+                   {day(11, 1), east, 2},
+                   {day(2, 10), east, 12},
+                   {day(1, 12), east, 1},
+                   {day(1, 10), west, 2}});
+    {
+        const auto restarted = OpenedAgain();
+        save(*restarted, {{day(1, 10), east, 2},
+                          {day(11, 1), east, 1},
+                          {day(1, 12), east, 2},
+                          {day(10, 1), east, 1},
+                          {day(2, 10), east, 1},
+                          {day(1, 10), west, 1},
+                          {day(11, 1), west, 1}});
+    }
+    QMap<QString, IdList> byDay;
+    for (const Row& row : Db.Query(Sql(R"(select concat(bill_brid, '/', date_format(Movement_Date, '%m%d')), bill_tid
+                                           from bill where Bill_Type_ID = {} order by Bill_ID)",
+                                       type)))
+        byDay[row[0].As<QString>()] << row[1].As<qint64>();
+    EXPECT_EQ(company.Count("bill", Sql("Bill_Type_ID = {}", type)), 29);
+    EXPECT_EQ(Db.RunSelect(Sql(R"(select count(*) from (select 1 from bill where Bill_Type_ID = {}
+                                  group by bill_brid, bill_tid having count(*) > 1) as twice)",
+                               type),
+                           -1),
+              0);
+    // 10 January's "0110", read as 110, grows into the numbers that tell no other day (11000, not 1 November's 11010
+    // to 11019), so that 1 November starts at 11019; 12 January's "0112" has none of its own left and grows as any
+    // prefix does, into 20 to 29 November's.
+    const auto eastDay = QString::number(east) + "/", westDay = QString::number(west) + "/";
+    EXPECT_EQ(byDay[eastDay + "0110"], IdList({1109, 11000, 11001, 11002, 11003}));
+    EXPECT_EQ(byDay[eastDay + "1101"], IdList({11019, 110110, 110111}));
+    EXPECT_EQ(byDay[eastDay + "0210"],
+              IdList({2109, 21010, 21011, 21012, 21013, 21014, 21015, 21016, 21017, 21018, 21019, 21020, 21021}));
+    EXPECT_EQ(byDay[eastDay + "0112"], IdList({1129, 11210, 11211}));
+    EXPECT_EQ(byDay[eastDay + "1001"], IdList({10019}));
+    EXPECT_EQ(byDay[westDay + "0110"], IdList({1109, 11000, 11001}));
+    EXPECT_EQ(byDay[westDay + "1101"], IdList({11019}));
+}
+
 TEST_F(BillHeader, BranchExchangeGoesToTheBranchesThatReceiveIt)
 {
     const int sending = company.AddBillType({.Set = "BType_brxchange = 'Y'"});

@@ -53,7 +53,57 @@ const ChildWork SellAndCollect("sell-and-collect", [](const QStringList& argumen
     }
 });
 
+constexpr int DayBills = 12;
+
+// Arguments: the bill type, the client, then oil with its base unit. Half of them save on 1 October, whose "0110" of
+// ddMM# is 110 and whose numbers grow into those of 11 January's "1101", on which the other half save.
+const ChildWork SaveOnTwoDays("save-on-two-days", [](const QStringList& arguments) {
+    const auto number = [&](int index) { return arguments.at(index).toInt(); };
+    const DateTime day =
+        ChildWork::Index() % 2 == 0 ? DateTime::FromDate(2027, 10, 1) : DateTime::FromDate(2027, 1, 11);
+    FixedClock clock(day.At(DateTime::FromTime(9, 0)));
+    Tu_session own({.AppDir = ProgramFolder()});
+    own.ConnectToCompany(SessionTest::CompanyId);
+    own.authenticate(SessionTest::AdminName, SessionTest::AdminPassword);
+    TestCompany company(*own.Connection);
+    company.Session = &own;
+    const TestMaterial oil{number(2), {number(3)}};
+    for (int count = 0; count < DayBills; ++count) {
+        const auto bill = company.NewBill(number(0), number(1), {{oil, 1, OilPrice}});
+        bill->SetMovement_Date(day);
+        if (!bill->SaveData())
+            throw Exception("A bill was refused");
+    }
+});
+
 }  // namespace
+
+// Bills of a type numbered by day, saved at once on two days whose numbers meet once the first runs out of its digit.
+TEST_F(ConcurrentSaves, NoDayPrefixedBillNumberTwice)
+{
+    BuyStock();
+    const int type = company.AddBillType({.Set = "BType_idformat = 'ddMM#', BType_startbillid = 8"});
+    SaveOnTwoDays.RunAtOnce(
+        4, {QString::number(type), QString::number(client.Id), QString::number(oil.Id), QString::number(oil.Unit())});
+    EXPECT_EQ(company.Count("bill", Sql("Bill_Type_ID = {}", type)), 4 * DayBills);
+    EXPECT_EQ(Db.RunSelect(Sql("select count(distinct bill_tid) from bill where Bill_Type_ID = {}", type), 0),
+              4 * DayBills);
+    EXPECT_EQ(company.Stock(oil), 100 - 4 * DayBills);
+    // Each day keeps to its own numbers in whatever order the saves came: 1 October's 110 grows into 11000 to 11009
+    // (11010 to 11019 are 11 January's), then 110000 on; 11 January's into 110110 on.
+    const auto numbers = [&](int month) {
+        return Db.SelectIds(Sql("select bill_tid from bill where Bill_Type_ID = {} and month(Movement_Date) = {} "
+                                "order by bill_tid",
+                                type, month));
+    };
+    IdList october{1108, 1109}, january{11018, 11019};
+    for (int running = 0; running < 2 * DayBills - 2; ++running) {
+        october << (running < 10 ? 11000 + running : 110000 + running - 10);
+        january << 110110 + running;
+    }
+    EXPECT_EQ(numbers(10), october);
+    EXPECT_EQ(numbers(1), january);
+}
 
 TEST_F(ConcurrentSaves, NoNumberTwiceAndNoStockLost)
 {

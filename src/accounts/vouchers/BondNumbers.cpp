@@ -2,7 +2,6 @@
 #include "accounts/types/BondType.h"
 #include "accounts/vouchers/Bond.h"
 #include "accounts/vouchers/Renumbering.h"
-#include "platform/Pictures.h"
 #include "session/BC_Usersession.h"
 #include "session/Branch.h"
 #include "session/Dc_Functions.h"
@@ -14,44 +13,23 @@ namespace {
 
 constexpr qint64 LargestScale = std::numeric_limits<qint64>::max() / 100;
 
-// Whether the leading digits of a number are another day's prefix: with the zeros that its integer lost put back in
-// front, a text that some day's date gives in the format.
-bool IsADaysPrefix(const QString& picture, qsizetype length, const QString& digits)
-{
-    const QString text = digits.rightJustified(length, u'0');
-    const std::optional<DateTime> day = TryParseDateTime(picture, text);
-    return day && FormatDateTime(picture, *day) == text;
-}
-
 struct NumberRange
 {
     qint64 First = 0, Last = 0;
 };
 
-// The numbers of a running part `scale` wide that read as the prefix's own: where the prefix lost a leading zero (1
-// October's "0110" is 110), a number whose leading digits are another day's prefix and long enough to carry its running
-// part is that day's (11010 is 11 January's "1101" and 0), so those are left out.
-QList<NumberRange> OwnNumbers(qint64 prefix, qint64 scale, qint64 baseScale, const QString& picture,
-                              qsizetype dateLength, qsizetype lost)
+// The numbers of a running part `scale` wide that read as the prefix's own, which the database tells for bills too:
+// where the prefix lost a leading zero (1 October's "0110" is 110), a number whose leading digits are another day's
+// prefix and long enough to carry its running part is that day's (11010 is 11 January's "1101" and 0), so those are
+// left out.
+QList<NumberRange> OwnNumbers(Tconnection& connection, const QString& picture, qint64 prefix, qint64 scale,
+                              qint64 baseScale)
 {
-    qint64 leading = 1;  // 10 to the count of the running part's digits that could complete another day's prefix
-    for (qint64 grown = scale / baseScale; grown > 1 && lost > 0; grown /= 10, --lost)
-        leading *= 10;
-    const qint64 rest = scale / leading;
     QList<NumberRange> ranges;
-    for (qint64 lead = 0; lead < leading; ++lead) {
-        const QString digits = QString::number(lead).rightJustified(QString::number(leading).size() - 1, u'0');
-        bool other = false;
-        for (qsizetype count = 1; count <= digits.size() && !other; ++count)
-            other = IsADaysPrefix(picture, dateLength, QString::number(prefix) + digits.left(count));
-        if (other)
-            continue;
-        const qint64 first = (prefix * leading + lead) * rest;
-        if (!ranges.isEmpty() && ranges.last().Last + 1 == first)
-            ranges.last().Last = first + rest - 1;
-        else
-            ranges.append({first, first + rest - 1});
-    }
+    const QString text = connection.RunSelect(
+        Sql("select acc_DayPrefixRanges({}, {}, {}, {})", picture, prefix, scale, baseScale), QString());
+    for (const QString& range : text.split(u',', Qt::SkipEmptyParts))
+        ranges.append({range.section(u'-', 0, 0).toLongLong(), range.section(u'-', 1, 1).toLongLong()});
     return ranges;
 }
 
@@ -94,8 +72,6 @@ qint64 TDC_Bond::GetNewBondId(Tu_session& session, bool getBnTid, int typeId, in
         return last == 0 ? start.Id : last + 1;
     }
     const QString picture = type.Bntype_idformat.section(u'#', 0, 0);
-    const qsizetype dateLength = FormatDateTime(picture, date).size();
-    const qsizetype lost = dateLength - QString::number(prefix).size();
     // Only the numbers of the prefix count, as a bill's do: with 2405 and the start 24050001, those from 24050000 to
     // 24059999, so that January's 1 takes none of October's 10. When they run out, the running part grows by a digit:
     // 240510000 follows 24059999.
@@ -108,11 +84,12 @@ qint64 TDC_Bond::GetNewBondId(Tu_session& session, bool getBnTid, int typeId, in
     };
     qint64 first = start.Id / scale == prefix ? start.Id : prefix * scale + 1;
     qint64 last = ofPrefix();
-    if (lost > 0 && last != 0 && (last + 1) / scale != prefix) {
+    if (last != 0 && (last + 1) / scale != prefix &&
+        session.Connection->RunSelect(Sql("select acc_DayPrefixLostZeros({}, {})", picture, prefix), 0) > 0) {
         // A prefix that lost a leading zero grows into the numbers that tell no other day.
         const qint64 baseScale = scale;
         for (scale *= 10; prefix * scale < LargestScale; scale *= 10) {
-            const QList<NumberRange> own = OwnNumbers(prefix, scale, baseScale, picture, dateLength, lost);
+            const QList<NumberRange> own = OwnNumbers(*session.Connection, picture, prefix, scale, baseScale);
             if (own.isEmpty())
                 continue;
             Sql within("and (false");
