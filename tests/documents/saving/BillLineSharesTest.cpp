@@ -8462,13 +8462,12 @@ std::vector<WholeBesideCase> WholeBesideCases()
         // the sale shared it over its lines with the rest of its net, by what they come to without their VAT and
         // after their share of the addition, and a return of taxed sales took back no line's rest: at home the tea
         // whole booked 24.53/3.32 for 24.46/3.32, the cake 9.36/0.42 for 9.41/0.42, the oil 2.10 for 2.12; on top in
-        // dollars the cake 36.63/1.69 for 36.68/1.69. The tax's account and every total come back whole. Open without
-        // VAT: a return of a taxed sale opened again takes its addition as a figure of its own, so it takes back no
-        // rest there, and the tea comes back a cent off what it booked (27.86 for 27.85; in dollars 104.48 for
-        // 104.44, 7.95 for 7.88 before). With the VAT on top the sale's lines are stored alike whichever way it shares
-        // the charges, and its return now shares them by price (by weight, as before, in dollars the cake 36.63/1.69
-        // for 36.68/1.69, the tea 104.47/14.29 for 104.43/14.29; at home the cake 9.77/0.45 for 9.78/0.45, the tea
-        // 27.86/3.81 for 27.85/3.81).
+        // dollars the cake 36.63/1.69 for 36.68/1.69. The tax's account and every total come back whole. Without VAT
+        // a return of a taxed sale took back no line's rest, and the tea came back a cent off what it booked (27.86
+        // for 27.85, the cake 9.77 for 9.78; in dollars 104.48 for 104.44, the cake 36.63 for 36.67). With the VAT on
+        // top the sale's lines are stored alike whichever way it shares the charges, and its return now shares them by
+        // price (by weight, as before, in dollars the cake 36.63/1.69 for 36.68/1.69, the tea 104.47/14.29 for
+        // 104.43/14.29; at home the cake 9.77/0.45 for 9.78/0.45, the tea 27.86/3.81 for 27.85/3.81).
         {"includedHomeHalfCentsEachWholeInTurnTableTax", VatIncluded, 0, halfCents, 10, 0, 5.55, eachWholeInTurn, false,
          0, 0, true},
         {"includedDollarsCakeWholeEditedBesideOilTableTax", VatIncluded, 3.75, halfCents, 10, 0, 5.55,
@@ -8497,8 +8496,9 @@ std::vector<WholeBesideCase> WholeBesideCases()
          {1, 2}},
         {"includedHomeTwoRatesWholeBesidePartTableTax", VatIncluded, 0, largeAddition, 0, 3.33, 6380.96,
          twoRatesWholeBesideOil, false, 0, 0, true},
-        {"noVatDollarsWholeBesidePartTableTax", NoVat, 3.75, halfCents, 10, 0, 5.55, wholeBesidePart, true, 0, 0, true},
-        {"noVatHomeWholeBesidePartTableTax", NoVat, 0, halfCents, 10, 0, 5.55, wholeBesidePart, true, 0, 0, true},
+        {"noVatDollarsWholeBesidePartTableTax", NoVat, 3.75, halfCents, 10, 0, 5.55, wholeBesidePart, false, 0, 0,
+         true},
+        {"noVatHomeWholeBesidePartTableTax", NoVat, 0, halfCents, 10, 0, 5.55, wholeBesidePart, false, 0, 0, true},
     };
     std::vector<WholeBesideCase> cases;
     for (const WholeBesideCase& which : all)
@@ -12230,29 +12230,26 @@ TEST_F(BillLineShares, AStoredReturnChangedBesideAnotherChangedHoldsToWhatItsSal
 }
 
 // A return that takes back at once the whole of a sale at a table with its tax of 10 % (tea 3 x 35.50, cake 7 x 1.73,
-// 500 added) and the whole of a sale without one (oil 2 x 26.15, cake 3 x 1.33): each line gives back its VAT, the tax
-// comes back whole, each line's net is no further from what it booked than the return's lines spread by weight gave
-// (the rows' bounds), and saved again unchanged nothing moves. With the VAT in the prices the sale carries its charges
-// by its lines' prices and each line gives back what it booked (by weight the tea came back 0.99 under, the oil 1.04
-// over at home; 3.71 and 3.90 in dollars). Spreading the tax given back over all the lines by their prices gave the oil
-// of the sale without a tax 55.85 for 52.30 and the tea 562.67 for 566.10 at home, the oil 209.44 for 196.12 in
-// dollars: the return's lines of the taxed sale carry its charges, those of the other none. Without VAT or with it on
-// top the sale's lines stand alike under either sharing, and its return took its charges by weight over both sales:
-// the tea came back 0.89 under and the oil 0.92 over at home, 3.34 and 3.45 in dollars; they now share by price too.
-// Open (TARVO_OPEN_WHOLE_LINES=1): without VAT in dollars the oil and the cake of the sale without a tax come back a
-// cent off (196.13 for 196.12, 14.96 for 14.97).
+// 500 added) and the whole of a sale without one (oil 2 x 26.15, cake 3 x 1.33): each line gives back what it booked,
+// net and VAT, the tax comes back whole, and saved again unchanged nothing moves. With the VAT in the prices the sale
+// carries its charges by its lines' prices and each line gives back what it booked (by weight the tea came back 0.99
+// under, the oil 1.04 over at home; 3.71 and 3.90 in dollars). Spreading the tax given back over all the lines by their
+// prices gave the oil of the sale without a tax 55.85 for 52.30 and the tea 562.67 for 566.10 at home, the oil 209.44
+// for 196.12 in dollars: the return's lines of the taxed sale carry its charges, those of the other none. Without VAT
+// or with it on top the sale's lines stand alike under either sharing, and its return took its charges by weight over
+// both sales: the tea came back 0.89 under and the oil 0.92 over at home, 3.34 and 3.45 in dollars; they now share by
+// price too. Without VAT in dollars the oil and the cake of the sale without a tax came back a cent off (196.13 for
+// 196.12, 14.96 for 14.97): a return of a taxed sale without VAT took back no line's rest.
 TEST_F(BillLineShares, AReturnOfATaxedSaleBesideAnotherGivesTheTaxBackOnTheLinesThatCarriedIt)
 {
     struct Case
     {
         VatKind Vat;
         int Currency;
-        std::array<double, 4> Off;  // how far from what it booked each line may come back: tea, cake, oil, cake
     };
     session.Options->TaxAccId = company.AddAccount();
-    for (const Case& row : {Case{NoVat, 0, {0, 0, 0, 0}}, Case{NoVat, dollar, {0, 0, 0.01, 0.01}},
-                            Case{VatOnTop, 0, {0, 0, 0, 0}}, Case{VatOnTop, dollar, {0, 0, 0, 0}},
-                            Case{VatIncluded, 0, {0, 0, 0, 0}}, Case{VatIncluded, dollar, {0, 0, 0, 0}}}) {
+    for (const Case& row : {Case{NoVat, 0}, Case{NoVat, dollar}, Case{VatOnTop, 0}, Case{VatOnTop, dollar},
+                            Case{VatIncluded, 0}, Case{VatIncluded, dollar}}) {
         const VatKind vat = row.Vat;
         const int currency = row.Currency;
         SCOPED_TRACE(testing::Message() << "VAT " << int(vat) << ", currency " << currency);
@@ -12284,11 +12281,7 @@ TEST_F(BillLineShares, AReturnOfATaxedSaleBesideAnotherGivesTheTaxBackOnTheLines
         const QList<StoredShare> given = Shares(*back);
         ASSERT_EQ(given.size(), sold.size());
         for (qsizetype line = 0; line < sold.size(); ++line) {
-            if (qEnvironmentVariableIntValue("TARVO_OPEN_WHOLE_LINES") == 1) {
-                EXPECT_THAT(given[line].Net, IsAmount(double(sold[line].Net))) << "line " << line;
-            }
-            EXPECT_LE(std::abs(double(given[line].Net - sold[line].Net)), row.Off[size_t(line)] + 0.005)
-                << "line " << line << ": " << double(given[line].Net) << " for " << double(sold[line].Net);
+            EXPECT_THAT(given[line].Net, IsAmount(double(sold[line].Net))) << "line " << line;
             EXPECT_THAT(given[line].Vat, IsAmount(double(sold[line].Vat))) << "line " << line;
         }
         EXPECT_THAT(company.Balance(session.Options->TaxAccId), IsAmount(0)) << "the table's tax";
