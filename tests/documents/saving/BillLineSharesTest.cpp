@@ -8499,6 +8499,24 @@ std::vector<WholeBesideCase> WholeBesideCases()
         {"noVatDollarsWholeBesidePartTableTax", NoVat, 3.75, halfCents, 10, 0, 5.55, wholeBesidePart, false, 0, 0,
          true},
         {"noVatHomeWholeBesidePartTableTax", NoVat, 0, halfCents, 10, 0, 5.55, wholeBesidePart, false, 0, 0, true},
+        {"noVatHomeEachWholeInTurnTableTax", NoVat, 0, halfCents, 10, 0, 5.55, eachWholeInTurn, false, 0, 0, true},
+        {"noVatDollarsCakeWholeEditedBesideOilTableTax", NoVat, 3.75, halfCents, 10, 0, 5.55, cakeWholeEditedBesideOil,
+         false, 0, 0, true},
+        {"noVatDollarsCakeWholeDeletedTakenAgainTableTax", NoVat, 3.75, halfCents, 10, 0, 5.55,
+         cakeWholeDeletedTakenAgain, false, 0, 0, true},
+        // Open: an addition many times the lines beside the table's tax, the first tea taken back whole alone. Without
+        // VAT or with it on top its return comes to 3,601.29 for the 3,601.28 that the tea booked, and the other tea's
+        // last return takes 835.22 for 835.23; with the VAT in the prices the tea gives back 3,132.51/468.44 for
+        // 3,132.80/468.48, the cake 390.37/19.47 for 390.05/19.45, and the second return saved again unchanged moves
+        // its line 363.26/54.36 -> 363.30/54.32.
+        {"includedHomeTeaWholeTheOtherInPartsTableTax", VatIncluded, 0, twoTeas, 10, 0, 4717.03,
+         teaWholeTheOtherInParts, true, 0, 0, true},
+        {"onTopHomeTeaWholeTheOtherInPartsTableTax", VatOnTop, 0, twoTeas, 10, 0, 4717.03, teaWholeTheOtherInParts,
+         true, 0, 0, true},
+        {"noVatHomeTeaWholeTheOtherInPartsTableTax", NoVat, 0, twoTeas, 10, 0, 4717.03, teaWholeTheOtherInParts, true,
+         0, 0, true},
+        {"noVatBelowOneTwoWholeBesideOilTableTax", NoVat, 0.2667, largeAddition, 0, 3.33, 6380.96,
+         twoRatesWholeBesideOil, false, 0, 0, true},
     };
     std::vector<WholeBesideCase> cases;
     for (const WholeBesideCase& which : all)
