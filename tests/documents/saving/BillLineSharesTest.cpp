@@ -12448,7 +12448,11 @@ TEST_F(BillLineShares, TheOtherSalesLinesOfAReturnBesideASaleDiscountedLineByLin
         const QList<StoredShare> sold = Shares(*first), soldOther = Shares(*other), given = Shares(*back);
         ASSERT_EQ(given.size(), 3);
         EXPECT_THAT(given[2].Net, IsAmount(double(soldOther[0].Net))) << "the other sale's teas";
-        if (!teasDiscounted) {
+        // Still open with the teas' discount, checked only with TARVO_OPEN_WHOLE_LINES=1: the oil comes back at 327.48
+        // for the 327.97 it booked and the cakes at 162.29 for 162.53. The return takes the first sale's discount and
+        // addition, and the tax on them, as its percents of the lines' prices (583.00), where its lines booked them by
+        // weight after their own discounts (566.95): 0.73 short of what they booked, whichever the other sale is.
+        if (!teasDiscounted || qEnvironmentVariableIntValue("TARVO_OPEN_WHOLE_LINES") == 1) {
             EXPECT_THAT(given[0].Net, IsAmount(double(sold[1].Net))) << "the oil";
             EXPECT_THAT(given[1].Net, IsAmount(double(sold[2].Net))) << "the cakes";
         }
