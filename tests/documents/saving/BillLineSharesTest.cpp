@@ -8500,6 +8500,8 @@ std::vector<WholeBesideCase> WholeBesideCases()
          true},
         {"noVatHomeWholeBesidePartTableTax", NoVat, 0, halfCents, 10, 0, 5.55, wholeBesidePart, false, 0, 0, true},
         {"noVatHomeEachWholeInTurnTableTax", NoVat, 0, halfCents, 10, 0, 5.55, eachWholeInTurn, false, 0, 0, true},
+        // Before, without VAT the cake whole came back at 36.64 for the 36.67 it booked (36.68 on the first save of the
+        // edited return, the oil 7.87 for 7.88), and the tea after them at 104.48 for 104.44.
         {"noVatDollarsCakeWholeEditedBesideOilTableTax", NoVat, 3.75, halfCents, 10, 0, 5.55, cakeWholeEditedBesideOil,
          false, 0, 0, true},
         {"noVatDollarsCakeWholeDeletedTakenAgainTableTax", NoVat, 3.75, halfCents, 10, 0, 5.55,
