@@ -12251,15 +12251,16 @@ TEST_F(BillLineShares, AStoredReturnChangedBesideAnotherChangedHoldsToWhatItsSal
 
 // A return that takes back at once the whole of a sale at a table with its tax of 10 % (tea 3 x 35.50, cake 7 x 1.73,
 // 500 added) and the whole of a sale without one (oil 2 x 26.15, cake 3 x 1.33): each line gives back what it booked,
-// net and VAT, the tax comes back whole, and saved again unchanged nothing moves. With the VAT in the prices the sale
-// carries its charges by its lines' prices and each line gives back what it booked (by weight the tea came back 0.99
-// under, the oil 1.04 over at home; 3.71 and 3.90 in dollars). Spreading the tax given back over all the lines by their
-// prices gave the oil of the sale without a tax 55.85 for 52.30 and the tea 562.67 for 566.10 at home, the oil 209.44
-// for 196.12 in dollars: the return's lines of the taxed sale carry its charges, those of the other none. Without VAT
-// or with it on top the sale's lines stand alike under either sharing, and its return took its charges by weight over
-// both sales: the tea came back 0.89 under and the oil 0.92 over at home, 3.34 and 3.45 in dollars; they now share by
-// price too. Without VAT in dollars the oil and the cake of the sale without a tax came back a cent off (196.13 for
-// 196.12, 14.96 for 14.97): a return of a taxed sale without VAT took back no line's rest.
+// net and VAT, the tax comes back whole, and saved again unchanged nothing moves; so too with a tea given up and taken
+// again, and deleted and made again. With the VAT in the prices the sale carries its charges by its lines' prices and
+// each line gives back what it booked (by weight the tea came back 0.99 under, the oil 1.04 over at home; 3.71 and 3.90
+// in dollars). Spreading the tax given back over all the lines by their prices gave the oil of the sale without a tax
+// 55.85 for 52.30 and the tea 562.67 for 566.10 at home, the oil 209.44 for 196.12 in dollars: the return's lines of
+// the taxed sale carry its charges, those of the other none. Without VAT or with it on top the sale's lines stand alike
+// under either sharing, and its return took its charges by weight over both sales: the tea came back 0.89 under and the
+// oil 0.92 over at home, 3.34 and 3.45 in dollars; they now share by price too. Without VAT in dollars the oil and the
+// cake of the sale without a tax came back a cent off (196.13 for 196.12, 14.96 for 14.97): a return of a taxed sale
+// without VAT took back no line's rest.
 TEST_F(BillLineShares, AReturnOfATaxedSaleBesideAnotherGivesTheTaxBackOnTheLinesThatCarriedIt)
 {
     struct Case
@@ -12290,25 +12291,47 @@ TEST_F(BillLineShares, AReturnOfATaxedSaleBesideAnotherGivesTheTaxBackOnTheLines
         };
         const auto taxed = sell({{tea, 3, 35.50}, {cake, 7, 1.73}}, true);
         const auto other = sell({{oil, 2, 26.15}, {cake, 3, 1.33}}, false);
-        auto back = company.NewBill(SalesReturnBill, 0);
-        IntArray taken, origins;
-        origins << taxed->bill_id << other->bill_id;
-        ASSERT_TRUE(back->LoadRef(origins, taken));
-        Answers = QList<bool>(20, true);
-        ASSERT_TRUE(back->SaveData());
         QList<StoredShare> sold = Shares(*taxed);
         sold << Shares(*other);
-        const QList<StoredShare> given = Shares(*back);
-        ASSERT_EQ(given.size(), sold.size());
-        for (qsizetype line = 0; line < sold.size(); ++line) {
-            EXPECT_THAT(given[line].Net, IsAmount(double(sold[line].Net))) << "line " << line;
-            EXPECT_THAT(given[line].Vat, IsAmount(double(sold[line].Vat))) << "line " << line;
+        IntArray origins;
+        origins << taxed->bill_id << other->bill_id;
+        const auto takeBack = [&] {
+            auto back = company.NewBill(SalesReturnBill, 0);
+            IntArray taken;
+            EXPECT_TRUE(back->LoadRef(origins, taken));
+            Answers = QList<bool>(20, true);
+            EXPECT_TRUE(back->SaveData());
+            return back->bill_id;
+        };
+        // Each line as it booked, the tax back whole, and saved again unchanged nothing moves.
+        const auto expectWhole = [&](int id, const char* after) {
+            SCOPED_TRACE(after);
+            const QList<StoredShare> given = Shares(*company.LoadBill(id));
+            ASSERT_EQ(given.size(), sold.size());
+            for (qsizetype line = 0; line < sold.size(); ++line) {
+                EXPECT_THAT(given[line].Net, IsAmount(double(sold[line].Net))) << "line " << line;
+                EXPECT_THAT(given[line].Vat, IsAmount(double(sold[line].Vat))) << "line " << line;
+            }
+            EXPECT_THAT(company.Balance(session.Options->TaxAccId), IsAmount(0)) << "the table's tax";
+            const QStringList before = Snapshot();
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(company.LoadBill(id)->SaveData());
+            EXPECT_EQ(ChangesSince(before), "");
+        };
+        int back = takeBack();
+        expectWhole(back, "taken back");
+        // Opened again, a tea given up and taken again, and the return deleted and made again: each line as before
+        // (without VAT in dollars the oil and the other sale's cake came back at 196.13 and 14.96 each time).
+        for (const double teas : {2, 3}) {
+            Bill again = company.LoadBill(back);
+            Line(*again, 0).SetUnitAmount(teas);
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(again->SaveData());
         }
-        EXPECT_THAT(company.Balance(session.Options->TaxAccId), IsAmount(0)) << "the table's tax";
-        const QStringList before = Snapshot();
-        Answers = QList<bool>(20, true);
-        ASSERT_TRUE(company.LoadBill(back->bill_id)->SaveData());
-        EXPECT_EQ(ChangesSince(before), "");
+        expectWhole(back, "a tea given up and taken again");
+        ASSERT_TRUE(company.LoadBill(back)->DelBill({}));
+        back = takeBack();
+        expectWhole(back, "made again");
     }
 }
 
