@@ -1139,11 +1139,10 @@ std::optional<Extended> TBC_bill::StoredVatOfReturnedLine(const TDc_bill_detail&
     return std::nullopt;
 }
 
-// Neither a figure typed on the return, nor a table's tax of its own, is any share of its sales' lines; nor, without
-// VAT, is a share of its sales' tax, which a return opened again takes as a figure of its own, nor is one of a taxed
-// sale whose lines carry the charges by weight, as they were stored before; nor is what a sale in another currency, or
-// a line stored before the lines kept what they booked, gives. Beside lines of no sale, the sales' lines keep the
-// shares that the return carries of them.
+// Neither a figure typed on the return, nor a table's tax of its own, is any share of its sales' lines; nor is one of
+// a taxed sale whose lines carry the charges by weight, as they were stored before; nor is what a sale in another
+// currency, or a line stored before the lines kept what they booked, gives. Beside lines of no sale, the sales' lines
+// keep the shares that the return carries of them.
 std::map<const TDc_bill_detail*, std::pair<Extended, Extended>>
 TBC_bill::RestBookedOfReturnedLines(bool inBillsCurrency, bool ofSalesWithoutAdjustments) const
 {
@@ -1152,7 +1151,7 @@ TBC_bill::RestBookedOfReturnedLines(bool inBillsCurrency, bool ofSalesWithoutAdj
         (ofSalesWithoutAdjustments ? FAdjustmentsFollowOrigins || !OfSalesWithoutAdjustments()
                                    : !FAdjustmentsFollowOrigins) ||
         ReturnHasFiguresOfItsOwn() ||
-        (AddTbInfo.havetax && (FOriginTaxes.empty() || !TypeHasVat() || !OriginsCarryChargesByPrice(false))) ||
+        (AddTbInfo.havetax && (FOriginTaxes.empty() || !OriginsCarryChargesByPrice(false))) ||
         (FStoredReturn && !(FStoredReturn->Follows.first && FStoredReturn->Follows.second)))
         return rest;
     // Lines of no sale take what the return books beside its sales' shares: the sales' lines keep those shares. Without

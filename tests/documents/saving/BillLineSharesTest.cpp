@@ -8462,13 +8462,12 @@ std::vector<WholeBesideCase> WholeBesideCases()
         // the sale shared it over its lines with the rest of its net, by what they come to without their VAT and
         // after their share of the addition, and a return of taxed sales took back no line's rest: at home the tea
         // whole booked 24.53/3.32 for 24.46/3.32, the cake 9.36/0.42 for 9.41/0.42, the oil 2.10 for 2.12; on top in
-        // dollars the cake 36.63/1.69 for 36.68/1.69. The tax's account and every total come back whole. Open without
-        // VAT: a return of a taxed sale opened again takes its addition as a figure of its own, so it takes back no
-        // rest there, and the tea comes back a cent off what it booked (27.86 for 27.85; in dollars 104.48 for
-        // 104.44, 7.95 for 7.88 before). With the VAT on top the sale's lines are stored alike whichever way it shares
-        // the charges, and its return now shares them by price (by weight, as before, in dollars the cake 36.63/1.69
-        // for 36.68/1.69, the tea 104.47/14.29 for 104.43/14.29; at home the cake 9.77/0.45 for 9.78/0.45, the tea
-        // 27.86/3.81 for 27.85/3.81).
+        // dollars the cake 36.63/1.69 for 36.68/1.69. The tax's account and every total come back whole. Without VAT
+        // a return of a taxed sale took back no line's rest, and the tea came back a cent off what it booked (27.86
+        // for 27.85, the cake 9.77 for 9.78; in dollars 104.48 for 104.44, the cake 36.63 for 36.67). With the VAT on
+        // top the sale's lines are stored alike whichever way it shares the charges, and its return now shares them by
+        // price (by weight, as before, in dollars the cake 36.63/1.69 for 36.68/1.69, the tea 104.47/14.29 for
+        // 104.43/14.29; at home the cake 9.77/0.45 for 9.78/0.45, the tea 27.86/3.81 for 27.85/3.81).
         {"includedHomeHalfCentsEachWholeInTurnTableTax", VatIncluded, 0, halfCents, 10, 0, 5.55, eachWholeInTurn, false,
          0, 0, true},
         {"includedDollarsCakeWholeEditedBesideOilTableTax", VatIncluded, 3.75, halfCents, 10, 0, 5.55,
@@ -8497,8 +8496,29 @@ std::vector<WholeBesideCase> WholeBesideCases()
          {1, 2}},
         {"includedHomeTwoRatesWholeBesidePartTableTax", VatIncluded, 0, largeAddition, 0, 3.33, 6380.96,
          twoRatesWholeBesideOil, false, 0, 0, true},
-        {"noVatDollarsWholeBesidePartTableTax", NoVat, 3.75, halfCents, 10, 0, 5.55, wholeBesidePart, true, 0, 0, true},
-        {"noVatHomeWholeBesidePartTableTax", NoVat, 0, halfCents, 10, 0, 5.55, wholeBesidePart, true, 0, 0, true},
+        {"noVatDollarsWholeBesidePartTableTax", NoVat, 3.75, halfCents, 10, 0, 5.55, wholeBesidePart, false, 0, 0,
+         true},
+        {"noVatHomeWholeBesidePartTableTax", NoVat, 0, halfCents, 10, 0, 5.55, wholeBesidePart, false, 0, 0, true},
+        {"noVatHomeEachWholeInTurnTableTax", NoVat, 0, halfCents, 10, 0, 5.55, eachWholeInTurn, false, 0, 0, true},
+        // Before, without VAT the cake whole came back at 36.64 for the 36.67 it booked (36.68 on the first save of the
+        // edited return, the oil 7.87 for 7.88), and the tea after them at 104.48 for 104.44.
+        {"noVatDollarsCakeWholeEditedBesideOilTableTax", NoVat, 3.75, halfCents, 10, 0, 5.55, cakeWholeEditedBesideOil,
+         false, 0, 0, true},
+        {"noVatDollarsCakeWholeDeletedTakenAgainTableTax", NoVat, 3.75, halfCents, 10, 0, 5.55,
+         cakeWholeDeletedTakenAgain, false, 0, 0, true},
+        // Open: an addition many times the lines beside the table's tax, the first tea taken back whole alone. Without
+        // VAT or with it on top its return comes to 3,601.29 for the 3,601.28 that the tea booked, and the other tea's
+        // last return takes 835.22 for 835.23; with the VAT in the prices the tea gives back 3,132.51/468.44 for
+        // 3,132.80/468.48, the cake 390.37/19.47 for 390.05/19.45, and the second return saved again unchanged moves
+        // its line 363.26/54.36 -> 363.30/54.32.
+        {"includedHomeTeaWholeTheOtherInPartsTableTax", VatIncluded, 0, twoTeas, 10, 0, 4717.03,
+         teaWholeTheOtherInParts, true, 0, 0, true},
+        {"onTopHomeTeaWholeTheOtherInPartsTableTax", VatOnTop, 0, twoTeas, 10, 0, 4717.03, teaWholeTheOtherInParts,
+         true, 0, 0, true},
+        {"noVatHomeTeaWholeTheOtherInPartsTableTax", NoVat, 0, twoTeas, 10, 0, 4717.03, teaWholeTheOtherInParts, true,
+         0, 0, true},
+        {"noVatBelowOneTwoWholeBesideOilTableTax", NoVat, 0.2667, largeAddition, 0, 3.33, 6380.96,
+         twoRatesWholeBesideOil, false, 0, 0, true},
     };
     std::vector<WholeBesideCase> cases;
     for (const WholeBesideCase& which : all)
@@ -12230,29 +12250,27 @@ TEST_F(BillLineShares, AStoredReturnChangedBesideAnotherChangedHoldsToWhatItsSal
 }
 
 // A return that takes back at once the whole of a sale at a table with its tax of 10 % (tea 3 x 35.50, cake 7 x 1.73,
-// 500 added) and the whole of a sale without one (oil 2 x 26.15, cake 3 x 1.33): each line gives back its VAT, the tax
-// comes back whole, each line's net is no further from what it booked than the return's lines spread by weight gave
-// (the rows' bounds), and saved again unchanged nothing moves. With the VAT in the prices the sale carries its charges
-// by its lines' prices and each line gives back what it booked (by weight the tea came back 0.99 under, the oil 1.04
-// over at home; 3.71 and 3.90 in dollars). Spreading the tax given back over all the lines by their prices gave the oil
-// of the sale without a tax 55.85 for 52.30 and the tea 562.67 for 566.10 at home, the oil 209.44 for 196.12 in
-// dollars: the return's lines of the taxed sale carry its charges, those of the other none. Without VAT or with it on
-// top the sale's lines stand alike under either sharing, and its return took its charges by weight over both sales:
-// the tea came back 0.89 under and the oil 0.92 over at home, 3.34 and 3.45 in dollars; they now share by price too.
-// Open (TARVO_OPEN_WHOLE_LINES=1): without VAT in dollars the oil and the cake of the sale without a tax come back a
-// cent off (196.13 for 196.12, 14.96 for 14.97).
+// 500 added) and the whole of a sale without one (oil 2 x 26.15, cake 3 x 1.33): each line gives back what it booked,
+// net and VAT, the tax comes back whole, and saved again unchanged nothing moves; so too with a tea given up and taken
+// again, and deleted and made again. With the VAT in the prices the sale carries its charges by its lines' prices and
+// each line gives back what it booked (by weight the tea came back 0.99 under, the oil 1.04 over at home; 3.71 and 3.90
+// in dollars). Spreading the tax given back over all the lines by their prices gave the oil of the sale without a tax
+// 55.85 for 52.30 and the tea 562.67 for 566.10 at home, the oil 209.44 for 196.12 in dollars: the return's lines of
+// the taxed sale carry its charges, those of the other none. Without VAT or with it on top the sale's lines stand alike
+// under either sharing, and its return took its charges by weight over both sales: the tea came back 0.89 under and the
+// oil 0.92 over at home, 3.34 and 3.45 in dollars; they now share by price too. Without VAT in dollars the oil and the
+// cake of the sale without a tax came back a cent off (196.13 for 196.12, 14.96 for 14.97): a return of a taxed sale
+// without VAT took back no line's rest.
 TEST_F(BillLineShares, AReturnOfATaxedSaleBesideAnotherGivesTheTaxBackOnTheLinesThatCarriedIt)
 {
     struct Case
     {
         VatKind Vat;
         int Currency;
-        std::array<double, 4> Off;  // how far from what it booked each line may come back: tea, cake, oil, cake
     };
     session.Options->TaxAccId = company.AddAccount();
-    for (const Case& row : {Case{NoVat, 0, {0, 0, 0, 0}}, Case{NoVat, dollar, {0, 0, 0.01, 0.01}},
-                            Case{VatOnTop, 0, {0, 0, 0, 0}}, Case{VatOnTop, dollar, {0, 0, 0, 0}},
-                            Case{VatIncluded, 0, {0, 0, 0, 0}}, Case{VatIncluded, dollar, {0, 0, 0, 0}}}) {
+    for (const Case& row : {Case{NoVat, 0}, Case{NoVat, dollar}, Case{VatOnTop, 0}, Case{VatOnTop, dollar},
+                            Case{VatIncluded, 0}, Case{VatIncluded, dollar}}) {
         const VatKind vat = row.Vat;
         const int currency = row.Currency;
         SCOPED_TRACE(testing::Message() << "VAT " << int(vat) << ", currency " << currency);
@@ -12273,29 +12291,47 @@ TEST_F(BillLineShares, AReturnOfATaxedSaleBesideAnotherGivesTheTaxBackOnTheLines
         };
         const auto taxed = sell({{tea, 3, 35.50}, {cake, 7, 1.73}}, true);
         const auto other = sell({{oil, 2, 26.15}, {cake, 3, 1.33}}, false);
-        auto back = company.NewBill(SalesReturnBill, 0);
-        IntArray taken, origins;
-        origins << taxed->bill_id << other->bill_id;
-        ASSERT_TRUE(back->LoadRef(origins, taken));
-        Answers = QList<bool>(20, true);
-        ASSERT_TRUE(back->SaveData());
         QList<StoredShare> sold = Shares(*taxed);
         sold << Shares(*other);
-        const QList<StoredShare> given = Shares(*back);
-        ASSERT_EQ(given.size(), sold.size());
-        for (qsizetype line = 0; line < sold.size(); ++line) {
-            if (qEnvironmentVariableIntValue("TARVO_OPEN_WHOLE_LINES") == 1) {
+        IntArray origins;
+        origins << taxed->bill_id << other->bill_id;
+        const auto takeBack = [&] {
+            auto back = company.NewBill(SalesReturnBill, 0);
+            IntArray taken;
+            EXPECT_TRUE(back->LoadRef(origins, taken));
+            Answers = QList<bool>(20, true);
+            EXPECT_TRUE(back->SaveData());
+            return back->bill_id;
+        };
+        // Each line as it booked, the tax back whole, and saved again unchanged nothing moves.
+        const auto expectWhole = [&](int id, const char* after) {
+            SCOPED_TRACE(after);
+            const QList<StoredShare> given = Shares(*company.LoadBill(id));
+            ASSERT_EQ(given.size(), sold.size());
+            for (qsizetype line = 0; line < sold.size(); ++line) {
                 EXPECT_THAT(given[line].Net, IsAmount(double(sold[line].Net))) << "line " << line;
+                EXPECT_THAT(given[line].Vat, IsAmount(double(sold[line].Vat))) << "line " << line;
             }
-            EXPECT_LE(std::abs(double(given[line].Net - sold[line].Net)), row.Off[size_t(line)] + 0.005)
-                << "line " << line << ": " << double(given[line].Net) << " for " << double(sold[line].Net);
-            EXPECT_THAT(given[line].Vat, IsAmount(double(sold[line].Vat))) << "line " << line;
+            EXPECT_THAT(company.Balance(session.Options->TaxAccId), IsAmount(0)) << "the table's tax";
+            const QStringList before = Snapshot();
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(company.LoadBill(id)->SaveData());
+            EXPECT_EQ(ChangesSince(before), "");
+        };
+        int back = takeBack();
+        expectWhole(back, "taken back");
+        // Opened again, a tea given up and taken again, and the return deleted and made again: each line as before
+        // (without VAT in dollars the oil and the other sale's cake came back at 196.13 and 14.96 each time).
+        for (const double teas : {2, 3}) {
+            Bill again = company.LoadBill(back);
+            Line(*again, 0).SetUnitAmount(teas);
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(again->SaveData());
         }
-        EXPECT_THAT(company.Balance(session.Options->TaxAccId), IsAmount(0)) << "the table's tax";
-        const QStringList before = Snapshot();
-        Answers = QList<bool>(20, true);
-        ASSERT_TRUE(company.LoadBill(back->bill_id)->SaveData());
-        EXPECT_EQ(ChangesSince(before), "");
+        expectWhole(back, "a tea given up and taken again");
+        ASSERT_TRUE(company.LoadBill(back)->DelBill({}));
+        back = takeBack();
+        expectWhole(back, "made again");
     }
 }
 
@@ -12437,7 +12473,11 @@ TEST_F(BillLineShares, TheOtherSalesLinesOfAReturnBesideASaleDiscountedLineByLin
         const QList<StoredShare> sold = Shares(*first), soldOther = Shares(*other), given = Shares(*back);
         ASSERT_EQ(given.size(), 3);
         EXPECT_THAT(given[2].Net, IsAmount(double(soldOther[0].Net))) << "the other sale's teas";
-        if (!teasDiscounted) {
+        // Still open with the teas' discount, checked only with TARVO_OPEN_WHOLE_LINES=1: the oil comes back at 327.48
+        // for the 327.97 it booked and the cakes at 162.29 for 162.53. The return takes the first sale's discount and
+        // addition, and the tax on them, as its percents of the lines' prices (583.00), where its lines booked them by
+        // weight after their own discounts (566.95): 0.73 short of what they booked, whichever the other sale is.
+        if (!teasDiscounted || qEnvironmentVariableIntValue("TARVO_OPEN_WHOLE_LINES") == 1) {
             EXPECT_THAT(given[0].Net, IsAmount(double(sold[1].Net))) << "the oil";
             EXPECT_THAT(given[1].Net, IsAmount(double(sold[2].Net))) << "the cakes";
         }
