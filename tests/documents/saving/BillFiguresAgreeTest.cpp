@@ -809,6 +809,9 @@ TEST_F(BillFiguresAgree, TheRestOfASaleChangedAfterItsFirstReturnEditedSeveralTi
         int Currency;
         std::vector<Edit> Edits;
         bool Remade;
+        // A return of what is left made after this edit, before the next one.
+        int ReturnAfter = -1;
+        bool Open = false;
     } cases[] = {
         {"rice at 10 %: bread 3, cake deleted, bread 5",
          &rice,
@@ -849,8 +852,21 @@ TEST_F(BillFiguresAgree, TheRestOfASaleChangedAfterItsFirstReturnEditedSeveralTi
          1,
          {{{cake.Id, 0}}, {{tea.Id, 0}}},
          true},
+        {"cake deleted, the cake taken back, then teas",
+         nullptr,
+         false,
+         false,
+         1,
+         {{{cake.Id, 0}}, {{tea.Id, 0}}},
+         false,
+         0,
+         true},
+        {"rice at 10 %: cake, then teas", &rice, false, false, 1, {{{cake.Id, 0}}, {{tea.Id, 0}}}, false, -1, true},
     };
+    const bool runOpen = qEnvironmentVariableIntValue("TARVO_OPEN_HELD_RETURNS") == 1;
     for (const auto& entry : cases) {
+        if (entry.Open && !runOpen)
+            continue;
         SCOPED_TRACE(entry.Name);
         const Sql flags = Sql::Trusted("btype_usevat = 1, btype_usettc = 0");
         const int type = company.AddBillType({.Like = entry.Purchase ? PurchaseBill : SalesBill, .Set = flags});
@@ -900,6 +916,7 @@ TEST_F(BillFiguresAgree, TheRestOfASaleChangedAfterItsFirstReturnEditedSeveralTi
             Answers = QList<bool>(20, true);
             ASSERT_TRUE(edited->SaveData());
         };
+        QList<int> between;
         for (size_t step = 0; step < entry.Edits.size(); ++step) {
             edit(entry.Edits[step]);
             if (entry.Remade && step == 0) {
@@ -910,8 +927,15 @@ TEST_F(BillFiguresAgree, TheRestOfASaleChangedAfterItsFirstReturnEditedSeveralTi
                 restId = again->bill_id;
                 edit(entry.Edits[0]);
             }
+            if (int(step) == entry.ReturnAfter) {
+                auto left = company.NewReturn(backType, sale->bill_id);
+                Answers = QList<bool>(20, true);
+                ASSERT_TRUE(left->SaveData());
+                between << left->bill_id;
+            }
         }
         QList<int> returns{first->bill_id, restId};
+        returns << between;
         auto last = company.NewReturn(backType, sale->bill_id);
         if (last->bill_detailsList->Count() > 0) {
             Answers = QList<bool>(20, true);
