@@ -792,7 +792,12 @@ TEST_F(BillFiguresAgree, TheRestOfASaleChangedAfterItsFirstReturnEditedOrDeleted
 // then its teas deleted (so too deleted and made again); beside rice at 10 %, its bread at 3, its cake deleted and its
 // bread at 5, 63.98 of 62.80; its oil and then its teas deleted, 58.20 of 61.89; the addition held, 75.70 of 71.48
 // with its cake and then its teas deleted; a purchase, its bread at 3, its teas deleted and its bread back at 7, 56.32
-// of 56.61; at 0.2667, edited three times, 13.23 of 15.10.
+// of 56.61; at 0.2667, edited three times, 13.23 of 15.10. With the cake taken back on a return of its own between the
+// two edits, the rest's lines and that return took the sale's last units again: the 0.89 it held at 15 % was then taken
+// for a figure of its own, and with its teas deleted it kept 10.04 on its bread alone (52.96 of 56.61; 15 % VAT 4.07
+// for 3.94, 5 % 1.03 for 1.26). Still open, run only with TARVO_OPEN_HELD_RETURNS=1: beside rice at 10 %, its cake and
+// then its teas deleted, the client is right (62.80) but a cent of VAT falls on the wrong rate (10 % 0.62 for 0.63,
+// 15 % 3.90 for 3.89).
 TEST_F(BillFiguresAgree, TheRestOfASaleChangedAfterItsFirstReturnEditedSeveralTimesGivesBackWhatTheSaleCharged)
 {
     const int small = company.AddCurrency({.Rate = 0.2667});
@@ -859,8 +864,7 @@ TEST_F(BillFiguresAgree, TheRestOfASaleChangedAfterItsFirstReturnEditedSeveralTi
          1,
          {{{cake.Id, 0}}, {{tea.Id, 0}}},
          false,
-         0,
-         true},
+         0},
         {"rice at 10 %: cake, then teas", &rice, false, false, 1, {{{cake.Id, 0}}, {{tea.Id, 0}}}, false, -1, true},
     };
     const bool runOpen = qEnvironmentVariableIntValue("TARVO_OPEN_HELD_RETURNS") == 1;
