@@ -640,11 +640,13 @@ TEST_F(BillFiguresAgree, TheRestOfASaleChangedAfterItsFirstReturnHoldsEditedDele
 // it (the teas' 0.89 at 15 %): spread over all its lines by value, its bread down to 3, its teas or its cake deleted
 // gave back 56.66, 56.72 or 56.68 for 56.61, the VAT of 15 % 3.99, 4.05 or 4.01 for 3.94 (the cake in dollars 212.55
 // for 212.29). Rows still open run only with TARVO_OPEN_HELD_RETURNS=1. With the sale changed again after the rest
-// lost its bread, 57.74 for 57.83. With the prices including the VAT, the rest without its bread keeps its whole
-// stored discount: 45.80 for 51.41 (in dollars 171.75 for 192.79). Purchases sent back so move the cost of the first
-// return saved unchanged last (its tea 2.20 -> 2.17): it took its tea out of the stock at the average before the
-// purchase was put at 20 % off, and where a save does not go on to cost the later lines again (AutoRetransFer off) it
-// keeps that until it is saved again, as a sale after the purchase does. Edited a second time, the rest kept the
+// lost its bread, 57.74 for 57.83: the rest's 15 % lines were stored before the 1.11 was added, and the third return,
+// bread alone, takes what the sale leaves of its whole addition (3.82 for its 3.26 at 5 %): the 0.56 of 15 % comes back
+// as net at 5 %, without its 0.09 of VAT at 15 %. With the prices including the VAT, the rest without its bread keeps
+// its whole stored discount: 45.80 for 51.41 (in dollars 171.75 for 192.79). Purchases sent back so move the cost of
+// the first return saved unchanged last (its tea 2.20 -> 2.17): it took its tea out of the stock at the average before
+// the purchase was put at 20 % off, and where a save does not go on to cost the later lines again (AutoRetransFer off)
+// it keeps that until it is saved again, as a sale after the purchase does. Edited a second time, the rest kept the
 // discount of its first edit as a figure of its own (7.37 with the bread down to 3): its cake and then its teas
 // deleted gave back 52.96 for 56.61 (15 % VAT 4.07 for 3.94, 5 % 1.03 for 1.26); its bread put back to 7 booked 49.98
 // for the 46.43 it was stored with, 60.16 for 56.61. Opened again, it now holds back what it held at the rates where
@@ -797,7 +799,9 @@ TEST_F(BillFiguresAgree, TheRestOfASaleChangedAfterItsFirstReturnEditedOrDeleted
 // for a figure of its own, and with its teas deleted it kept 10.04 on its bread alone (52.96 of 56.61; 15 % VAT 4.07
 // for 3.94, 5 % 1.03 for 1.26). Still open, run only with TARVO_OPEN_HELD_RETURNS=1: beside rice at 10 %, its cake and
 // then its teas deleted, the client is right (62.80) but a cent of VAT falls on the wrong rate (10 % 0.62 for 0.63,
-// 15 % 3.90 for 3.89).
+// 15 % 3.90 for 3.89): the returns read the sale's VAT at each rate as its whole VAT shared by its lines' VAT before
+// the discount and addition (15 % 3.90, 10 % 0.62), not as its lines booked it; the rest, holding all the rice, gives
+// back the 0.62 and the last return, teas and cake, the rest of the whole at 15 %.
 TEST_F(BillFiguresAgree, TheRestOfASaleChangedAfterItsFirstReturnEditedSeveralTimesGivesBackWhatTheSaleCharged)
 {
     const int small = company.AddCurrency({.Rate = 0.2667});
