@@ -801,7 +801,10 @@ TEST_F(BillFiguresAgree, TheRestOfASaleChangedAfterItsFirstReturnEditedOrDeleted
 // then its teas deleted, the client is right (62.80) but a cent of VAT falls on the wrong rate (10 % 0.62 for 0.63,
 // 15 % 3.90 for 3.89): the returns read the sale's VAT at each rate as its whole VAT shared by its lines' VAT before
 // the discount and addition (15 % 3.90, 10 % 0.62), not as its lines booked it; the rest, holding all the rice, gives
-// back the 0.62 and the last return, teas and cake, the rest of the whole at 15 %.
+// back the 0.62 and the last return, teas and cake, the rest of the whole at 15 %. So with the cake taken back between
+// the edits (main 59.10 of 62.80; now 62.80, and also a cent of net at 5 % for 15 %); at 0.2667 with the cake taken
+// back between, the client is right (main 14.12 of 15.10) but a cent of net in the company's currency falls at 15 %
+// for 5 % (7.02 for 7.01).
 TEST_F(BillFiguresAgree, TheRestOfASaleChangedAfterItsFirstReturnEditedSeveralTimesGivesBackWhatTheSaleCharged)
 {
     const int small = company.AddCurrency({.Rate = 0.2667});
@@ -869,6 +872,32 @@ TEST_F(BillFiguresAgree, TheRestOfASaleChangedAfterItsFirstReturnEditedSeveralTi
          {{{cake.Id, 0}}, {{tea.Id, 0}}},
          false,
          0},
+        {"at 0.2667: cake deleted, the cake taken back, then teas",
+         nullptr,
+         false,
+         false,
+         small,
+         {{{cake.Id, 0}}, {{tea.Id, 0}}},
+         false,
+         0,
+         true},
+        {"a purchase: cake deleted, the cake taken back, then teas",
+         nullptr,
+         true,
+         false,
+         1,
+         {{{cake.Id, 0}}, {{tea.Id, 0}}},
+         false,
+         0},
+        {"rice at 10 %: cake, the cake taken back, then teas",
+         &rice,
+         false,
+         false,
+         1,
+         {{{cake.Id, 0}}, {{tea.Id, 0}}},
+         false,
+         0,
+         true},
         {"rice at 10 %: cake, then teas", &rice, false, false, 1, {{{cake.Id, 0}}, {{tea.Id, 0}}}, false, -1, true},
     };
     const bool runOpen = qEnvironmentVariableIntValue("TARVO_OPEN_HELD_RETURNS") == 1;
