@@ -1000,6 +1000,84 @@ TEST_F(BillFiguresAgree, TheRestOfASaleChangedAfterItsFirstReturnEditedSeveralTi
     }
 }
 
+// As above, the rest without its cake, the cake taken back on a return of its own, and then a figure typed on the rest
+// before or as its teas are deleted: a value typed a cent or two from what it held (10.04), a value of its own, or an
+// addition of its own stays as typed, and the figure not typed takes its part of the bread alone. Each return saved
+// unchanged then moves nothing.
+TEST_F(BillFiguresAgree, AFigureTypedOnAHeldRestWithALaterReturnStaysAsTyped)
+{
+    const Sql flags = Sql::Trusted("btype_usevat = 1, btype_usettc = 0");
+    const struct
+    {
+        const char* Name;
+        bool Discount;
+        // Typed, and what the figure not typed comes to on the bread alone (-1: not looked at).
+        Extended Figure, Other;
+        bool SameEdit;
+    } cases[] = {{"10.05 off", true, 10.05, 2.71, false},  {"10.05 off, teas deleted", true, 10.05, -1, true},
+                 {"10.02 off", true, 10.02, 2.71, false},  {"7.00 off", true, 7.00, 2.71, false},
+                 {"3.00 added", false, 3.00, 5.60, false}, {"4.44 added", false, 4.44, 5.60, false}};
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.Name);
+        const int type = company.AddBillType({.Like = SalesBill, .Set = flags});
+        const int backType = company.AddBillType({.Like = SalesReturnBill, .Set = flags});
+        auto sale = company.NewBill(type, client.Id, {});
+        company.AddLine(*sale, {tea, 3, 8.875});
+        company.AddLine(*sale, {bread, 7, 4.005});
+        company.AddLine(*sale, {cake, 2, 1.335});
+        sale->SetBillDiscountPercent(10);
+        sale->SetBillAdd(5.55);
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(sale->SaveData());
+        auto first = company.NewReturn(backType, sale->bill_id);
+        for (int index = first->bill_detailsList->Count() - 1; index > 0; --index)
+            first->bill_detailsList->Delete(&Line(*first, index), true);
+        Line(*first, 0).SetUnitAmount(1);
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(first->SaveData());
+        auto changed = Load(*sale);
+        changed->SetBillDiscountPercent(20);
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(changed->SaveData());
+        auto rest = company.NewReturn(backType, sale->bill_id);
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(rest->SaveData());
+        const auto edit = [&](int deleted, bool type) {
+            auto edited = company.LoadBill(rest->bill_id);
+            if (type && entry.Discount)
+                edited->SetBillDiscount(entry.Figure);
+            else if (type)
+                edited->SetBillAdd(entry.Figure);
+            for (int index = edited->bill_detailsList->Count() - 1; index >= 0; --index)
+                if (Line(*edited, index).Material_ID == deleted)
+                    edited->bill_detailsList->Delete(&Line(*edited, index), true);
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(edited->SaveData());
+        };
+        edit(cake.Id, false);
+        auto cakeBack = company.NewReturn(backType, sale->bill_id);
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(cakeBack->SaveData());
+        if (entry.SameEdit) {
+            edit(tea.Id, true);
+        } else {
+            edit(0, true);
+            edit(tea.Id, false);
+        }
+        auto after = company.LoadBill(rest->bill_id);
+        EXPECT_AMOUNT(entry.Discount ? after->BillDiscount() : after->BillAdd(), double(entry.Figure));
+        if (entry.Other >= 0) {
+            EXPECT_AMOUNT(entry.Discount ? after->BillAdd() : after->BillDiscount(), double(entry.Other));
+        }
+        for (const int id : {first->bill_id, rest->bill_id, cakeBack->bill_id}) {
+            const QStringList before = Snapshot();
+            Answers = QList<bool>(20, true);
+            EXPECT_TRUE(company.LoadBill(id)->SaveData());
+            EXPECT_EQ(ChangesSince(before), "") << "return " << id << " saved unchanged";
+        }
+    }
+}
+
 // Tea 3 x 8.875, bread 7 x 4.005 and cake 2 x 1.335, 10 % off and 5.55 added, VAT on top or no VAT, with the table's
 // tax of 10 % or without; a tea and a bread are taken back, then the sale is edited (its addition, a quantity, a price)
 // and the rest comes back; each return is then opened again and saved unchanged, which moves nothing: with the table's
