@@ -1004,7 +1004,8 @@ private:
                                                const std::map<QString, Extended>& bases,
                                                const std::map<QString, Extended>& given) const;
     Extended OffsetOfSalesTakenOff(const Adjustment& which) const;
-    std::map<std::pair<QString, Extended>, Extended> HeldBackAsEdited(const Adjustment& which) const;
+    std::map<std::pair<QString, Extended>, Extended> HeldBackAsEdited(const Adjustment& which,
+                                                                      bool lastUnits = false) const;
     Extended HeldAtRatesGone(const Adjustment& which) const;
     std::map<QString, RateShare> SharesOfOriginsAtNoRate(std::map<QString, RateShare>* beside = nullptr,
                                                          const std::map<QString, Extended>* bases = nullptr) const;

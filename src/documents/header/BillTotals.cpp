@@ -2808,7 +2808,10 @@ std::optional<Extended> TBC_bill::LeftOfSalesWithLinesHere(const Adjustment& whi
 
 // What a return of a sale's rest edited to fewer of its lines holds back beside its parts at each sale's rate, as its
 // lines now stand (TakenAtRate): what the others leave of the part of all that they took with these beyond its own.
-std::map<std::pair<QString, Extended>, Extended> TBC_bill::HeldBackAsEdited(const Adjustment& which) const
+// With `lastUnits`, also where its lines take the sale's last units beside the others: what it holds back beyond its
+// part there.
+std::map<std::pair<QString, Extended>, Extended> TBC_bill::HeldBackAsEdited(const Adjustment& which,
+                                                                            bool lastUnits) const
 {
     std::map<std::pair<QString, Extended>, Extended> held;
     for (const OriginRates& origin : FOriginRates) {
@@ -2821,7 +2824,7 @@ std::map<std::pair<QString, Extended>, Extended> TBC_bill::HeldBackAsEdited(cons
                 continue;
             HeldBack back{.AsEdited = true};
             TakenAtRate(origin, rate, ValueAt(parts, rate), took, which.IsDiscount, false, &back);
-            if (back.Held && back.Estimated)
+            if (back.Held && (back.Estimated || lastUnits))
                 held[{origin.Sale, rate}] = back.Beyond;
         }
     }
@@ -3953,19 +3956,23 @@ void TBC_bill::FollowSalesOfStoredReturn(const StoredLines& lines)
         const Extended room = leewayOf(which, offset);
         // So where, edited to fewer of the rest's lines, it holds back what the others leave of their part beside its
         // own at the rates where it still has lines: changed again, it holds so no more where it has none left.
-        if (std::abs(offset) >= room && FOriginParts.empty() && HeldBesideSharesAtRates())
-            if (std::map<std::pair<QString, Extended>, Extended> held = HeldBackAsEdited(which); !held.empty()) {
-                Extended sum = 0;
-                for (const auto& [key, amount] : held)
-                    sum += amount;
-                // The last rate held took the cents that the lines it gave up rounded to.
-                const Extended cents = RoundExt(offset - sum);
-                if (std::abs(cents) <= cent * Extended(held.size()) + cent / 2) {
-                    held.rbegin()->second = RoundExt(held.rbegin()->second + cents);
-                    (which.IsDiscount ? stored.HeldAtRates.first : stored.HeldAtRates.second) = std::move(held);
-                    return true;
-                }
-            }
+        const auto heldAsEdited = [&](bool lastUnits) {
+            std::map<std::pair<QString, Extended>, Extended> held = HeldBackAsEdited(which, lastUnits);
+            if (held.empty())
+                return false;
+            Extended sum = 0;
+            for (const auto& [key, amount] : held)
+                sum += amount;
+            // The last rate held took the cents that the lines it gave up rounded to.
+            const Extended cents = RoundExt(offset - sum);
+            if (std::abs(cents) > cent * Extended(held.size()) + cent / 2)
+                return false;
+            held.rbegin()->second = RoundExt(held.rbegin()->second + cents);
+            (which.IsDiscount ? stored.HeldAtRates.first : stored.HeldAtRates.second) = std::move(held);
+            return true;
+        };
+        if (std::abs(offset) >= room && FOriginParts.empty() && HeldBesideSharesAtRates() && heldAsEdited(false))
+            return true;
         if (std::abs(offset) >= room) {
             if (FOriginParts.empty() &&
                 ((offset < 0) == (storedValue(which) - offset > 0) || HeldBesideSharesAtRates()) &&
@@ -3985,6 +3992,12 @@ void TBC_bill::FollowSalesOfStoredReturn(const StoredLines& lines)
                     true;
                 return true;
             }
+            // Held so after an edit, and a return of the lines that it gave up made since: its lines and that return
+            // take the sale's last units again, and it holds back what it held at the rates where it still has lines,
+            // as before that return.
+            if (FOriginParts.empty() && HeldBesideSharesAtRates() && !OriginUuid().isEmpty() &&
+                !NoReturnMadeAfterOf({OriginUuid()}) && heldAsEdited(true))
+                return true;
             return false;
         }
         if (std::abs(offset) < cent / 2)

@@ -640,11 +640,13 @@ TEST_F(BillFiguresAgree, TheRestOfASaleChangedAfterItsFirstReturnHoldsEditedDele
 // it (the teas' 0.89 at 15 %): spread over all its lines by value, its bread down to 3, its teas or its cake deleted
 // gave back 56.66, 56.72 or 56.68 for 56.61, the VAT of 15 % 3.99, 4.05 or 4.01 for 3.94 (the cake in dollars 212.55
 // for 212.29). Rows still open run only with TARVO_OPEN_HELD_RETURNS=1. With the sale changed again after the rest
-// lost its bread, 57.74 for 57.83. With the prices including the VAT, the rest without its bread keeps its whole
-// stored discount: 45.80 for 51.41 (in dollars 171.75 for 192.79). Purchases sent back so move the cost of the first
-// return saved unchanged last (its tea 2.20 -> 2.17): it took its tea out of the stock at the average before the
-// purchase was put at 20 % off, and where a save does not go on to cost the later lines again (AutoRetransFer off) it
-// keeps that until it is saved again, as a sale after the purchase does. Edited a second time, the rest kept the
+// lost its bread, 57.74 for 57.83: the rest's 15 % lines were stored before the 1.11 was added, and the third return,
+// bread alone, takes what the sale leaves of its whole addition (3.82 for its 3.26 at 5 %): the 0.56 of 15 % comes back
+// as net at 5 %, without its 0.09 of VAT at 15 %. With the prices including the VAT, the rest without its bread keeps
+// its whole stored discount: 45.80 for 51.41 (in dollars 171.75 for 192.79). Purchases sent back so move the cost of
+// the first return saved unchanged last (its tea 2.20 -> 2.17): it took its tea out of the stock at the average before
+// the purchase was put at 20 % off, and where a save does not go on to cost the later lines again (AutoRetransFer off)
+// it keeps that until it is saved again, as a sale after the purchase does. Edited a second time, the rest kept the
 // discount of its first edit as a figure of its own (7.37 with the bread down to 3): its cake and then its teas
 // deleted gave back 52.96 for 56.61 (15 % VAT 4.07 for 3.94, 5 % 1.03 for 1.26); its bread put back to 7 booked 49.98
 // for the 46.43 it was stored with, 60.16 for 56.61. Opened again, it now holds back what it held at the rates where
@@ -792,7 +794,17 @@ TEST_F(BillFiguresAgree, TheRestOfASaleChangedAfterItsFirstReturnEditedOrDeleted
 // then its teas deleted (so too deleted and made again); beside rice at 10 %, its bread at 3, its cake deleted and its
 // bread at 5, 63.98 of 62.80; its oil and then its teas deleted, 58.20 of 61.89; the addition held, 75.70 of 71.48
 // with its cake and then its teas deleted; a purchase, its bread at 3, its teas deleted and its bread back at 7, 56.32
-// of 56.61; at 0.2667, edited three times, 13.23 of 15.10.
+// of 56.61; at 0.2667, edited three times, 13.23 of 15.10. With the cake taken back on a return of its own between the
+// two edits, the rest's lines and that return took the sale's last units again: the 0.89 it held at 15 % was then taken
+// for a figure of its own, and with its teas deleted it kept 10.04 on its bread alone (52.96 of 56.61; 15 % VAT 4.07
+// for 3.94, 5 % 1.03 for 1.26). Still open, run only with TARVO_OPEN_HELD_RETURNS=1: beside rice at 10 %, its cake and
+// then its teas deleted, the client is right (62.80) but a cent of VAT falls on the wrong rate (10 % 0.62 for 0.63,
+// 15 % 3.90 for 3.89): the returns read the sale's VAT at each rate as its whole VAT shared by its lines' VAT before
+// the discount and addition (15 % 3.90, 10 % 0.62), not as its lines booked it; the rest, holding all the rice, gives
+// back the 0.62 and the last return, teas and cake, the rest of the whole at 15 %. So with the cake taken back between
+// the edits (main 59.10 of 62.80; now 62.80, and also a cent of net at 5 % for 15 %); at 0.2667 with the cake taken
+// back between, the client is right (main 14.12 of 15.10) but a cent of net in the company's currency falls at 15 %
+// for 5 % (7.02 for 7.01).
 TEST_F(BillFiguresAgree, TheRestOfASaleChangedAfterItsFirstReturnEditedSeveralTimesGivesBackWhatTheSaleCharged)
 {
     const int small = company.AddCurrency({.Rate = 0.2667});
@@ -809,6 +821,9 @@ TEST_F(BillFiguresAgree, TheRestOfASaleChangedAfterItsFirstReturnEditedSeveralTi
         int Currency;
         std::vector<Edit> Edits;
         bool Remade;
+        // A return of what is left made after this edit, before the next one.
+        int ReturnAfter = -1;
+        bool Open = false;
     } cases[] = {
         {"rice at 10 %: bread 3, cake deleted, bread 5",
          &rice,
@@ -849,8 +864,46 @@ TEST_F(BillFiguresAgree, TheRestOfASaleChangedAfterItsFirstReturnEditedSeveralTi
          1,
          {{{cake.Id, 0}}, {{tea.Id, 0}}},
          true},
+        {"cake deleted, the cake taken back, then teas",
+         nullptr,
+         false,
+         false,
+         1,
+         {{{cake.Id, 0}}, {{tea.Id, 0}}},
+         false,
+         0},
+        {"at 0.2667: cake deleted, the cake taken back, then teas",
+         nullptr,
+         false,
+         false,
+         small,
+         {{{cake.Id, 0}}, {{tea.Id, 0}}},
+         false,
+         0,
+         true},
+        {"a purchase: cake deleted, the cake taken back, then teas",
+         nullptr,
+         true,
+         false,
+         1,
+         {{{cake.Id, 0}}, {{tea.Id, 0}}},
+         false,
+         0},
+        {"rice at 10 %: cake, the cake taken back, then teas",
+         &rice,
+         false,
+         false,
+         1,
+         {{{cake.Id, 0}}, {{tea.Id, 0}}},
+         false,
+         0,
+         true},
+        {"rice at 10 %: cake, then teas", &rice, false, false, 1, {{{cake.Id, 0}}, {{tea.Id, 0}}}, false, -1, true},
     };
+    const bool runOpen = qEnvironmentVariableIntValue("TARVO_OPEN_HELD_RETURNS") == 1;
     for (const auto& entry : cases) {
+        if (entry.Open && !runOpen)
+            continue;
         SCOPED_TRACE(entry.Name);
         const Sql flags = Sql::Trusted("btype_usevat = 1, btype_usettc = 0");
         const int type = company.AddBillType({.Like = entry.Purchase ? PurchaseBill : SalesBill, .Set = flags});
@@ -900,6 +953,7 @@ TEST_F(BillFiguresAgree, TheRestOfASaleChangedAfterItsFirstReturnEditedSeveralTi
             Answers = QList<bool>(20, true);
             ASSERT_TRUE(edited->SaveData());
         };
+        QList<int> between;
         for (size_t step = 0; step < entry.Edits.size(); ++step) {
             edit(entry.Edits[step]);
             if (entry.Remade && step == 0) {
@@ -910,8 +964,15 @@ TEST_F(BillFiguresAgree, TheRestOfASaleChangedAfterItsFirstReturnEditedSeveralTi
                 restId = again->bill_id;
                 edit(entry.Edits[0]);
             }
+            if (int(step) == entry.ReturnAfter) {
+                auto left = company.NewReturn(backType, sale->bill_id);
+                Answers = QList<bool>(20, true);
+                ASSERT_TRUE(left->SaveData());
+                between << left->bill_id;
+            }
         }
         QList<int> returns{first->bill_id, restId};
+        returns << between;
         auto last = company.NewReturn(backType, sale->bill_id);
         if (last->bill_detailsList->Count() > 0) {
             Answers = QList<bool>(20, true);
@@ -931,6 +992,84 @@ TEST_F(BillFiguresAgree, TheRestOfASaleChangedAfterItsFirstReturnEditedSeveralTi
         for (const int id : returns) {
             if (entry.Purchase && id == first->bill_id)
                 continue;
+            const QStringList before = Snapshot();
+            Answers = QList<bool>(20, true);
+            EXPECT_TRUE(company.LoadBill(id)->SaveData());
+            EXPECT_EQ(ChangesSince(before), "") << "return " << id << " saved unchanged";
+        }
+    }
+}
+
+// As above, the rest without its cake, the cake taken back on a return of its own, and then a figure typed on the rest
+// before or as its teas are deleted: a value typed a cent or two from what it held (10.04), a value of its own, or an
+// addition of its own stays as typed, and the figure not typed takes its part of the bread alone. Each return saved
+// unchanged then moves nothing.
+TEST_F(BillFiguresAgree, AFigureTypedOnAHeldRestWithALaterReturnStaysAsTyped)
+{
+    const Sql flags = Sql::Trusted("btype_usevat = 1, btype_usettc = 0");
+    const struct
+    {
+        const char* Name;
+        bool Discount;
+        // Typed, and what the figure not typed comes to on the bread alone (-1: not looked at).
+        Extended Figure, Other;
+        bool SameEdit;
+    } cases[] = {{"10.05 off", true, 10.05, 2.71, false},  {"10.05 off, teas deleted", true, 10.05, -1, true},
+                 {"10.02 off", true, 10.02, 2.71, false},  {"7.00 off", true, 7.00, 2.71, false},
+                 {"3.00 added", false, 3.00, 5.60, false}, {"4.44 added", false, 4.44, 5.60, false}};
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.Name);
+        const int type = company.AddBillType({.Like = SalesBill, .Set = flags});
+        const int backType = company.AddBillType({.Like = SalesReturnBill, .Set = flags});
+        auto sale = company.NewBill(type, client.Id, {});
+        company.AddLine(*sale, {tea, 3, 8.875});
+        company.AddLine(*sale, {bread, 7, 4.005});
+        company.AddLine(*sale, {cake, 2, 1.335});
+        sale->SetBillDiscountPercent(10);
+        sale->SetBillAdd(5.55);
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(sale->SaveData());
+        auto first = company.NewReturn(backType, sale->bill_id);
+        for (int index = first->bill_detailsList->Count() - 1; index > 0; --index)
+            first->bill_detailsList->Delete(&Line(*first, index), true);
+        Line(*first, 0).SetUnitAmount(1);
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(first->SaveData());
+        auto changed = Load(*sale);
+        changed->SetBillDiscountPercent(20);
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(changed->SaveData());
+        auto rest = company.NewReturn(backType, sale->bill_id);
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(rest->SaveData());
+        const auto edit = [&](int deleted, bool type) {
+            auto edited = company.LoadBill(rest->bill_id);
+            if (type && entry.Discount)
+                edited->SetBillDiscount(entry.Figure);
+            else if (type)
+                edited->SetBillAdd(entry.Figure);
+            for (int index = edited->bill_detailsList->Count() - 1; index >= 0; --index)
+                if (Line(*edited, index).Material_ID == deleted)
+                    edited->bill_detailsList->Delete(&Line(*edited, index), true);
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(edited->SaveData());
+        };
+        edit(cake.Id, false);
+        auto cakeBack = company.NewReturn(backType, sale->bill_id);
+        Answers = QList<bool>(20, true);
+        ASSERT_TRUE(cakeBack->SaveData());
+        if (entry.SameEdit) {
+            edit(tea.Id, true);
+        } else {
+            edit(0, true);
+            edit(tea.Id, false);
+        }
+        auto after = company.LoadBill(rest->bill_id);
+        EXPECT_AMOUNT(entry.Discount ? after->BillDiscount() : after->BillAdd(), double(entry.Figure));
+        if (entry.Other >= 0) {
+            EXPECT_AMOUNT(entry.Discount ? after->BillAdd() : after->BillDiscount(), double(entry.Other));
+        }
+        for (const int id : {first->bill_id, rest->bill_id, cakeBack->bill_id}) {
             const QStringList before = Snapshot();
             Answers = QList<bool>(20, true);
             EXPECT_TRUE(company.LoadBill(id)->SaveData());
