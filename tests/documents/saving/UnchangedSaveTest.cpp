@@ -3378,7 +3378,13 @@ TEST_F(UnchangedSave, ManyUnitsOfAnOnTopSaleComeBackOnTheOtherKindAtNoMoreThanTh
 // 13.20 after 10.21 and 10.20; before, it counted only the included returns' teas, and the oil of no VAT at 2.995 read
 // as a price with the VAT put in, so it gave back its prices' 13.21 (33.62, at 0.2667 the client and the goods 0.01
 // off in the company's currency).
-TEST_F(UnchangedSave, SmallReturnsOfAnOnTopSaleOnBothKindsGiveBackWhatTheSaleCharged)
+// Its cases run in four parts, each on a company of its own: the sale of 1,000 teas, then the half cents at home, at
+// 3.75 and at 0.2667.
+class UnchangedSaveInParts : public UnchangedSave, public testing::WithParamInterface<int>
+{
+};
+
+TEST_P(UnchangedSaveInParts, SmallReturnsOfAnOnTopSaleOnBothKindsGiveBackWhatTheSaleCharged)
 {
     const TestMaterial sugar = company.AddMaterial({.Name = "Sugar", .VatPercent = 0});
     const int saleType = company.AddBillType({.Like = SalesBill, .Set = Sql::Trusted("btype_usevat = 1")});
@@ -3392,10 +3398,12 @@ TEST_F(UnchangedSave, SmallReturnsOfAnOnTopSaleOnBothKindsGiveBackWhatTheSaleCha
         bool HalfCents = false;  // tea 3 x 8.875 and oil 2.995 (33.61), a tea at a time
     };
     const int below = company.AddCurrency({.Rate = 0.2667L});
-    std::vector<Case> cases{{"oioi"}, {"iooi"}, {"oooi", dollar}, {"ioio", dollar}, {"iooi", below}};
-    for (const int currency : {0, dollar, below})
+    std::vector<Case> cases;
+    if (GetParam() == 0)
+        cases = {{"oioi"}, {"iooi"}, {"oooi", dollar}, {"ioio", dollar}, {"iooi", below}};
+    else
         for (const char* kinds : {"ioo", "oio", "iio", "io", "ioio", "iooi", "oioi", "ooi", "oii", "oi"})
-            cases.push_back({kinds, currency, true});
+            cases.push_back({kinds, GetParam() == 1 ? 0 : GetParam() == 2 ? dollar : below, true});
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.Kinds) + (c.HalfCents ? " of half cents" : "") +
                      (c.Currency == dollar  ? " at 3.75"
@@ -3433,6 +3441,8 @@ TEST_F(UnchangedSave, SmallReturnsOfAnOnTopSaleOnBothKindsGiveBackWhatTheSaleCha
             ExpectBillResavesChangeNothing(*back);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(UnchangedSave, UnchangedSaveInParts, testing::Range(0, 4));
 
 // Of tea 3 x 8.875 and oil 2.995 sold adding the VAT on top (33.61), all taken back at once on a type whose prices
 // include it, at home, 3.75 and 0.2667: the goods come back as they were sold, as with no other return the rest is
