@@ -2261,16 +2261,18 @@ std::optional<std::pair<Extended, Extended>> TBC_bill::TakenOfIncludedSaleOnTop(
         if (!kind["btype_usevat"].AsBoolean() || kind["btype_usettc"].AsBoolean() ||
             kind["Cur_Id"].AsInteger() != FCur_Id || kind["own"].AsInteger() != 0)
             return std::nullopt;
+    bool takenByOthers = false;
     for (const Row& row :
          Connection().Query(Sql(R"(select d.Process_Material_ID as item, d.Unit_ID as unit, sum(d.Amount) as units,
                            min(d.Price) as lowest, max(d.Price) as highest {} group by 1, 2)",
                                 others))) {
+        takenByOthers = true;
         taken[{row["item"].AsInteger(), row["unit"].AsInteger()}] += row["units"].AsFloat();
         takenAt({row["item"].AsInteger(), row["unit"].AsInteger()}, row["lowest"].AsFloat(), row["highest"].AsFloat());
     }
-    Extended net = 0, vat = 0;
+    Extended net = 0, vat = 0, bookedAll = 0;
     int items = 0;
-    bool all = true;
+    bool all = true, adjusted = false;
     for (const Row& row : Connection().Query(
              Sql(R"(select d.Process_Material_ID as item, d.Unit_ID as unit, sum(d.Amount) as units,
                            sum(d.Price * d.Amount / if(ifnull(u.Ut_Equal, 0) = 0, 1, u.Ut_Equal) - d.bd_vatval) as net,
@@ -2311,10 +2313,22 @@ std::optional<std::pair<Extended, Extended>> TBC_bill::TakenOfIncludedSaleOnTop(
                            std::abs(row["booked"].AsFloat() + row["vat"].AsFloat() - row["gross"].AsFloat()) <= cent;
         net += plain && part == 1 ? row["booked"].AsFloat() : row["net"].AsFloat() * part;
         vat += row["vat"].AsFloat() * part;
+        bookedAll += row["booked"].AsFloat();
+        adjusted = adjusted || !plain;
         ++items;
     }
     if (items != int(taken.size()))
         return std::nullopt;
+    // Of a sale with a discount or an addition taken back whole on one return, the goods booked what its lines booked
+    // less its discount's and addition's own net: the rounding of its prices fell on them, not on the discount or the
+    // addition (tea 3 x 8.875 with 3 added booked 23.15 and 3.47 of VAT; at its prices less their VAT the goods come to
+    // 23.16, and the return gave back 29.63 of 29.62). Beside other returns, the one that brings back the last units
+    // gives back what the sale's lines left (`DiscountLeftBesideOtherKinds`).
+    if (const auto sale = std::ranges::find(FOriginRates, origin, &OriginRates::Sale);
+        all && adjusted && !takenByOthers && sale != FOriginRates.end() && (sale->Addition != 0 || sale->Discount != 0))
+        if (const Extended goods = Round(bookedAll - sale->Addition + sale->Discount);
+            std::abs(goods - net) <= cent + 1e-9L)
+            net = goods;
     if (allTaken)
         *allTaken = all;
     return std::pair{Round(net), Round(vat)};

@@ -6288,29 +6288,43 @@ TEST_F(BillLineShares, AnOnTopReturnOfAnIncludedSaleWithoutDiscountGivesNone)
 }
 
 // The same sale, with nothing added and with 3 added, at home and in dollars at 3.75, its three teas taken back one a
-// return on top: together they give the client back what the sale charged (26.62, 29.62 with 3 added), and its VAT,
-// and none moves when saved again unchanged. Before, with nothing added they gave back 26.63 (in dollars 99.86 of
-// 99.82 in the company's currency): the last took back the rest of the goods at its price without the VAT, 7.72 a
-// unit, not at the 23.15 that the line booked.
-TEST_F(BillLineShares, OnTopReturnsOfAWholeIncludedSaleWithoutDiscountGiveBackWhatItCharged)
+// return on top, or all on one, or with a discount beside: together they give the client back what the sale charged
+// (26.62, 29.62 with 3 added), and its VAT, and none moves when saved again unchanged. Before, with nothing added they
+// gave back 26.63 (in dollars 99.86 of 99.82 in the company's currency): the last took back the rest of the goods at
+// its price without the VAT, 7.72 a unit, not at the 23.15 that the line booked. And one return of all three with 3
+// added gave back 29.63 (in dollars 111.11 of 111.08), with 10 % off 23.97 of 23.96, with 12.5 % off and 0.005 added
+// 23.30 of 23.29: the goods of a sale with a discount or an addition came back at the prices without their VAT.
+TEST_F(BillLineShares, OnTopReturnsOfAWholeIncludedSaleGiveBackWhatItCharged)
 {
     const int included =
         company.AddBillType({.Like = SalesBill, .Set = Sql::Trusted("btype_usevat = 0, btype_usettc = 1")});
     const int onTop =
         company.AddBillType({.Like = SalesReturnBill, .Set = Sql::Trusted("btype_usevat = 1, btype_usettc = 0")});
     const int dollars = company.AddCurrency({.Rate = 3.75L});
-    for (const auto& [added, currency] : {std::pair{0.0, 0}, std::pair{3.0, 0}, std::pair{0.0, dollars}}) {
-        SCOPED_TRACE(testing::Message() << added << " added in currency " << currency);
+    struct Case
+    {
+        double Added;
+        int Currency;
+        bool Whole;      // the three teas back on one return
+        double Off = 0;  // percent
+    };
+    for (const Case& c : {Case{0, 0, false}, Case{3, 0, false}, Case{0, dollars, false}, Case{0, 0, true},
+                          Case{3, 0, true}, Case{3, dollars, true}, Case{3, dollars, false}, Case{0, 0, true, 10},
+                          Case{3, 0, true, 10}, Case{3, dollars, true, 12.5}, Case{0.005, 0, true, 12.5}}) {
+        SCOPED_TRACE(testing::Message() << c.Added << " added, " << c.Off << " % off, in currency " << c.Currency
+                                        << (c.Whole ? ", whole" : ", a tea at a time"));
         auto sale = company.NewBill(included, client);
-        if (currency != 0)
-            sale->Setcur_id(currency);
+        if (c.Currency != 0)
+            sale->Setcur_id(c.Currency);
         company.AddLine(*sale, {tea, 3, 8.875});
-        sale->SetBillAdd(added);
+        sale->SetBillAdd(c.Added);
+        sale->SetBillDiscountPercent(c.Off);
         ASSERT_TRUE(sale->SaveData());
         Extended given = 0, vat = 0;
-        for (int index = 0; index < 3; ++index) {
+        for (int index = 0; index < (c.Whole ? 1 : 3); ++index) {
             auto back = company.NewReturn(onTop, sale->bill_id);
-            Line(*back, 0).SetAmount(1);
+            if (!c.Whole)
+                Line(*back, 0).SetAmount(1);
             Answers = {true, true, true};
             ASSERT_TRUE(back->SaveData()) << "return " << index;
             const Extended paid = Booked(*back, client.Account);
