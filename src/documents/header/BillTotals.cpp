@@ -207,7 +207,10 @@ Extended TBC_bill::CalcIncludedVat(Extended linesTotal, Extended charged)
     SplitAdjustmentVat();
     const Extended ofLines = DistributeCostAndVat(linesTotal);
     const bool hasTableData = AddTbInfo.Addtb_id != 0 || AddTbInfo.havetax;
-    const Extended linesVat = Round(ofLines + (hasTableData ? AddTbInfo.bill_taxvatval : 0));
+    Extended ofOrigins = 0;
+    for (const auto& [origin, rounding] : FRoundingOfOrigins)
+        ofOrigins += rounding.Vat;
+    const Extended linesVat = Round(ofLines + ofOrigins + (hasTableData ? AddTbInfo.bill_taxvatval : 0));
     FBillVat = Round(linesVat + FAdditionVat - FDiscountVat);
     SumInsurance();
     const Extended discountVat = Round(FLinesDiscountVat), additionVat = Round(FLinesAddVat);
@@ -2064,6 +2067,19 @@ Extended TBC_bill::WithRoundingOfOrigins(Extended linesTotal) const
         }
         return RoundExt(booked - value);
     };
+    // Where the prices include the VAT, such lines book the VAT that the rests booked too, the goods as they stand: a
+    // sale that added the VAT on top booked it on its lines together (tea 3 x 8.875 at 15 % 3.99 on top, 4.00 out of
+    // the teas' prices with it put in, 10.21 a unit).
+    const auto vatAtRests = [&](const QString& origin) {
+        Extended booked = 0, own = 0;
+        for (const auto& line : *bill_detailsList)
+            if (line->Material_ID > 0 && line->bd_Ref_uuid() == origin && line->TotalPrice() != 0) {
+                booked += rests.at(line.get()).second;
+                own += line->bd_vatval();
+            }
+        const Extended rounding = RoundExt(Round(booked) - Round(own));
+        return std::abs(rounding) <= cent + 1e-9L ? rounding : Extended(0);
+    };
     Extended total = linesTotal;
     for (const auto& [origin, value] : returned) {
         const Returned before = ReturnedBefore(origin);
@@ -2092,8 +2108,8 @@ Extended TBC_bill::WithRoundingOfOrigins(Extended linesTotal) const
                 restated += before.ByOthers->Units;
         }
         const Extended room = cent + cent / 2 * restated + 1e-9L;
-        if (const std::optional<Extended> ofRests = rests.empty() || stored ? std::nullopt : atRests(origin, value);
-            ofRests && std::abs(*ofRests - rounding) <= room)
+        const std::optional<Extended> ofRests = rests.empty() || stored ? std::nullopt : atRests(origin, value);
+        if (ofRests && std::abs(*ofRests - rounding) <= room)
             rounding = *ofRests;
         if (const std::optional<Extended> ofTaxed =
                 stored || FOriginTaxes.empty() ? std::nullopt : RoundingOfTaxedSaleTakenBackWhole(origin, value);
@@ -2102,7 +2118,16 @@ Extended TBC_bill::WithRoundingOfOrigins(Extended linesTotal) const
         if (const auto atRestsOfSale = FRoundingAtRests.find(origin);
             !stored && atRestsOfSale != FRoundingAtRests.end())
             rounding = atRestsOfSale->second;
+        Extended vat = 0;
+        if (bill_type->btype_usettc) {
+            if (stored) {
+                const auto storedVat = FRoundingsAsStored->Vat.find(origin);
+                vat = storedVat != FRoundingsAsStored->Vat.end() ? storedVat->second : 0;
+            } else if (ofRests && rounding == *ofRests)
+                vat = vatAtRests(origin);
+        }
         FRoundingOfOrigins[origin].Value = rounding;
+        FRoundingOfOrigins[origin].Vat = vat;
         total += rounding;
     }
     return RoundExt(total);

@@ -3436,10 +3436,10 @@ TEST_F(UnchangedSave, SmallReturnsOfAnOnTopSaleOnBothKindsGiveBackWhatTheSaleCha
 
 // Of tea 3 x 8.875 and oil 2.995 sold adding the VAT on top (33.61), all taken back at once on a type whose prices
 // include it, at home, 3.75 and 0.2667: the goods come back as they were sold, as with no other return the rest is
-// read at its own prices. Read at the sale's prices, the goods kept a cent (0.01, 0.04 at 3.75) beside the VAT's.
-// Open (TARVO_OPEN_OTHER_KIND=1): the client has 33.62 back, the VAT a cent over. Read at the sale's prices the rest
-// gives the client 33.61 and the tea 26.62, but the VAT of a type whose prices include it is its lines' own 4.00, which
-// takes no rest of the sale's 3.99, and the oil keeps its 2.99.
+// read at its own prices, and the client and the VAT account come to nothing. Read at the sale's prices, the goods kept
+// a cent (0.01, 0.04 at 3.75) beside the VAT's, the VAT of a type whose prices include it being its lines' own 4.00,
+// not the sale's 3.99; read at its own prices, the client had 33.62 back, the VAT a cent over (at 3.75 0.0125, at
+// 0.2667 0.0173 in the company's currency).
 TEST_F(UnchangedSave, AnOnTopSaleWithAHalfCentLineOfNoVatTakenBackWholeOnTheOtherKindGivesBackItsGoods)
 {
     const int saleType = company.AddBillType({.Like = SalesBill, .Set = Sql::Trusted("btype_usevat = 1")});
@@ -3460,16 +3460,13 @@ TEST_F(UnchangedSave, AnOnTopSaleWithAHalfCentLineOfNoVatTakenBackWholeOnTheOthe
                                             0.0L)),
                         0, 1e-6)
                 << value;
-        if (qEnvironmentVariableIntValue("TARVO_OPEN_OTHER_KIND") != 0) {
-            for (const int account : {client.Account, back->bill_type->BType_vat_Acc}) {
-                EXPECT_NEAR(double(Db.RunSelect(Sql(R"(select round(sum(MM_Val), 6) from acc_moneymoves
-                                                       where MM_Bn_Id in {} and MM_Acc_Id = {})",
-                                                    IdList{sale->Bill_Bonds_ID, back->Bill_Bonds_ID}, account),
-                                                0.0L)),
-                            0, 1e-6)
-                    << "account " << account;
-            }
-        }
+        for (const int account : {client.Account, back->bill_type->BType_vat_Acc})
+            EXPECT_NEAR(double(Db.RunSelect(Sql(R"(select round(sum(MM_Val), 6) from acc_moneymoves
+                                                   where MM_Bn_Id in {} and MM_Acc_Id = {})",
+                                                IdList{sale->Bill_Bonds_ID, back->Bill_Bonds_ID}, account),
+                                            0.0L)),
+                        0, 1e-6)
+                << "account " << account;
         Answers = QList<bool>(40, true);
         ExpectBillResavesChangeNothing(*back);
     }
