@@ -1928,6 +1928,10 @@ Extended TBC_bill::WithRoundingOfSalesGone(Extended linesTotal) const
     for (const QString& origin : origins)
         if (const OriginRounding* stored = StoredRoundingOf(origin)) {
             FRoundingOfOrigins[origin].Value = stored->Value;
+            // Where the prices include the VAT, so the cent of the sale's VAT that it gave back beside its lines'.
+            if (const auto vat = FRoundingsAsStored->Vat.find(origin);
+                bill_type->btype_usettc && vat != FRoundingsAsStored->Vat.end())
+                FRoundingOfOrigins[origin].Vat = vat->second;
             total += stored->Value;
         }
     return RoundExt(total);
@@ -2032,8 +2036,13 @@ Extended RoundingTaken(Extended mine, Extended before, const std::optional<std::
 // up to what it charged, and a return of all its lines gives back just that, whichever of them was saved last.
 Extended TBC_bill::WithRoundingOfOrigins(Extended linesTotal) const
 {
-    for (auto& entry : FRoundingOfOrigins)
+    // Where the prices include the VAT, what the origins' rounding gives of it is found here too: none is left of a
+    // sale whose lines are gone from the bill.
+    for (auto& entry : FRoundingOfOrigins) {
         entry.second.Value = 0;
+        if (bill_type->btype_usettc)
+            entry.second.Vat = 0;
+    }
     FNetRoundingOnTop = 0;
     if (!TakesRoundingOfOrigins())
         return WithRoundingOfSalesGone(linesTotal);

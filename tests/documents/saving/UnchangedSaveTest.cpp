@@ -3472,6 +3472,25 @@ TEST_F(UnchangedSave, AnOnTopSaleWithAHalfCentLineOfNoVatTakenBackWholeOnTheOthe
     }
 }
 
+// The same return, its sale then deleted by force: saved again unchanged, it keeps the cent of the sale's VAT that it
+// was stored with beside the value's, as it can no longer be worked out from the sale.
+TEST_F(UnchangedSave, AnIncludedReturnOfAnOnTopSaleDeletedUnderItKeepsTheCentOfItsVat)
+{
+    const int saleType = company.AddBillType({.Like = SalesBill, .Set = Sql::Trusted("btype_usevat = 1")});
+    const int includedBack = company.AddBillType({.Like = SalesReturnBill, .Set = Sql::Trusted("btype_usettc = 1")});
+    auto sale = company.NewBill(saleType, client, {{tea, 3, 8.875}, {oil, 1, 2.995}});
+    ASSERT_TRUE(sale->SaveData());
+    auto back = company.NewReturn(includedBack, sale->bill_id);
+    Answers = QList<bool>(20, true);
+    ASSERT_TRUE(back->SaveData());
+    const Extended vat = back->BillVat();
+    ASSERT_TRUE(Load(*sale)->DelBill({.CheckDelVaildation = false, .ForceDelBill = true}));
+    Answers = QList<bool>(40, true);
+    auto again = Load(*back);
+    EXPECT_NEAR(double(again->BillVat()), double(vat), 1e-9);
+    ExpectBillResavesChangeNothing(*back);
+}
+
 // Tea 3 x 35.50 at 15 % and cake 7 x 1.33 at 5 %, sold adding the VAT on top with a tenth off and 5 added (124.74), a
 // tea at a time taken back on the two kinds in an order, the last taking the rest, at home and at 3.75: the client is
 // to have back to the cent what he paid, in both currencies, the VAT, the discount and the addition to stand within the
