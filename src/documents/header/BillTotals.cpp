@@ -1963,7 +1963,12 @@ TBC_bill::Returned TBC_bill::ReturnedBefore(const QString& origin) const
                                 line.Price * line.Amount / {}))",
                           otherKind, perUnit, FSession.Functions->GetRoundPriceDigits(), perUnit);
     const Sql carried = Sql("if({}, 0, line.bd_backround)", otherKind);
-    const Sql vat = Sql("if(line.Process_Id = 0, line.bd_vatval, 0)");
+    // So the VAT that it gave back: its lines' own with the cent of the sale's VAT beside them (tea 3 x 8.875 sold at
+    // 15 % on top, 3.99 of VAT, back at 10.21 with 4.00 of its own less that cent: the oil on top then gave back the
+    // cent again).
+    const Sql vat =
+        Sql("if(line.Process_Id = 0, line.bd_vatval + if({}, ifnull(line.bd_backroundvat, 0), 0), 0)", otherKind);
+    const Sql carriedVat = Sql("if({}, 0, line.bd_backroundvat)", otherKind);
     const Sql elsewhere = Sql("line.Process_Id = 0 and bill.Cur_Id != {}", FCur_Id);
     const TQuery row = Connection().Query(
         Sql(R"(select ifnull(sum(if({}, {}, 0)), 0) as value, ifnull(sum({}), 0) as all_value,
@@ -1976,7 +1981,7 @@ TBC_bill::Returned TBC_bill::ReturnedBefore(const QString& origin) const
                       ifnull(sum(if({}, {}, 0)), 0) as addition, ifnull(sum({}), 0) as all_addition,
                       ifnull(sum(if(line.Price * line.Amount = 0, 0, abs(line.Amount))), 0) as all_units,
                       ifnull(sum(if(line.Process_Id = 0, {}, 0)), 0) as value_rounding,
-                      ifnull(sum(if(line.Process_Id = 0, line.bd_backroundvat, 0)), 0) as vat_rounding,
+                      ifnull(sum(if(line.Process_Id = 0, {}, 0)), 0) as vat_rounding,
                       ifnull(sum(if(line.Process_Id = 0, line.bd_backrounddisc, 0)), 0) as discount_rounding,
                       ifnull(sum(if(line.Process_Id = 0, line.bd_backroundadd, 0)), 0) as addition_rounding
                from {} as line
@@ -1986,7 +1991,7 @@ TBC_bill::Returned TBC_bill::ReturnedBefore(const QString& origin) const
                where line.bd_Ref_uuid = {} and line.Process_Material_ID > 0 and bill_type.WorkasResturn = 'Y'
                      and bill.Bill_ID != {})",
             before, value, value, elsewhere, before, elsewhere, before, vat, vat, before, discount, discount, before,
-            addition, addition, carried, GetBillDetTb(), GetBillTb(), origin, bill_id));
+            addition, addition, carried, carriedVat, GetBillDetTb(), GetBillTb(), origin, bill_id));
     Returned returned;
     if (!row.IsEmpty()) {
         returned = {.Value = row["value"].AsFloat(),

@@ -3555,3 +3555,65 @@ TEST_F(UnchangedSave, ReturnsOfBothKindsOfASaleWithADiscountAndAnAdditionGiveBac
                 ExpectBillResavesChangeNothing(*back);
         }
 }
+
+// Of tea 3 x 8.875 at 15 % and oil 2.995 sold adding the VAT on top (33.61, VAT 3.99), the teas taken back on a type
+// whose prices include it (3.99 of VAT, their own 4.00 less the sale's cent), then the oil, on either kind, at home and
+// at 3.75: the client has back what he paid, the goods and the VAT come back as sold, and no return moves when saved
+// again unchanged. The oil on top counted the teas' own 4.00 and gave back the cent again (the client 33.62).
+TEST_F(UnchangedSave, TheTeasOfAnOnTopSaleBackOnTheOtherKindThenTheOilGiveBackWhatItCharged)
+{
+    const int saleType = company.AddBillType({.Like = SalesBill, .Set = Sql::Trusted("btype_usevat = 1")});
+    const int included = company.AddBillType({.Like = SalesReturnBill, .Set = Sql::Trusted("btype_usettc = 1")});
+    const int onTop = company.AddBillType({.Like = SalesReturnBill, .Set = Sql::Trusted("btype_usevat = 1")});
+    const auto keepOnly = [&](TBC_bill& bill, bool teas) {
+        for (int line = bill.bill_detailsList->Count() - 1; line >= 0; --line)
+            if ((Line(bill, line).Material_ID == tea.Id) != teas)
+                bill.bill_detailsList->Delete(&Line(bill, line), true);
+    };
+    const struct
+    {
+        const char* Name;
+        int OilBack;
+        bool WholeFirst;  // all taken back, then the oil taken off that return
+    } cases[] = {{"teas included, oil on top", onTop, false},
+                 {"teas included, oil included", included, false},
+                 {"whole included less the oil, oil on top", onTop, true},
+                 {"whole included less the oil, oil included", included, true}};
+    for (const int currency : {0, company.AddCurrency({.Rate = 3.75L})})
+        for (const auto& entry : cases) {
+            SCOPED_TRACE(testing::Message() << entry.Name << ", currency " << currency);
+            auto sale = company.NewBill(saleType, client, {{tea, 3, 8.875}, {oil, 1, 2.995}});
+            if (currency != 0)
+                sale->Setcur_id(currency);
+            ASSERT_TRUE(sale->SaveData());
+            auto teas = company.NewReturn(included, sale->bill_id);
+            if (!entry.WholeFirst)
+                keepOnly(*teas, true);
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(teas->SaveData());
+            if (entry.WholeFirst) {
+                teas = Load(*teas);
+                keepOnly(*teas, true);
+                Answers = QList<bool>(20, true);
+                ASSERT_TRUE(teas->SaveData());
+            }
+            auto oilBack = company.NewReturn(entry.OilBack, sale->bill_id);
+            keepOnly(*oilBack, false);
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(oilBack->SaveData());
+            const IdList vouchers{sale->Bill_Bonds_ID, teas->Bill_Bonds_ID, oilBack->Bill_Bonds_ID};
+            for (const char* const value : {"MM_Val", "MM_Val * Cur_Equal"})
+                for (const auto& [name, accounts] :
+                     {std::pair{"client", Sql("= {}", client.Account)}, std::pair{"goods", Sql::Trusted("in (51, 52)")},
+                      std::pair{"VAT", Sql("= {}", sale->bill_type->BType_vat_Acc)}})
+                    EXPECT_NEAR(double(Db.RunSelect(Sql(R"(select round(sum({}), 6) from acc_moneymoves
+                                                           where MM_Bn_Id in {} and MM_Acc_Id {})",
+                                                        Sql::Trusted(value), vouchers, accounts),
+                                                    0.0L)),
+                                0, 1e-6)
+                        << value << " " << name;
+            Answers = QList<bool>(40, true);
+            ExpectBillResavesChangeNothing(*teas);
+            ExpectBillResavesChangeNothing(*oilBack);
+        }
+}
