@@ -1193,15 +1193,12 @@ TBC_bill::RestBookedOfReturnedLines(bool inBillsCurrency, bool ofSalesWithoutAdj
         // was read.
         const bool anew = ofSalesWithoutAdjustments && !RoundingsStandAsStored();
         Extended soldAt = 0;
-        bool readBelow = false;
         const bool atSoldPrice = [&] {
             if (!bill_type->btype_usettc || !SoldWithVatOnTopOnly({.Uuid = first.bd_Ref_uuid()}))
                 return false;
             std::optional<Extended> at = SoldAtWithoutVat(first);
-            if (!at && anew && first.Mat_VatUsePercent && first.bd_vatper() > 0) {
+            if (!at && anew && first.Mat_VatUsePercent && first.bd_vatper() > 0)
                 at = PriceOfSaleBelow(*this, first);
-                readBelow = at.has_value();
-            }
             if (at)
                 soldAt = *at;
             return at.has_value();
@@ -1247,10 +1244,6 @@ TBC_bill::RestBookedOfReturnedLines(bool inBillsCurrency, bool ofSalesWithoutAdj
             sold["unknown"].AsInteger() != 0 || taken["unknown"].AsInteger() != 0 ||
             (takenOnTop && (takenOnTop->IsEmpty() || (*takenOnTop)["elsewhere"].AsInteger() != 0 ||
                             (*takenOnTop)["unknown"].AsInteger() != 0)))
-            continue;
-        // Read so, as the first return of these lines, they keep the figures of their own prices: their sale's
-        // figures would leave the cent of its rounding on its goods (tea 3 x 8.875 and oil 2.995 back whole).
-        if (readBelow && taken["counted"].AsInteger() == 0 && (*takenOnTop)["counted"].AsInteger() == 0)
             continue;
         Extended units = 0, gifts = 0, value = 0;
         for (const TDc_bill_detail* line : lines) {

@@ -207,7 +207,10 @@ Extended TBC_bill::CalcIncludedVat(Extended linesTotal, Extended charged)
     SplitAdjustmentVat();
     const Extended ofLines = DistributeCostAndVat(linesTotal);
     const bool hasTableData = AddTbInfo.Addtb_id != 0 || AddTbInfo.havetax;
-    const Extended linesVat = Round(ofLines + (hasTableData ? AddTbInfo.bill_taxvatval : 0));
+    Extended ofOrigins = 0;
+    for (const auto& [origin, rounding] : FRoundingOfOrigins)
+        ofOrigins += rounding.Vat;
+    const Extended linesVat = Round(ofLines + ofOrigins + (hasTableData ? AddTbInfo.bill_taxvatval : 0));
     FBillVat = Round(linesVat + FAdditionVat - FDiscountVat);
     SumInsurance();
     const Extended discountVat = Round(FLinesDiscountVat), additionVat = Round(FLinesAddVat);
@@ -1925,6 +1928,10 @@ Extended TBC_bill::WithRoundingOfSalesGone(Extended linesTotal) const
     for (const QString& origin : origins)
         if (const OriginRounding* stored = StoredRoundingOf(origin)) {
             FRoundingOfOrigins[origin].Value = stored->Value;
+            // Where the prices include the VAT, so the cent of the sale's VAT that it gave back beside its lines'.
+            if (const auto vat = FRoundingsAsStored->Vat.find(origin);
+                bill_type->btype_usettc && vat != FRoundingsAsStored->Vat.end())
+                FRoundingOfOrigins[origin].Vat = vat->second;
             total += stored->Value;
         }
     return RoundExt(total);
@@ -1956,7 +1963,12 @@ TBC_bill::Returned TBC_bill::ReturnedBefore(const QString& origin) const
                                 line.Price * line.Amount / {}))",
                           otherKind, perUnit, FSession.Functions->GetRoundPriceDigits(), perUnit);
     const Sql carried = Sql("if({}, 0, line.bd_backround)", otherKind);
-    const Sql vat = Sql("if(line.Process_Id = 0, line.bd_vatval, 0)");
+    // So the VAT that it gave back: its lines' own with the cent of the sale's VAT beside them (tea 3 x 8.875 sold at
+    // 15 % on top, 3.99 of VAT, back at 10.21 with 4.00 of its own less that cent: the oil on top then gave back the
+    // cent again).
+    const Sql vat =
+        Sql("if(line.Process_Id = 0, line.bd_vatval + if({}, ifnull(line.bd_backroundvat, 0), 0), 0)", otherKind);
+    const Sql carriedVat = Sql("if({}, 0, line.bd_backroundvat)", otherKind);
     const Sql elsewhere = Sql("line.Process_Id = 0 and bill.Cur_Id != {}", FCur_Id);
     const TQuery row = Connection().Query(
         Sql(R"(select ifnull(sum(if({}, {}, 0)), 0) as value, ifnull(sum({}), 0) as all_value,
@@ -1969,7 +1981,7 @@ TBC_bill::Returned TBC_bill::ReturnedBefore(const QString& origin) const
                       ifnull(sum(if({}, {}, 0)), 0) as addition, ifnull(sum({}), 0) as all_addition,
                       ifnull(sum(if(line.Price * line.Amount = 0, 0, abs(line.Amount))), 0) as all_units,
                       ifnull(sum(if(line.Process_Id = 0, {}, 0)), 0) as value_rounding,
-                      ifnull(sum(if(line.Process_Id = 0, line.bd_backroundvat, 0)), 0) as vat_rounding,
+                      ifnull(sum(if(line.Process_Id = 0, {}, 0)), 0) as vat_rounding,
                       ifnull(sum(if(line.Process_Id = 0, line.bd_backrounddisc, 0)), 0) as discount_rounding,
                       ifnull(sum(if(line.Process_Id = 0, line.bd_backroundadd, 0)), 0) as addition_rounding
                from {} as line
@@ -1979,7 +1991,7 @@ TBC_bill::Returned TBC_bill::ReturnedBefore(const QString& origin) const
                where line.bd_Ref_uuid = {} and line.Process_Material_ID > 0 and bill_type.WorkasResturn = 'Y'
                      and bill.Bill_ID != {})",
             before, value, value, elsewhere, before, elsewhere, before, vat, vat, before, discount, discount, before,
-            addition, addition, carried, GetBillDetTb(), GetBillTb(), origin, bill_id));
+            addition, addition, carried, carriedVat, GetBillDetTb(), GetBillTb(), origin, bill_id));
     Returned returned;
     if (!row.IsEmpty()) {
         returned = {.Value = row["value"].AsFloat(),
@@ -2029,8 +2041,13 @@ Extended RoundingTaken(Extended mine, Extended before, const std::optional<std::
 // up to what it charged, and a return of all its lines gives back just that, whichever of them was saved last.
 Extended TBC_bill::WithRoundingOfOrigins(Extended linesTotal) const
 {
-    for (auto& entry : FRoundingOfOrigins)
+    // Where the prices include the VAT, what the origins' rounding gives of it is found here too: none is left of a
+    // sale whose lines are gone from the bill.
+    for (auto& entry : FRoundingOfOrigins) {
         entry.second.Value = 0;
+        if (bill_type->btype_usettc)
+            entry.second.Vat = 0;
+    }
     FNetRoundingOnTop = 0;
     if (!TakesRoundingOfOrigins())
         return WithRoundingOfSalesGone(linesTotal);
@@ -2064,6 +2081,19 @@ Extended TBC_bill::WithRoundingOfOrigins(Extended linesTotal) const
         }
         return RoundExt(booked - value);
     };
+    // Where the prices include the VAT, such lines book the VAT that the rests booked too, the goods as they stand: a
+    // sale that added the VAT on top booked it on its lines together (tea 3 x 8.875 at 15 % 3.99 on top, 4.00 out of
+    // the teas' prices with it put in, 10.21 a unit).
+    const auto vatAtRests = [&](const QString& origin) {
+        Extended booked = 0, own = 0;
+        for (const auto& line : *bill_detailsList)
+            if (line->Material_ID > 0 && line->bd_Ref_uuid() == origin && line->TotalPrice() != 0) {
+                booked += rests.at(line.get()).second;
+                own += line->bd_vatval();
+            }
+        const Extended rounding = RoundExt(Round(booked) - Round(own));
+        return std::abs(rounding) <= cent + 1e-9L ? rounding : Extended(0);
+    };
     Extended total = linesTotal;
     for (const auto& [origin, value] : returned) {
         const Returned before = ReturnedBefore(origin);
@@ -2092,8 +2122,8 @@ Extended TBC_bill::WithRoundingOfOrigins(Extended linesTotal) const
                 restated += before.ByOthers->Units;
         }
         const Extended room = cent + cent / 2 * restated + 1e-9L;
-        if (const std::optional<Extended> ofRests = rests.empty() || stored ? std::nullopt : atRests(origin, value);
-            ofRests && std::abs(*ofRests - rounding) <= room)
+        const std::optional<Extended> ofRests = rests.empty() || stored ? std::nullopt : atRests(origin, value);
+        if (ofRests && std::abs(*ofRests - rounding) <= room)
             rounding = *ofRests;
         if (const std::optional<Extended> ofTaxed =
                 stored || FOriginTaxes.empty() ? std::nullopt : RoundingOfTaxedSaleTakenBackWhole(origin, value);
@@ -2102,7 +2132,16 @@ Extended TBC_bill::WithRoundingOfOrigins(Extended linesTotal) const
         if (const auto atRestsOfSale = FRoundingAtRests.find(origin);
             !stored && atRestsOfSale != FRoundingAtRests.end())
             rounding = atRestsOfSale->second;
+        Extended vat = 0;
+        if (bill_type->btype_usettc) {
+            if (stored) {
+                const auto storedVat = FRoundingsAsStored->Vat.find(origin);
+                vat = storedVat != FRoundingsAsStored->Vat.end() ? storedVat->second : 0;
+            } else if (ofRests && rounding == *ofRests)
+                vat = vatAtRests(origin);
+        }
         FRoundingOfOrigins[origin].Value = rounding;
+        FRoundingOfOrigins[origin].Vat = vat;
         total += rounding;
     }
     return RoundExt(total);
@@ -2261,16 +2300,18 @@ std::optional<std::pair<Extended, Extended>> TBC_bill::TakenOfIncludedSaleOnTop(
         if (!kind["btype_usevat"].AsBoolean() || kind["btype_usettc"].AsBoolean() ||
             kind["Cur_Id"].AsInteger() != FCur_Id || kind["own"].AsInteger() != 0)
             return std::nullopt;
+    bool takenByOthers = false;
     for (const Row& row :
          Connection().Query(Sql(R"(select d.Process_Material_ID as item, d.Unit_ID as unit, sum(d.Amount) as units,
                            min(d.Price) as lowest, max(d.Price) as highest {} group by 1, 2)",
                                 others))) {
+        takenByOthers = true;
         taken[{row["item"].AsInteger(), row["unit"].AsInteger()}] += row["units"].AsFloat();
         takenAt({row["item"].AsInteger(), row["unit"].AsInteger()}, row["lowest"].AsFloat(), row["highest"].AsFloat());
     }
-    Extended net = 0, vat = 0;
+    Extended net = 0, vat = 0, bookedAll = 0;
     int items = 0;
-    bool all = true;
+    bool all = true, adjusted = false;
     for (const Row& row : Connection().Query(
              Sql(R"(select d.Process_Material_ID as item, d.Unit_ID as unit, sum(d.Amount) as units,
                            sum(d.Price * d.Amount / if(ifnull(u.Ut_Equal, 0) = 0, 1, u.Ut_Equal) - d.bd_vatval) as net,
@@ -2311,10 +2352,22 @@ std::optional<std::pair<Extended, Extended>> TBC_bill::TakenOfIncludedSaleOnTop(
                            std::abs(row["booked"].AsFloat() + row["vat"].AsFloat() - row["gross"].AsFloat()) <= cent;
         net += plain && part == 1 ? row["booked"].AsFloat() : row["net"].AsFloat() * part;
         vat += row["vat"].AsFloat() * part;
+        bookedAll += row["booked"].AsFloat();
+        adjusted = adjusted || !plain;
         ++items;
     }
     if (items != int(taken.size()))
         return std::nullopt;
+    // Of a sale with a discount or an addition taken back whole on one return, the goods booked what its lines booked
+    // less its discount's and addition's own net: the rounding of its prices fell on them, not on the discount or the
+    // addition (tea 3 x 8.875 with 3 added booked 23.15 and 3.47 of VAT; at its prices less their VAT the goods come to
+    // 23.16, and the return gave back 29.63 of 29.62). Beside other returns, the one that brings back the last units
+    // gives back what the sale's lines left (`DiscountLeftBesideOtherKinds`).
+    if (const auto sale = std::ranges::find(FOriginRates, origin, &OriginRates::Sale);
+        all && adjusted && !takenByOthers && sale != FOriginRates.end() && (sale->Addition != 0 || sale->Discount != 0))
+        if (const Extended goods = Round(bookedAll - sale->Addition + sale->Discount);
+            std::abs(goods - net) <= cent + 1e-9L)
+            net = goods;
     if (allTaken)
         *allTaken = all;
     return std::pair{Round(net), Round(vat)};

@@ -6288,37 +6288,62 @@ TEST_F(BillLineShares, AnOnTopReturnOfAnIncludedSaleWithoutDiscountGivesNone)
 }
 
 // The same sale, with nothing added and with 3 added, at home and in dollars at 3.75, its three teas taken back one a
-// return on top: together they give the client back what the sale charged (26.62, 29.62 with 3 added), and its VAT,
-// and none moves when saved again unchanged. Before, with nothing added they gave back 26.63 (in dollars 99.86 of
-// 99.82 in the company's currency): the last took back the rest of the goods at its price without the VAT, 7.72 a
-// unit, not at the 23.15 that the line booked.
-TEST_F(BillLineShares, OnTopReturnsOfAWholeIncludedSaleWithoutDiscountGiveBackWhatItCharged)
+// return on top, or all on one, or with a discount beside: together they give the client back what the sale charged
+// (26.62, 29.62 with 3 added), and its VAT, and none moves when saved again unchanged. Before, with nothing added they
+// gave back 26.63 (in dollars 99.86 of 99.82 in the company's currency): the last took back the rest of the goods at
+// its price without the VAT, 7.72 a unit, not at the 23.15 that the line booked. And one return of all three with 3
+// added gave back 29.63 (in dollars 111.11 of 111.08), with 10 % off 23.97 of 23.96, with 12.5 % off and 0.005 added
+// 23.30 of 23.29: the goods of a sale with a discount or an addition came back at the prices without their VAT.
+// Open (TARVO_OPEN_OTHER_KIND=1): a tea at a time on both kinds, i including the VAT and o adding it on top. "ioo" and
+// "oio" give back 26.64 (8.88 each, the VAT 3.48 of 3.47; at 3.75 99.90 of 99.82 in the company's currency), "iio"
+// 26.63: the last on top counts the other returns only where all of them added the VAT on top
+// (`TakenOfIncludedSaleOnTop`), and the last including it counts only returns at the sale's own price, not those on top
+// at its price without the VAT (`RestBookedOfReturnedLines`), so neither takes what the sale's line left.
+TEST_F(BillLineShares, OnTopReturnsOfAWholeIncludedSaleGiveBackWhatItCharged)
 {
     const int included =
         company.AddBillType({.Like = SalesBill, .Set = Sql::Trusted("btype_usevat = 0, btype_usettc = 1")});
     const int onTop =
         company.AddBillType({.Like = SalesReturnBill, .Set = Sql::Trusted("btype_usevat = 1, btype_usettc = 0")});
+    const int includedBack =
+        company.AddBillType({.Like = SalesReturnBill, .Set = Sql::Trusted("btype_usevat = 0, btype_usettc = 1")});
     const int dollars = company.AddCurrency({.Rate = 3.75L});
-    for (const auto& [added, currency] : {std::pair{0.0, 0}, std::pair{3.0, 0}, std::pair{0.0, dollars}}) {
-        SCOPED_TRACE(testing::Message() << added << " added in currency " << currency);
+    struct Case
+    {
+        double Added;
+        int Currency;
+        const char* Kinds;  // of the returns, a tea each, the last the rest; one takes all three
+        double Off = 0;     // percent
+    };
+    QList<Case> cases{{0, 0, "ooo"},   {3, 0, "ooo"},           {0, dollars, "ooo"},  {0, 0, "o"},
+                      {3, 0, "o"},     {3, dollars, "o"},       {3, dollars, "ooo"},  {0, 0, "o", 10},
+                      {3, 0, "o", 10}, {3, dollars, "o", 12.5}, {0.005, 0, "o", 12.5}};
+    if (qEnvironmentVariableIntValue("TARVO_OPEN_OTHER_KIND") != 0)
+        cases << Case{0, 0, "ioo"} << Case{0, 0, "oio"} << Case{0, 0, "iio"} << Case{0, dollars, "ioo"}
+              << Case{0, dollars, "oio"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Added << " added, " << c.Off << " % off, in currency " << c.Currency
+                                        << ", " << c.Kinds);
         auto sale = company.NewBill(included, client);
-        if (currency != 0)
-            sale->Setcur_id(currency);
+        if (c.Currency != 0)
+            sale->Setcur_id(c.Currency);
         company.AddLine(*sale, {tea, 3, 8.875});
-        sale->SetBillAdd(added);
+        sale->SetBillAdd(c.Added);
+        sale->SetBillDiscountPercent(c.Off);
         ASSERT_TRUE(sale->SaveData());
         Extended given = 0, vat = 0;
-        for (int index = 0; index < 3; ++index) {
-            auto back = company.NewReturn(onTop, sale->bill_id);
-            Line(*back, 0).SetAmount(1);
+        for (const char* kind = c.Kinds; *kind != 0; ++kind) {
+            auto back = company.NewReturn(*kind == 'i' ? includedBack : onTop, sale->bill_id);
+            if (c.Kinds[1] != 0)
+                Line(*back, 0).SetAmount(1);
             Answers = {true, true, true};
-            ASSERT_TRUE(back->SaveData()) << "return " << index;
+            ASSERT_TRUE(back->SaveData()) << "return " << kind - c.Kinds;
             const Extended paid = Booked(*back, client.Account);
             given -= paid;
             vat += Booked(*back, back->bill_type->BType_vat_Acc);
             Answers = {true, true, true};
-            ASSERT_TRUE(Load(*back)->SaveData()) << "return " << index;
-            EXPECT_NEAR(double(Booked(*back, client.Account)), double(paid), 1e-9) << "return " << index;
+            ASSERT_TRUE(Load(*back)->SaveData()) << "return " << kind - c.Kinds;
+            EXPECT_NEAR(double(Booked(*back, client.Account)), double(paid), 1e-9) << "return " << kind - c.Kinds;
         }
         EXPECT_NEAR(double(given), double(Booked(*sale, client.Account)), 1e-9);
         EXPECT_NEAR(double(vat), -double(Booked(*sale, sale->bill_type->BType_vat_Acc)), 1e-9);

@@ -3446,10 +3446,10 @@ INSTANTIATE_TEST_SUITE_P(UnchangedSave, UnchangedSaveInParts, testing::Range(0, 
 
 // Of tea 3 x 8.875 and oil 2.995 sold adding the VAT on top (33.61), all taken back at once on a type whose prices
 // include it, at home, 3.75 and 0.2667: the goods come back as they were sold, as with no other return the rest is
-// read at its own prices. Read at the sale's prices, the goods kept a cent (0.01, 0.04 at 3.75) beside the VAT's.
-// Open (TARVO_OPEN_OTHER_KIND=1): the client has 33.62 back, the VAT a cent over. Read at the sale's prices the rest
-// gives the client 33.61 and the tea 26.62, but the VAT of a type whose prices include it is its lines' own 4.00, which
-// takes no rest of the sale's 3.99, and the oil keeps its 2.99.
+// read at its own prices, and the client and the VAT account come to nothing. Read at the sale's prices, the goods kept
+// a cent (0.01, 0.04 at 3.75) beside the VAT's, the VAT of a type whose prices include it being its lines' own 4.00,
+// not the sale's 3.99; read at its own prices, the client had 33.62 back, the VAT a cent over (at 3.75 0.0125, at
+// 0.2667 0.0173 in the company's currency).
 TEST_F(UnchangedSave, AnOnTopSaleWithAHalfCentLineOfNoVatTakenBackWholeOnTheOtherKindGivesBackItsGoods)
 {
     const int saleType = company.AddBillType({.Like = SalesBill, .Set = Sql::Trusted("btype_usevat = 1")});
@@ -3470,19 +3470,35 @@ TEST_F(UnchangedSave, AnOnTopSaleWithAHalfCentLineOfNoVatTakenBackWholeOnTheOthe
                                             0.0L)),
                         0, 1e-6)
                 << value;
-        if (qEnvironmentVariableIntValue("TARVO_OPEN_OTHER_KIND") != 0) {
-            for (const int account : {client.Account, back->bill_type->BType_vat_Acc}) {
-                EXPECT_NEAR(double(Db.RunSelect(Sql(R"(select round(sum(MM_Val), 6) from acc_moneymoves
-                                                       where MM_Bn_Id in {} and MM_Acc_Id = {})",
-                                                    IdList{sale->Bill_Bonds_ID, back->Bill_Bonds_ID}, account),
-                                                0.0L)),
-                            0, 1e-6)
-                    << "account " << account;
-            }
-        }
+        for (const int account : {client.Account, back->bill_type->BType_vat_Acc})
+            EXPECT_NEAR(double(Db.RunSelect(Sql(R"(select round(sum(MM_Val), 6) from acc_moneymoves
+                                                   where MM_Bn_Id in {} and MM_Acc_Id = {})",
+                                                IdList{sale->Bill_Bonds_ID, back->Bill_Bonds_ID}, account),
+                                            0.0L)),
+                        0, 1e-6)
+                << "account " << account;
         Answers = QList<bool>(40, true);
         ExpectBillResavesChangeNothing(*back);
     }
+}
+
+// The same return, its sale then deleted by force: saved again unchanged, it keeps the cent of the sale's VAT that it
+// was stored with beside the value's, as it can no longer be worked out from the sale.
+TEST_F(UnchangedSave, AnIncludedReturnOfAnOnTopSaleDeletedUnderItKeepsTheCentOfItsVat)
+{
+    const int saleType = company.AddBillType({.Like = SalesBill, .Set = Sql::Trusted("btype_usevat = 1")});
+    const int includedBack = company.AddBillType({.Like = SalesReturnBill, .Set = Sql::Trusted("btype_usettc = 1")});
+    auto sale = company.NewBill(saleType, client, {{tea, 3, 8.875}, {oil, 1, 2.995}});
+    ASSERT_TRUE(sale->SaveData());
+    auto back = company.NewReturn(includedBack, sale->bill_id);
+    Answers = QList<bool>(20, true);
+    ASSERT_TRUE(back->SaveData());
+    const Extended vat = back->BillVat();
+    ASSERT_TRUE(Load(*sale)->DelBill({.CheckDelVaildation = false, .ForceDelBill = true}));
+    Answers = QList<bool>(40, true);
+    auto again = Load(*back);
+    EXPECT_NEAR(double(again->BillVat()), double(vat), 1e-9);
+    ExpectBillResavesChangeNothing(*back);
 }
 
 // Tea 3 x 35.50 at 15 % and cake 7 x 1.33 at 5 %, sold adding the VAT on top with a tenth off and 5 added (124.74), a
@@ -3553,5 +3569,67 @@ TEST_F(UnchangedSave, ReturnsOfBothKindsOfASaleWithADiscountAndAnAdditionGiveBac
             Answers = QList<bool>(40 * int(returns.size()), true);
             for (const auto& back : returns)
                 ExpectBillResavesChangeNothing(*back);
+        }
+}
+
+// Of tea 3 x 8.875 at 15 % and oil 2.995 sold adding the VAT on top (33.61, VAT 3.99), the teas taken back on a type
+// whose prices include it (3.99 of VAT, their own 4.00 less the sale's cent), then the oil, on either kind, at home and
+// at 3.75: the client has back what he paid, the goods and the VAT come back as sold, and no return moves when saved
+// again unchanged. The oil on top counted the teas' own 4.00 and gave back the cent again (the client 33.62).
+TEST_F(UnchangedSave, TheTeasOfAnOnTopSaleBackOnTheOtherKindThenTheOilGiveBackWhatItCharged)
+{
+    const int saleType = company.AddBillType({.Like = SalesBill, .Set = Sql::Trusted("btype_usevat = 1")});
+    const int included = company.AddBillType({.Like = SalesReturnBill, .Set = Sql::Trusted("btype_usettc = 1")});
+    const int onTop = company.AddBillType({.Like = SalesReturnBill, .Set = Sql::Trusted("btype_usevat = 1")});
+    const auto keepOnly = [&](TBC_bill& bill, bool teas) {
+        for (int line = bill.bill_detailsList->Count() - 1; line >= 0; --line)
+            if ((Line(bill, line).Material_ID == tea.Id) != teas)
+                bill.bill_detailsList->Delete(&Line(bill, line), true);
+    };
+    const struct
+    {
+        const char* Name;
+        int OilBack;
+        bool WholeFirst;  // all taken back, then the oil taken off that return
+    } cases[] = {{"teas included, oil on top", onTop, false},
+                 {"teas included, oil included", included, false},
+                 {"whole included less the oil, oil on top", onTop, true},
+                 {"whole included less the oil, oil included", included, true}};
+    for (const int currency : {0, company.AddCurrency({.Rate = 3.75L})})
+        for (const auto& entry : cases) {
+            SCOPED_TRACE(testing::Message() << entry.Name << ", currency " << currency);
+            auto sale = company.NewBill(saleType, client, {{tea, 3, 8.875}, {oil, 1, 2.995}});
+            if (currency != 0)
+                sale->Setcur_id(currency);
+            ASSERT_TRUE(sale->SaveData());
+            auto teas = company.NewReturn(included, sale->bill_id);
+            if (!entry.WholeFirst)
+                keepOnly(*teas, true);
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(teas->SaveData());
+            if (entry.WholeFirst) {
+                teas = Load(*teas);
+                keepOnly(*teas, true);
+                Answers = QList<bool>(20, true);
+                ASSERT_TRUE(teas->SaveData());
+            }
+            auto oilBack = company.NewReturn(entry.OilBack, sale->bill_id);
+            keepOnly(*oilBack, false);
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(oilBack->SaveData());
+            const IdList vouchers{sale->Bill_Bonds_ID, teas->Bill_Bonds_ID, oilBack->Bill_Bonds_ID};
+            for (const char* const value : {"MM_Val", "MM_Val * Cur_Equal"})
+                for (const auto& [name, accounts] :
+                     {std::pair{"client", Sql("= {}", client.Account)}, std::pair{"goods", Sql::Trusted("in (51, 52)")},
+                      std::pair{"VAT", Sql("= {}", sale->bill_type->BType_vat_Acc)}})
+                    EXPECT_NEAR(double(Db.RunSelect(Sql(R"(select round(sum({}), 6) from acc_moneymoves
+                                                           where MM_Bn_Id in {} and MM_Acc_Id {})",
+                                                        Sql::Trusted(value), vouchers, accounts),
+                                                    0.0L)),
+                                0, 1e-6)
+                        << value << " " << name;
+            Answers = QList<bool>(40, true);
+            ExpectBillResavesChangeNothing(*teas);
+            ExpectBillResavesChangeNothing(*oilBack);
         }
 }
