@@ -2123,8 +2123,9 @@ Extended TBC_bill::WithRoundingOfOrigins(Extended linesTotal) const
         }
         const Extended room = cent + cent / 2 * restated + 1e-9L;
         const std::optional<Extended> ofRests = rests.empty() || stored ? std::nullopt : atRests(origin, value);
-        if (ofRests && std::abs(*ofRests - rounding) <= room)
-            rounding = *ofRests;
+        const Extended roundingAtRests = ofRests.value_or(0);
+        if (ofRests && std::abs(roundingAtRests - rounding) <= room)
+            rounding = roundingAtRests;
         if (const std::optional<Extended> ofTaxed =
                 stored || FOriginTaxes.empty() ? std::nullopt : RoundingOfTaxedSaleTakenBackWhole(origin, value);
             ofTaxed && std::abs(*ofTaxed - rounding) <= room)
@@ -2137,7 +2138,7 @@ Extended TBC_bill::WithRoundingOfOrigins(Extended linesTotal) const
             if (stored) {
                 const auto storedVat = FRoundingsAsStored->Vat.find(origin);
                 vat = storedVat != FRoundingsAsStored->Vat.end() ? storedVat->second : 0;
-            } else if (ofRests && rounding == *ofRests)
+            } else if (ofRests && rounding == roundingAtRests)
                 vat = vatAtRests(origin);
         }
         FRoundingOfOrigins[origin].Value = rounding;
