@@ -283,6 +283,31 @@ TEST_P(ClerkSoldLines, EachStoreReadsTheValueThatTheValuationGivesIt)
     }
 }
 
+// Still open, checked only with TARVO_OPEN_OUTSIDE=1 (main too): in dollars the group balance (540) rounds the stock
+// of each row it shows, summed from its lines' costs each converted as it is, where the valuation (10) rounds each
+// material in each store, its quantity at its cost. At 3.75, 10 against 540 whole, by material, by store and by both:
+// periodically 374.41 against 374.40, 374.40, 374.40 and 374.41; continuously 374.41 against 374.40, 374.39, 374.40
+// and 374.41; at the lines' cost 374.40 against 374.40, 374.39, 374.40 and 374.39; first in, first out 374.14 against
+// 374.13, 374.14, 374.13 and 374.14. Rounding 540 by the valuation's rows fails its rows by bill, client or period,
+// which cut one material's stock in one store into parts; and at the lines' cost the rows by both part already.
+TEST_P(ClerkSoldLines, TheWholeStockInDollarsIsTheValuationsRows)
+{
+    if (qEnvironmentVariableIntValue("TARVO_OPEN_OUTSIDE") != 1)
+        GTEST_SKIP() << "open: set TARVO_OPEN_OUTSIDE=1";
+    Save(10, company.NewPurchase(Supplier, {{Oil, 10, 8}}));
+    const ControlValues dollars{{"Frm_Currency", Dollar}};
+    const QVariant to = QVariant::fromValue(OnDay(31));
+    const std::optional<double> valued =
+        Run(10, dollars + ControlValues{{"DFrom", 0}, {"DTo", to}, {"ch_jumpNegMat", 0}}).Total("Mat_Amount");
+    ASSERT_TRUE(valued.has_value());
+    for (const char* keys : {"", "0", "4", "0,4"}) {
+        SCOPED_TRACE(keys);
+        EXPECT_EQ(Run(540, dollars + ControlValues{{"DTP_From", 0}, {"DTP_To", to}, {"ch_GroupBy", keys}})
+                      .Total("All_Pricess"),
+                  valued);
+    }
+}
+
 // Some document types in one store: 540 reads the value that 10 gives the lines of those types, for a clerk of the
 // store as for a store chosen, grouped by material or by bill.
 TEST_P(ClerkSoldLines, OneDocumentTypeInOneStoreReadsTheValueThatTheValuationGivesIt)

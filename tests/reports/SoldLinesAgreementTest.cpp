@@ -2470,6 +2470,13 @@ TEST_P(SoldLines, TheStockLeftInDollarsIsTheValuations)
 // each item has its own goods accounts, 57.81 first in, first out, where 685 gives 57.80 and 57.79). Converting each
 // bill's cost once, its lines sharing it at the cent as they share its net, makes every grouping one cost, but gives
 // 56.50 against 56.49 in continuous books and parts the group balance from the valuation (395.99 against 395.98).
+// The cent that stays is the net's: at 4 685's net is 127.01 where the postings give the same lines 127.00 (the sales
+// section's 124.50 beside the gifts' 2.50 on the purchases' side), at 3.75 133.00 against 133.01. Each line's share
+// rounds at the bill's cent of its whole net, the postings at each account's cent. In periodic books the costs are
+// one (at 4 the purchases' 466.50 less the closing stock's 395.98 against 685's 70.52; at 3.75 75.22), so the result
+// parts by the net alone; in continuous books at 4 the costs part too (70.52 against the postings' 70.51) and the two
+// cents cancel. One figure wants the lines' shares of each bill's net converted as its postings are, in every report
+// that reads them, and the cost as the postings of each way of keeping the stock.
 TEST_P(SoldLines, TheProfitInDollarsIsTheBooks)
 {
     if (qEnvironmentVariableIntValue("TARVO_OPEN_OUTSIDE") != 1)
