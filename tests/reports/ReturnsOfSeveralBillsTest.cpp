@@ -654,7 +654,12 @@ TEST_P(ReturnsOfSeveralBillsInCurrencies,
 // after their own discounts and a return of one sale shares the value by them. Counting the others' lines after their
 // own too mends neither row (and the bag's lines of one sale book 21.54 for 21.55); one sale's value shared by its
 // lines as with VAT leaves the part of two sales as it is and the cakes' lines keep 0 of 36.50. The way without VAT
-// wants the sharing at the rates whole, at one rate, with its several sales and its stored returns.
+// wants the sharing at the rates whole, at one rate, with its several sales and its stored returns. Taken after the
+// lines' own on every return without VAT with the return's own part at the cent (a line's own discount of a part is
+// at the cent, 0.09 + 0.26 + 0.35 of the oil's 0.69, so that a part unrounded kept 9.12 on its lines for 9.10), every
+// row here and the 555 % guard pass, but the rows of other returns that hold the sale's percent of its lines' prices
+// move (a 7 % sale's oils and six teas 37.66, what their lines booked, where they hold 37.96): the two measures want
+// a ruling first.
 TEST_P(ReturnsOfSeveralBillsInCurrencies, ALineWithItsOwnDiscountSentBackWholeComesBackAtWhatItBooked)
 {
     struct Case

@@ -12502,6 +12502,15 @@ TEST_F(BillLineShares, TheOtherSalesLinesOfAReturnBesideASaleDiscountedLineByLin
         // for the 327.97 it booked and the cakes at 162.29 for 162.53. The return takes the first sale's discount and
         // addition, and the tax on them, as its percents of the lines' prices (583.00), where its lines booked them by
         // weight after their own discounts (566.95): 0.73 short of what they booked, whichever the other sale is.
+        // Taken of the lines after their own discounts on every return without VAT, as with VAT (its percents, what
+        // the others took and its own part each at the cent), the return gives back 327.97 and 162.53, but the rows
+        // that hold such a return to the sale's percent of its lines' prices move with it: of a 7 % sale, its oils
+        // and six teas 37.66 (what their lines booked) where they hold 37.96, the rest of two lines at one price
+        // 21.81 for 21.71, two sales beside another changed 14.47 for 13.80. Which of the two a return without VAT
+        // carries is to be settled before either is changed; and so taken, a return of two sales beside the bag's
+        // keeps 18.26, then nothing, on its lines of the 18.24 it adds back, and at least ten rows of several returns
+        // of several sales without VAT fail: the part of each sale among several and what the others carry of it
+        // want the same measure too.
         if (!teasDiscounted || qEnvironmentVariableIntValue("TARVO_OPEN_WHOLE_LINES") == 1) {
             EXPECT_THAT(given[0].Net, IsAmount(double(sold[1].Net))) << "the oil";
             EXPECT_THAT(given[1].Net, IsAmount(double(sold[2].Net))) << "the cakes";
