@@ -249,7 +249,7 @@ CREATE PROCEDURE acc_HighestVoucherNumber(p_type_id INT, p_kind INT, p_branches 
 BEGIN
     SET p_highest = (SELECT Bn_Origin FROM acc_bonds
                      WHERE Bond_Type_ID = p_type_id AND Bn_Type + 0 = p_kind AND Bn_Origin BETWEEN p_from AND p_to
-                       AND (p_branches IS NULL OR acc_ListHas(p_branches, bond_brid))
+                       AND (p_branches IS NULL OR FIND_IN_SET(bond_brid, p_branches))
                      ORDER BY Bn_Origin DESC
                      LIMIT 1);
 END$$

@@ -55,8 +55,8 @@ qint64 TDC_Bond::GetNewBondId(Tu_session& session, bool getBnTid, int typeId, in
             ? std::optional<QString>(session.Branch->GetBranchSonList(branchId).ToText())
             : std::nullopt;
     return session.Connection->RunSelect(
-        Sql(R"(set @number = null; call acc_NextDayPrefixedNumber(true, {}, 0, false, false, null, {}, {}, {}, {}, {},
-                                                                @number); select @number)",
+        Sql(R"(call acc_NextDayPrefixedNumber(true, {}, 0, false, false, null, {}, {}, {}, {}, {}, @number);
+               select @number)",
             typeId, OrdinaryKind, branches, type.Bntype_idformat.section(u'#', 0, 0), start.Id, prefix),
         qint64(0));
 }
