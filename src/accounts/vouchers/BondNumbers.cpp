@@ -49,7 +49,17 @@ qint64 TDC_Bond::GetNewBondId(Tu_session& session, bool getBnTid, int typeId, in
         const qint64 last = highest({});
         return last == 0 ? start.Id : last + 1;
     }
-    // Only the numbers of the day's prefix count, as a bill's do (the database's acc_NextDayPrefixedNumber).
+    // Only the numbers of the day's prefix count, as a bill's do: with 2405 and the start 24050001, those from 24050000
+    // to 24059999. While they last, the next follows the highest; once they run out, the database's
+    // acc_NextDayPrefixedNumber grows the running part, as it does for bills.
+    qint64 scale = 10;
+    for (qsizetype more = QString::number(start.Id).size() - QString::number(prefix).size(); more > 1; --more)
+        scale *= 10;
+    const qint64 last = highest(Sql("and Bn_Origin between {} and {}", prefix * scale, (prefix + 1) * scale - 1));
+    if (last == 0)
+        return start.Id / scale == prefix ? start.Id : prefix * scale + 1;
+    if ((last + 1) / scale == prefix)
+        return last + 1;
     const std::optional<QString> branches =
         session.Options->BondSeriPerBranch && branchId != 0
             ? std::optional<QString>(session.Branch->GetBranchSonList(branchId).ToText())
