@@ -198,6 +198,12 @@ TEST_F(BillHeader, DayPrefixedNumbersOverSeveralDaysAndARestartAreGivenOncePerSe
                 bill->Setbill_brid(each.Branch);
                 EXPECT_TRUE(bill->SaveData());
             }
+            // and one at the point of sale of the main branch
+            TBC_bill served(on, type, {.AUsePos_bill = true});
+            writer.AddLine(served, {oil, 1, 23});
+            served.SetMovement_Date(each.Day);
+            served.banklpayinfo->AddingCashPayment({}, 23);
+            EXPECT_TRUE(served.SaveData({.GenerateNewRid = true}));
         }
     };
     const auto day = [](int month, int date) { return DateTime::FromDate(2027, month, date); };
@@ -239,6 +245,9 @@ TEST_F(BillHeader, DayPrefixedNumbersOverSeveralDaysAndARestartAreGivenOncePerSe
     EXPECT_EQ(byDay[eastDay + "1001"], IdList({10019}));
     EXPECT_EQ(byDay[westDay + "0110"], IdList({1109, 11000, 11001}));
     EXPECT_EQ(byDay[westDay + "1101"], IdList({11019}));
+    // The point of sale counts its own series on from 1 whatever the day, as the program did before it started again.
+    EXPECT_EQ(Db.SelectIds(Sql("select bill_tid from pos_bill where Bill_Type_ID = {} order by Bill_ID", type)),
+              IdList({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
 }
 
 TEST_F(BillHeader, BranchExchangeGoesToTheBranchesThatReceiveIt)

@@ -73,6 +73,13 @@ const ChildWork SaveOnTwoDays("save-on-two-days", [](const QStringList& argument
         bill->SetMovement_Date(day);
         if (!bill->SaveData())
             throw Exception("A bill was refused");
+        // A point-of-sale bill of the type between them.
+        TBC_bill served(own, number(0), {.AUsePos_bill = true});
+        company.AddLine(served, {oil, 1, OilPrice});
+        served.SetMovement_Date(day);
+        served.banklpayinfo->AddingCashPayment({}, OilPrice);
+        if (!served.SaveData({.GenerateNewRid = true}))
+            throw Exception("A point-of-sale bill was refused");
     }
 });
 
@@ -103,6 +110,12 @@ TEST_F(ConcurrentSaves, NoDayPrefixedBillNumberTwice)
     }
     EXPECT_EQ(numbers(10), october);
     EXPECT_EQ(numbers(1), january);
+    // The point-of-sale bills of the type count on from 1 over all days, each number once.
+    IdList served;
+    for (int running = 1; running <= 4 * DayBills; ++running)
+        served << running;
+    EXPECT_EQ(Db.SelectIds(Sql("select bill_tid from pos_bill where Bill_Type_ID = {} order by bill_tid", type)),
+              served);
 }
 
 TEST_F(ConcurrentSaves, NoNumberTwiceAndNoStockLost)

@@ -31,6 +31,7 @@ struct Document
     std::function<bool()> Save;
     std::function<int()> Number;  // what the person is shown of it once it is saved
     Sql Stored;                   // counts the rows of the document itself
+    Sql StoredNumber;             // its number as stored
 };
 
 class LostAnswer : public SavedBillTest
@@ -60,7 +61,8 @@ protected:
     Document Of(const std::shared_ptr<TBC_Bond>& voucher)
     {
         return {[voucher] { return voucher->SaveData(); }, [voucher] { return int(voucher->Bn_Origin); },
-                Sql("select count(*) from acc_bonds where bn_uuid = {}", voucher->bn_uuid)};
+                Sql("select count(*) from acc_bonds where bn_uuid = {}", voucher->bn_uuid),
+                Sql("select Bn_Origin from acc_bonds where bn_uuid = {}", voucher->bn_uuid)};
     }
 
     // Each kind that a device saves.
@@ -72,7 +74,18 @@ protected:
                  std::shared_ptr<TBC_bill> bill = company.NewBill(SalesBill, client, {{oil, 2, 12.5}});
                  bill->SetPayment_Val(10);
                  return Document{[bill] { return bill->SaveData(); }, [bill] { return int(bill->bill_tid()); },
-                                 Sql("select count(*) from bill where bill_uuid = {}", bill->bill_uuid)};
+                                 Sql("select count(*) from bill where bill_uuid = {}", bill->bill_uuid),
+                                 Sql("select bill_tid from bill where bill_uuid = {}", bill->bill_uuid)};
+             }},
+            {"point-of-sale bill",
+             [this] {
+                 auto bill = std::make_shared<TBC_bill>(session, SalesBill, BillSetup{.AUsePos_bill = true});
+                 company.AddLine(*bill, {oil, 2, 12.5});
+                 bill->banklpayinfo->AddingCashPayment({}, 25);
+                 return Document{[bill] { return bill->SaveData({.GenerateNewRid = true}); },
+                                 [bill] { return int(bill->bill_tid()); },
+                                 Sql("select count(*) from pos_bill where bill_uuid = {}", bill->bill_uuid),
+                                 Sql("select bill_tid from pos_bill where bill_uuid = {}", bill->bill_uuid)};
              }},
             {"receipt",
              [this] {
@@ -90,7 +103,8 @@ protected:
              [this] {
                  auto cheque = NewCheque(session, client);
                  return Document{[cheque] { return cheque->SaveData(); }, [cheque] { return int(cheque->pn_tid); },
-                                 Sql("select count(*) from paper_note where pn_uuid = {}", cheque->pn_uuid())};
+                                 Sql("select count(*) from paper_note where pn_uuid = {}", cheque->pn_uuid()),
+                                 Sql("select pn_tid from paper_note where pn_uuid = {}", cheque->pn_uuid())};
              }},
         };
     }
@@ -701,16 +715,26 @@ TEST_F(LostAnswer, ASaveMadeAgainAfterADeleteByAnotherStoresNothingOfWhatTheChan
 
 // A number taken by a save whose commit never reached the server is given again, once: the next save of the type,
 // made the day after on a document of the same day, takes it, and the save made again takes the one after it, within
-// the day's prefix.
+// the day's prefix. One that the server kept while nobody could find that out keeps its number when saved again the
+// day after, and is stored once.
 TEST_F(LostAnswer, ANumberOfASaveThatWasNotStoredIsGivenOnceOverTheNextDay)
 {
     Db.Execute(Sql("update bond_type set Bntype_idformat = 'ddMM#', bn_startbnid = 8 where bn_typeid in {}",
                    IdList{Receipt, Payment}));
+    Db.Execute(
+        Sql("update bill_type set BType_idformat = 'ddMM#', BType_startbillid = 8 where BType_ID = {}", SalesBill));
     session.ClearCash();
+    // No server answers here whether a save was stored, however long it is asked.
+    const int look = CommitLookMilliseconds.exchange(300);
+    const auto restore = qScopeGuard([&] { CommitLookMilliseconds = look; });
     // The company's books open on the first of this year: the two days are this year's.
     const int year = QDate::currentDate().year();
     FixedClock clock(DateTime::FromDate(year, 10, 1).At(DateTime::FromTime(17, 0)));
     BuyStock();
+    // The point of sale counts on whatever the day.
+    const auto dayPrefixed = [](std::string_view kind) {
+        return kind == "bill" || kind == "receipt" || kind == "payment";
+    };
     for (const auto& [kind, make] : Kinds()) {
         SCOPED_TRACE(kind);
         clock.Set(DateTime::FromDate(year, 10, 1).At(DateTime::FromTime(17, 0)));
@@ -723,8 +747,25 @@ TEST_F(LostAnswer, ANumberOfASaveThatWasNotStoredIsGivenOnceOverTheNextDay)
         ASSERT_TRUE(first.Save()) << "saving again";
         EXPECT_EQ(Stored(first), 1);
         EXPECT_NE(first.Number(), second.Number());
-        if (std::string_view(kind) == "receipt" || std::string_view(kind) == "payment") {
+        if (dayPrefixed(kind)) {
             EXPECT_EQ(QString::number(first.Number()).left(3), "110") << first.Number();
+        }
+
+        clock.Set(DateTime::FromDate(year, 10, 1).At(DateTime::FromTime(18, 0)));
+        const Document kept = make();
+        const Document next = make();
+        ASSERT_EQ(SaveNotKnown(kept.Save), DatabaseErrorCode::CommitUnknown);
+        ASSERT_EQ(Stored(kept), 1);
+        const int number = Db.RunSelect(kept.StoredNumber, -1);
+        clock.Set(DateTime::FromDate(year, 10, 2).At(DateTime::FromTime(10, 0)));
+        ASSERT_TRUE(next.Save());
+        ASSERT_TRUE(kept.Save()) << "saving again";
+        EXPECT_EQ(Stored(kept), 1) << "saved twice";
+        EXPECT_EQ(Db.RunSelect(kept.StoredNumber, -1), number);
+        EXPECT_EQ(kept.Number(), number);
+        EXPECT_NE(number, next.Number());
+        if (dayPrefixed(kind)) {
+            EXPECT_EQ(QString::number(kept.Number()).left(3), "110") << kept.Number();
         }
     }
 }

@@ -240,12 +240,112 @@ BEGIN
     CLOSE v_types;
 END$$
 
+-- The highest voucher number of a type and kind between two bounds, or NULL; with p_branches, unless NULL, of the
+-- branches it lists (apart by commas) alone. Unlike MAX(), the read walks the type's index from its end; the "+ 0"
+-- keeps the server off the kind's index.
+DROP PROCEDURE IF EXISTS acc_HighestVoucherNumber$$
+CREATE PROCEDURE acc_HighestVoucherNumber(p_type_id INT, p_kind INT, p_branches TEXT, p_from BIGINT, p_to BIGINT,
+                                          OUT p_highest BIGINT)
+BEGIN
+    SET p_highest = (SELECT Bn_Origin FROM acc_bonds
+                     WHERE Bond_Type_ID = p_type_id AND Bn_Type + 0 = p_kind AND Bn_Origin BETWEEN p_from AND p_to
+                       AND (p_branches IS NULL OR FIND_IN_SET(bond_brid, p_branches))
+                     ORDER BY Bn_Origin DESC
+                     LIMIT 1);
+END$$
+
+-- The highest number between two bounds of a bill series (acc_HighestBillNumber's arguments) or, with p_voucher, of
+-- a voucher type (acc_HighestVoucherNumber's).
+DROP PROCEDURE IF EXISTS acc_HighestNumberOf$$
+CREATE PROCEDURE acc_HighestNumberOf(
+    p_voucher BOOLEAN, p_type_id INT, p_branch_id INT, p_one_series BOOLEAN, p_per_branch BOOLEAN, p_up_to DATE,
+    p_kind INT, p_branches TEXT, p_from BIGINT, p_to BIGINT, OUT p_highest BIGINT)
+BEGIN
+    SET p_highest = NULL;
+    IF p_voucher THEN
+        CALL acc_HighestVoucherNumber(p_type_id, p_kind, p_branches, p_from, p_to, p_highest);
+    ELSE
+        CALL acc_HighestBillNumber(p_type_id, p_branch_id, p_one_series, p_per_branch, FALSE, p_up_to, p_from, p_to,
+                                   p_highest);
+    END IF;
+END$$
+
+-- The next number of a series numbered by day, bills' or vouchers' (the series as acc_HighestNumberOf takes it),
+-- whose day's text p_picture writes as p_prefix: with 2405 and the start 24050001 only the numbers with that prefix
+-- count. When they run out, the running part grows by a digit: 240510000 follows 24059999. A prefix that lost a leading
+-- zero (110 of ddMM on 1 October) grows into the numbers that tell no other day (11000, not 11 January's 11010); where
+-- none is left, it grows as any prefix does: never a number twice, but one that reads as another day's.
+DROP PROCEDURE IF EXISTS acc_NextDayPrefixedNumber$$
+CREATE PROCEDURE acc_NextDayPrefixedNumber(
+    p_voucher BOOLEAN, p_type_id INT, p_branch_id INT, p_one_series BOOLEAN, p_per_branch BOOLEAN, p_up_to DATE,
+    p_kind INT, p_branches TEXT, p_picture VARCHAR(100), p_start BIGINT, p_prefix BIGINT, OUT p_number BIGINT)
+BEGIN
+    DECLARE v_scale BIGINT DEFAULT POW(10, GREATEST(CHAR_LENGTH(p_start) - CHAR_LENGTH(p_prefix), 1));
+    DECLARE v_first BIGINT DEFAULT IF(p_start DIV v_scale = p_prefix, p_start, p_prefix * v_scale + 1);
+    DECLARE v_highest, v_base_scale, v_next, v_from, v_to BIGINT;
+    DECLARE v_own BIGINT DEFAULT NULL;
+    DECLARE v_ranges TEXT;
+    DECLARE v_count, v_at INT;
+
+    CALL acc_HighestNumberOf(p_voucher, p_type_id, p_branch_id, p_one_series, p_per_branch, p_up_to, p_kind,
+                             p_branches, p_prefix * v_scale, (p_prefix + 1) * v_scale - 1, v_highest);
+    IF v_highest IS NOT NULL AND (v_highest + 1) DIV v_scale != p_prefix
+        AND acc_DayPrefixLostZeros(p_picture, p_prefix) > 0 THEN
+        SET v_base_scale = v_scale, v_scale = v_scale * 10;
+        own: WHILE p_prefix * v_scale < 92233720368547758 DO
+            SET v_ranges = acc_DayPrefixRanges(p_picture, p_prefix, v_scale, v_base_scale);
+            SET v_count = IF(v_ranges = '', 0, CHAR_LENGTH(v_ranges) - CHAR_LENGTH(REPLACE(v_ranges, ',', '')) + 1);
+            -- The highest within them, range by range from the last.
+            SET v_highest = NULL, v_at = v_count;
+            WHILE v_highest IS NULL AND v_at > 0 DO
+                SET v_from = SUBSTRING_INDEX(SUBSTRING_INDEX(SUBSTRING_INDEX(v_ranges, ',', v_at), ',', -1), '-', 1);
+                SET v_to = SUBSTRING_INDEX(SUBSTRING_INDEX(v_ranges, ',', v_at), '-', -1);
+                CALL acc_HighestNumberOf(p_voucher, p_type_id, p_branch_id, p_one_series, p_per_branch, p_up_to,
+                                         p_kind, p_branches, v_from, v_to, v_highest);
+                SET v_at = v_at - 1;
+            END WHILE;
+            SET v_at = 1, v_next = IF(v_highest IS NULL, p_prefix * v_scale + v_scale DIV 10, v_highest + 1);
+            WHILE v_at <= v_count AND v_own IS NULL DO
+                SET v_from = SUBSTRING_INDEX(SUBSTRING_INDEX(SUBSTRING_INDEX(v_ranges, ',', v_at), ',', -1), '-', 1);
+                SET v_to = SUBSTRING_INDEX(SUBSTRING_INDEX(v_ranges, ',', v_at), '-', -1);
+                -- After the highest, on in its range or at the next; with none taken the running part counts on (9 to
+                -- 10) where that number is the prefix's own, or else starts the first range.
+                IF v_next BETWEEN v_from AND v_to THEN
+                    SET v_own = v_next;
+                ELSEIF v_highest IS NOT NULL AND v_next < v_from THEN
+                    SET v_own = v_from;
+                END IF;
+                SET v_at = v_at + 1;
+            END WHILE;
+            IF v_own IS NULL AND v_highest IS NULL AND v_count > 0 THEN
+                SET v_own = SUBSTRING_INDEX(v_ranges, '-', 1);
+            END IF;
+            IF v_own IS NOT NULL THEN
+                LEAVE own;
+            END IF;
+            SET v_scale = v_scale * 10;
+        END WHILE;
+        IF v_own IS NULL THEN
+            SET v_scale = v_base_scale;
+            CALL acc_HighestNumberOf(p_voucher, p_type_id, p_branch_id, p_one_series, p_per_branch, p_up_to, p_kind,
+                                     p_branches, p_prefix * v_scale, (p_prefix + 1) * v_scale - 1, v_highest);
+        END IF;
+    END IF;
+    widen: LOOP
+        IF v_own IS NOT NULL OR v_highest IS NULL OR (v_highest + 1) DIV v_scale = p_prefix
+            OR p_prefix * v_scale >= 92233720368547758 THEN
+            LEAVE widen;
+        END IF;
+        SET v_first = p_prefix * v_scale * 10 + v_scale, v_scale = v_scale * 10;
+        CALL acc_HighestNumberOf(p_voucher, p_type_id, p_branch_id, p_one_series, p_per_branch, p_up_to, p_kind,
+                                 p_branches, p_prefix * v_scale, (p_prefix + 1) * v_scale - 1, v_highest);
+    END LOOP;
+    SET p_number = IFNULL(v_own, IFNULL(v_highest + 1, v_first));
+END$$
+
 -- The next number of a series, or p_start for its first bill. It only looks: acc_insup_bill takes the number.
--- p_next_key asks for the next Bill_ID instead, p_next_reference for the next R_ID.
--- With a date prefix (2405 and the start 24050001) only the numbers with that prefix count. When they run out, the
--- running part grows by a digit: 240510000 follows 24059999. A prefix that lost a leading zero (110 of ddMM on 1
--- October) grows into the numbers that tell no other day (11000, not 11 January's 11010); where none is left, it grows
--- as any prefix does: never a number twice, but one that reads as another day's.
+-- p_next_key asks for the next Bill_ID instead, p_next_reference for the next R_ID. With a date prefix the numbers run
+-- within the day's own (acc_NextDayPrefixedNumber).
 -- The session's branches are not used: a number depends on the bill's branch, not on who writes it.
 DROP PROCEDURE IF EXISTS acc_GetBillNewID$$
 CREATE PROCEDURE acc_GetBillNewID(
@@ -253,12 +353,8 @@ CREATE PROCEDURE acc_GetBillNewID(
     p_next_key BOOLEAN, p_next_reference BOOLEAN, p_up_to DATE, p_one_series BOOLEAN, p_per_branch BOOLEAN,
     p_prefix BIGINT, OUT p_number VARCHAR(20))
 BEGIN
-    DECLARE v_first BIGINT DEFAULT GREATEST(p_start, 1);
-    DECLARE v_highest, v_scale, v_base_scale, v_next, v_from, v_to BIGINT;
-    DECLARE v_own BIGINT DEFAULT NULL;
+    DECLARE v_highest, v_next BIGINT;
     DECLARE v_picture VARCHAR(100);
-    DECLARE v_ranges TEXT;
-    DECLARE v_count, v_at INT;
 
     IF p_next_key THEN
         SET v_highest = (SELECT MAX(Bill_ID) FROM bill);
@@ -266,64 +362,11 @@ BEGIN
         CALL acc_HighestBillNumber(p_type_id, p_branch_id, p_one_series, p_per_branch, p_next_reference, p_up_to,
                                    1, 9223372036854775807, v_highest);
     ELSE
-        SET v_scale = POW(10, GREATEST(CHAR_LENGTH(p_start) - CHAR_LENGTH(p_prefix), 1));
-        SET v_first = IF(p_start DIV v_scale = p_prefix, p_start, p_prefix * v_scale + 1);
-        CALL acc_HighestBillNumber(p_type_id, p_branch_id, p_one_series, p_per_branch, FALSE, p_up_to,
-                                   p_prefix * v_scale, (p_prefix + 1) * v_scale - 1, v_highest);
         SET v_picture = (SELECT SUBSTRING_INDEX(BType_idformat, '#', 1) FROM bill_type WHERE BType_ID = p_type_id);
-        IF v_highest IS NOT NULL AND (v_highest + 1) DIV v_scale != p_prefix
-            AND acc_DayPrefixLostZeros(v_picture, p_prefix) > 0 THEN
-            SET v_base_scale = v_scale, v_scale = v_scale * 10;
-            own: WHILE p_prefix * v_scale < 92233720368547758 DO
-                SET v_ranges = acc_DayPrefixRanges(v_picture, p_prefix, v_scale, v_base_scale);
-                SET v_count = IF(v_ranges = '', 0, CHAR_LENGTH(v_ranges) - CHAR_LENGTH(REPLACE(v_ranges, ',', '')) + 1);
-                -- The highest within them, range by range from the last.
-                SET v_highest = NULL, v_at = v_count;
-                WHILE v_highest IS NULL AND v_at > 0 DO
-                    SET v_from = SUBSTRING_INDEX(SUBSTRING_INDEX(SUBSTRING_INDEX(v_ranges, ',', v_at), ',', -1), '-', 1);
-                    SET v_to = SUBSTRING_INDEX(SUBSTRING_INDEX(v_ranges, ',', v_at), '-', -1);
-                    CALL acc_HighestBillNumber(p_type_id, p_branch_id, p_one_series, p_per_branch, FALSE, p_up_to,
-                                               v_from, v_to, v_highest);
-                    SET v_at = v_at - 1;
-                END WHILE;
-                SET v_at = 1, v_next = IF(v_highest IS NULL, p_prefix * v_scale + v_scale DIV 10, v_highest + 1);
-                WHILE v_at <= v_count AND v_own IS NULL DO
-                    SET v_from = SUBSTRING_INDEX(SUBSTRING_INDEX(SUBSTRING_INDEX(v_ranges, ',', v_at), ',', -1), '-', 1);
-                    SET v_to = SUBSTRING_INDEX(SUBSTRING_INDEX(v_ranges, ',', v_at), '-', -1);
-                    -- After the highest, on in its range or at the next; with none taken the running part counts
-                    -- on (9 to 10) where that number is the prefix's own, or else starts the first range.
-                    IF v_next BETWEEN v_from AND v_to THEN
-                        SET v_own = v_next;
-                    ELSEIF v_highest IS NOT NULL AND v_next < v_from THEN
-                        SET v_own = v_from;
-                    END IF;
-                    SET v_at = v_at + 1;
-                END WHILE;
-                IF v_own IS NULL AND v_highest IS NULL AND v_count > 0 THEN
-                    SET v_own = SUBSTRING_INDEX(v_ranges, '-', 1);
-                END IF;
-                IF v_own IS NOT NULL THEN
-                    LEAVE own;
-                END IF;
-                SET v_scale = v_scale * 10;
-            END WHILE;
-            IF v_own IS NULL THEN
-                SET v_scale = v_base_scale;
-                CALL acc_HighestBillNumber(p_type_id, p_branch_id, p_one_series, p_per_branch, FALSE, p_up_to,
-                                           p_prefix * v_scale, (p_prefix + 1) * v_scale - 1, v_highest);
-            END IF;
-        END IF;
-        widen: LOOP
-            IF v_own IS NOT NULL OR v_highest IS NULL OR (v_highest + 1) DIV v_scale = p_prefix
-                OR p_prefix * v_scale >= 92233720368547758 THEN
-                LEAVE widen;
-            END IF;
-            SET v_first = p_prefix * v_scale * 10 + v_scale, v_scale = v_scale * 10;
-            CALL acc_HighestBillNumber(p_type_id, p_branch_id, p_one_series, p_per_branch, FALSE, p_up_to,
-                                       p_prefix * v_scale, (p_prefix + 1) * v_scale - 1, v_highest);
-        END LOOP;
+        CALL acc_NextDayPrefixedNumber(FALSE, p_type_id, p_branch_id, p_one_series, p_per_branch, p_up_to, 0, NULL,
+                                       v_picture, p_start, p_prefix, v_next);
     END IF;
-    SET p_number = IFNULL(v_own, IFNULL(v_highest + 1, v_first));
+    SET p_number = IFNULL(v_next, IFNULL(v_highest + 1, GREATEST(p_start, 1)));
 END$$
 
 DELIMITER ;

@@ -7,31 +7,9 @@
 #include "session/Dc_Functions.h"
 #include "session/options/Options.h"
 
-#include <limits>
+#include <optional>
 
 namespace {
-
-constexpr qint64 LargestScale = std::numeric_limits<qint64>::max() / 100;
-
-struct NumberRange
-{
-    qint64 First = 0, Last = 0;
-};
-
-// The numbers of a running part `scale` wide that read as the prefix's own, which the database tells for bills too:
-// where the prefix lost a leading zero (1 October's "0110" is 110), a number whose leading digits are another day's
-// prefix and long enough to carry its running part is that day's (11010 is 11 January's "1101" and 0), so those are
-// left out.
-QList<NumberRange> OwnNumbers(Tconnection& connection, const QString& picture, qint64 prefix, qint64 scale,
-                              qint64 baseScale)
-{
-    QList<NumberRange> ranges;
-    const QString text = connection.RunSelect(
-        Sql("select acc_DayPrefixRanges({}, {}, {}, {})", picture, prefix, scale, baseScale), QString());
-    for (const QString& range : text.split(u',', Qt::SkipEmptyParts))
-        ranges.append({range.section(u'-', 0, 0).toLongLong(), range.section(u'-', 1, 1).toLongLong()});
-    return ranges;
-}
 
 // Numbers the chosen vouchers of the period by date, after the highest number before it, or else from `first`.
 void Renumber(Tu_session& session, const Sql& column, const Sql& chosen, const RenumberedPeriod& period, qint64 first)
@@ -71,57 +49,26 @@ qint64 TDC_Bond::GetNewBondId(Tu_session& session, bool getBnTid, int typeId, in
         const qint64 last = highest({});
         return last == 0 ? start.Id : last + 1;
     }
-    const QString picture = type.Bntype_idformat.section(u'#', 0, 0);
-    // Only the numbers of the prefix count, as a bill's do: with 2405 and the start 24050001, those from 24050000 to
-    // 24059999, so that January's 1 takes none of October's 10. When they run out, the running part grows by a digit:
-    // 240510000 follows 24059999.
-    const auto digits = [](qint64 number) { return QString::number(number).size(); };
+    // Only the numbers of the day's prefix count, as a bill's do: with 2405 and the start 24050001, those from 24050000
+    // to 24059999. While they last, the next follows the highest; once they run out, the database's
+    // acc_NextDayPrefixedNumber grows the running part, as it does for bills.
     qint64 scale = 10;
-    for (qsizetype more = digits(start.Id) - digits(prefix); more > 1; --more)
+    for (qsizetype more = QString::number(start.Id).size() - QString::number(prefix).size(); more > 1; --more)
         scale *= 10;
-    const auto ofPrefix = [&] {
-        return highest(Sql("and Bn_Origin between {} and {}", prefix * scale, (prefix + 1) * scale - 1));
-    };
-    qint64 first = start.Id / scale == prefix ? start.Id : prefix * scale + 1;
-    qint64 last = ofPrefix();
-    if (last != 0 && (last + 1) / scale != prefix &&
-        session.Connection->RunSelect(Sql("select acc_DayPrefixLostZeros({}, {})", picture, prefix), 0) > 0) {
-        // A prefix that lost a leading zero grows into the numbers that tell no other day.
-        const qint64 baseScale = scale;
-        for (scale *= 10; prefix * scale < LargestScale; scale *= 10) {
-            const QList<NumberRange> own = OwnNumbers(*session.Connection, picture, prefix, scale, baseScale);
-            if (own.isEmpty())
-                continue;
-            Sql within("and (false");
-            for (const NumberRange& range : own)
-                within += Sql(" or Bn_Origin between {} and {}", range.First, range.Last);
-            last = highest(within + ")");
-            if (last == 0) {
-                // The running part counts on (9 to 10) where that number is the prefix's own.
-                const qint64 next = prefix * scale + scale / 10;
-                for (const NumberRange& range : own)
-                    if (range.First <= next && next <= range.Last)
-                        return next;
-                return own.first().First;
-            }
-            for (qsizetype at = 0; at < own.size(); ++at) {
-                if (last < own[at].Last)
-                    return last + 1;
-                if (last == own[at].Last && at + 1 < own.size())
-                    return own[at + 1].First;
-            }
-        }
-        // Where no number is left that tells the day alone (12 January's "0112" grows only into 20 to 29 November's),
-        // the running part grows as any prefix's does: never a number twice, but one that reads as another day's.
-        scale = baseScale;
-        last = ofPrefix();
-    }
-    while (last != 0 && (last + 1) / scale != prefix && prefix * scale < LargestScale) {
-        first = prefix * scale * 10 + scale;
-        scale *= 10;
-        last = ofPrefix();
-    }
-    return last == 0 ? first : last + 1;
+    const qint64 last = highest(Sql("and Bn_Origin between {} and {}", prefix * scale, (prefix + 1) * scale - 1));
+    if (last == 0)
+        return start.Id / scale == prefix ? start.Id : prefix * scale + 1;
+    if ((last + 1) / scale == prefix)
+        return last + 1;
+    const std::optional<QString> branches =
+        session.Options->BondSeriPerBranch && branchId != 0
+            ? std::optional<QString>(session.Branch->GetBranchSonList(branchId).ToText())
+            : std::nullopt;
+    return session.Connection->RunSelect(
+        Sql(R"(call acc_NextDayPrefixedNumber(true, {}, 0, false, false, null, {}, {}, {}, {}, {}, @number);
+               select @number)",
+            typeId, OrdinaryKind, branches, type.Bntype_idformat.section(u'#', 0, 0), start.Id, prefix),
+        qint64(0));
 }
 
 qint64 TDC_Bond::GetBondStartNum(Tu_session& session, int typeId)
