@@ -781,6 +781,7 @@ private:
     };
     KeptAdjustment Keep(const Adjustment& which) const;
     void RefuseNegativeTotal(const Adjustment& which, const KeptAdjustment& kept, int refusedEvent);
+    void GiveBack(const Adjustment& which, const KeptAdjustment& kept);
     struct AdjustmentSide;
     AdjustmentSide SideOf(const Adjustment& which) const;
     bool KeptOnBriefBill(int account) const;

@@ -55,39 +55,6 @@ void TBC_bill::SetOwnDiscount(Extended value)
     SetBillDiscount(refused ? value : RoundExt(Round(value) + FGroupOfferTotalDisacount));
 }
 
-// The offer goes by the total after the bill's own part, so the own part is taken again by what the discount still
-// misses until the two add up to the value at the cent. One that no own part meets, such as one below what the offer
-// gives beside nothing of the bill's own, is refused, and the bill keeps the own part that it had.
-void TBC_bill::SetDiscountInAll(Extended value)
-{
-    const Extended wanted = Round(value);
-    if (wanted < 0 || wanted < LeastDiscount()) {
-        SetBillDiscount(value);
-        return;
-    }
-    const Extended before = OwnDiscount();
-    Extended own = std::max(LeastDiscount(), RoundExt(wanted - FGroupOfferTotalDisacount));
-    for (int step = 0; step < 24; ++step) {
-        SetOwnDiscount(own);
-        // Refused as it stands, the bill has said why.
-        if (OwnDiscount() != own)
-            return;
-        const Extended missed = RoundExt(wanted - Round(FBillDiscount));
-        if (missed == 0)
-            return;
-        // At least a cent a step: the offer's part rounded may take back less than a cent of it.
-        const Extended next = std::max(
-            LeastDiscount(), RoundExt(own + (missed > 0 ? std::max(missed, 0.01L) : std::min(missed, -0.01L))));
-        if (next == own)
-            break;
-        own = next;
-    }
-    SetOwnDiscount(before);
-    FireBillEvent(BillEvent::Discount);
-    ShowErrorMsg(FSession.Text(10072_tag) + u' ' +
-                 FSession.Functions->Format_price_thousand(FGroupOfferTotalDisacount));
-}
-
 // What the band of the offers on the total that this total falls in gives off it; nothing where it falls in none.
 std::optional<Extended> TBC_bill::OfferOnTheTotalOf(Extended base) const
 {
