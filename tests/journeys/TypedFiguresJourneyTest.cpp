@@ -189,7 +189,8 @@ TEST_P(TypedFiguresInLanguage, WhatIsTypedIntoTheDiscountBesideAnOfferStandsAsTy
         // 70 in all: 7.41 and 2 % of 3,129.65, 62.59.
         type(editor, "edtDisc", "70");
         expectShown(editor, {"70.00", "23.86"}, "70 in all");
-        // The keypad opens on the figure that the field shows, and that figure typed back moves nothing.
+        // The keypad opens on the figure that the field shows, and that figure typed back, there or on the keyboard,
+        // moves nothing.
         AnswerNextDialog([&](QDialog& keypad) {
             EXPECT_EQ(double(dynamic_cast<TFKeyboard&>(keypad).Value()), 70.0);
             Ui::Screenshot(keypad, "discount-keypad-" + where);
@@ -197,6 +198,10 @@ TEST_P(TypedFiguresInLanguage, WhatIsTypedIntoTheDiscountBesideAnOfferStandsAsTy
         });
         Ui::Tap(editor, "edtDisc");
         expectShown(editor, {"70.00", "23.86"}, "the figure shown typed back");
+        auto& discount = Ui::Find<TQVEdit>(editor, "edtDisc");
+        Ui::Fill(discount, "70");
+        Ui::Press(discount, Qt::Key_Return);
+        expectShown(editor, {"70.00", "23.86"}, "the figure shown typed back on the keyboard");
         type(editor, "edtDisc", "66");
         expectShown(editor, {"66.00", "10.72"}, "the amount typed again");
 
