@@ -4479,9 +4479,11 @@ void TBC_bill::SetDiscountInAll(Extended value)
     Extended own = std::max(LeastDiscount(), RoundExt(wanted - FGroupOfferTotalDisacount));
     for (int step = 0; step < 24; ++step) {
         SetOwnDiscount(own);
-        // Refused as it stands, the bill has said why.
-        if (OwnDiscount() != own)
+        // Refused as it stands, the bill has said why and goes back to what it had before the figure.
+        if (OwnDiscount() != own) {
+            GiveBack(Adjustment::Discount, kept);
             return;
+        }
         const Extended missed = RoundExt(wanted - Round(FBillDiscount));
         if (missed == 0)
             return;
