@@ -4466,8 +4466,10 @@ void TBC_bill::TakeOfferOnTheTotal(Extended discount)
 }
 
 // The offer goes by the total after the bill's own part, so the own part is taken again by what the discount still
-// misses until the two add up to the value at the cent. One that no own part meets, such as one below what the offer
-// gives beside nothing of the bill's own, is refused, and the bill keeps the discount that it had.
+// misses until the two add up to the value at the cent. It is sought first beside the offer that stands, then from the
+// value as the bill's own alone, which the bands of the offers may leave without any: a band that gives more off a
+// smaller total can send the first search back and forth between two bands. One that no own part meets, such as one
+// below what the offer gives beside nothing of the bill's own, is refused, and the bill keeps the discount that it had.
 void TBC_bill::SetDiscountInAll(Extended value)
 {
     const Extended wanted = Round(value);
@@ -4476,23 +4478,30 @@ void TBC_bill::SetDiscountInAll(Extended value)
         return;
     }
     const KeptAdjustment kept = Keep(Adjustment::Discount);
-    Extended own = std::max(LeastDiscount(), RoundExt(wanted - FGroupOfferTotalDisacount));
-    for (int step = 0; step < 24; ++step) {
-        SetOwnDiscount(own);
-        // Refused as it stands, the bill has said why and goes back to what it had before the figure.
-        if (OwnDiscount() != own) {
-            GiveBack(Adjustment::Discount, kept);
-            return;
+    // Met, or refused as it stands, when the bill has said why; otherwise not met from this own part.
+    const auto meets = [&](Extended own) {
+        for (int step = 0; step < 24; ++step) {
+            SetOwnDiscount(own);
+            if (OwnDiscount() != own)
+                return true;
+            const Extended missed = RoundExt(wanted - Round(FBillDiscount));
+            if (missed == 0)
+                return true;
+            // At least a cent a step: the offer's part rounded may take back less than a cent of it.
+            const Extended next = std::max(
+                LeastDiscount(), RoundExt(own + (missed > 0 ? std::max(missed, 0.01L) : std::min(missed, -0.01L))));
+            if (next == own)
+                return false;
+            own = next;
         }
-        const Extended missed = RoundExt(wanted - Round(FBillDiscount));
-        if (missed == 0)
-            return;
-        // At least a cent a step: the offer's part rounded may take back less than a cent of it.
-        const Extended next = std::max(
-            LeastDiscount(), RoundExt(own + (missed > 0 ? std::max(missed, 0.01L) : std::min(missed, -0.01L))));
-        if (next == own)
-            break;
-        own = next;
+        return false;
+    };
+    const Extended besideOffer = std::max(LeastDiscount(), RoundExt(wanted - FGroupOfferTotalDisacount));
+    if (meets(besideOffer) || (wanted != besideOffer && meets(wanted))) {
+        // Refused on the way, the bill goes back to what it had before the figure.
+        if (Round(FBillDiscount) != wanted)
+            GiveBack(Adjustment::Discount, kept);
+        return;
     }
     GiveBack(Adjustment::Discount, kept);
     FireBillEvent(BillEvent::Discount);
