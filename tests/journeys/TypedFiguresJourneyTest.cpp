@@ -170,10 +170,14 @@ TEST_P(TypedFiguresInLanguage, WhatIsTypedIntoTheDiscountBesideAnOfferStandsAsTy
         type(editor, "edtAdds", "3106");
         // 6.21 and 2 % of 3,130.85.
         expectShown(editor, {"68.83", "20.00"}, "the offer beside the percent");
-        // Less than the offer gives beside nothing of the bill's own is refused, and the bill keeps what it had.
+        // Less than the offer gives beside nothing of the bill's own is refused, and the bill keeps what it had; the
+        // refusal names the least that may be typed, 2 % of 3,137.06.
         for (const char* figure : {"0", "62.73"}) {
             AnswerNextDialog(Ui::Keypad(QString("C") + figure));
-            AnswerNextDialog(Ui::Message(session.Text(10072_tag)));
+            AnswerNextDialog(Ui::Message(session.Text(10072_tag) + " 62.74", [&](QDialog& message) {
+                Ui::Screenshot(message, "discount-below-offer-" + where);
+                Ui::Ok()(message);
+            }));
             Ui::Tap(editor, "edtDisc");
             expectShown(editor, {"68.83", "20.00"}, figure);
         }
