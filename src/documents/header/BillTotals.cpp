@@ -4503,10 +4503,12 @@ void TBC_bill::SetDiscountInAll(Extended value)
             GiveBack(Adjustment::Discount, kept);
         return;
     }
+    // What the offer gives beside the least of the bill's own, the least that may be typed where that is nothing.
+    SetOwnDiscount(LeastDiscount());
+    const Extended offered = FGroupOfferTotalDisacount;
     GiveBack(Adjustment::Discount, kept);
     FireBillEvent(BillEvent::Discount);
-    ShowErrorMsg(FSession.Text(10072_tag) + u' ' +
-                 FSession.Functions->Format_price_thousand(FGroupOfferTotalDisacount));
+    ShowErrorMsg(FSession.Text(10072_tag) + u' ' + FSession.Functions->Format_price_thousand(offered));
 }
 
 // The offer on the total that a stored bill got stands beside its own discount, which the stored percent gives on its
