@@ -350,6 +350,8 @@ public:
     Extended OwnDiscount() const;
     // A discount typed as an amount is the bill's own: the offer on the total still comes beside it.
     void SetOwnDiscount(Extended value);
+    // The discount in all, as its field shows it: the bill's own part is what the offer on the total leaves of it.
+    void SetDiscountInAll(Extended value);
     // On pos_offers: the conditions, each with "and", and the order.
     Sql AddPosOfferConditions(bool orderByCount) const;
     bool DisableGroupOffer() const { return FDisableGroupOffer; }
@@ -779,6 +781,7 @@ private:
     };
     KeptAdjustment Keep(const Adjustment& which) const;
     void RefuseNegativeTotal(const Adjustment& which, const KeptAdjustment& kept, int refusedEvent);
+    void GiveBack(const Adjustment& which, const KeptAdjustment& kept);
     struct AdjustmentSide;
     AdjustmentSide SideOf(const Adjustment& which) const;
     bool KeptOnBriefBill(int account) const;

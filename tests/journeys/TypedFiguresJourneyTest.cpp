@@ -11,6 +11,7 @@
 #include "support/ReportRun.h"
 #include "support/SavedBillTest.h"
 #include "support/app/HomeTest.h"
+#include "touch/dialogs/Keypad.h"
 
 namespace {
 
@@ -137,9 +138,10 @@ TEST_F(TypedFigures, TheDiscountsTitleNeverCutsAFigure)
 }
 
 // 3 oils at 10.355 (31.06) and 3,106.00 added: the company's 2 % off bills from 3,000 comes beside the discount that
-// is typed, as an amount or as a percent, before the offer or over it. What is typed is the bill's own part of the
-// discount and stands as typed, its percent beside it, while the offer's band moves with the lines; the bill books it,
-// opens again with it, saves unchanged and takes a new one beside the offer that it got.
+// is typed, as an amount or as a percent, before the offer or over it. The amount is the discount in all, as its field
+// shows it and its keypad opens on it, and the percent is the bill's own part of it; the own part stands as typed while
+// the offer's band moves with the lines; the bill books it, opens again with it, saves unchanged and takes a new one
+// beside the offer that it got.
 TEST_P(TypedFiguresInLanguage, WhatIsTypedIntoTheDiscountBesideAnOfferStandsAsTyped)
 {
     const bool arabic = GetParam();
@@ -168,16 +170,43 @@ TEST_P(TypedFiguresInLanguage, WhatIsTypedIntoTheDiscountBesideAnOfferStandsAsTy
         type(editor, "edtAdds", "3106");
         // 6.21 and 2 % of 3,130.85.
         expectShown(editor, {"68.83", "20.00"}, "the offer beside the percent");
-        type(editor, "edtDisc", "0");
+        // Less than the offer gives beside nothing of the bill's own is refused, and the bill keeps what it had; the
+        // refusal names the least that may be typed, 2 % of 3,137.06.
+        for (const char* figure : {"0", "62.73"}) {
+            AnswerNextDialog(Ui::Keypad(QString("C") + figure));
+            AnswerNextDialog(Ui::Message(session.Text(10072_tag) + " 62.74", [&](QDialog& message) {
+                Ui::Screenshot(message, "discount-below-offer-" + where);
+                Ui::Ok()(message);
+            }));
+            Ui::Tap(editor, "edtDisc");
+            expectShown(editor, {"68.83", "20.00"}, figure);
+        }
+        type(editor, "edtDisc", "62.74");
         // 2 % of 3,137.06.
         expectShown(editor, {"62.74", "0.00"}, "nothing of the bill's own beside the offer");
-        type(editor, "edtDisc", "3.33");
+        type(editor, "edtDisc", "66");
         // 3.33 and 2 % of 3,133.73.
         expectShown(editor, {"66.00", "10.72"}, "an amount typed over the offer");
         Ui::Screenshot(editor, "discount-typed-over-offer-" + where);
         type(editor, "edtDiscPercent", "20");
         expectShown(editor, {"68.83", "20.00"}, "a percent typed over the offer");
-        type(editor, "edtDisc", "3.33");
+        // 70 in all: 7.41 and 2 % of 3,129.65, 62.59.
+        type(editor, "edtDisc", "70");
+        expectShown(editor, {"70.00", "23.86"}, "70 in all");
+        // The keypad opens on the figure that the field shows, and that figure typed back, there or on the keyboard,
+        // moves nothing.
+        AnswerNextDialog([&](QDialog& keypad) {
+            EXPECT_EQ(double(dynamic_cast<TFKeyboard&>(keypad).Value()), 70.0);
+            Ui::Screenshot(keypad, "discount-keypad-" + where);
+            Ui::Keypad("C70")(keypad);
+        });
+        Ui::Tap(editor, "edtDisc");
+        expectShown(editor, {"70.00", "23.86"}, "the figure shown typed back");
+        auto& discount = Ui::Find<TQVEdit>(editor, "edtDisc");
+        Ui::Fill(discount, "70");
+        Ui::Press(discount, Qt::Key_Return);
+        expectShown(editor, {"70.00", "23.86"}, "the figure shown typed back on the keyboard");
+        type(editor, "edtDisc", "66");
         expectShown(editor, {"66.00", "10.72"}, "the amount typed again");
 
         // 3.33 and 4 % of 10,133.73: the offer's band moves with the lines, the 3.33 stays.
@@ -218,10 +247,10 @@ TEST_P(TypedFiguresInLanguage, WhatIsTypedIntoTheDiscountBesideAnOfferStandsAsTy
     Ui::Tap(Home(), "btnBill1");
     EXPECT_EQ(RowChanges(before, BooksSnapshot(Db)), "");
 
-    // 5.00 beside the 62.67 of the offer that the bill got when it was written, which stands.
+    // 67.67 in all: 5.00 beside the 62.67 of the offer that the bill got when it was written, which stands.
     AnswerNextDialog([&](QDialog& dialog) {
         auto& editor = dynamic_cast<TFBill&>(dialog);
-        type(editor, "edtDisc", "5");
+        type(editor, "edtDisc", "67.67");
         expectShown(editor, {"67.67", "16.10"}, "a new amount on the bill opened again");
         Ui::Screenshot(editor, "discount-typed-again-" + where);
         Ui::Tap(editor, "BtnSaveBill");

@@ -3542,6 +3542,14 @@ void TBC_bill::RefuseNegativeTotal(const Adjustment& which, const KeptAdjustment
 {
     if (IsCalcDisabled() || FBillTotal >= 0 || FBillTotal >= kept.Total)
         return;
+    GiveBack(which, kept);
+    FireBillEvent(refusedEvent);
+    ShowErrorMsg(FSession.Text(3735_tag));
+}
+
+// The value as it was kept, with its percent as it was typed or followed and the offer on the total beside it.
+void TBC_bill::GiveBack(const Adjustment& which, const KeptAdjustment& kept)
+{
     (which.IsDiscount ? FStoredPercents.first : FStoredPercents.second) = kept.StoredPercent;
     (which.IsDiscount ? FStoredOfLinesAfterOwn.first : FStoredOfLinesAfterOwn.second) = kept.StoredOfLinesAfterOwn;
     {
@@ -3553,8 +3561,6 @@ void TBC_bill::RefuseNegativeTotal(const Adjustment& which, const KeptAdjustment
     }
     Change(this->*which.Percent, kept.Percent, which.PercentEvent);
     this->*which.Held = kept.Held;
-    FireBillEvent(refusedEvent);
-    ShowErrorMsg(FSession.Text(3735_tag));
 }
 
 // Each value is one side of the extra postings, so that one below what the other postings of its side carry, a
@@ -4457,6 +4463,52 @@ void TBC_bill::TakeOfferOnTheTotal(Extended discount)
         FUseBriefAccDiscountPercent = kept.SetAsPercent;
         FDiscountPercentHeld = kept.Held;
     }
+}
+
+// The offer goes by the total after the bill's own part, so the own part is taken again by what the discount still
+// misses until the two add up to the value at the cent. It is sought first beside the offer that stands, then from the
+// value as the bill's own alone, which the bands of the offers may leave without any: a band that gives more off a
+// smaller total can send the first search back and forth between two bands. One that no own part meets, such as one
+// below what the offer gives beside nothing of the bill's own, is refused, and the bill keeps the discount that it had.
+void TBC_bill::SetDiscountInAll(Extended value)
+{
+    const Extended wanted = Round(value);
+    if (wanted < 0 || wanted < LeastDiscount()) {
+        SetBillDiscount(value);
+        return;
+    }
+    const KeptAdjustment kept = Keep(Adjustment::Discount);
+    // Met, or refused as it stands, when the bill has said why; otherwise not met from this own part.
+    const auto meets = [&](Extended own) {
+        for (int step = 0; step < 24; ++step) {
+            SetOwnDiscount(own);
+            if (OwnDiscount() != own)
+                return true;
+            const Extended missed = RoundExt(wanted - Round(FBillDiscount));
+            if (missed == 0)
+                return true;
+            // At least a cent a step: the offer's part rounded may take back less than a cent of it.
+            const Extended next = std::max(
+                LeastDiscount(), RoundExt(own + (missed > 0 ? std::max(missed, 0.01L) : std::min(missed, -0.01L))));
+            if (next == own)
+                return false;
+            own = next;
+        }
+        return false;
+    };
+    const Extended besideOffer = std::max(LeastDiscount(), RoundExt(wanted - FGroupOfferTotalDisacount));
+    if (meets(besideOffer) || (wanted != besideOffer && meets(wanted))) {
+        // Refused on the way, the bill goes back to what it had before the figure.
+        if (Round(FBillDiscount) != wanted)
+            GiveBack(Adjustment::Discount, kept);
+        return;
+    }
+    // What the offer gives beside the least of the bill's own, the least that may be typed where that is nothing.
+    SetOwnDiscount(LeastDiscount());
+    const Extended offered = FGroupOfferTotalDisacount;
+    GiveBack(Adjustment::Discount, kept);
+    FireBillEvent(BillEvent::Discount);
+    ShowErrorMsg(FSession.Text(10072_tag) + u' ' + FSession.Functions->Format_price_thousand(offered));
 }
 
 // The offer on the total that a stored bill got stands beside its own discount, which the stored percent gives on its

@@ -1187,3 +1187,43 @@ TEST_F(BillDiscountAndAddition, AReturnOfSeveralSalesBooksWhatItsLinesCarryBack)
     // Each sale's part rounds apart from the whole, by at most a cent of each.
     EXPECT_NEAR(double(back->BillAdd()), double(carried), 0.021);
 }
+
+// The discount in all is met by the bill's own part beside the offer that the total after it falls in, whichever band
+// that is: 5 % off totals from 3,000 to 3,100 and 2 % above, on 106.50 and 3,000 added. A figure that only an own part
+// beyond the bands meets is taken as it is typed; one that no own part meets is refused, and the bill keeps what it
+// had.
+TEST_F(BillDiscountAndAddition, ADiscountInAllIsMetInWhicheverBandOfTheOfferItTakesTheTotal)
+{
+    company.AddOfferOnTheTotal(5, 3000, 3100);
+    company.AddOfferOnTheTotal(2, 3100.01, 9999.99);
+    session.Options->TherePosTotalDiscount = true;
+    const int type = company.AddBillType({.Set = "BType_AppliePOsDiscount = 'Y', btype_usevat = 0, btype_usettc = 0"});
+    struct Case
+    {
+        double Wanted, Own, Offer;
+    };
+    // 2 % of 3,106.50 is 62.13; 6.49 own and 2 % of 3,100.01; 6.50 own and 5 % of 3,100; 120 own below the bands.
+    for (const Case& which :
+         {Case{62.13, 0, 62.13}, Case{68.49, 6.49, 62}, Case{161.5, 6.5, 155}, Case{120, 120, 0}, Case{300, 300, 0}}) {
+        SCOPED_TRACE(which.Wanted);
+        auto bill = company.NewBill(type, client.Id, {{tea, 3, 35.5}});
+        bill->SetBillAdd(3000);
+        bill->SetDiscountInAll(which.Wanted);
+        EXPECT_THAT(Messages, testing::IsEmpty());
+        EXPECT_AMOUNT(bill->BillDiscount(), which.Wanted);
+        EXPECT_AMOUNT(bill->OwnDiscount(), which.Own);
+        EXPECT_AMOUNT(bill->OfferOnTheTotal(), which.Offer);
+        EXPECT_AMOUNT(bill->BillTotal(), 3106.5 - which.Wanted);
+        Messages.clear();
+    }
+    // 6.49 own gives 68.49 in all and 6.50 gives 161.50; below the bands the own part is more than 106.50.
+    auto bill = company.NewBill(type, client.Id, {{tea, 3, 35.5}});
+    bill->SetBillAdd(3000);
+    bill->SetBillDiscountPercent(5);
+    const Extended discount = bill->BillDiscount(), percent = bill->BillDiscountPercent(), total = bill->BillTotal();
+    bill->SetDiscountInAll(100);
+    EXPECT_EQ(Messages.size(), 1);
+    EXPECT_EQ(bill->BillDiscount(), discount);
+    EXPECT_EQ(bill->BillDiscountPercent(), percent);
+    EXPECT_EQ(bill->BillTotal(), total);
+}

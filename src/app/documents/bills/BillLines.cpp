@@ -476,22 +476,27 @@ void TFBill::ConnectHeaderInputs()
         });
     };
     // An amount typed in is shown back as the bill took it, in the company's picture, also when the bill keeps the
-    // value that it had and so tells of no change. What is typed is what `set` takes and `kept` gives back; the field
-    // shows what `get` gives: the discount's field shows the offer on the total beside the part that is typed.
+    // value that it had and so tells of no change. What is typed is what `set` takes and the field shows what `get`
+    // gives; an entry taken back gives `restore` what `kept` gave before it. The discount's field shows and takes the
+    // discount in all, the offer on the total with the bill's own part, and is taken back by the own part, beside which
+    // the offer stood; its percent is that of the own part alone, as its title says.
     using Getter = Extended (TBC_bill::*)() const;
-    const auto onAmount = [&](TQVEdit* edit, void (TBC_bill::*set)(Extended), Getter get,
-                              QString (*shown)(const Tu_session&, Extended), Getter kept) {
-        onChange(edit, &TQVEdit::OnEditChange, [this, edit, set, get, shown, kept](TBC_bill& bill) {
+    using Setter = void (TBC_bill::*)(Extended);
+    const auto onAmount = [&](TQVEdit* edit, Setter set, Getter get, QString (*shown)(const Tu_session&, Extended),
+                              Getter kept, Setter restore) {
+        onChange(edit, &TQVEdit::OnEditChange, [this, edit, set, get, shown, kept, restore](TBC_bill& bill) {
             const Extended before = (bill.*kept)();
-            KeepsSoundFigures([&] { (bill.*set)(edit->FloatValue(0)); }, [&] { (bill.*set)(before); });
+            KeepsSoundFigures([&] { (bill.*set)(edit->FloatValue(0)); }, [&] { (bill.*restore)(before); });
             edit->SetText(shown(FApp.Session, (bill.*get)()));
         });
     };
-    onAmount(edtDisc, &TBC_bill::SetOwnDiscount, &TBC_bill::BillDiscount, AmountText, &TBC_bill::OwnDiscount);
+    onAmount(edtDisc, &TBC_bill::SetDiscountInAll, &TBC_bill::BillDiscount, AmountText, &TBC_bill::OwnDiscount,
+             &TBC_bill::SetOwnDiscount);
     onAmount(edtDiscPercent, &TBC_bill::SetBillDiscountPercent, &TBC_bill::BillDiscountPercent, AmountInputText,
-             &TBC_bill::BillDiscountPercent);
-    onAmount(edtAdds, &TBC_bill::SetBillAdd, &TBC_bill::BillAdd, AmountText, &TBC_bill::BillAdd);
-    onAmount(edtPaymentVal, &TBC_bill::SetPayment_Val, &TBC_bill::Payment_Val, AmountText, &TBC_bill::Payment_Val);
+             &TBC_bill::BillDiscountPercent, &TBC_bill::SetBillDiscountPercent);
+    onAmount(edtAdds, &TBC_bill::SetBillAdd, &TBC_bill::BillAdd, AmountText, &TBC_bill::BillAdd, &TBC_bill::SetBillAdd);
+    onAmount(edtPaymentVal, &TBC_bill::SetPayment_Val, &TBC_bill::Payment_Val, AmountText, &TBC_bill::Payment_Val,
+             &TBC_bill::SetPayment_Val);
     onChange(cbBill_vatstat, &TQVComboBox::OncbChange, [this](TBC_bill& bill) {
         if (bill.bill_type->btype_showvatstat)
             bill.Setbill_vatstat(cbBill_vatstat->ItemIndex());
