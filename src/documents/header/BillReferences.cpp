@@ -515,8 +515,10 @@ std::vector<TBC_bill::OriginRates> TBC_bill::RatesOfOrigins(const std::vector<Or
     return rates;
 }
 
-// The VAT that an origin with the VAT on top booked, at the cent, shared over its rates as its lines carried it; the
-// last rate takes what the rounding leaves.
+// The VAT that an origin with the VAT on top booked, at the cent, at each rate as its lines booked it in its currency
+// after its discount and addition; where one of them was stored without its share, or their shares do not come to
+// the whole, shared over its rates as its lines carried it before those, the last rate taking what the rounding
+// leaves.
 std::map<Extended, Extended> TBC_bill::BookedVatOf(const OriginRates& origin) const
 {
     const Sql bill = origin.Uuid.isEmpty() ? Sql("b.Bill_ID = {}", origin.Bill) : Sql("b.bill_uuid = {}", origin.Uuid);
@@ -531,18 +533,29 @@ std::map<Extended, Extended> TBC_bill::BookedVatOf(const OriginRates& origin) co
         charged.IsEmpty()
             ? Extended(0)
             : RoundExt(charged["vat"].AsFloat() - (FOriginTaxes.empty() ? 0 : Round(charged["tax"].AsFloat())));
-    const TQuery lines = Connection().Query(Sql(R"(select d.bd_vatper, sum(d.bd_vatval) as vat
+    const TQuery lines = Connection().Query(Sql(R"(select d.bd_vatper, sum(d.bd_vatval) as vat,
+                                                         sum(d.bd_curvat) as booked,
+                                                         sum(d.bd_curvat is null) as unknown
                                                   from {} d join {} b on b.Bill_ID = d.Bill_ID
                                                   where {} and d.Process_Material_ID != 0 and d.Process_Id = 0
                                                         and d.Price != 0
                                                   group by d.bd_vatper order by d.bd_vatper)",
                                                 GetBillDetTb(), GetBillTb(), bill));
     std::map<Extended, Extended> raw, booked;
-    Extended sum = 0;
+    Extended sum = 0, shared = 0;
+    bool known = true;
     for (const Row& row : lines) {
         raw[row["bd_vatper"].AsFloat()] = row["vat"].AsFloat();
+        booked[row["bd_vatper"].AsFloat()] = RoundExt(row["booked"].AsFloat());
         sum += row["vat"].AsFloat();
+        shared += row["booked"].AsFloat();
+        known = known && row["unknown"].AsInteger() == 0;
     }
+    if (known && !booked.empty() && RoundExt(shared - whole) == 0 &&
+        std::ranges::all_of(booked,
+                            [this](const auto& rate) { return RoundExt(rate.second - Round(rate.second)) == 0; }))
+        return booked;
+    booked.clear();
     Extended left = whole;
     for (auto rate = raw.begin(); rate != raw.end(); ++rate) {
         const Extended part = std::next(rate) == raw.end() ? left : sum == 0 ? 0 : Round(whole * rate->second / sum);

@@ -797,14 +797,16 @@ TEST_F(BillFiguresAgree, TheRestOfASaleChangedAfterItsFirstReturnEditedOrDeleted
 // of 56.61; at 0.2667, edited three times, 13.23 of 15.10. With the cake taken back on a return of its own between the
 // two edits, the rest's lines and that return took the sale's last units again: the 0.89 it held at 15 % was then taken
 // for a figure of its own, and with its teas deleted it kept 10.04 on its bread alone (52.96 of 56.61; 15 % VAT 4.07
-// for 3.94, 5 % 1.03 for 1.26). Still open, run only with TARVO_OPEN_HELD_RETURNS=1: beside rice at 10 %, its cake and
-// then its teas deleted, the client is right (62.80) but a cent of VAT falls on the wrong rate (10 % 0.62 for 0.63,
-// 15 % 3.90 for 3.89): the returns read the sale's VAT at each rate as its whole VAT shared by its lines' VAT before
-// the discount and addition (15 % 3.90, 10 % 0.62), not as its lines booked it; the rest, holding all the rice, gives
-// back the 0.62 and the last return, teas and cake, the rest of the whole at 15 %. So with the cake taken back between
-// the edits (main 59.10 of 62.80; now 62.80, and also a cent of net at 5 % for 15 %); at 0.2667 with the cake taken
-// back between, the client is right (main 14.12 of 15.10) but a cent of net in the company's currency falls at 15 %
-// for 5 % (7.02 for 7.01).
+// for 3.94, 5 % 1.03 for 1.26). Beside rice at 10 %, its cake and then its teas deleted, the client was right (62.80)
+// but a cent of VAT fell on the wrong rate (10 % 0.62 for 0.63, 15 % 3.90 for 3.89), with the cake taken back between
+// the edits too: the returns read the sale's VAT at each rate as its whole VAT shared by its lines' VAT before the
+// discount and addition, where its lines booked 15 % 3.89 and 10 % 0.63 after them. Still open, the net checked only
+// with TARVO_OPEN_HELD_RETURNS=1: in both a cent of net at one rate for another (the rest's rice 6.23 for 6.24 and
+// 15 % 25.97 for 25.96; with the cake between, 5 % 24.85 for 24.84 and 15 % 25.95), where the returns put the cent of
+// the price's rounding on another line than the sale did; at 0.2667 with the cake taken back between, the client is
+// right (main 14.12 of 15.10) but a cent of net in the company's currency falls at 15 % for 5 % (7.02 for 7.01); with
+// 7.77 more added and the cake taken back between, the client (71.48) and the VAT are right but 2 cents of net fall at
+// 15 % for 5 % (33.19 for 33.17, 31.73 for 31.75).
 TEST_F(BillFiguresAgree, TheRestOfASaleChangedAfterItsFirstReturnEditedSeveralTimesGivesBackWhatTheSaleCharged)
 {
     const int small = company.AddCurrency({.Rate = 0.2667});
@@ -823,7 +825,8 @@ TEST_F(BillFiguresAgree, TheRestOfASaleChangedAfterItsFirstReturnEditedSeveralTi
         bool Remade;
         // A return of what is left made after this edit, before the next one.
         int ReturnAfter = -1;
-        bool Open = false;
+        // A cent of net at one rate for another (open).
+        bool NetOpen = false;
     } cases[] = {
         {"rice at 10 %: bread 3, cake deleted, bread 5",
          &rice,
@@ -899,11 +902,18 @@ TEST_F(BillFiguresAgree, TheRestOfASaleChangedAfterItsFirstReturnEditedSeveralTi
          0,
          true},
         {"rice at 10 %: cake, then teas", &rice, false, false, 1, {{{cake.Id, 0}}, {{tea.Id, 0}}}, false, -1, true},
+        {"7.77 more added: cake, the cake taken back, then teas",
+         nullptr,
+         false,
+         true,
+         1,
+         {{{cake.Id, 0}}, {{tea.Id, 0}}},
+         false,
+         0,
+         true},
     };
     const bool runOpen = qEnvironmentVariableIntValue("TARVO_OPEN_HELD_RETURNS") == 1;
     for (const auto& entry : cases) {
-        if (entry.Open && !runOpen)
-            continue;
         SCOPED_TRACE(entry.Name);
         const Sql flags = Sql::Trusted("btype_usevat = 1, btype_usettc = 0");
         const int type = company.AddBillType({.Like = entry.Purchase ? PurchaseBill : SalesBill, .Set = flags});
@@ -985,7 +995,9 @@ TEST_F(BillFiguresAgree, TheRestOfASaleChangedAfterItsFirstReturnEditedSeveralTi
         EXPECT_AMOUNT(-back, double(Booked(*company.LoadBill(sale->bill_id), party.Account)));
         const auto returned = BookedBy(returns, "bd_vatper");
         for (const auto& [rate, figures] : BookedBy({sale->bill_id}, "bd_vatper")) {
-            EXPECT_NEAR(returned.at(rate).first, figures.first, 0.005) << rate << " % net";
+            if (!entry.NetOpen || runOpen) {
+                EXPECT_NEAR(returned.at(rate).first, figures.first, 0.005) << rate << " % net";
+            }
             EXPECT_DOUBLE_EQ(returned.at(rate).second, figures.second) << rate << " % VAT";
         }
         // The purchase's first return keeps the cost it took out before the purchase was changed (as above).
