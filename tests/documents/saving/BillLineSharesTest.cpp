@@ -6318,9 +6318,9 @@ TEST_F(BillLineShares, OnTopReturnsOfAWholeIncludedSaleGiveBackWhatItCharged)
     QList<Case> cases{{0, 0, "ooo"},   {3, 0, "ooo"},           {0, dollars, "ooo"},  {0, 0, "o"},
                       {3, 0, "o"},     {3, dollars, "o"},       {3, dollars, "ooo"},  {0, 0, "o", 10},
                       {3, 0, "o", 10}, {3, dollars, "o", 12.5}, {0.005, 0, "o", 12.5}};
-    if (qEnvironmentVariableIntValue("TARVO_OPEN_OTHER_KIND") != 0)
-        cases << Case{0, 0, "ioo"} << Case{0, 0, "oio"} << Case{0, 0, "iio"} << Case{0, dollars, "ioo"}
-              << Case{0, dollars, "oio"};
+    for (const int currency : {0, dollars})
+        for (const char* kinds : {"ioo", "oio", "ooi", "iio", "ioi", "oii"})
+            cases << Case{0, currency, kinds};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.Added << " added, " << c.Off << " % off, in currency " << c.Currency
                                         << ", " << c.Kinds);
