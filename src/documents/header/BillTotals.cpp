@@ -2335,7 +2335,9 @@ std::optional<std::pair<Extended, Extended>> TBC_bill::TakenOfIncludedSaleOnTop(
                     where b.bill_uuid = {} and d.Process_Id = 0 and d.Process_Material_ID > 0 and d.Price != 0
                     group by 1, 2)",
                  booked, bookedNet, bookedNet, own, booked, FCur_Id, GetBillDetTb(), GetBillTb(), origin))) {
-        if (row["apart"].AsInteger() != 0)
+        // Beside returns that include the VAT, only of a sale without a discount or an addition: theirs carry the VAT
+        // of their shares apart from their lines.
+        if (row["apart"].AsInteger() != 0 || (!takenIncludedAt.empty() && row["adjusted"].AsInteger() != 0))
             return std::nullopt;
         const auto found = taken.find({row["item"].AsInteger(), row["unit"].AsInteger()});
         if (found == taken.end()) {
