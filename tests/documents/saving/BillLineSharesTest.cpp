@@ -6294,11 +6294,11 @@ TEST_F(BillLineShares, AnOnTopReturnOfAnIncludedSaleWithoutDiscountGivesNone)
 // its price without the VAT, 7.72 a unit, not at the 23.15 that the line booked. And one return of all three with 3
 // added gave back 29.63 (in dollars 111.11 of 111.08), with 10 % off 23.97 of 23.96, with 12.5 % off and 0.005 added
 // 23.30 of 23.29: the goods of a sale with a discount or an addition came back at the prices without their VAT.
-// Open (TARVO_OPEN_OTHER_KIND=1): a tea at a time on both kinds, i including the VAT and o adding it on top. "ioo" and
-// "oio" give back 26.64 (8.88 each, the VAT 3.48 of 3.47; at 3.75 99.90 of 99.82 in the company's currency), "iio"
-// 26.63: the last on top counts the other returns only where all of them added the VAT on top
-// (`TakenOfIncludedSaleOnTop`), and the last including it counts only returns at the sale's own price, not those on top
-// at its price without the VAT (`RestBookedOfReturnedLines`), so neither takes what the sale's line left.
+// So a tea at a time on both kinds, i including the VAT and o adding it on top, in every order: the last, of either
+// kind, gives back what the sale's line booked less what the others booked. Before, "ioo" and "oio" gave back 26.64
+// (8.88 each, the VAT 3.48 of 3.47; at 3.75 99.90 of 99.82 in the company's currency) and "iio", "ioi", "oii", "ooi"
+// 26.63 (99.86): the last on top counted the others only where all of them added the VAT on top, and the last
+// including it only those at the sale's own price, not those on top at its price without the VAT.
 TEST_F(BillLineShares, OnTopReturnsOfAWholeIncludedSaleGiveBackWhatItCharged)
 {
     const int included =
