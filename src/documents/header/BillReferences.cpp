@@ -1237,15 +1237,14 @@ TBC_bill::RestBookedOfReturnedLines(bool inBillsCurrency, bool ofSalesWithoutAdj
         // VAT, a unit at the cent: with them these lines take back the rest too, at what the sale's lines booked less
         // what all the others booked (tea 3 x 8.875 at 15 %, 26.62, a tea back on top and one on each kind: the last,
         // including it, gave back 8.87 or 8.88, not the 8.86 left).
-        const std::optional<Extended> onTopAt =
-            anew && !atSoldPrice && bill_type->btype_usettc && first.Mat_VatUsePercent && first.bd_vatper() > 0 &&
-                    SoldWithVatIncluded({.Uuid = first.bd_Ref_uuid()})
-                ? std::optional(FSession.Functions->RoundVal(first.Price() / (1 + first.bd_vatper() / 100)))
-                : std::nullopt;
+        const bool onTop = anew && !atSoldPrice && bill_type->btype_usettc && first.Mat_VatUsePercent &&
+                           first.bd_vatper() > 0 && SoldWithVatIncluded({.Uuid = first.bd_Ref_uuid()});
+        const Extended onTopAt =
+            onTop ? FSession.Functions->RoundVal(first.Price() / (1 + first.bd_vatper() / 100)) : Extended(0);
         const TQuery taken = takenAt(same);
         const std::optional<TQuery> takenOnTop =
-            (atSoldPrice && anew) || onTopAt
-                ? std::optional(takenAt(Sql("{} and {} and not {}", sameAt(onTopAt ? *onTopAt : soldAt),
+            (atSoldPrice && anew) || onTop
+                ? std::optional(takenAt(Sql("{} and {} and not {}", sameAt(onTop ? onTopAt : soldAt),
                                             FlagIsSet(Sql("t.btype_usevat")), FlagIsSet(Sql("t.btype_usettc")))))
                 : std::nullopt;
         if (sold.IsEmpty() || taken.IsEmpty() || sold["counted"].AsInteger() == 0 ||
@@ -1271,7 +1270,7 @@ TBC_bill::RestBookedOfReturnedLines(bool inBillsCurrency, bool ofSalesWithoutAdj
             return taken[name].AsFloat() + (withOnTop ? (*takenOnTop)[name].AsFloat() * onTopScale : Extended(0));
         };
         const Extended onTopScale = atSoldPrice ? first.Price() / soldAt
-                                    : onTopAt   ? first.Price() / *onTopAt
+                                    : onTop     ? first.Price() / onTopAt
                                                 : Extended(1);
         // So with the VAT put in, within the rounding of each unit's price.
         const Extended soldValue = sold["value"].AsFloat() * (atSoldPrice ? first.Price() / soldAt : Extended(1));
@@ -1286,7 +1285,7 @@ TBC_bill::RestBookedOfReturnedLines(bool inBillsCurrency, bool ofSalesWithoutAdj
                           takenGifts == 0 && sold["gifts"].AsFloat() == 0;
         const Extended share = part ? (units + takenUnits) / soldUnits : Extended(1);
         const Extended leeway =
-            atSoldPrice || (onTopAt && withOnTop) ? halfCent * ((part ? units + takenUnits : soldUnits) + 1) : halfCent;
+            atSoldPrice || (onTop && withOnTop) ? halfCent * ((part ? units + takenUnits : soldUnits) + 1) : halfCent;
         if ((!part && !equal(units + takenUnits, soldUnits)) || !equal(gifts + takenGifts, sold["gifts"].AsFloat()) ||
             std::abs(value + takenSum("value", onTopScale) - soldValue * share) >= leeway)
             continue;

@@ -2372,7 +2372,10 @@ std::optional<std::pair<Extended, Extended>> TBC_bill::TakenOfIncludedSaleOnTop(
         adjusted = adjusted || !plain;
         ++items;
     }
-    if (items != int(taken.size()))
+    // Beside returns that include the VAT, only the one that brings back the last units: a part shares what the sale
+    // booked only where the last, including it, takes back the rest of it (tea 5 x 8.875 at 15 %, two back including
+    // it, two on top, and the last including it: the two on top gave back 17.75, the last 8.87, 44.37 of 44.38).
+    if (items != int(taken.size()) || (!takenIncludedAt.empty() && !all))
         return std::nullopt;
     // Of a sale with a discount or an addition taken back whole on one return, the goods booked what its lines booked
     // less its discount's and addition's own net: the rounding of its prices fell on them, not on the discount or the
