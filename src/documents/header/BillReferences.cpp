@@ -1246,11 +1246,19 @@ TBC_bill::RestBookedOfReturnedLines(bool inBillsCurrency, bool ofSalesWithoutAdj
                                                              and b.Bill_ID != {} and {})",
                                           sums, GetBillDetTb(), GetBillTb(), first.bd_Ref_uuid(), bill_id, lines));
         };
+        // Of a sale whose prices include the VAT, those that add it on top took them back at its price without the
+        // VAT, a unit at the cent: with them these lines take back the rest too, at what the sale's lines booked less
+        // what all the others booked (tea 3 x 8.875 at 15 %, 26.62, a tea back on top and one on each kind: the last,
+        // including it, gave back 8.87 or 8.88, not the 8.86 left).
+        const bool onTop = anew && !atSoldPrice && bill_type->btype_usettc && first.Mat_VatUsePercent &&
+                           first.bd_vatper() > 0 && SoldWithVatIncluded({.Uuid = first.bd_Ref_uuid()});
+        const Extended onTopAt =
+            onTop ? FSession.Functions->RoundVal(first.Price() / (1 + first.bd_vatper() / 100)) : Extended(0);
         const TQuery taken = takenAt(same);
         const std::optional<TQuery> takenOnTop =
-            atSoldPrice && anew
-                ? std::optional(takenAt(Sql("{} and {} and not {}", sameAt(soldAt), FlagIsSet(Sql("t.btype_usevat")),
-                                            FlagIsSet(Sql("t.btype_usettc")))))
+            (atSoldPrice && anew) || onTop
+                ? std::optional(takenAt(Sql("{} and {} and not {}", sameAt(onTop ? onTopAt : soldAt),
+                                            FlagIsSet(Sql("t.btype_usevat")), FlagIsSet(Sql("t.btype_usettc")))))
                 : std::nullopt;
         if (sold.IsEmpty() || taken.IsEmpty() || sold["counted"].AsInteger() == 0 ||
             sold["elsewhere"].AsInteger() != 0 || taken["elsewhere"].AsInteger() != 0 ||
@@ -1274,6 +1282,9 @@ TBC_bill::RestBookedOfReturnedLines(bool inBillsCurrency, bool ofSalesWithoutAdj
         const auto takenSum = [&](const char* name, Extended onTopScale = 1) {
             return taken[name].AsFloat() + (withOnTop ? (*takenOnTop)[name].AsFloat() * onTopScale : Extended(0));
         };
+        const Extended onTopScale = atSoldPrice ? first.Price() / soldAt
+                                    : onTop     ? first.Price() / onTopAt
+                                                : Extended(1);
         // So with the VAT put in, within the rounding of each unit's price.
         const Extended soldValue = sold["value"].AsFloat() * (atSoldPrice ? first.Price() / soldAt : Extended(1));
         const Extended takenUnits = takenSum("units");
@@ -1286,10 +1297,10 @@ TBC_bill::RestBookedOfReturnedLines(bool inBillsCurrency, bool ofSalesWithoutAdj
                           units + takenUnits < soldUnits && !equal(units + takenUnits, soldUnits) && gifts == 0 &&
                           takenGifts == 0 && sold["gifts"].AsFloat() == 0;
         const Extended share = part ? (units + takenUnits) / soldUnits : Extended(1);
-        const Extended leeway = atSoldPrice ? halfCent * ((part ? units + takenUnits : soldUnits) + 1) : halfCent;
+        const Extended leeway =
+            atSoldPrice || (onTop && withOnTop) ? halfCent * ((part ? units + takenUnits : soldUnits) + 1) : halfCent;
         if ((!part && !equal(units + takenUnits, soldUnits)) || !equal(gifts + takenGifts, sold["gifts"].AsFloat()) ||
-            std::abs(value + takenSum("value", atSoldPrice ? first.Price() / soldAt : Extended(1)) -
-                     soldValue * share) >= leeway)
+            std::abs(value + takenSum("value", onTopScale) - soldValue * share) >= leeway)
             continue;
         const auto upTo = [&](Extended booked) { return part ? Round(booked * share) : booked; };
         const Extended net = upTo(sold["net"].AsFloat()) - takenSum("net");

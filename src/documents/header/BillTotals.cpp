@@ -1958,8 +1958,8 @@ TBC_bill::Returned TBC_bill::ReturnedBefore(const QString& origin) const
             ? Sql("(line.Process_Id = 0 and {})", FlagIsSet(Sql("bill_type.btype_usettc")))
             : Sql("false");
     const Sql perUnit = Sql("if(ifnull(units.ut_equal, 0) = 0, 1, units.ut_equal)");
-    const Sql value = Sql(R"(if({}, round((line.Price * line.Amount / {} + ifnull(line.bd_backround, 0))
-                                          / (1 + line.bd_vatper / 100), {}),
+    const Sql value = Sql(R"(if({}, round(line.Price * line.Amount / {} + ifnull(line.bd_backround, 0), {})
+                                    - line.bd_vatval - ifnull(line.bd_backroundvat, 0),
                                 line.Price * line.Amount / {}))",
                           otherKind, perUnit, FSession.Functions->GetRoundPriceDigits(), perUnit);
     const Sql carried = Sql("if({}, 0, line.bd_backround)", otherKind);
@@ -2296,19 +2296,28 @@ std::optional<std::pair<Extended, Extended>> TBC_bill::TakenOfIncludedSaleOnTop(
                               where d.bd_Ref_uuid = {} and t.WorkasResturn = 'Y' and b.Bill_ID != {}
                                     and d.Process_Id = 0 and d.Process_Material_ID > 0 and d.Price != 0)",
             GetBillDetTb(), GetBillTb(), origin, bill_id);
+    // Returns that include the VAT as the sale did take its lines back at the sale's own price: they count beside
+    // those that add it on top, at what they booked (tea 3 x 8.875 at 15 %, a tea back on each kind before: the last on
+    // top gave back 8.88 again, 26.64 of the 26.62 charged).
+    const Sql included = FlagIsSet(Sql("t.btype_usettc"));
     for (const Row& kind : Connection().Query(
              Sql("select distinct t.btype_usevat, t.btype_usettc, b.Cur_Id, ({}) as own {}", own, others)))
-        if (!kind["btype_usevat"].AsBoolean() || kind["btype_usettc"].AsBoolean() ||
+        if ((!kind["btype_usevat"].AsBoolean() && !kind["btype_usettc"].AsBoolean()) ||
             kind["Cur_Id"].AsInteger() != FCur_Id || kind["own"].AsInteger() != 0)
             return std::nullopt;
     bool takenByOthers = false;
-    for (const Row& row :
-         Connection().Query(Sql(R"(select d.Process_Material_ID as item, d.Unit_ID as unit, sum(d.Amount) as units,
-                           min(d.Price) as lowest, max(d.Price) as highest {} group by 1, 2)",
-                                others))) {
+    std::map<std::pair<int, int>, std::pair<Extended, Extended>> takenIncludedAt;
+    for (const Row& row : Connection().Query(
+             Sql(R"(select d.Process_Material_ID as item, d.Unit_ID as unit, {} as included, sum(d.Amount) as units,
+                           min(d.Price) as lowest, max(d.Price) as highest {} group by 1, 2, 3)",
+                 included, others))) {
         takenByOthers = true;
-        taken[{row["item"].AsInteger(), row["unit"].AsInteger()}] += row["units"].AsFloat();
-        takenAt({row["item"].AsInteger(), row["unit"].AsInteger()}, row["lowest"].AsFloat(), row["highest"].AsFloat());
+        const std::pair<int, int> key{row["item"].AsInteger(), row["unit"].AsInteger()};
+        taken[key] += row["units"].AsFloat();
+        if (row["included"].AsBoolean())
+            takenIncludedAt.emplace(key, std::pair{row["lowest"].AsFloat(), row["highest"].AsFloat()});
+        else
+            takenAt(key, row["lowest"].AsFloat(), row["highest"].AsFloat());
     }
     Extended net = 0, vat = 0, bookedAll = 0;
     int items = 0;
@@ -2326,22 +2335,28 @@ std::optional<std::pair<Extended, Extended>> TBC_bill::TakenOfIncludedSaleOnTop(
                     where b.bill_uuid = {} and d.Process_Id = 0 and d.Process_Material_ID > 0 and d.Price != 0
                     group by 1, 2)",
                  booked, bookedNet, bookedNet, own, booked, FCur_Id, GetBillDetTb(), GetBillTb(), origin))) {
-        if (row["apart"].AsInteger() != 0)
+        // Beside returns that include the VAT, only of a sale without a discount or an addition: theirs carry the VAT
+        // of their shares apart from their lines.
+        if (row["apart"].AsInteger() != 0 || (!takenIncludedAt.empty() && row["adjusted"].AsInteger() != 0))
             return std::nullopt;
         const auto found = taken.find({row["item"].AsInteger(), row["unit"].AsInteger()});
         if (found == taken.end()) {
             all = false;
             continue;
         }
-        const auto& at = prices.at(found->first);
         const Extended rate = row["rate"].AsFloat();
         const Extended price = row["price"].AsFloat();
         const auto fixedHere = fixed.find(found->first);
         const Extended converted = fixedHere != fixed.end() ? fixedHere->second->PriceWithoutVat(price)
                                    : rate > 0               ? FSession.Functions->RoundVal(price / (1 + rate / 100))
                                                             : price;
-        if (row["prices"].AsInteger() != 1 || std::abs(at.first - converted) > 1e-9L ||
-            std::abs(at.second - converted) > 1e-9L)
+        const auto at = prices.find(found->first);
+        const auto includedAt = takenIncludedAt.find(found->first);
+        if (row["prices"].AsInteger() != 1 ||
+            (at != prices.end() &&
+             (std::abs(at->second.first - converted) > 1e-9L || std::abs(at->second.second - converted) > 1e-9L)) ||
+            (includedAt != takenIncludedAt.end() && (std::abs(includedAt->second.first - price) > 1e-9L ||
+                                                     std::abs(includedAt->second.second - price) > 1e-9L)))
             return std::nullopt;
         const Extended units = row["units"].AsFloat();
         const Extended leeway = 1e-9L * std::max<Extended>(1, units);
@@ -2357,7 +2372,10 @@ std::optional<std::pair<Extended, Extended>> TBC_bill::TakenOfIncludedSaleOnTop(
         adjusted = adjusted || !plain;
         ++items;
     }
-    if (items != int(taken.size()))
+    // Beside returns that include the VAT, only the one that brings back the last units: a part shares what the sale
+    // booked only where the last, including it, takes back the rest of it (tea 5 x 8.875 at 15 %, two back including
+    // it, two on top, and the last including it: the two on top gave back 17.75, the last 8.87, 44.37 of 44.38).
+    if (items != int(taken.size()) || (!takenIncludedAt.empty() && !all))
         return std::nullopt;
     // Of a sale with a discount or an addition taken back whole on one return, the goods booked what its lines booked
     // less its discount's and addition's own net: the rounding of its prices fell on them, not on the discount or the

@@ -6294,11 +6294,11 @@ TEST_F(BillLineShares, AnOnTopReturnOfAnIncludedSaleWithoutDiscountGivesNone)
 // its price without the VAT, 7.72 a unit, not at the 23.15 that the line booked. And one return of all three with 3
 // added gave back 29.63 (in dollars 111.11 of 111.08), with 10 % off 23.97 of 23.96, with 12.5 % off and 0.005 added
 // 23.30 of 23.29: the goods of a sale with a discount or an addition came back at the prices without their VAT.
-// Open (TARVO_OPEN_OTHER_KIND=1): a tea at a time on both kinds, i including the VAT and o adding it on top. "ioo" and
-// "oio" give back 26.64 (8.88 each, the VAT 3.48 of 3.47; at 3.75 99.90 of 99.82 in the company's currency), "iio"
-// 26.63: the last on top counts the other returns only where all of them added the VAT on top
-// (`TakenOfIncludedSaleOnTop`), and the last including it counts only returns at the sale's own price, not those on top
-// at its price without the VAT (`RestBookedOfReturnedLines`), so neither takes what the sale's line left.
+// So a tea at a time on both kinds, i including the VAT and o adding it on top, in every order: the last, of either
+// kind, gives back what the sale's line booked less what the others booked. Before, "ioo" and "oio" gave back 26.64
+// (8.88 each, the VAT 3.48 of 3.47; at 3.75 99.90 of 99.82 in the company's currency) and "iio", "ioi", "oii", "ooi"
+// 26.63 (99.86): the last on top counted the others only where all of them added the VAT on top, and the last
+// including it only those at the sale's own price, not those on top at its price without the VAT.
 TEST_F(BillLineShares, OnTopReturnsOfAWholeIncludedSaleGiveBackWhatItCharged)
 {
     const int included =
@@ -6318,9 +6318,9 @@ TEST_F(BillLineShares, OnTopReturnsOfAWholeIncludedSaleGiveBackWhatItCharged)
     QList<Case> cases{{0, 0, "ooo"},   {3, 0, "ooo"},           {0, dollars, "ooo"},  {0, 0, "o"},
                       {3, 0, "o"},     {3, dollars, "o"},       {3, dollars, "ooo"},  {0, 0, "o", 10},
                       {3, 0, "o", 10}, {3, dollars, "o", 12.5}, {0.005, 0, "o", 12.5}};
-    if (qEnvironmentVariableIntValue("TARVO_OPEN_OTHER_KIND") != 0)
-        cases << Case{0, 0, "ioo"} << Case{0, 0, "oio"} << Case{0, 0, "iio"} << Case{0, dollars, "ioo"}
-              << Case{0, dollars, "oio"};
+    for (const int currency : {0, dollars})
+        for (const char* kinds : {"ioo", "oio", "ooi", "iio", "ioi", "oii"})
+            cases << Case{0, currency, kinds};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.Added << " added, " << c.Off << " % off, in currency " << c.Currency
                                         << ", " << c.Kinds);
@@ -6347,6 +6347,158 @@ TEST_F(BillLineShares, OnTopReturnsOfAWholeIncludedSaleGiveBackWhatItCharged)
         }
         EXPECT_NEAR(double(given), double(Booked(*sale, client.Account)), 1e-9);
         EXPECT_NEAR(double(vat), -double(Booked(*sale, sale->bill_type->BType_vat_Acc)), 1e-9);
+    }
+}
+
+// The same sale of more teas, and beside cake at 5 %, taken back two or one at a time on both kinds in every order,
+// the last the rest; bought so; a return made larger or smaller, or deleted and made again, before the last; the sale
+// given oil of no VAT after two returns: together they give back what the sale charged and its VAT, and none moves
+// when saved again unchanged. Before, with two included returns and one on top the last on top gave back 8.88 of the
+// 8.87 left (tea 3 x 8.875, 26.63 of 26.62), and tea 5 x 8.875 taken back 2, 2 and the rest, including, on top,
+// including, gave back 44.37 of 44.38: the middle one on top took its part of what the sale booked, 17.75 and VAT
+// 2.31, where the last, including it, took no rest of a sale that booked half a cent off its prices.
+TEST_F(BillLineShares, ReturnsOfSeveralTeasOnBothKindsGiveBackWhatTheSaleCharged)
+{
+    const TestMaterial oil = company.AddMaterial({.Name = "Oil", .VatPercent = 0});
+    const int belowOne = company.AddCurrency({.Rate = 0.2667L});
+    struct Step
+    {
+        char Kind;  // i including the VAT, o on top; e the return Of given these units; d it deleted and made again
+        std::map<int, double> Units;  // by item; none: all that is left
+        int Of = -1;
+    };
+    struct Case
+    {
+        const char* Name;
+        bool Bought;
+        int Currency;
+        QList<LineSpec> Lines;
+        QList<Step> Steps;
+        bool OilAdded = false;  // to the sale before the last return
+    };
+    QList<Case> cases;
+    const int t = tea.Id, k = cake.Id;
+    const auto mixed = {"iio", "ioi", "oii", "ioo", "oio", "ooi"};
+    for (const int currency : {0, dollar}) {
+        for (const char* kinds : {"iio", "ioi", "oii", "ioo", "oio", "iii", "ooo"})
+            cases << Case{"tea 5, 2 2 1",
+                          false,
+                          currency,
+                          {{tea, 5, 8.875}},
+                          {{kinds[0], {{t, 2}}}, {kinds[1], {{t, 2}}}, {kinds[2], {}}}};
+        for (const char* kinds : mixed) {
+            cases << Case{"tea 4, 2 1 1",
+                          false,
+                          currency,
+                          {{tea, 4, 8.875}},
+                          {{kinds[0], {{t, 2}}}, {kinds[1], {{t, 1}}}, {kinds[2], {}}}};
+            cases << Case{"tea and cake",
+                          false,
+                          currency,
+                          {{tea, 3, 8.875}, {cake, 3, 7.99}},
+                          {{kinds[0], {{t, 1}, {k, 1}}}, {kinds[1], {{t, 1}, {k, 1}}}, {kinds[2], {}}}};
+            cases << Case{"bought",
+                          true,
+                          currency,
+                          {{tea, 3, 8.875}},
+                          {{kinds[0], {{t, 1}}}, {kinds[1], {{t, 1}}}, {kinds[2], {}}}};
+        }
+    }
+    cases << Case{"tea 5, 2 2 1", false, belowOne, {{tea, 5, 8.875}}, {{'i', {{t, 2}}}, {'o', {{t, 2}}}, {'i', {}}}};
+    for (const char* kinds : {"io", "oi"}) {
+        cases << Case{"made larger",
+                      false,
+                      0,
+                      {{tea, 4, 8.875}},
+                      {{kinds[0], {{t, 1}}}, {kinds[1], {{t, 1}}}, {'e', {{t, 2}}, 0}, {kinds[1], {}}}};
+        cases << Case{"made smaller",
+                      false,
+                      0,
+                      {{tea, 4, 8.875}},
+                      {{kinds[0], {{t, 1}}}, {kinds[1], {{t, 2}}}, {'e', {{t, 1}}, 1}, {kinds[0], {}}}};
+        cases << Case{"deleted",
+                      false,
+                      0,
+                      {{tea, 3, 8.875}},
+                      {{kinds[0], {{t, 1}}}, {kinds[1], {{t, 1}}}, {'d', {{t, 1}}, 0}, {kinds[1], {}}}};
+        cases << Case{"deleted",
+                      false,
+                      dollar,
+                      {{tea, 3, 8.875}},
+                      {{kinds[0], {{t, 1}}}, {kinds[1], {{t, 1}}}, {'d', {{t, 1}}, 1}, {kinds[0], {}}}};
+    }
+    cases << Case{"oil added", false, 0, {{tea, 3, 8.875}}, {{'i', {{t, 1}}}, {'o', {{t, 1}}}, {'i', {}}}, true};
+    const auto typeOf = [&](int like, int usettc) {
+        return company.AddBillType({.Like = like,
+                                    .Set = Sql::Trusted(usettc != 0 ? "btype_usevat = 0, btype_usettc = 1"
+                                                                    : "btype_usevat = 1, btype_usettc = 0")});
+    };
+    const int sold = typeOf(SalesBill, 1), bought = typeOf(PurchaseBill, 1);
+    const std::map<std::pair<bool, char>, int> backTypes{{{false, 'i'}, typeOf(SalesReturnBill, 1)},
+                                                         {{false, 'o'}, typeOf(SalesReturnBill, 0)},
+                                                         {{true, 'i'}, typeOf(PurchaseReturnBill, 1)},
+                                                         {{true, 'o'}, typeOf(PurchaseReturnBill, 0)}};
+    for (const Case& c : cases) {
+        std::string kinds;
+        for (const Step& step : c.Steps)
+            kinds += step.Kind;
+        SCOPED_TRACE(testing::Message() << c.Name << ", in currency " << c.Currency << ", " << kinds);
+        const int party = c.Bought ? supplier.Account : client.Account;
+        auto sale = company.NewBill(c.Bought ? bought : sold, c.Bought ? supplier : client);
+        if (c.Currency != 0)
+            sale->Setcur_id(c.Currency);
+        for (const LineSpec& line : c.Lines)
+            company.AddLine(*sale, line);
+        ASSERT_TRUE(sale->SaveData());
+        const auto take = [&](TBC_bill& back, const std::map<int, double>& units) {
+            for (int index = back.bill_detailsList->Count() - 1; index >= 0 && !units.empty(); --index)
+                if (const auto found = units.find(Line(back, index).Material_ID); found == units.end())
+                    back.bill_detailsList->Delete(&Line(back, index), true);
+                else
+                    Line(back, index).SetAmount(found->second);
+        };
+        std::vector<Bill> backs;
+        for (int index = 0; index < c.Steps.size(); ++index) {
+            const Step& step = c.Steps[index];
+            if (c.OilAdded && index + 1 == c.Steps.size()) {
+                auto edited = Load(*sale);
+                company.AddLine(*edited, {oil, 2, 4.335});
+                Answers = QList<bool>(20, true);
+                ASSERT_TRUE(edited->SaveData());
+                sale = std::move(edited);
+            }
+            Bill back;
+            if (step.Kind == 'e') {
+                back = Load(*backs[size_t(step.Of)]);
+                take(*back, step.Units);
+            } else if (step.Kind == 'd') {
+                const int type = backs[size_t(step.Of)]->bill_type->BType_ID;
+                Answers = QList<bool>(20, true);
+                ASSERT_TRUE(Load(*backs[size_t(step.Of)])->DelBill()) << "step " << index;
+                back = company.NewReturn(type, sale->bill_id);
+                take(*back, step.Units);
+            } else {
+                back = company.NewReturn(backTypes.at({c.Bought, step.Kind}), sale->bill_id);
+                take(*back, step.Units);
+            }
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(back->SaveData()) << "step " << index;
+            const Extended paid = Booked(*back, party);
+            Answers = QList<bool>(20, true);
+            ASSERT_TRUE(Load(*back)->SaveData()) << "step " << index;
+            EXPECT_NEAR(double(Booked(*back, party)), double(paid), 1e-9) << "step " << index;
+            if (step.Of >= 0)
+                backs[size_t(step.Of)] = std::move(back);
+            else
+                backs.push_back(std::move(back));
+        }
+        Extended given = 0, vat = 0;
+        for (const Bill& back : backs) {
+            given += Booked(*back, party);
+            vat += Booked(*back, back->bill_type->BType_vat_Acc);
+        }
+        EXPECT_NEAR(double(-given), double(Booked(*sale, party)), 1e-9);
+        EXPECT_NEAR(double(-vat), double(Booked(*sale, sale->bill_type->BType_vat_Acc)), 1e-9);
     }
 }
 
