@@ -8531,13 +8531,14 @@ std::vector<WholeBesideCase> WholeBesideCases()
          false, 0, 0, true},
         {"noVatDollarsCakeWholeDeletedTakenAgainTableTax", NoVat, 3.75, halfCents, 10, 0, 5.55,
          cakeWholeDeletedTakenAgain, false, 0, 0, true},
-        // Open: an addition many times the lines beside the table's tax, the first tea taken back whole alone. Without
-        // VAT or with it on top its return comes to 3,601.29 for the 3,601.28 that the tea booked, and the other tea's
-        // last return takes 835.22 for 835.23; with the VAT in the prices the tea gives back 3,132.51/468.44 for
-        // 3,132.80/468.48, the cake 390.37/19.47 for 390.05/19.45, and the second return saved again unchanged moves
-        // its line 363.26/54.36 -> 363.30/54.32.
+        // An addition many times the lines beside the table's tax, the first tea taken back whole alone. With the VAT
+        // in the prices the tea gave back 3,132.51/468.44 for 3,132.80/468.48 and the cake 390.37/19.47 for
+        // 390.05/19.45: the returns took the sale's percent of their lines as its rounding charged them (the teas
+        // 106.49 for 106.50), where the sale shared its addition by their prices, and a cent of base is 0.33 here.
         {"includedHomeTeaWholeTheOtherInPartsTableTax", VatIncluded, 0, twoTeas, 10, 0, 4717.03,
-         teaWholeTheOtherInParts, true, 0, 0, true},
+         teaWholeTheOtherInParts, false, 0, 0, true},
+        // Open: without VAT or with it on top the tea's return comes to 3,601.29 for the 3,601.28 that it booked, and
+        // the other tea's last return takes 835.22 for 835.23.
         {"onTopHomeTeaWholeTheOtherInPartsTableTax", VatOnTop, 0, twoTeas, 10, 0, 4717.03, teaWholeTheOtherInParts,
          true, 0, 0, true},
         {"noVatHomeTeaWholeTheOtherInPartsTableTax", NoVat, 0, twoTeas, 10, 0, 4717.03, teaWholeTheOtherInParts, true,
