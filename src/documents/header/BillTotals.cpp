@@ -3604,9 +3604,10 @@ void TBC_bill::DerivePercent(const Adjustment& which)
         RoundExt(this->*which.Value - (which.IsDiscount ? FGroupOfferTotalDisacount : ChargesInAddition()));
     Extended percent = base == 0 ? 0 : PercentOf(base, own);
     // A return of sales whose prices include the VAT, stored while its percents were of its lines as its sales'
-    // rounding charged them, not at the sales' prices that the sales shared their values by.
+    // rounding charged them, not at the sales' prices that the sales shared their values by; so too once its sales
+    // were deleted under it, whose rounding it keeps.
     const auto atRoundingOfOrigins = [&] {
-        return bill_type->btype_usettc && TakesRoundingOfOrigins() &&
+        return bill_type->btype_usettc && (TakesRoundingOfOrigins() || KeepsRoundingOfSalesGone()) &&
                Round(stored * Round(LinesTotalAsPriced() - FLinesDiscount + FLinesAdd) / 100) == own;
     };
     if (stored != 0 && (Round(stored * base / 100) == own || Round(stored * BaseBeforeLinesOwn() / 100) == own ||

@@ -6917,6 +6917,35 @@ TEST_P(WholeLineTakenBack, GivesBackWhatTheLineBooked)
 INSTANTIATE_TEST_SUITE_P(Cases, WholeLineTakenBack, testing::ValuesIn(WholeLineCases),
                          [](const testing::TestParamInfo<WholeLineCase>& info) { return info.param.Name; });
 
+// A return whose sale was deleted under it, stored while its percents were of its lines as the sale's rounding charged
+// them (the cake at 0.335 comes to 0.33 there, 0.34 at its price), keeps its percent saved again unchanged.
+TEST_F(BillLineShares, AReturnOfASaleDeletedUnderItKeepsThePercentItWasStoredWith)
+{
+    const int included = company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 0, btype_usettc = 1"});
+    const int returns = company.AddBillType({.Like = SalesReturnBill, .Set = "btype_usevat = 0, btype_usettc = 1"});
+    LoginAsAdmin();
+    auto sale = company.NewBill(included, client, {});
+    for (const LineSpec& line : WholeLineCases[0].Lines(tea, cake, oil))
+        company.AddLine(*sale, line);
+    sale->SetBillDiscount(WholeLineCases[0].Discount);
+    sale->SetBillAdd(WholeLineCases[0].Addition);
+    ASSERT_TRUE(sale->SaveData());
+    auto back = company.NewReturn(returns, sale->bill_id);
+    for (int index = back->bill_detailsList->Count() - 1; index >= 0; --index)
+        if (Line(*back, index).Price() != 0.335L)
+            back->bill_detailsList->Delete(&Line(*back, index), true);
+    ASSERT_EQ(back->bill_detailsList->Count(), 1);
+    Answers = QList<bool>(20, true);
+    ASSERT_TRUE(back->SaveData());
+    ASSERT_THAT(back->BillAdd(), IsAmount(33.57));
+    Db.Execute(Sql("update bill set bill_addper = 10172.7272727273 where Bill_ID = {}", back->bill_id));
+    ASSERT_TRUE(Load(*sale)->DelBill({.CheckDelVaildation = false, .ForceDelBill = true}));
+    const QStringList snapshot = Snapshot();
+    Answers = QList<bool>(40, true);
+    ASSERT_TRUE(Load(*back)->SaveData());
+    EXPECT_EQ(ChangesSince(snapshot), "");
+}
+
 // Of two sales, one without a discount or an addition and one whose discount and addition are alike, a return of lines
 // of both: its lines keep what it takes of each, and saved again unchanged, they keep it still (before, where the VAT
 // is added on top and the two cancel out, they then kept 0 against 2.69 of each booked). So too where they differ.
