@@ -139,13 +139,14 @@ std::optional<Extended> TBC_bill::CalcLinesAndPostings()
         if (bill_type->btype_usevat)
             SetLinesGross(Round(Round(base) - FLinesDiscount + FLinesAdd));
     } else {
-        SetLinesGross(Round(Round(charged) - FLinesDiscount + FLinesAdd));
+        // Its percents are of its lines at the sales' prices, as the sales shared their values by them: not of what
+        // their rounding charges the lines, a cent of which would move a large addition by its percent of a cent.
+        SetLinesGross(Round(Round(linesTotal) - FLinesDiscount + FLinesAdd));
         // Its lines that take back the rests of their sale's lines give back what those booked: their rounding of the
         // sale's prices takes the cent that the return's parts at the cent leave beside that.
         if (const std::optional<std::pair<QString, Extended>> rounding = RoundingAtRestsOfWholeLines(charged)) {
             FRoundingAtRests.insert(*rounding);
             charged = WithRoundingOfOrigins(linesTotal);
-            SetLinesGross(Round(Round(charged) - FLinesDiscount + FLinesAdd));
         }
     }
     CalcTableTaxes(linesTotal);
@@ -3626,8 +3627,15 @@ void TBC_bill::DerivePercent(const Adjustment& which)
     const Extended own =
         RoundExt(this->*which.Value - (which.IsDiscount ? FGroupOfferTotalDisacount : ChargesInAddition()));
     Extended percent = base == 0 ? 0 : PercentOf(base, own);
+    // A return of sales whose prices include the VAT, stored while its percents were of its lines as its sales'
+    // rounding charged them, not at the sales' prices that the sales shared their values by; so too once its sales
+    // were deleted under it, whose rounding it keeps.
+    const auto atRoundingOfOrigins = [&] {
+        return bill_type->btype_usettc && (TakesRoundingOfOrigins() || KeepsRoundingOfSalesGone()) &&
+               Round(stored * Round(LinesTotalAsPriced() - FLinesDiscount + FLinesAdd) / 100) == own;
+    };
     if (stored != 0 && (Round(stored * base / 100) == own || Round(stored * BaseBeforeLinesOwn() / 100) == own ||
-                        Round(stored * BaseAfterLinesOwn(which) / 100) == own))
+                        Round(stored * BaseAfterLinesOwn(which) / 100) == own || atRoundingOfOrigins()))
         percent = stored;
     Change(this->*which.Percent, percent, which.PercentEvent);
 }

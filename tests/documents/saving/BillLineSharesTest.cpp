@@ -7069,6 +7069,35 @@ TEST_P(WholeLineTakenBack, GivesBackWhatTheLineBooked)
 INSTANTIATE_TEST_SUITE_P(Cases, WholeLineTakenBack, testing::ValuesIn(WholeLineCases),
                          [](const testing::TestParamInfo<WholeLineCase>& info) { return info.param.Name; });
 
+// A return whose sale was deleted under it, stored while its percents were of its lines as the sale's rounding charged
+// them (the cake at 0.335 comes to 0.33 there, 0.34 at its price), keeps its percent saved again unchanged.
+TEST_F(BillLineShares, AReturnOfASaleDeletedUnderItKeepsThePercentItWasStoredWith)
+{
+    const int included = company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 0, btype_usettc = 1"});
+    const int returns = company.AddBillType({.Like = SalesReturnBill, .Set = "btype_usevat = 0, btype_usettc = 1"});
+    LoginAsAdmin();
+    auto sale = company.NewBill(included, client, {});
+    for (const LineSpec& line : WholeLineCases[0].Lines(tea, cake, oil))
+        company.AddLine(*sale, line);
+    sale->SetBillDiscount(WholeLineCases[0].Discount);
+    sale->SetBillAdd(WholeLineCases[0].Addition);
+    ASSERT_TRUE(sale->SaveData());
+    auto back = company.NewReturn(returns, sale->bill_id);
+    for (int index = back->bill_detailsList->Count() - 1; index >= 0; --index)
+        if (Line(*back, index).Price() != 0.335L)
+            back->bill_detailsList->Delete(&Line(*back, index), true);
+    ASSERT_EQ(back->bill_detailsList->Count(), 1);
+    Answers = QList<bool>(20, true);
+    ASSERT_TRUE(back->SaveData());
+    ASSERT_THAT(back->BillAdd(), IsAmount(33.57));
+    Db.Execute(Sql("update bill set bill_addper = 10172.7272727273 where Bill_ID = {}", back->bill_id));
+    ASSERT_TRUE(Load(*sale)->DelBill({.CheckDelVaildation = false, .ForceDelBill = true}));
+    const QStringList snapshot = Snapshot();
+    Answers = QList<bool>(40, true);
+    ASSERT_TRUE(Load(*back)->SaveData());
+    EXPECT_EQ(ChangesSince(snapshot), "");
+}
+
 // Of two sales, one without a discount or an addition and one whose discount and addition are alike, a return of lines
 // of both: its lines keep what it takes of each, and saved again unchanged, they keep it still (before, where the VAT
 // is added on top and the two cancel out, they then kept 0 against 2.69 of each booked). So too where they differ.
@@ -8683,13 +8712,14 @@ std::vector<WholeBesideCase> WholeBesideCases()
          false, 0, 0, true},
         {"noVatDollarsCakeWholeDeletedTakenAgainTableTax", NoVat, 3.75, halfCents, 10, 0, 5.55,
          cakeWholeDeletedTakenAgain, false, 0, 0, true},
-        // Open: an addition many times the lines beside the table's tax, the first tea taken back whole alone. Without
-        // VAT or with it on top its return comes to 3,601.29 for the 3,601.28 that the tea booked, and the other tea's
-        // last return takes 835.22 for 835.23; with the VAT in the prices the tea gives back 3,132.51/468.44 for
-        // 3,132.80/468.48, the cake 390.37/19.47 for 390.05/19.45, and the second return saved again unchanged moves
-        // its line 363.26/54.36 -> 363.30/54.32.
+        // An addition many times the lines beside the table's tax, the first tea taken back whole alone. With the VAT
+        // in the prices the tea gave back 3,132.51/468.44 for 3,132.80/468.48 and the cake 390.37/19.47 for
+        // 390.05/19.45: the returns took the sale's percent of their lines as its rounding charged them (the teas
+        // 106.49 for 106.50), where the sale shared its addition by their prices, and a cent of base is 0.33 here.
         {"includedHomeTeaWholeTheOtherInPartsTableTax", VatIncluded, 0, twoTeas, 10, 0, 4717.03,
-         teaWholeTheOtherInParts, true, 0, 0, true},
+         teaWholeTheOtherInParts, false, 0, 0, true},
+        // Open: without VAT or with it on top the tea's return comes to 3,601.29 for the 3,601.28 that it booked, and
+        // the other tea's last return takes 835.22 for 835.23.
         {"onTopHomeTeaWholeTheOtherInPartsTableTax", VatOnTop, 0, twoTeas, 10, 0, 4717.03, teaWholeTheOtherInParts,
          true, 0, 0, true},
         {"noVatHomeTeaWholeTheOtherInPartsTableTax", NoVat, 0, twoTeas, 10, 0, 4717.03, teaWholeTheOtherInParts, true,
